@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include "common/ini/ini_file.h"
+#include "common/text/cp932.h"
+#include "tests/support/test_paths.h"
+
+using namespace dorn;
+using dorn::test::readFile;
+using dorn::test::TempDir;
+using dorn::test::writeFile;
+
+namespace {
+
+std::string cp932(const std::string& utf8) { return *text::utf8ToCp932(utf8); }
+
+std::string read(const std::filesystem::path& p, const std::string& section, const std::string& key,
+                 const std::string& def = "", std::size_t size = 4096) {
+    return ini::getPrivateProfileString(section, key, def, size, p);
+}
+
+}  // namespace
+
+TEST(IniRead, LookupRules) {
+    TempDir dir;
+    const auto p = dir / "a.ini";
+    writeFile(p, cp932("lost=before any section\r\n"
+                       "[Project]\r\n"
+                       "  Name  =  本町 計画  \r\n"
+                       "Name=second\r\n"
+                       "Flag\r\n"
+                       "Quoted=\"a b \"\r\n"
+                       "Cats=\"a\",\"b\"\r\n"
+                       "Lone=\"\r\n"
+                       "Half=\"open\r\n"
+                       "Empty=\r\n"
+                       "[project]\r\n"
+                       "Other=in the duplicate section\r\n"
+                       "[ゾーン]\r\n"
+                       "ア=katakana a\r\n"
+                       "[Tail]\r\n"
+                       "x=1"));
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* def;
+        const char* want;
+    } cases[] = {
+        {"Project", "Name", "", "本町 計画"},        // blanks around key and value trimmed
+        {"PROJECT", "name", "", "本町 計画"},        // case-insensitive, first match wins
+        {"Project", "Flag", "d", ""},                 // a line without "=" is a key with no value
+        {"Project", "Quoted", "", "a b "},            // one enclosing pair of quotes dropped
+        {"Project", "Cats", "", "a\",\"b"},           // only the outer pair
+        {"Project", "Lone", "", "\""},
+        {"Project", "Half", "", "\"open"},
+        {"Project", "Empty", "d", ""},
+        {"Project", "Other", "d", "d"},               // the first section with the name decides
+        {"Project", "Missing", "", ""},
+        {"Project", "Missing", " dflt  ", " dflt"},   // default without its trailing blanks
+        {"Nowhere", "x", "", ""},
+        {"", "lost", "", ""},                         // lines before the first header are in no section
+        {"ゾーン", "ア", "", "katakana a"},           // trail byte 0x5D is not the closing bracket
+        {"ゾーン", "ヂ", "", ""},                     // 0x83 0x61 must not fold onto 0x83 0x41
+        {"Tail", "x", "", "1"},                       // last line without a line end
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(read(p, c.section, c.key, c.def), c.want) << c.section << "/" << c.key;
+    EXPECT_EQ(read(dir / "missing.ini", "Project", "Name", "d"), "d");
+}
+
+TEST(IniRead, EveryLineEndIsAccepted) {
+    TempDir dir;
+    for (const char* eol : {"\r\n", "\n", "\r"}) {
+        const auto p = dir / "e.ini";
+        const std::string e = eol;
+        writeFile(p, "[A]" + e + "k=1" + e + "[B]" + e + "k=2" + e);
+        EXPECT_EQ(read(p, "A", "k"), "1");
+        EXPECT_EQ(read(p, "B", "k"), "2");
+    }
+}
+
+TEST(IniRead, LongValueIsCutAtACharacterBoundary) {
+    TempDir dir;
+    const auto p = dir / "long.ini";
+    writeFile(p, "[S]\r\nascii=" + std::string(5000, 'x') + "\r\nkanji=" + cp932(std::string() + "a") +
+                     [] {
+                         std::string s;
+                         for (int i = 0; i < 2100; ++i) s += cp932("漢");
+                         return s;
+                     }() +
+                     "\r\n");
+    EXPECT_EQ(read(p, "S", "ascii"), std::string(4095, 'x'));
+    // "a" and 2047 kanji fill 4095 bytes exactly; with the value shifted by one byte the
+    // 4095th byte would be a lead byte, which is dropped.
+    const std::string k = read(p, "S", "kanji");
+    EXPECT_EQ(text::cp932ByteLength(k), 4095u);
+    writeFile(p, "[S]\r\nkanji=" + [] {
+        std::string s;
+        for (int i = 0; i < 2100; ++i) s += cp932("漢");
+        return s;
+    }() + "\r\n");
+    EXPECT_EQ(text::cp932ByteLength(read(p, "S", "kanji")), 4094u);
+    EXPECT_EQ(read(p, "S", "kanji", "", 5), "漢漢");
+}
+
+TEST(IniWrite, ChangesOnlyWhatItTouches) {
+    TempDir dir;
+    const auto p = dir / "w.ini";
+    const std::string original = cp932("; note\r\n[A]\r\nKey = old\r\nz=9\r\n\r\n[B]\r\nb=1\r\n\r\n[C]\r\nc=3\r\n");
+    struct Case {
+        const char* name;
+        std::optional<std::string> key;
+        std::optional<std::string> value;
+        std::string want;
+    } cases[] = {
+        {"in place, spelling kept", "KEY", "新しい", "; note\r\n[A]\r\nKey=新しい\r\nz=9\r\n\r\n[B]\r\nb=1\r\n\r\n[C]\r\nc=3\r\n"},
+        {"appended before blank lines", "y", "2", "; note\r\n[A]\r\nKey = old\r\nz=9\r\ny=2\r\n\r\n[B]\r\nb=1\r\n\r\n[C]\r\nc=3\r\n"},
+        {"null value deletes the key", "z", std::nullopt, "; note\r\n[A]\r\nKey = old\r\n\r\n[B]\r\nb=1\r\n\r\n[C]\r\nc=3\r\n"},
+        {"null key deletes the section", std::nullopt, std::nullopt, "; note\r\n[B]\r\nb=1\r\n\r\n[C]\r\nc=3\r\n"},
+    };
+    for (const Case& c : cases) {
+        writeFile(p, original);
+        std::optional<std::string_view> k, v;
+        if (c.key) k = *c.key;
+        if (c.value) v = *c.value;
+        ASSERT_TRUE(ini::writePrivateProfileString("a", k, v, p)) << c.name;
+        EXPECT_EQ(readFile(p), cp932(c.want)) << c.name;
+    }
+}
+
+TEST(IniWrite, CreatesFileAndSectionsAndKeepsLineEnds) {
+    TempDir dir;
+    const auto p = dir / "new.ini";
+    ASSERT_TRUE(ini::writePrivateProfileString("表", "キー", "値", p));
+    ASSERT_TRUE(ini::writePrivateProfileString("表", "k2", "v2", p));
+    ASSERT_TRUE(ini::writePrivateProfileString("Other", "k", "", p));
+    EXPECT_EQ(readFile(p), cp932("[表]\r\nキー=値\r\nk2=v2\r\n[Other]\r\nk=\r\n"));
+
+    const auto lf = dir / "lf.ini";
+    writeFile(lf, "[A]\nx=1");  // no line end at the end
+    ASSERT_TRUE(ini::writePrivateProfileString("A", "y", "2", lf));
+    ASSERT_TRUE(ini::writePrivateProfileString("B", "z", "3", lf));
+    EXPECT_EQ(readFile(lf), "[A]\nx=1\ny=2\n[B]\nz=3\n");
+
+    // Deleting what is not there leaves no file behind.
+    const auto none = dir / "none.ini";
+    EXPECT_TRUE(ini::writePrivateProfileString("A", std::nullopt, std::nullopt, none));
+    EXPECT_TRUE(ini::writePrivateProfileString("A", "k", std::nullopt, none));
+    EXPECT_FALSE(std::filesystem::exists(none));
+
+    // Text with no CP932 form is refused rather than written damaged.
+    EXPECT_FALSE(ini::writePrivateProfileString("A", "k", "\xF0\x9F\x98\x80", lf));
+    EXPECT_FALSE(ini::writePrivateProfileString("A", "k", "v", dir / "no-such-folder" / "x.ini"));
+}
+
+TEST(IniWrite, ScriptedSaveKeepsTheTemplateLayout) {
+    TempDir dir;
+    const auto p = dir / "proj.kvp";
+    writeFile(p, readFile(test::dataDir() / "ini" / "template.ini"));
+    ASSERT_TRUE(ini::writePrivateProfileString("Project", "Name", "テスト計画", p));
+    ASSERT_TRUE(ini::writePrivateProfileString("Project", "MaxGroupNo", "12", p));
+    ASSERT_TRUE(ini::writePrivateProfileString("ゾーン", "表示", "0", p));
+    ASSERT_TRUE(ini::writePrivateProfileString("OLD", std::nullopt, std::nullopt, p));
+    ASSERT_TRUE(ini::writePrivateProfileString("RasterSetting", "Name1", "航空写真", p));
+    ASSERT_TRUE(ini::writePrivateProfileString("L0001", "CategoryName", "\"a\",\"b\"", p));
+    EXPECT_EQ(readFile(p), readFile(test::dataDir() / "ini" / "template_saved.ini"));
+    EXPECT_EQ(read(p, "MainWindow", "Title"), "ドーン  地図");
+    EXPECT_EQ(read(p, "L0001", "CategoryName"), "a\",\"b");
+}
