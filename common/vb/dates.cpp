@@ -1,0 +1,232 @@
+#include "common/vb/dates.h"
+
+#include <cmath>
+#include <ctime>
+#include <sys/stat.h>
+
+#include "common/vb/error.h"
+
+namespace dorn::vb {
+namespace {
+
+// Days from 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
+long long daysFromCivil(long long y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+void civilFromDays(long long z, int& y, int& m, int& d) {
+    z += 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = static_cast<int>(static_cast<long long>(yoe) + era * 400 + (m <= 2));
+}
+
+constexpr long long epochOffset = 25569;  // 1970-01-01 as a serial
+
+int daysInMonth(int y, int m) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) return 29;
+    return days[m - 1];
+}
+
+struct Cursor {
+    std::string_view s;
+    std::size_t i = 0;
+    bool end() const { return i >= s.size(); }
+    void blanks() {
+        while (!end() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    }
+    bool take(std::string_view t) {
+        if (s.substr(i, t.size()) == t) {
+            i += t.size();
+            return true;
+        }
+        return false;
+    }
+    // Up to maxDigits decimal digits; -1 when none.
+    int number(int maxDigits, int* count = nullptr) {
+        int v = 0, n = 0;
+        while (!end() && n < maxDigits && s[i] >= '0' && s[i] <= '9') {
+            v = v * 10 + (s[i++] - '0');
+            ++n;
+        }
+        if (count) *count = n;
+        return n ? v : -1;
+    }
+};
+
+bool parseTime(Cursor& c, DateParts& p) {
+    c.blanks();
+    int meridiem = 0;  // 1 am, 2 pm
+    if (c.take("午前")) meridiem = 1;
+    else if (c.take("午後")) meridiem = 2;
+    c.blanks();
+    int h = c.number(2);
+    if (h < 0 || !c.take(":")) return false;
+    int m = c.number(2);
+    if (m < 0) return false;
+    int s = 0;
+    if (c.take(":")) {
+        s = c.number(2);
+        if (s < 0) return false;
+    }
+    c.blanks();
+    if (!meridiem) {
+        if (c.take("AM") || c.take("am")) meridiem = 1;
+        else if (c.take("PM") || c.take("pm")) meridiem = 2;
+    }
+    if (meridiem) {
+        if (h < 1 || h > 12) return false;
+        h = (h % 12) + (meridiem == 2 ? 12 : 0);
+    }
+    if (h > 23 || m > 59 || s > 59) return false;
+    p.hour = h;
+    p.minute = m;
+    p.second = s;
+    return true;
+}
+
+bool parseDay(Cursor& c, DateParts& p, int currentYear) {
+    int n1c = 0;
+    int a = c.number(4, &n1c);
+    if (a < 0) return false;
+    if (c.take("年")) {
+        int m = c.number(2);
+        if (m < 0 || !c.take("月")) return false;
+        int d = c.number(2);
+        if (d < 0 || !c.take("日")) return false;
+        p.year = a;
+        p.month = m;
+        p.day = d;
+        if (n1c <= 2) p.year += a < 30 ? 2000 : 1900;
+        return true;
+    }
+    char sep = c.end() ? 0 : c.s[c.i];
+    if (sep != '/' && sep != '-') return false;
+    ++c.i;
+    int b = c.number(2);
+    if (b < 0) return false;
+    if (!c.end() && c.s[c.i] == sep) {
+        ++c.i;
+        int d = c.number(2);
+        if (d < 0) return false;
+        p.year = a;
+        if (n1c <= 2) p.year += a < 30 ? 2000 : 1900;
+        p.month = b;
+        p.day = d;
+        return true;
+    }
+    if (n1c > 2) return false;  // "2006/5" is no date
+    p.year = currentYear;
+    p.month = a;
+    p.day = b;
+    return true;
+}
+
+}  // namespace
+
+std::optional<Date> makeDate(const DateParts& p) {
+    if (p.year < 100 || p.year > 9999 || p.month < 1 || p.month > 12) return std::nullopt;
+    if (p.day < 1 || p.day > daysInMonth(p.year, p.month)) return std::nullopt;
+    if (p.hour < 0 || p.hour > 23 || p.minute < 0 || p.minute > 59 || p.second < 0 || p.second > 59)
+        return std::nullopt;
+    double days = static_cast<double>(daysFromCivil(p.year, static_cast<unsigned>(p.month),
+                                                    static_cast<unsigned>(p.day)) + epochOffset);
+    double t = (p.hour * 3600 + p.minute * 60 + p.second) / 86400.0;
+    // Before the epoch the time still counts forward from midnight: -1.25 is 1899-12-29 06:00.
+    return Date{days < 0 ? days - t : days + t};
+}
+
+DateParts dateParts(Date d) {
+    double whole = std::trunc(d.serial);
+    double frac = std::fabs(d.serial - whole);
+    long long secs = std::llround(frac * 86400.0);
+    if (secs >= 86400) {
+        secs -= 86400;
+        whole += d.serial < 0 ? -1 : 1;
+    }
+    DateParts p;
+    civilFromDays(static_cast<long long>(whole) - epochOffset, p.year, p.month, p.day);
+    p.hour = static_cast<int>(secs / 3600);
+    p.minute = static_cast<int>(secs / 60 % 60);
+    p.second = static_cast<int>(secs % 60);
+    return p;
+}
+
+std::optional<Date> parseDate(std::string_view s, int currentYear) {
+    Cursor c{s};
+    c.blanks();
+    DateParts p;
+    std::size_t start = c.i;
+    bool haveDay = parseDay(c, p, currentYear);
+    if (!haveDay) c.i = start;
+    bool haveTime = false;
+    if (!haveDay || (!c.end() && (c.s[c.i] == ' ' || c.s[c.i] == '\t'))) {
+        std::size_t before = c.i;
+        DateParts t = p;
+        if (parseTime(c, t)) {
+            p = t;
+            haveTime = true;
+        } else {
+            c.i = before;
+        }
+    }
+    c.blanks();
+    if (!c.end() || (!haveDay && !haveTime)) return std::nullopt;
+    if (!haveDay) {
+        auto t = makeDate({1899, 12, 30, p.hour, p.minute, p.second});
+        return t;
+    }
+    return makeDate(p);
+}
+
+std::optional<Date> parseDate(std::string_view s) {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return parseDate(s, tm.tm_year + 1900);
+}
+
+bool IsDate(std::string_view s) { return parseDate(s, 2000).has_value(); }
+
+Date CDate(std::string_view s) {
+    auto d = parseDate(s);
+    if (!d) raise(TypeMismatch);
+    return *d;
+}
+
+std::string CStr(Date d) {
+    DateParts p = dateParts(d);
+    char buf[32];
+    bool hasTime = p.hour || p.minute || p.second;
+    bool hasDay = std::trunc(d.serial) != 0;
+    if (!hasDay && hasTime) {
+        std::snprintf(buf, sizeof buf, "%d:%02d:%02d", p.hour, p.minute, p.second);
+    } else if (hasTime) {
+        std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %d:%02d:%02d", p.year, p.month, p.day, p.hour,
+                      p.minute, p.second);
+    } else {
+        std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", p.year, p.month, p.day);
+    }
+    return buf;
+}
+
+std::optional<Date> FileDateTime(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    std::tm tm{};
+    localtime_r(&st.st_mtime, &tm);
+    return makeDate({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec});
+}
+
+}  // namespace dorn::vb

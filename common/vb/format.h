@@ -1,0 +1,22 @@
+#pragma once
+// Format(value, pattern) for numbers and dates, locale-free ("." decimal point, ","
+// grouping). Number patterns: "0" and "#" digits, ".", "," (grouping, or thousands
+// scaling before the point), "%", "E+0"/"E-0" exponents, "\" and "..." literals, and up
+// to four ";" sections (positive; negative; zero; the last unused here). Halves round
+// away from zero on the 15-digit decimal form of the value. Date patterns: yyyy yy m mm
+// d dd h hh n nn s ss AM/PM, with "/" and ":" as written.
+
+#include <string>
+#include <string_view>
+
+#include "common/vb/dates.h"
+
+namespace dorn::vb {
+
+std::string Format(double value, std::string_view pattern);
+std::string Format(Date value, std::string_view pattern);
+
+// True when the pattern holds date parts and no digit placeholders.
+bool isDatePattern(std::string_view pattern);
+
+}  // namespace dorn::vb
