@@ -1,0 +1,37 @@
+#pragma once
+// The reader of HTF, TXT and MIF/MID files: open a file, parse it whole by its extension,
+// then serve the model.
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "readers/common/reader_model.h"
+
+namespace dorn::readers::gmap {
+
+class GmapReader {
+public:
+    // Drops everything read; the current layer and data indexes stay.
+    bool init();
+    // Remembers the name (its extension chooses the format) and opens the file.
+    bool openFile(const std::filesystem::path& path);
+    // Parses the open file after init(): "HTF" and "TXT", or "MIF" with its "mid"
+    // companion; another extension, no open file or a damaged MIF leave nothing.
+    bool readFile();
+    bool closeFile();
+    bool term();
+
+    ReaderModel& model() { return model_; }
+    const ReaderModel& model() const { return model_; }
+    // Why the last readFile() failed; empty after a success.
+    const std::string& lastError() const { return error_; }
+
+private:
+    ReaderModel model_;
+    std::filesystem::path path_;
+    std::ifstream file_;
+    std::string error_;
+};
+
+}  // namespace dorn::readers::gmap

@@ -1,0 +1,344 @@
+#include "readers/gmap/mif_file.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "common/text/filename.h"
+#include "readers/gmap/coordsys.h"
+#include "readers/gmap/mid_file.h"
+#include "readers/gmap/number_text.h"
+#include "readers/gmap/text_lines.h"
+
+namespace dorn::readers::gmap {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimLeft(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && isBlank(s[i])) ++i;
+    return s.substr(i);
+}
+
+std::string_view trim(std::string_view s) {
+    s = trimLeft(s);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// Splits off the first word of s (blanks before it skipped).
+std::string_view takeWord(std::string_view& s) {
+    s = trimLeft(s);
+    std::size_t j = 0;
+    while (j < s.size() && !isBlank(s[j])) ++j;
+    const std::string_view word = s.substr(0, j);
+    s.remove_prefix(j);
+    return word;
+}
+
+enum class Object { Other, Point, Line, Pline, Region, Text, Rect, Roundrect, Arc, Ellipse, Multipoint, Collection, Empty };
+
+Object objectKind(std::string_view keyword) {
+    static constexpr std::array<std::pair<std::string_view, Object>, 11> kinds{{
+        {"Point", Object::Point},       {"Line", Object::Line},           {"Pline", Object::Pline},
+        {"Region", Object::Region},     {"Text", Object::Text},           {"Rect", Object::Rect},
+        {"Roundrect", Object::Roundrect}, {"Arc", Object::Arc},           {"Ellipse", Object::Ellipse},
+        {"Multipoint", Object::Multipoint}, {"Collection", Object::Collection},
+    }};
+    for (const auto& [name, kind] : kinds)
+        if (text::equalsNoCase(keyword, name)) return kind;
+    if (text::equalsNoCase(keyword, "None")) return Object::Empty;  // an object without geometry
+    return Object::Other;
+}
+
+class MifParser {
+public:
+    MifParser(std::string_view mif, std::optional<std::string_view> mid, ReaderModel& model)
+        : lines_(mif), model_(model) {
+        if (mid) mid_.emplace(*mid);
+    }
+
+    bool run(std::string* error) {
+        std::string_view line;
+        while (nextLine(line)) {
+            const std::string_view text = trimLeft(line);
+            if (text.empty()) continue;
+            std::string_view rest = text;
+            const std::string_view keyword = takeWord(rest);
+            if (!headerClause(keyword, rest)) return fail(error);
+            if (!inData_) continue;
+            const Object kind = objectKind(keyword);
+            if (kind == Object::Other) continue;  // pen, brush, symbol and other clauses
+            if (!object(kind, keyword, rest, nextRow())) return fail(error);
+        }
+        return true;
+    }
+
+private:
+    bool nextLine(std::string_view& line) {
+        if (pushedBack_) {
+            pushedBack_ = false;
+            line = pending_;
+            return true;
+        }
+        return lines_.next(line);
+    }
+    void pushBack(std::string_view line) {
+        pending_ = line;
+        pushedBack_ = true;
+    }
+    // The next line that is not blank, with its leading blanks removed.
+    bool nextContent(std::string_view& line) {
+        while (nextLine(line)) {
+            line = trimLeft(line);
+            if (!line.empty()) return true;
+        }
+        return false;
+    }
+
+    bool fail(std::string* error) {
+        if (error) *error = "line " + std::to_string(lines_.lineNumber()) + ": " + problem_;
+        model_.layers.clear();
+        return false;
+    }
+    bool problem(std::string what) {
+        problem_ = std::move(what);
+        return false;
+    }
+
+    std::string_view nextRow() { return mid_ ? mid_->nextRow() : std::string_view(); }
+
+    // False only for a Columns clause cut short.
+    bool headerClause(std::string_view keyword, std::string_view rest) {
+        if (text::equalsNoCase(keyword, "Data")) {
+            inData_ = true;
+        } else if (text::equalsNoCase(keyword, "Delimiter")) {
+            const std::size_t open = rest.find('"');
+            const std::size_t close = open == std::string_view::npos ? open : rest.find('"', open + 1);
+            if (close != std::string_view::npos) delimiter_ = std::string(rest.substr(open + 1, close - open - 1));
+        } else if (text::equalsNoCase(keyword, "CoordSys")) {
+            if (auto projection = coordSysProjection(rest)) model_.fileXyType = *projection;
+        } else if (text::equalsNoCase(keyword, "Columns")) {
+            const int32_t n = leadingInteger(rest);
+            columns_.clear();
+            for (int32_t i = 0; i < n; ++i) {
+                std::string_view column;
+                if (!nextLine(column)) return problem("the file ends inside the Columns clause");
+                column = trimLeft(column);
+                columns_.emplace_back(column.substr(0, column.find_first_of(" \t")));
+            }
+        }
+        return true;
+    }
+
+    bool number(std::string_view& rest, double& value, const char* what) {
+        const std::string_view word = takeWord(rest);
+        if (word.empty()) return problem(std::string("missing ") + what);
+        if (!parseNumber(word, value)) return problem("not a number: " + std::string(word));
+        return true;
+    }
+    bool count(std::string_view& rest, std::size_t& n, const char* what) {
+        double value = 0;
+        if (!number(rest, value, what)) return false;
+        if (value < 0 || value != static_cast<double>(static_cast<int64_t>(value)))
+            return problem(std::string("bad ") + what);
+        // Every point takes at least one line: a larger count cannot be filled.
+        if (value > static_cast<double>(lines_.remaining())) return problem(std::string("the file ends inside the ") + what);
+        n = static_cast<std::size_t>(value);
+        return true;
+    }
+    bool xy(std::string_view& rest, ReaderPoint& p) {
+        return number(rest, p.x, "x") && number(rest, p.y, "y");
+    }
+    bool pointLines(std::size_t n, std::vector<ReaderPoint>& points) {
+        points.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            std::string_view line;
+            if (!nextContent(line)) return problem("the file ends inside a coordinate list");
+            if (!xy(line, points[i])) return false;
+        }
+        return true;
+    }
+    // A count given after the keyword, or else on the next line.
+    bool countHereOrNext(std::string_view rest, std::size_t& n, const char* what) {
+        if (!trim(rest).empty()) return count(rest, n, what);
+        std::string_view line;
+        if (!nextContent(line)) return problem(std::string("the file ends before the ") + what);
+        return count(line, n, what);
+    }
+
+    ReaderLayer& addLayer(std::string_view keyword, int32_t type) {
+        ReaderLayer layer;
+        layer.code = std::string(keyword);
+        layer.type = type;
+        layer.attributeNames = columns_;
+        model_.layers.push_back(std::move(layer));
+        return model_.layers.back();
+    }
+    ReaderData& addRecord(ReaderLayer& layer) {
+        ReaderData& data = layer.data.emplace_back();
+        data.attributes = values_;
+        return data;
+    }
+
+    bool object(Object kind, std::string_view keyword, std::string_view rest, std::string_view row) {
+        splitMidRow(row, delimiter_, values_);
+        switch (kind) {
+        case Object::Point: {
+            ReaderPoint p;
+            if (!xy(rest, p)) return false;
+            addRecord(addLayer(keyword, LayerPoint)).points.push_back(p);
+            return true;
+        }
+        case Object::Line: {
+            ReaderPoint a, b;
+            if (!xy(rest, a) || !xy(rest, b)) return false;
+            addRecord(addLayer(keyword, LayerLine)).points = {a, b};
+            return true;
+        }
+        case Object::Rect:
+        case Object::Roundrect: {
+            ReaderPoint a, b;
+            double radius = 0;
+            if (!xy(rest, a) || !xy(rest, b)) return false;
+            if (kind == Object::Roundrect && !number(rest, radius, "corner radius")) return false;
+            ReaderData& data = addRecord(addLayer(keyword, LayerPolygon));
+            data.points = {a, b};
+            data.radius = radius;
+            return true;
+        }
+        case Object::Pline: return pline(keyword, rest);
+        case Object::Region: return region(keyword, rest);
+        case Object::Multipoint: return multipoint(keyword, rest);
+        case Object::Text: return textObject(keyword, rest);
+        case Object::Collection: return collection(rest);
+        case Object::Arc:
+        case Object::Ellipse:
+        case Object::Empty:
+        case Object::Other: return true;
+        }
+        return true;
+    }
+
+    bool pline(std::string_view keyword, std::string_view rest) {
+        std::string_view words = rest;
+        std::size_t sections = 1;
+        bool multiple = false;
+        if (text::equalsNoCase(takeWord(words), "Multiple")) {
+            multiple = true;
+            if (!count(words, sections, "section count")) return false;
+        }
+        ReaderLayer& layer = addLayer(keyword, LayerLine);
+        for (std::size_t s = 0; s < sections; ++s) {
+            std::size_t n = 0;
+            if (!(multiple ? countHereOrNext({}, n, "point count") : countHereOrNext(rest, n, "point count")))
+                return false;
+            if (!pointLines(n, addRecord(layer).points)) return false;
+        }
+        return true;
+    }
+
+    bool region(std::string_view keyword, std::string_view rest) {
+        std::size_t rings = 0;
+        if (!countHereOrNext(rest, rings, "ring count")) return false;
+        ReaderLayer& layer = addLayer(keyword, LayerPolygon);
+        for (std::size_t r = 0; r < rings; ++r) {
+            std::size_t n = 0;
+            if (!countHereOrNext({}, n, "point count")) return false;
+            if (!pointLines(n, addRecord(layer).points)) return false;
+        }
+        return true;
+    }
+
+    bool multipoint(std::string_view keyword, std::string_view rest) {
+        std::size_t n = 0;
+        if (!countHereOrNext(rest, n, "point count")) return false;
+        std::vector<ReaderPoint> points;
+        if (!pointLines(n, points)) return false;
+        ReaderLayer& layer = addLayer(keyword, LayerPoint);
+        for (const ReaderPoint& p : points) addRecord(layer).points.push_back(p);
+        return true;
+    }
+
+    // The parts of a collection are a region, a polyline and a multipoint, each taking the
+    // collection's row.
+    bool collection(std::string_view rest) {
+        std::size_t parts = 0;
+        if (!countHereOrNext(rest, parts, "part count")) return false;
+        for (std::size_t i = 0; i < parts; ++i) {
+            std::string_view line;
+            if (!nextContent(line)) return problem("the file ends inside a collection");
+            std::string_view partRest = line;
+            const std::string_view keyword = takeWord(partRest);
+            const Object kind = objectKind(keyword);
+            bool ok = false;
+            if (kind == Object::Region) ok = region(keyword, partRest);
+            else if (kind == Object::Pline) ok = pline(keyword, partRest);
+            else if (kind == Object::Multipoint) ok = multipoint(keyword, partRest);
+            else return problem("not a part of a collection: " + std::string(keyword));
+            if (!ok) return false;
+        }
+        return true;
+    }
+
+    bool textObject(std::string_view keyword, std::string_view rest) {
+        std::string_view quoted = trim(rest);
+        if (quoted.empty()) {
+            if (!nextContent(quoted)) return problem("the file ends before the text");
+            quoted = trim(quoted);
+        }
+        ReaderText t;
+        if (quoted.size() >= 2) t.text = std::string(quoted.substr(1, quoted.size() - 2));
+        std::string_view position;
+        if (!nextContent(position)) return problem("the file ends before the text position");
+        ReaderPoint p;
+        if (!xy(position, p)) return false;
+        t.x = p.x;
+        t.y = p.y;
+        // The clauses end at an empty line, the end, or the next object.
+        std::string_view line;
+        while (nextLine(line)) {
+            std::string_view clause = trimLeft(line);
+            if (clause.empty()) break;
+            std::string_view words = clause;
+            const std::string_view word = takeWord(words);
+            if (objectKind(word) != Object::Other || text::equalsNoCase(word, "Data")) {
+                pushBack(line);
+                break;
+            }
+            if (text::equalsNoCase(word, "Font")) {
+                const std::size_t open = words.find('"');
+                const std::size_t close = open == std::string_view::npos ? open : words.find('"', open + 1);
+                if (close != std::string_view::npos) t.font = std::string(words.substr(open + 1, close - open - 1));
+            } else if (text::equalsNoCase(word, "Angle")) {
+                t.angle = leadingNumber(words);
+            }
+        }
+        addLayer(keyword, LayerText).texts.push_back(std::move(t));
+        return true;
+    }
+
+    TextLines lines_;
+    std::optional<MidFile> mid_;
+    ReaderModel& model_;
+    std::vector<std::string> columns_;
+    std::string delimiter_ = "\t";  // the format's default
+    bool inData_ = false;
+    std::vector<std::string> values_;
+    std::string_view pending_;
+    bool pushedBack_ = false;
+    std::string problem_;
+};
+
+}  // namespace
+
+bool readMif(std::string_view mif, std::optional<std::string_view> mid, ReaderModel& model, std::string* error) {
+    model.fileType = "MapInfo";
+    model.fileXyType = 20;
+    MifParser parser(mif, mid, model);
+    return parser.run(error);
+}
+
+}  // namespace dorn::readers::gmap

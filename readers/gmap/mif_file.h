@@ -1,0 +1,22 @@
+#pragma once
+// MIF: header clauses and graphic objects; the attribute rows are in the MID companion.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "readers/common/reader_model.h"
+
+namespace dorn::readers::gmap {
+
+// Reads a MIF text, with its MID rows when the companion is there, into the model: each
+// object becomes a layer named by its keyword, with the file's columns as attribute
+// names and the object's row as the values of each of its records. A polyline section,
+// a region ring and a multipoint member are one record each.
+// Keywords are read in any case. Returns false, with the model's layers dropped and a
+// message in error, when the file ends inside an object or a coordinate or count is not
+// a number.
+bool readMif(std::string_view mif, std::optional<std::string_view> mid, ReaderModel& model,
+             std::string* error = nullptr);
+
+}  // namespace dorn::readers::gmap

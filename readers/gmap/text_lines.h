@@ -1,0 +1,43 @@
+#pragma once
+// Line-by-line reading of a text file held in memory. A line ends at LF, CR LF or a
+// lone CR, as the files come from both Windows and Unix tools.
+
+#include <cstddef>
+#include <string_view>
+
+namespace dorn::readers::gmap {
+
+class TextLines {
+public:
+    explicit TextLines(std::string_view text) : text_(text) {}
+
+    // The next line without its line end; false at the end of the text.
+    bool next(std::string_view& line) {
+        if (pos_ >= text_.size()) return false;
+        ++lineNumber_;
+        const std::size_t start = pos_;
+        std::size_t end = text_.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            line = text_.substr(start);
+            pos_ = text_.size();
+            return true;
+        }
+        line = text_.substr(start, end - start);
+        pos_ = end + 1;
+        if (text_[end] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+        return true;
+    }
+
+    bool atEnd() const { return pos_ >= text_.size(); }
+    // Bytes not read yet: an upper bound of what the rest of the file can still hold.
+    std::size_t remaining() const { return text_.size() - pos_; }
+    // 1-based number of the line last returned.
+    std::size_t lineNumber() const { return lineNumber_; }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    std::size_t lineNumber_ = 0;
+};
+
+}  // namespace dorn::readers::gmap

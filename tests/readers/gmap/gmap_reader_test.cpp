@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "readers/gmap/gmap_reader.h"
+#include "tests/support/test_paths.h"
+
+using namespace dorn::readers;
+using namespace dorn::readers::gmap;
+using dorn::test::TempDir;
+using dorn::test::writeFile;
+
+namespace {
+
+const char* const kMif = "Columns 1\n ID Integer\nData\nPoint 1 2\n";
+
+}  // namespace
+
+TEST(GmapReader, ExtensionChoosesTheFormat) {
+    TempDir dir;
+    writeFile(dir / "a.htf", "%POINT P1\n1 2\n");
+    writeFile(dir / "b.TXT", "Z02,1,9,\nA01,K,\n");
+    writeFile(dir / "c.Mif", kMif);
+    writeFile(dir / "c.mid", "42\n");
+    writeFile(dir / "D.MIF", kMif);
+    writeFile(dir / "D.MID", "43\n");
+    writeFile(dir / "e.dat", "%POINT P1\n1 2\n");
+    writeFile(dir / "nomid.mif", kMif);
+
+    struct Case { const char* file; bool ok; const char* type; std::size_t layers; const char* value; };
+    const Case cases[] = {
+        {"a.htf", true, "TVK", 1, nullptr},
+        {"b.TXT", true, "", 1, "K"},
+        {"c.Mif", true, "MapInfo", 1, "42"},
+        {"D.MIF", true, "MapInfo", 1, "43"},
+        {"nomid.mif", true, "MapInfo", 1, nullptr},
+        {"e.dat", false, "", 0, nullptr},
+    };
+    GmapReader r;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(r.init());
+        ASSERT_TRUE(r.openFile(dir / c.file));
+        EXPECT_EQ(r.readFile(), c.ok);
+        EXPECT_TRUE(r.closeFile());
+        EXPECT_EQ(r.model().fileType, c.type);
+        ASSERT_EQ(r.model().layers.size(), c.layers);
+        const auto& values = c.layers ? r.model().layers[0].data[0].attributes : std::vector<std::string>{};
+        if (c.value) {
+            ASSERT_FALSE(values.empty());
+            EXPECT_EQ(values[0], c.value);
+        } else {
+            EXPECT_TRUE(values.empty());
+        }
+    }
+}
+
+TEST(GmapReader, LifecycleResets) {
+    TempDir dir;
+    writeFile(dir / "a.txt", "Z02,1,9,\nA01,K,\nA01,L,\n");
+    writeFile(dir / "b.htf", "%POINT P1\n1 2\n");
+    writeFile(dir / "bad.mif", "Data\nRegion 1\n 5\n0 0\n");
+    GmapReader r;
+    r.model().curLayer = 1;
+    ASSERT_TRUE(r.openFile(dir / "a.txt"));
+    ASSERT_TRUE(r.readFile());
+    EXPECT_EQ(r.model().layers.size(), 2u);
+    EXPECT_EQ(r.model().fileXyType, 9);
+    // the next read replaces the content, the current layer stays
+    ASSERT_TRUE(r.openFile(dir / "b.htf"));
+    ASSERT_TRUE(r.readFile());
+    EXPECT_EQ(r.model().layers.size(), 1u);
+    EXPECT_EQ(r.model().fileXyType, 0);
+    EXPECT_EQ(r.model().curLayer, 1);
+    // a damaged MIF leaves nothing behind
+    ASSERT_TRUE(r.openFile(dir / "bad.mif"));
+    EXPECT_FALSE(r.readFile());
+    EXPECT_TRUE(r.model().layers.empty());
+    EXPECT_FALSE(r.lastError().empty());
+
+    ASSERT_TRUE(r.openFile(dir / "b.htf"));
+    ASSERT_TRUE(r.readFile());
+    EXPECT_TRUE(r.term());
+    EXPECT_TRUE(r.model().layers.empty());
+    ASSERT_TRUE(r.init());
+    EXPECT_EQ(r.model().fileType, "");
+    EXPECT_EQ(r.model().fileXyType, 0);
+    EXPECT_EQ(r.model().coordTypeWJ, 0);
+    // a file that cannot be opened reads as nothing
+    EXPECT_FALSE(r.openFile(dir / "missing.htf"));
+    EXPECT_FALSE(r.readFile());
+    EXPECT_TRUE(r.model().layers.empty());
+}

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "readers/gmap/mid_file.h"
+#include "readers/gmap/mif_file.h"
+
+using namespace dorn::readers;
+using namespace dorn::readers::gmap;
+using Values = std::vector<std::string>;
+
+namespace {
+
+const char* const kHeader =
+    "Version 300\n"
+    "Charset \"WindowsJapanese\"\n"
+    "Delimiter \",\"\n"
+    "Columns 2\n"
+    "  ID Integer\n"
+    "  NAME Char(20)\n"
+    "Data\n"
+    "\n";
+
+ReaderModel read(const std::string& mif, const char* mid) {
+    ReaderModel m;
+    std::string error;
+    EXPECT_TRUE(readMif(mif, mid ? std::optional<std::string_view>(mid) : std::nullopt, m, &error)) << error;
+    return m;
+}
+
+// Layer codes in order, one per object.
+std::vector<std::string> codes(const ReaderModel& m) {
+    std::vector<std::string> out;
+    for (const auto& l : m.layers) out.push_back(l.code);
+    return out;
+}
+
+}  // namespace
+
+TEST(MifFile, ObjectsTakeTheirRows) {
+    const ReaderModel m = read(std::string(kHeader) + "Point 1 2\n    Symbol (35,0,12)\nLine 0 0 10 10\n    Pen (1,2,0)\n",
+                               "1,\"A,B\"\n2,C\n");
+    EXPECT_EQ(m.fileType, "MapInfo");
+    EXPECT_EQ(m.fileXyType, 20);
+    ASSERT_EQ(codes(m), (Values{"Point", "Line"}));
+    const ReaderLayer& p = m.layers[0];
+    EXPECT_EQ(p.type, LayerPoint);
+    EXPECT_EQ(p.attributeNames, (Values{"ID", "NAME"}));
+    ASSERT_EQ(p.data.size(), 1u);
+    EXPECT_EQ(p.data[0].points[0].x, 1);
+    EXPECT_EQ(p.data[0].points[0].y, 2);
+    EXPECT_EQ(p.data[0].attributes, (Values{"1", "A,B"}));
+    const ReaderLayer& l = m.layers[1];
+    EXPECT_EQ(l.type, LayerLine);
+    ASSERT_EQ(l.data[0].points.size(), 2u);
+    EXPECT_EQ(l.data[0].points[1].x, 10);
+    EXPECT_EQ(l.data[0].attributes, (Values{"2", "C"}));
+}
+
+TEST(MifFile, RegionRingsAreRecordsOfTheirOwn) {
+    const ReaderModel m = read(std::string(kHeader) +
+                                   "Region 2\n  4\n0 0\n10 0\n10 10\n0 0\n  5\n2 2\n3 2\n3 3\n2 3\n2 2\n"
+                                   "    Pen (1,2,0)\n    Brush (2,16777215,16777215)\n"
+                                   "    Center 5 5\n",
+                               "7,R\n");
+    ASSERT_EQ(m.layers.size(), 1u);
+    const ReaderLayer& r = m.layers[0];
+    EXPECT_EQ(r.type, LayerPolygon);
+    ASSERT_EQ(r.data.size(), 2u);
+    EXPECT_EQ(r.data[0].points.size(), 4u);
+    ASSERT_EQ(r.data[1].points.size(), 5u);
+    EXPECT_EQ(r.data[1].points[2].x, 3);
+    EXPECT_EQ(r.data[1].points[2].y, 3);
+    EXPECT_EQ(r.data[0].attributes, (Values{"7", "R"}));
+    EXPECT_EQ(r.data[1].attributes, (Values{"7", "R"}));
+}
+
+TEST(MifFile, KeywordsInAnyCaseKeepRowsAligned) {
+    // The layout another common writer uses: upper-case keywords, no empty lines,
+    // multi-section polylines and objects without geometry.
+    const std::string mif =
+        "VERSION 300\nCHARSET \"WindowsJapanese\"\nDELIMITER \",\"\n"
+        "COORDSYS Earth Projection 8, 104, \"m\", 139.8333333333, 36, 0.9999, 0, 0\n"
+        "COLUMNS 1\n  ID Integer\nDATA\n"
+        "POINT 1 2\n    SYMBOL (35,0,12)\n"
+        "NONE\n"
+        "PLINE MULTIPLE 2\n  2\n0 0\n1 1\n  3\n5 5\n6 6\n7 7\n    PEN (1,2,0)\n"
+        "PLINE 2\n8 8\n9 9\n"
+        "Pline\n 2\n1 1\n2 2\n"
+        "ARC 0 0 1 1\n  0 90\n"
+        "ELLIPSE 0 0 1 1\n"
+        "LINE 0 0 3 3\n"
+        "REGION 1\n  3\n0 0\n1 0\n0 1\n"
+        "point 4 5\n";
+    const ReaderModel m = read(mif, "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n");
+    EXPECT_EQ(m.fileXyType, 8);
+    ASSERT_EQ(codes(m), (Values{"POINT", "PLINE", "PLINE", "Pline", "LINE", "REGION", "point"}));
+    const std::vector<std::string> ids = {"1", "3", "4", "5", "8", "9", "10"};
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(i);
+        for (const auto& d : m.layers[i].data) EXPECT_EQ(d.attributes, (Values{ids[i]}));
+    }
+    const ReaderLayer& multi = m.layers[1];
+    ASSERT_EQ(multi.data.size(), 2u);
+    EXPECT_EQ(multi.data[0].points.size(), 2u);
+    ASSERT_EQ(multi.data[1].points.size(), 3u);
+    EXPECT_EQ(multi.data[1].points[2].x, 7);
+    EXPECT_EQ(m.layers[3].data[0].points[1].y, 2);  // count on the line after the keyword
+}
+
+TEST(MifFile, TextObjects) {
+    const std::string mif = std::string(kHeader) +
+                            "Text\n    \"Hello world\"\n    100 200 110 210\n"
+                            "    Font (\"ＭＳ ゴシック\",0,0,0)\n    Angle 45.5\n    Justify Center\n"
+                            "Point 1 1\n"  // no empty line: the Text ends at the next object
+                            "TEXT \"same line\"\n  5 6 7 8\n"
+                            "\n"
+                            "Point 2 2\n";
+    const ReaderModel m = read(mif, "1,a\n2,b\n3,c\n4,d\n");
+    ASSERT_EQ(codes(m), (Values{"Text", "Point", "TEXT", "Point"}));
+    const ReaderLayer& t = m.layers[0];
+    EXPECT_EQ(t.type, LayerText);
+    EXPECT_TRUE(t.data.empty());  // a text takes no record, but uses up its row
+    ASSERT_EQ(t.texts.size(), 1u);
+    EXPECT_EQ(t.texts[0].text, "Hello world");
+    EXPECT_EQ(t.texts[0].x, 100);
+    EXPECT_EQ(t.texts[0].y, 200);
+    EXPECT_EQ(t.texts[0].font, "ＭＳ ゴシック");
+    EXPECT_EQ(t.texts[0].angle, 45.5);
+    EXPECT_EQ(m.layers[1].data[0].attributes, (Values{"2", "b"}));
+    EXPECT_EQ(m.layers[2].texts[0].text, "same line");
+    EXPECT_EQ(m.layers[2].texts[0].x, 5);
+    EXPECT_EQ(m.layers[3].data[0].attributes, (Values{"4", "d"}));
+}
+
+TEST(MifFile, RectanglesMultipointsAndCollections) {
+    const std::string mif = std::string(kHeader) +
+                            "Rect 0 0 4 3\nRoundrect 1 1 5 5 0.5\n"
+                            "Multipoint 2\n1 2\n3 4\n"
+                            "Collection 2\n  Multipoint 1\n9 9\n  Pline 2\n0 0\n1 1\n"
+                            "Point 7 7\n";
+    const ReaderModel m = read(mif, "1,a\n2,b\n3,c\n4,d\n5,e\n");
+    ASSERT_EQ(codes(m), (Values{"Rect", "Roundrect", "Multipoint", "Multipoint", "Pline", "Point"}));
+    EXPECT_EQ(m.layers[0].type, LayerPolygon);
+    EXPECT_EQ(m.layers[0].data[0].points.size(), 2u);
+    EXPECT_EQ(m.layers[0].data[0].radius, 0);
+    EXPECT_EQ(m.layers[1].data[0].radius, 0.5);
+    ASSERT_EQ(m.layers[2].data.size(), 2u);
+    EXPECT_EQ(m.layers[2].type, LayerPoint);
+    EXPECT_EQ(m.layers[2].data[1].points[0].y, 4);
+    EXPECT_EQ(m.layers[3].data[0].attributes, (Values{"4", "d"}));
+    EXPECT_EQ(m.layers[4].data[0].attributes, (Values{"4", "d"}));
+    EXPECT_EQ(m.layers[5].data[0].attributes, (Values{"5", "e"}));
+}
+
+TEST(MifFile, HeaderClauses) {
+    struct Case { const char* header; int32_t xy; Values columns; };
+    const Case cases[] = {
+        {"CoordSys Earth Projection 1, 104\n", 1, {}},
+        {"CoordSys Earth Projection 8,150,\"m\",138.5,0,0.9999,0,0\n", 8, {}},
+        {"CoordSys NonEarth Units \"m\" Bounds (0, 0) (100, 100)\n", 20, {}},
+        {"CoordSys Earth\n", 20, {}},
+        {"Columns 3\n\tA Char(1)\n  B\nC Float\n", 20, {"A", "B", "C"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        const ReaderModel m = read(std::string(c.header) + "Data\nPoint 0 0\n", nullptr);
+        EXPECT_EQ(m.fileXyType, c.xy);
+        ASSERT_EQ(m.layers.size(), 1u);
+        EXPECT_EQ(m.layers[0].attributeNames, c.columns);
+        EXPECT_TRUE(m.layers[0].data[0].attributes.empty());  // no companion, no values
+    }
+    // Objects before the data section are not objects.
+    EXPECT_TRUE(read("Point 1 1\nData\n", "1\n").layers.empty());
+}
+
+TEST(MifFile, DamagedFilesAreRefused) {
+    const char* const cases[] = {
+        "Region 2\n 3\n0 0\n1 1\n2 2\n",            // second ring missing
+        "Region 1\n 4\n0 0\n1 1\n",                 // ring cut short
+        "Pline 3\n0 0\n",                           // points cut short
+        "Pline Multiple\n",                         // no section count
+        "Point 1\n",                                // no y
+        "Point 1 abc\n",                            // not a number
+        "Line 0 0 1\n",
+        "Roundrect 0 0 1 1\n",                      // no corner radius
+        "Region -1\n",
+        "Region 1.5\n",
+        "Region 99999999999999\n",                  // more rings than the file could hold
+        "Pline 2\n0 0\n1 x\n",
+        "Text\n",                                   // no string
+        "Text\n\"a\"\n",                            // no position
+        "Collection 1\nPoint 1 1\n",                // not a collection part
+    };
+    for (const char* body : cases) {
+        SCOPED_TRACE(body);
+        ReaderModel m;
+        std::string error;
+        EXPECT_FALSE(readMif(std::string("Columns 1\n ID Integer\nData\nPoint 9 9\n") + body, "1\n2\n", m, &error));
+        EXPECT_TRUE(m.layers.empty());
+        EXPECT_FALSE(error.empty());
+    }
+    ReaderModel m;
+    EXPECT_FALSE(readMif("Columns 3\n A\n", std::nullopt, m));
+}
+
+TEST(MidFile, FieldsAndQuoting) {
+    struct Case { const char* row; const char* delimiter; Values values; };
+    const Case cases[] = {
+        {"1,\"A,B\"", ",", {"1", "A,B"}},
+        {"\"say \"\"hi\"\"\",2", ",", {"say \"hi\"", "2"}},
+        {"\"a;b\";c", ";", {"a;b", "c"}},
+        {"1\t\"x\ty\"\t", "\t", {"1", "x\ty", ""}},
+        {",,", ",", {"", "", ""}},
+        {"", ",", {}},
+        {"a::b", "::", {"a", "b"}},
+        // 0x83 0x7C is one CP932 character whose second byte is "|"
+        {"\x83\x7C|b", "|", {"\x83\x7C", "b"}},
+        {"\"\x95\x5C\",x", ",", {"\x95\x5C", "x"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        Values v;
+        splitMidRow(c.row, c.delimiter, v);
+        EXPECT_EQ(v, c.values);
+    }
+}
+
+TEST(MifFile, DefaultDelimiterIsTab) {
+    const ReaderModel m = read("Columns 2\n A\n B\nData\nPoint 1 1\n", "x,y\tz\n");
+    EXPECT_EQ(m.layers[0].data[0].attributes, (Values{"x,y", "z"}));
+}
