@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "common/xml/sax_parser.h"
+#include "tests/support/test_paths.h"
+
+using namespace dorn::xml;
+
+namespace {
+
+// Writes each event as one line.
+class Recorder : public SaxHandler {
+public:
+    std::vector<std::string> events;
+    int abortAtStart = -1;
+    int starts = 0;
+
+    void startDocument() override { events.push_back("doc"); }
+    void endDocument() override { events.push_back("/doc"); }
+    void startElement(std::string_view uri, std::string_view local, std::string_view qName,
+                      const std::vector<SaxAttribute>& atts) override {
+        flush();
+        std::string e = "<";
+        e.append(qName).append("|").append(local).append("|").append(uri);
+        for (const auto& a : atts) e += " " + a.qName + "=" + a.value;
+        events.push_back(e);
+        if (starts++ == abortAtStart) abort();
+    }
+    void endElement(std::string_view, std::string_view, std::string_view qName) override {
+        flush();
+        std::string e = "</";
+        events.push_back(e.append(qName));
+    }
+    void characters(std::string_view text) override { pending += text; }
+    void error(const ParseError& e) override { events.push_back("error " + std::to_string(e.line)); }
+    void fatalError(const ParseError& e) override { events.push_back("fatal " + std::to_string(e.line)); }
+
+private:
+    void flush() {
+        if (pending.find_first_not_of(" \n") != std::string::npos) events.push_back("text " + pending);
+        pending.clear();
+    }
+    std::string pending;
+};
+
+}  // namespace
+
+TEST(SaxParser, EventsInDocumentOrder) {
+    Recorder r;
+    ParseError error;
+    ASSERT_TRUE(parseMemory("<?xml version=\"1.0\"?>\n<j:A xmlns:j=\"urn:j\" k=\"v\">\n"
+                            "<B j:x=\"1\">t&amp;u<![CDATA[<c>]]></B>\n</j:A>",
+                            r, &error))
+        << error.message;
+    const std::vector<std::string> want{
+        "doc", "<j:A|A|urn:j k=v", "<B|B| j:x=1", "text t&u<c>", "</B", "</j:A", "/doc",
+    };
+    EXPECT_EQ(r.events, want);
+}
+
+TEST(SaxParser, FatalErrorsEndTheParse) {
+    dorn::test::TempDir dir;
+    std::string big = "<?xml version=\"1.0\"?>\n<a>\n";
+    for (int i = 0; i < 20000; ++i) big += "<b n=\"" + std::to_string(i) + "\">x</b>\n";
+    dorn::test::writeFile(dir / "whole.xml", big + "</a>\n");
+    dorn::test::writeFile(dir / "cut.xml", big.substr(0, big.size() - 7));
+
+    Recorder whole;
+    EXPECT_TRUE(parseFile(dir / "whole.xml", whole));
+    EXPECT_EQ(whole.starts, 20001);
+
+    Recorder cut;
+    ParseError error;
+    EXPECT_FALSE(parseFile(dir / "cut.xml", cut, &error));
+    EXPECT_FALSE(error.message.empty());
+    ASSERT_FALSE(cut.events.empty());
+    EXPECT_EQ(cut.events.back().rfind("fatal", 0), 0u);
+    EXPECT_EQ(std::count_if(cut.events.begin(), cut.events.end(),
+                            [](const std::string& e) { return e.rfind("fatal", 0) == 0; }),
+              1);
+
+    Recorder missing;
+    EXPECT_FALSE(parseFile(dir / "none.xml", missing, &error));
+
+    Recorder bad;
+    EXPECT_FALSE(parseMemory("<a></b>", bad, &error));
+    EXPECT_EQ(bad.events.back(), "fatal 1");
+}
+
+TEST(SaxParser, RecoverableErrorsAndAbort) {
+    Recorder ns;
+    EXPECT_TRUE(parseMemory("<a><p:b/></a>", ns));  // unbound prefix: an error, not fatal
+    EXPECT_NE(std::find(ns.events.begin(), ns.events.end(), "error 1"), ns.events.end());
+
+    Recorder r;
+    r.abortAtStart = 1;
+    ParseError error;
+    EXPECT_FALSE(parseMemory("<a><b/><c/><d/></a>", r, &error));
+    EXPECT_EQ(error.message, "aborted");
+    EXPECT_EQ(r.starts, 2);  // nothing after the abort
+    EXPECT_EQ(r.events.back(), "<b|b|");
+}
