@@ -35,7 +35,7 @@ TEST(GXmlDocument, LayersFromCategoriesAndGeometryKinds) {
     }
     const std::vector<std::pair<std::string, int32_t>> want{
         {"施設.庁舎", LayerPoint}, {"道路.中心線", LayerLine}, {"未定義レイヤ.線", LayerLine},
-        {"区域.面", LayerPolygon}, {"未定義レイヤ.地名", LayerText},
+        {"区域.面", LayerPolygon}, {"注記.地名", LayerText},
     };
     ASSERT_EQ(layers, want);
 
@@ -45,7 +45,9 @@ TEST(GXmlDocument, LayersFromCategoriesAndGeometryKinds) {
     EXPECT_EQ(point.data[0].points[0].x, 100.5);
     EXPECT_EQ(point.data[0].points[0].y, 200.25);
     EXPECT_EQ(point.data[1].points[0].x, 101);
+    ASSERT_EQ(point.attributeNames.size(), 1u);
     EXPECT_EQ(utf8(point.attributeNames[0]), "名称");
+    ASSERT_EQ(point.data[1].attributes.size(), 1u);
     EXPECT_EQ(utf8(point.data[1].attributes[0]), "市役所");
     EXPECT_EQ(r.layerInfo(0, 1), 0x10);
     EXPECT_EQ(r.layerInfo(0, 2), 0x20);
@@ -82,6 +84,7 @@ TEST(GXmlDocument, LayersFromCategoriesAndGeometryKinds) {
 
     const ReaderLayer& names = m.layers[4];
     ASSERT_EQ(names.texts.size(), 1u);
+    EXPECT_TRUE(names.attributeNames.empty());  // annotations take no properties
     EXPECT_EQ(utf8(names.texts[0].text), "霞が関");
     EXPECT_EQ(names.texts[0].x, 50);
     EXPECT_EQ(names.texts[0].y, 60);
