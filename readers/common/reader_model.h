@@ -26,6 +26,9 @@ struct ReaderPoint {
 
 struct ReaderData {
     std::vector<ReaderPoint> points;
+    // The slot one past the counted points. DM readers answer it for the index equal to
+    // the count (a point element keeps its position there); the others answer 0.
+    ReaderPoint spare;
     double centreX = 0, centreY = 0, radius = 0;
     int16_t lineType = 0;
     std::vector<std::string> attributes;

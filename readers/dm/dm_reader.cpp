@@ -1,0 +1,69 @@
+#include "readers/dm/dm_reader.h"
+
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+#include "readers/dm/dm_lines.h"
+
+namespace dorn::readers::dm {
+
+DmReader::DmReader(Flavour flavour) : flavour_(flavour), records_(flavour, model_) { init(); }
+
+DmReader::~DmReader() { closeFile(); }
+
+void DmReader::init() {
+    records_.reset();
+    model_.clear();
+    model_.fileType = flavour_ == Flavour::SimaDm ? "TYPE_SIMADM" : "TYPE_DM";
+}
+
+bool DmReader::openFile(const std::filesystem::path& path) {
+    closeFile();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    struct stat st {};
+    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        return false;
+    }
+    file_ = f;
+    return true;
+}
+
+void DmReader::readFile() {
+    if (!file_) return;
+    constexpr std::size_t chunk = 1 << 20;
+    std::string buffer(chunk + 2 * kMaxRead, '\0');
+    std::size_t kept = 0;
+    auto handle = [this](std::string_view line) { records_.handle(line); };
+    for (;;) {
+        if (buffer.size() < kept + chunk) buffer.resize(kept + chunk);
+        std::size_t got = std::fread(buffer.data() + kept, 1, chunk, file_);
+        std::size_t have = kept + got;
+        bool final = got < chunk;
+        std::size_t used = splitReads(std::string_view(buffer.data(), have), final, handle);
+        kept = have - used;
+        if (final) break;
+        std::memmove(buffer.data(), buffer.data() + used, kept);
+    }
+    records_.finish();
+}
+
+void DmReader::readBytes(std::string_view bytes) {
+    splitReads(bytes, true, [this](std::string_view line) { records_.handle(line); });
+    records_.finish();
+}
+
+void DmReader::closeFile() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+}
+
+void DmReader::term() {
+    if (flavour_ != Flavour::SimaDm) return;
+    model_.layers.clear();
+    records_.clearLayerNames();
+}
+
+}  // namespace dorn::readers::dm
