@@ -10,6 +10,16 @@ namespace dorn::readers::dm {
 
 inline constexpr std::size_t kMaxRead = 85;
 
+// A file read as text ends at its first Ctrl-Z, as DOS-era DM files expect; what follows
+// is no data.
+inline constexpr char kEndOfText = '\x1A';
+
+inline std::string_view untilEndOfText(std::string_view data, bool* found = nullptr) {
+    auto z = data.find(kEndOfText);
+    if (found) *found = z != std::string_view::npos;
+    return z == std::string_view::npos ? data : data.substr(0, z);
+}
+
 // Hands every complete read of data to handle(std::string_view) and returns the number of
 // bytes consumed. Unless final, a tail that may still grow into a longer read is left for
 // the next call, so chunks can be fed as they arrive.

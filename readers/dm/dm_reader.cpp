@@ -40,8 +40,10 @@ void DmReader::readFile() {
     for (;;) {
         if (buffer.size() < kept + chunk) buffer.resize(kept + chunk);
         std::size_t got = std::fread(buffer.data() + kept, 1, chunk, file_);
-        std::size_t have = kept + got;
-        bool final = got < chunk;
+        bool ended = false;
+        std::string_view fresh = untilEndOfText(std::string_view(buffer.data() + kept, got), &ended);
+        std::size_t have = kept + fresh.size();
+        bool final = got < chunk || ended;
         std::size_t used = splitReads(std::string_view(buffer.data(), have), final, handle);
         kept = have - used;
         if (final) break;
@@ -51,7 +53,7 @@ void DmReader::readFile() {
 }
 
 void DmReader::readBytes(std::string_view bytes) {
-    splitReads(bytes, true, [this](std::string_view line) { records_.handle(line); });
+    splitReads(untilEndOfText(bytes), true, [this](std::string_view line) { records_.handle(line); });
     records_.finish();
 }
 

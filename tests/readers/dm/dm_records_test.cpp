@@ -296,6 +296,21 @@ TEST(DmReader, LifecycleOverAFile) {
     }
 }
 
+TEST(DmReader, CtrlZEndsTheFile) {
+    std::string file = lines({header("E7", "7001", 4, num(1), num(2), 0, 3), columns({{0, "1"}, {20, "ABC"}}),
+                              "\x1A", header("E2", "0002", 2)});
+    dorn::test::TempDir dir;
+    dorn::test::writeFile(dir / "z.dm", file);
+    DmReader reader(Flavour::Dm);
+    ASSERT_TRUE(reader.openFile(dir / "z.dm"));
+    reader.readFile();
+    ReaderModel fromBytes = read(Flavour::Dm, file);
+    for (const ReaderModel* m : {&reader.model(), &fromBytes}) {
+        ASSERT_EQ(m->layers.size(), 1u);
+        EXPECT_EQ(m->layers[0].texts[0].text, "ABC");  // not wiped by the Ctrl-Z line
+    }
+}
+
 TEST(DmReader, LargeFileReadInChunksMatchesReadingBytes) {
     // More than one read buffer, so reads cross chunk boundaries.
     std::string file = lines({"M", origin(5, 6, 1)});

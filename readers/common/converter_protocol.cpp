@@ -1,0 +1,375 @@
+#include "readers/common/converter_protocol.h"
+
+#include <array>
+#include <utility>
+
+#include "common/text/cp932.h"
+
+namespace dorn::readers {
+
+using com::HRESULT;
+using com::S_FALSE;
+using com::S_OK;
+
+namespace {
+
+const std::array<ConverterIdentity, 4>& identities() {
+    static const std::array<ConverterIdentity, 4> table{{
+        {ConverterFamily::Gmap, "KelvraGmap", "KelvraGmap.KelvraCnvGmap", "KelvraCnvGmap",
+         com::Guid::of("{BE7D6800-942A-4FF0-A655-BD5873D7777F}"), "IKelvraCnvGmap",
+         com::Guid::of("{1DC6DA69-0186-4963-82BC-AABA126842AB}"), "KelvraGmap",
+         com::Guid::of("{A2B9BCE6-2F6B-4098-BB6B-51F84F3237B8}")},
+        {ConverterFamily::GXml, "KelvraGXml", "KelvraGXml.KelvraCnvGXml", "KelvraCnvGXml",
+         com::Guid::of("{ADBBB9D1-8DAB-4BD6-8DCF-DCD91C86193C}"), "IKelvraCnvGXml",
+         com::Guid::of("{DB207E8A-4D2F-40B5-A1E0-6C44DDE2C3A5}"), "KelvraGXml",
+         com::Guid::of("{D62260C1-95D1-4BD4-9FE0-73786CF4D880}")},
+        {ConverterFamily::Dm, "KelvraDm", "KelvraDm.KelvraCnvDm", "KelvraCnvDm",
+         com::Guid::of("{85635DB5-F4F0-4A49-8B47-A3D67CC50BE3}"), "IKelvraCnvDm",
+         com::Guid::of("{0B6B1912-7BE2-4278-AAAB-D8068B538591}"), "KELVRADMLib",
+         com::Guid::of("{694013F3-DBC2-494B-862D-DA1D81823130}")},
+        {ConverterFamily::SimaDm, "KelvraSimaDm", "KelvraSimaDm.KelvraCnvSimaDm", "KelvraCnvSimaDm",
+         com::Guid::of("{D53094E5-2721-43B7-A0D4-70FEFF2EA5F0}"), "IKelvraCnvSimaDm",
+         com::Guid::of("{78894DC2-8C85-42A3-B958-7EC690BEA8D6}"), "KELVRASIMADMLib",
+         com::Guid::of("{93AE707B-ADA5-4476-B9E1-F93B841D16CB}")},
+    }};
+    return table;
+}
+
+// Dispatch ids of one member in each family; -1 where the family lacks it.
+struct Ids {
+    int gmap, gxml, dm, simadm;
+    int of(ConverterFamily f) const {
+        switch (f) {
+            case ConverterFamily::Gmap: return gmap;
+            case ConverterFamily::GXml: return gxml;
+            case ConverterFamily::Dm: return dm;
+            case ConverterFamily::SimaDm: return simadm;
+        }
+        return -1;
+    }
+};
+
+std::string toBstr(const std::string& cp932) { return text::cp932ToUtf8Lossy(cp932); }
+
+bool isDual(ConverterFamily f) { return f == ConverterFamily::Dm || f == ConverterFamily::SimaDm; }
+
+}  // namespace
+
+const ConverterIdentity& converterIdentity(ConverterFamily family) {
+    return identities()[static_cast<std::size_t>(family)];
+}
+
+ConverterObject::ConverterObject(ConverterFamily family, std::shared_ptr<ConverterSource> source)
+    : family_(family), source_(std::move(source)) {
+    declareMembers();
+}
+
+ConverterObject::~ConverterObject() = default;
+
+com::ComPtr<ConverterObject> makeConverter(ConverterFamily family, std::shared_ptr<ConverterSource> source) {
+    return com::makeObject<ConverterObject>(family, std::move(source));
+}
+
+void ConverterObject::declareMembers() {
+    const ConverterFamily f = family_;
+
+    // Members without arguments and getters with one index argument, served in the way
+    // of the family.
+    auto getter0 = [&](Ids ids, const char* name, auto fn) {
+        int id = ids.of(f);
+        if (id < 0) return;
+        using T = decltype((this->*fn)());
+        if (f == ConverterFamily::Gmap)
+            addProperty(id, name, [this, fn] { return (this->*fn)(); }, [](const com::Variant&) {});
+        else if (f == ConverterFamily::GXml)
+            addMethod(id, name, [this, fn] { return (this->*fn)(); });
+        else
+            addMethod(id, name, [this, fn](T* out) -> HRESULT {
+                *out = (this->*fn)();
+                return S_OK;
+            });
+    };
+    auto getter1 = [&](Ids ids, const char* name, auto fn) {
+        int id = ids.of(f);
+        if (id < 0) return;
+        using T = decltype((this->*fn)(0));
+        if (f == ConverterFamily::Gmap)
+            addProperty(id, name, [this, fn](int32_t i) { return (this->*fn)(i); },
+                        [](int32_t, const com::Variant&) {});
+        else if (f == ConverterFamily::GXml)
+            addMethod(id, name, [this, fn](int32_t i) { return (this->*fn)(i); });
+        else
+            addMethod(id, name, [this, fn](int32_t i, T* out) -> HRESULT {
+                *out = (this->*fn)(i);
+                return S_OK;
+            });
+    };
+    auto lifecycle = [&](Ids ids, const char* name, bool (ConverterObject::*fn)(), HRESULT dualResult) {
+        int id = ids.of(f);
+        if (isDual(f))
+            addMethod(id, name, [this, fn, dualResult]() -> HRESULT {
+                (this->*fn)();
+                return dualResult;
+            });
+        else
+            addMethod(id, name, [this, fn] { return (this->*fn)(); });
+    };
+
+    lifecycle({13, 3, 1, 1}, "Init", &ConverterObject::Init, S_OK);
+    if (isDual(f))
+        addMethod(Ids{14, 4, 2, 2}.of(f), "OpenFile", [this](com::Invocation& inv) { return openFileResult(inv); });
+    else
+        addMethod(Ids{14, 4, 2, 2}.of(f), "OpenFile", [this](const std::string& path) { return OpenFile(path); });
+    lifecycle({15, 5, 11, 3}, "ReadFile", &ConverterObject::ReadFile, S_OK);
+    lifecycle({16, 6, 12, 4}, "CloseFile", &ConverterObject::CloseFile, S_OK);
+    lifecycle({17, 7, 38, 34}, "Term", &ConverterObject::Term, S_FALSE);
+
+    getter0(Ids{1, 10, 7, 5}, "GetLayerCount", &ConverterObject::GetLayerCount);
+    getter1(Ids{18, 13, 17, 6}, "GetLayerCode", &ConverterObject::GetLayerCode);
+    getter1(Ids{19, 12, 37, 7}, "GetLayerType", &ConverterObject::GetLayerType);
+    getter1(Ids{20, 14, 36, 8}, "GetLayerDataCount", &ConverterObject::GetLayerDataCount);
+    getter1(Ids{21, 15, 35, 9}, "GetLayerAttributeCount", &ConverterObject::GetLayerAttributeCount);
+    getter1(Ids{22, 16, 34, 10}, "GetLayerTextCount", &ConverterObject::GetLayerTextCount);
+    getter1(Ids{-1, 27, -1, 35}, "GetLayerName", &ConverterObject::GetLayerName);
+    if (f == ConverterFamily::GXml)
+        addMethod(11, "GetLayerInfo", [this](int32_t layer, int32_t info) { return GetLayerInfo(layer, info); });
+    getter1(Ids{35, 25, 15, 22}, "GetLayerAttributeName", &ConverterObject::GetLayerAttributeName);
+
+    // Selection.
+    {
+        Ids layerIds{2, 1, 33, 11}, dataIds{3, 2, 32, 12};
+        auto put = [this](void (ConverterObject::*fn)(int32_t)) {
+            return [this, fn](int32_t i) { (this->*fn)(i); };
+        };
+        if (f == ConverterFamily::Gmap) {
+            addProperty(layerIds.gmap, "SetCurLayerIndex", [] { return int32_t{0}; }, put(&ConverterObject::SetCurLayerIndex));
+            addProperty(dataIds.gmap, "SetCurDataIndex", [] { return int32_t{0}; }, put(&ConverterObject::SetCurDataIndex));
+        } else if (f == ConverterFamily::GXml) {
+            addProperty(layerIds.gxml, "SetCurLayerIndex", [this] { return CurLayerIndex(); }, put(&ConverterObject::SetCurLayerIndex));
+            addProperty(dataIds.gxml, "SetCurDataIndex", [this] { return CurDataIndex(); }, put(&ConverterObject::SetCurDataIndex));
+        } else {
+            addProperty(layerIds.of(f), "SetCurLayerIndex", nullptr, put(&ConverterObject::SetCurLayerIndex));
+            addProperty(dataIds.of(f), "SetCurDataIndex", nullptr, put(&ConverterObject::SetCurDataIndex));
+            addProperty(Ids{-1, -1, 8, 32}.of(f), "SetFileXyType", nullptr, put(&ConverterObject::SetFileXyType));
+        }
+    }
+
+    getter0(Ids{4, 17, 31, 13}, "GetDataXyCount", &ConverterObject::GetDataXyCount);
+    getter1(Ids{23, 18, 30, 14}, "GetDataX", &ConverterObject::GetDataX);
+    getter1(Ids{24, 19, 29, 15}, "GetDataY", &ConverterObject::GetDataY);
+    getter1(Ids{25, 20, 28, 16}, "GetDataZ", &ConverterObject::GetDataZ);
+    getter0(Ids{5, 21, 27, 17}, "GetDataMidX", &ConverterObject::GetDataMidX);
+    getter0(Ids{6, 22, 26, 18}, "GetDataMidY", &ConverterObject::GetDataMidY);
+    getter0(Ids{7, 23, 25, 19}, "GetDataMidR", &ConverterObject::GetDataMidR);
+    getter0(Ids{8, -1, 24, 20}, "GetDataLineType", &ConverterObject::GetDataLineType);
+    getter0(Ids{10, -1, -1, -1}, "GetDataAttributeCount", &ConverterObject::GetDataAttributeCount);
+    getter1(Ids{26, 24, 16, 21}, "GetDataAttribute", &ConverterObject::GetDataAttribute);
+
+    getter1(Ids{27, 28, 14, 23}, "GetDataTextInfo", &ConverterObject::GetDataTextInfo);
+    getter1(Ids{28, 29, 23, 24}, "GetDataTextX", &ConverterObject::GetDataTextX);
+    getter1(Ids{29, 30, 22, 25}, "GetDataTextY", &ConverterObject::GetDataTextY);
+    getter1(Ids{30, -1, 21, 26}, "GetDataTextCurBPoint", &ConverterObject::GetDataTextCurBPoint);
+    getter1(Ids{31, -1, 20, 27}, "GetDataTextCurTPoint", &ConverterObject::GetDataTextCurTPoint);
+    getter1(Ids{32, -1, 13, 28}, "GetDataTextFont", &ConverterObject::GetDataTextFont);
+    getter1(Ids{33, -1, 19, 29}, "GetDataTextAngle", &ConverterObject::GetDataTextAngle);
+    getter1(Ids{34, -1, 18, 30}, "GetDataTextTBType", &ConverterObject::GetDataTextTBType);
+
+    getter0(Ids{9, 26, 9, 31}, "GetFileType", &ConverterObject::GetFileType);
+    getter0(Ids{12, 8, 5, 33}, isDual(f) ? "GetFileXyType" : "GetFileXYType", &ConverterObject::GetFileXyType);
+    getter0(Ids{11, 9, -1, -1}, "GetCoordTypeWJ", &ConverterObject::GetCoordTypeWJ);
+}
+
+HRESULT ConverterObject::openFileResult(com::Invocation& inv) {
+    if (inv.args.size() != 1)
+        return inv.fail(com::DISP_E_BADPARAMCOUNT, -1, "expects 1 argument, got " + std::to_string(inv.args.size()));
+    std::string path;
+    HRESULT hr = com::variantTo(inv.args[0], path);
+    if (com::FAILED(hr)) return inv.fail(hr, 0, "the file name must be a String");
+    inv.result = com::Variant();
+    if (OpenFile(path)) return S_OK;
+    return inv.fail(CTL_E_FILENOTFOUND, -1, "ファイルが見つかりません。 " + path);
+}
+
+const ReaderLayer* ConverterObject::layerAt(int32_t index) {
+    const auto& layers = source_->model().layers;
+    if (index < 0 || static_cast<std::size_t>(index) >= layers.size()) return nullptr;
+    return &layers[static_cast<std::size_t>(index)];
+}
+
+const ReaderLayer* ConverterObject::currentLayer() { return layerAt(source_->model().curLayer); }
+
+const ReaderData* ConverterObject::currentData() {
+    const ReaderLayer* layer = currentLayer();
+    int32_t index = source_->model().curData;
+    if (!layer || index < 0 || static_cast<std::size_t>(index) >= layer->data.size()) return nullptr;
+    return &layer->data[static_cast<std::size_t>(index)];
+}
+
+const ReaderText* ConverterObject::textAt(int32_t index) {
+    const ReaderLayer* layer = currentLayer();
+    if (!layer || index < 0 || static_cast<std::size_t>(index) >= layer->texts.size()) return nullptr;
+    return &layer->texts[static_cast<std::size_t>(index)];
+}
+
+const ReaderPoint* ConverterObject::pointAt(int32_t index) {
+    const ReaderData* d = currentData();
+    if (!d || index < 0) return nullptr;
+    auto i = static_cast<std::size_t>(index);
+    if (i < d->points.size()) return &d->points[i];
+    if (i == d->points.size() && isDual(family_)) return &d->spare;
+    return nullptr;
+}
+
+int32_t ConverterObject::GetLayerCount() { return static_cast<int32_t>(source_->model().layers.size()); }
+
+std::string ConverterObject::GetLayerCode(int32_t layer) {
+    const ReaderLayer* l = layerAt(layer);
+    return l ? toBstr(l->code) : std::string();
+}
+
+std::string ConverterObject::GetLayerName(int32_t layer) {
+    const ReaderLayer* l = layerAt(layer);
+    return l ? toBstr(l->name) : std::string();
+}
+
+int32_t ConverterObject::GetLayerType(int32_t layer) {
+    const ReaderLayer* l = layerAt(layer);
+    if (l) return l->type;
+    return family_ == ConverterFamily::GXml ? -1 : 0;
+}
+
+int32_t ConverterObject::GetLayerDataCount(int32_t layer) {
+    const ReaderLayer* l = layerAt(layer);
+    return l ? static_cast<int32_t>(l->data.size()) : 0;
+}
+
+int32_t ConverterObject::GetLayerAttributeCount(int32_t layer) {
+    const ReaderLayer* l = layerAt(layer);
+    return l ? static_cast<int32_t>(l->attributeNames.size()) : 0;
+}
+
+int32_t ConverterObject::GetLayerTextCount(int32_t layer) {
+    const ReaderLayer* l = layerAt(layer);
+    return l ? static_cast<int32_t>(l->texts.size()) : 0;
+}
+
+int16_t ConverterObject::GetLayerInfo(int32_t layer, int32_t infoType) {
+    const ReaderLayer* l = layerAt(layer);
+    if (!l) return -1;
+    switch (infoType) {
+        case 1: return l->style.red;
+        case 2: return l->style.green;
+        case 3: return l->style.blue;
+        case 4: return static_cast<int16_t>(l->style.linePattern);
+        case 5: return static_cast<int16_t>(l->style.facePattern);
+        default: return -1;
+    }
+}
+
+std::string ConverterObject::GetLayerAttributeName(int32_t index) {
+    const ReaderLayer* l = currentLayer();
+    if (!l || index < 0 || static_cast<std::size_t>(index) >= l->attributeNames.size()) return {};
+    return toBstr(l->attributeNames[static_cast<std::size_t>(index)]);
+}
+
+void ConverterObject::SetCurLayerIndex(int32_t index) {
+    ReaderModel& m = source_->model();
+    if (family_ == ConverterFamily::Gmap && (index < 0 || static_cast<std::size_t>(index) >= m.layers.size())) return;
+    m.curLayer = index;
+}
+
+void ConverterObject::SetCurDataIndex(int32_t index) {
+    ReaderModel& m = source_->model();
+    if (family_ == ConverterFamily::Gmap) {
+        const ReaderLayer* l = currentLayer();
+        if (!l || index < 0 || static_cast<std::size_t>(index) >= l->data.size()) return;
+    }
+    m.curData = index;
+}
+
+int32_t ConverterObject::CurLayerIndex() { return source_->model().curLayer; }
+int32_t ConverterObject::CurDataIndex() { return source_->model().curData; }
+
+int32_t ConverterObject::GetDataXyCount() {
+    const ReaderData* d = currentData();
+    return d ? static_cast<int32_t>(d->points.size()) : 0;
+}
+
+double ConverterObject::GetDataX(int32_t index) {
+    const ReaderPoint* p = pointAt(index);
+    return p ? p->x : 0;
+}
+double ConverterObject::GetDataY(int32_t index) {
+    const ReaderPoint* p = pointAt(index);
+    return p ? p->y : 0;
+}
+double ConverterObject::GetDataZ(int32_t index) {
+    const ReaderPoint* p = pointAt(index);
+    return p ? p->z : 0;
+}
+
+double ConverterObject::GetDataMidX() {
+    const ReaderData* d = currentData();
+    return d ? d->centreX : 0;
+}
+double ConverterObject::GetDataMidY() {
+    const ReaderData* d = currentData();
+    return d ? d->centreY : 0;
+}
+double ConverterObject::GetDataMidR() {
+    const ReaderData* d = currentData();
+    return d ? d->radius : 0;
+}
+int16_t ConverterObject::GetDataLineType() {
+    const ReaderData* d = currentData();
+    return d ? d->lineType : int16_t{0};
+}
+int32_t ConverterObject::GetDataAttributeCount() {
+    const ReaderData* d = currentData();
+    return d ? static_cast<int32_t>(d->attributes.size()) : 0;
+}
+std::string ConverterObject::GetDataAttribute(int32_t index) {
+    const ReaderData* d = currentData();
+    if (!d || index < 0 || static_cast<std::size_t>(index) >= d->attributes.size()) return {};
+    return toBstr(d->attributes[static_cast<std::size_t>(index)]);
+}
+
+std::string ConverterObject::GetDataTextInfo(int32_t index) {
+    const ReaderText* t = textAt(index);
+    return t ? toBstr(t->text) : std::string();
+}
+double ConverterObject::GetDataTextX(int32_t index) {
+    const ReaderText* t = textAt(index);
+    return t ? t->x : 0;
+}
+double ConverterObject::GetDataTextY(int32_t index) {
+    const ReaderText* t = textAt(index);
+    return t ? t->y : 0;
+}
+int16_t ConverterObject::GetDataTextCurBPoint(int32_t index) {
+    const ReaderText* t = textAt(index);
+    return t ? t->basePoint : int16_t{0};
+}
+int16_t ConverterObject::GetDataTextCurTPoint(int32_t index) {
+    const ReaderText* t = textAt(index);
+    return t ? t->secondPoint : int16_t{0};
+}
+std::string ConverterObject::GetDataTextFont(int32_t index) {
+    const ReaderText* t = textAt(index);
+    return t ? toBstr(t->font) : std::string();
+}
+double ConverterObject::GetDataTextAngle(int32_t index) {
+    const ReaderText* t = textAt(index);
+    return t ? t->angle : 0;
+}
+int16_t ConverterObject::GetDataTextTBType(int32_t index) {
+    const ReaderText* t = textAt(index);
+    return t ? t->boxType : int16_t{0};
+}
+
+std::string ConverterObject::GetFileType() { return toBstr(source_->model().fileType); }
+int32_t ConverterObject::GetFileXyType() { return source_->model().fileXyType; }
+void ConverterObject::SetFileXyType(int32_t value) { source_->model().fileXyType = value; }
+int32_t ConverterObject::GetCoordTypeWJ() { return source_->model().coordTypeWJ; }
+
+}  // namespace dorn::readers
