@@ -11,7 +11,8 @@ bool startsWithDigit(std::string_view s) { return !s.empty() && s[0] >= '0' && s
 }  // namespace
 
 ArcLookup::ArcLookup(std::string_view content, double x0, double y0) {
-    for (std::string_view text : splitLines(content)) {
+    LineReader reader(content);
+    for (std::string_view text; reader.next(text);) {
         Fields f(text);
         if (f.blank()) continue;
         Line line;

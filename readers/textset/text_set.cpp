@@ -1,10 +1,14 @@
 #include "readers/textset/text_set.h"
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
-#include <system_error>
 #include <unordered_map>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/text/cp932.h"
 #include "common/text/filename.h"
@@ -26,21 +30,53 @@ int16_t typeOfKind(std::string_view kind) {
 
 namespace {
 
-std::optional<std::string> readWholeFile(const fs::path& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string content;
-    in.seekg(0, std::ios::end);
-    const auto size = in.tellg();
-    if (size < 0) return std::nullopt;
-    content.resize(static_cast<std::size_t>(size));
-    in.seekg(0, std::ios::beg);
-    in.read(content.data(), static_cast<std::streamsize>(content.size()));
-    if (!in && !in.eof()) return std::nullopt;
-    content.resize(static_cast<std::size_t>(in.gcount()));
-    return content;
+// A whole file, mapped read-only: member files run to tens of megabytes.
+class FileBytes {
+public:
+    static std::optional<FileBytes> open(const fs::path& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return std::nullopt;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        FileBytes f;
+        if (st.st_size > 0) {
+            void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (p == MAP_FAILED) {
+                ::close(fd);
+                return std::nullopt;
+            }
+            f.data_ = static_cast<const char*>(p);
+            f.size_ = static_cast<std::size_t>(st.st_size);
+        }
+        ::close(fd);
+        return f;
+    }
+    FileBytes(FileBytes&& o) noexcept : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)) {}
+    FileBytes& operator=(FileBytes&& o) noexcept {
+        std::swap(data_, o.data_);
+        std::swap(size_, o.size_);
+        return *this;
+    }
+    ~FileBytes() {
+        if (data_) ::munmap(const_cast<char*>(data_), size_);
+    }
+    std::string_view view() const { return {data_, size_}; }
+
+private:
+    FileBytes() = default;
+    const char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+std::optional<FileBytes> readWholeFile(const fs::path& path) { return FileBytes::open(path); }
+
+// Grows a vector geometrically to hold at least n more elements.
+template <class T>
+void reserveMore(std::vector<T>& v, std::size_t n) {
+    if (v.capacity() - v.size() < n) v.reserve(std::max(v.size() + n, 2 * v.capacity()));
 }
 
 bool startsWithDigit(std::string_view s) { return !s.empty() && s[0] >= '0' && s[0] <= '9'; }
@@ -103,7 +139,8 @@ int32_t TextSet::open(const std::string& filePath) {
     records_.clear();
     xs_.clear();
     ys_.clear();
-    rs_.clear();
+    strs_.clear();
+    radii_.clear();
 
     const std::size_t cut = filePath.find_last_of("\\/");
     const fs::path folder = cut == std::string::npos ? fs::path() : fs::path(filePath.substr(0, cut));
@@ -113,7 +150,7 @@ int32_t TextSet::open(const std::string& filePath) {
     const auto index = readWholeFile(indexPath);
     if (!index) return -1;
 
-    const auto lines = splitLines(*index);
+    const auto lines = splitLines(index->view());
     if (lines.size() >= 7) {
         const std::string_view zoneLine = lines[6];
         const std::size_t comma = zoneLine.find(',');
@@ -136,7 +173,7 @@ int32_t TextSet::open(const std::string& filePath) {
     const auto tablePath = text::findFileNoCase(folder, "layer.txt");
     const auto table = tablePath ? readWholeFile(*tablePath) : std::nullopt;
     if (!table) return -1;
-    readLayerTable(*table);
+    readLayerTable(table->view());
     return 0;
 }
 
@@ -157,89 +194,109 @@ void TextSet::readLayerTable(std::string_view content) {
     }
 }
 
-void TextSet::addPoint(double x, double y, double r) {
+void TextSet::addPoint(double x, double y) {
     xs_.push_back(x);
     ys_.push_back(y);
-    rs_.push_back(r);
 }
 
 void TextSet::readMemberFile(const fs::path& path, std::string_view kind) {
-    const auto content = readWholeFile(path);
-    if (!content) return;
+    const auto file = readWholeFile(path);
+    if (!file) return;
     const int16_t type = typeOfKind(kind);
     if (type == TypeUnknown) return;
-    const auto lines = splitLines(*content);
-    if (lines.empty()) return;
-    const Fields header(lines[0]);
+    const std::string_view content = file->view();
+    LineReader reader(content);
+    std::string_view line;
+    if (!reader.next(line)) return;
+    const Fields header(line);
     const double x0 = leadingDouble(header[8]), y0 = leadingDouble(header[9]);
 
-    std::optional<std::string> companion;
+    std::optional<FileBytes> companion;
     if (type == TypePolygon) {
         std::string arcName = path.filename().string();
         arcName.replace(arcName.size() - std::min<std::size_t>(3, arcName.size()), 3, "arc");
         const auto arcPath = text::findFileNoCase(path.parent_path(), arcName);
         if (arcPath) companion = readWholeFile(*arcPath);
         if (!companion) return;
+    } else {
+        // A line holds at most one record or point: about one per 16 bytes or fewer.
+        const std::size_t guess = static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n')) + 1;
+        reserveMore(xs_, guess);
+        reserveMore(ys_, guess);
+        if (type != TypeLine) reserveMore(records_, guess);
     }
 
-    // Where the point fields sit in the single-line kinds.
-    std::size_t fx = 4, fy = 5;
-    if (kind == "sym") fx = 8, fy = 9;
-    if (type == TypeText) fx = 9, fy = 10;
-
     if (type == TypePoint || type == TypeCircle || type == TypeText) {
-        for (std::size_t i = 1; i < lines.size(); ++i) {
-            const Fields f(lines[i]);
+        // Where the point fields sit in the single-line kinds.
+        std::size_t fx = 4, fy = 5;
+        if (kind == "sym") fx = 8, fy = 9;
+        if (type == TypeText) fx = 9, fy = 10;
+        while (reader.next(line)) {
+            const Fields f(line);
             if (f.blank() || !f.has(fy)) continue;
-            TextSetRecord rec;
+            TextSetRecord& rec = records_.emplace_back();
             rec.code = std::string(f[1]);
             rec.datId = leadingInt(f[2]);
             rec.type = type;
-            if (type == TypeText) rec.str = std::string(f[11]);
             rec.firstPoint = xs_.size();
             rec.pointCount = 1;
-            addPoint(leadingDouble(f[fx]) + x0, leadingDouble(f[fy]) + y0,
-                     type == TypeCircle ? leadingDouble(f[6]) : 0.0);
-            records_.push_back(std::move(rec));
+            if (type == TypeText) {
+                rec.extra = static_cast<uint32_t>(strs_.size());
+                strs_.emplace_back(f[11]);
+            } else if (type == TypeCircle) {
+                rec.extra = static_cast<uint32_t>(radii_.size());
+                radii_.push_back(leadingDouble(f[6]));
+            }
+            addPoint(leadingDouble(f[fx]) + x0, leadingDouble(f[fy]) + y0);
         }
         return;
     }
 
     std::optional<ArcLookup> lookup;
-    if (type == TypePolygon) lookup.emplace(*companion, x0, y0);
-    std::optional<TextSetRecord> current;
+    if (type == TypePolygon) lookup.emplace(companion->view(), x0, y0);
+    TextSetRecord current;
+    bool inFeature = false;
     auto finish = [&] {
-        if (current && xs_.size() > current->firstPoint) {
-            current->pointCount = xs_.size() - current->firstPoint;
-            records_.push_back(std::move(*current));
+        if (inFeature && xs_.size() > current.firstPoint) {
+            current.pointCount = xs_.size() - current.firstPoint;
+            records_.push_back(std::move(current));
         }
-        current.reset();
+        inFeature = false;
     };
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        const Fields f(lines[i]);
+    while (reader.next(line)) {
+        const Fields f(line);
         if (f.blank()) continue;
         const std::string_view first = f[1];
         const bool body = startsWithDigit(first) || (type == TypePolygon && first.starts_with('-'));
         if (!body) {
             finish();
-            current.emplace();
-            current->code = std::string(first);
-            current->datId = leadingInt(f[2]);
-            current->type = type;
-            current->lineTag = type == TypeLine ? lineTagOf(f[3]) : 0;
-            current->firstPoint = xs_.size();
+            current = TextSetRecord{};
+            current.code = std::string(first);
+            current.datId = leadingInt(f[2]);
+            current.type = type;
+            current.lineTag = type == TypeLine ? lineTagOf(f[3]) : 0;
+            current.firstPoint = xs_.size();
+            inFeature = true;
             continue;
         }
-        if (!current) continue;  // no header yet: the points belong to no feature
+        if (!inFeature) continue;  // no header yet: the points belong to no feature
         if (type == TypeLine) {
-            if (f.has(2)) addPoint(leadingDouble(f[1]) + x0, leadingDouble(f[2]) + y0, 0.0);
+            if (f.has(2)) addPoint(leadingDouble(f[1]) + x0, leadingDouble(f[2]) + y0);
         } else {
             const bool reversed = first.starts_with('-');
             const std::string_view id = reversed ? first.substr(1) : first;
-            if (!id.empty() && lookup->append(id, reversed, xs_, ys_)) rs_.resize(xs_.size(), 0.0);
+            if (!id.empty()) lookup->append(id, reversed, xs_, ys_);
         }
     }
     finish();
+}
+
+std::string_view TextSet::str(const TextSetRecord& rec) const {
+    return rec.type == TypeText && rec.extra < strs_.size() ? std::string_view(strs_[rec.extra]) : std::string_view{};
+}
+
+double TextSet::radius(const TextSetRecord& rec) const {
+    return rec.type == TypeCircle && rec.extra < radii_.size() ? radii_[rec.extra] : 0.0;
 }
 
 int64_t TextSet::copyPoints(std::size_t index, double* x, double* y, double* r, std::size_t capacity) const {
@@ -250,7 +307,7 @@ int64_t TextSet::copyPoints(std::size_t index, double* x, double* y, double* r, 
         const std::size_t at = rec.firstPoint + k;
         if (x) x[k] = xs_[at];
         if (y) y[k] = ys_[at];
-        if (r) r[k] = rec.type == TypeCircle ? rs_[at] : 0.0;
+        if (r) r[k] = radius(rec);
     }
     return static_cast<int64_t>(n);
 }

@@ -37,7 +37,7 @@ struct TextSetRecord {
     int32_t datId = 0;
     int16_t type = TypeUnknown;
     int32_t lineTag = 0;
-    std::string str;
+    uint32_t extra = 0;          // texts: their text; circles: their radius (see TextSet)
     std::size_t firstPoint = 0;  // into the set's coordinate lists
     std::size_t pointCount = 0;
 };
@@ -61,18 +61,23 @@ public:
     int64_t copyPoints(std::size_t index, double* x, double* y, double* r, std::size_t capacity) const;
     const double* x(const TextSetRecord& rec) const { return xs_.data() + rec.firstPoint; }
     const double* y(const TextSetRecord& rec) const { return ys_.data() + rec.firstPoint; }
-    const double* r(const TextSetRecord& rec) const { return rs_.data() + rec.firstPoint; }
+    // The text of a text record; empty for other types.
+    std::string_view str(const TextSetRecord& rec) const;
+    // The radius of a circle, which has a single point; 0 for other types.
+    double radius(const TextSetRecord& rec) const;
 
     // Reads one member file (CP932 bytes of its kind) and appends its records.
     void readMemberFile(const std::filesystem::path& path, std::string_view kind);
 
 private:
     void readLayerTable(std::string_view content);
-    void addPoint(double x, double y, double r);
+    void addPoint(double x, double y);
 
     std::vector<TextSetLayer> layers_;
     std::vector<TextSetRecord> records_;
-    std::vector<double> xs_, ys_, rs_;
+    std::vector<double> xs_, ys_;
+    std::vector<std::string> strs_;
+    std::vector<double> radii_;
     int16_t zoneNo_ = 0;
 };
 

@@ -7,18 +7,24 @@
 
 namespace dorn::readers::textset {
 
+bool LineReader::next(std::string_view& line) {
+    if (rest_.empty()) return false;
+    const std::size_t end = rest_.find('\n');
+    if (end == std::string_view::npos) {
+        line = rest_;
+        rest_ = {};
+    } else {
+        line = rest_.substr(0, end);
+        rest_.remove_prefix(end + 1);
+    }
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return true;
+}
+
 std::vector<std::string_view> splitLines(std::string_view content) {
     std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < content.size()) {
-        std::size_t end = content.find('\n', start);
-        const std::size_t next = end == std::string_view::npos ? content.size() : end + 1;
-        if (end == std::string_view::npos) end = content.size();
-        std::string_view line = content.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        start = next;
-    }
+    LineReader reader(content);
+    for (std::string_view line; reader.next(line);) lines.push_back(line);
     return lines;
 }
 
@@ -26,23 +32,22 @@ Fields::Fields(std::string_view line) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = line.find(',', start);
-        if (comma == std::string_view::npos) {
-            fields_.push_back(line.substr(start));
-            break;
-        }
-        fields_.push_back(line.substr(start, comma - start));
+        const std::size_t end = comma == std::string_view::npos ? line.size() : comma;
+        const std::string_view field = line.substr(start, end - start);
+        if (!field.empty()) blank_ = false;
+        if (count_ < kInline)
+            inline_[count_] = field;
+        else
+            more_.push_back(field);
+        ++count_;
+        if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
 }
 
 std::string_view Fields::operator[](std::size_t n) const {
-    return has(n) ? fields_[n - 1] : std::string_view{};
-}
-
-bool Fields::blank() const {
-    for (auto f : fields_)
-        if (!f.empty()) return false;
-    return true;
+    if (!has(n)) return {};
+    return n <= kInline ? inline_[n - 1] : more_[n - 1 - kInline];
 }
 
 namespace {

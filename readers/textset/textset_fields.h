@@ -1,6 +1,7 @@
 #pragma once
 // Line and field reading shared by every file of a text set. Text stays CP932 bytes.
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,16 @@ namespace dorn::readers::textset {
 // starts no further line.
 std::vector<std::string_view> splitLines(std::string_view content);
 
+// The same lines one at a time, for files too large to index first.
+class LineReader {
+public:
+    explicit LineReader(std::string_view content) : rest_(content) {}
+    bool next(std::string_view& line);
+
+private:
+    std::string_view rest_;
+};
+
 // The comma-separated fields of a line, by position: an empty field stays in its place
 // as an empty view, so a blank value never moves the fields after it.
 class Fields {
@@ -18,13 +29,18 @@ public:
     explicit Fields(std::string_view line);
     // 1-based, as the layouts count them; a field the line lacks is empty.
     std::string_view operator[](std::size_t n) const;
-    bool has(std::size_t n) const { return n >= 1 && n <= fields_.size(); }
-    std::size_t size() const { return fields_.size(); }
+    bool has(std::size_t n) const { return n >= 1 && n <= count_; }
+    std::size_t size() const { return count_; }
     // True when no field holds anything ("", ",,,").
-    bool blank() const;
+    bool blank() const { return blank_; }
 
 private:
-    std::vector<std::string_view> fields_;
+    // Lines of the set have a dozen fields; more go to the heap.
+    static constexpr std::size_t kInline = 16;
+    std::array<std::string_view, kInline> inline_;
+    std::vector<std::string_view> more_;
+    std::size_t count_ = 0;
+    bool blank_ = true;
 };
 
 // Leading integer of a field (spaces, sign, digits); 0 without digits, saturated at the

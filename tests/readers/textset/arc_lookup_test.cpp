@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -72,4 +73,68 @@ TEST(ArcLookup, EmptyFileFindsNothing) {
     std::vector<double> xs, ys;
     EXPECT_FALSE(lookup.append("1", false, xs, ys));
     EXPECT_TRUE(xs.empty());
+}
+
+namespace {
+
+// The lookup as a plain line-by-line scan: read on from the stop of the previous search,
+// wrapping round at the end, until the line's points are behind us or a round is done.
+class ScanLookup {
+public:
+    struct Line { bool header; std::string id; double x; };
+    explicit ScanLookup(std::vector<Line> lines) : lines_(std::move(lines)) {}
+
+    std::vector<double> find(const std::string& id) {
+        const std::size_t n = lines_.size(), start = pos_;
+        std::vector<double> got;
+        bool collecting = false;
+        for (std::size_t read = 0; read < n; ++read) {
+            const std::size_t at = (start + read) % n;
+            const Line& l = lines_[at];
+            if (l.header) {
+                collecting = l.id == id;
+            } else if (collecting) {
+                got.push_back(l.x);
+            } else if (!got.empty()) {
+                pos_ = (at + n - 1) % n;
+                break;
+            }
+        }
+        return got;
+    }
+
+private:
+    std::vector<Line> lines_;
+    std::size_t pos_ = 0;
+};
+
+}  // namespace
+
+TEST(ArcLookup, AgreesWithALineByLineScan) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<ScanLookup::Line> lines;
+        std::string file;
+        const int count = 1 + static_cast<int>(rng() % 12);
+        for (int i = 0; i < count; ++i) {
+            if (rng() % 2) {
+                const std::string id = std::to_string(rng() % 3);
+                lines.push_back({true, id, 0});
+                file += "L," + id + "\n";
+            } else {
+                lines.push_back({false, "", static_cast<double>(i)});
+                file += std::to_string(i) + ",0\n";
+            }
+        }
+        ScanLookup scan(lines);
+        ArcLookup lookup(file, 0, 0);
+        for (int q = 0; q < 8; ++q) {
+            const std::string id = std::to_string(rng() % 4);
+            SCOPED_TRACE(file + "lookup " + std::to_string(q) + " of " + id);
+            const std::vector<double> expect = scan.find(id);
+            std::vector<double> xs, ys;
+            lookup.append(id, false, xs, ys);
+            ASSERT_EQ(xs, expect);
+        }
+    }
 }

@@ -102,7 +102,7 @@ TEST(TextSet, ReadsTheSampleSet) {
         EXPECT_EQ(got.type, records[i].type);
         EXPECT_EQ(got.lineTag, records[i].tag);
         EXPECT_EQ(pointsOf(set, i), records[i].pts);
-        EXPECT_EQ(got.str, cp932(records[i].str));
+        EXPECT_EQ(set.str(got), cp932(records[i].str));
     }
 
     double r[2] = {-1, -1};
