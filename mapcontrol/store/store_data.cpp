@@ -1,0 +1,626 @@
+// Data records and their points, labels, meshes; layer images.
+
+#include "mapcontrol/store/map_data_store.h"
+
+#include "mapcontrol/store/store_text.h"
+
+#include <algorithm>
+#include <new>
+
+namespace dorn::mapcontrol {
+
+using detail::codeOk;
+using detail::pathOk;
+
+DatumRecord* CMapDataStore::datumIn(int groupSlot, int datID, bool last) {
+    if (groupSlot < 0) return nullptr;
+    GroupRecord& g = groups_[groupSlot];
+    const int at = last ? g.ids.last(g.data, datID) : g.ids.first(g.data, datID);
+    return at < 0 ? nullptr : &g.data[at];
+}
+
+const DatumRecord* CMapDataStore::findDatum(std::string_view code, int grpNo, int datID, bool last) const {
+    return const_cast<CMapDataStore*>(this)->findDatumMutable(code, grpNo, datID, last);
+}
+
+DatumRecord* CMapDataStore::findDatumMutable(std::string_view code, int grpNo, int datID, bool last) {
+    return datumIn(FindGroupSlot(code, grpNo), datID, last);
+}
+
+namespace {
+// Capacity the group needs for one more record: 1,000 at first, then 1,000 more at a time.
+std::int32_t capacityForOneMore(const GroupRecord& g) {
+    if (g.dataCapacity == 0) return kDataGrowth;
+    if (g.dataCount() + 1 > g.dataCapacity) return g.dataCapacity + kDataGrowth;
+    return g.dataCapacity;
+}
+}  // namespace
+
+bool CMapDataStore::appendDatum(GroupRecord& g, DatumRecord&& d) {
+    const std::int32_t capacity = capacityForOneMore(g);
+    try {
+        g.data.push_back(std::move(d));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    g.dataCapacity = capacity;
+    return true;
+}
+
+bool CMapDataStore::AddDatum(std::string_view code, int grpNo, int datID, int lineTag) {
+    const int slot = FindGroupSlot(code, grpNo);
+    if (slot < 0) return false;
+    GroupRecord& g = groups_[slot];
+    DatumRecord d;
+    d.datID = datID;
+    d.lineTag = lineTag;
+    return appendDatum(g, std::move(d));
+}
+
+// ---- rectangle and extent rules ----
+
+namespace {
+void widenExtent(GroupRecord& g, double x, double y) {
+    if (x < g.minX) g.minX = x;
+    if (y < g.minY) g.minY = y;
+    if (x > g.maxX) g.maxX = x;
+    if (y > g.maxY) g.maxY = y;
+}
+}  // namespace
+
+void CMapDataStore::putFirstPoint(DatumRecord& d, GroupRecord& g, bool datumAtZero, bool circle, const Point3& p) {
+    const double r = circle ? p.z : 0.0;
+    if (circle)
+        d.rect = {TruncToInt(p.x - r), TruncToInt(p.y - r), TruncToInt(p.x + r + 0.5), TruncToInt(p.y + r + 0.5)};
+    else
+        d.rect = {TruncToInt(p.x), TruncToInt(p.y), TruncToInt(p.x + 0.5), TruncToInt(p.y + 0.5)};
+    if (datumAtZero) {
+        g.minX = p.x - r;
+        g.minY = p.y - r;
+        g.maxX = p.x + r;
+        g.maxY = p.y + r;
+    } else {
+        widenExtent(g, p.x, p.y);
+    }
+}
+
+void CMapDataStore::putLaterPoint(DatumRecord& d, GroupRecord& g, const Point3& p) {
+    if (d.rect.left > p.x) d.rect.left = TruncToInt(p.x);
+    if (d.rect.right < p.x) d.rect.right = TruncToInt(p.x + 0.5);
+    if (d.rect.top > p.y) d.rect.top = TruncToInt(p.y);
+    if (d.rect.bottom < p.y) d.rect.bottom = TruncToInt(p.y + 0.5);
+    widenExtent(g, p.x, p.y);
+}
+
+void CMapDataStore::widenPoint(DatumRecord& d, GroupRecord& g, const Point3& p) {
+    if (d.rect.left > p.x) d.rect.left = TruncToInt(p.x);
+    if (d.rect.right < p.x) d.rect.right = TruncToInt(p.x);
+    if (d.rect.top > p.y) d.rect.top = TruncToInt(p.y);
+    if (d.rect.bottom < p.y) d.rect.bottom = TruncToInt(p.y);
+    widenExtent(g, p.x, p.y);
+}
+
+// ---- points ----
+
+bool CMapDataStore::AddDatumPoint(std::string_view code, int grpNo, int datID, double x, double y, double z) {
+    const int slot = FindGroupSlot(code, grpNo);
+    if (slot < 0) return false;
+    GroupRecord& g = groups_[slot];
+    const int at = g.ids.last(g.data, datID);
+    if (at < 0) return false;
+    DatumRecord& d = g.data[at];
+    const Point3 p{x, y, z};
+    try {
+        d.points.push_back(p);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (d.points.size() == 1)
+        putFirstPoint(d, g, at == 0, groupLayerType(slot) == LTypeCircle, p);
+    else
+        putLaterPoint(d, g, p);
+    return true;
+}
+
+bool CMapDataStore::AddDatumEx(std::string_view code, int grpNo, int datID, std::span<const double> x,
+                               std::span<const double> y, std::span<const double> z) {
+    const int slot = FindGroupSlot(code, grpNo);
+    if (slot < 0) return false;
+    GroupRecord& g = groups_[slot];
+    const int at = g.ids.last(g.data, datID);
+    if (at < 0) return false;
+    const std::size_t n = x.size();
+    if (n < 1 || y.size() != n || z.size() != n) return false;
+    std::vector<Point3> pts;
+    try {
+        pts.resize(n);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    DatumRecord& d = g.data[at];
+    const bool circle = groupLayerType(slot) == LTypeCircle;
+    for (std::size_t i = 0; i < n; ++i) {
+        pts[i] = Point3{x[i], y[i], z[i]};
+        if (i == 0)
+            putFirstPoint(d, g, at == 0, circle, pts[i]);
+        else
+            putLaterPoint(d, g, pts[i]);
+    }
+    d.points = std::move(pts);
+    return true;
+}
+
+bool CMapDataStore::InsertDatumPoint(std::string_view code, int grpNo, int datID, int pntIdx, double x, double y,
+                                     double z) {
+    const int slot = FindGroupSlot(code, grpNo);
+    DatumRecord* d = datumIn(slot, datID, false);
+    if (!d) return false;
+    if (pntIdx < 0 || pntIdx > d->pointCount()) return false;
+    const Point3 p{x, y, z};
+    try {
+        d->points.insert(d->points.begin() + pntIdx, p);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    widenPoint(*d, groups_[slot], p);
+    return true;
+}
+
+bool CMapDataStore::EditDatumPoint(std::string_view code, int grpNo, int datID, int pntIdx, double x, double y,
+                                   double z) {
+    const int slot = FindGroupSlot(code, grpNo);
+    DatumRecord* d = datumIn(slot, datID, false);
+    if (!d || d->points.empty()) return false;
+    if (pntIdx < 0 || pntIdx >= d->pointCount()) return false;
+    const Point3 p{x, y, z};
+    d->points[pntIdx] = p;
+    widenPoint(*d, groups_[slot], p);
+    return true;
+}
+
+bool CMapDataStore::DeleteDatumPoint(std::string_view code, int grpNo, int datID, int pntIdx) {
+    DatumRecord* d = datumIn(FindGroupSlot(code, grpNo), datID, false);
+    if (!d) return false;
+    if (pntIdx < 0 || pntIdx >= d->pointCount()) return false;
+    d->points.erase(d->points.begin() + pntIdx);
+    if (d->points.empty()) {
+        d->points = {};
+        return false;
+    }
+    return true;
+}
+
+bool CMapDataStore::DeleteDatum(std::string_view code, int grpNo, int datID) {
+    const int slot = FindGroupSlot(code, grpNo);
+    if (slot < 0) return false;
+    GroupRecord& g = groups_[slot];
+    if (g.data.empty()) return false;
+    const int at = g.ids.first(g.data, datID);
+    if (at < 0) return false;
+    g.data.erase(g.data.begin() + at);
+    g.ids.invalidate();
+    if (g.data.empty()) {
+        g.data = {};
+        g.dataCapacity = 0;
+    }
+    return true;
+}
+
+// ---- copies ----
+
+namespace {
+// Own buffers for everything the source owns; a source without points gives none.
+DatumRecord copyOf(const DatumRecord& src) {
+    DatumRecord c = src;  // deep: vectors and DeepPtr copy their contents
+    if (src.points.empty()) {
+        c.points = {};
+        c.mesh.reset();
+        c.keptPoints = {};
+    }
+    return c;
+}
+}  // namespace
+
+bool CMapDataStore::DuplicateDatum(std::string_view code, int grpNo, int srcDatID, int newDatID) {
+    const int slot = FindGroupSlot(code, grpNo);
+    if (slot < 0) return false;
+    GroupRecord& g = groups_[slot];
+    const int at = g.ids.first(g.data, srcDatID);
+    if (at < 0) return false;
+    try {
+        DatumRecord c = copyOf(g.data[at]);
+        c.datID = newDatID;
+        c.active = 0;
+        c.inView = 1;
+        c.drawn = 0;
+        c.rect = kEmptyDatumRect;
+        c.keptRect = IntRect{};
+        return appendDatum(g, std::move(c));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+int CMapDataStore::CopyDatum(std::string_view srcCode, int srcGrpNo, int srcDatID, std::string_view dstCode,
+                             int dstGrpNo) {
+    const int src = FindGroupSlot(srcCode, srcGrpNo);
+    const int dst = FindGroupSlot(dstCode, dstGrpNo);
+    if (src < 0 || dst < 0) return 0;
+    if (groupLayerType(src) != groupLayerType(dst)) return 0;
+    const int newID = GetFreeDatumId(dstCode, dstGrpNo, 0);
+    const GroupRecord& gs = groups_[src];
+    const int at = gs.ids.first(gs.data, srcDatID);
+    if (at < 0) return 0;
+    GroupRecord& gd = groups_[dst];
+    try {
+        DatumRecord c = copyOf(gs.data[at]);
+        c.datID = newID;
+        if (!appendDatum(gd, std::move(c))) return 0;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    if (newID >= 1) UpdateGroupExtent(dstCode, dstGrpNo);
+    return newID;
+}
+
+bool CMapDataStore::UpdateGroupExtent(std::string_view code, int grpNo) {
+    const int slot = FindGroupSlot(code, grpNo);
+    if (slot < 0) return false;
+    GroupRecord& g = groups_[slot];
+    const bool circle = groupLayerType(slot) == LTypeCircle;
+    bool first = true;
+    for (const DatumRecord& d : g.data)
+        for (const Point3& p : d.points) {
+            if (first) {
+                const double r = circle ? p.z : 0.0;
+                g.minX = p.x - r;
+                g.minY = p.y - r;
+                g.maxX = p.x + r;
+                g.maxY = p.y + r;
+                first = false;
+            } else {
+                widenExtent(g, p.x, p.y);
+            }
+        }
+    return true;
+}
+
+// ---- sub-layer numbers and ids ----
+
+bool CMapDataStore::SetDatumSubLayer(std::string_view code, int grpNo, int datID, int subNo) {
+    const int slot = FindGroupSlot(code, grpNo);
+    if (slot < 0) return false;
+    if (subNo > 0) {
+        const int l = pairLayerOf(slot);
+        if (l < 0 || layers_[l].findSubLayer(subNo) < 0) return false;
+    }
+    DatumRecord* d = datumIn(slot, datID, false);
+    if (!d) return false;
+    d->subNo = subNo;
+    return true;
+}
+
+bool CMapDataStore::SetDataSubLayers(std::string_view code, int grpNo, std::span<const std::int32_t> datIDs,
+                                     std::span<const std::int32_t> subNos) {
+    if (subNos.size() < datIDs.size()) return false;
+    const int slot = FindGroupSlot(code, grpNo);
+    if (slot < 0) return false;
+    GroupRecord& g = groups_[slot];
+    if (g.data.empty()) return false;
+    std::vector<int> refs(g.data.size());
+    for (std::size_t i = 0; i < refs.size(); ++i) refs[i] = static_cast<int>(i);
+    std::stable_sort(refs.begin(), refs.end(), [&](int a, int b) { return g.data[a].datID < g.data[b].datID; });
+    bool any = false;
+    for (std::size_t i = 0; i < datIDs.size(); ++i) {
+        int low = 0, high = static_cast<int>(refs.size()) - 1;
+        while (low <= high) {
+            const int mid = (low + high) / 2;
+            const std::int32_t id = g.data[refs[mid]].datID;
+            if (id == datIDs[i]) {
+                g.data[refs[mid]].subNo = subNos[i];
+                any = true;
+                break;
+            }
+            if (id < datIDs[i])
+                low = mid + 1;
+            else
+                high = mid - 1;
+        }
+    }
+    return any;
+}
+
+int CMapDataStore::GetFreeDatumId(std::string_view code, int grpNo, int sType) {
+    const int slot = FindGroupSlot(code, grpNo);
+    if (slot < 0) {
+        if (messageHandler_) messageHandler_("ERROR 1094 : DigDat Index Not Found !");
+        return -1;
+    }
+    const GroupRecord& g = groups_[slot];
+    std::int32_t candidate = g.ids.maxPositiveId(g.data) + 1;
+    if (sType == 1) {
+        auto it = groupsByNumber_.find(g.grpNo);
+        if (it != groupsByNumber_.end()) {
+            // The first id from the candidate up that no group of this number uses.
+            bool clash = true;
+            while (clash) {
+                clash = false;
+                for (int s : it->second) {
+                    const GroupRecord& o = groups_[s];
+                    if (o.inUse() && o.ids.contains(o.data, candidate)) {
+                        ++candidate;
+                        clash = true;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    return candidate;
+}
+
+int CMapDataStore::GetGroupDataCount(std::string_view code, int grpNo) const {
+    const int slot = FindGroupSlot(code, grpNo);
+    return slot < 0 ? 0 : groups_[slot].dataCount();
+}
+
+bool CMapDataStore::GetGroupPath(std::string_view code, int grpNo, std::string& path) const {
+    const int slot = FindGroupSlot(code, grpNo);
+    if (slot < 0) {
+        path.clear();
+        return false;
+    }
+    path = groups_[slot].path;
+    return true;
+}
+
+int CMapDataStore::GetDatumIdAt(std::string_view code, int grpNo, int idx) const {
+    const int slot = FindGroupSlot(code, grpNo);
+    if (slot < 0) return -1;
+    const GroupRecord& g = groups_[slot];
+    if (idx < 0 || idx >= g.dataCount()) return -1;
+    return g.data[idx].datID;
+}
+
+// ---- labels ----
+
+bool CMapDataStore::SetDatumText(std::string_view code, int grpNo, int datID, double x, double y,
+                                 std::string_view text) {
+    DatumRecord* d = findDatumMutable(code, grpNo, datID, true);
+    if (!d) return false;
+    try {
+        CDatumTextLabel l;
+        l.x = x;
+        l.y = y;
+        l.text = std::string(text);
+        d->label.emplace() = std::move(l);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+namespace {
+void applyStyle(CDatumTextLabel& l, const LabelStyle& s) {
+    l.fontName = s.fontName;
+    l.size = s.size;
+    l.style = s.style;
+    l.pos = s.pos;
+    l.angle = s.angle;
+    l.fill = s.fill;
+    l.underline = s.underline;
+    l.strike = s.strike;
+    l.foreColor = s.foreColor;
+    l.backColor = s.backColor;
+}
+}  // namespace
+
+bool CMapDataStore::SetDatumTextStyle(std::string_view code, int grpNo, int datID, const LabelStyle& style) {
+    DatumRecord* d = findDatumMutable(code, grpNo, datID, true);
+    if (!d || !d->label) return false;
+    applyStyle(*d->label, style);
+    return true;
+}
+
+bool CMapDataStore::SetGroupFontStyleAll(std::string_view code, int grpNo, const LabelStyle& style) {
+    const int slot = FindGroupSlot(code, grpNo);
+    if (slot < 0) return false;
+    for (DatumRecord& d : groups_[slot].data)
+        if (d.label) applyStyle(*d.label, style);
+    return true;
+}
+
+bool CMapDataStore::SetGroupFontName(std::string_view code, int grpNo, std::string_view fontName) {
+    const int slot = FindGroupSlot(code, grpNo);
+    if (slot < 0) return false;
+    for (DatumRecord& d : groups_[slot].data)
+        if (d.label) d.label->fontName = std::string(fontName);
+    return true;
+}
+
+bool CMapDataStore::SetGroupFontSize(std::string_view code, int grpNo, int size) {
+    const int slot = FindGroupSlot(code, grpNo);
+    if (slot < 0) return false;
+    for (DatumRecord& d : groups_[slot].data)
+        if (d.label) d.label->size = size;
+    return true;
+}
+
+bool CMapDataStore::SetGroupFontStyle(std::string_view code, int grpNo, int style, int pos, double angle,
+                                      std::uint8_t fill, std::uint8_t uline, std::uint8_t strike) {
+    const int slot = FindGroupSlot(code, grpNo);
+    if (slot < 0) return false;
+    for (DatumRecord& d : groups_[slot].data)
+        if (d.label) {
+            d.label->style = style;
+            d.label->pos = pos;
+            d.label->angle = angle;
+            d.label->fill = fill;
+            d.label->underline = uline;
+            d.label->strike = strike;
+        }
+    return true;
+}
+
+bool CMapDataStore::SetGroupFontColor(std::string_view code, int grpNo, COLORREF fcolor, COLORREF bcolor) {
+    const int slot = FindGroupSlot(code, grpNo);
+    if (slot < 0) return false;
+    for (DatumRecord& d : groups_[slot].data)
+        if (d.label) {
+            d.label->foreColor = fcolor;
+            d.label->backColor = bcolor;
+        }
+    return true;
+}
+
+// ---- meshes ----
+
+bool CMapDataStore::AddMeshDatum(std::string_view code, int grpNo, int datID, int hcnt, int vcnt,
+                                 std::span<const double> x, std::span<const double> y, std::span<const double> z) {
+    // Both counts must be positive: two negative counts would pass a product test.
+    if (hcnt < 1 || vcnt < 1) return false;
+    const long long n64 = static_cast<long long>(hcnt) * vcnt;
+    if (n64 > 0x7FFFFFFF) return false;
+    const std::size_t n = static_cast<std::size_t>(n64);
+    if (x.size() != n || y.size() != n || z.size() != n) return false;
+    const int slot = FindGroupSlot(code, grpNo);
+    if (slot < 0 || groupLayerType(slot) != LTypeMesh) return false;
+    GroupRecord& g = groups_[slot];
+    const int at = g.ids.last(g.data, datID);
+    if (at < 0) return false;
+    DatumRecord& d = g.data[at];
+    try {
+        if (!d.mesh) d.mesh.emplace();
+        d.mesh->useFlags.assign(n, 0xFF);
+        d.mesh->colors.assign(n, 0);
+        std::vector<Point3> pts(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            pts[i] = Point3{x[i], y[i], z[i]};
+            if (i == 0)
+                putFirstPoint(d, g, at == 0, false, pts[i]);
+            else
+                putLaterPoint(d, g, pts[i]);
+        }
+        d.points = std::move(pts);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    d.mesh->hcnt = hcnt;
+    d.mesh->vcnt = vcnt;
+    return true;
+}
+
+bool CMapDataStore::SetMeshUseFlag(std::string_view code, int grpNo, int datID, std::span<const std::uint8_t> flags) {
+    if (flags.empty()) return false;
+    const int slot = FindGroupSlot(code, grpNo);
+    if (slot < 0 || groupLayerType(slot) != LTypeMesh) return false;
+    DatumRecord* d = datumIn(slot, datID, true);
+    if (!d || static_cast<std::size_t>(d->pointCount()) != flags.size() || !d->mesh) return false;
+    d->mesh->useFlags.assign(flags.begin(), flags.end());
+    return true;
+}
+
+bool CMapDataStore::SetMeshColor(std::string_view code, int grpNo, int datID, std::span<const COLORREF> colors) {
+    if (colors.empty()) return false;
+    const int slot = FindGroupSlot(code, grpNo);
+    if (slot < 0 || groupLayerType(slot) != LTypeMesh) return false;
+    DatumRecord* d = datumIn(slot, datID, true);
+    if (!d || static_cast<std::size_t>(d->pointCount()) != colors.size() || !d->mesh) return false;
+    d->mesh->colors.assign(colors.begin(), colors.end());
+    return true;
+}
+
+// ---- layer images ----
+
+int CMapDataStore::findImageLayer(std::string_view code, bool pointOnly) const {
+    if (!codeOk(code)) return -1;
+    auto it = codeSlots_.find(code);
+    if (it == codeSlots_.end()) return -1;
+    std::vector<int> candidates;
+    for (int s : it->second)
+        if (pairsPerLayer_[s] > 0 && (!pointOnly || layers_[s].type == LTypePoint)) candidates.push_back(s);
+    if (candidates.empty()) return -1;
+    if (candidates.size() == 1) return candidates.front();
+    // Several slots share the code: the layer of the first pair in drawing order wins.
+    for (int i = 0; i < indexCount_; ++i)
+        if (std::find(candidates.begin(), candidates.end(), pairs_[i].layer) != candidates.end())
+            return pairs_[i].layer;
+    return -1;
+}
+
+bool CMapDataStore::SetLayerImage(std::string_view code, std::string_view imgFile, std::string_view imgActFile,
+                                  int bmWidth, int bmHeight, double imgMinScale, double imgMaxScale) {
+    if (!pathOk(imgFile) || !pathOk(imgActFile)) return false;
+    const int slot = findImageLayer(code, true);
+    if (slot < 0) return false;
+    LayerRecord& l = layers_[slot];
+    l.imgFile = std::string(imgFile);
+    l.imgActFile = std::string(imgActFile);
+    l.bmWidth = bmWidth;
+    l.bmHeight = bmHeight;
+    l.imgMinScale = imgMinScale;
+    l.imgMaxScale = imgMaxScale;
+    l.imgDisplay = 0;
+    return true;
+}
+
+bool CMapDataStore::SetLayerImagePos(std::string_view code, int pos) {
+    const int slot = findImageLayer(code, true);
+    if (slot < 0) return false;
+    layers_[slot].imgPos = pos;
+    return true;
+}
+
+bool CMapDataStore::ShowLayerImage(std::string_view code, std::uint8_t mode) {
+    const int slot = findImageLayer(code, true);
+    if (slot < 0) return false;
+    layers_[slot].imgDisplay = mode;
+    return true;
+}
+
+namespace {
+SubLayerRecord* pointSubLayer(LayerRecord& l, int subNo) {
+    if (l.type != LTypePoint) return nullptr;
+    const int at = l.findSubLayer(subNo);
+    return at < 0 ? nullptr : &l.subLayers[at];
+}
+}  // namespace
+
+bool CMapDataStore::SetSubLayerImage(std::string_view code, int subNo, std::string_view imgFile,
+                                     std::string_view imgActFile, int bmWidth, int bmHeight, double imgMinScale,
+                                     double imgMaxScale) {
+    if (!pathOk(imgFile) || !pathOk(imgActFile)) return false;
+    const int slot = findImageLayer(code, false);
+    if (slot < 0) return false;
+    SubLayerRecord* s = pointSubLayer(layers_[slot], subNo);
+    if (!s) return false;
+    s->imgFile = std::string(imgFile);
+    s->imgActFile = std::string(imgActFile);
+    s->bmWidth = bmWidth;
+    s->bmHeight = bmHeight;
+    s->imgMinScale = imgMinScale;
+    s->imgMaxScale = imgMaxScale;
+    s->imgDisplay = 0;
+    s->imgPos = 0;
+    return true;
+}
+
+bool CMapDataStore::SetSubLayerImagePos(std::string_view code, int subNo, int pos) {
+    const int slot = findImageLayer(code, false);
+    if (slot < 0) return false;
+    SubLayerRecord* s = pointSubLayer(layers_[slot], subNo);
+    if (!s) return false;
+    s->imgPos = pos;
+    return true;
+}
+
+bool CMapDataStore::ShowSubLayerImage(std::string_view code, int subNo, std::uint8_t mode) {
+    const int slot = findImageLayer(code, false);
+    if (slot < 0) return false;
+    SubLayerRecord* s = pointSubLayer(layers_[slot], subNo);
+    if (!s) return false;
+    s->imgDisplay = mode;
+    return true;
+}
+
+}  // namespace dorn::mapcontrol
