@@ -3,12 +3,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "common/geodesy/plane_rect.h"
 #include "common/geodesy/shift_grid.h"
 #include "common/geodesy/utm.h"
+#include "readers/elevation/mesh_import.h"
 
 namespace {
 
@@ -102,6 +105,40 @@ void BM_LoadGrid(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadGrid)->Unit(benchmark::kMillisecond);
+
+// One ".sem" file (102,400 points, a first-level square over Tokyo) read with the shift and
+// the zone 9 projection, as the mesh import does it.
+void BM_SemFileShiftPlane(benchmark::State& state) {
+    if (!std::filesystem::exists(kGrid)) return state.SkipWithError("TKY2JGD.par not found");
+    const auto path = std::filesystem::temp_directory_path() / "geodesy_bench_5339.sem";
+    {
+        std::ofstream out(path, std::ios::binary);
+        std::string h = "533900";
+        h.resize(225, ' ');
+        out << h << std::string(320, '1') << "\r\n";
+        char num[16];
+        for (int w = 1; w <= 320; ++w) {
+            std::snprintf(num, sizeof num, "533900%3d", w);
+            out << num;
+            for (int j = 0; j < 320; ++j) {
+                std::snprintf(num, sizeof num, "%5d", (w * 13 + j * 7) % 30000);
+                out << num;
+            }
+            out << "\r\n";
+        }
+    }
+    dorn::elevation::MeshImport imp;
+    imp.SetCoordType(9, 0, 1, kGrid.string());
+    std::vector<double> x(102400), y(102400), z(102400);
+    std::vector<std::int32_t> use(102400);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(imp.GetFile(path.string(), "", {x, y, z, use}));
+        if (imp.pointsRead() != 102400) return state.SkipWithError("short read");
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * 102400));
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_SemFileShiftPlane)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

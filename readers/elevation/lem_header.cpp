@@ -47,6 +47,10 @@ std::optional<LemHeader> ReadMeshHeader(const std::filesystem::path& path) {
     if (!found) return std::nullopt;
     std::ifstream in(*found, std::ios::binary);
     if (!in) return std::nullopt;
+    return parseMeshHeader(in);
+}
+
+std::optional<LemHeader> parseMeshHeader(std::istream& in) {
     std::string lines[15];
     std::string line;
     for (int i = 1; i <= 14 && std::getline(in, line); ++i) lines[i] = line.substr(0, 254);

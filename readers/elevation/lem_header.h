@@ -2,6 +2,7 @@
 // The comma-separated companion header of a ".lem" mesh: where its 400 x 300 cells lie.
 
 #include <filesystem>
+#include <istream>
 #include <optional>
 #include <string_view>
 
@@ -18,6 +19,7 @@ struct LemHeader {
 };
 
 std::optional<LemHeader> ReadMeshHeader(const std::filesystem::path& path);
+std::optional<LemHeader> parseMeshHeader(std::istream& in);
 
 // "DDMMSS.sss" (latitude, 2 degree digits) or "DDDMMSS.sss" (longitude, 3) in degrees;
 // nullopt when the field is shorter than that layout or not numeric.

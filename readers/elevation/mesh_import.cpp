@@ -149,7 +149,14 @@ std::int32_t MeshImport::GetFile(const std::string& fileName, const std::string&
     if (!path) return kGetFileFailed;
     std::ifstream in(*path, std::ios::binary);
     if (!in) return kGetFileFailed;
+    readStream(in, f.kind, out);
+    return kGetFileOk;
+}
 
+void MeshImport::readStream(std::istream& in, MeshKind kind, MeshArrays out) {
+    points_ = 0;
+    const MeshFormat& f = meshFormat(kind);
+    if ((f.kind == MeshKind::Lem && !header_) || !settingsUsable()) return;
     std::string header, fallback;
     bool truncated = false;
     if (f.presenceHeader) {
@@ -160,7 +167,7 @@ std::int32_t MeshImport::GetFile(const std::string& fileName, const std::string&
     }
     const std::size_t cap = std::min(out.capacity(), static_cast<std::size_t>(f.rows) * f.width);
     out = MeshArrays{out.x.first(cap), out.y.first(cap), out.z.first(cap), out.useFlag.first(cap)};
-    std::string row, missing;
+    std::string row;
     std::size_t m = 0;
     for (int i = 1; i <= f.rows && m < cap; ++i) {
         // A row the header marks "0" has no line; its points get positions but no values.
@@ -183,7 +190,6 @@ std::int32_t MeshImport::GetFile(const std::string& fileName, const std::string&
         if (longLine) break;
     }
     points_ = m;
-    return kGetFileOk;
 }
 
 }  // namespace dorn::elevation

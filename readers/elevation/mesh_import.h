@@ -3,6 +3,7 @@
 // ".lem" header, and the read of one mesh file into the caller's arrays.
 
 #include <cstdint>
+#include <istream>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,6 +38,12 @@ public:
     // without constants). On failure the arrays are untouched.
     std::int32_t GetFile(const std::string& fileName, const std::string& headerFileName,
                          MeshArrays out);
+
+    // The rows of an open mesh file of the given kind; GetFile's read once the file is open.
+    void readStream(std::istream& in, MeshKind kind, MeshArrays out);
+
+    // The ".lem" positioning, as a header file read by GetFile sets it.
+    void setLemHeader(const std::optional<LemHeader>& h) { header_ = h; }
 
     // Points written by the last GetFile.
     std::size_t pointsRead() const { return points_; }
