@@ -1,5 +1,7 @@
 #include "common/geodesy/grid_square.h"
 
+#include <cmath>
+
 namespace dorn::geodesy {
 
 namespace {
@@ -18,6 +20,7 @@ GridSquareCell compose(int aa, int bb, int c, int d, int e, int f, double latF, 
 }  // namespace
 
 std::optional<GridSquareCell> LatLonToMeshCode(double lat, double lon) {
+    if (!(std::fabs(lat) <= 90 && std::fabs(lon) <= 360)) return std::nullopt;
     int aa = static_cast<int>(lat * 1.5);
     int bb = static_cast<int>(lon - 100);
     int c = static_cast<int>((lat * 1.5 - aa) * 8);
