@@ -1,0 +1,730 @@
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
+#include <system_error>
+#include <unordered_map>
+
+#include "common/dao/internal.h"
+#include "common/dao/jet_sql.h"
+
+namespace dorn::dao {
+
+using detail::bindValue;
+using detail::columnValue;
+using detail::equalsNoCase;
+
+// Links of attached tables live in this table of the file that uses them.
+static constexpr const char* kLinkTable = "dorn_links";
+
+struct WorkspaceState {
+    int level = 0;
+    std::vector<Database*> dbs;
+};
+
+
+namespace {
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool startsWithWord(std::string_view s, std::string_view word) {
+    std::size_t i = 0;
+    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+    if (s.size() - i < word.size()) return false;
+    if (!equalsNoCase(s.substr(i, word.size()), word)) return false;
+    std::size_t e = i + word.size();
+    return e == s.size() || !(std::isalnum(static_cast<unsigned char>(s[e])) || s[e] == '_');
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------- opening
+
+Database::~Database() { Close(); }
+
+void Database::openFile(const std::string& path, const OpenOptions& options, bool create) {
+    cache_ = std::make_unique<Cache>();
+    std::error_code ec;
+    if (!create && !std::filesystem::is_regular_file(path, ec))
+        throw Error(err::FileNotFound, "ファイル '" + path + "' が見つかりません。");
+    if (create && std::filesystem::exists(path, ec))
+        throw Error(3204, "データベースは既に存在します。");
+    int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_EXRESCODE;
+    if (create) flags |= SQLITE_OPEN_CREATE;
+    sqlite3* h = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &h, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string msg = h ? sqlite3_errmsg(h) : "";
+        sqlite3_close_v2(h);
+        throw Error(err::InvalidPath, "データベース '" + path + "' を開けません。" + msg);
+    }
+    db_ = h;
+    name_ = path;
+    joinWorkspace_ = options.joinWorkspaceTransactions;
+    // Text in double quotes is never taken for a string, and uncommitted pages never leave
+    // memory, so the file only changes at commit.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 2000);
+    detail::registerFunctions(db_);
+    try {
+        execNative("PRAGMA cache_spill=OFF");
+        // Reading the schema tells a database from any other file.
+        auto* st = prepareNative("SELECT count(*) FROM sqlite_schema");
+        rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc != SQLITE_ROW) fail(rc);
+        if (create) {
+            execNative("CREATE TABLE dorn_init(x)");
+            execNative("DROP TABLE dorn_init");
+        }
+        reattachLinks();
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+std::shared_ptr<Database> Database::Create(const std::filesystem::path& path) {
+    std::shared_ptr<Database> db(new Database());
+    db->openFile(path.string(), {}, true);
+    return db;
+}
+
+void Database::requireOpen() const {
+    if (!db_) throw Error(err::DatabaseClosed, "データベースは閉じられています。");
+}
+
+void Database::clearStatementCache() {
+    if (!cache_) return;
+    for (auto& [k, s] : cache_->stmts) sqlite3_finalize(s);
+    cache_->stmts.clear();
+}
+
+void Database::Close() {
+    if (!db_) return;
+    for (Recordset* rs : std::set<Recordset*>(cache_->recordsets)) rs->Close();
+    clearStatementCache();
+    // Closing with a transaction pending rolls it back.
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    level_ = 0;
+    if (workspace_) {
+        auto& v = workspace_->dbs;
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+        workspace_.reset();
+    }
+}
+
+// --------------------------------------------------------------------------- errors
+
+void Database::fail(int rc, std::string_view context) const {
+    std::string msg = db_ ? sqlite3_errmsg(db_) : "";
+    int ext = db_ ? sqlite3_extended_errcode(db_) : rc;
+    std::string ctx = context.empty() ? std::string() : " (" + std::string(context) + ")";
+    auto after = [&](std::string_view prefix) {
+        auto p = msg.find(prefix);
+        return p == std::string::npos ? std::string() : msg.substr(p + prefix.size());
+    };
+    switch (ext) {
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_ROWID:
+        throw Error(err::DuplicateKey, "インデックスまたは主キーに重複する値があるため、変更できません。" + ctx);
+    case SQLITE_CONSTRAINT_NOTNULL:
+        throw Error(err::NullNotAllowed, "フィールドに Null 値は入力できません。" + ctx);
+    default: break;
+    }
+    switch (rc & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        throw Error(err::Locked, "ほかの処理がロックしているため、更新できません。" + ctx);
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        throw Error(err::BadFormat, "データベースの形式が正しくありません。" + ctx);
+    case SQLITE_CANTOPEN:
+        throw Error(err::InvalidPath, "データベースを開けません。" + ctx);
+    default: break;
+    }
+    if (auto t = after("no such table: "); !t.empty())
+        throw Error(err::TableNotFound, "テーブル '" + t + "' が見つかりません。");
+    if (auto c = after("no such column: "); !c.empty())
+        throw Error(err::TooFewParameters, "パラメータが少なすぎます。'" + c + "' は見つかりません。");
+    if (msg.find("already exists") != std::string::npos)
+        throw Error(err::TableExists, "既に存在します: " + msg);
+    if (auto c = after("duplicate column name: "); !c.empty())
+        throw Error(err::DuplicateField, "フィールド '" + c + "' は既に存在します。");
+    if (msg.find("cannot drop") != std::string::npos && msg.find("column") != std::string::npos)
+        throw Error(err::FieldInIndex, "インデックスに含まれるフィールドは削除できません。" + ctx);
+    if (msg.find("syntax error") != std::string::npos || msg.find("incomplete input") != std::string::npos ||
+        msg.find("unrecognized token") != std::string::npos)
+        throw Error(err::SyntaxError, "クエリ式の構文エラーです: " + msg + ctx);
+    throw Error(err::Generic, msg.empty() ? "データベースのエラーです。" + ctx : msg + ctx);
+}
+
+// ------------------------------------------------------------------------ statements
+
+sqlite3_stmt* Database::prepareNative(const std::string& sql) {
+    requireOpen();
+    std::string key = "N" + sql;
+    if (auto it = cache_->stmts.find(key); it != cache_->stmts.end()) return it->second;
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, &tail);
+    if (rc != SQLITE_OK) fail(rc);
+    if (!st) throw Error(err::SyntaxError, "クエリが空です。");
+    if (cache_->stmts.size() > 256) clearStatementCache();
+    cache_->stmts.emplace(std::move(key), st);
+    return st;
+}
+
+sqlite3_stmt* Database::prepare(std::string_view sql, bool translate) {
+    requireOpen();
+    std::string key = (translate ? "J" : "N") + std::string(sql);
+    if (auto it = cache_->stmts.find(key); it != cache_->stmts.end()) return it->second;
+    std::string text = translate ? translateSql(sql) : std::string(sql);
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v3(db_, text.data(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &st, &tail);
+    if (rc != SQLITE_OK) fail(rc);
+    if (!st) throw Error(err::SyntaxError, "クエリが空です。");
+    for (const char* p = tail; p && p < text.data() + text.size(); ++p) {
+        if (!std::isspace(static_cast<unsigned char>(*p)) && *p != ';') {
+            sqlite3_finalize(st);
+            throw Error(err::SyntaxError, "SQL ステートメントの後に文字があります。");
+        }
+    }
+    if (cache_->stmts.size() > 256) clearStatementCache();
+    cache_->stmts.emplace(std::move(key), st);
+    return st;
+}
+
+void Database::bindAll(sqlite3_stmt* st, const std::vector<Value>& params) {
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    int n = sqlite3_bind_parameter_count(st);
+    if (static_cast<int>(params.size()) < n)
+        throw Error(err::TooFewParameters, "パラメータが少なすぎます。" + std::to_string(n) + " 個必要です。");
+    for (int i = 0; i < n; ++i) bindValue(st, i + 1, params[i]);
+}
+
+std::int64_t Database::run(sqlite3_stmt* st, const std::vector<Value>& params) {
+    bindAll(st, params);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        sqlite3_reset(st);
+        fail(rc);
+    }
+    affected_ = sqlite3_changes64(db_);
+    sqlite3_reset(st);
+    return affected_;
+}
+
+std::int64_t Database::execNative(const std::string& sql, const std::vector<Value>& params) {
+    return run(prepare(sql, false), params);
+}
+
+bool Database::isLink(std::string_view name) {
+    if (!TableExists(kLinkTable)) return false;
+    auto* st = prepareNative(std::string("SELECT 1 FROM ") + kLinkTable + " WHERE name=? COLLATE NOCASE");
+    bindAll(st, {Value(name)});
+    bool found = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_reset(st);
+    return found;
+}
+
+std::int64_t Database::Execute(std::string_view sql, const std::vector<Value>& params) {
+    requireOpen();
+    // DROP TABLE of an attached table removes the link, not the other file's table.
+    if (startsWithWord(sql, "drop")) {
+        std::string t = translateSql(sql);
+        std::string_view rest = t;
+        auto pos = lower(t).find("table");
+        if (pos != std::string::npos) {
+            rest = std::string_view(t).substr(pos + 5);
+            while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front()))) rest.remove_prefix(1);
+            while (!rest.empty() && (std::isspace(static_cast<unsigned char>(rest.back())) || rest.back() == ';'))
+                rest.remove_suffix(1);
+            std::string name(rest);
+            if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
+                std::string unq;
+                for (std::size_t i = 1; i + 1 < name.size(); ++i) {
+                    unq += name[i];
+                    if (name[i] == '"') ++i;
+                }
+                name = unq;
+            }
+            if (isLink(name)) {
+                dropLink(name);
+                affected_ = 0;
+                return 0;
+            }
+        }
+    }
+    return run(prepare(sql, true), params);
+}
+
+// ---------------------------------------------------------------------- transactions
+
+void Database::BeginTrans() {
+    requireOpen();
+    bool savepoint = level_ > 0 || !sqlite3_get_autocommit(db_);
+    if (savepoint)
+        execNative("SAVEPOINT dorn_level_" + std::to_string(level_ + 1));
+    else
+        execNative("BEGIN");
+    cache_->levelIsSavepoint.push_back(savepoint);
+    ++level_;
+}
+
+void Database::CommitTrans() {
+    requireOpen();
+    if (level_ == 0) throw Error(err::NotInTransaction, "BeginTrans なしで CommitTrans が呼ばれました。");
+    if (sqlite3_get_autocommit(db_)) {
+        // The engine ended the transaction itself after an error.
+        level_ = 0;
+        cache_->levelIsSavepoint.clear();
+        throw Error(err::Generic, "トランザクションは既に取り消されています。");
+    }
+    if (cache_->levelIsSavepoint.back())
+        execNative("RELEASE dorn_level_" + std::to_string(level_));
+    else
+        execNative("COMMIT");
+    cache_->levelIsSavepoint.pop_back();
+    --level_;
+}
+
+void Database::Rollback() {
+    requireOpen();
+    if (level_ == 0) throw Error(err::NotInTransaction, "BeginTrans なしで Rollback が呼ばれました。");
+    bool sp = cache_->levelIsSavepoint.back();
+    cache_->levelIsSavepoint.pop_back();
+    --level_;
+    if (sqlite3_get_autocommit(db_)) {
+        level_ = 0;
+        cache_->levelIsSavepoint.clear();
+        return;
+    }
+    if (sp) {
+        std::string n = std::to_string(level_ + 1);
+        execNative("ROLLBACK TO dorn_level_" + n);
+        execNative("RELEASE dorn_level_" + n);
+    } else {
+        execNative("ROLLBACK");
+    }
+}
+
+Savepoint::Savepoint(Database& db) : db_(db) {
+    static int counter = 0;
+    name_ = "dorn_sp_" + std::to_string(++counter);
+    db_.execNative("SAVEPOINT " + name_);
+}
+
+Savepoint::~Savepoint() {
+    if (done_ || !db_.IsOpen()) return;
+    try {
+        db_.execNative("ROLLBACK TO " + name_);
+        db_.execNative("RELEASE " + name_);
+    } catch (...) {
+    }
+}
+
+void Savepoint::Release() {
+    if (done_) return;
+    db_.execNative("RELEASE " + name_);
+    done_ = true;
+}
+
+void Database::Compact() {
+    requireOpen();
+    if (level_ > 0 || !sqlite3_get_autocommit(db_))
+        throw Error(err::Generic, "トランザクション中はデータベースを最適化できません。");
+    execNative("VACUUM");
+}
+
+// --------------------------------------------------------------------- table schema
+
+bool Database::TableExists(std::string_view name) {
+    auto* st = prepareNative(
+        "SELECT 1 FROM sqlite_schema WHERE type IN ('table','view') AND name=? COLLATE NOCASE");
+    bindAll(st, {Value(name)});
+    bool found = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_reset(st);
+    return found;
+}
+
+namespace {
+
+struct LinkRow {
+    std::string name, path, source;
+};
+
+}  // namespace
+
+static std::vector<LinkRow> readLinks(Database& db) {
+    std::vector<LinkRow> links;
+    if (!db.TableExists(kLinkTable)) return links;
+    auto rs = db.OpenRecordset(std::string("SELECT name, path, source FROM ") + kLinkTable, RecordsetType::Snapshot);
+    for (; !rs->Eof(); rs->MoveNext())
+        links.push_back({rs->Get(0).toString(), rs->Get(1).toString(), rs->Get(2).toString()});
+    return links;
+}
+
+void Database::reattachLinks() {
+    for (const auto& l : readLinks(*this)) {
+        if (cache_->aliases.count(l.path)) continue;
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(l.path, ec)) continue;  // reported when the table is used
+        std::string alias = "link" + std::to_string(++cache_->nextAlias);
+        execNative("ATTACH DATABASE ? AS " + quoteIdentifier(alias), {Value(l.path)});
+        cache_->aliases[l.path] = alias;
+    }
+}
+
+void Database::AttachTable(std::string_view name, const std::filesystem::path& file, std::string_view source) {
+    requireOpen();
+    if (!equalsNoCase(name, source))
+        throw Error(err::Generic, "リンクテーブルの名前は元のテーブル名と同じにしてください。");
+    if (TableExists(name)) throw Error(err::TableExists, "テーブル '" + std::string(name) + "' は既に存在します。");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        throw Error(err::InvalidPath, "'" + file.string() + "' は正しいパスではありません。");
+    std::string path = std::filesystem::absolute(file, ec).lexically_normal().string();
+    if (!cache_->aliases.count(path)) {
+        std::string alias = "link" + std::to_string(++cache_->nextAlias);
+        execNative("ATTACH DATABASE ? AS " + quoteIdentifier(alias), {Value(path)});
+        cache_->aliases[path] = alias;
+    }
+    const std::string& alias = cache_->aliases[path];
+    auto* st = prepareNative("SELECT 1 FROM " + quoteIdentifier(alias) +
+                             ".sqlite_schema WHERE type IN ('table','view') AND name=? COLLATE NOCASE");
+    bindAll(st, {Value(source)});
+    bool found = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_reset(st);
+    if (!found) throw Error(err::TableNotFound, "テーブル '" + std::string(source) + "' が見つかりません。");
+    execNative(std::string("CREATE TABLE IF NOT EXISTS ") + kLinkTable +
+            " (name TEXT PRIMARY KEY COLLATE NOCASE, path TEXT NOT NULL, source TEXT NOT NULL)");
+    execNative(std::string("INSERT INTO ") + kLinkTable + " (name, path, source) VALUES (?, ?, ?)",
+            {Value(name), Value(path), Value(source)});
+}
+
+void Database::RefreshLink(std::string_view name, const std::filesystem::path& file) {
+    requireOpen();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        throw Error(err::InvalidPath, "'" + file.string() + "' は正しいパスではありません。");
+    std::string path = std::filesystem::absolute(file, ec).lexically_normal().string();
+    std::string old;
+    for (const auto& l : readLinks(*this))
+        if (equalsNoCase(l.name, name)) old = l.path;
+    if (old.empty()) throw Error(err::ItemNotFound, "リンクテーブル '" + std::string(name) + "' がありません。");
+    if (old == path && cache_->aliases.count(path)) return;
+    execNative(std::string("UPDATE ") + kLinkTable + " SET path=? WHERE name=? COLLATE NOCASE", {Value(path), Value(name)});
+    if (auto it = cache_->aliases.find(old); it != cache_->aliases.end()) {
+        bool used = false;
+        for (const auto& l : readLinks(*this)) used = used || l.path == old;
+        if (!used) {
+            try {
+                execNative("DETACH DATABASE " + quoteIdentifier(it->second));
+                cache_->aliases.erase(it);
+            } catch (const Error&) {
+                // Still in use by this transaction; it goes with the connection.
+            }
+        }
+    }
+    if (!cache_->aliases.count(path)) {
+        std::string alias = "link" + std::to_string(++cache_->nextAlias);
+        execNative("ATTACH DATABASE ? AS " + quoteIdentifier(alias), {Value(path)});
+        cache_->aliases[path] = alias;
+    }
+}
+
+void Database::dropLink(const std::string& name) {
+    std::string path;
+    for (const auto& l : readLinks(*this))
+        if (equalsNoCase(l.name, name)) path = l.path;
+    execNative(std::string("DELETE FROM ") + kLinkTable + " WHERE name=? COLLATE NOCASE", {Value(name)});
+    bool used = false;
+    for (const auto& l : readLinks(*this)) used = used || l.path == path;
+    if (auto it = cache_->aliases.find(path); !used && it != cache_->aliases.end()) {
+        try {
+            execNative("DETACH DATABASE " + quoteIdentifier(it->second));
+            cache_->aliases.erase(it);
+        } catch (const Error&) {
+        }
+    }
+}
+
+static void readFields(Database& db, const std::string& schema, TableDef& def) {
+    auto* h = db.handle();
+    std::string sql = "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?, ?) ORDER BY cid";
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, def.Name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, schema.c_str(), -1, SQLITE_TRANSIENT);
+    std::vector<std::pair<int, std::string>> pk;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        FieldDef f;
+        f.Name = columnValue(st, 0).toString();
+        f.Type = detail::typeFromDecl(columnValue(st, 1).toString(), &f.Size);
+        f.Required = sqlite3_column_int(st, 2) != 0;
+        Value d = columnValue(st, 3);
+        if (!d.IsNull()) f.DefaultValue = d;
+        if (int k = sqlite3_column_int(st, 4); k > 0) pk.emplace_back(k, f.Name);
+        def.Fields.push_back(std::move(f));
+    }
+    sqlite3_finalize(st);
+
+    sql = "SELECT name, \"unique\", origin FROM pragma_index_list(?, ?) ORDER BY seq DESC";
+    sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, def.Name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, schema.c_str(), -1, SQLITE_TRANSIENT);
+    bool pkIndex = false;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        IndexDef ix;
+        std::string internal = columnValue(st, 0).toString();
+        ix.Unique = sqlite3_column_int(st, 1) != 0;
+        std::string origin = columnValue(st, 2).toString();
+        ix.Primary = origin == "pk";
+        ix.Name = ix.Primary ? "PrimaryKey" : internal;
+        if (!ix.Primary && internal.size() > def.Name.size() + 1 && internal[def.Name.size()] == '$' &&
+            equalsNoCase(std::string_view(internal).substr(0, def.Name.size()), def.Name))
+            ix.Name = internal.substr(def.Name.size() + 1);
+        pkIndex = pkIndex || ix.Primary;
+        sqlite3_stmt* cols = nullptr;
+        sqlite3_prepare_v2(h, "SELECT name FROM pragma_index_info(?, ?) ORDER BY seqno", -1, &cols, nullptr);
+        sqlite3_bind_text(cols, 1, internal.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(cols, 2, schema.c_str(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(cols) == SQLITE_ROW) ix.Fields.push_back(columnValue(cols, 0).toString());
+        sqlite3_finalize(cols);
+        def.Indexes.push_back(std::move(ix));
+    }
+    sqlite3_finalize(st);
+    // An INTEGER PRIMARY KEY is the rowid itself and has no index of its own.
+    if (!pkIndex && !pk.empty()) {
+        std::sort(pk.begin(), pk.end());
+        IndexDef ix;
+        ix.Name = "PrimaryKey";
+        ix.Primary = ix.Unique = true;
+        for (auto& [k, n] : pk) ix.Fields.push_back(n);
+        def.Indexes.insert(def.Indexes.begin(), std::move(ix));
+    }
+}
+
+std::vector<TableDef> Database::TableDefs() {
+    requireOpen();
+    std::vector<TableDef> defs;
+    {
+        auto* st = prepareNative(
+            "SELECT name FROM sqlite_schema WHERE type='table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' "
+            "AND name <> 'dorn_links'");
+        bindAll(st, {});
+        std::vector<std::string> names;
+        while (sqlite3_step(st) == SQLITE_ROW) names.push_back(columnValue(st, 0).toString());
+        sqlite3_reset(st);
+        for (auto& n : names) {
+            TableDef d;
+            d.Name = n;
+            readFields(*this, "main", d);
+            defs.push_back(std::move(d));
+        }
+    }
+    for (const auto& l : readLinks(*this)) {
+        TableDef d;
+        d.Name = l.name;
+        d.Attributes = dbAttachedTable;
+        d.Connect = ";DATABASE=" + l.path + ";";
+        d.SourceTableName = l.source;
+        if (auto it = cache_->aliases.find(l.path); it != cache_->aliases.end()) {
+            std::string n = d.Name;
+            d.Name = l.source;
+            readFields(*this, it->second, d);
+            d.Name = n;
+        }
+        defs.push_back(std::move(d));
+    }
+    std::sort(defs.begin(), defs.end(), [](const TableDef& a, const TableDef& b) { return lower(a.Name) < lower(b.Name); });
+    return defs;
+}
+
+TableDef Database::GetTableDef(std::string_view name) {
+    for (auto& d : TableDefs())
+        if (equalsNoCase(d.Name, name)) return d;
+    throw Error(err::ItemNotFound, "コレクションに '" + std::string(name) + "' がありません。");
+}
+
+const FieldDef& TableDef::field(std::string_view name) const {
+    for (const auto& f : Fields)
+        if (equalsNoCase(f.Name, name)) return f;
+    throw Error(err::ItemNotFound, "コレクションに '" + std::string(name) + "' がありません。");
+}
+
+const IndexDef& TableDef::index(std::string_view name) const {
+    for (const auto& i : Indexes)
+        if (equalsNoCase(i.Name, name)) return i;
+    throw Error(err::ItemNotFound, "コレクションに '" + std::string(name) + "' がありません。");
+}
+
+const IndexDef* TableDef::primaryIndex() const {
+    for (const auto& i : Indexes)
+        if (i.Primary) return &i;
+    return nullptr;
+}
+
+static std::string columnDef(const FieldDef& f) {
+    std::string s = quoteIdentifier(f.Name) + " " + detail::declFor(f);
+    if (f.Required) s += " NOT NULL";
+    if (f.DefaultValue) {
+        const Value& d = *f.DefaultValue;
+        s += " DEFAULT " + (d.isText() ? quoteText(d.toString()) : d.IsNull() ? std::string("NULL") : d.toString());
+    }
+    return s;
+}
+
+static std::string indexColumns(const IndexDef& ix) {
+    std::string s = "(";
+    for (std::size_t i = 0; i < ix.Fields.size(); ++i) {
+        if (i) s += ", ";
+        s += quoteIdentifier(ix.Fields[i]);
+    }
+    return s + ")";
+}
+
+void Database::CreateTable(const TableDef& def) {
+    requireOpen();
+    if (def.Fields.empty()) throw Error(3264, "フィールドがありません。");
+    if (TableExists(def.Name)) throw Error(err::TableExists, "テーブル '" + def.Name + "' は既に存在します。");
+    std::string sql = "CREATE TABLE " + quoteIdentifier(def.Name) + " (";
+    for (std::size_t i = 0; i < def.Fields.size(); ++i) {
+        if (i) sql += ", ";
+        sql += columnDef(def.Fields[i]);
+    }
+    const IndexDef* pk = def.primaryIndex();
+    if (pk) sql += ", PRIMARY KEY " + indexColumns(*pk);
+    sql += ")";
+    Savepoint sp(*this);
+    execNative(sql);
+    for (const auto& ix : def.Indexes)
+        if (!ix.Primary) CreateIndex(def.Name, ix);
+    sp.Release();
+}
+
+void Database::CreateIndex(std::string_view table, const IndexDef& ix) {
+    requireOpen();
+    if (ix.Fields.empty()) throw Error(3264, "インデックスにフィールドがありません。");
+    if (ix.Primary) throw Error(err::Generic, "主キーはテーブルを作るときに指定してください。");
+    // Index names are per database in SQLite and per table in the files the program
+    // reads, so the table's name goes in front.
+    std::string name = std::string(table) + "$" + (ix.Name.empty() ? ix.Fields.front() : ix.Name);
+    execNative(std::string(ix.Unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + quoteIdentifier(name) + " ON " +
+            quoteIdentifier(table) + " " + indexColumns(ix));
+}
+
+void Database::DropTable(std::string_view name) {
+    requireOpen();
+    for (const auto& l : readLinks(*this)) {
+        if (equalsNoCase(l.name, name)) {
+            dropLink(l.name);
+            return;
+        }
+    }
+    if (!TableExists(name)) throw Error(err::TableNotFound, "テーブル '" + std::string(name) + "' が見つかりません。");
+    execNative("DROP TABLE " + quoteIdentifier(name));
+}
+
+void Database::AppendField(std::string_view table, const FieldDef& field) {
+    requireOpen();
+    execNative("ALTER TABLE " + quoteIdentifier(table) + " ADD COLUMN " + columnDef(field));
+}
+
+void Database::RenameField(std::string_view table, std::string_view from, std::string_view to) {
+    requireOpen();
+    if (from == to) {
+        GetTableDef(table).field(from);  // still an error when the field is missing
+        return;
+    }
+    execNative("ALTER TABLE " + quoteIdentifier(table) + " RENAME COLUMN " + quoteIdentifier(from) + " TO " +
+               quoteIdentifier(to));
+}
+
+void Database::DeleteField(std::string_view table, std::string_view field) {
+    requireOpen();
+    auto def = GetTableDef(table);
+    def.field(field);
+    for (const auto& ix : def.Indexes)
+        for (const auto& f : ix.Fields)
+            if (equalsNoCase(f, field))
+                throw Error(err::FieldInIndex, "インデックスに含まれるフィールド '" + std::string(field) + "' は削除できません。");
+    execNative("ALTER TABLE " + quoteIdentifier(table) + " DROP COLUMN " + quoteIdentifier(field));
+}
+
+// ------------------------------------------------------------------------- workspace
+
+Workspace::Workspace() : state_(std::make_shared<WorkspaceState>()) {}
+
+Workspace::~Workspace() { Close(); }
+
+std::shared_ptr<Database> Workspace::OpenDatabase(const std::filesystem::path& path, const OpenOptions& options) {
+    std::shared_ptr<Database> db(new Database());
+    db->openFile(path.string(), options, false);
+    db->workspace_ = state_;
+    state_->dbs.push_back(db.get());
+    if (db->joinWorkspace_)
+        for (int i = 0; i < state_->level; ++i) db->BeginTrans();
+    return db;
+}
+
+void Workspace::BeginTrans() {
+    std::vector<Database*> begun;
+    try {
+        for (Database* db : state_->dbs) {
+            if (!db->joinWorkspace_) continue;
+            db->BeginTrans();
+            begun.push_back(db);
+        }
+    } catch (...) {
+        for (Database* db : begun) {
+            try { db->Rollback(); } catch (...) {}
+        }
+        throw;
+    }
+    ++state_->level;
+}
+
+void Workspace::CommitTrans() {
+    if (state_->level == 0) throw Error(err::NotInTransaction, "BeginTrans なしで CommitTrans が呼ばれました。");
+    for (Database* db : state_->dbs)
+        if (db->joinWorkspace_ && db->level_ > 0) db->CommitTrans();
+    --state_->level;
+}
+
+void Workspace::Rollback() {
+    if (state_->level == 0) throw Error(err::NotInTransaction, "BeginTrans なしで Rollback が呼ばれました。");
+    std::optional<Error> first;
+    for (Database* db : state_->dbs) {
+        if (!db->joinWorkspace_ || db->level_ == 0) continue;
+        try {
+            db->Rollback();
+        } catch (const Error& e) {
+            if (!first) first = e;
+        }
+    }
+    --state_->level;
+    if (first) throw *first;
+}
+
+int Workspace::TransactionLevel() const { return state_->level; }
+
+void Workspace::Close() {
+    for (Database* db : std::vector<Database*>(state_->dbs)) db->Close();
+    state_->level = 0;
+}
+
+}  // namespace dorn::dao

@@ -1,0 +1,517 @@
+// Values, field types and the SQL functions the program's dialect has and SQLite lacks.
+// Val and Format here cover what SQL text needs; the program's own value rules live in
+// common/vb.
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "common/dao/internal.h"
+#include "common/dao/jet_sql.h"
+
+namespace dorn::dao {
+
+namespace {
+
+std::string trim(std::string_view s) {
+    std::size_t a = 0, b = s.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+    return std::string(s.substr(a, b - a));
+}
+
+// Whole text as a C-locale number.
+bool parseNumber(std::string_view text, double& out) {
+    std::string t = trim(text);
+    if (t.empty()) return false;
+    const char* b = t.data();
+    if (*b == '+') ++b;
+    auto r = std::from_chars(b, t.data() + t.size(), out);
+    return r.ec == std::errc() && r.ptr == t.data() + t.size();
+}
+
+std::string doubleText(double d) {
+    if (std::isnan(d)) return "NaN";
+    if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 15);
+    std::string s(buf, r.ptr);
+    return s;
+}
+
+[[noreturn]] void conversion(const Value& v) {
+    throw Error(err::ConversionError, "データ型の変換エラーです。(" + v.toString() + ")");
+}
+
+double roundHalfEven(double d) { return std::nearbyint(d); }
+
+// Days from 1970-01-01 to a civil date and back (proleptic Gregorian).
+long long daysFromCivil(long long y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+void civilFromDays(long long z, long long& y, unsigned& m, unsigned& d) {
+    z += 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    y = static_cast<long long>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp + (mp < 10 ? 3 : -9);
+    y += m <= 2;
+}
+
+// yyyy-mm-dd [hh:mm[:ss]] or yyyy/m/d ...; the ISO form, or nullopt.
+std::optional<std::string> normalizeDate(std::string_view text) {
+    std::string t = trim(text);
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    char s1 = 0, s2 = 0;
+    int consumed = 0;
+    if (std::sscanf(t.c_str(), "%4d%c%2d%c%2d%n", &y, &s1, &mo, &s2, &d, &consumed) != 5) return {};
+    if (s1 != s2 || (s1 != '-' && s1 != '/')) return {};
+    std::string rest = trim(std::string_view(t).substr(consumed));
+    if (!rest.empty()) {
+        int c2 = 0;
+        int got = std::sscanf(rest.c_str(), "%2d:%2d%n:%2d%n", &h, &mi, &c2, &s, &c2);
+        if (got < 2 || static_cast<std::size_t>(c2) != rest.size()) return {};
+    }
+    static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (mo < 1 || mo > 12 || d < 1 || d > days[mo - 1] || (mo == 2 && d == 29 && !leap) || h > 23 ||
+        mi > 59 || s > 59)
+        return {};
+    char buf[64];
+    if (rest.empty())
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, mo, d);
+    else
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
+    return std::string(buf);
+}
+
+// A serial date (days since 1899-12-30, time as the fraction) as ISO text.
+std::string serialToIso(double serial) {
+    double whole = std::floor(serial);
+    long long secs = std::llround((serial - whole) * 86400.0);
+    long long days = static_cast<long long>(whole) + daysFromCivil(1899, 12, 30);
+    if (secs >= 86400) { secs -= 86400; ++days; }
+    long long y; unsigned m, d;
+    civilFromDays(days, y, m, d);
+    char buf[96];
+    if (secs == 0)
+        std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u", y, m, d);
+    else
+        std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u %02lld:%02lld:%02lld", y, m, d, secs / 3600,
+                      secs / 60 % 60, secs % 60);
+    return buf;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------ Value
+
+std::int64_t Value::toInt() const {
+    switch (v_.index()) {
+    case 1: return std::get<1>(v_);
+    case 2: {
+        double d = std::get<2>(v_);
+        if (!std::isfinite(d) || std::fabs(d) > 9.2e18) return 0;
+        return static_cast<std::int64_t>(roundHalfEven(d));
+    }
+    case 3: {
+        double d = 0;
+        if (!parseNumber(std::get<3>(v_), d) || !std::isfinite(d) || std::fabs(d) > 9.2e18) return 0;
+        return static_cast<std::int64_t>(roundHalfEven(d));
+    }
+    default: return 0;
+    }
+}
+
+double Value::toDouble() const {
+    switch (v_.index()) {
+    case 1: return static_cast<double>(std::get<1>(v_));
+    case 2: return std::get<2>(v_);
+    case 3: {
+        double d = 0;
+        return parseNumber(std::get<3>(v_), d) ? d : 0.0;
+    }
+    default: return 0.0;
+    }
+}
+
+std::string Value::toString() const {
+    switch (v_.index()) {
+    case 1: return std::to_string(std::get<1>(v_));
+    case 2: return doubleText(std::get<2>(v_));
+    case 3: return std::get<3>(v_);
+    default: return {};
+    }
+}
+
+namespace detail {
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::size_t charCount(std::string_view s) {
+    std::size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+DataType typeFromDecl(std::string_view declIn, int* size) {
+    std::string decl;
+    for (char c : declIn) decl += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (size) *size = 0;
+    auto has = [&](const char* w) { return decl.find(w) != std::string::npos; };
+    auto starts = [&](const char* w) { return decl.rfind(w, 0) == 0; };
+    if (starts("BOOLEAN") || starts("BIT") || starts("YESNO") || starts("LOGICAL")) return DataType::Boolean;
+    if (starts("BYTE") || starts("TINYINT")) return DataType::Byte;
+    if (starts("SMALLINT") || starts("SHORT") || starts("INTEGER16")) return DataType::Integer;
+    if (starts("CURRENCY") || starts("MONEY")) return DataType::Currency;
+    if (starts("SINGLE")) return DataType::Single;
+    if (has("INT") || (has("LONG") && !has("TEXT") && !has("BINARY")) || has("COUNTER")) return DataType::Long;
+    if (has("DOUB") || has("REAL") || has("FLOA") || has("NUMERIC") || has("DECIMAL")) return DataType::Double;
+    if (has("DATE") || has("TIME")) return DataType::Date;
+    if (has("BLOB") || has("BINARY") || has("IMAGE")) return DataType::LongBinary;
+    if (has("LONGTEXT") || has("MEMO") || has("CLOB")) return DataType::Memo;
+    if (has("CHAR") || has("TEXT") || decl.empty()) {
+        int n = 255;
+        if (auto p = decl.find('('); p != std::string::npos) {
+            int v = 0;
+            auto r = std::from_chars(decl.data() + p + 1, decl.data() + decl.size(), v);
+            if (r.ec == std::errc() && v > 0) n = v;
+        }
+        if (size) *size = n;
+        return DataType::Text;
+    }
+    return DataType::Double;  // NUMERIC-like declared types
+}
+
+std::string declFor(const FieldDef& f) {
+    switch (f.Type) {
+    case DataType::Boolean: return "BOOLEAN";
+    case DataType::Byte: return "BYTE";
+    case DataType::Integer: return "SMALLINT";
+    case DataType::Long: return "INTEGER";
+    case DataType::Currency: return "CURRENCY";
+    case DataType::Single: return "SINGLE";
+    case DataType::Double: return "DOUBLE";
+    case DataType::Date: return "DATETIME";
+    case DataType::LongBinary: return "BLOB";
+    case DataType::Memo: return "LONGTEXT COLLATE NOCASE";
+    case DataType::Text:
+    default: return "VARCHAR(" + std::to_string(f.Size > 0 && f.Size <= 255 ? f.Size : 255) + ") COLLATE NOCASE";
+    }
+}
+
+Value coerce(const Value& v, DataType type, int size) {
+    if (v.IsNull()) return v;
+    auto number = [&]() -> double {
+        if (v.isText()) {
+            double d = 0;
+            if (!parseNumber(v.toString(), d)) conversion(v);
+            return d;
+        }
+        return v.toDouble();
+    };
+    auto whole = [&](double lo, double hi) -> Value {
+        if (v.isInteger()) {
+            auto i = v.toInt();
+            if (i < lo || i > hi) conversion(v);
+            return Value(static_cast<long long>(i));
+        }
+        double d = roundHalfEven(number());
+        if (!std::isfinite(d) || d < lo || d > hi) conversion(v);
+        return Value(static_cast<long long>(d));
+    };
+    switch (type) {
+    case DataType::Boolean: {
+        if (v.isText()) {
+            std::string t = trim(v.toString());
+            if (equalsNoCase(t, "true") || equalsNoCase(t, "yes") || equalsNoCase(t, "on")) return Value(true);
+            if (equalsNoCase(t, "false") || equalsNoCase(t, "no") || equalsNoCase(t, "off")) return Value(false);
+        }
+        return Value(number() != 0);
+    }
+    case DataType::Byte: return whole(0, 255);
+    case DataType::Integer: return whole(-32768, 32767);
+    case DataType::Long: return whole(-2147483648.0, 2147483647.0);
+    case DataType::Currency: {
+        double d = number();
+        if (!std::isfinite(d) || std::fabs(d) > 922337203685477.0) conversion(v);
+        return Value(std::nearbyint(d * 10000.0) / 10000.0);
+    }
+    case DataType::Single: {
+        double d = number();
+        if (std::isfinite(d) && std::fabs(d) > 3.402823466e38) conversion(v);
+        return Value(static_cast<double>(static_cast<float>(d)));
+    }
+    case DataType::Double: return Value(number());
+    case DataType::Date: {
+        if (v.isText()) {
+            auto iso = normalizeDate(v.toString());
+            if (!iso) conversion(v);
+            return Value(*iso);
+        }
+        return Value(serialToIso(v.toDouble()));
+    }
+    case DataType::Text:
+    case DataType::Memo: {
+        std::string s = v.toString();
+        if (type == DataType::Text && charCount(s) > static_cast<std::size_t>(size > 0 ? size : 255))
+            throw Error(err::TooFewSpaceInField, "フィールドが小さすぎるため、データを入力できません。");
+        return Value(std::move(s));
+    }
+    case DataType::LongBinary:
+    default: return v;
+    }
+}
+
+Value columnValue(sqlite3_stmt* stmt, int col) {
+    switch (sqlite3_column_type(stmt, col)) {
+    case SQLITE_INTEGER: return Value(static_cast<long long>(sqlite3_column_int64(stmt, col)));
+    case SQLITE_FLOAT: return Value(sqlite3_column_double(stmt, col));
+    case SQLITE_NULL: return Value();
+    default: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+        return Value(std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, col))));
+    }
+    }
+}
+
+void bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
+    const auto& r = v.raw();
+    switch (r.index()) {
+    case 1: sqlite3_bind_int64(stmt, index, std::get<1>(r)); break;
+    case 2: sqlite3_bind_double(stmt, index, std::get<2>(r)); break;
+    case 3: {
+        const auto& s = std::get<3>(r);
+        sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: sqlite3_bind_null(stmt, index); break;
+    }
+}
+
+}  // namespace detail
+
+// ----------------------------------------------------------------------- Val, Format
+
+double jetVal(std::string_view s) {
+    // Blanks are skipped anywhere; &H and &O give hexadecimal and octal; the number ends at
+    // the first character that cannot continue it.
+    std::string t;
+    for (char c : s)
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') t += c;
+    if (t.size() >= 2 && t[0] == '&' && (t[1] == 'H' || t[1] == 'h' || t[1] == 'O' || t[1] == 'o')) {
+        int base = (t[1] == 'H' || t[1] == 'h') ? 16 : 8;
+        long long v = 0;
+        std::from_chars(t.data() + 2, t.data() + t.size(), v, base);
+        return static_cast<double>(v);
+    }
+    std::size_t i = 0;
+    std::string num;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) num += t[i++];
+    bool digits = false;
+    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) { num += t[i++]; digits = true; }
+    if (i < t.size() && t[i] == '.') {
+        num += t[i++];
+        while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) { num += t[i++]; digits = true; }
+    }
+    if (!digits) return 0.0;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E' || t[i] == 'd' || t[i] == 'D')) {
+        std::string e = "e";
+        std::size_t j = i + 1;
+        if (j < t.size() && (t[j] == '+' || t[j] == '-')) e += t[j++];
+        bool ed = false;
+        while (j < t.size() && std::isdigit(static_cast<unsigned char>(t[j]))) { e += t[j++]; ed = true; }
+        if (ed) num += e;
+    }
+    double v = 0;
+    const char* b = num.data();
+    if (*b == '+') ++b;
+    std::from_chars(b, num.data() + num.size(), v);
+    return v;
+}
+
+namespace {
+
+// Digits of |x| rounded half away from zero to `decimals` places, from its shortest
+// decimal form (so 2.5 gives 3 and 0.125 gives 0.13, as the program's Format does).
+void roundedDigits(double x, int decimals, std::string& intPart, std::string& fracPart) {
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::fixed);
+    std::string s(buf, r.ptr);
+    auto dot = s.find('.');
+    std::string ip = dot == std::string::npos ? s : s.substr(0, dot);
+    std::string fp = dot == std::string::npos ? "" : s.substr(dot + 1);
+    bool up = static_cast<int>(fp.size()) > decimals && fp[decimals] >= '5';
+    fp.resize(decimals, '0');
+    std::string all = ip + fp;
+    if (up) {
+        int k = static_cast<int>(all.size()) - 1;
+        while (k >= 0 && all[k] == '9') all[k--] = '0';
+        if (k < 0) all.insert(all.begin(), '1'); else ++all[k];
+    }
+    intPart = all.substr(0, all.size() - decimals);
+    fracPart = all.substr(all.size() - decimals);
+    std::size_t nz = intPart.find_first_not_of('0');
+    intPart = nz == std::string::npos ? "0" : intPart.substr(nz);
+}
+
+bool isDatePattern(std::string_view p) {
+    for (char c : p)
+        if (c == 'y' || c == 'Y' || c == 'd' || c == 'D' || c == 'n' || c == 'N' || c == 'h' || c == 'H' || c == 's' ||
+            c == 'S' || c == 'm' || c == 'M')
+            return true;
+    return false;
+}
+
+}  // namespace
+
+std::string jetFormat(const std::string& text, bool isNumber, double number, std::string_view pattern) {
+    if (pattern.empty()) return isNumber ? doubleText(number) : text;
+    if (auto semi = pattern.find(';'); semi != std::string_view::npos) pattern = pattern.substr(0, semi);
+    if (isDatePattern(pattern)) {
+        std::string iso = text;
+        if (isNumber) iso = serialToIso(number);
+        auto norm = normalizeDate(iso);
+        if (!norm) return text;
+        const std::string& d = *norm;
+        auto part = [&](std::size_t at, std::size_t len) { return d.size() >= at + len ? d.substr(at, len) : std::string("00"); };
+        std::string out;
+        for (std::size_t i = 0; i < pattern.size();) {
+            std::size_t j = i;
+            char c = static_cast<char>(std::tolower(static_cast<unsigned char>(pattern[i])));
+            while (j < pattern.size() && std::tolower(static_cast<unsigned char>(pattern[j])) == c) ++j;
+            std::size_t run = j - i;
+            auto strip = [](std::string s) { return s.size() == 2 && s[0] == '0' ? s.substr(1) : s; };
+            if (c == 'y') out += run >= 4 ? part(0, 4) : part(2, 2);
+            else if (c == 'm') out += run >= 2 ? part(5, 2) : strip(part(5, 2));
+            else if (c == 'd') out += run >= 2 ? part(8, 2) : strip(part(8, 2));
+            else if (c == 'h') out += run >= 2 ? part(11, 2) : strip(part(11, 2));
+            else if (c == 'n') out += run >= 2 ? part(14, 2) : strip(part(14, 2));
+            else if (c == 's') out += run >= 2 ? part(17, 2) : strip(part(17, 2));
+            else out.append(pattern.substr(i, run));
+            i = j;
+        }
+        return out;
+    }
+    if (!isNumber) {
+        double d = 0;
+        if (!parseNumber(text, d)) return text;
+        number = d;
+    }
+    // Digit placeholders 0 and #, one decimal point, thousands commas; other characters
+    // are copied before or after the number.
+    std::size_t first = pattern.find_first_of("0#.,");
+    if (first == std::string_view::npos) return std::string(pattern);
+    std::size_t last = pattern.find_last_of("0#.,");
+    std::string_view prefix = pattern.substr(0, first), suffix = pattern.substr(last + 1);
+    std::string_view body = pattern.substr(first, last - first + 1);
+    auto dot = body.find('.');
+    std::string_view ib = body.substr(0, dot), fb = dot == std::string_view::npos ? "" : body.substr(dot + 1);
+    int minInt = static_cast<int>(std::count(ib.begin(), ib.end(), '0'));
+    bool group = ib.find(',') != std::string_view::npos;
+    int maxFrac = static_cast<int>(std::count(fb.begin(), fb.end(), '0') + std::count(fb.begin(), fb.end(), '#'));
+    int minFrac = static_cast<int>(std::count(fb.begin(), fb.end(), '0'));
+    std::string ip, fp;
+    roundedDigits(number, maxFrac, ip, fp);
+    while (static_cast<int>(fp.size()) > minFrac && fp.back() == '0') fp.pop_back();
+    if (ip == "0" && minInt == 0) ip.clear();
+    while (static_cast<int>(ip.size()) < minInt) ip.insert(ip.begin(), '0');
+    if (group && ip.size() > 3) {
+        std::string g;
+        for (std::size_t k = 0; k < ip.size(); ++k) {
+            if (k > 0 && (ip.size() - k) % 3 == 0) g += ',';
+            g += ip[k];
+        }
+        ip = g;
+    }
+    bool zero = ip.find_first_not_of("0,") == std::string::npos && fp.find_first_not_of('0') == std::string::npos;
+    std::string out(prefix);
+    if (number < 0 && !zero) out += '-';
+    out += ip;
+    if (dot != std::string_view::npos && !fp.empty()) out += "." + fp;
+    else if (dot != std::string_view::npos && maxFrac == 0) out += ".";
+    out += suffix;
+    return out;
+}
+
+// ------------------------------------------------------------------ SQL registration
+
+namespace detail {
+
+namespace {
+
+std::string argText(sqlite3_value* v) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return std::string(p ? p : "", static_cast<std::size_t>(sqlite3_value_bytes(v)));
+}
+
+void likeFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    // like(pattern, text): the form SQLite calls for "text LIKE pattern".
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_int(ctx, jetLike(argText(argv[1]), argText(argv[0])) ? 1 : 0);
+}
+
+void nzFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) != SQLITE_NULL) sqlite3_result_value(ctx, argv[0]);
+    else if (argc > 1) sqlite3_result_value(ctx, argv[1]);
+    else sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
+}
+
+void valFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL: sqlite3_result_null(ctx); return;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: sqlite3_result_double(ctx, sqlite3_value_double(argv[0])); return;
+    default: sqlite3_result_double(ctx, jetVal(argText(argv[0])));
+    }
+}
+
+void formatFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    int t = sqlite3_value_type(argv[0]);
+    if (t == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    bool isNum = t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+    std::string pattern = argc > 1 ? argText(argv[1]) : std::string();
+    std::string out = jetFormat(argText(argv[0]), isNum, sqlite3_value_double(argv[0]), pattern);
+    sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+void registerFunctions(sqlite3* db) {
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function(db, "like", 2, flags, nullptr, likeFn, nullptr, nullptr);
+    sqlite3_create_function(db, "nz", 1, flags, nullptr, nzFn, nullptr, nullptr);
+    sqlite3_create_function(db, "nz", 2, flags, nullptr, nzFn, nullptr, nullptr);
+    sqlite3_create_function(db, "val", 1, flags, nullptr, valFn, nullptr, nullptr);
+    sqlite3_create_function(db, "format", 1, flags, nullptr, formatFn, nullptr, nullptr);
+    sqlite3_create_function(db, "format", 2, flags, nullptr, formatFn, nullptr, nullptr);
+}
+
+}  // namespace detail
+
+}  // namespace dorn::dao

@@ -1,0 +1,47 @@
+#pragma once
+// Pieces shared by the files of this library only.
+
+#include <sqlite3.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+#include <string_view>
+
+#include "common/dao/dao.h"
+
+namespace dorn::dao {
+
+struct Database::Cache {
+    std::unordered_map<std::string, sqlite3_stmt*> stmts;
+    std::set<Recordset*> recordsets;
+    std::map<std::string, std::string> aliases;  // file path -> schema name
+    std::vector<bool> levelIsSavepoint;
+    int nextAlias = 0;
+};
+
+}  // namespace dorn::dao
+
+namespace dorn::dao::detail {
+
+// IIf is SQLite's own; Nz, Val, Format and the program's Like are added here.
+void registerFunctions(sqlite3* db);
+
+DataType typeFromDecl(std::string_view decl, int* size);
+std::string declFor(const FieldDef& field);
+
+// The value a field of this type stores when given v; throws ConversionError when it
+// cannot, TooFewSpaceInField when text is longer than the field.
+Value coerce(const Value& v, DataType type, int size);
+
+// Characters (code points) of UTF-8 text.
+std::size_t charCount(std::string_view utf8);
+
+bool equalsNoCase(std::string_view a, std::string_view b);
+
+Value columnValue(sqlite3_stmt* stmt, int col);
+void bindValue(sqlite3_stmt* stmt, int index, const Value& v);
+
+}  // namespace dorn::dao::detail

@@ -1,0 +1,39 @@
+#pragma once
+// The one place where the program's SQL dialect becomes SQLite, and where names and
+// text are quoted.
+
+#include <string>
+#include <string_view>
+
+namespace dorn::dao {
+
+// Translates one statement of the program's dialect:
+//   [name] (with ]] for a ] inside)  -> "name"
+//   "text" and 'text'                -> 'text'
+//   #m/d/yyyy [h:mm[:ss]]#, #yyyy/m/d# -> 'yyyy-mm-dd[ hh:mm:ss]'
+//   True / False                     -> -1 / 0
+//   &                                -> ||
+//   DELETE * FROM / DELETE t.* FROM  -> DELETE FROM
+//   DISTINCTROW                      -> DISTINCT
+//   -- and /* outside text           -> kept as arithmetic, never a comment
+// Everything else passes through. Throws Error(SyntaxError) on an unterminated literal
+// or name, or a date literal that is not a date.
+std::string translateSql(std::string_view sql);
+
+// A name as a SQLite identifier: "name" with " doubled. Any characters are safe.
+std::string quoteIdentifier(std::string_view name);
+// A name for SQL text in the program's dialect: [name] with ] doubled.
+std::string bracketName(std::string_view name);
+// Text as a literal: 'text' with ' doubled. Prefer bound parameters for user values.
+std::string quoteText(std::string_view text);
+
+// The program's Like: * any run, ? one character, # one digit, [abc], [a-z], [!abc];
+// letters compare without regard to ASCII case.
+bool jetLike(std::string_view text, std::string_view pattern);
+
+// Minimal Val and Format used inside SQL; see functions.cpp.
+double jetVal(std::string_view text);
+std::string jetFormat(const std::string& valueText, bool isNumber, double number,
+                      std::string_view pattern);
+
+}  // namespace dorn::dao

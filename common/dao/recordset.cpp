@@ -1,0 +1,536 @@
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include "common/dao/internal.h"
+#include "common/dao/jet_sql.h"
+
+namespace dorn::dao {
+
+using detail::bindValue;
+using detail::columnValue;
+using detail::equalsNoCase;
+
+namespace {
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string_view trimView(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && (std::isspace(static_cast<unsigned char>(s.back())) || s.back() == ';')) s.remove_suffix(1);
+    return s;
+}
+
+bool startsWithWord(std::string_view s, std::string_view word) {
+    s = trimView(s);
+    if (s.size() < word.size() || !equalsNoCase(s.substr(0, word.size()), word)) return false;
+    return s.size() == word.size() || !(std::isalnum(static_cast<unsigned char>(s[word.size()])) || s[word.size()] == '_');
+}
+
+// Words of translated SQL outside literals and quoted names that make rows that are
+// not rows of one table.
+bool groupsRows(std::string_view sql) {
+    static const char* words[] = {"group", "union", "intersect", "except", "distinct", "join", "having"};
+    std::size_t i = 0;
+    while (i < sql.size()) {
+        char c = sql[i];
+        if (c == '\'' || c == '"') {
+            std::size_t j = i + 1;
+            while (j < sql.size() && !(sql[j] == c && (j + 1 >= sql.size() || sql[j + 1] != c))) j += sql[j] == c ? 2 : 1;
+            i = j + 1;
+        } else if (std::isalpha(static_cast<unsigned char>(c))) {
+            std::size_t j = i;
+            while (j < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_')) ++j;
+            std::string w = lower(sql.substr(i, j - i));
+            for (const char* k : words)
+                if (w == k) return true;
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return false;
+}
+
+[[noreturn]] void unsupported() {
+    throw Error(3251, "この種類のオブジェクトでは、この操作は実行できません。");
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------- opening
+
+std::unique_ptr<Recordset> Database::OpenRecordset(std::string_view source, RecordsetType type,
+                                                   const std::vector<Value>& params) {
+    requireOpen();
+    std::unique_ptr<Recordset> rs(new Recordset(this, type));
+    bool isQuery = startsWithWord(source, "select") || startsWithWord(source, "with") ||
+                   (!trimView(source).empty() && trimView(source).front() == '(');
+    bool wantUpdates = type == RecordsetType::Dynaset || type == RecordsetType::Table;
+    std::string plain, keyed, table;
+    if (!isQuery) {
+        std::string name(trimView(source));
+        if (name.size() >= 2 && name.front() == '[' && name.back() == ']' &&
+            name.find(']') == name.size() - 1)
+            name = name.substr(1, name.size() - 2);
+        if (!TableExists(name) && !isLink(name))
+            throw Error(err::TableNotFound, "テーブル '" + name + "' が見つかりません。");
+        plain = "SELECT * FROM " + quoteIdentifier(name);
+        keyed = "SELECT _rowid_, * FROM " + quoteIdentifier(name);
+        table = name;
+    } else {
+        plain = translateSql(source);
+        std::string_view t = trimView(plain);
+        if (startsWithWord(t, "select") && !groupsRows(t))
+            keyed = "SELECT _rowid_, " + std::string(t.substr(6));
+    }
+
+    if (type == RecordsetType::ForwardOnly) {
+        sqlite3_stmt* st = nullptr;
+        const char* tail = nullptr;
+        int rc = sqlite3_prepare_v2(db_, plain.c_str(), static_cast<int>(plain.size()), &st, &tail);
+        if (rc != SQLITE_OK) fail(rc);
+        if (!st) throw Error(err::SyntaxError, "クエリが空です。");
+        if (!trimView(tail ? std::string_view(tail) : std::string_view()).empty()) {
+            sqlite3_finalize(st);
+            throw Error(err::SyntaxError, "SQL ステートメントの後に文字があります。");
+        }
+        try {
+            bindAll(st, params);
+        } catch (...) {
+            sqlite3_finalize(st);
+            throw;
+        }
+        rs->fwd_ = st;
+        rs->describe(st, 0);
+        rs->rows_.resize(1);
+        rs->pos_ = 0;
+        rs->stepForward();
+        return rs;
+    }
+
+    sqlite3_stmt* st = nullptr;
+    bool withRowid = false;
+    if (wantUpdates && !keyed.empty()) {
+        try {
+            st = prepare(keyed, false);
+            // Every column must come from the same table for the rows to be updatable.
+            int n = sqlite3_column_count(st);
+            std::string origin;
+            bool ok = n > 1;
+            for (int i = 1; i < n && ok; ++i) {
+                const char* t = sqlite3_column_table_name(st, i);
+                const char* c = sqlite3_column_origin_name(st, i);
+                if (!t || !c) ok = false;
+                else if (origin.empty()) origin = t;
+                else if (origin != t) ok = false;
+            }
+            if (ok) {
+                withRowid = true;
+                if (table.empty()) table = origin;
+            } else {
+                st = nullptr;
+            }
+        } catch (const Error&) {
+            st = nullptr;
+        }
+    }
+    if (!st) st = prepare(plain, false);
+    bindAll(st, params);
+    rs->updatable_ = withRowid;
+    if (withRowid) rs->table_ = table;
+    rs->describe(st, withRowid ? 1 : 0);
+    rs->load(st, withRowid);
+    return rs;
+}
+
+Recordset::Recordset(Database* db, RecordsetType type) : db_(db), type_(type) {
+    db_->cache_->recordsets.insert(this);
+}
+
+Recordset::~Recordset() { Close(); }
+
+void Recordset::Close() {
+    if (!db_) return;
+    if (fwd_) sqlite3_finalize(fwd_);
+    fwd_ = nullptr;
+    db_->cache_->recordsets.erase(this);
+    db_ = nullptr;
+    rows_.clear();
+    live_ = 0;
+    mode_ = EditMode::None;
+}
+
+void Recordset::requireOpen() const {
+    if (!db_) throw Error(err::DatabaseClosed, "レコードセットは閉じられています。");
+}
+
+void Recordset::describe(sqlite3_stmt* st, int first) {
+    int n = sqlite3_column_count(st);
+    for (int i = first; i < n; ++i) {
+        Column c;
+        c.name = sqlite3_column_name(st, i) ? sqlite3_column_name(st, i) : "";
+        if (const char* o = sqlite3_column_origin_name(st, i)) c.origin = o;
+        if (const char* d = sqlite3_column_decltype(st, i)) {
+            c.type = detail::typeFromDecl(d, &c.size);
+            c.typed = true;
+        }
+        if (updatable_ && !c.origin.empty()) {
+            const char *decl = nullptr, *coll = nullptr;
+            int notNull = 0, pk = 0, autoinc = 0;
+            const char* schema = sqlite3_column_database_name(st, i);
+            if (sqlite3_table_column_metadata(db_->db_, schema, table_.c_str(), c.origin.c_str(), &decl, &coll,
+                                              &notNull, &pk, &autoinc) == SQLITE_OK &&
+                pk && decl && equalsNoCase(decl, "integer"))
+                aliasCol_ = static_cast<int>(cols_.size());
+        }
+        cols_.push_back(std::move(c));
+    }
+}
+
+void Recordset::load(sqlite3_stmt* st, bool withRowid) {
+    const int first = withRowid ? 1 : 0;
+    const int n = static_cast<int>(cols_.size());
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        Row r;
+        if (withRowid) r.rowid = sqlite3_column_int64(st, 0);
+        r.values.reserve(n);
+        for (int i = 0; i < n; ++i) r.values.push_back(columnValue(st, i + first));
+        rows_.push_back(std::move(r));
+    }
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) db_->fail(rc);
+    // Expressions have no declared type: take it from the first value.
+    for (int i = 0; i < n; ++i) {
+        if (cols_[i].typed) continue;
+        for (const auto& r : rows_) {
+            const Value& v = r.values[i];
+            if (v.IsNull()) continue;
+            cols_[i].type = v.isInteger() ? DataType::Long : v.isReal() ? DataType::Double : DataType::Text;
+            if (cols_[i].type == DataType::Text) cols_[i].size = 255;
+            break;
+        }
+    }
+    live_ = static_cast<std::int64_t>(rows_.size());
+    pos_ = 0;
+}
+
+bool Recordset::stepForward() {
+    int rc = sqlite3_step(fwd_);
+    if (rc == SQLITE_ROW) {
+        Row& r = rows_[0];
+        r.values.clear();
+        for (int i = 0; i < static_cast<int>(cols_.size()); ++i) r.values.push_back(columnValue(fwd_, i));
+        ++fwdCount_;
+        live_ = fwdCount_;
+        return true;
+    }
+    fwdDone_ = true;
+    if (rc != SQLITE_DONE) db_->fail(rc);
+    return false;
+}
+
+// ---------------------------------------------------------------------- navigation
+
+bool Recordset::Eof() const {
+    requireOpen();
+    if (fwd_) return fwdDone_;
+    return live_ == 0 || pos_ >= static_cast<std::int64_t>(rows_.size());
+}
+
+bool Recordset::Bof() const {
+    requireOpen();
+    if (fwd_) return fwdDone_ && fwdCount_ == 0;
+    return live_ == 0 || pos_ < 0;
+}
+
+std::int64_t Recordset::RecordCount() const {
+    requireOpen();
+    return fwd_ ? fwdCount_ : live_;
+}
+
+void Recordset::skipDeleted(int direction) {
+    const auto n = static_cast<std::int64_t>(rows_.size());
+    while (pos_ >= 0 && pos_ < n && rows_[pos_].deleted) pos_ += direction;
+    if (pos_ < 0) pos_ = -1;
+    if (pos_ > n) pos_ = n;
+}
+
+void Recordset::MoveFirst() {
+    requireOpen();
+    if (fwd_) unsupported();
+    mode_ = EditMode::None;
+    if (live_ == 0) throw Error(err::NoCurrentRecord, "カレント レコードがありません。");
+    pos_ = 0;
+    skipDeleted(1);
+}
+
+void Recordset::MoveLast() {
+    requireOpen();
+    if (fwd_) unsupported();
+    mode_ = EditMode::None;
+    if (live_ == 0) throw Error(err::NoCurrentRecord, "カレント レコードがありません。");
+    pos_ = static_cast<std::int64_t>(rows_.size()) - 1;
+    skipDeleted(-1);
+}
+
+void Recordset::MoveNext() {
+    requireOpen();
+    if (Eof()) throw Error(err::NoCurrentRecord, "カレント レコードがありません。");
+    mode_ = EditMode::None;
+    if (fwd_) {
+        stepForward();
+        return;
+    }
+    ++pos_;
+    skipDeleted(1);
+}
+
+void Recordset::MovePrevious() {
+    requireOpen();
+    if (fwd_) unsupported();
+    if (Bof()) throw Error(err::NoCurrentRecord, "カレント レコードがありません。");
+    mode_ = EditMode::None;
+    --pos_;
+    skipDeleted(-1);
+}
+
+void Recordset::requireCurrent() const {
+    if (Eof() || Bof()) throw Error(err::NoCurrentRecord, "カレント レコードがありません。");
+    if (!fwd_ && rows_[pos_].deleted) throw Error(err::RecordDeleted, "レコードは削除されています。");
+}
+
+Recordset::Row& Recordset::currentRow() {
+    requireCurrent();
+    Row& r = fwd_ ? rows_[0] : rows_[pos_];
+    ensureLoaded(r);
+    if (r.deleted) throw Error(err::RecordDeleted, "レコードは削除されています。");
+    return r;
+}
+
+const Recordset::Row& Recordset::currentRow() const { return const_cast<Recordset*>(this)->currentRow(); }
+
+void Recordset::ensureLoaded(Row& r) const {
+    if (r.loaded) return;
+    std::string sql = "SELECT ";
+    for (std::size_t i = 0; i < cols_.size(); ++i) {
+        if (i) sql += ", ";
+        sql += quoteIdentifier(cols_[i].origin);
+    }
+    sql += " FROM " + quoteIdentifier(table_) + " WHERE _rowid_=?";
+    sqlite3_stmt* st = db_->prepareNative(sql);
+    db_->bindAll(st, {Value(static_cast<long long>(r.rowid))});
+    int rc = sqlite3_step(st);
+    r.values.clear();
+    if (rc == SQLITE_ROW) {
+        for (int i = 0; i < static_cast<int>(cols_.size()); ++i) r.values.push_back(columnValue(st, i));
+    } else {
+        r.values.assign(cols_.size(), Value());
+        if (!r.deleted) {
+            r.deleted = true;
+            --live_;
+        }
+    }
+    sqlite3_reset(st);
+    r.loaded = true;
+}
+
+// --------------------------------------------------------------------------- fields
+
+int Recordset::FieldCount() const {
+    requireOpen();
+    return static_cast<int>(cols_.size());
+}
+
+static void checkIndex(int index, std::size_t n) {
+    if (index < 0 || static_cast<std::size_t>(index) >= n)
+        throw Error(err::ItemNotFound, "コレクションに項目 " + std::to_string(index) + " がありません。");
+}
+
+const std::string& Recordset::FieldName(int index) const {
+    requireOpen();
+    checkIndex(index, cols_.size());
+    return cols_[index].name;
+}
+
+DataType Recordset::FieldType(int index) const {
+    requireOpen();
+    checkIndex(index, cols_.size());
+    return cols_[index].type;
+}
+
+int Recordset::FieldSize(int index) const {
+    requireOpen();
+    checkIndex(index, cols_.size());
+    return cols_[index].size;
+}
+
+int Recordset::FieldIndex(std::string_view name) const {
+    requireOpen();
+    for (std::size_t i = 0; i < cols_.size(); ++i)
+        if (equalsNoCase(cols_[i].name, name)) return static_cast<int>(i);
+    throw Error(err::ItemNotFound, "コレクションに '" + std::string(name) + "' がありません。");
+}
+
+bool Recordset::HasField(std::string_view name) const {
+    requireOpen();
+    for (const auto& c : cols_)
+        if (equalsNoCase(c.name, name)) return true;
+    return false;
+}
+
+Value Recordset::Get(int index) const {
+    requireOpen();
+    checkIndex(index, cols_.size());
+    if (mode_ != EditMode::None) return buffer_[index];
+    return currentRow().values[index];
+}
+
+void Recordset::Set(int index, const Value& value) {
+    requireOpen();
+    checkIndex(index, cols_.size());
+    if (mode_ == EditMode::None)
+        throw Error(err::UpdateWithoutEdit, "AddNew または Edit を実行せずに値を設定しました。");
+    buffer_[index] = detail::coerce(value, cols_[index].type, cols_[index].size);
+    dirty_[index] = true;
+}
+
+// ------------------------------------------------------------------------- changes
+
+void Recordset::AddNew() {
+    requireOpen();
+    if (!updatable_) throw Error(err::NotUpdatable, "データベースまたはオブジェクトは読み取り専用です。");
+    mode_ = EditMode::Add;
+    buffer_.assign(cols_.size(), Value());
+    dirty_.assign(cols_.size(), false);
+}
+
+void Recordset::Edit() {
+    requireOpen();
+    if (!updatable_) throw Error(err::NotUpdatable, "データベースまたはオブジェクトは読み取り専用です。");
+    buffer_ = currentRow().values;
+    dirty_.assign(cols_.size(), false);
+    mode_ = EditMode::Edit;
+}
+
+void Recordset::CancelUpdate() {
+    requireOpen();
+    mode_ = EditMode::None;
+}
+
+void Recordset::Update() {
+    requireOpen();
+    if (mode_ == EditMode::None)
+        throw Error(err::UpdateWithoutEdit, "AddNew または Edit を実行せずに Update を実行しました。");
+    std::vector<Value> params;
+    std::string sql;
+    if (mode_ == EditMode::Add) {
+        std::string names, marks;
+        for (std::size_t i = 0; i < cols_.size(); ++i) {
+            if (!dirty_[i]) continue;
+            if (!names.empty()) {
+                names += ", ";
+                marks += ", ";
+            }
+            names += quoteIdentifier(cols_[i].origin);
+            marks += "?";
+            params.push_back(buffer_[i]);
+        }
+        sql = "INSERT INTO " + quoteIdentifier(table_) +
+              (names.empty() ? std::string(" DEFAULT VALUES") : " (" + names + ") VALUES (" + marks + ")");
+        db_->run(db_->prepareNative(sql), params);
+        Row r;
+        r.rowid = sqlite3_last_insert_rowid(db_->db_);
+        r.loaded = false;
+        const bool atEnd = pos_ >= static_cast<std::int64_t>(rows_.size());
+        rows_.push_back(std::move(r));
+        ++live_;
+        if (atEnd) pos_ = static_cast<std::int64_t>(rows_.size());
+    } else {
+        Row& row = fwd_ ? rows_[0] : rows_[pos_];
+        std::string set;
+        for (std::size_t i = 0; i < cols_.size(); ++i) {
+            if (!dirty_[i]) continue;
+            if (!set.empty()) set += ", ";
+            set += quoteIdentifier(cols_[i].origin) + "=?";
+            params.push_back(buffer_[i]);
+        }
+        if (!set.empty()) {
+            params.emplace_back(static_cast<long long>(row.rowid));
+            sql = "UPDATE " + quoteIdentifier(table_) + " SET " + set + " WHERE _rowid_=?";
+            if (db_->run(db_->prepareNative(sql), params) == 0)
+                throw Error(err::RecordDeleted, "レコードは削除されています。");
+            if (aliasCol_ >= 0 && dirty_[aliasCol_]) row.rowid = buffer_[aliasCol_].toInt();
+            row.loaded = false;
+        }
+    }
+    mode_ = EditMode::None;
+}
+
+void Recordset::Delete() {
+    requireOpen();
+    if (!updatable_) throw Error(err::NotUpdatable, "データベースまたはオブジェクトは読み取り専用です。");
+    mode_ = EditMode::None;
+    Row& row = currentRow();
+    db_->run(db_->prepareNative("DELETE FROM " + quoteIdentifier(table_) + " WHERE _rowid_=?"),
+             {Value(static_cast<long long>(row.rowid))});
+    row.deleted = true;
+    --live_;
+}
+
+// ---------------------------------------------------------------------------- find
+
+void Recordset::find(std::string_view criteria, bool fromStart, int direction) {
+    requireOpen();
+    if (fwd_) unsupported();
+    mode_ = EditMode::None;
+    std::string expr = translateSql(criteria);
+    // Only the fields the criteria can name are handed to the expression.
+    std::string lexpr = lower(expr);
+    std::vector<int> used;
+    std::string inner;
+    for (std::size_t i = 0; i < cols_.size(); ++i) {
+        if (lexpr.find(lower(cols_[i].name)) == std::string::npos &&
+            lexpr.find(lower(quoteIdentifier(cols_[i].name))) == std::string::npos)
+            continue;
+        inner += inner.empty() ? "SELECT " : ", ";
+        // Text compares without regard to case, as the stored columns do.
+        bool text = cols_[i].type == DataType::Text || cols_[i].type == DataType::Memo;
+        inner += std::string(text ? "? COLLATE NOCASE" : "?") + " AS " + quoteIdentifier(cols_[i].name);
+        used.push_back(static_cast<int>(i));
+    }
+    std::string sql = "SELECT (" + expr + ")" + (inner.empty() ? std::string() : " FROM (" + inner + ")");
+    sqlite3_stmt* st = db_->prepare(sql, false);
+    const auto n = static_cast<std::int64_t>(rows_.size());
+    std::int64_t i = fromStart ? (direction > 0 ? 0 : n - 1) : pos_ + direction;
+    for (; i >= 0 && i < n; i += direction) {
+        Row& r = rows_[i];
+        if (r.deleted) continue;
+        ensureLoaded(r);
+        if (r.deleted) continue;
+        sqlite3_reset(st);
+        for (std::size_t k = 0; k < used.size(); ++k) bindValue(st, static_cast<int>(k) + 1, r.values[used[k]]);
+        int rc = sqlite3_step(st);
+        bool hit = rc == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL && sqlite3_column_double(st, 0) != 0;
+        sqlite3_reset(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) db_->fail(rc);
+        if (hit) {
+            pos_ = i;
+            noMatch_ = false;
+            return;
+        }
+    }
+    noMatch_ = true;
+}
+
+void Recordset::FindFirst(std::string_view c) { find(c, true, 1); }
+void Recordset::FindNext(std::string_view c) { find(c, false, 1); }
+void Recordset::FindLast(std::string_view c) { find(c, true, -1); }
+void Recordset::FindPrevious(std::string_view c) { find(c, false, -1); }
+
+}  // namespace dorn::dao

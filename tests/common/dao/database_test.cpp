@@ -1,0 +1,407 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "common/dao/dao.h"
+#include "common/dao/jet_sql.h"
+#include "tests/support/test_paths.h"
+
+using namespace dorn::dao;
+using dorn::test::readFile;
+using dorn::test::TempDir;
+
+namespace {
+
+int errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.Number();
+    }
+    return 0;
+}
+
+// A project-like file: a layer table with a few rows, committed.
+std::filesystem::path makeProject(const TempDir& dir, const std::string& name = "proj.mdb") {
+    auto path = dir / name;
+    auto db = Database::Create(path);
+    TableDef t;
+    t.Name = "T_レイヤ";
+    t.Fields = {{"No", DataType::Long}, {"Code", DataType::Text, 50}, {"Name", DataType::Text}, {"Visible", DataType::Boolean}};
+    t.Indexes = {{"Primary", {"No"}, true, true}};
+    db->CreateTable(t);
+    for (int i = 1; i <= 3; ++i)
+        db->Execute("INSERT INTO T_レイヤ ([No], Code, [Name], Visible) VALUES (?, ?, ?, ?)",
+                    {i, "L" + std::to_string(i), "layer " + std::to_string(i), i % 2 == 1});
+    db->Close();
+    return path;
+}
+
+std::int64_t count(Database& db, const std::string& table) {
+    auto rs = db.OpenRecordset("SELECT COUNT(*) AS n FROM " + bracketName(table), RecordsetType::Snapshot);
+    return rs->Get(0).toInt();
+}
+
+}  // namespace
+
+TEST(Database, OpenErrors) {
+    TempDir dir;
+    Workspace ws;
+    EXPECT_EQ(errorOf([&] { ws.OpenDatabase(dir / "missing.mdb"); }), err::FileNotFound);
+    dorn::test::writeFile(dir / "junk.mdb", std::string(4096, 'x'));
+    EXPECT_EQ(errorOf([&] { ws.OpenDatabase(dir / "junk.mdb"); }), err::BadFormat);
+    auto path = makeProject(dir);
+    EXPECT_EQ(errorOf([&] { Database::Create(path); }), 3204);
+    auto db = ws.OpenDatabase(path);
+    EXPECT_EQ(db->Name(), path.string());
+    EXPECT_EQ(errorOf([&] { db->Execute("SELECT * FROM nowhere"); }), err::TableNotFound);
+    EXPECT_EQ(errorOf([&] { db->OpenRecordset("nowhere"); }), err::TableNotFound);
+    EXPECT_EQ(errorOf([&] { db->Execute("INSERT INTO T_レイヤ ([No]) VALUES (1)"); }), err::DuplicateKey);
+    EXPECT_EQ(errorOf([&] { db->Execute("SELEC 1"); }), err::SyntaxError);
+    EXPECT_EQ(errorOf([&] { db->Execute("UPDATE T_レイヤ SET Code=? WHERE [No]=?", {"x"}); }), err::TooFewParameters);
+    EXPECT_EQ(errorOf([&] { db->GetTableDef("nowhere"); }), err::ItemNotFound);
+    db->Close();
+    EXPECT_EQ(errorOf([&] { db->Execute("DELETE FROM T_レイヤ"); }), err::DatabaseClosed);
+}
+
+// Names taken from data files may hold any character; they must stay names.
+TEST(Database, HostileNamesNeverAlterAStatement) {
+    TempDir dir;
+    auto db = Database::Create(dir / "n.mdb");
+    db->Execute("CREATE TABLE canary (x)");
+    db->Execute("INSERT INTO canary VALUES (1)");
+    for (std::string name : {"A_a]b", "A_a'b", "A_a\"b", "A_a;b", "A_x]; DROP TABLE canary; --", "A_'); DELETE FROM canary; --"}) {
+        SCOPED_TRACE(name);
+        std::string field = "f" + name;
+        TableDef t;
+        t.Name = name;
+        t.Fields = {{"No", DataType::Long}, {field, DataType::Text}};
+        t.Indexes = {{"ix", {field}, false, false}};
+        db->CreateTable(t);
+        // A name put into SQL text through bracketName, values bound.
+        db->Execute("INSERT INTO " + bracketName(name) + " ([No], " + bracketName(field) + ") VALUES (?, ?)", {1, name});
+        {
+            auto rs = db->OpenRecordset(name);  // a table by its bare name
+            ASSERT_TRUE(rs->Updatable());
+            rs->AddNew();
+            rs->Set(field, "'; DROP TABLE canary; --");
+            rs->Set("No", 2);
+            rs->Update();
+            rs->MoveFirst();
+            EXPECT_EQ(rs->Get(field).toString(), name);
+            rs->FindFirst(bracketName(field) + "=" + quoteText("'; DROP TABLE canary; --"));
+            EXPECT_FALSE(rs->NoMatch());
+            rs->Edit();
+            rs->Set(field, "edited");
+            rs->Update();
+        }
+        auto def = db->GetTableDef(name);
+        EXPECT_EQ(def.Fields.at(1).Name, field);
+        EXPECT_EQ(def.index("ix").Fields.at(0), field);
+        db->RenameField(name, field, field + "2");
+        db->AppendField(name, {field + "3", DataType::Double});
+        db->DeleteField(name, field + "3");
+        EXPECT_EQ(count(*db, name), 2);
+        db->Execute("DELETE * FROM " + bracketName(name) + " WHERE " + bracketName(field + "2") + "=?", {"edited"});
+        EXPECT_EQ(count(*db, name), 1);
+        db->DropTable(name);
+        EXPECT_FALSE(db->TableExists(name));
+    }
+    EXPECT_EQ(count(*db, "canary"), 1);
+    // Text after the statement is refused instead of run.
+    EXPECT_EQ(errorOf([&] { db->Execute("DELETE FROM canary WHERE x=2; DROP TABLE canary"); }), err::SyntaxError);
+    EXPECT_EQ(errorOf([&] { db->OpenRecordset("SELECT * FROM canary; DROP TABLE canary"); }), err::SyntaxError);
+    EXPECT_EQ(count(*db, "canary"), 1);
+    db->Execute("DELETE FROM canary;  ");  // one trailing ; is the statement's own
+    EXPECT_EQ(count(*db, "canary"), 0);
+}
+
+// Until commit nothing reaches the file; closing rolls back; commit keeps the change.
+TEST(Database, ProjectTransactionLeavesFileUntouchedUntilCommit) {
+    TempDir dir;
+    auto path = makeProject(dir);
+    const std::string before = readFile(path);
+    Workspace ws;
+    {
+        auto db = ws.OpenDatabase(path);
+        ws.BeginTrans();
+        // Far more than the page cache holds, so pages would be spilled if allowed.
+        std::string big(400, 'x');
+        for (int i = 100; i < 20100; ++i)
+            db->Execute("INSERT INTO T_レイヤ ([No], Code, [Name]) VALUES (?, ?, ?)", {i, "C", big});
+        db->Execute("DELETE * FROM T_レイヤ WHERE [No]=1");
+        TableDef t;
+        t.Name = "A_new";
+        t.Fields = {{"DatID", DataType::Long}};
+        db->CreateTable(t);
+        EXPECT_EQ(readFile(path), before);
+        ws.Rollback();
+        db->Close();
+    }
+    EXPECT_EQ(readFile(path), before);
+
+    // Closing without any rollback call rolls back too.
+    {
+        auto db = ws.OpenDatabase(path);
+        ws.BeginTrans();
+        db->Execute("UPDATE T_レイヤ SET [Name]='changed'");
+        db->Close();
+        ws.Rollback();  // nothing left to roll back: no error from the closed one
+    }
+    EXPECT_EQ(readFile(path), before);
+
+    // Saved, then changed again and closed: only the saved change stays.
+    {
+        auto db = ws.OpenDatabase(path);
+        ws.BeginTrans();
+        db->Execute("UPDATE T_レイヤ SET [Name]='saved' WHERE [No]=2");
+        ws.CommitTrans();
+        ws.BeginTrans();
+        db->Execute("UPDATE T_レイヤ SET [Name]='lost' WHERE [No]=3");
+        ws.Rollback();
+        db->Close();
+    }
+    EXPECT_NE(readFile(path), before);
+    auto db = ws.OpenDatabase(path);
+    auto rs = db->OpenRecordset("SELECT * FROM T_レイヤ ORDER BY [No]");
+    rs->MoveNext();
+    EXPECT_EQ(rs->Get("Name").toString(), "saved");
+    rs->MoveNext();
+    EXPECT_EQ(rs->Get("Name").toString(), "layer 3");
+    EXPECT_EQ(errorOf([&] { ws.Rollback(); }), err::NotInTransaction);
+    EXPECT_EQ(errorOf([&] { ws.CommitTrans(); }), err::NotInTransaction);
+}
+
+TEST(Database, KilledProcessLeavesTheLastSavedState) {
+    TempDir dir;
+    auto path = makeProject(dir);
+    {
+        Workspace ws;
+        auto db = ws.OpenDatabase(path);
+        ws.BeginTrans();
+        db->Execute("UPDATE T_レイヤ SET [Name]='saved' WHERE [No]=1");
+        ws.CommitTrans();
+    }
+    const std::string saved = readFile(path);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Workspace ws;
+        auto db = ws.OpenDatabase(path);
+        ws.BeginTrans();
+        std::string big(400, 'y');
+        for (int i = 100; i < 20100; ++i)
+            db->Execute("INSERT INTO T_レイヤ ([No], Code, [Name]) VALUES (?, ?, ?)", {i, "C", big});
+        db->Execute("UPDATE T_レイヤ SET [Name]='unsaved' WHERE [No]=1");
+        raise(SIGKILL);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(readFile(path), saved);
+    Workspace ws;
+    auto db = ws.OpenDatabase(path);
+    EXPECT_EQ(count(*db, "T_レイヤ"), 3);
+    auto rs = db->OpenRecordset("SELECT [Name] FROM T_レイヤ WHERE [No]=1");
+    EXPECT_EQ(rs->Get(0).toString(), "saved");
+}
+
+TEST(Database, WorkspaceTransactionCoversItsDatabases) {
+    TempDir dir;
+    auto p1 = makeProject(dir, "a.mdb");
+    auto p2 = makeProject(dir, "b.mdb");
+    auto sys = makeProject(dir, "dornsys.mdb");
+    Workspace ws;
+    auto system = ws.OpenDatabase(sys, {false, false});
+    auto a = ws.OpenDatabase(p1);
+    ws.BeginTrans();
+    auto b = ws.OpenDatabase(p2);  // opened while pending: joins it
+    EXPECT_EQ(a->TransactionLevel(), 1);
+    EXPECT_EQ(b->TransactionLevel(), 1);
+    EXPECT_EQ(system->TransactionLevel(), 0);
+    for (auto* db : {a.get(), b.get(), system.get()}) db->Execute("DELETE * FROM T_レイヤ");
+    ws.Rollback();
+    EXPECT_EQ(count(*a, "T_レイヤ"), 3);
+    EXPECT_EQ(count(*b, "T_レイヤ"), 3);
+    EXPECT_EQ(count(*system, "T_レイヤ"), 0);
+    EXPECT_EQ(ws.TransactionLevel(), 0);
+}
+
+TEST(Database, NestedLevelsAndSavepoints) {
+    TempDir dir;
+    Workspace ws;
+    auto db = ws.OpenDatabase(makeProject(dir));
+    db->BeginTrans();
+    db->Execute("DELETE * FROM T_レイヤ WHERE [No]=1");
+    db->BeginTrans();
+    db->Execute("DELETE * FROM T_レイヤ WHERE [No]=2");
+    db->Rollback();  // the inner level only
+    EXPECT_EQ(count(*db, "T_レイヤ"), 2);
+    {
+        Savepoint sp(*db);
+        db->Execute("DELETE * FROM T_レイヤ");
+        EXPECT_EQ(count(*db, "T_レイヤ"), 0);
+    }  // not released: undone
+    EXPECT_EQ(count(*db, "T_レイヤ"), 2);
+    {
+        Savepoint sp(*db);
+        db->Execute("DELETE * FROM T_レイヤ WHERE [No]=3");
+        sp.Release();
+    }
+    db->CommitTrans();
+    EXPECT_EQ(count(*db, "T_レイヤ"), 1);
+    // A failed step inside a savepoint leaves the earlier work of the transaction.
+    db->BeginTrans();
+    db->Execute("UPDATE T_レイヤ SET Code='kept'");
+    try {
+        Savepoint sp(*db);
+        db->Execute("UPDATE T_レイヤ SET Code='gone'");
+        db->Execute("INSERT INTO T_レイヤ ([No]) VALUES (2)");
+        db->Execute("INSERT INTO T_レイヤ ([No]) VALUES (2)");
+        sp.Release();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), err::DuplicateKey);
+    }
+    db->CommitTrans();
+    auto rs = db->OpenRecordset("T_レイヤ");
+    EXPECT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->Get("Code").toString(), "kept");
+}
+
+TEST(Database, TableDefsDescribeFieldsAndIndexes) {
+    TempDir dir;
+    auto db = Database::Create(dir / "t.mdb");
+    TableDef t;
+    t.Name = "A_0001";
+    t.Fields = {{"DatID", DataType::Long, 0, true},  {"Group", DataType::Integer}, {"名称", DataType::Text, 40},
+                {"Memo", DataType::Memo},             {"Flag", DataType::Boolean},  {"Price", DataType::Currency},
+                {"X", DataType::Double},              {"Y", DataType::Single},      {"Day", DataType::Date},
+                {"B", DataType::Byte},                {"Pic", DataType::LongBinary}};
+    t.Indexes = {{"Primary", {"DatID", "Group"}, true, true}, {"ByName", {"名称"}, false, true}};
+    db->CreateTable(t);
+    db->Execute("CREATE TABLE other (id INTEGER PRIMARY KEY, v TEXT)");
+    auto defs = db->TableDefs();
+    ASSERT_EQ(defs.size(), 2u);
+    EXPECT_EQ(defs[0].Name, "A_0001");
+    const TableDef& d = defs[0];
+    ASSERT_EQ(d.Fields.size(), t.Fields.size());
+    for (std::size_t i = 0; i < t.Fields.size(); ++i) {
+        EXPECT_EQ(d.Fields[i].Name, t.Fields[i].Name);
+        EXPECT_EQ(d.Fields[i].Type, t.Fields[i].Type) << t.Fields[i].Name;
+    }
+    EXPECT_EQ(d.field("名称").Size, 40);
+    EXPECT_TRUE(d.field("datid").Required);
+    ASSERT_NE(d.primaryIndex(), nullptr);
+    EXPECT_EQ(d.primaryIndex()->Fields, (std::vector<std::string>{"DatID", "Group"}));
+    EXPECT_TRUE(d.index("ByName").Unique);
+    EXPECT_EQ(errorOf([&] { d.index("none"); }), err::ItemNotFound);
+    // A rowid key still reads as the primary index.
+    ASSERT_NE(defs[1].primaryIndex(), nullptr);
+    EXPECT_EQ(defs[1].primaryIndex()->Fields.at(0), "id");
+
+    db->AppendField("A_0001", {"追加", DataType::Text, 255});
+    db->RenameField("A_0001", "X", "XX");
+    EXPECT_EQ(errorOf([&] { db->RenameField("A_0001", "none", "none"); }), err::ItemNotFound);
+    EXPECT_EQ(errorOf([&] { db->DeleteField("A_0001", "名称"); }), err::FieldInIndex);
+    db->DeleteField("A_0001", "Memo");
+    EXPECT_EQ(errorOf([&] { db->AppendField("A_0001", {"XX", DataType::Long}); }), err::DuplicateField);
+    EXPECT_EQ(errorOf([&] { db->CreateTable(t); }), err::TableExists);
+    auto after = db->GetTableDef("a_0001");
+    EXPECT_EQ(after.Fields.back().Name, "追加");
+    EXPECT_NO_THROW(after.field("XX"));
+    EXPECT_EQ(errorOf([&] { after.field("Memo"); }), err::ItemNotFound);
+    db->DropTable("other");
+    EXPECT_EQ(db->TableDefs().size(), 1u);
+    EXPECT_EQ(errorOf([&] { db->DropTable("other"); }), err::TableNotFound);
+}
+
+TEST(Database, AttachedTablesFollowTheTransaction) {
+    TempDir dir;
+    auto proj = makeProject(dir);
+    auto ext = dir / "link.mdb";
+    {
+        auto e = Database::Create(ext);
+        e->Execute("CREATE TABLE L_外部 (id INTEGER PRIMARY KEY, name TEXT)");
+        e->Execute("INSERT INTO L_外部 (name) VALUES ('a'), ('b')");
+    }
+    const std::string extBefore = readFile(ext);
+    Workspace ws;
+    {
+        auto db = ws.OpenDatabase(proj);
+        EXPECT_EQ(errorOf([&] { db->AttachTable("L_外部", dir / "nofile.mdb", "L_外部"); }), err::InvalidPath);
+        EXPECT_EQ(errorOf([&] { db->AttachTable("L_none", ext, "L_none"); }), err::TableNotFound);
+        db->AttachTable("L_外部", ext, "L_外部");
+        db->RefreshLink("L_外部", ext);
+        auto def = db->GetTableDef("L_外部");
+        EXPECT_EQ(def.Attributes & dbAttachedTable, dbAttachedTable);
+        EXPECT_EQ(def.SourceTableName, "L_外部");
+        EXPECT_NE(def.Connect.find(";DATABASE="), std::string::npos);
+        EXPECT_EQ(def.Fields.size(), 2u);
+        // Rolled back with the project: the other file is not touched either.
+        ws.BeginTrans();
+        db->Execute("DELETE * FROM L_外部 WHERE [name]=?", {"a"});
+        EXPECT_EQ(count(*db, "L_外部"), 1);
+        ws.Rollback();
+        EXPECT_EQ(readFile(ext), extBefore);
+        ws.BeginTrans();
+        auto rs = db->OpenRecordset("SELECT * FROM L_外部 ORDER BY id");
+        ASSERT_TRUE(rs->Updatable());
+        rs->Edit();
+        rs->Set("name", "changed");
+        rs->Update();
+        ws.CommitTrans();
+        db->Close();
+    }
+    {
+        auto db = ws.OpenDatabase(proj);  // the link is made again on open
+        auto rs = db->OpenRecordset("SELECT name FROM L_外部 ORDER BY id");
+        EXPECT_EQ(rs->Get(0).toString(), "changed");
+        rs->Close();
+        db->Execute("DROP TABLE [L_外部]");  // drops the link only
+        EXPECT_EQ(errorOf([&] { db->GetTableDef("L_外部"); }), err::ItemNotFound);
+    }
+    auto e = ws.OpenDatabase(ext);
+    EXPECT_EQ(count(*e, "L_外部"), 2);
+}
+
+TEST(Database, CompactShrinksTheFile) {
+    TempDir dir;
+    auto path = makeProject(dir);
+    Workspace ws;
+    auto db = ws.OpenDatabase(path);
+    std::string big(1000, 'z');
+    db->BeginTrans();
+    for (int i = 10; i < 2010; ++i) db->Execute("INSERT INTO T_レイヤ ([No], [Name]) VALUES (?, ?)", {i, big});
+    db->Execute("DELETE * FROM T_レイヤ WHERE [No]>=10");
+    db->CommitTrans();
+    auto grown = std::filesystem::file_size(path);
+    db->BeginTrans();
+    EXPECT_EQ(errorOf([&] { db->Compact(); }), err::Generic);
+    db->CommitTrans();
+    db->Compact();
+    EXPECT_LT(std::filesystem::file_size(path), grown / 4);
+    EXPECT_EQ(count(*db, "T_レイヤ"), 3);
+}
+
+TEST(Database, DialectFunctionsInQueries) {
+    TempDir dir;
+    Workspace ws;
+    auto db = ws.OpenDatabase(makeProject(dir));
+    db->Execute("UPDATE T_レイヤ SET [Name]=NULL WHERE [No]=3");
+    auto rs = db->OpenRecordset(
+        "SELECT IIf([Visible]=True, 'on', 'off') AS v, Nz([Name], '-') AS n, Val('12ab') + 1 AS x, "
+        "Format([No], '000') AS f, [Code] & '/' & [No] AS c FROM T_レイヤ WHERE Code Like 'l*' ORDER BY [No]");
+    std::vector<std::string> got;
+    for (; !rs->Eof(); rs->MoveNext())
+        got.push_back(rs->Get("v").toString() + " " + rs->Get("n").toString() + " " + rs->Get("x").toString() + " " +
+                      rs->Get("f").toString() + " " + rs->Get("c").toString());
+    EXPECT_EQ(got, (std::vector<std::string>{"on layer 1 13 001 L1/1", "off layer 2 13 002 L2/2", "on - 13 003 L3/3"}));
+    db->Execute("ALTER TABLE T_レイヤ ADD COLUMN Day DATETIME");
+    db->Execute("UPDATE T_レイヤ SET Day=#4/1/2003# WHERE [No]=2");
+    auto d = db->OpenRecordset("SELECT [No] FROM T_レイヤ WHERE Day >= #2003/03/31#");
+    EXPECT_EQ(d->RecordCount(), 1);
+    EXPECT_EQ(d->Get(0).toInt(), 2);
+}

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "common/dao/dao.h"
+#include "tests/support/test_paths.h"
+
+using namespace dorn::dao;
+using dorn::test::TempDir;
+
+namespace {
+
+int errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.Number();
+    }
+    return 0;
+}
+
+struct Fixture {
+    TempDir dir;
+    std::shared_ptr<Database> db;
+    Fixture() {
+        db = Database::Create(dir / "r.mdb");
+        TableDef t;
+        t.Name = "T_検索";
+        FieldDef kind{"Kind", DataType::Integer};
+        kind.DefaultValue = Value(7);
+        t.Fields = {{"Index", DataType::Long}, {"Code", DataType::Text, 10}, kind, {"Value", DataType::Double},
+                    {"On", DataType::Boolean}, {"Day", DataType::Date}, {"Price", DataType::Currency}};
+        t.Indexes = {{"Primary", {"Index"}, true, true}};
+        db->CreateTable(t);
+        const char* codes[] = {"b", "A", "c", "a"};
+        for (int i = 0; i < 4; ++i)
+            db->Execute("INSERT INTO T_検索 ([Index], Code, Kind, [Value]) VALUES (?, ?, ?, ?)",
+                        {(i + 1) * 10, codes[i], i, i * 1.5});
+    }
+};
+
+std::vector<std::int64_t> indexes(Recordset& rs) {
+    std::vector<std::int64_t> out;
+    if (rs.RecordCount() == 0) return out;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) out.push_back(rs.Get("Index").toInt());
+    return out;
+}
+
+}  // namespace
+
+TEST(Recordset, NavigationAndFields) {
+    Fixture f;
+    auto rs = f.db->OpenRecordset("SELECT * FROM T_検索 ORDER BY [Index] DESC");
+    EXPECT_EQ(rs->RecordCount(), 4);
+    EXPECT_FALSE(rs->Bof());
+    EXPECT_EQ(rs->Get("index").toInt(), 40);  // names without regard to case
+    EXPECT_EQ(rs->Get(1).toString(), "a");
+    EXPECT_EQ(rs->FieldName(2), "Kind");
+    EXPECT_EQ(rs->FieldType(0), DataType::Long);
+    EXPECT_EQ(rs->FieldType(1), DataType::Text);
+    EXPECT_EQ(rs->FieldSize(1), 10);
+    EXPECT_TRUE(rs->Get("On").IsNull());
+    EXPECT_FALSE(rs->HasField("Nope"));
+    EXPECT_EQ(errorOf([&] { rs->Get("Nope"); }), err::ItemNotFound);
+    EXPECT_EQ(errorOf([&] { rs->Get(7); }), err::ItemNotFound);
+    rs->MoveLast();
+    EXPECT_EQ(rs->Get(0).toInt(), 10);
+    rs->MovePrevious();
+    EXPECT_EQ(rs->Get(0).toInt(), 20);
+    rs->MoveLast();
+    rs->MoveNext();
+    EXPECT_TRUE(rs->Eof());
+    EXPECT_EQ(errorOf([&] { rs->Get(0); }), err::NoCurrentRecord);
+    EXPECT_EQ(errorOf([&] { rs->MoveNext(); }), err::NoCurrentRecord);
+    rs->MoveFirst();
+    rs->MovePrevious();
+    EXPECT_TRUE(rs->Bof());
+    EXPECT_EQ(errorOf([&] { rs->MovePrevious(); }), err::NoCurrentRecord);
+
+    auto empty = f.db->OpenRecordset("SELECT * FROM T_検索 WHERE [Index] < 0");
+    EXPECT_TRUE(empty->Eof());
+    EXPECT_TRUE(empty->Bof());
+    EXPECT_EQ(empty->RecordCount(), 0);
+    EXPECT_EQ(errorOf([&] { empty->MoveFirst(); }), err::NoCurrentRecord);
+
+    auto params = f.db->OpenRecordset("SELECT [Index] FROM T_検索 WHERE Code=? ORDER BY [Index]", RecordsetType::Snapshot,
+                                      {"a"});
+    EXPECT_EQ(indexes(*params), (std::vector<std::int64_t>{20, 40}));  // text compares without case
+}
+
+TEST(Recordset, AddEditDelete) {
+    Fixture f;
+    auto rs = f.db->OpenRecordset("SELECT * FROM T_検索 WHERE [Index] >= 20 ORDER BY [Index]");
+    ASSERT_TRUE(rs->Updatable());
+    EXPECT_EQ(errorOf([&] { rs->Set("Code", "x"); }), err::UpdateWithoutEdit);
+    EXPECT_EQ(errorOf([&] { rs->Update(); }), err::UpdateWithoutEdit);
+
+    rs->AddNew();
+    rs->Set("Index", 5);
+    rs->Set("Code", "new");
+    EXPECT_EQ(rs->Get("Code").toString(), "new");
+    rs->Update();
+    EXPECT_EQ(rs->Get("Index").toInt(), 20);  // the current row is the one before AddNew
+    EXPECT_EQ(rs->RecordCount(), 4);
+    rs->MoveLast();  // added rows come at the end, with the table's defaults
+    EXPECT_EQ(rs->Get("Index").toInt(), 5);
+    EXPECT_EQ(rs->Get("Kind").toInt(), 7);
+
+    rs->MoveFirst();
+    rs->Edit();
+    rs->Set("Value", "2.25");  // text into a number field
+    rs->Set("On", true);
+    rs->Update();
+    EXPECT_DOUBLE_EQ(rs->Get("Value").toDouble(), 2.25);
+    EXPECT_EQ(rs->Get("On").toInt(), -1);
+
+    rs->Edit();
+    rs->Set("Code", "cancelled");
+    rs->CancelUpdate();
+    EXPECT_EQ(rs->Get("Code").toString(), "A");
+
+    // Edit of the key that is the rowid itself keeps the row reachable.
+    rs->Edit();
+    rs->Set("Index", 21);
+    rs->Update();
+    EXPECT_EQ(rs->Get("Index").toInt(), 21);
+
+    rs->MoveNext();
+    rs->Delete();
+    EXPECT_EQ(errorOf([&] { rs->Get(0); }), err::RecordDeleted);
+    EXPECT_EQ(rs->RecordCount(), 3);
+    rs->MoveNext();
+    EXPECT_EQ(rs->Get("Index").toInt(), 40);
+    rs->MovePrevious();  // skips the deleted row
+    EXPECT_EQ(rs->Get("Index").toInt(), 21);
+    EXPECT_EQ(indexes(*rs), (std::vector<std::int64_t>{21, 40, 5}));
+
+    // Duplicate key: the error comes back and the row can still be fixed.
+    rs->AddNew();
+    rs->Set("Index", 40);
+    EXPECT_EQ(errorOf([&] { rs->Update(); }), err::DuplicateKey);
+    rs->Set("Index", 41);
+    rs->Update();
+
+    auto table = f.db->OpenRecordset("T_検索", RecordsetType::Table);
+    EXPECT_EQ(table->RecordCount(), 5);
+    EXPECT_EQ(indexes(*table), (std::vector<std::int64_t>{5, 10, 21, 40, 41}));
+
+    // An empty recordset stays at its end after an added row.
+    auto none = f.db->OpenRecordset("SELECT * FROM T_検索 WHERE [Index] < 0");
+    none->AddNew();
+    none->Set("Index", 1);
+    none->Update();
+    EXPECT_TRUE(none->Eof());
+    EXPECT_EQ(none->RecordCount(), 1);
+}
+
+TEST(Recordset, ReadOnlyKinds) {
+    Fixture f;
+    for (const char* sql : {"SELECT Code, COUNT(*) AS n FROM T_検索 GROUP BY Code",
+                            "SELECT DISTINCT Code FROM T_検索", "SELECT MAX([Index]) AS m FROM T_検索",
+                            "SELECT a.Code FROM T_検索 a, T_検索 b WHERE a.[Index]=b.[Index]"}) {
+        auto rs = f.db->OpenRecordset(sql);
+        EXPECT_FALSE(rs->Updatable()) << sql;
+        EXPECT_EQ(errorOf([&] { rs->AddNew(); }), err::NotUpdatable) << sql;
+    }
+    auto m = f.db->OpenRecordset("SELECT MAX([Index]) AS MAXINDEX FROM T_検索");
+    EXPECT_EQ(m->Get("MAXINDEX").toInt(), 40);
+    EXPECT_EQ(m->FieldType(0), DataType::Long);
+    auto snap = f.db->OpenRecordset("T_検索", RecordsetType::Snapshot);
+    EXPECT_FALSE(snap->Updatable());
+
+    auto fwd = f.db->OpenRecordset("SELECT [Index] FROM T_検索 ORDER BY [Index]", RecordsetType::ForwardOnly);
+    std::vector<std::int64_t> got;
+    for (; !fwd->Eof(); fwd->MoveNext()) got.push_back(fwd->Get(0).toInt());
+    EXPECT_EQ(got, (std::vector<std::int64_t>{10, 20, 30, 40}));
+    EXPECT_EQ(errorOf([&] { fwd->MoveFirst(); }), 3251);
+    auto fwdEmpty = f.db->OpenRecordset("SELECT * FROM T_検索 WHERE 0", RecordsetType::ForwardOnly);
+    EXPECT_TRUE(fwdEmpty->Eof());
+    EXPECT_TRUE(fwdEmpty->Bof());
+}
+
+TEST(Recordset, FindAndNoMatch) {
+    Fixture f;
+    auto rs = f.db->OpenRecordset("SELECT * FROM T_検索 ORDER BY [Index]");
+    rs->FindFirst("Code='a'");
+    ASSERT_FALSE(rs->NoMatch());
+    EXPECT_EQ(rs->Get("Index").toInt(), 20);  // "A": case does not matter
+    rs->FindNext("Code='a'");
+    EXPECT_EQ(rs->Get("Index").toInt(), 40);
+    rs->FindNext("Code='a'");
+    EXPECT_TRUE(rs->NoMatch());
+    EXPECT_EQ(rs->Get("Index").toInt(), 40);  // stays where it was
+    rs->FindLast("[Kind] < 2");
+    EXPECT_EQ(rs->Get("Index").toInt(), 20);
+    rs->FindPrevious("[Kind] < 2");
+    EXPECT_EQ(rs->Get("Index").toInt(), 10);
+    rs->FindFirst("[Index]=30 AND [Value]>2");
+    EXPECT_EQ(rs->Get("Code").toString(), "c");
+    rs->FindFirst("Code Like 'B*'");
+    EXPECT_EQ(rs->Get("Index").toInt(), 10);
+    rs->FindFirst("Code='it''s'");
+    EXPECT_TRUE(rs->NoMatch());
+    // Rows added or changed through the recordset are searched as they are now.
+    rs->AddNew();
+    rs->Set("Index", 50);
+    rs->Set("Code", "it's");
+    rs->Update();
+    rs->FindFirst("Code='it''s'");
+    ASSERT_FALSE(rs->NoMatch());
+    EXPECT_EQ(rs->Get("Index").toInt(), 50);
+    rs->Delete();
+    rs->FindFirst("[Index]=50");
+    EXPECT_TRUE(rs->NoMatch());
+    EXPECT_EQ(errorOf([&] { rs->FindFirst("[Index]="); }), err::SyntaxError);
+    EXPECT_EQ(errorOf([&] { rs->FindFirst("1); DROP TABLE T_検索; --"); }), err::SyntaxError);
+}
+
+TEST(Recordset, ValuesTakeTheFieldsType) {
+    Fixture f;
+    struct Case {
+        const char* field;
+        Value in;
+        Value out;  // Null here with code != 0 means an error
+        int code;
+    };
+    const Case cases[] = {
+        {"Kind", Value("12"), Value(12), 0},
+        {"Kind", Value(2.5), Value(2), 0},  // half to even
+        {"Kind", Value(3.5), Value(4), 0},
+        {"Kind", Value(40000), Value(), err::ConversionError},
+        {"Kind", Value("abc"), Value(), err::ConversionError},
+        {"Kind", Value(""), Value(), err::ConversionError},
+        {"Index", Value(" 7 "), Value(7), 0},
+        {"Index", Value(3e9), Value(), err::ConversionError},
+        {"Value", Value("1e3"), Value(1000.0), 0},
+        {"Value", Value("1,5"), Value(), err::ConversionError},
+        {"On", Value("True"), Value(-1), 0},
+        {"On", Value(5), Value(-1), 0},
+        {"On", Value(0), Value(0), 0},
+        {"Code", Value(1.5), Value("1.5"), 0},
+        {"Code", Value("0123456789"), Value("0123456789"), 0},
+        {"Code", Value("01234567890"), Value(), err::TooFewSpaceInField},
+        {"Code", Value("あいうえおかきくけこ"), Value("あいうえおかきくけこ"), 0},  // characters, not bytes
+        {"Day", Value("2003/4/5"), Value("2003-04-05"), 0},
+        {"Day", Value(37716.5), Value("2003-04-05 12:00:00"), 0},
+        {"Day", Value("2003/2/30"), Value(), err::ConversionError},
+        {"Price", Value(1.23456), Value(1.2346), 0},
+        {"Code", Value(), Value(), 0},
+    };
+    auto rs = f.db->OpenRecordset("T_検索");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " <- " + c.in.toString());
+        rs->MoveFirst();
+        rs->Edit();
+        int code = errorOf([&] { rs->Set(c.field, c.in); });
+        EXPECT_EQ(code, c.code);
+        if (code == 0) {
+            rs->Update();
+            Value got = rs->Get(c.field);
+            if (c.out.isReal())
+                EXPECT_DOUBLE_EQ(got.toDouble(), c.out.toDouble());
+            else
+                EXPECT_EQ(got, c.out);
+        } else {
+            rs->CancelUpdate();
+        }
+    }
+}
