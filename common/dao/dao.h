@@ -262,6 +262,8 @@ private:
     EditMode mode_ = EditMode::None;
     std::vector<Value> buffer_;
     std::vector<bool> dirty_;
+    std::vector<bool> insertMask_;
+    std::string insertSql_;
     mutable std::int64_t live_ = 0;  // rows not deleted
     int aliasCol_ = -1;              // the column that is the rowid, if any
     sqlite3_stmt* fwd_ = nullptr;    // forward-only

@@ -73,7 +73,10 @@ void Database::openFile(const std::string& path, const OpenOptions& options, boo
     sqlite3_busy_timeout(db_, 2000);
     detail::registerFunctions(db_);
     try {
+        // Pages of a transaction stay in memory until commit; a roomy cache keeps a large
+        // transaction from searching the cache for a page it may reuse on every write.
         execNative("PRAGMA cache_spill=OFF");
+        execNative("PRAGMA cache_size=-524288");
         // Reading the schema tells a database from any other file.
         auto* st = prepareNative("SELECT count(*) FROM sqlite_schema");
         rc = sqlite3_step(st);
@@ -102,8 +105,10 @@ void Database::requireOpen() const {
 
 void Database::clearStatementCache() {
     if (!cache_) return;
-    for (auto& [k, s] : cache_->stmts) sqlite3_finalize(s);
-    cache_->stmts.clear();
+    for (auto* m : {&cache_->dialect, &cache_->native}) {
+        for (auto& [k, s] : *m) sqlite3_finalize(s);
+        m->clear();
+    }
 }
 
 void Database::Close() {
@@ -169,24 +174,14 @@ void Database::fail(int rc, std::string_view context) const {
 
 // ------------------------------------------------------------------------ statements
 
-sqlite3_stmt* Database::prepareNative(const std::string& sql) {
-    requireOpen();
-    std::string key = "N" + sql;
-    if (auto it = cache_->stmts.find(key); it != cache_->stmts.end()) return it->second;
-    sqlite3_stmt* st = nullptr;
-    const char* tail = nullptr;
-    int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, &tail);
-    if (rc != SQLITE_OK) fail(rc);
-    if (!st) throw Error(err::SyntaxError, "クエリが空です。");
-    if (cache_->stmts.size() > 256) clearStatementCache();
-    cache_->stmts.emplace(std::move(key), st);
-    return st;
-}
+sqlite3_stmt* Database::prepareNative(const std::string& sql) { return prepare(sql, false); }
 
+// Cached statements are only ever used from one call to the next; nothing keeps one
+// across a call that may prepare, so the cache may be emptied whenever it grows.
 sqlite3_stmt* Database::prepare(std::string_view sql, bool translate) {
     requireOpen();
-    std::string key = (translate ? "J" : "N") + std::string(sql);
-    if (auto it = cache_->stmts.find(key); it != cache_->stmts.end()) return it->second;
+    auto& map = translate ? cache_->dialect : cache_->native;
+    if (auto it = map.find(sql); it != map.end()) return it->second;
     std::string text = translate ? translateSql(sql) : std::string(sql);
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
@@ -199,14 +194,13 @@ sqlite3_stmt* Database::prepare(std::string_view sql, bool translate) {
             throw Error(err::SyntaxError, "SQL ステートメントの後に文字があります。");
         }
     }
-    if (cache_->stmts.size() > 256) clearStatementCache();
-    cache_->stmts.emplace(std::move(key), st);
+    if (cache_->dialect.size() + cache_->native.size() > 256) clearStatementCache();
+    map.emplace(std::string(sql), st);
     return st;
 }
 
 void Database::bindAll(sqlite3_stmt* st, const std::vector<Value>& params) {
     sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
     int n = sqlite3_bind_parameter_count(st);
     if (static_cast<int>(params.size()) < n)
         throw Error(err::TooFewParameters, "パラメータが少なすぎます。" + std::to_string(n) + " 個必要です。");

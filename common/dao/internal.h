@@ -14,8 +14,16 @@
 
 namespace dorn::dao {
 
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
 struct Database::Cache {
-    std::unordered_map<std::string, sqlite3_stmt*> stmts;
+    // Prepared statements by their text: program dialect and native SQLite apart.
+    using Map = std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>>;
+    Map dialect;
+    Map native;
     std::set<Recordset*> recordsets;
     std::map<std::string, std::string> aliases;  // file path -> schema name
     std::vector<bool> levelIsSavepoint;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <set>
 
 #include "common/dao/internal.h"
@@ -430,20 +431,30 @@ void Recordset::Update() {
     std::vector<Value> params;
     std::string sql;
     if (mode_ == EditMode::Add) {
-        std::string names, marks;
-        for (std::size_t i = 0; i < cols_.size(); ++i) {
-            if (!dirty_[i]) continue;
-            if (!names.empty()) {
-                names += ", ";
-                marks += ", ";
+        // Rows added one after another set the same fields: the statement text is kept.
+        if (dirty_ != insertMask_ || insertSql_.empty()) {
+            std::string names, marks;
+            for (std::size_t i = 0; i < cols_.size(); ++i) {
+                if (!dirty_[i]) continue;
+                if (!names.empty()) {
+                    names += ", ";
+                    marks += ", ";
+                }
+                names += quoteIdentifier(cols_[i].origin);
+                marks += "?";
             }
-            names += quoteIdentifier(cols_[i].origin);
-            marks += "?";
-            params.push_back(buffer_[i]);
+            insertSql_ = "INSERT INTO " + quoteIdentifier(table_) +
+                         (names.empty() ? std::string(" DEFAULT VALUES") : " (" + names + ") VALUES (" + marks + ")");
+            insertMask_ = dirty_;
         }
-        sql = "INSERT INTO " + quoteIdentifier(table_) +
-              (names.empty() ? std::string(" DEFAULT VALUES") : " (" + names + ") VALUES (" + marks + ")");
-        db_->run(db_->prepareNative(sql), params);
+        sqlite3_stmt* st = db_->prepareNative(insertSql_);
+        sqlite3_reset(st);
+        int k = 0;
+        for (std::size_t i = 0; i < cols_.size(); ++i)
+            if (dirty_[i]) bindValue(st, ++k, buffer_[i]);
+        int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE) db_->fail(rc);
         Row r;
         r.rowid = sqlite3_last_insert_rowid(db_->db_);
         r.loaded = false;
@@ -505,7 +516,14 @@ void Recordset::find(std::string_view criteria, bool fromStart, int direction) {
         used.push_back(static_cast<int>(i));
     }
     std::string sql = "SELECT (" + expr + ")" + (inner.empty() ? std::string() : " FROM (" + inner + ")");
-    sqlite3_stmt* st = db_->prepare(sql, false);
+    // Not from the cache: loading rows below may prepare statements of its own.
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    int prc = sqlite3_prepare_v2(db_->db_, sql.c_str(), static_cast<int>(sql.size()), &st, &tail);
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(st, sqlite3_finalize);
+    if (prc != SQLITE_OK) db_->fail(prc);
+    if (!st || !trimView(tail ? std::string_view(tail) : std::string_view()).empty())
+        throw Error(err::SyntaxError, "検索条件が正しくありません。");
     const auto n = static_cast<std::int64_t>(rows_.size());
     std::int64_t i = fromStart ? (direction > 0 ? 0 : n - 1) : pos_ + direction;
     for (; i >= 0 && i < n; i += direction) {
