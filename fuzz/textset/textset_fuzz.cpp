@@ -16,11 +16,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A folder of this process, in memory where the system has one; each input removes it
+// again, as the fuzzer may stop the process without running exit handlers.
 const fs::path& scratch() {
     static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("serrat-fuzz-" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        return d;
+        std::error_code ec;
+        const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        return base / ("serrat-fuzz-" + std::to_string(::getpid()));
     }();
     return dir;
 }
@@ -45,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::string index(parts[0]);
     // Keep the reads inside the scratch folder.
     if (index.find("..") != std::string::npos || index.find('/') != std::string::npos) return 0;
+    std::error_code ec;
+    fs::create_directories(scratch(), ec);
     for (const char* m : members) index.append("\r\n").append(m);
     put("set.txt", index);
     put("layer.txt", parts.size() > 1 ? parts[1] : std::string_view{});
@@ -62,5 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         (void)set.str(rec);
     }
     if (set.copyPoints(set.dataCount(), nullptr, nullptr, nullptr, 0) != -1) __builtin_trap();
+    fs::remove_all(scratch(), ec);
     return 0;
 }

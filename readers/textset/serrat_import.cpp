@@ -78,7 +78,7 @@ public:
         if (DataIndex < 0 || static_cast<std::size_t>(DataIndex) >= set_.dataCount()) return com::DISP_E_BADINDEX;
         const auto i = static_cast<std::size_t>(DataIndex);
         const textset::TextSetRecord& rec = set_.records()[i];
-        Code = toUtf8(rec.code);
+        Code = toUtf8(set_.code(rec));
         Type = rec.type;
         DatID = rec.datId;
         LineTag = rec.lineTag;

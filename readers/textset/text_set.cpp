@@ -1,6 +1,7 @@
 #include "readers/textset/text_set.h"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -43,7 +44,8 @@ public:
         }
         FileBytes f;
         if (st.st_size > 0) {
-            void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE,
+                             fd, 0);
             if (p == MAP_FAILED) {
                 ::close(fd);
                 return std::nullopt;
@@ -135,10 +137,27 @@ int32_t rgbOf(std::string_view r, std::string_view g, std::string_view b) {
 }  // namespace
 
 int32_t TextSet::open(const std::string& filePath) {
+    try {
+        return openSet(filePath);
+    } catch (const std::bad_alloc&) {
+        // A set too large for memory (or a polygon file repeating huge lines) fails whole.
+        layers_.clear();
+        records_.clear();
+        xs_ = {};
+        ys_ = {};
+        codes_ = {};
+        strs_.clear();
+        radii_.clear();
+        return -1;
+    }
+}
+
+int32_t TextSet::openSet(const std::string& filePath) {
     layers_.clear();
     records_.clear();
     xs_.clear();
     ys_.clear();
+    codes_.clear();
     strs_.clear();
     radii_.clear();
 
@@ -194,6 +213,12 @@ void TextSet::readLayerTable(std::string_view content) {
     }
 }
 
+void TextSet::setCode(TextSetRecord& rec, std::string_view code) {
+    rec.codeAt = codes_.size();
+    rec.codeSize = static_cast<uint32_t>(std::min<std::size_t>(code.size(), UINT32_MAX));
+    codes_.append(code.substr(0, rec.codeSize));
+}
+
 void TextSet::addPoint(double x, double y) {
     xs_.push_back(x);
     ys_.push_back(y);
@@ -223,7 +248,11 @@ void TextSet::readMemberFile(const fs::path& path, std::string_view kind) {
         const std::size_t guess = static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n')) + 1;
         reserveMore(xs_, guess);
         reserveMore(ys_, guess);
-        if (type != TypeLine) reserveMore(records_, guess);
+        if (type != TypeLine) {
+            reserveMore(records_, guess);
+            if (codes_.capacity() - codes_.size() < guess * 8)
+                codes_.reserve(std::max(codes_.size() + guess * 8, 2 * codes_.capacity()));
+        }
     }
 
     if (type == TypePoint || type == TypeCircle || type == TypeText) {
@@ -235,7 +264,7 @@ void TextSet::readMemberFile(const fs::path& path, std::string_view kind) {
             const Fields f(line);
             if (f.blank() || !f.has(fy)) continue;
             TextSetRecord& rec = records_.emplace_back();
-            rec.code = std::string(f[1]);
+            setCode(rec, f[1]);
             rec.datId = leadingInt(f[2]);
             rec.type = type;
             rec.firstPoint = xs_.size();
@@ -271,7 +300,7 @@ void TextSet::readMemberFile(const fs::path& path, std::string_view kind) {
         if (!body) {
             finish();
             current = TextSetRecord{};
-            current.code = std::string(first);
+            setCode(current, first);
             current.datId = leadingInt(f[2]);
             current.type = type;
             current.lineTag = type == TypeLine ? lineTagOf(f[3]) : 0;

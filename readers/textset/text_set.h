@@ -32,21 +32,23 @@ struct TextSetLayer {
     int32_t fillColor = 0;
 };
 
+// Kept small: a set may hold millions. The code, text and radius live in the set.
 struct TextSetRecord {
-    std::string code;
-    int32_t datId = 0;
-    int16_t type = TypeUnknown;
-    int32_t lineTag = 0;
-    uint32_t extra = 0;          // texts: their text; circles: their radius (see TextSet)
     std::size_t firstPoint = 0;  // into the set's coordinate lists
     std::size_t pointCount = 0;
+    std::size_t codeAt = 0;      // into the set's code bytes
+    uint32_t codeSize = 0;
+    int32_t datId = 0;
+    int32_t lineTag = 0;
+    uint32_t extra = 0;          // texts: their text; circles: their radius
+    int16_t type = TypeUnknown;
 };
 
 class TextSet {
 public:
     // Reads the set named by filePath (UTF-8; the index file is filePath + ".txt").
     // 0 on success; -1 when the index file or the layer table cannot be opened, in which
-    // case what was read before stays.
+    // case what was read before stays, or when memory runs out, which leaves the set empty.
     int32_t open(const std::string& filePath);
 
     int16_t zoneNo() const { return zoneNo_; }
@@ -61,6 +63,7 @@ public:
     int64_t copyPoints(std::size_t index, double* x, double* y, double* r, std::size_t capacity) const;
     const double* x(const TextSetRecord& rec) const { return xs_.data() + rec.firstPoint; }
     const double* y(const TextSetRecord& rec) const { return ys_.data() + rec.firstPoint; }
+    std::string_view code(const TextSetRecord& rec) const { return std::string_view(codes_).substr(rec.codeAt, rec.codeSize); }
     // The text of a text record; empty for other types.
     std::string_view str(const TextSetRecord& rec) const;
     // The radius of a circle, which has a single point; 0 for other types.
@@ -70,12 +73,15 @@ public:
     void readMemberFile(const std::filesystem::path& path, std::string_view kind);
 
 private:
+    int32_t openSet(const std::string& filePath);
     void readLayerTable(std::string_view content);
     void addPoint(double x, double y);
+    void setCode(TextSetRecord& rec, std::string_view code);
 
     std::vector<TextSetLayer> layers_;
     std::vector<TextSetRecord> records_;
     std::vector<double> xs_, ys_;
+    std::string codes_;
     std::vector<std::string> strs_;
     std::vector<double> radii_;
     int16_t zoneNo_ = 0;

@@ -97,7 +97,7 @@ TEST(TextSet, ReadsTheSampleSet) {
     for (std::size_t i = 0; i < records.size(); ++i) {
         SCOPED_TRACE(records[i].code);
         const auto& got = set.records()[i];
-        EXPECT_EQ(got.code, records[i].code);
+        EXPECT_EQ(set.code(got), records[i].code);
         EXPECT_EQ(got.datId, records[i].id);
         EXPECT_EQ(got.type, records[i].type);
         EXPECT_EQ(got.lineTag, records[i].tag);
@@ -166,7 +166,7 @@ TEST(TextSet, FailuresKeepWhatWasRead) {
     ASSERT_EQ(set.layerCount(), 4u);
     EXPECT_EQ(set.layers()[3].type, TypeUnknown);
     ASSERT_EQ(set.dataCount(), 1u);  // gone.pnt and the polygon without its lines add none
-    EXPECT_EQ(set.records()[0].code, "A");
+    EXPECT_EQ(set.code(set.records()[0]), "A");
     EXPECT_EQ(set.zoneNo(), 2);
 
     writeSet(dir, {{"LAYER.TXT", "pts,Points\r\n"}});
