@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/text/cp932.h"
+#include "readers/common/converter_interfaces.h"
 
 namespace dorn::readers {
 
@@ -53,6 +54,66 @@ std::string toBstr(const std::string& cp932) { return text::cp932ToUtf8Lossy(cp9
 
 bool isDual(ConverterFamily f) { return f == ConverterFamily::Dm || f == ConverterFamily::SimaDm; }
 
+// The typed dual interface of a DM library: a view of its object whose reference count
+// is the object's own.
+template <class Itf>
+class DualFacet final : public Itf {
+public:
+    explicit DualFacet(ConverterObject* owner) : o_(owner) {}
+    ~DualFacet() = default;
+
+    HRESULT QueryInterface(const com::Guid& iid, void** out) override { return o_->QueryInterface(iid, out); }
+    uint32_t AddRef() override { return o_->AddRef(); }
+    uint32_t Release() override { return o_->Release(); }
+
+    HRESULT Init() override { return o_->Init(), S_OK; }
+    HRESULT OpenFile(const std::string& fileName) override { return o_->OpenFile(fileName) ? S_OK : CTL_E_FILENOTFOUND; }
+    HRESULT ReadFile() override { return o_->ReadFile(), S_OK; }
+    HRESULT CloseFile() override { return o_->CloseFile(), S_OK; }
+    HRESULT Term() override { return o_->Term(), S_FALSE; }
+
+    HRESULT GetLayerCount(int32_t* v) override { return give(v, o_->GetLayerCount()); }
+    HRESULT GetLayerCode(int32_t i, std::string* v) override { return give(v, o_->GetLayerCode(i)); }
+    HRESULT GetLayerType(int32_t i, int32_t* v) override { return give(v, o_->GetLayerType(i)); }
+    HRESULT GetLayerDataCount(int32_t i, int32_t* v) override { return give(v, o_->GetLayerDataCount(i)); }
+    HRESULT GetLayerAttributeCount(int32_t i, int32_t* v) override { return give(v, o_->GetLayerAttributeCount(i)); }
+    HRESULT GetLayerTextCount(int32_t i, int32_t* v) override { return give(v, o_->GetLayerTextCount(i)); }
+    // Only the SIMA-DM interface declares it.
+    HRESULT GetLayerName(int32_t i, std::string* v) { return give(v, o_->GetLayerName(i)); }
+    HRESULT GetLayerAttributeName(int32_t i, std::string* v) override { return give(v, o_->GetLayerAttributeName(i)); }
+    HRESULT put_SetCurLayerIndex(int32_t i) override { return o_->SetCurLayerIndex(i), S_OK; }
+    HRESULT put_SetCurDataIndex(int32_t i) override { return o_->SetCurDataIndex(i), S_OK; }
+    HRESULT GetDataXyCount(int32_t* v) override { return give(v, o_->GetDataXyCount()); }
+    HRESULT GetDataX(int32_t i, double* v) override { return give(v, o_->GetDataX(i)); }
+    HRESULT GetDataY(int32_t i, double* v) override { return give(v, o_->GetDataY(i)); }
+    HRESULT GetDataZ(int32_t i, double* v) override { return give(v, o_->GetDataZ(i)); }
+    HRESULT GetDataMidX(double* v) override { return give(v, o_->GetDataMidX()); }
+    HRESULT GetDataMidY(double* v) override { return give(v, o_->GetDataMidY()); }
+    HRESULT GetDataMidR(double* v) override { return give(v, o_->GetDataMidR()); }
+    HRESULT GetDataLineType(int16_t* v) override { return give(v, o_->GetDataLineType()); }
+    HRESULT GetDataAttribute(int32_t i, std::string* v) override { return give(v, o_->GetDataAttribute(i)); }
+    HRESULT GetDataTextInfo(int32_t i, std::string* v) override { return give(v, o_->GetDataTextInfo(i)); }
+    HRESULT GetDataTextX(int32_t i, double* v) override { return give(v, o_->GetDataTextX(i)); }
+    HRESULT GetDataTextY(int32_t i, double* v) override { return give(v, o_->GetDataTextY(i)); }
+    HRESULT GetDataTextCurBPoint(int32_t i, int16_t* v) override { return give(v, o_->GetDataTextCurBPoint(i)); }
+    HRESULT GetDataTextCurTPoint(int32_t i, int16_t* v) override { return give(v, o_->GetDataTextCurTPoint(i)); }
+    HRESULT GetDataTextFont(int32_t i, std::string* v) override { return give(v, o_->GetDataTextFont(i)); }
+    HRESULT GetDataTextAngle(int32_t i, double* v) override { return give(v, o_->GetDataTextAngle(i)); }
+    HRESULT GetDataTextTBType(int32_t i, int16_t* v) override { return give(v, o_->GetDataTextTBType(i)); }
+    HRESULT GetFileType(std::string* v) override { return give(v, o_->GetFileType()); }
+    HRESULT GetFileXyType(int32_t* v) override { return give(v, o_->GetFileXyType()); }
+    HRESULT put_SetFileXyType(int32_t value) override { return o_->SetFileXyType(value), S_OK; }
+
+private:
+    template <class T, class V>
+    static HRESULT give(T* out, V&& value) {
+        if (!out) return com::E_POINTER;
+        *out = std::forward<V>(value);
+        return S_OK;
+    }
+    ConverterObject* o_;
+};
+
 }  // namespace
 
 const ConverterIdentity& converterIdentity(ConverterFamily family) {
@@ -62,6 +123,19 @@ const ConverterIdentity& converterIdentity(ConverterFamily family) {
 ConverterObject::ConverterObject(ConverterFamily family, std::shared_ptr<ConverterSource> source)
     : family_(family), source_(std::move(source)) {
     declareMembers();
+    const com::Guid& iid = identity().iid;
+    if (family_ == ConverterFamily::Dm) {
+        auto facet = std::make_shared<DualFacet<IKelvraCnvDm>>(this);
+        addInterface(iid, static_cast<IKelvraCnvDm*>(facet.get()));
+        facet_ = facet;
+    } else if (family_ == ConverterFamily::SimaDm) {
+        auto facet = std::make_shared<DualFacet<IKelvraCnvSimaDm>>(this);
+        addInterface(iid, static_cast<IKelvraCnvSimaDm*>(facet.get()));
+        facet_ = facet;
+    } else {
+        // The dispatch-only libraries answer their interface id with the dispatch interface.
+        addInterface(iid, static_cast<com::IDispatch*>(this));
+    }
 }
 
 ConverterObject::~ConverterObject() = default;

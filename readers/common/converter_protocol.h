@@ -36,6 +36,10 @@
 // within the current layer. Any index outside its list answers "", 0 (or the codes
 // above); nothing raises an error for bad input. Model text is CP932 and leaves as UTF-8.
 // Member names are matched without regard to case.
+//
+// The dual libraries also answer QueryInterface for their interface id with the typed
+// interface of converter_interfaces.h (same object, same reference count); the dispatch
+// libraries answer it with their IDispatch.
 
 #include <memory>
 #include <string>
@@ -148,6 +152,7 @@ private:
 
     ConverterFamily family_;
     std::shared_ptr<ConverterSource> source_;
+    std::shared_ptr<void> facet_;  // the typed interface of a dual library
 };
 
 com::ComPtr<ConverterObject> makeConverter(ConverterFamily family, std::shared_ptr<ConverterSource> source);
