@@ -64,7 +64,12 @@ int32_t count(const Variant& v) {
     return n;
 }
 
-std::string quoted(const Variant& v) { return "\"" + text(v) + "\""; }
+std::string quoted(const Variant& v) {
+    std::string s(1, '"');
+    s += text(v);
+    s += '"';
+    return s;
+}
 
 }  // namespace
 
