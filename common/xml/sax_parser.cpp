@@ -95,30 +95,30 @@ private:
                                int, const xmlChar**, int nbAttributes, int, const xmlChar** attrs) {
         SaxRun* r = self(ctx);
         if (!r->live()) return;
-        std::string qName;
-        if (prefix) {
-            qName = std::string(sv(prefix)) + ":";
-        }
-        qName += sv(localname);
-        r->attrs_.clear();
+        // The strings are reused from element to element: big documents have millions.
+        r->qName_.clear();
+        if (prefix) r->qName_.append(sv(prefix)).append(":");
+        r->qName_.append(sv(localname));
+        r->attrs_.resize(static_cast<std::size_t>(nbAttributes));
         for (int i = 0; i < nbAttributes; ++i) {
             const xmlChar** a = attrs + i * 5;  // localname, prefix, URI, value, end
-            SaxAttribute att;
+            SaxAttribute& att = r->attrs_[static_cast<std::size_t>(i)];
             att.localName = sv(a[0]);
-            att.qName = a[1] ? std::string(sv(a[1])) + ":" + att.localName : att.localName;
+            att.qName.clear();
+            if (a[1]) att.qName.append(sv(a[1])).append(":");
+            att.qName.append(att.localName);
             att.uri = sv(a[2]);
-            att.value.assign(reinterpret_cast<const char*>(a[3]), a[4] - a[3]);
-            r->attrs_.push_back(std::move(att));
+            att.value.assign(reinterpret_cast<const char*>(a[3]), static_cast<std::size_t>(a[4] - a[3]));
         }
-        r->handler_.startElement(sv(uri), sv(localname), qName, r->attrs_);
+        r->handler_.startElement(sv(uri), sv(localname), r->qName_, r->attrs_);
     }
     static void onEndElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri) {
         SaxRun* r = self(ctx);
         if (!r->live()) return;
-        std::string qName;
-        if (prefix) qName = std::string(sv(prefix)) + ":";
-        qName += sv(localname);
-        r->handler_.endElement(sv(uri), sv(localname), qName);
+        r->qName_.clear();
+        if (prefix) r->qName_.append(sv(prefix)).append(":");
+        r->qName_.append(sv(localname));
+        r->handler_.endElement(sv(uri), sv(localname), r->qName_);
     }
     static void onCharacters(void* ctx, const xmlChar* ch, int len) {
         if (self(ctx)->live()) self(ctx)->handler_.characters(std::string_view(reinterpret_cast<const char*>(ch), len));
@@ -141,6 +141,7 @@ private:
     SaxHandler& handler_;
     xmlSAXHandler sax_;
     std::vector<SaxAttribute> attrs_;
+    std::string qName_;
     bool fatal_ = false;
     ParseError firstFatal_;
 };

@@ -14,9 +14,23 @@ namespace dorn::readers::gmap {
 namespace {
 
 std::string readAll(std::istream& in) {
-    std::ostringstream out;
-    out << in.rdbuf();
-    return std::move(out).str();
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    std::string content;
+    if (size > 0) {
+        content.resize(static_cast<std::size_t>(size));
+        in.read(content.data(), size);
+        content.resize(static_cast<std::size_t>(in.gcount()));
+    }
+    // Not a regular file (a pipe): read what comes.
+    if (size < 0 || in.peek() != std::char_traits<char>::eof()) {
+        in.clear();
+        std::ostringstream rest;
+        rest << in.rdbuf();
+        content += std::move(rest).str();
+    }
+    return content;
 }
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
@@ -68,7 +82,6 @@ bool GmapReader::readFile() {
         return false;
     }
     file_.clear();
-    file_.seekg(0);
     const std::string content = readAll(file_);
     if (htf) {
         readHtf(content, model_);

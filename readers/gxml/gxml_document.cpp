@@ -1,5 +1,6 @@
 #include "readers/gxml/gxml_document.h"
 
+#include <algorithm>
 #include <array>
 
 #include "common/text/cp932.h"
@@ -9,7 +10,7 @@ namespace dorn::readers::gxml {
 
 using gmap::leadingInteger;
 using gmap::leadingNumber;
-using xml::Node;
+using Node = xml::ElementTree::Node;
 
 namespace {
 
@@ -76,6 +77,8 @@ std::vector<ReaderPoint> coordinatePairs(std::string_view text) {
 }
 
 std::string toModelText(std::string_view utf8) {
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(utf8);
     if (auto cp932 = text::utf8ToCp932(utf8)) return *cp932;
     std::string out;
     std::size_t i = 0;
@@ -126,7 +129,7 @@ std::string GXmlLayers::nameOf(const Node& element) const {
     std::string name(1, '.');
     name += element.attribute("category").value_or("");
     const Node p = element.parent();
-    const std::string pName = p.name();
+    const std::string_view pName = p.name();
     if (pName == "Geometry") {
         if (auto c = p.parent().attribute("category")) name.insert(0, *c);
     } else if (pName == "GeometricFeature") {
@@ -139,11 +142,11 @@ std::string GXmlLayers::nameOf(const Node& element) const {
 // documents would otherwise walk the same siblings for every geometry.
 const GXmlLayers::Properties& GXmlLayers::propertiesOf(const Node& element) {
     const Node level = element.parent().parent();
-    auto [it, added] = propertyCache_.try_emplace(level.raw());
+    auto [it, added] = propertyCache_.try_emplace(level.id());
     if (added) {
         for (Node n = level.firstChild(); n; n = n.nextSibling()) {
             if (n.name() != "Property") continue;
-            if (auto type = n.attribute("propertytypename")) it->second.emplace_back(*type, n.text());
+            if (auto type = n.attribute("propertytypename")) it->second.emplace_back(std::string(*type), n.text());
         }
     }
     return it->second;
@@ -162,7 +165,7 @@ void GXmlLayers::addRecord(std::size_t layerIndex, const Properties& properties,
     }
 }
 
-bool GXmlLayers::read(const xml::Document& doc) {
+bool GXmlLayers::read(const xml::ElementTree& doc) {
     const auto geospaces = doc.getElementsByTagName("MetricGeospace");
     if (geospaces.empty()) return false;
     if (auto srs = geospaces.front().attribute("spatialreferencesystem")) {
@@ -189,7 +192,7 @@ bool GXmlLayers::read(const xml::Document& doc) {
         const std::size_t layer = layerFor(nameOf(point), LayerPoint);
         const Properties& properties = propertiesOf(point);
         for (Node c = point.firstChild(); c; c = c.nextSibling()) {
-            const std::string name = c.name();
+            const std::string_view name = c.name();
             if (name == "Coordinates") {
                 std::vector<ReaderPoint> pairs = coordinatePairs(c.text());
                 pairs.resize(1);
@@ -199,7 +202,7 @@ bool GXmlLayers::read(const xml::Document& doc) {
                 LayerStyle& style = model_.layers[layer].style;
                 for (Node s = c.firstChild(); s; s = s.nextSibling())
                     if (s.name() == "PointStyle")
-                        setIfPresent(s, "color", [&](const std::string& v) { style = colourOf(v, style); });
+                        setIfPresent(s, "color", [&](std::string_view v) { style = colourOf(v, style); });
             }
         }
     }
@@ -208,16 +211,16 @@ bool GXmlLayers::read(const xml::Document& doc) {
         const std::size_t layer = layerFor(nameOf(line), LayerLine);
         const Properties& properties = propertiesOf(line);
         for (Node c = line.firstChild(); c; c = c.nextSibling()) {
-            const std::string name = c.name();
+            const std::string_view name = c.name();
             if (name == "Coordinates") {
                 addRecord(layer, properties, coordinatePairs(c.text()));
             } else if (name == "RenderingRule" && !extra_[layer].styleRead) {
                 extra_[layer].styleRead = true;
                 LayerStyle& style = model_.layers[layer].style;
                 if (const Node s = c.child("LineStyle")) {
-                    setIfPresent(s, "color", [&](const std::string& v) { style = colourOf(v, style); });
+                    setIfPresent(s, "color", [&](std::string_view v) { style = colourOf(v, style); });
                     setIfPresent(s, "linepattern",
-                                 [&](const std::string& v) { style.linePattern = linePatternCode(v, style.linePattern); });
+                                 [&](std::string_view v) { style.linePattern = linePatternCode(v, style.linePattern); });
                 }
             }
         }
@@ -233,14 +236,14 @@ bool GXmlLayers::read(const xml::Document& doc) {
             extra_[layer].styleRead = true;
             LayerStyle& style = model_.layers[layer].style;
             if (const Node s = rule.child("LineStyle")) {
-                setIfPresent(s, "color", [&](const std::string& v) { style = colourOf(v, style); });
+                setIfPresent(s, "color", [&](std::string_view v) { style = colourOf(v, style); });
                 setIfPresent(s, "linepattern",
-                             [&](const std::string& v) { style.linePattern = linePatternCode(v, style.linePattern); });
+                             [&](std::string_view v) { style.linePattern = linePatternCode(v, style.linePattern); });
             }
             if (const Node s = rule.child("FaceStyle")) {
-                setIfPresent(s, "foregroundcolor", [&](const std::string& v) { style = colourOf(v, style); });
+                setIfPresent(s, "foregroundcolor", [&](std::string_view v) { style = colourOf(v, style); });
                 setIfPresent(s, "facepattern",
-                             [&](const std::string& v) { style.facePattern = facePatternCode(v, style.facePattern); });
+                             [&](std::string_view v) { style.facePattern = facePatternCode(v, style.facePattern); });
             }
         }
     }
@@ -261,7 +264,7 @@ bool GXmlLayers::read(const xml::Document& doc) {
             extra_[layer].styleRead = true;
             LayerStyle& style = model_.layers[layer].style;
             if (const Node s = rule.child("TextStyle"))
-                setIfPresent(s, "foregroundcolor", [&](const std::string& v) { style = colourOf(v, style); });
+                setIfPresent(s, "foregroundcolor", [&](std::string_view v) { style = colourOf(v, style); });
         }
     }
     propertyCache_.clear();

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "common/xml/xml_document.h"
+#include "common/xml/element_tree.h"
 #include "readers/common/reader_model.h"
 
 namespace dorn::readers::gxml {
@@ -26,7 +26,7 @@ public:
 
     // False when the document has no MetricGeospace element or names a spatial
     // reference that is not one of the known codes; nothing is added then.
-    bool read(const xml::Document& doc);
+    bool read(const xml::ElementTree& doc);
 
     // The layer's name as the caller sees it: unnamed parts become "未定義レイヤ" and a
     // name ending in "." gets the word of its geometry kind. UTF-8.
@@ -41,15 +41,15 @@ private:
     using Properties = std::vector<std::pair<std::string, std::string>>;
 
     std::size_t layerFor(const std::string& name, int32_t type);
-    std::string nameOf(const xml::Node& element) const;
-    const Properties& propertiesOf(const xml::Node& element);
+    std::string nameOf(const xml::ElementTree::Node& element) const;
+    const Properties& propertiesOf(const xml::ElementTree::Node& element);
     void addRecord(std::size_t layer, const Properties& properties, std::vector<ReaderPoint> points);
     void setName(std::size_t layer);
 
     ReaderModel& model_;
     std::vector<Extra> extra_;
     std::unordered_map<std::string, std::size_t> byNameAndType_;
-    std::unordered_map<const void*, Properties> propertyCache_;
+    std::unordered_map<uint32_t, Properties> propertyCache_;
 };
 
 // The numbers of a coordinate text taken in pairs; a lone last number pairs with 0.

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "common/xml/xml_document.h"
+#include "common/xml/element_tree.h"
 #include "readers/common/reader_model.h"
 #include "readers/gxml/gxml_document.h"
 
@@ -33,7 +33,7 @@ public:
 private:
     ReaderModel model_;
     GXmlLayers layers_;
-    std::optional<xml::Document> doc_;
+    std::optional<xml::ElementTree> doc_;
     xml::ParseError error_;
 };
 
