@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "common/text/filename.h"
@@ -142,8 +143,7 @@ private:
     bool count(std::string_view& rest, std::size_t& n, const char* what) {
         double value = 0;
         if (!number(rest, value, what)) return false;
-        if (value < 0 || value != static_cast<double>(static_cast<int64_t>(value)))
-            return problem(std::string("bad ") + what);
+        if (value < 0 || value != std::floor(value)) return problem(std::string("bad ") + what);
         // Every point takes at least one line: a larger count cannot be filled.
         if (value > static_cast<double>(lines_.remaining())) return problem(std::string("the file ends inside the ") + what);
         n = static_cast<std::size_t>(value);

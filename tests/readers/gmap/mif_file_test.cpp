@@ -188,6 +188,7 @@ TEST(MifFile, DamagedFilesAreRefused) {
         "Region -1\n",
         "Region 1.5\n",
         "Region 99999999999999\n",                  // more rings than the file could hold
+        "Region 3e94\n",
         "Pline 2\n0 0\n1 x\n",
         "Text\n",                                   // no string
         "Text\n\"a\"\n",                            // no position
