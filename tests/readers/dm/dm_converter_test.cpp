@@ -191,5 +191,30 @@ TEST_F(RegisteredLibraries, ReaderdumpPrintsTheFixtures) {
     EXPECT_NE(status_, 0);
 }
 
+// A comsh script reads a fixture member by member; what it prints is what readerdump prints.
+TEST_F(RegisteredLibraries, ComshScriptReadsTheSameValues) {
+    const std::string comsh = (dorn::test::binDir() / "comsh").string();
+    for (const char* lib : {"dm", "simadm"}) {
+        std::string out = run("cd " + fixture("").string() + " && " + comsh + " -e " + lib + ".comsh 2>/dev/null");
+        EXPECT_EQ(status_, 0);
+        EXPECT_EQ(out, dorn::test::readFile(fixture(std::string(lib) + ".comsh.expected"))) << lib;
+        std::string dumped = dorn::test::readFile(fixture(std::string("simadm_names.") + lib + ".expected"));
+        std::istringstream lines(out);
+        int compared = 0;
+        for (std::string line; std::getline(lines, line);) {
+            std::string value;
+            if (line.rfind("BSTR ", 0) == 0) value = line.substr(5);
+            else if (line.rfind("R8 ", 0) == 0) value = line.substr(3);
+            if (value.empty() || value == "\"\"" || value == "0") continue;
+            bool found = value[0] == '"' ? dumped.find(value) != std::string::npos
+                                         : dumped.find(" " + value) != std::string::npos ||
+                                               dumped.find("=" + value) != std::string::npos;
+            EXPECT_TRUE(found) << lib << ": " << line;
+            ++compared;
+        }
+        EXPECT_GE(compared, 10) << lib;
+    }
+}
+
 }  // namespace
 }  // namespace dorn::readers::dm
