@@ -1,6 +1,5 @@
 // Values, field types and the SQL functions the program's dialect has and SQLite lacks.
-// Val and Format here cover what SQL text needs; the program's own value rules live in
-// common/vb.
+// Val and Format inside SQL follow the program's value rules of common/vb.
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +10,9 @@
 
 #include "common/dao/internal.h"
 #include "common/dao/jet_sql.h"
+#include "common/vb/dates.h"
+#include "common/vb/format.h"
+#include "common/vb/numbers.h"
 
 namespace dorn::dao {
 
@@ -33,14 +35,8 @@ bool parseNumber(std::string_view text, double& out) {
     return r.ec == std::errc() && r.ptr == t.data() + t.size();
 }
 
-std::string doubleText(double d) {
-    if (std::isnan(d)) return "NaN";
-    if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 15);
-    std::string s(buf, r.ptr);
-    return s;
-}
+// Numbers written as text read as the program shows them.
+std::string doubleText(double d) { return vb::CStr(d); }
 
 [[noreturn]] void conversion(const Value& v) {
     throw Error(err::ConversionError, "データ型の変換エラーです。(" + v.toString() + ")");
@@ -310,149 +306,6 @@ void bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
 
 }  // namespace detail
 
-// ----------------------------------------------------------------------- Val, Format
-
-double jetVal(std::string_view s) {
-    // Blanks are skipped anywhere; &H and &O give hexadecimal and octal; the number ends at
-    // the first character that cannot continue it.
-    std::string t;
-    for (char c : s)
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') t += c;
-    if (t.size() >= 2 && t[0] == '&' && (t[1] == 'H' || t[1] == 'h' || t[1] == 'O' || t[1] == 'o')) {
-        int base = (t[1] == 'H' || t[1] == 'h') ? 16 : 8;
-        long long v = 0;
-        std::from_chars(t.data() + 2, t.data() + t.size(), v, base);
-        return static_cast<double>(v);
-    }
-    std::size_t i = 0;
-    std::string num;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) num += t[i++];
-    bool digits = false;
-    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) { num += t[i++]; digits = true; }
-    if (i < t.size() && t[i] == '.') {
-        num += t[i++];
-        while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) { num += t[i++]; digits = true; }
-    }
-    if (!digits) return 0.0;
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E' || t[i] == 'd' || t[i] == 'D')) {
-        std::string e = "e";
-        std::size_t j = i + 1;
-        if (j < t.size() && (t[j] == '+' || t[j] == '-')) e += t[j++];
-        bool ed = false;
-        while (j < t.size() && std::isdigit(static_cast<unsigned char>(t[j]))) { e += t[j++]; ed = true; }
-        if (ed) num += e;
-    }
-    double v = 0;
-    const char* b = num.data();
-    if (*b == '+') ++b;
-    std::from_chars(b, num.data() + num.size(), v);
-    return v;
-}
-
-namespace {
-
-// Digits of |x| rounded half away from zero to `decimals` places, from its shortest
-// decimal form (so 2.5 gives 3 and 0.125 gives 0.13, as the program's Format does).
-void roundedDigits(double x, int decimals, std::string& intPart, std::string& fracPart) {
-    char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::fixed);
-    std::string s(buf, r.ptr);
-    auto dot = s.find('.');
-    std::string ip = dot == std::string::npos ? s : s.substr(0, dot);
-    std::string fp = dot == std::string::npos ? "" : s.substr(dot + 1);
-    bool up = static_cast<int>(fp.size()) > decimals && fp[decimals] >= '5';
-    fp.resize(decimals, '0');
-    std::string all = ip + fp;
-    if (up) {
-        int k = static_cast<int>(all.size()) - 1;
-        while (k >= 0 && all[k] == '9') all[k--] = '0';
-        if (k < 0) all.insert(all.begin(), '1'); else ++all[k];
-    }
-    intPart = all.substr(0, all.size() - decimals);
-    fracPart = all.substr(all.size() - decimals);
-    std::size_t nz = intPart.find_first_not_of('0');
-    intPart = nz == std::string::npos ? "0" : intPart.substr(nz);
-}
-
-bool isDatePattern(std::string_view p) {
-    for (char c : p)
-        if (c == 'y' || c == 'Y' || c == 'd' || c == 'D' || c == 'n' || c == 'N' || c == 'h' || c == 'H' || c == 's' ||
-            c == 'S' || c == 'm' || c == 'M')
-            return true;
-    return false;
-}
-
-}  // namespace
-
-std::string jetFormat(const std::string& text, bool isNumber, double number, std::string_view pattern) {
-    if (pattern.empty()) return isNumber ? doubleText(number) : text;
-    if (auto semi = pattern.find(';'); semi != std::string_view::npos) pattern = pattern.substr(0, semi);
-    if (isDatePattern(pattern)) {
-        std::string iso = text;
-        if (isNumber) iso = serialToIso(number);
-        auto norm = normalizeDate(iso);
-        if (!norm) return text;
-        const std::string& d = *norm;
-        auto part = [&](std::size_t at, std::size_t len) { return d.size() >= at + len ? d.substr(at, len) : std::string("00"); };
-        std::string out;
-        for (std::size_t i = 0; i < pattern.size();) {
-            std::size_t j = i;
-            char c = static_cast<char>(std::tolower(static_cast<unsigned char>(pattern[i])));
-            while (j < pattern.size() && std::tolower(static_cast<unsigned char>(pattern[j])) == c) ++j;
-            std::size_t run = j - i;
-            auto strip = [](std::string s) { return s.size() == 2 && s[0] == '0' ? s.substr(1) : s; };
-            if (c == 'y') out += run >= 4 ? part(0, 4) : part(2, 2);
-            else if (c == 'm') out += run >= 2 ? part(5, 2) : strip(part(5, 2));
-            else if (c == 'd') out += run >= 2 ? part(8, 2) : strip(part(8, 2));
-            else if (c == 'h') out += run >= 2 ? part(11, 2) : strip(part(11, 2));
-            else if (c == 'n') out += run >= 2 ? part(14, 2) : strip(part(14, 2));
-            else if (c == 's') out += run >= 2 ? part(17, 2) : strip(part(17, 2));
-            else out.append(pattern.substr(i, run));
-            i = j;
-        }
-        return out;
-    }
-    if (!isNumber) {
-        double d = 0;
-        if (!parseNumber(text, d)) return text;
-        number = d;
-    }
-    // Digit placeholders 0 and #, one decimal point, thousands commas; other characters
-    // are copied before or after the number.
-    std::size_t first = pattern.find_first_of("0#.,");
-    if (first == std::string_view::npos) return std::string(pattern);
-    std::size_t last = pattern.find_last_of("0#.,");
-    std::string_view prefix = pattern.substr(0, first), suffix = pattern.substr(last + 1);
-    std::string_view body = pattern.substr(first, last - first + 1);
-    auto dot = body.find('.');
-    std::string_view ib = body.substr(0, dot), fb = dot == std::string_view::npos ? "" : body.substr(dot + 1);
-    int minInt = static_cast<int>(std::count(ib.begin(), ib.end(), '0'));
-    bool group = ib.find(',') != std::string_view::npos;
-    int maxFrac = static_cast<int>(std::count(fb.begin(), fb.end(), '0') + std::count(fb.begin(), fb.end(), '#'));
-    int minFrac = static_cast<int>(std::count(fb.begin(), fb.end(), '0'));
-    std::string ip, fp;
-    roundedDigits(number, maxFrac, ip, fp);
-    while (static_cast<int>(fp.size()) > minFrac && fp.back() == '0') fp.pop_back();
-    if (ip == "0" && minInt == 0) ip.clear();
-    while (static_cast<int>(ip.size()) < minInt) ip.insert(ip.begin(), '0');
-    if (group && ip.size() > 3) {
-        std::string g;
-        for (std::size_t k = 0; k < ip.size(); ++k) {
-            if (k > 0 && (ip.size() - k) % 3 == 0) g += ',';
-            g += ip[k];
-        }
-        ip = g;
-    }
-    bool zero = ip.find_first_not_of("0,") == std::string::npos && fp.find_first_not_of('0') == std::string::npos;
-    std::string out(prefix);
-    if (number < 0 && !zero) out += '-';
-    out += ip;
-    if (dot != std::string_view::npos && !fp.empty()) out += "." + fp;
-    else if (dot != std::string_view::npos && maxFrac == 0) out += ".";
-    out += suffix;
-    return out;
-}
-
 // ------------------------------------------------------------------ SQL registration
 
 namespace detail {
@@ -484,7 +337,7 @@ void valFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     case SQLITE_NULL: sqlite3_result_null(ctx); return;
     case SQLITE_INTEGER:
     case SQLITE_FLOAT: sqlite3_result_double(ctx, sqlite3_value_double(argv[0])); return;
-    default: sqlite3_result_double(ctx, jetVal(argText(argv[0])));
+    default: sqlite3_result_double(ctx, vb::Val(argText(argv[0])));
     }
 }
 
@@ -494,9 +347,18 @@ void formatFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         sqlite3_result_null(ctx);
         return;
     }
-    bool isNum = t == SQLITE_INTEGER || t == SQLITE_FLOAT;
     std::string pattern = argc > 1 ? argText(argv[1]) : std::string();
-    std::string out = jetFormat(argText(argv[0]), isNum, sqlite3_value_double(argv[0]), pattern);
+    std::string text = argText(argv[0]);
+    std::string out = text;
+    // Dates are stored as text; numbers as numbers or as text that reads as one.
+    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
+        double x = sqlite3_value_double(argv[0]);
+        out = vb::isDatePattern(pattern) ? vb::Format(vb::Date{x}, pattern) : vb::Format(x, pattern);
+    } else if (auto d = vb::isDatePattern(pattern) ? vb::parseDate(text, 2000) : std::nullopt) {
+        out = vb::Format(*d, pattern);
+    } else if (double x = 0; !vb::isDatePattern(pattern) && parseNumber(text, x)) {
+        out = vb::Format(x, pattern);
+    }
     sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
 

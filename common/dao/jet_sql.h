@@ -31,9 +31,4 @@ std::string quoteText(std::string_view text);
 // letters compare without regard to ASCII case.
 bool jetLike(std::string_view text, std::string_view pattern);
 
-// Minimal Val and Format used inside SQL; see functions.cpp.
-double jetVal(std::string_view text);
-std::string jetFormat(const std::string& valueText, bool isNumber, double number,
-                      std::string_view pattern);
-
 }  // namespace dorn::dao

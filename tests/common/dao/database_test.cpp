@@ -401,7 +401,10 @@ TEST(Database, DialectFunctionsInQueries) {
     EXPECT_EQ(got, (std::vector<std::string>{"on layer 1 13 001 L1/1", "off layer 2 13 002 L2/2", "on - 13 003 L3/3"}));
     db->Execute("ALTER TABLE T_レイヤ ADD COLUMN Day DATETIME");
     db->Execute("UPDATE T_レイヤ SET Day=#4/1/2003# WHERE [No]=2");
-    auto d = db->OpenRecordset("SELECT [No] FROM T_レイヤ WHERE Day >= #2003/03/31#");
+    auto d = db->OpenRecordset(
+        "SELECT [No], Format(Day, 'yyyy/mm/dd') AS shown, Format('7', '00') AS t FROM T_レイヤ WHERE Day >= #2003/03/31#");
     EXPECT_EQ(d->RecordCount(), 1);
     EXPECT_EQ(d->Get(0).toInt(), 2);
+    EXPECT_EQ(d->Get("shown").toString(), "2003/04/01");
+    EXPECT_EQ(d->Get("t").toString(), "07");
 }

@@ -70,33 +70,3 @@ TEST(JetSql, LikeWildcards) {
     };
     for (const auto& c : cases) EXPECT_EQ(jetLike(c.text, c.pattern), c.match) << c.text << " Like " << c.pattern;
 }
-
-TEST(JetSql, ValReadsTheLeadingNumber) {
-    struct Case {
-        const char* in;
-        double out;
-    };
-    const Case cases[] = {{"12", 12},      {"  1 2 3", 123}, {"-3.5abc", -3.5}, {"abc", 0},  {"", 0},
-                          {"1e3", 1000},   {"1e", 1},        {"&H1F", 31},      {"&o17", 15}, {".5", 0.5},
-                          {"2.5.1", 2.5},  {"+7", 7}};
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(jetVal(c.in), c.out) << c.in;
-}
-
-TEST(JetSql, FormatPatterns) {
-    struct Case {
-        double value;
-        const char* pattern;
-        const char* out;
-    };
-    const Case cases[] = {
-        {7, "0000", "0007"},          {12345, "0000", "12345"},     {2.5, "0", "3"},
-        {0.125, "0.00", "0.13"},      {3.14159, "00.0000", "03.1416"}, {0.5, "#.00", ".50"},
-        {-1.25, "0.0", "-1.3"},       {1234567.891, "#,##0.00", "1,234,567.89"},
-        {12.5, "000000.000", "000012.500"}, {1.5, "#.####", "1.5"}, {-0.0001, "0.00", "0.00"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(jetFormat("", true, c.value, c.pattern), c.out) << c.value << " " << c.pattern;
-    EXPECT_EQ(jetFormat("2003-04-05 06:07:08", false, 0, "yyyy/mm/dd"), "2003/04/05");
-    EXPECT_EQ(jetFormat("2003-04-05 06:07:08", false, 0, "yyyy/m/d hh:nn:ss"), "2003/4/5 06:07:08");
-    EXPECT_EQ(jetFormat("12", false, 0, "0000"), "0012");
-    EXPECT_EQ(jetFormat("abc", false, 0, "0000"), "abc");
-}
