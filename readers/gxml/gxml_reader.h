@@ -13,7 +13,7 @@ namespace dorn::readers::gxml {
 
 class GXmlReader {
 public:
-    GXmlReader() : layers_(model_) {}
+    GXmlReader() : layers_(model_) { model_.fileType = "TYPE_G-XML"; }
 
     bool init();
     // False when there is no document object (no init()) or the file cannot be loaded.

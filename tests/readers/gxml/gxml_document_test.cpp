@@ -26,6 +26,7 @@ TEST(GXmlDocument, LayersFromCategoriesAndGeometryKinds) {
     GXmlReader r;
     readFixture(r, dorn::test::dataDir() / "readers/gxml/features.xml");
     const ReaderModel& m = r.model();
+    EXPECT_EQ(m.fileType, "TYPE_G-XML");
     EXPECT_EQ(m.fileXyType, 9);
     EXPECT_EQ(m.coordTypeWJ, 1);
     std::vector<std::pair<std::string, int32_t>> layers;

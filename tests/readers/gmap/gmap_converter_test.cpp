@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+
+#include "readers/tools/reader_dump.h"
+#include "readers/gmap/gmap_converter.h"
+#include "tests/readers/gmap/converter_walk.h"
+#include "tests/support/test_paths.h"
+
+namespace dorn::readers::gmap {
+namespace {
+
+namespace fs = std::filesystem;
+using com::Variant;
+
+fs::path fixture(const std::string& name) { return dorn::test::dataDir() / "readers" / "gmap" / name; }
+
+std::string dump(com::IDispatch* reader, const fs::path& file) {
+    std::ostringstream out;
+    dumpReader(reader, file.string(), out);
+    return out.str();
+}
+
+const char* const kFixtures[] = {"sample.htf", "sample.txt", "sample.mif"};
+
+TEST(GmapConverter, FixturesReadThroughTheProtocol) {
+    for (const char* f : kFixtures) {
+        SCOPED_TRACE(f);
+        auto obj = makeGmapConverter();
+        EXPECT_EQ(dump(obj.get(), fixture(f)), dorn::test::readFile(fixture(std::string(f) + ".expected")));
+    }
+}
+
+TEST(GmapConverter, OneReaderPerProcess) {
+    auto first = makeGmapConverter();
+    auto second = makeGmapConverter();
+    ASSERT_TRUE(first->Init());
+    ASSERT_TRUE(first->OpenFile(fixture("sample.htf").string()));
+    ASSERT_TRUE(first->ReadFile());
+    EXPECT_EQ(second->GetLayerCount(), 3);  // the second object sees the first one's file
+    EXPECT_EQ(second->GetFileType(), "TVK");
+    second->SetCurLayerIndex(1);
+    EXPECT_EQ(first->GetDataXyCount(), 3);
+
+    // a file of another kind reads as nothing, and drops what was read before
+    dorn::test::TempDir dir;
+    dorn::test::writeFile(dir / "a.dat", "%POINT P1\n1 2\n");
+    ASSERT_TRUE(second->OpenFile((dir / "a.dat").string()));
+    EXPECT_FALSE(second->ReadFile());
+    EXPECT_EQ(first->GetLayerCount(), 0);
+    EXPECT_EQ(first->GetFileType(), "");
+    EXPECT_EQ(first->GetFileXyType(), 0);
+    EXPECT_TRUE(first->CloseFile());
+    EXPECT_TRUE(first->Term());
+}
+
+class RegisteredLibrary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* r = std::getenv("DORN_COM_REGISTRY")) saved_ = r;
+        registry_ = dir_ / "registry.ini";
+        setenv("DORN_COM_REGISTRY", registry_.c_str(), 1);
+        const std::string cmd =
+            (dorn::test::binDir() / "regsvr").string() + " -s " + (dorn::test::binDir() / "libKelvraGmap.so").string();
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
+    void TearDown() override {
+        if (saved_) setenv("DORN_COM_REGISTRY", saved_->c_str(), 1);
+        else unsetenv("DORN_COM_REGISTRY");
+    }
+    std::string run(const std::string& cmd) {
+        std::string out;
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p) return out;
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        status_ = pclose(p);
+        return out;
+    }
+
+    dorn::test::TempDir dir_;
+    fs::path registry_;
+    std::optional<std::string> saved_;
+    int status_ = -1;
+};
+
+TEST_F(RegisteredLibrary, ReaderdumpAndComshByProgId) {
+    const std::string tool = (dorn::test::binDir() / "readerdump").string();
+    for (const char* f : kFixtures) {
+        SCOPED_TRACE(f);
+        const std::string expected = dorn::test::readFile(fixture(std::string(f) + ".expected"));
+        EXPECT_EQ(run(tool + " KelvraGmap.KelvraCnvGmap " + fixture(f).string()), expected);
+        EXPECT_EQ(status_, 0);
+
+        // The same values, member by member, from a comsh script.
+        auto obj = makeGmapConverter();
+        obj->Init();
+        obj->OpenFile(fixture(f).string());
+        obj->ReadFile();
+        std::vector<test::LayerShape> layers;
+        for (int32_t i = 0; i < obj->GetLayerCount(); ++i) {
+            obj->SetCurLayerIndex(i);
+            test::LayerShape l{obj->GetLayerDataCount(i), obj->GetLayerAttributeCount(i), obj->GetLayerTextCount(i), {}, {}};
+            for (int32_t j = 0; j < l.data; ++j) {
+                obj->SetCurDataIndex(j);
+                l.points.push_back(obj->GetDataXyCount());
+                l.values.push_back(obj->GetDataAttributeCount());
+            }
+            layers.push_back(l);
+        }
+        test::ReaderShape shape;
+        shape.lineType = shape.dataAttributeCount = shape.textDetails = true;
+        test::ComshWalk walk("KelvraGmap.KelvraCnvGmap", fixture(f), shape, layers);
+        EXPECT_EQ(walk.run(dir_.path()), expected);
+    }
+}
+
+}  // namespace
+}  // namespace dorn::readers::gmap
