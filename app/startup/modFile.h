@@ -1,0 +1,39 @@
+#pragma once
+// Path and file helpers. Stored paths may use "\" (written on the original platform) or
+// "/"; both separate folders here, and resolved paths come back with "/".
+
+#include <string>
+#include <string_view>
+
+namespace dorn::modFile {
+
+// A path beginning with "." is taken relative to the folder of base when base is a
+// program, settings, temporary or project file (".exe", ".ini", ".tmp", ".kvp", in lower
+// case); then "." and ".." segments are resolved without touching the disk. Empty when
+// the result is too long for a path.
+std::string CanonicalizePath(std::string_view path, std::string_view base);
+
+// Creates every missing level of the folder path. Raises vb::Error (75) when a level
+// cannot be created.
+void MakeDirs(std::string_view path);
+
+// "GXML", "JPGIS" or empty, from the first 21 lines of the file; "VER2", "VER1" or empty
+// for the generation of an exchange file. Lines end at CR, LF or CRLF. Raise vb::Error
+// (53) when the file cannot be read.
+std::string DetectXmlKind(const std::string& path);
+std::string DetectJpgisVersion(const std::string& path);
+
+// The text after the last "." in lower case (the whole path when there is none).
+std::string GetExtension(std::string_view path);
+// The folder part with its trailing separator; empty when there is none.
+std::string GetDirPart(std::string_view path);
+// The part after the last separator; the whole path when there is none.
+std::string GetFileName(std::string_view path);
+// The last separator-delimited piece; empty for an empty path.
+std::string SplitPath(std::string_view path);
+
+// Replaces the characters that cannot stand in a file or table name by their full-width
+// forms (spaces by underscores), in place.
+void SanitizeName(std::string& name);
+
+}  // namespace dorn::modFile
