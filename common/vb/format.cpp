@@ -360,4 +360,10 @@ std::string Format(Date value, std::string_view pattern) {
     return formatDatePart(value, sections(pattern)[0]);
 }
 
+std::string Format(std::string_view value, std::string_view pattern) {
+    if (auto n = parseNumber(value)) return Format(*n, pattern);
+    if (auto d = parseDate(value)) return Format(*d, pattern);
+    return std::string(value);
+}
+
 }  // namespace dorn::vb

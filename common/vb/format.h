@@ -15,6 +15,9 @@ namespace dorn::vb {
 
 std::string Format(double value, std::string_view pattern);
 std::string Format(Date value, std::string_view pattern);
+// A text that reads as a number or a date is formatted as one; any other text is returned
+// as it is.
+std::string Format(std::string_view value, std::string_view pattern);
 
 // True when the pattern holds date parts and no digit placeholders.
 bool isDatePattern(std::string_view pattern);

@@ -76,3 +76,9 @@ TEST(VbFormat, DatePatterns) {
     EXPECT_EQ(Format(38719.0, "yyyy/mm/dd"), "2006/01/02");
     EXPECT_EQ(Format(*makeDate({2006, 1, 2}), "0"), "38719");
 }
+
+TEST(VbFormat, TextValues) {
+    EXPECT_EQ(Format(std::string_view("12.5"), "0.00"), "12.50");
+    EXPECT_EQ(Format(std::string_view("2006/1/2"), "yyyy/mm/dd"), "2006/01/02");
+    EXPECT_EQ(Format(std::string_view("道路"), "0.00"), "道路");
+}
