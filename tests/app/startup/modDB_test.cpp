@@ -117,7 +117,8 @@ TEST_F(ModDB, SystemDatabaseIsNeverUnderTheTransaction) {
     modDB::CloseDb(sys);
     modDB::CloseDb(proj);
 
-    auto check = dao::Workspace().OpenDatabase(system);
+    dao::Workspace other;
+    auto check = other.OpenDatabase(system);
     EXPECT_EQ(names(*check), (std::vector<std::string>{"道路", "dornsys.mdb", "DornSys.mdb", "DORNSYS.MDB",
                                                         "layer template"}));
 }
@@ -137,7 +138,8 @@ TEST_F(ModDB, ProjectNamedLikeTheSystemDatabaseIsStillRolledBack) {
 
 TEST_F(ModDB, Failures) {
     ui::MessageBoxRecorder rec;
-    auto keep = dao::Workspace().OpenDatabase(system);
+    dao::Workspace other;
+    auto keep = other.OpenDatabase(system);
     std::shared_ptr<dao::Database> db = keep;
     const std::string missing = (dir / "なし.mdb").string();
     EXPECT_FALSE(modDB::OpenDb(missing, db, modDB::ConnectString()));
