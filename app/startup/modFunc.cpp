@@ -86,7 +86,7 @@ std::int32_t FindLayerIndexByCode(std::string_view code) {
     return -1;
 }
 
-std::string GetNextLayerCode(std::string_view fileType, std::int16_t offset) {
+std::string GetNextLayerCode(std::string_view fileType, std::int32_t offset) {
     std::int16_t m = 1;
     const auto& layers = modGlobal::Layers;
     try {

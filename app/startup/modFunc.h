@@ -40,8 +40,9 @@ std::int32_t FindLinkDefinition(std::string_view code);
 std::int32_t FindLayerIndexByCode(std::string_view code);
 
 // One more than the largest number in the last four characters of the codes of that
-// file type (at least 1), plus offset, as at least four digits.
-std::string GetNextLayerCode(std::string_view fileType, std::int16_t offset);
+// file type (at least 1), plus offset, as at least four digits. The sum is a 16-bit
+// Integer: beyond 32,767 it raises vb::Error (Overflow).
+std::string GetNextLayerCode(std::string_view fileType, std::int32_t offset);
 
 std::string DropLastChar(std::string_view text);
 

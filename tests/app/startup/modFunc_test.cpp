@@ -119,7 +119,7 @@ TEST_F(LayersFixture, GetNextLayerCode) {
     struct Case {
         const char* name;
         std::vector<LayerEntry> layers;
-        std::int16_t offset;
+        std::int32_t offset;
         const char* want;
     } cases[] = {
         {"none", {}, 0, "0001"},
