@@ -28,17 +28,20 @@ std::string pad(std::string s, std::size_t w) {
 
 // A file of about the given size with the usual mix of elements: lines and areas with
 // several body lines, points, and texts in kanji.
-const std::filesystem::path& sampleFile(std::size_t bytes) {
-    static std::filesystem::path path;
+// pointsOnly: nothing but point elements, the most records per byte.
+std::filesystem::path sampleFile(std::size_t bytes, bool pointsOnly) {
+    static std::filesystem::path paths[2];
+    std::filesystem::path& path = paths[pointsOnly];
     if (!path.empty()) return path;
-    path = std::filesystem::temp_directory_path() / ("dorn_dm_bench_" + std::to_string(getpid()) + ".dm");
+    path = std::filesystem::temp_directory_path() /
+           ("dorn_dm_bench_" + std::to_string(getpid()) + (pointsOnly ? "_points" : "_mixed") + ".dm");
     std::FILE* f = std::fopen(path.c_str(), "wb");
     std::string out = "H" + std::string(83, ' ') + "\r\nI\r\n";
     for (int i = 1; i <= 40; ++i) out += pad(num(i, 4) + num(0, 4), 19) + pad("layer " + std::to_string(i), 64) + "\r\n";
     out += "M\r\n" + pad(num(-50000) + num(-20000) + num(0) + num(0), 44) + num(1, 3) + "\r\n";
     long n = 0;
     while (out.size() < bytes) {
-        int kind = n % 10;
+        int kind = pointsOnly ? 7 : n % 10;
         std::string layer = num(1 + n / 997 % 40, 4);
         std::string el = kind < 5 ? "E2" : kind < 7 ? "E1" : kind < 9 ? "E5" : "E7";
         if (el == "E7") {
@@ -63,12 +66,17 @@ const std::filesystem::path& sampleFile(std::size_t bytes) {
     }
     std::fwrite(out.data(), 1, out.size(), f);
     std::fclose(f);
-    std::atexit([] { std::filesystem::remove(path); });
+    static bool cleanup = (std::atexit([] {
+                               for (auto& p : paths)
+                                   if (!p.empty()) std::filesystem::remove(p);
+                           }),
+                           true);
+    (void)cleanup;
     return path;
 }
 
 void BM_ReadDmFile(benchmark::State& state) {
-    const auto& path = sampleFile(50u << 20);
+    const auto path = sampleFile(50u << 20, state.range(0) == 1);
     const double fileBytes = static_cast<double>(std::filesystem::file_size(path));
     double memRatio = 0;
     for (auto _ : state) {
@@ -84,6 +92,7 @@ void BM_ReadDmFile(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fileBytes));
     state.counters["model_bytes_per_file_byte"] = memRatio;
 }
-BENCHMARK(BM_ReadDmFile)->Unit(benchmark::kMillisecond)->MinTime(2);
+// 0: the usual mix of elements; 1: point elements only.
+BENCHMARK(BM_ReadDmFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace

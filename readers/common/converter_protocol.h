@@ -53,6 +53,10 @@ namespace dorn::readers {
 
 enum class ConverterFamily { Gmap, GXml, Dm, SimaDm };
 
+// The KelvraGXml type library's names for the items of GetLayerInfo. The InfoType that
+// GetLayerInfo takes is one more than these (1 red ... 5 face pattern), as callers pass it.
+enum Layer_Info_Type : int32_t { ColorR = 0, ColorG = 1, ColorB = 2, LinePattern = 3, PolygonPattern = 4 };
+
 struct ConverterIdentity {
     ConverterFamily family;
     const char* library;      // the shared library's (and type library's) name
