@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "readers/dm/dm_converter.h"
 #include "readers/dm/dm_lines.h"
 #include "readers/dm/dm_reader.h"
 
@@ -31,9 +32,31 @@ inline void run(Flavour flavour, const uint8_t* data, std::size_t size) {
     for (const auto& r : whole)
         if (r.size() > kMaxRead) std::abort();
 
-    DmReader reader(flavour);
+    auto source = std::make_shared<DmSource>(flavour);
+    DmReader& reader = source->reader();
     reader.readBytes(bytes);
     double sum = 0;
+    // Every member through the protocol, with indexes on and past the edges of each list.
+    auto obj = makeConverter(flavour == Flavour::Dm ? ConverterFamily::Dm : ConverterFamily::SimaDm, source);
+    int32_t layers = obj->GetLayerCount();
+    for (int32_t i = -1; i <= layers; ++i) {
+        obj->SetCurLayerIndex(i);
+        sum += obj->GetLayerCode(i).size() + obj->GetLayerName(i).size() + obj->GetLayerType(i);
+        int32_t records = obj->GetLayerDataCount(i), texts = obj->GetLayerTextCount(i);
+        sum += obj->GetLayerAttributeName(0).size() + obj->GetLayerAttributeCount(i);
+        for (int32_t j = -1; j <= records && j < 64; ++j) {
+            obj->SetCurDataIndex(j);
+            int32_t points = obj->GetDataXyCount();
+            for (int32_t m = -1; m <= points + 1 && m < 64; ++m) sum += obj->GetDataX(m) + obj->GetDataY(m) + obj->GetDataZ(m);
+            sum += obj->GetDataMidX() + obj->GetDataMidY() + obj->GetDataMidR() + obj->GetDataLineType();
+            sum += obj->GetDataAttribute(0).size();
+        }
+        for (int32_t k = -1; k <= texts && k < 64; ++k)
+            sum += obj->GetDataTextInfo(k).size() + obj->GetDataTextX(k) + obj->GetDataTextY(k) +
+                   obj->GetDataTextAngle(k) + obj->GetDataTextFont(k).size() + obj->GetDataTextTBType(k) +
+                   obj->GetDataTextCurBPoint(k) + obj->GetDataTextCurTPoint(k);
+    }
+    obj.reset();
     for (const auto& layer : reader.model().layers) {
         if (layer.type < LayerPoint || layer.type > LayerDmE4) std::abort();
         if (layer.type == LayerText && layer.texts.size() != layer.data.size()) std::abort();

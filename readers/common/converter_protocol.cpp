@@ -57,7 +57,7 @@ bool isDual(ConverterFamily f) { return f == ConverterFamily::Dm || f == Convert
 // The typed dual interface of a DM library: a view of its object whose reference count
 // is the object's own.
 template <class Itf>
-class DualFacet final : public Itf {
+class DualFacet : public Itf {
 public:
     explicit DualFacet(ConverterObject* owner) : o_(owner) {}
     ~DualFacet() = default;
@@ -78,8 +78,6 @@ public:
     HRESULT GetLayerDataCount(int32_t i, int32_t* v) override { return give(v, o_->GetLayerDataCount(i)); }
     HRESULT GetLayerAttributeCount(int32_t i, int32_t* v) override { return give(v, o_->GetLayerAttributeCount(i)); }
     HRESULT GetLayerTextCount(int32_t i, int32_t* v) override { return give(v, o_->GetLayerTextCount(i)); }
-    // Only the SIMA-DM interface declares it.
-    HRESULT GetLayerName(int32_t i, std::string* v) { return give(v, o_->GetLayerName(i)); }
     HRESULT GetLayerAttributeName(int32_t i, std::string* v) override { return give(v, o_->GetLayerAttributeName(i)); }
     HRESULT put_SetCurLayerIndex(int32_t i) override { return o_->SetCurLayerIndex(i), S_OK; }
     HRESULT put_SetCurDataIndex(int32_t i) override { return o_->SetCurDataIndex(i), S_OK; }
@@ -104,7 +102,7 @@ public:
     HRESULT GetFileXyType(int32_t* v) override { return give(v, o_->GetFileXyType()); }
     HRESULT put_SetFileXyType(int32_t value) override { return o_->SetFileXyType(value), S_OK; }
 
-private:
+protected:
     template <class T, class V>
     static HRESULT give(T* out, V&& value) {
         if (!out) return com::E_POINTER;
@@ -112,6 +110,12 @@ private:
         return S_OK;
     }
     ConverterObject* o_;
+};
+
+class SimaDmFacet final : public DualFacet<IKelvraCnvSimaDm> {
+public:
+    using DualFacet::DualFacet;
+    HRESULT GetLayerName(int32_t i, std::string* v) override { return give(v, o_->GetLayerName(i)); }
 };
 
 }  // namespace
@@ -129,7 +133,7 @@ ConverterObject::ConverterObject(ConverterFamily family, std::shared_ptr<Convert
         addInterface(iid, static_cast<IKelvraCnvDm*>(facet.get()));
         facet_ = facet;
     } else if (family_ == ConverterFamily::SimaDm) {
-        auto facet = std::make_shared<DualFacet<IKelvraCnvSimaDm>>(this);
+        auto facet = std::make_shared<SimaDmFacet>(this);
         addInterface(iid, static_cast<IKelvraCnvSimaDm*>(facet.get()));
         facet_ = facet;
     } else {
