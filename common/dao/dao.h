@@ -356,6 +356,7 @@ private:
     void reattachLinks();
     void dropLink(const std::string& name);
     void clearStatementCache();
+    void refreshForSchema();
 
     sqlite3* db_ = nullptr;
     std::string name_;

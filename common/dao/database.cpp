@@ -103,6 +103,20 @@ void Database::requireOpen() const {
     if (!db_) throw Error(err::DatabaseClosed, "データベースは閉じられています。");
 }
 
+void Database::refreshForSchema() {
+    if (!cache_->schemaVersion)
+        sqlite3_prepare_v3(db_, "PRAGMA schema_version", -1, SQLITE_PREPARE_PERSISTENT, &cache_->schemaVersion, nullptr);
+    std::int64_t v = -1;
+    if (cache_->schemaVersion && sqlite3_step(cache_->schemaVersion) == SQLITE_ROW)
+        v = sqlite3_column_int64(cache_->schemaVersion, 0);
+    if (cache_->schemaVersion) sqlite3_reset(cache_->schemaVersion);
+    // A statement prepared before a table changed would still list its old columns.
+    if (v != cache_->knownSchema) {
+        clearStatementCache();
+        cache_->knownSchema = v;
+    }
+}
+
 void Database::clearStatementCache() {
     if (!cache_) return;
     for (auto* m : {&cache_->dialect, &cache_->native}) {
@@ -115,6 +129,8 @@ void Database::Close() {
     if (!db_) return;
     for (Recordset* rs : std::set<Recordset*>(cache_->recordsets)) rs->Close();
     clearStatementCache();
+    sqlite3_finalize(cache_->schemaVersion);
+    cache_->schemaVersion = nullptr;
     // Closing with a transaction pending rolls it back.
     sqlite3_close_v2(db_);
     db_ = nullptr;

@@ -27,6 +27,9 @@ struct Database::Cache {
     std::set<Recordset*> recordsets;
     std::map<std::string, std::string> aliases;  // file path -> schema name
     std::vector<bool> levelIsSavepoint;
+    // The schema the cached statements were described against.
+    sqlite3_stmt* schemaVersion = nullptr;
+    std::int64_t knownSchema = -1;
     int nextAlias = 0;
 };
 

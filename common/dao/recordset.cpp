@@ -68,6 +68,7 @@ bool groupsRows(std::string_view sql) {
 std::unique_ptr<Recordset> Database::OpenRecordset(std::string_view source, RecordsetType type,
                                                    const std::vector<Value>& params) {
     requireOpen();
+    refreshForSchema();
     std::unique_ptr<Recordset> rs(new Recordset(this, type));
     bool isQuery = startsWithWord(source, "select") || startsWithWord(source, "with") ||
                    (!trimView(source).empty() && trimView(source).front() == '(');
@@ -327,6 +328,10 @@ void Recordset::ensureLoaded(Row& r) const {
     sqlite3_stmt* st = db_->prepareNative(sql);
     db_->bindAll(st, {Value(static_cast<long long>(r.rowid))});
     int rc = sqlite3_step(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        sqlite3_reset(st);
+        db_->fail(rc);
+    }
     r.values.clear();
     if (rc == SQLITE_ROW) {
         for (int i = 0; i < static_cast<int>(cols_.size()); ++i) r.values.push_back(columnValue(st, i));

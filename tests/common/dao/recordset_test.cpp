@@ -267,3 +267,27 @@ TEST(Recordset, ValuesTakeTheFieldsType) {
         }
     }
 }
+
+// A recordset opened after a table changed shows the table as it is now, also when the
+// change was undone.
+TEST(Recordset, SeesTheCurrentColumns) {
+    Fixture f;
+    EXPECT_EQ(f.db->OpenRecordset("T_検索")->FieldCount(), 7);
+    f.db->AppendField("T_検索", {"Extra", DataType::Long});
+    EXPECT_EQ(f.db->OpenRecordset("T_検索")->FieldCount(), 8);
+    f.db->BeginTrans();
+    f.db->DeleteField("T_検索", "Extra");
+    EXPECT_EQ(f.db->OpenRecordset("T_検索")->FieldCount(), 7);
+    f.db->Rollback();
+    auto rs = f.db->OpenRecordset("T_検索");
+    EXPECT_EQ(rs->FieldCount(), 8);
+    EXPECT_EQ(rs->FieldName(7), "Extra");
+}
+
+TEST(Recordset, ClosedWithItsDatabase) {
+    Fixture f;
+    auto rs = f.db->OpenRecordset("T_検索");
+    f.db->Close();
+    EXPECT_EQ(errorOf([&] { rs->Get(0); }), err::DatabaseClosed);
+    EXPECT_EQ(errorOf([&] { rs->MoveNext(); }), err::DatabaseClosed);
+}
