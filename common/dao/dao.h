@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -254,6 +255,7 @@ private:
     void skipDeleted(int direction);
     bool stepForward();
     void find(std::string_view criteria, bool fromStart, int direction);
+    bool findByKey(const std::string& expr, std::int64_t start, int direction);
 
     Database* db_;
     RecordsetType type_;
@@ -266,6 +268,8 @@ private:
     EditMode mode_ = EditMode::None;
     std::vector<Value> buffer_;
     std::vector<bool> dirty_;
+    std::unordered_map<std::int64_t, std::int64_t> rowIndex_;  // rowid -> row, built for Find
+    bool rowIndexBuilt_ = false;
     std::vector<bool> insertMask_;
     std::string insertSql_;
     mutable std::int64_t live_ = 0;  // rows not deleted

@@ -464,6 +464,7 @@ void Recordset::Update() {
         r.rowid = sqlite3_last_insert_rowid(db_->db_);
         r.loaded = false;
         const bool atEnd = pos_ >= static_cast<std::int64_t>(rows_.size());
+        if (rowIndexBuilt_) rowIndex_[r.rowid] = static_cast<std::int64_t>(rows_.size());
         rows_.push_back(std::move(r));
         ++live_;
         if (atEnd) pos_ = static_cast<std::int64_t>(rows_.size());
@@ -481,7 +482,11 @@ void Recordset::Update() {
             sql = "UPDATE " + quoteIdentifier(table_) + " SET " + set + " WHERE _rowid_=?";
             if (db_->run(db_->prepareNative(sql), params) == 0)
                 throw Error(err::RecordDeleted, "レコードは削除されています。");
-            if (aliasCol_ >= 0 && dirty_[aliasCol_]) row.rowid = buffer_[aliasCol_].toInt();
+            if (aliasCol_ >= 0 && dirty_[aliasCol_]) {
+                rowIndex_.erase(row.rowid);
+                row.rowid = buffer_[aliasCol_].toInt();
+                if (rowIndexBuilt_) rowIndex_[row.rowid] = fwd_ ? 0 : pos_;
+            }
             row.loaded = false;
         }
     }
@@ -506,6 +511,9 @@ void Recordset::find(std::string_view criteria, bool fromStart, int direction) {
     if (fwd_) unsupported();
     mode_ = EditMode::None;
     std::string expr = translateSql(criteria);
+    const auto n = static_cast<std::int64_t>(rows_.size());
+    const std::int64_t start = fromStart ? (direction > 0 ? 0 : n - 1) : pos_ + direction;
+    if (updatable_ && findByKey(expr, start, direction)) return;
     // Only the fields the criteria can name are handed to the expression.
     std::string lexpr = lower(expr);
     std::vector<int> used;
@@ -529,9 +537,7 @@ void Recordset::find(std::string_view criteria, bool fromStart, int direction) {
     if (prc != SQLITE_OK) db_->fail(prc);
     if (!st || !trimView(tail ? std::string_view(tail) : std::string_view()).empty())
         throw Error(err::SyntaxError, "検索条件が正しくありません。");
-    const auto n = static_cast<std::int64_t>(rows_.size());
-    std::int64_t i = fromStart ? (direction > 0 ? 0 : n - 1) : pos_ + direction;
-    for (; i >= 0 && i < n; i += direction) {
+    for (std::int64_t i = start; i >= 0 && i < n; i += direction) {
         Row& r = rows_[i];
         if (r.deleted) continue;
         ensureLoaded(r);
@@ -549,6 +555,40 @@ void Recordset::find(std::string_view criteria, bool fromStart, int direction) {
         }
     }
     noMatch_ = true;
+}
+
+// Rows of one table are searched by the engine, with the table's indexes, and the hits
+// placed by their rowids: searches repeated for every feature stay cheap. False when the
+// criteria name something the table does not have (an alias of the query).
+bool Recordset::findByKey(const std::string& expr, std::int64_t start, int direction) {
+    std::string sql = "SELECT _rowid_ FROM " + quoteIdentifier(table_) + " WHERE (" + expr + ")";
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    int prc = sqlite3_prepare_v2(db_->db_, sql.c_str(), static_cast<int>(sql.size()), &st, &tail);
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(st, sqlite3_finalize);
+    if (prc != SQLITE_OK || !st) return false;
+    if (!trimView(tail ? std::string_view(tail) : std::string_view()).empty())
+        throw Error(err::SyntaxError, "検索条件が正しくありません。");
+    if (!rowIndexBuilt_) {
+        rowIndex_.clear();
+        rowIndex_.reserve(rows_.size());
+        for (std::size_t i = 0; i < rows_.size(); ++i) rowIndex_[rows_[i].rowid] = static_cast<std::int64_t>(i);
+        rowIndexBuilt_ = true;
+    }
+    const auto n = static_cast<std::int64_t>(rows_.size());
+    std::int64_t best = -1;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        auto it = rowIndex_.find(sqlite3_column_int64(st, 0));
+        if (it == rowIndex_.end()) continue;
+        std::int64_t i = it->second;
+        if (i < 0 || i >= n || rows_[i].deleted) continue;
+        if (direction > 0 ? (i >= start && (best < 0 || i < best)) : (i <= start && i > best)) best = i;
+    }
+    if (rc != SQLITE_DONE) db_->fail(rc);
+    noMatch_ = best < 0;
+    if (best >= 0) pos_ = best;
+    return true;
 }
 
 void Recordset::FindFirst(std::string_view c) { find(c, true, 1); }

@@ -182,24 +182,41 @@ TEST(Recordset, ReadOnlyKinds) {
 
 TEST(Recordset, FindAndNoMatch) {
     Fixture f;
-    auto rs = f.db->OpenRecordset("SELECT * FROM T_検索 ORDER BY [Index]");
-    rs->FindFirst("Code='a'");
-    ASSERT_FALSE(rs->NoMatch());
-    EXPECT_EQ(rs->Get("Index").toInt(), 20);  // "A": case does not matter
-    rs->FindNext("Code='a'");
-    EXPECT_EQ(rs->Get("Index").toInt(), 40);
-    rs->FindNext("Code='a'");
-    EXPECT_TRUE(rs->NoMatch());
-    EXPECT_EQ(rs->Get("Index").toInt(), 40);  // stays where it was
-    rs->FindLast("[Kind] < 2");
-    EXPECT_EQ(rs->Get("Index").toInt(), 20);
-    rs->FindPrevious("[Kind] < 2");
-    EXPECT_EQ(rs->Get("Index").toInt(), 10);
-    rs->FindFirst("[Index]=30 AND [Value]>2");
-    EXPECT_EQ(rs->Get("Code").toString(), "c");
-    rs->FindFirst("Code Like 'B*'");
-    EXPECT_EQ(rs->Get("Index").toInt(), 10);
-    rs->FindFirst("Code='it''s'");
+    // Updatable recordsets are searched by the engine, read-only ones row by row: same answers.
+    for (auto type : {RecordsetType::Dynaset, RecordsetType::Snapshot}) {
+        SCOPED_TRACE(type == RecordsetType::Dynaset ? "dynaset" : "snapshot");
+        auto rs = f.db->OpenRecordset("SELECT * FROM T_検索 ORDER BY [Index]", type);
+        rs->FindFirst("Code='a'");
+        ASSERT_FALSE(rs->NoMatch());
+        EXPECT_EQ(rs->Get("Index").toInt(), 20);  // "A": case does not matter
+        rs->FindNext("Code='a'");
+        EXPECT_EQ(rs->Get("Index").toInt(), 40);
+        rs->FindNext("Code='a'");
+        EXPECT_TRUE(rs->NoMatch());
+        EXPECT_EQ(rs->Get("Index").toInt(), 40);  // stays where it was
+        rs->FindLast("[Kind] < 2");
+        EXPECT_EQ(rs->Get("Index").toInt(), 20);
+        rs->FindPrevious("[Kind] < 2");
+        EXPECT_EQ(rs->Get("Index").toInt(), 10);
+        rs->FindPrevious("[Kind] < 2");
+        EXPECT_TRUE(rs->NoMatch());
+        rs->FindFirst("[Index]=30 AND [Value]>2");
+        EXPECT_EQ(rs->Get("Code").toString(), "c");
+        rs->FindFirst("Code Like 'B*'");
+        EXPECT_EQ(rs->Get("Index").toInt(), 10);
+        rs->FindFirst("Code='it''s'");
+        EXPECT_TRUE(rs->NoMatch());
+        EXPECT_EQ(errorOf([&] { rs->FindFirst("[Index]="); }), err::SyntaxError);
+        EXPECT_EQ(errorOf([&] { rs->FindFirst("1); DROP TABLE T_検索; --"); }), err::SyntaxError);
+    }
+    // A name the query gave a column is found too.
+    auto alias = f.db->OpenRecordset("SELECT [Index] AS ix, Code FROM T_検索 ORDER BY [Index] DESC");
+    alias->FindFirst("ix < 25");
+    ASSERT_FALSE(alias->NoMatch());
+    EXPECT_EQ(alias->Get("Code").toString(), "A");
+
+    auto rs = f.db->OpenRecordset("SELECT * FROM T_検索 WHERE [Index] > 10 ORDER BY [Index]");
+    rs->FindFirst("[Index]=10");  // in the table, not in this recordset
     EXPECT_TRUE(rs->NoMatch());
     // Rows added or changed through the recordset are searched as they are now.
     rs->AddNew();
@@ -209,11 +226,16 @@ TEST(Recordset, FindAndNoMatch) {
     rs->FindFirst("Code='it''s'");
     ASSERT_FALSE(rs->NoMatch());
     EXPECT_EQ(rs->Get("Index").toInt(), 50);
+    rs->Edit();
+    rs->Set("Index", 55);  // the rowid itself
+    rs->Update();
+    rs->MoveFirst();
+    rs->FindFirst("[Index]=55");
+    ASSERT_FALSE(rs->NoMatch());
+    EXPECT_EQ(rs->Get("Code").toString(), "it's");
     rs->Delete();
-    rs->FindFirst("[Index]=50");
+    rs->FindFirst("[Index]=55");
     EXPECT_TRUE(rs->NoMatch());
-    EXPECT_EQ(errorOf([&] { rs->FindFirst("[Index]="); }), err::SyntaxError);
-    EXPECT_EQ(errorOf([&] { rs->FindFirst("1); DROP TABLE T_検索; --"); }), err::SyntaxError);
 }
 
 TEST(Recordset, ValuesTakeTheFieldsType) {
