@@ -112,9 +112,59 @@ void BM_ProjectAddNew(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
+// A committed attribute table of `rows` rows, for the reading benchmarks.
+std::filesystem::path filledFile(std::int64_t rows) {
+    auto path = freshFile();
+    Workspace ws;
+    auto db = ws.OpenDatabase(path);
+    ws.BeginTrans();
+    for (std::int64_t i = 0; i < rows; ++i)
+        db->Execute("INSERT INTO [A_0001] VALUES (?, ?, ?, ?)",
+                    {Value(static_cast<long long>(i)), Value(static_cast<int>(i % 7)), Value(nameOf(i)), Value(i * 0.5)});
+    ws.CommitTrans();
+    return path;
+}
+
+// Opening a dynaset over the whole table and reading one field of every row.
+void BM_DynasetWalk(benchmark::State& state) {
+    auto path = filledFile(state.range(0));
+    Workspace ws;
+    auto db = ws.OpenDatabase(path);
+    for (auto _ : state) {
+        auto rs = db->OpenRecordset("SELECT * FROM [A_0001]");
+        double sum = 0;
+        for (; !rs->Eof(); rs->MoveNext()) sum += rs->Get(3).toDouble();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    db->Close();
+    std::filesystem::remove(path);
+}
+
+// One FindFirst on [Group] and [DatID] per feature, as the area summary runs it; the
+// second argument 1 gives the table the index attribute tables have.
+void BM_FindFirstPerFeature(benchmark::State& state) {
+    auto path = filledFile(state.range(0));
+    Workspace ws;
+    auto db = ws.OpenDatabase(path);
+    if (state.range(1)) db->CreateIndex("A_0001", {"Key", {"Group", "DatID"}, false, true});
+    auto rs = db->OpenRecordset("SELECT * FROM A_0001");
+    std::int64_t i = 0;
+    for (auto _ : state) {
+        std::int64_t id = (i++ * 7919) % state.range(0);
+        rs->FindFirst("[Group]=" + std::to_string(id % 7) + " AND DatID=" + std::to_string(id));
+        benchmark::DoNotOptimize(rs->NoMatch());
+    }
+    rs->Close();
+    db->Close();
+    std::filesystem::remove(path);
+}
+
 BENCHMARK(BM_RawSqlitePrepared)->Args({1000000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ProjectExecute)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ProjectAddNew)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DynasetWalk)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindFirstPerFeature)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
