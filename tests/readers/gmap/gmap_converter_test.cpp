@@ -43,6 +43,12 @@ TEST(GmapConverter, OneReaderPerProcess) {
     EXPECT_EQ(second->GetFileType(), "TVK");
     second->SetCurLayerIndex(1);
     EXPECT_EQ(first->GetDataXyCount(), 3);
+    EXPECT_EQ(first->GetDataX(3), 0);  // no spare slot past the points
+    second->SetCurLayerIndex(7);       // beyond the layers: the selection stays
+    EXPECT_EQ(first->GetDataXyCount(), 3);
+    EXPECT_EQ(first->GetLayerCode(5), "");
+    EXPECT_EQ(first->GetLayerDataCount(5), 0);
+    EXPECT_EQ(first->GetLayerType(5), 0);
 
     // a file of another kind reads as nothing, and drops what was read before
     dorn::test::TempDir dir;
