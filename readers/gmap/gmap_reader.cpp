@@ -1,8 +1,11 @@
 #include "readers/gmap/gmap_reader.h"
 
-#include <iterator>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <optional>
-#include <sstream>
 
 #include "common/text/filename.h"
 #include "readers/gmap/htf_file.h"
@@ -13,31 +16,48 @@ namespace dorn::readers::gmap {
 
 namespace {
 
-std::string readAll(std::istream& in) {
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0);
-    std::string content;
-    if (size > 0) {
-        content.resize(static_cast<std::size_t>(size));
-        in.read(content.data(), size);
-        content.resize(static_cast<std::size_t>(in.gcount()));
+// A whole file as bytes: mapped when it is a regular file (big MIF pairs are read once,
+// front to back), read otherwise.
+class FileBytes {
+public:
+    // The file stays the caller's to close.
+    explicit FileBytes(int fd) {
+        if (fd < 0) return;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (p != MAP_FAILED) {
+                ::madvise(p, static_cast<std::size_t>(st.st_size), MADV_SEQUENTIAL);
+                map_ = p;
+                size_ = static_cast<std::size_t>(st.st_size);
+            }
+        }
+        if (!map_) {
+            char buf[65536];
+            ssize_t n;
+            ::lseek(fd, 0, SEEK_SET);
+            while ((n = ::read(fd, buf, sizeof buf)) > 0) copy_.append(buf, static_cast<std::size_t>(n));
+            if (n < 0) return;
+        }
+        ok_ = true;
     }
-    // Not a regular file (a pipe): read what comes.
-    if (size < 0 || in.peek() != std::char_traits<char>::eof()) {
-        in.clear();
-        std::ostringstream rest;
-        rest << in.rdbuf();
-        content += std::move(rest).str();
+    ~FileBytes() {
+        if (map_) ::munmap(map_, size_);
     }
-    return content;
-}
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
 
-std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return readAll(in);
-}
+    bool ok() const { return ok_; }
+    std::string_view bytes() const {
+        return map_ ? std::string_view(static_cast<const char*>(map_), size_) : std::string_view(copy_);
+    }
+
+private:
+    void* map_ = nullptr;
+    std::size_t size_ = 0;
+    std::string copy_;
+    bool ok_ = false;
+};
 
 // The companion of a MIF file: its name without the last three characters, then "mid",
 // looked up without regard to case since data sets come from Windows.
@@ -56,12 +76,13 @@ bool GmapReader::init() {
     return true;
 }
 
+GmapReader::~GmapReader() { closeFile(); }
+
 bool GmapReader::openFile(const std::filesystem::path& path) {
     path_ = path;
-    if (file_.is_open()) file_.close();
-    file_.clear();
-    file_.open(path, std::ios::binary);
-    return file_.is_open();
+    closeFile();
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    return fd_ >= 0;
 }
 
 bool GmapReader::readFile() {
@@ -77,22 +98,31 @@ bool GmapReader::readFile() {
         error_ = "not an HTF, TXT or MIF file";
         return false;
     }
-    if (!file_.is_open()) {
+    if (fd_ < 0) {
         error_ = "no file is open";
         return false;
     }
-    file_.clear();
-    const std::string content = readAll(file_);
+    const FileBytes file(fd_);
+    if (!file.ok()) {
+        error_ = "the file cannot be read";
+        return false;
+    }
+    const std::string_view content = file.bytes();
     if (htf) {
         readHtf(content, model_);
     } else if (txt) {
         readTxt(content, model_);
     } else {
-        std::optional<std::string> mid;
-        if (auto companion = companionOf(path_)) mid = readWholeFile(*companion);
+        int midFd = -1;
+        if (auto companion = companionOf(path_)) midFd = ::open(companion->c_str(), O_RDONLY | O_CLOEXEC);
+        std::optional<FileBytes> mid;
+        if (midFd >= 0) mid.emplace(midFd);
         std::optional<std::string_view> midView;
-        if (mid) midView = *mid;
-        if (!readMif(content, midView, model_, &error_)) {
+        if (mid && mid->ok()) midView = mid->bytes();
+        const bool ok = readMif(content, midView, model_, &error_);
+        mid.reset();
+        if (midFd >= 0) ::close(midFd);
+        if (!ok) {
             init();
             return false;
         }
@@ -101,7 +131,8 @@ bool GmapReader::readFile() {
 }
 
 bool GmapReader::closeFile() {
-    if (file_.is_open()) file_.close();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     return true;
 }
 

@@ -3,7 +3,6 @@
 // then serve the model.
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "readers/common/reader_model.h"
@@ -12,6 +11,11 @@ namespace dorn::readers::gmap {
 
 class GmapReader {
 public:
+    GmapReader() = default;
+    ~GmapReader();
+    GmapReader(const GmapReader&) = delete;
+    GmapReader& operator=(const GmapReader&) = delete;
+
     // Drops everything read; the current layer and data indexes stay.
     bool init();
     // Remembers the name (its extension chooses the format) and opens the file.
@@ -30,7 +34,7 @@ public:
 private:
     ReaderModel model_;
     std::filesystem::path path_;
-    std::ifstream file_;
+    int fd_ = -1;  // the file opened by openFile()
     std::string error_;
 };
 

@@ -72,7 +72,9 @@ public:
             if (!inData_) continue;
             const Object kind = objectKind(keyword);
             if (kind == Object::Other) continue;  // pen, brush, symbol and other clauses
+            const std::size_t firstLayer = model_.layers.size();
             if (!object(kind, keyword, rest, nextRow())) return fail(error);
+            giveValues(firstLayer);
         }
         return true;
     }
@@ -177,10 +179,19 @@ private:
         model_.layers.push_back(std::move(layer));
         return model_.layers.back();
     }
-    ReaderData& addRecord(ReaderLayer& layer) {
-        ReaderData& data = layer.data.emplace_back();
-        data.attributes = values_;
-        return data;
+    ReaderData& addRecord(ReaderLayer& layer) { return layer.data.emplace_back(); }
+
+    // Every record of the object's layers takes the object's row; the last one takes the
+    // parsed values themselves, which spares a copy for the usual single record.
+    void giveValues(std::size_t firstLayer) {
+        ReaderData* last = nullptr;
+        for (std::size_t i = firstLayer; i < model_.layers.size(); ++i)
+            for (ReaderData& d : model_.layers[i].data) {
+                if (last) last->attributes = values_;
+                last = &d;
+            }
+        if (last) last->attributes = std::move(values_);
+        values_.clear();
     }
 
     bool object(Object kind, std::string_view keyword, std::string_view rest, std::string_view row) {
