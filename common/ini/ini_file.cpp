@@ -1,8 +1,9 @@
 #include "common/ini/ini_file.h"
 
 #include <fstream>
-#include <sstream>
 #include <system_error>
+#include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/text/cp932.h"
@@ -53,6 +54,66 @@ std::string_view valueOf(std::string_view line) {
 
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// Settings are read and written one key at a time, often hundreds of keys of one file in a
+// row: the parsed file is kept and used again while the file on disk is unchanged.
+struct FileStamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    timespec mtime{}, ctime{};
+    bool operator==(const FileStamp& o) const {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+std::optional<FileStamp> stampOf(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+class FileCache {
+public:
+    // Runs fn on the file's parsed lines, parsed afresh only when the file changed on disk.
+    // fn returns whether the entry still matches the disk afterwards (a failed save does not).
+    template <class Fn>
+    void with(const std::filesystem::path& path, Fn fn) {
+        auto stamp = stampOf(path);
+        std::lock_guard lock(mutex_);
+        Entry* hit = nullptr;
+        for (Entry& e : entries_)
+            if (e.path == path) hit = &e;
+        if (!hit || !stamp || !(hit->stamp == *stamp)) {
+            std::erase_if(entries_, [&](const Entry& e) { return e.path == path; });
+            if (entries_.size() >= 4) entries_.erase(entries_.begin());
+            entries_.push_back({path, stamp.value_or(FileStamp{}), stamp ? IniFile::load(path) : IniFile{}});
+            hit = &entries_.back();
+        }
+        if (fn(hit->file)) {
+            if (auto after = stampOf(path)) {
+                hit->stamp = *after;
+                return;
+            }
+        }
+        std::erase_if(entries_, [&](const Entry& e) { return e.path == path; });
+    }
+
+private:
+    struct Entry {
+        std::filesystem::path path;
+        FileStamp stamp;
+        IniFile file;
+    };
+    std::mutex mutex_;
+    std::vector<Entry> entries_;
+};
+
+FileCache& cache() {
+    static FileCache c;
+    return c;
+}
+
 }  // namespace
 
 bool equalsNoCaseCp932(std::string_view a, std::string_view b) {
@@ -69,15 +130,22 @@ bool equalsNoCaseCp932(std::string_view a, std::string_view b) {
 }
 
 IniFile IniFile::load(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return {};
-    std::ostringstream s;
-    s << in.rdbuf();
-    return parse(s.str());
+    const std::streamoff size = in.tellg();
+    if (size <= 0) return {};
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), size);
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return parse(bytes);
 }
 
 IniFile IniFile::parse(std::string_view bytes) {
     IniFile f;
+    std::size_t count = 1;
+    for (char ch : bytes) count += ch == '\n' || ch == '\r';
+    f.lines_.reserve(count);
     std::size_t pos = 0;
     while (pos < bytes.size()) {
         std::size_t end = bytes.find_first_of("\r\n", pos);
@@ -136,7 +204,7 @@ std::optional<std::string> IniFile::get(std::string_view section, std::string_vi
     return std::string(valueOf(lines_[k].text));
 }
 
-void IniFile::set(std::string_view section, std::string_view key, std::string_view value) {
+bool IniFile::set(std::string_view section, std::string_view key, std::string_view value) {
     const std::string nl = newline();
     std::size_t header = findSection(section);
     if (header == npos) {
@@ -146,13 +214,15 @@ void IniFile::set(std::string_view section, std::string_view key, std::string_vi
         header += ']';
         lines_.push_back({std::move(header), nl});
         lines_.push_back({std::string(trim(key)) + "=" + std::string(value), nl});
-        return;
+        return true;
     }
     std::size_t k = findKey(header, key);
     if (k != npos) {
-        // The key keeps its spelling in the file; only the value changes.
+        // An unchanged value leaves the line as it is; otherwise the key keeps its
+        // spelling and only the value changes.
+        if (findByte(lines_[k].text, '=') != npos && valueOf(lines_[k].text) == value) return false;
         lines_[k].text = std::string(keyName(lines_[k].text)) + "=" + std::string(value);
-        return;
+        return true;
     }
     // After the last non-blank line of the section, so blank lines before the next
     // header stay where they are.
@@ -161,6 +231,7 @@ void IniFile::set(std::string_view section, std::string_view key, std::string_vi
     if (lines_[at - 1].eol.empty()) lines_[at - 1].eol = nl;
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
                   Line{std::string(trim(key)) + "=" + std::string(value), nl});
+    return true;
 }
 
 bool IniFile::removeKey(std::string_view section, std::string_view key) {
@@ -220,7 +291,11 @@ std::string getPrivateProfileString(std::string_view section, std::string_view k
     auto sec = text::utf8ToCp932(section);
     auto k = text::utf8ToCp932(key);
     std::optional<std::string> raw;
-    if (sec && k) raw = IniFile::load(path).get(*sec, *k);
+    if (sec && k)
+        cache().with(path, [&](IniFile& f) {
+            raw = f.get(*sec, *k);
+            return true;
+        });
     if (!raw) {
         while (!defaultValue.empty() && isBlank(defaultValue.back())) defaultValue.remove_suffix(1);
         return text::cutUtf8ToCp932Bytes(defaultValue, size - 1);
@@ -235,21 +310,24 @@ bool writePrivateProfileString(std::string_view section, std::optional<std::stri
                                const std::filesystem::path& path) {
     auto sec = text::utf8ToCp932(section);
     if (!sec) return false;
-    IniFile f = IniFile::load(path);
-    if (!key) {
-        if (!f.removeSection(*sec)) return true;  // nothing to delete: the file stays as it is
-    } else {
-        auto k = text::utf8ToCp932(*key);
-        if (!k) return false;
-        if (!value) {
-            if (!f.removeKey(*sec, *k)) return true;
+    std::optional<std::string> k, v;
+    if (key && !(k = text::utf8ToCp932(*key))) return false;
+    if (value && !(v = text::utf8ToCp932(*value))) return false;
+    bool ok = true;
+    cache().with(path, [&](IniFile& f) {
+        bool changed;
+        if (!k) {
+            changed = f.removeSection(*sec);
+        } else if (!v) {
+            changed = f.removeKey(*sec, *k);
         } else {
-            auto v = text::utf8ToCp932(*value);
-            if (!v) return false;
-            f.set(*sec, *k, *v);
+            changed = f.set(*sec, *k, *v);
         }
-    }
-    return f.save(path);
+        if (!changed) return true;  // nothing to delete or the same value: the file stays as it is
+        ok = f.save(path);
+        return ok;
+    });
+    return ok;
 }
 
 }  // namespace dorn::ini

@@ -26,8 +26,9 @@ public:
     std::optional<std::string> get(std::string_view section, std::string_view key) const;
 
     // Changes the first matching key in place, or adds it after the last line of the
-    // section, or adds the section at the end of the file.
-    void set(std::string_view section, std::string_view key, std::string_view value);
+    // section, or adds the section at the end of the file. False when the key already
+    // held exactly that value, so nothing changed.
+    bool set(std::string_view section, std::string_view key, std::string_view value);
     // False when there was nothing to remove.
     bool removeKey(std::string_view section, std::string_view key);
     bool removeSection(std::string_view section);

@@ -113,6 +113,8 @@ TEST(IniWrite, ChangesOnlyWhatItTouches) {
         std::string want;
     } cases[] = {
         {"in place, spelling kept", "KEY", "新しい", "; note\r\n[A]\r\nKey=新しい\r\nz=9\r\n\r\n[B]\r\nb=1\r\n\r\n[C]\r\nc=3\r\n"},
+        {"same value, line untouched", "key", "old", "; note\r\n[A]\r\nKey = old\r\nz=9\r\n\r\n[B]\r\nb=1\r\n\r\n[C]\r\nc=3\r\n"},
+        {"value with blanks is rewritten", "key", "old ", "; note\r\n[A]\r\nKey=old \r\nz=9\r\n\r\n[B]\r\nb=1\r\n\r\n[C]\r\nc=3\r\n"},
         {"appended before blank lines", "y", "2", "; note\r\n[A]\r\nKey = old\r\nz=9\r\ny=2\r\n\r\n[B]\r\nb=1\r\n\r\n[C]\r\nc=3\r\n"},
         {"null value deletes the key", "z", std::nullopt, "; note\r\n[A]\r\nKey = old\r\n\r\n[B]\r\nb=1\r\n\r\n[C]\r\nc=3\r\n"},
         {"null key deletes the section", std::nullopt, std::nullopt, "; note\r\n[B]\r\nb=1\r\n\r\n[C]\r\nc=3\r\n"},
@@ -165,4 +167,18 @@ TEST(IniWrite, ScriptedSaveKeepsTheTemplateLayout) {
     EXPECT_EQ(readFile(p), readFile(test::dataDir() / "ini" / "template_saved.ini"));
     EXPECT_EQ(read(p, "MainWindow", "Title"), "ドーン  地図");
     EXPECT_EQ(read(p, "L0001", "CategoryName"), "a\",\"b");
+}
+
+TEST(IniRead, ChangesMadeBehindTheReaderAreSeen) {
+    TempDir dir;
+    const auto p = dir / "c.ini";
+    ASSERT_TRUE(ini::writePrivateProfileString("A", "k", "1", p));
+    EXPECT_EQ(read(p, "A", "k"), "1");
+    writeFile(p, "[A]\r\nk=2\r\n");  // same size, written by someone else
+    EXPECT_EQ(read(p, "A", "k"), "2");
+    std::filesystem::remove(p);
+    EXPECT_EQ(read(p, "A", "k", "gone"), "gone");
+    writeFile(p, "[A]\r\nk=3\r\n");
+    ASSERT_TRUE(ini::writePrivateProfileString("A", "j", "4", p));
+    EXPECT_EQ(readFile(p), "[A]\r\nk=3\r\nj=4\r\n");
 }
