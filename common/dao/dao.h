@@ -6,7 +6,8 @@
 // 'single-quoted' text literals, #date# literals, True/False as -1/0, & for
 // concatenation, DELETE * FROM, Like with * ? # [..] wildcards, and the functions IIf,
 // Nz, Val and Format. jet_sql.h turns it into SQLite in one place. User values go in
-// through ? parameters, never pasted into the text.
+// through ? parameters, never pasted into the text; a name taken from data goes into SQL
+// text as bracketName(name), which holds any character.
 //
 // Failures raise dorn::dao::Error, which carries the error number callers test for
 // (3078 missing table, 3022 duplicate key, 3265 missing item, ...) and a description.

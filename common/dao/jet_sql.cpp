@@ -201,7 +201,11 @@ std::string translateSql(std::string_view sql) {
                 } else if (k < n && (sql[k] == '[' || isWordStart(static_cast<unsigned char>(sql[k])))) {
                     std::size_t m = k;
                     if (sql[m] == '[') {
-                        while (m < n && sql[m] != ']') ++m;
+                        for (++m; m < n; ++m) {
+                            if (sql[m] != ']') continue;
+                            if (m + 1 < n && sql[m + 1] == ']') { ++m; continue; }
+                            break;
+                        }
                         ++m;
                     } else {
                         while (m < n && isWordChar(static_cast<unsigned char>(sql[m]))) ++m;

@@ -18,6 +18,7 @@ TEST(JetSql, TranslatesTheProgramsDialect) {
         {"DELETE * FROM T_検索 WHERE [Index]=3", "DELETE FROM T_検索 WHERE \"Index\"=3"},
         {"delete  *  from x", "delete  from x"},
         {"DELETE [A_1].* FROM [A_1]", "DELETE FROM \"A_1\""},
+        {"DELETE [a]]b].* FROM [a]]b]", "DELETE FROM \"a]b\""},
         {"DELETE FROM x", "DELETE FROM x"},
         {"SELECT a*b FROM t", "SELECT a*b FROM t"},
         {"WHERE [Visible]=True AND x=false", "WHERE \"Visible\"=-1 AND x=0"},
