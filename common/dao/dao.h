@@ -5,7 +5,7 @@
 // SQL text is written in the program's dialect: [bracketed] names, "double-quoted" and
 // 'single-quoted' text literals, #date# literals, True/False as -1/0, & for
 // concatenation, DELETE * FROM, Like with * ? # [..] wildcards, and the functions IIf,
-// Nz, Val and Format. jet_sql.h turns it into SQLite in one place. User values go in
+// Nz, Val and Format. sql_dialect.h turns it into SQLite in one place. User values go in
 // through ? parameters, never pasted into the text; a name taken from data goes into SQL
 // text as bracketName(name), which holds any character.
 //

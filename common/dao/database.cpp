@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "common/dao/internal.h"
-#include "common/dao/jet_sql.h"
+#include "common/dao/sql_dialect.h"
 
 namespace dorn::dao {
 

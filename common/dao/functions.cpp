@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "common/dao/internal.h"
-#include "common/dao/jet_sql.h"
+#include "common/dao/sql_dialect.h"
 #include "common/vb/dates.h"
 #include "common/vb/format.h"
 #include "common/vb/numbers.h"
@@ -323,7 +323,7 @@ void likeFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
         sqlite3_result_null(ctx);
         return;
     }
-    sqlite3_result_int(ctx, jetLike(argText(argv[1]), argText(argv[0])) ? 1 : 0);
+    sqlite3_result_int(ctx, dialectLike(argText(argv[1]), argText(argv[0])) ? 1 : 0);
 }
 
 void nzFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "common/dao/internal.h"
-#include "common/dao/jet_sql.h"
+#include "common/dao/sql_dialect.h"
 
 namespace dorn::dao {
 

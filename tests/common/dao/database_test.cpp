@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "common/dao/dao.h"
-#include "common/dao/jet_sql.h"
+#include "common/dao/sql_dialect.h"
 #include "tests/support/test_paths.h"
 
 using namespace dorn::dao;

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "common/dao/dao.h"
-#include "common/dao/jet_sql.h"
+#include "common/dao/sql_dialect.h"
 
 using namespace dorn::dao;
 
-TEST(JetSql, TranslatesTheProgramsDialect) {
+TEST(SqlDialect, TranslatesTheProgramsDialect) {
     struct Case {
         const char* in;
         const char* out;
@@ -36,7 +36,7 @@ TEST(JetSql, TranslatesTheProgramsDialect) {
     for (const auto& c : cases) EXPECT_EQ(translateSql(c.in), c.out) << c.in;
 }
 
-TEST(JetSql, RefusesUnterminatedPieces) {
+TEST(SqlDialect, RefusesUnterminatedPieces) {
     for (const char* bad : {"WHERE a='x", "WHERE a=\"x", "SELECT [a FROM t", "WHERE d=#1/2/2003", "WHERE d=#2/30/2003#",
                             "WHERE d=#13/1/2003#", "WHERE d=#1/1/2003 25:00#"}) {
         try {
@@ -48,14 +48,14 @@ TEST(JetSql, RefusesUnterminatedPieces) {
     }
 }
 
-TEST(JetSql, QuotedNamesSurviveAnyCharacters) {
+TEST(SqlDialect, QuotedNamesSurviveAnyCharacters) {
     for (std::string name : {"a]b", "a'b", "a\"b", "a;b", "]]", "x] ; DROP TABLE t; --", "レイヤ[1]"}) {
         EXPECT_EQ(translateSql(bracketName(name)), quoteIdentifier(name)) << name;
         EXPECT_EQ(translateSql(quoteText(name)), quoteText(name)) << name;
     }
 }
 
-TEST(JetSql, LikeWildcards) {
+TEST(SqlDialect, LikeWildcards) {
     struct Case {
         const char* text;
         const char* pattern;
@@ -69,5 +69,5 @@ TEST(JetSql, LikeWildcards) {
         {"a*b", "a[*]b", true},  {"aXb", "a[*]b", false}, {"abcabd", "*abd", true}, {"abcab", "*abd", false},
         {"50%", "50%", true},    {"500", "50%", false},   {"a_c", "a_c", true},   {"abc", "a_c", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(jetLike(c.text, c.pattern), c.match) << c.text << " Like " << c.pattern;
+    for (const auto& c : cases) EXPECT_EQ(dialectLike(c.text, c.pattern), c.match) << c.text << " Like " << c.pattern;
 }

@@ -29,6 +29,6 @@ std::string quoteText(std::string_view text);
 
 // The program's Like: * any run, ? one character, # one digit, [abc], [a-z], [!abc];
 // letters compare without regard to ASCII case.
-bool jetLike(std::string_view text, std::string_view pattern);
+bool dialectLike(std::string_view text, std::string_view pattern);
 
 }  // namespace dorn::dao

@@ -1,4 +1,4 @@
-#include "common/dao/jet_sql.h"
+#include "common/dao/sql_dialect.h"
 
 #include <cctype>
 #include <charconv>
@@ -279,7 +279,7 @@ bool matchOne(const std::u32string& pat, std::size_t& p, char32_t c) {
 
 }  // namespace
 
-bool jetLike(std::string_view textUtf8, std::string_view patternUtf8) {
+bool dialectLike(std::string_view textUtf8, std::string_view patternUtf8) {
     std::u32string text, pat;
     for (std::size_t i = 0; i < textUtf8.size();) text += nextChar(textUtf8, i);
     for (std::size_t i = 0; i < patternUtf8.size();) pat += nextChar(patternUtf8, i);
