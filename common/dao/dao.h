@@ -292,7 +292,7 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // A new empty database file; fails with TableExists-like 3204 when it exists.
+    // A new empty database file; error 3204 when the file exists.
     static std::shared_ptr<Database> Create(const std::filesystem::path& path);
 
     // The path as opened.
