@@ -210,7 +210,8 @@ public:
     const std::string& FieldName(int index) const;
     DataType FieldType(int index) const;
     int FieldSize(int index) const;
-    // Case-insensitive; throws ItemNotFound (3265) for a missing field.
+    // Case-insensitive; "table.field" picks a column of a join by its table. Throws
+    // ItemNotFound (3265) for a missing field.
     int FieldIndex(std::string_view name) const;
     bool HasField(std::string_view name) const;
     Value Get(int index) const;
@@ -233,6 +234,7 @@ private:
     struct Column {
         std::string name;
         std::string origin;  // column of the base table
+        std::string table;   // table the column comes from, for "table.field" names
         DataType type = DataType::Text;
         int size = 0;
         bool typed = false;  // from a declared type

@@ -177,6 +177,7 @@ void Recordset::describe(sqlite3_stmt* st, int first) {
         Column c;
         c.name = sqlite3_column_name(st, i) ? sqlite3_column_name(st, i) : "";
         if (const char* o = sqlite3_column_origin_name(st, i)) c.origin = o;
+        if (const char* t = sqlite3_column_table_name(st, i)) c.table = t;
         if (const char* d = sqlite3_column_decltype(st, i)) {
             c.type = detail::typeFromDecl(d, &c.size);
             c.typed = true;
@@ -380,14 +381,25 @@ int Recordset::FieldIndex(std::string_view name) const {
     requireOpen();
     for (std::size_t i = 0; i < cols_.size(); ++i)
         if (equalsNoCase(cols_[i].name, name)) return static_cast<int>(i);
+    if (auto dot = name.rfind('.'); dot != std::string_view::npos) {
+        auto unbracket = [](std::string_view s) {
+            return s.size() >= 2 && s.front() == '[' && s.back() == ']' ? s.substr(1, s.size() - 2) : s;
+        };
+        std::string_view t = unbracket(name.substr(0, dot)), f = unbracket(name.substr(dot + 1));
+        for (std::size_t i = 0; i < cols_.size(); ++i)
+            if (equalsNoCase(cols_[i].table, t) && equalsNoCase(cols_[i].name, f)) return static_cast<int>(i);
+    }
     throw Error(err::ItemNotFound, "コレクションに '" + std::string(name) + "' がありません。");
 }
 
 bool Recordset::HasField(std::string_view name) const {
-    requireOpen();
-    for (const auto& c : cols_)
-        if (equalsNoCase(c.name, name)) return true;
-    return false;
+    try {
+        FieldIndex(name);
+        return true;
+    } catch (const Error& e) {
+        if (e.Number() != err::ItemNotFound) throw;
+        return false;
+    }
 }
 
 Value Recordset::Get(int index) const {

@@ -164,6 +164,17 @@ TEST(Recordset, ReadOnlyKinds) {
         EXPECT_FALSE(rs->Updatable()) << sql;
         EXPECT_EQ(errorOf([&] { rs->AddNew(); }), err::NotUpdatable) << sql;
     }
+    // Columns of a join with the same name are told apart by their table.
+    f.db->Execute("CREATE TABLE T_設定 (Code TEXT, Title TEXT)");
+    f.db->Execute("INSERT INTO T_設定 VALUES ('A', 'class A')");
+    auto join = f.db->OpenRecordset("SELECT * FROM T_検索, T_設定 WHERE T_検索.Code = T_設定.Code");
+    EXPECT_EQ(join->RecordCount(), 2);  // "A" and "a"
+    join->FindFirst("[Index]=40");
+    EXPECT_EQ(join->Get("T_検索.Code").toString(), "a");
+    EXPECT_EQ(join->Get("[T_設定].[Code]").toString(), "A");
+    EXPECT_EQ(join->Get("Title").toString(), "class A");
+    EXPECT_FALSE(join->HasField("T_none.Code"));
+
     auto m = f.db->OpenRecordset("SELECT MAX([Index]) AS MAXINDEX FROM T_検索");
     EXPECT_EQ(m->Get("MAXINDEX").toInt(), 40);
     EXPECT_EQ(m->FieldType(0), DataType::Long);
