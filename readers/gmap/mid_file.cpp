@@ -4,7 +4,7 @@
 
 namespace dorn::readers::gmap {
 
-void splitMidRow(std::string_view row, std::string_view delimiter, std::vector<std::string>& values) {
+void splitMidRow(std::string_view row, std::string_view delimiter, std::vector<std::string>& values, bool cp932) {
     values.clear();
     if (row.empty()) return;
     std::string field;
@@ -12,7 +12,7 @@ void splitMidRow(std::string_view row, std::string_view delimiter, std::vector<s
     std::size_t i = 0;
     while (i < row.size()) {
         const char c = row[i];
-        if (text::isCp932LeadByte(static_cast<unsigned char>(c)) && i + 1 < row.size()) {
+        if (cp932 && text::isCp932LeadByte(static_cast<unsigned char>(c)) && i + 1 < row.size()) {
             field += c;
             field += row[i + 1];
             i += 2;

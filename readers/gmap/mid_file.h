@@ -24,8 +24,9 @@ private:
 
 // The values of a row. Fields are separated by the delimiter; a field in double quotes
 // keeps the delimiters inside it, and a doubled quote inside it stands for one quote.
-// The bytes are CP932, whose second bytes may equal a delimiter such as "|" or "\":
-// they never split a field.
-void splitMidRow(std::string_view row, std::string_view delimiter, std::vector<std::string>& values);
+// In CP932 text the second byte of a character may equal a delimiter such as "|" or "\":
+// it never splits a field. UTF-8 text (cp932 false) has no such bytes.
+void splitMidRow(std::string_view row, std::string_view delimiter, std::vector<std::string>& values,
+                 bool cp932 = true);
 
 }  // namespace dorn::readers::gmap

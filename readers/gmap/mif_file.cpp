@@ -8,6 +8,7 @@
 #include "common/text/filename.h"
 #include "readers/gmap/coordsys.h"
 #include "readers/gmap/mid_file.h"
+#include "readers/gmap/model_text.h"
 #include "readers/gmap/number_text.h"
 #include "readers/gmap/text_lines.h"
 
@@ -57,7 +58,7 @@ Object objectKind(std::string_view keyword) {
 class MifParser {
 public:
     MifParser(std::string_view mif, std::optional<std::string_view> mid, ReaderModel& model)
-        : lines_(mif), model_(model) {
+        : lines_(mif), model_(model), mifBytes_(mif), midBytes_(mid.value_or(std::string_view())) {
         if (mid) mid_.emplace(*mid);
     }
 
@@ -116,7 +117,12 @@ private:
     // False only for a Columns clause cut short.
     bool headerClause(std::string_view keyword, std::string_view rest) {
         if (text::equalsNoCase(keyword, "Data")) {
+            if (!inData_) startData();
             inData_ = true;
+        } else if (text::equalsNoCase(keyword, "Charset")) {
+            const std::size_t open = rest.find('"');
+            const std::size_t close = open == std::string_view::npos ? open : rest.find('"', open + 1);
+            if (close != std::string_view::npos) charset_ = std::string(rest.substr(open + 1, close - open - 1));
         } else if (text::equalsNoCase(keyword, "Delimiter")) {
             const std::size_t open = rest.find('"');
             const std::size_t close = open == std::string_view::npos ? open : rest.find('"', open + 1);
@@ -130,11 +136,27 @@ private:
                 std::string_view column;
                 if (!nextLine(column)) return problem("the file ends inside the Columns clause");
                 column = trimLeft(column);
-                columns_.emplace_back(column.substr(0, column.find_first_of(" \t")));
+                columns_.push_back(modelText(column.substr(0, column.find_first_of(" \t"))));
             }
         }
         return true;
     }
+
+    // The model holds CP932. A file that says it is UTF-8, or says nothing ("Neutral", as
+    // common writers label UTF-8) and reads as UTF-8, has its texts converted.
+    void startData() {
+        auto fits = [](std::string_view b) {
+            return isNonAsciiUtf8(b) ||
+                   std::all_of(b.begin(), b.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        };
+        if (text::equalsNoCase(charset_, "UTF-8"))
+            utf8_ = true;
+        else if (text::equalsNoCase(charset_, "Neutral"))
+            utf8_ = fits(mifBytes_) && fits(midBytes_) && (isNonAsciiUtf8(mifBytes_) || isNonAsciiUtf8(midBytes_));
+        if (utf8_)
+            for (std::string& c : columns_) c = toModelText(c);
+    }
+    std::string modelText(std::string_view s) const { return utf8_ ? toModelText(s) : std::string(s); }
 
     bool number(std::string_view& rest, double& value, const char* what) {
         const std::string_view word = takeWord(rest);
@@ -195,7 +217,9 @@ private:
     }
 
     bool object(Object kind, std::string_view keyword, std::string_view rest, std::string_view row) {
-        splitMidRow(row, delimiter_, values_);
+        splitMidRow(row, delimiter_, values_, !utf8_);
+        if (utf8_)
+            for (std::string& v : values_) v = toModelText(v);
         switch (kind) {
         case Object::Point: {
             ReaderPoint p;
@@ -301,7 +325,7 @@ private:
             quoted = trim(quoted);
         }
         ReaderText t;
-        if (quoted.size() >= 2) t.text = std::string(quoted.substr(1, quoted.size() - 2));
+        if (quoted.size() >= 2) t.text = modelText(quoted.substr(1, quoted.size() - 2));
         std::string_view position;
         if (!nextContent(position)) return problem("the file ends before the text position");
         ReaderPoint p;
@@ -322,7 +346,7 @@ private:
             if (text::equalsNoCase(word, "Font")) {
                 const std::size_t open = words.find('"');
                 const std::size_t close = open == std::string_view::npos ? open : words.find('"', open + 1);
-                if (close != std::string_view::npos) t.font = std::string(words.substr(open + 1, close - open - 1));
+                if (close != std::string_view::npos) t.font = modelText(words.substr(open + 1, close - open - 1));
             } else if (text::equalsNoCase(word, "Angle")) {
                 t.angle = leadingNumber(words);
             }
@@ -341,6 +365,9 @@ private:
     std::string_view pending_;
     bool pushedBack_ = false;
     std::string problem_;
+    std::string_view mifBytes_, midBytes_;
+    std::string charset_;
+    bool utf8_ = false;
 };
 
 }  // namespace

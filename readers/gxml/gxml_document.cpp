@@ -4,12 +4,14 @@
 #include <array>
 
 #include "common/text/cp932.h"
+#include "readers/gmap/model_text.h"
 #include "readers/gmap/number_text.h"
 
 namespace dorn::readers::gxml {
 
 using gmap::leadingInteger;
 using gmap::leadingNumber;
+using gmap::toModelText;
 using Node = xml::ElementTree::Node;
 
 namespace {
@@ -74,23 +76,6 @@ std::vector<ReaderPoint> coordinatePairs(std::string_view text) {
     for (std::size_t k = 0; k < numbers.size(); k += 2)
         points.push_back(ReaderPoint{numbers[k], k + 1 < numbers.size() ? numbers[k + 1] : 0.0, 0});
     return points;
-}
-
-std::string toModelText(std::string_view utf8) {
-    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return std::string(utf8);
-    if (auto cp932 = text::utf8ToCp932(utf8)) return *cp932;
-    std::string out;
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        n = std::min(n, utf8.size() - i);
-        if (auto one = text::utf8ToCp932(utf8.substr(i, n))) out += *one;
-        else out += '?';
-        i += n;
-    }
-    return out;
 }
 
 std::string GXmlLayers::displayName(const std::string& name, int32_t type) {

@@ -55,7 +55,4 @@ private:
 // The numbers of a coordinate text taken in pairs; a lone last number pairs with 0.
 std::vector<ReaderPoint> coordinatePairs(std::string_view text);
 
-// UTF-8 to the model's CP932; characters without a CP932 form become "?".
-std::string toModelText(std::string_view utf8);
-
 }  // namespace dorn::readers::gxml

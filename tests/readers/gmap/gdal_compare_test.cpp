@@ -85,19 +85,9 @@ int32_t layerTypeOf(const std::string& kind) {
 
 }  // namespace
 
-TEST(GdalCompare, MifWrittenByOgr2ogr) {
-    if (!onPath("ogr2ogr") || !onPath("ogrinfo")) GTEST_SKIP() << "gdal-bin is not installed";
-    dorn::test::TempDir dir;
-    const auto source = dorn::test::dataDir() / "readers/gmap/features.geojson";
-    const std::string convert = "ogr2ogr -f \"MapInfo File\" -dsco FORMAT=MIF -lco ENCODING=CP932 '" +
-                                (dir / "out").string() + "' '" + source.string() + "' 2>&1";
-    ASSERT_EQ(std::system(convert.c_str()), 0);
-    const auto mif = dir / "out" / "features.mif";
-    const std::string info = "ogrinfo -al -q '" + mif.string() + "' > '" + (dir / "info.txt").string() + "' 2>&1";
-    ASSERT_EQ(std::system(info.c_str()), 0);
-
+static void compare(const std::filesystem::path& mif, const std::string& infoText) {
     std::vector<OgrFeature> expected;
-    for (auto& f : parseOgrinfo(dorn::test::readFile(dir / "info.txt")))
+    for (auto& f : parseOgrinfo(infoText))
         if (!f.kind.empty()) expected.push_back(std::move(f));  // objects without geometry are no layer here
     ASSERT_EQ(expected.size(), 7u);
 
@@ -128,5 +118,23 @@ TEST(GdalCompare, MifWrittenByOgr2ogr) {
             for (std::size_t k = 0; k < values.size(); ++k)
                 EXPECT_EQ(dorn::text::cp932ToUtf8(values[k]).value_or("<not CP932>"), want.fields[k].second);
         }
+    }
+}
+
+TEST(GdalCompare, MifWrittenByOgr2ogr) {
+    if (!onPath("ogr2ogr") || !onPath("ogrinfo")) GTEST_SKIP() << "gdal-bin is not installed";
+    // CP932 as asked, and the writer's default: UTF-8 bytes under Charset "Neutral".
+    for (const char* encoding : {"-lco ENCODING=CP932", ""}) {
+        SCOPED_TRACE(encoding);
+        dorn::test::TempDir dir;
+        const auto source = dorn::test::dataDir() / "readers/gmap/features.geojson";
+        const std::string convert = std::string("ogr2ogr -f \"MapInfo File\" -dsco FORMAT=MIF ") + encoding + " '" +
+                                    (dir / "out").string() + "' '" + source.string() + "' 2>&1";
+        ASSERT_EQ(std::system(convert.c_str()), 0);
+        const auto mif = dir / "out" / "features.mif";
+        const std::string info =
+            "ogrinfo -al -q '" + mif.string() + "' > '" + (dir / "info.txt").string() + "' 2>&1";
+        ASSERT_EQ(std::system(info.c_str()), 0);
+        compare(mif, dorn::test::readFile(dir / "info.txt"));
     }
 }

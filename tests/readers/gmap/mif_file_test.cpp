@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text/cp932.h"
 #include "readers/gmap/mid_file.h"
 #include "readers/gmap/mif_file.h"
 
@@ -226,6 +227,32 @@ TEST(MidFile, FieldsAndQuoting) {
         splitMidRow(c.row, c.delimiter, v);
         EXPECT_EQ(v, c.values);
     }
+}
+
+TEST(MifFile, TextsOfUtf8FilesComeAsCp932) {
+    const std::string utf8Name = "名前";
+    const std::string cp932Name = *dorn::text::utf8ToCp932(utf8Name);
+    const std::string cp932Value = *dorn::text::utf8ToCp932("あ,い");
+    struct Case { std::string charset; std::string name, row; std::string wantName, wantValue; };
+    const Case cases[] = {
+        {"UTF-8", utf8Name, "\"あ,い\",\xE3\x81\x82", cp932Name, cp932Value},
+        {"Neutral", utf8Name, "\"あ,い\",\xE3\x81\x82", cp932Name, cp932Value},
+        {"Neutral", cp932Name, "\"" + cp932Value + "\",x", cp932Name, cp932Value},   // not UTF-8: kept
+        {"WindowsJapanese", cp932Name, "\"" + cp932Value + "\",x", cp932Name, cp932Value},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.charset);
+        const std::string mif = "Charset \"" + c.charset + "\"\nDelimiter \",\"\nColumns 2\n  " + c.name +
+                                " Char(10)\n  B Char(10)\nData\nText \"" + c.name + "\"\n 1 2 3 4\nPoint 1 1\n";
+        const ReaderModel m = read(mif, ("t\n" + c.row + "\n").c_str());
+        ASSERT_EQ(m.layers.size(), 2u);
+        EXPECT_EQ(m.layers[0].texts[0].text, c.wantName);
+        EXPECT_EQ(m.layers[1].attributeNames[0], c.wantName);
+        ASSERT_EQ(m.layers[1].data[0].attributes.size(), 2u);
+        EXPECT_EQ(m.layers[1].data[0].attributes[0], c.wantValue);
+    }
+    const ReaderModel m = read("Charset \"UTF-8\"\nColumns 1\n A\nData\nPoint 1 1\n", "😀\n");
+    EXPECT_EQ(m.layers[0].data[0].attributes[0], "?");  // no CP932 form
 }
 
 TEST(MifFile, DefaultDelimiterIsTab) {

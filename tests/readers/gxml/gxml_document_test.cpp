@@ -191,7 +191,6 @@ TEST(GXmlDocument, TextRules) {
     EXPECT_EQ(facePatternCode("HS_SOLID", 1), 0);
     EXPECT_EQ(facePatternCode("HATCH", 1), 1);
 
-    EXPECT_EQ(toModelText("道路😀"), *dorn::text::utf8ToCp932("道路") + "?");
     EXPECT_TRUE(coordinatePairs(" , ").empty());
     const auto p = coordinatePairs("1e2,x 3");
     ASSERT_EQ(p.size(), 2u);
