@@ -18,6 +18,7 @@
 // state.
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -264,7 +265,7 @@ private:
     RecordsetType type_;
     std::string table_;  // base table when updatable
     std::vector<Column> cols_;
-    mutable std::vector<Row> rows_;
+    mutable std::deque<Row> rows_;  // grows without moving the rows it holds
     std::int64_t pos_ = -1;  // -1 before first (BOF); rows_.size() after last (EOF)
     bool updatable_ = false;
     bool noMatch_ = true;
