@@ -221,6 +221,27 @@ public:
     // nothing is loaded. Uses view().pixelsPerMetre.
     int FitExtent(int width, int height, int applyRate, std::int16_t rate, double& cx, double& cy) const;
 
+    // ---- selection by spatial relation ----
+    // Clears the selection (unless keepSelection) and selects every datum of a shown,
+    // active point, line or polygon layer that the last drawing pass drew and that stands in
+    // relation op (ChkOperater) to the query, given in map coordinates. Decided on the
+    // device frame of the view. TestArea needs 3 query points, TestLine 2; with fewer they
+    // return 0 and change nothing; otherwise 1.
+    int TestArea(std::span<const Point2> query, int op, const ViewFrame& frame, bool keepSelection = false);
+    int TestLine(std::span<const Point2> query, int op, const ViewFrame& frame, bool keepSelection = false);
+    int TestPoint(double x, double y, int op, const ViewFrame& frame, bool keepSelection = false);
+
+    // ---- polygon intersection and union, stored as new data ----
+    // mode 0: every datum of group A intersected with every datum of group B whose rectangle
+    // meets it; each non-empty result becomes a new datum of C. The ids of the A, B and new C
+    // data are appended per result. Returns the number of new data.
+    int BufferPolygons(int mode, std::string_view codeA, int grpNoA, std::string_view codeB, int grpNoB,
+                       std::string_view codeC, int grpNoC, std::vector<std::int32_t>& idsA,
+                       std::vector<std::int32_t>& idsB, std::vector<std::int32_t>& idsC);
+    // mode 0 intersection, 1 union of all selected polygon data, folded in drawing order, into
+    // one new datum of (code, grpNo); idsC gets its id. Returns 1 when a datum was stored.
+    int BufferActivePolygons(int mode, std::string_view code, int grpNo, std::vector<std::int32_t>& idsC);
+
     // ---- overlay objects ----
     int AddOverlayObject(int type, int line, COLORREF color, int fill);
     int EditOverlayObject(int ID, int type, int line, COLORREF color, int fill);
@@ -289,6 +310,40 @@ public:
     // Truncation toward zero into 32 bits, saturating (NaN gives 0).
     static std::int32_t TruncToInt(double v);
 
+    // ---- ring and segment primitives (exact comparisons; the only tolerance is the
+    // six-decimal rounding where a flag or the name says so) ----
+    // Ring lengths of a point list; a ring closes on a point equal to its opening point
+    // once it has at least 3 points. Without alwaysScan a list whose ends are equal is one ring.
+    static int SplitRings(std::span<const Point3> points, std::vector<int>& lengths, bool alwaysScan);
+    // x and y rounded to six decimals, repeated points dropped; returns the new count.
+    static int CleanPointList(std::span<const Point3> in, std::vector<Point3>& out);
+    // One edge per pair of consecutive points inside each closed ring.
+    static int BuildEdgeList(std::span<const Point3> points, std::vector<EdgeRecord>& edges);
+    // 1 intersect (point in out), -1 none, 0 parallel.
+    static int IntersectSegments(const Point3& a1, const Point3& a2, const Point3& b1, const Point3& b2, Point3* out,
+                                 bool sixDecimals);
+    static int PointInEdges(const Point3& p, std::span<const EdgeRecord> edges);   // crossing parity
+    static int PointInPolygon(const Point3& p, std::span<const Point3> polygon);  // cleans a copy first
+    static double RoundSixDecimals(double v);  // as "%.6f" printed and read back
+
+    // ---- polygon overlay steps ----
+    static bool ExtentsOverlap(const IntRect& a, const IntRect& b);  // borders touching count
+    // Q with each point within 0.0001 of a point of P moved onto the first such point.
+    static void SnapPoints(std::span<const Point3> p, std::span<const Point3> q, std::vector<Point3>& out);
+    static int BufferPolygonUnion(std::span<const Point3> a, std::span<const Point3> b, std::vector<Point3>& out);
+    static void SplitEdgeAt(const Point3& p, std::vector<EdgeRecord>& edges, int k);
+    static void SetEdgeMidpoints(std::vector<EdgeRecord>& edges);
+    static void PruneOpenEdges(std::vector<EdgeRecord>& edges);
+    static void ResolveSharedEdges(std::vector<EdgeRecord>& edges);
+    // Follows free edges from edge e0 (its start already written at out[k - 1]); returns the
+    // position after a closed chain, k - 1 when no edge continues, -1 for an open chain.
+    static int FollowChain(std::vector<Point3>& out, std::vector<EdgeRecord>& edges, int e0, int k);
+    static int ChainEdges(std::vector<Point3>& out, std::vector<EdgeRecord>& edges, bool unionMode);
+    static void NormalizeRings(std::vector<Point3>& points);
+    static void RemoveDuplicateRings(std::vector<Point3>& points);
+    static void OrientRings(std::vector<Point3>& points);
+    static double SignedArea(std::span<const Point3> ring);  // > 0 counter-clockwise, y up
+
     // ---- culling tests on whole screen coordinates ----
     static bool RectsMatch(const IntRect& a, const IntRect& b);
     static bool PolylineHitsRects(std::span<const ScreenPoint> points, const IntRect& rectA, const IntRect& rectB);
@@ -328,6 +383,8 @@ private:
     void widenPoint(DatumRecord& d, GroupRecord& g, const Point3& p);
 
     OverlayRecord* overlayMutable(int ID);
+    int storePolygon(std::string_view code, int grpNo, const std::vector<Point3>& absolutePoints);
+    int testBy(std::span<const Point2> query, int queryKind, int op, const ViewFrame& frame, bool keepSelection);
 
     StoreViewState view_;
     std::unique_ptr<LayerRecord[]> layers_;

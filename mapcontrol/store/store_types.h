@@ -258,6 +258,16 @@ struct OverlayRecord {
     int pointCount() const { return static_cast<int>(points.size()); }
 };
 
+// One edge of a ring.
+struct EdgeRecord {
+    double sx = 0, sy = 0, sz = 0;  // start
+    double ex = 0, ey = 0, ez = 0;  // end
+    double mx = 0, my = 0, mz = 0;  // midpoint, set by the overlay
+    std::int32_t used = 0;
+    std::int32_t split = 0;
+    std::uint8_t shared = 0;
+};
+
 // A vector point symbol; coordinates in 1/200 of the drawn size.
 struct SymbolEntry {
     std::int32_t number = 0;

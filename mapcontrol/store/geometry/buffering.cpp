@@ -1,0 +1,621 @@
+// Intersection and union of polygon outlines, stored as new data.
+
+#include "mapcontrol/store/geometry/buffering.h"
+
+#include "mapcontrol/store/map_data_store.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+namespace dorn::mapcontrol {
+
+namespace {
+
+struct XY {
+    double x, y;
+    bool operator==(const XY&) const = default;
+};
+struct XYHash {
+    std::size_t operator()(const XY& p) const {
+        const std::size_t a = std::hash<double>{}(p.x), b = std::hash<double>{}(p.y);
+        return a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
+    }
+};
+
+XY startOf(const EdgeRecord& e) { return {e.sx, e.sy}; }
+XY endOf(const EdgeRecord& e) { return {e.ex, e.ey}; }
+bool sameEnds(const EdgeRecord& a, const EdgeRecord& b) {
+    return (startOf(a) == startOf(b) && endOf(a) == endOf(b)) || (startOf(a) == endOf(b) && endOf(a) == startOf(b));
+}
+
+// Free edges by end point, in list order, for the chaining steps.
+class EndIndex {
+public:
+    explicit EndIndex(const std::vector<EdgeRecord>& e) {
+        for (int i = 0; i < static_cast<int>(e.size()); ++i) {
+            if (e[i].used) continue;
+            at_[startOf(e[i])].push_back(i);
+            if (!(endOf(e[i]) == startOf(e[i]))) at_[endOf(e[i])].push_back(i);
+        }
+    }
+    const std::vector<int>& at(const XY& p) const {
+        static const std::vector<int> none;
+        auto it = at_.find(p);
+        return it == at_.end() ? none : it->second;
+    }
+
+private:
+    std::unordered_map<XY, std::vector<int>, XYHash> at_;
+};
+
+// An other free edge f meets point p of e without being a copy of e.
+bool meetsWithoutCopy(const EdgeRecord& f, const XY& p, const XY& other) {
+    return (startOf(f) == p && !(endOf(f) == other)) || (endOf(f) == p && !(startOf(f) == other));
+}
+
+}  // namespace
+
+void CMapDataStore::SplitEdgeAt(const Point3& p, std::vector<EdgeRecord>& edges, int k) {
+    EdgeRecord& e = edges[k];
+    const XY q{p.x, p.y};
+    if (q == startOf(e) || q == endOf(e)) return;
+    for (const EdgeRecord& o : edges)
+        if (endOf(o) == q) return;
+    EdgeRecord second = e;
+    second.sx = p.x, second.sy = p.y;
+    second.split = 1;
+    e.ex = p.x, e.ey = p.y;
+    e.split = 1;
+    edges.insert(edges.begin() + k + 1, second);
+}
+
+void CMapDataStore::SetEdgeMidpoints(std::vector<EdgeRecord>& edges) {
+    for (EdgeRecord& e : edges) {
+        e.mx = (e.sx + e.ex) / 2;
+        e.my = (e.sy + e.ey) / 2;
+    }
+}
+
+void CMapDataStore::PruneOpenEdges(std::vector<EdgeRecord>& edges) {
+    // Removing an edge only takes neighbours away, so the edges that survive do not depend
+    // on the order of removal: a work list gives the same result as rescanning from the
+    // first edge after every removal.
+    const EndIndex index(edges);
+    auto keeps = [&](int i) {
+        const EdgeRecord& e = edges[i];
+        auto side = [&](const XY& p, const XY& other) {
+            for (int j : index.at(p))
+                if (j != i && !edges[j].used && meetsWithoutCopy(edges[j], p, other)) return true;
+            return false;
+        };
+        return side(startOf(e), endOf(e)) && side(endOf(e), startOf(e));
+    };
+    std::vector<int> work;
+    for (int i = 0; i < static_cast<int>(edges.size()); ++i)
+        if (!edges[i].used) work.push_back(i);
+    std::reverse(work.begin(), work.end());
+    while (!work.empty()) {
+        const int i = work.back();
+        work.pop_back();
+        if (edges[i].used || keeps(i)) continue;
+        edges[i].used = 1;
+        for (const XY& p : {startOf(edges[i]), endOf(edges[i])})
+            for (int j : index.at(p))
+                if (!edges[j].used) work.push_back(j);
+    }
+}
+
+void CMapDataStore::ResolveSharedEdges(std::vector<EdgeRecord>& edges) {
+    const EndIndex index(edges);
+    const int n = static_cast<int>(edges.size());
+    for (int i = 0; i < n; ++i) {
+        if (edges[i].used) continue;
+        for (int j : index.at(startOf(edges[i]))) {
+            if (j == i || edges[j].used || !sameEnds(edges[i], edges[j])) continue;
+            const EdgeRecord& e = edges[i];
+            // Distinct far ends of the other free edges at each end of e, at most two.
+            struct Far {
+                XY p;
+                int seen;
+            };
+            auto farEnds = [&](const XY& p) {
+                std::vector<Far> list;
+                for (int k : index.at(p)) {
+                    if (k == i || k == j || edges[k].used) continue;
+                    const XY far = startOf(edges[k]) == p ? endOf(edges[k]) : startOf(edges[k]);
+                    auto it = std::find_if(list.begin(), list.end(), [&](const Far& f) { return f.p == far; });
+                    if (it != list.end()) {
+                        ++it->seen;
+                    } else {
+                        list.push_back({far, 1});
+                        if (list.size() == 2) break;
+                    }
+                }
+                return list;
+            };
+            const auto s = farEnds(startOf(e)), t = farEnds(endOf(e));
+            if (s.size() == 2 || t.size() == 2) {
+                edges[i].used = 1;
+                edges[j].used = 1;
+                break;
+            }
+            if ((s.size() == 1 && s[0].seen == 1) || (t.size() == 1 && t[0].seen == 1)) {
+                edges[i].used = 1;
+                break;
+            }
+        }
+    }
+}
+
+namespace {
+int followChain(std::vector<Point3>& out, std::vector<EdgeRecord>& edges, const EndIndex& index, int e0, int k) {
+    XY c = endOf(edges[e0]), p = startOf(edges[e0]);
+    const XY start = startOf(edges[e0]);
+    bool taken = false;
+    while (!(c == start)) {
+        int pick = -1;
+        bool forward = true;
+        for (int j : index.at(c)) {
+            if (edges[j].used) continue;
+            const bool fw = startOf(edges[j]) == c && !(endOf(edges[j]) == p);
+            const bool bw = endOf(edges[j]) == c && !(startOf(edges[j]) == p);
+            if (fw || bw) {
+                if (pick < 0 || j < pick) pick = j, forward = fw;
+            }
+        }
+        if (pick < 0) break;
+        out.resize(static_cast<std::size_t>(k) + 1);
+        out[k++] = Point3{c.x, c.y, 0};
+        edges[pick].used = 1;
+        taken = true;
+        p = c;
+        c = forward ? endOf(edges[pick]) : startOf(edges[pick]);
+    }
+    if (!taken) return k - 1;  // the start point goes too
+    out.resize(static_cast<std::size_t>(k) + 1);
+    out[k++] = Point3{c.x, c.y, 0};
+    if (c == start) return k;
+    return -1;  // not closed: the caller drops the chain
+}
+}  // namespace
+
+int CMapDataStore::FollowChain(std::vector<Point3>& out, std::vector<EdgeRecord>& edges, int e0, int k) {
+    const EndIndex index(edges);
+    return followChain(out, edges, index, e0, k);
+}
+
+int CMapDataStore::ChainEdges(std::vector<Point3>& out, std::vector<EdgeRecord>& edges, bool unionMode) {
+    PruneOpenEdges(edges);
+    if (unionMode) {
+        ResolveSharedEdges(edges);
+        PruneOpenEdges(edges);
+    }
+    out.clear();
+    const EndIndex index(edges);
+    int k = 0;
+    for (int i = 0; i < static_cast<int>(edges.size()); ++i) {
+        if (edges[i].used) continue;
+        const int begin = k;
+        out.resize(static_cast<std::size_t>(k) + 1);
+        out[k++] = Point3{edges[i].sx, edges[i].sy, 0};
+        edges[i].used = 1;
+        const int r = followChain(out, edges, index, i, k);
+        k = r < 0 ? begin : r;
+        out.resize(static_cast<std::size_t>(k));
+    }
+    return k;
+}
+
+double CMapDataStore::SignedArea(std::span<const Point3> r) {
+    const int m = static_cast<int>(r.size());
+    double s = 0;
+    for (int i = 0; i < m; ++i) {
+        const Point3& prev = r[i == 0 ? m - 1 : i - 1];
+        const Point3& next = r[i == m - 1 ? 0 : i + 1];
+        s += (prev.x - next.x) * r[i].y;
+    }
+    return s / 2;
+}
+
+namespace {
+struct Ring {
+    int start, len;
+};
+std::vector<Ring> ringsOf(std::span<const Point3> p) {
+    std::vector<int> lengths;
+    CMapDataStore::SplitRings(p, lengths, true);
+    std::vector<Ring> rings;
+    int at = 0;
+    for (int len : lengths) {
+        rings.push_back({at, len});
+        at += len;
+    }
+    return rings;
+}
+}  // namespace
+
+void CMapDataStore::NormalizeRings(std::vector<Point3>& p) {
+    const auto rings = ringsOf(p);
+    if (rings.size() < 2) return;
+    struct Keyed {
+        Ring r;
+        int m;
+    };
+    std::vector<Keyed> ks;
+    for (const Ring& r : rings) {
+        int m = 0;
+        for (int i = 1; i < r.len; ++i) {
+            const Point3 &a = p[r.start + i], &b = p[r.start + m];
+            if (a.x < b.x || (a.x == b.x && a.y < b.y)) m = i;
+        }
+        ks.push_back({r, m});
+    }
+    std::stable_sort(ks.begin(), ks.end(), [&](const Keyed& a, const Keyed& b) {
+        const Point3 &pa = p[a.r.start + a.m], &pb = p[b.r.start + b.m];
+        return pa.x < pb.x || (pa.x == pb.x && pa.y < pb.y);
+    });
+    std::vector<Point3> out;
+    out.reserve(p.size());
+    for (const Keyed& k : ks) {
+        const int s = k.r.start, L = k.r.len;
+        if (k.m == 0) {
+            out.insert(out.end(), p.begin() + s, p.begin() + s + L);
+        } else {
+            for (int i = k.m; i < L; ++i) out.push_back(p[s + i]);
+            for (int i = 1; i <= k.m; ++i) out.push_back(p[s + i]);
+        }
+    }
+    // Points after the last ring stay where they were.
+    const int used = rings.back().start + rings.back().len;
+    out.insert(out.end(), p.begin() + used, p.end());
+    p = std::move(out);
+}
+
+void CMapDataStore::RemoveDuplicateRings(std::vector<Point3>& p) {
+    const auto rings = ringsOf(p);
+    std::vector<char> removed(rings.size(), 0), paired(rings.size(), 0);
+    auto matches = [&](const Ring& a, const Ring& b) {
+        if (a.len != b.len) return false;
+        std::vector<char> taken(static_cast<std::size_t>(a.len), 0);
+        for (int i = 0; i + 1 < b.len; ++i) {
+            bool found = false;
+            for (int j = 0; j + 1 < a.len; ++j)
+                if (!taken[j] && p[a.start + j].x == p[b.start + i].x && p[a.start + j].y == p[b.start + i].y) {
+                    taken[j] = 1;
+                    found = true;
+                    break;
+                }
+            if (!found) return false;
+        }
+        return true;
+    };
+    for (std::size_t a = 0; a < rings.size(); ++a) {
+        if (paired[a]) continue;
+        for (std::size_t b = a + 1; b < rings.size(); ++b) {
+            if (paired[b] || !matches(rings[a], rings[b])) continue;
+            paired[a] = paired[b] = 1;
+            removed[b] = 1;
+            if (PointInPolygon(p[rings[a].start], p)) removed[a] = 1;
+            break;
+        }
+    }
+    std::vector<Point3> out;
+    int at = 0;
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+        if (!removed[r]) out.insert(out.end(), p.begin() + rings[r].start, p.begin() + rings[r].start + rings[r].len);
+        at = rings[r].start + rings[r].len;
+    }
+    out.insert(out.end(), p.begin() + at, p.end());
+    p = std::move(out);
+}
+
+void CMapDataStore::OrientRings(std::vector<Point3>& p) {
+    // A ring is a hole when its first point lies inside an odd number of the other rings.
+    // Testing it against the whole list, its own ring included, would depend on where the
+    // ring starts: the point is always on its own ring's boundary.
+    const auto rings = ringsOf(p);
+    std::vector<std::vector<EdgeRecord>> edges(rings.size());
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+        std::vector<Point3> cleaned;
+        CleanPointList(std::span<const Point3>(p).subspan(rings[r].start, rings[r].len), cleaned);
+        BuildEdgeList(cleaned, edges[r]);
+    }
+    // A ray to the right from a point above, below or right of a ring meets none of its edges.
+    struct Box {
+        double minY, maxY, maxX;
+    };
+    std::vector<Box> boxes(rings.size(), Box{0, -1, 0});
+    for (std::size_t r = 0; r < rings.size(); ++r)
+        for (const EdgeRecord& e : edges[r]) {
+            if (boxes[r].minY > boxes[r].maxY) boxes[r] = Box{e.sy, e.sy, e.sx};
+            boxes[r].minY = std::min({boxes[r].minY, e.sy, e.ey});
+            boxes[r].maxY = std::max({boxes[r].maxY, e.sy, e.ey});
+            boxes[r].maxX = std::max({boxes[r].maxX, e.sx, e.ex});
+        }
+    std::vector<char> reverse(rings.size(), 0);
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+        int around = 0;
+        const Point3& q = p[rings[r].start];
+        for (std::size_t o = 0; o < rings.size(); ++o) {
+            if (o == r || edges[o].empty() || q.y < boxes[o].minY || q.y > boxes[o].maxY || q.x > boxes[o].maxX) continue;
+            around += PointInEdges(q, edges[o]);
+        }
+        const bool inside = around % 2 == 1;
+        const double area = SignedArea(std::span<const Point3>(p).subspan(rings[r].start, rings[r].len));
+        reverse[r] = (!inside && area < 0) || (inside && area > 0);
+    }
+    for (std::size_t r = 0; r < rings.size(); ++r)
+        if (reverse[r]) std::reverse(p.begin() + rings[r].start + 1, p.begin() + rings[r].start + rings[r].len - 1);
+}
+
+namespace {
+// Pixel rows of a polygon's even-odd fill with vertices rounded to whole numbers.
+bool sameRegion(std::span<const Point3> a, std::span<const Point3> b) {
+    // Rings are taken from the given points; rounding may make a ring's points repeat its
+    // opening point early.
+    std::vector<Point3> ra, rb;
+    auto roundedEdges = [](std::span<const Point3> p, std::vector<Point3>& r) {
+        r.resize(p.size());
+        for (std::size_t i = 0; i < p.size(); ++i) r[i] = Point3{std::trunc(p[i].x + 0.5), std::trunc(p[i].y + 0.5), 0};
+        std::vector<int> lengths;
+        CMapDataStore::SplitRings(p, lengths, true);
+        std::vector<EdgeRecord> e;
+        std::size_t at = 0;
+        for (int len : lengths) {
+            for (int k = 0; k + 1 < len; ++k) {
+                EdgeRecord x;
+                x.sx = r[at + k].x, x.sy = r[at + k].y, x.ex = r[at + k + 1].x, x.ey = r[at + k + 1].y;
+                e.push_back(x);
+            }
+            at += static_cast<std::size_t>(len);
+        }
+        return e;
+    };
+    const std::vector<EdgeRecord> ea = roundedEdges(a, ra), eb = roundedEdges(b, rb);
+    auto spans = [](const std::vector<EdgeRecord>& e, double yc) {
+        std::vector<double> xs;
+        for (const EdgeRecord& r : e) {
+            const double y0 = std::min(r.sy, r.ey), y1 = std::max(r.sy, r.ey);
+            if (yc < y0 || yc >= y1) continue;
+            xs.push_back(r.sx + (yc - r.sy) * (r.ex - r.sx) / (r.ey - r.sy));
+        }
+        std::sort(xs.begin(), xs.end());
+        std::vector<std::pair<long long, long long>> px;  // covered pixel columns [from, to)
+        for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
+            const long long from = static_cast<long long>(std::ceil(xs[i] - 0.5));
+            const long long to = static_cast<long long>(std::ceil(xs[i + 1] - 0.5));
+            if (from >= to) continue;
+            if (!px.empty() && px.back().second >= from)
+                px.back().second = std::max(px.back().second, to);
+            else
+                px.emplace_back(from, to);
+        }
+        return px;
+    };
+    double lo = 1e300, hi = -1e300;
+    for (const auto* r : {&ra, &rb})
+        for (const Point3& q : *r) lo = std::min(lo, q.y), hi = std::max(hi, q.y);
+    if (ra.empty() || rb.empty()) return ra.empty() && rb.empty();
+    if (hi - lo > 1e6) return false;  // too large to compare row by row
+    // Two regions that cover no pixel at all are not taken as equal: that would turn two
+    // small disjoint polygons into a copy of the first.
+    bool covered = false;
+    for (double y = std::floor(lo); y <= hi; y += 1.0) {
+        const auto sa = spans(ea, y + 0.5);
+        if (sa != spans(eb, y + 0.5)) return false;
+        covered = covered || !sa.empty();
+    }
+    return covered;
+}
+
+int overlay(std::span<const Point3> a, std::span<const Point3> b, std::vector<Point3>& out, bool unionMode) {
+    out.clear();
+    if (a.size() < 3 || b.size() < 3) return 0;
+    std::vector<EdgeRecord> ea, eb;
+    CMapDataStore::BuildEdgeList(a, ea);
+    CMapDataStore::BuildEdgeList(b, eb);
+    // Split both lists at every crossing. Pairs whose boxes do not meet cannot cross.
+    for (std::size_t i = 0; i < ea.size(); ++i) {
+        for (std::size_t j = 0; j < eb.size(); ++j) {
+            const EdgeRecord &p = ea[i], &q = eb[j];
+            if (std::max(p.sx, p.ex) < std::min(q.sx, q.ex) || std::max(q.sx, q.ex) < std::min(p.sx, p.ex) ||
+                std::max(p.sy, p.ey) < std::min(q.sy, q.ey) || std::max(q.sy, q.ey) < std::min(p.sy, p.ey))
+                continue;
+            Point3 x;
+            if (CMapDataStore::IntersectSegments({p.sx, p.sy, 0}, {p.ex, p.ey, 0}, {q.sx, q.sy, 0}, {q.ex, q.ey, 0}, &x,
+                                                 false) != 1)
+                continue;
+            CMapDataStore::SplitEdgeAt(x, ea, static_cast<int>(i));
+            CMapDataStore::SplitEdgeAt(x, eb, static_cast<int>(j));
+        }
+    }
+    CMapDataStore::SetEdgeMidpoints(ea);
+    CMapDataStore::SetEdgeMidpoints(eb);
+    std::vector<EdgeRecord> result;
+    result.reserve(2 * (ea.size() + eb.size()));
+    // Shared edges.
+    std::unordered_map<XY, std::vector<int>, XYHash> ebAt;
+    for (int j = 0; j < static_cast<int>(eb.size()); ++j) ebAt[startOf(eb[j])].push_back(j);
+    for (EdgeRecord& e : ea) {
+        if (e.used) continue;
+        int match = -1;
+        for (const XY& p : {startOf(e), endOf(e)}) {
+            auto it = ebAt.find(p);
+            if (it == ebAt.end()) continue;
+            for (int j : it->second)
+                if (!eb[j].used && sameEnds(e, eb[j]) && (match < 0 || j < match)) match = j;
+        }
+        if (match < 0) continue;
+        EdgeRecord& f = eb[match];
+        if (unionMode) {
+            result.push_back(e);
+            result.push_back(f);
+            e.used = f.used = 1;
+        } else {
+            e.used = f.used = 1;
+            e.shared = f.shared = 1;
+            result.push_back(e);
+        }
+    }
+    for (EdgeRecord& e : ea)
+        if (!e.used && (CMapDataStore::PointInEdges({e.mx, e.my, 0}, eb) == 1) != unionMode) result.push_back(e);
+    for (EdgeRecord& e : eb)
+        if (!e.used && (CMapDataStore::PointInEdges({e.mx, e.my, 0}, ea) == 1) != unionMode) result.push_back(e);
+    for (EdgeRecord& e : result) e.used = 0;
+    if (result.empty()) {
+        if (!sameRegion(a, b)) return 0;
+        out.assign(a.begin(), a.end());
+        CMapDataStore::OrientRings(out);
+        return static_cast<int>(out.size());
+    }
+    CMapDataStore::ChainEdges(out, result, unionMode);
+    CMapDataStore::NormalizeRings(out);
+    CMapDataStore::RemoveDuplicateRings(out);
+    CMapDataStore::OrientRings(out);
+    return static_cast<int>(out.size());
+}
+
+}  // namespace
+
+int BufferPolygon(std::span<const Point3> a, std::span<const Point3> b, std::vector<Point3>& out) {
+    return overlay(a, b, out, false);
+}
+
+int CMapDataStore::BufferPolygonUnion(std::span<const Point3> a, std::span<const Point3> b, std::vector<Point3>& out) {
+    return overlay(a, b, out, true);
+}
+
+void CMapDataStore::SnapPoints(std::span<const Point3> p, std::span<const Point3> q, std::vector<Point3>& out) {
+    // Cells twice the snap distance wide: a point within 0.0001 lies in a neighbouring cell.
+    constexpr double kSnap = 0.0001, kCell = 0.0002;
+    std::unordered_map<long long, std::vector<int>> grid;
+    auto cell = [&](double v) { return static_cast<long long>(std::floor(v / kCell)); };
+    auto key = [](long long cx, long long cy) { return cx * 73856093LL ^ cy * 19349663LL; };
+    for (int i = 0; i < static_cast<int>(p.size()); ++i) grid[key(cell(p[i].x), cell(p[i].y))].push_back(i);
+    out.assign(q.begin(), q.end());
+    for (Point3& pt : out) {
+        int best = -1;
+        const long long cx = cell(pt.x), cy = cell(pt.y);
+        for (long long dx = -1; dx <= 1; ++dx)
+            for (long long dy = -1; dy <= 1; ++dy) {
+                auto it = grid.find(key(cx + dx, cy + dy));
+                if (it == grid.end()) continue;
+                for (int i : it->second)
+                    if ((best < 0 || i < best) && Hypot(p[i].x - pt.x, p[i].y - pt.y) <= kSnap) best = i;
+            }
+        if (best >= 0) pt.x = p[best].x, pt.y = p[best].y;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Stored data
+
+namespace {
+// The datum's points in map coordinates (its group's origin added).
+std::vector<Point3> absolute(const DatumRecord& d, const GroupRecord& g) {
+    std::vector<Point3> p(d.points.size());
+    for (std::size_t i = 0; i < p.size(); ++i) p[i] = Point3{d.points[i].x + g.originX, d.points[i].y + g.originY, 0};
+    return p;
+}
+}  // namespace
+
+bool CMapDataStore::ExtentsOverlap(const IntRect& a, const IntRect& b) {
+    return a.left <= b.right && a.right >= b.left && a.top <= b.bottom && a.bottom >= b.top;
+}
+
+int CMapDataStore::storePolygon(std::string_view code, int grpNo, const std::vector<Point3>& absolutePoints) {
+    const int slot = FindGroupSlot(code, grpNo);
+    const GroupRecord& g = groups_[slot];
+    const double ox = g.originX, oy = g.originY;
+    const int id = GetFreeDatumId(code, grpNo, 0);
+    if (!AddDatum(code, grpNo, id, 0)) return -1;
+    for (const Point3& p : absolutePoints) AddDatumPoint(code, grpNo, id, p.x - ox, p.y - oy, 0);
+    return id;
+}
+
+int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, std::string_view codeB, int grpNoB,
+                                  std::string_view codeC, int grpNoC, std::vector<std::int32_t>& idsA,
+                                  std::vector<std::int32_t>& idsB, std::vector<std::int32_t>& idsC) {
+    if (mode != 0) return 0;
+    const int ga = FindGroupSlot(codeA, grpNoA), gb = FindGroupSlot(codeB, grpNoB), gc = FindGroupSlot(codeC, grpNoC);
+    if (ga < 0 || gb < 0 || gc < 0) return 0;
+    if (groupLayerType(ga) != LTypePolygon || groupLayerType(gb) != LTypePolygon || groupLayerType(gc) != LTypePolygon)
+        return 0;
+    // Results go into C, which may be A or B: work on copies of the operands.
+    const GroupRecord A = groups_[ga];
+    const GroupRecord B = groups_[gb];
+    // Rectangles are relative to their groups' origins; compare them where they lie.
+    auto shifted = [](const IntRect& r, const GroupRecord& g) {
+        return IntRect{TruncToInt(r.left + g.originX), TruncToInt(r.top + g.originY), TruncToInt(r.right + g.originX),
+                       TruncToInt(r.bottom + g.originY)};
+    };
+    std::vector<std::vector<Point3>> cleanB(B.data.size());
+    std::vector<char> haveB(B.data.size(), 0);
+    int stored = 0;
+    std::vector<Point3> ca, res;
+    for (const DatumRecord& a : A.data) {
+        if (a.pointCount() < 3) continue;
+        bool haveA = false;
+        const IntRect ra = shifted(a.rect, A);
+        for (std::size_t j = 0; j < B.data.size(); ++j) {
+            const DatumRecord& b = B.data[j];
+            if (!ExtentsOverlap(ra, shifted(b.rect, B)) || b.pointCount() < 3) continue;
+            if (!haveA) CleanPointList(absolute(a, A), ca), haveA = true;
+            if (!haveB[j]) CleanPointList(absolute(b, B), cleanB[j]), haveB[j] = 1;
+            if (BufferPolygon(ca, cleanB[j], res) <= 2) continue;
+            const int id = storePolygon(codeC, grpNoC, res);
+            if (id < 0) continue;
+            idsA.push_back(a.datID);
+            idsB.push_back(b.datID);
+            idsC.push_back(id);
+            ++stored;
+        }
+    }
+    return stored;
+}
+
+int CMapDataStore::BufferActivePolygons(int mode, std::string_view code, int grpNo, std::vector<std::int32_t>& idsC) {
+    if (mode != 0 && mode != 1) return 0;
+    const int target = FindGroupSlot(code, grpNo);
+    if (target < 0 || groupLayerType(target) != LTypePolygon) return 0;
+    int operands = 0;
+    bool empty = false;
+    std::vector<Point3> acc, q, snapped, ca, cq, res;
+    for (int i = 0; i < indexCount_ && !empty; ++i) {
+        const IndexPair& p = pairs_[i];
+        const LayerRecord& l = layers_[p.layer];
+        const GroupRecord& g = groups_[p.group];
+        if (l.type != LTypePolygon || !l.display || !l.active || !g.inView) continue;
+        for (const DatumRecord& d : g.data) {
+            if (!d.active) continue;
+            if (d.pointCount() < 3) return 0;
+            q = absolute(d, g);
+            ++operands;
+            if (operands == 1) {
+                acc = q;
+                continue;
+            }
+            SnapPoints(acc, q, snapped);
+            CleanPointList(acc, ca);
+            CleanPointList(snapped, cq);
+            if (mode == 1)
+                BufferPolygonUnion(ca, cq, res);
+            else
+                BufferPolygon(ca, cq, res);
+            acc = res;
+            if (acc.empty()) {
+                empty = true;
+                break;
+            }
+        }
+    }
+    if (operands < 2 || acc.size() <= 2) return 0;
+    const int id = storePolygon(code, grpNo, acc);
+    if (id < 0) return 0;
+    idsC.assign(1, id);
+    return 1;
+}
+
+}  // namespace dorn::mapcontrol

@@ -1,0 +1,217 @@
+// Rings, edge lists, segment intersection and point in polygon.
+
+#include "mapcontrol/store/map_data_store.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace dorn::mapcontrol {
+
+namespace {
+bool sameXY(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y; }
+}  // namespace
+
+double CMapDataStore::RoundSixDecimals(double v) {
+    // Printed with six decimals and read back, independent of the locale.
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+    if (r.ec != std::errc()) return v;
+    double out = v;
+    std::from_chars(buf, r.ptr, out);
+    return out;
+}
+
+int CMapDataStore::SplitRings(std::span<const Point3> points, std::vector<int>& lengths, bool alwaysScan) {
+    lengths.clear();
+    const int n = static_cast<int>(points.size());
+    if (n == 0) return 0;
+    if (!alwaysScan && sameXY(points.front(), points.back())) {
+        lengths.push_back(n);
+        return 1;
+    }
+    int i = 0;
+    while (i < n) {
+        const int open = i;
+        int len = 1;
+        bool closed = false;
+        int j = i + 1;
+        for (; j < n; ++j) {
+            ++len;
+            if (len >= 3 && sameXY(points[j], points[open])) {
+                closed = true;
+                break;
+            }
+        }
+        if (!closed) break;
+        lengths.push_back(len);
+        i = j + 1;
+    }
+    return static_cast<int>(lengths.size());
+}
+
+int CMapDataStore::CleanPointList(std::span<const Point3> in, std::vector<Point3>& out) {
+    out.clear();
+    if (in.empty()) return 0;
+    out.reserve(in.size());
+    auto rounded = [](const Point3& p) { return Point3{RoundSixDecimals(p.x), RoundSixDecimals(p.y), p.z}; };
+    out.push_back(rounded(in[0]));
+    std::size_t open = 0;
+    bool opensNext = false;
+    for (std::size_t i = 1; i < in.size(); ++i) {
+        const Point3 r = rounded(in[i]);
+        if (opensNext) {
+            out.push_back(r);
+            open = out.size() - 1;
+            opensNext = false;
+            continue;
+        }
+        if (sameXY(r, out.back())) continue;
+        out.push_back(r);
+        if (sameXY(r, out[open])) opensNext = true;
+    }
+    return static_cast<int>(out.size());
+}
+
+int CMapDataStore::BuildEdgeList(std::span<const Point3> points, std::vector<EdgeRecord>& edges) {
+    edges.clear();
+    std::vector<int> lengths;
+    SplitRings(points, lengths, true);
+    std::size_t total = 0;
+    for (int len : lengths) total += static_cast<std::size_t>(len - 1);
+    edges.reserve(total);
+    std::size_t offset = 0;
+    for (int len : lengths) {
+        for (int k = 0; k + 1 < len; ++k) {
+            const Point3& a = points[offset + k];
+            const Point3& b = points[offset + k + 1];
+            EdgeRecord e;
+            e.sx = a.x, e.sy = a.y;
+            e.ex = b.x, e.ey = b.y;
+            edges.push_back(e);
+        }
+        offset += static_cast<std::size_t>(len);
+    }
+    return static_cast<int>(edges.size());
+}
+
+int CMapDataStore::IntersectSegments(const Point3& a1, const Point3& a2, const Point3& b1, const Point3& b2,
+                                     Point3* out, bool sixDecimals) {
+    enum Kind { Vertical, Horizontal, General };
+    auto kindOf = [](const Point3& p, const Point3& q) {
+        if (p.x == q.x) return Vertical;
+        if (p.y == q.y) return Horizontal;
+        return General;
+    };
+    const Kind ka = kindOf(a1, a2), kb = kindOf(b1, b2);
+    if (ka == kb && ka != General) return 0;
+    const double ma = ka == General ? (a2.y - a1.y) / (a2.x - a1.x) : 0.0;
+    const double mb = kb == General ? (b2.y - b1.y) / (b2.x - b1.x) : 0.0;
+    double px = 0, py = 0;
+    // Segments that share an end point meet exactly there; the line formulas would put the
+    // point a rounding error away from it.
+    const bool a1Shared = sameXY(a1, b1) || sameXY(a1, b2), a2Shared = sameXY(a2, b1) || sameXY(a2, b2);
+    if ((a1Shared || a2Shared) && !(ka == General && kb == General && ma - mb == 0.0)) {
+        const Point3& s = a1Shared ? a1 : a2;
+        if (out) out->x = s.x, out->y = s.y;
+        return 1;
+    }
+    if (ka == General && kb == General) {
+        if (ma - mb == 0.0) return 0;
+        px = (ma * a1.x - mb * b1.x + b1.y - a1.y) / (ma - mb);
+        py = (ma * mb * (a1.x - b1.x) + ma * b1.y - mb * a1.y) / (ma - mb);
+    } else if (ka == General && kb == Vertical) {
+        px = b1.x, py = (b1.x - a1.x) * ma + a1.y;
+    } else if (ka == General && kb == Horizontal) {
+        px = (b1.y - a1.y) / ma + a1.x, py = b1.y;
+    } else if (ka == Vertical && kb == General) {
+        px = a1.x, py = (a1.x - b1.x) * mb + b1.y;
+    } else if (ka == Vertical && kb == Horizontal) {
+        px = a1.x, py = b1.y;
+    } else if (ka == Horizontal && kb == General) {
+        px = (a1.y - b1.y) / mb + b1.x, py = a1.y;
+    } else {  // a horizontal, b vertical
+        px = b1.x, py = a1.y;
+    }
+    if (out) {
+        out->x = sixDecimals ? RoundSixDecimals(px) : px;
+        out->y = sixDecimals ? RoundSixDecimals(py) : py;
+    }
+    auto within = [&](const Point3& p, const Point3& q) {
+        return std::min(p.x, q.x) <= px && px <= std::max(p.x, q.x) && std::min(p.y, q.y) <= py &&
+               py <= std::max(p.y, q.y);
+    };
+    return within(a1, a2) && within(b1, b2) ? 1 : -1;
+}
+
+int CMapDataStore::PointInEdges(const Point3& p, std::span<const EdgeRecord> edges) {
+    const int n = static_cast<int>(edges.size());
+    if (n == 0) return 0;
+    double f = edges[0].sx + 1.0;
+    for (const EdgeRecord& e : edges) {
+        if (e.sx > f) f = e.sx + 1.0;
+        if (e.ex > f) f = e.ex + 1.0;
+    }
+    const Point3 far{f, p.y, 0.0};
+    auto horizontal = [](const EdgeRecord& e) { return e.sy == e.ey; };
+    long long crossings = 0;
+    int s = 0;
+    while (s < n) {
+        int e = -1;
+        for (int j = s + 1; j < n; ++j)
+            if (edges[j].ex == edges[s].sx && edges[j].ey == edges[s].sy) {
+                e = j;
+                break;
+            }
+        if (e < 0) break;
+        int i = s;
+        while (i <= e) {
+            const EdgeRecord& E = edges[i];
+            if (horizontal(E) || p.y < std::min(E.sy, E.ey) || p.y > std::max(E.sy, E.ey)) {
+                ++i;
+                continue;
+            }
+            Point3 x;
+            if (IntersectSegments(p, far, Point3{E.sx, E.sy, 0}, Point3{E.ex, E.ey, 0}, &x, false) != 1) {
+                ++i;
+                continue;
+            }
+            if (!(x.x == E.ex && x.y == E.ey)) {
+                ++crossings;
+                ++i;
+                continue;
+            }
+            // Through the edge's end vertex: a vertex where the boundary turns back counts
+            // twice, one it passes through once.
+            int k = i;
+            for (int j = i + 1, steps = 0; steps < e - s + 1; ++j, ++steps) {
+                if (j > e) j = s;
+                if (j == i) break;
+                if (!horizontal(edges[j])) {
+                    k = j;
+                    break;
+                }
+            }
+            const int before = E.sy <= E.ey ? -1 : 1;
+            const int after = edges[k].ey >= E.ey ? -1 : 1;
+            if (k > i) {
+                crossings += 1 + (before != after ? 1 : 0);
+                i = k + 1;
+            } else {
+                if (before != after) crossings += 1;
+                break;
+            }
+        }
+        s = e + 1;
+    }
+    return crossings % 2 == 1 ? 1 : 0;
+}
+
+int CMapDataStore::PointInPolygon(const Point3& p, std::span<const Point3> polygon) {
+    std::vector<Point3> cleaned;
+    CleanPointList(polygon, cleaned);
+    std::vector<EdgeRecord> edges;
+    if (BuildEdgeList(cleaned, edges) < 1) return 0;
+    return PointInEdges(p, edges);
+}
+
+}  // namespace dorn::mapcontrol

@@ -1,0 +1,225 @@
+// Polygon intersection and union, and their results stored as new data.
+
+#include "mapcontrol/store/geometry/buffering.h"
+#include "mapcontrol/store/map_data_store.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace dorn::mapcontrol;
+
+namespace {
+
+using Pts = std::vector<Point3>;
+
+Pts rect(double x0, double y0, double x1, double y1) {
+    return {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}, {x0, y0, 0}};
+}
+
+struct Rings {
+    std::vector<int> lengths;
+    double area = 0;  // outer rings count positive, holes negative
+};
+
+Rings ringsOf(const Pts& p) {
+    Rings r;
+    CMapDataStore::SplitRings(p, r.lengths, true);
+    std::size_t at = 0;
+    for (int len : r.lengths) {
+        r.area += CMapDataStore::SignedArea(std::span<const Point3>(p).subspan(at, len));
+        at += len;
+    }
+    return r;
+}
+
+TEST(GeometryOverlay, TableOfCases) {
+    struct Case {
+        const char* name;
+        Pts a, b;
+        double interArea;
+        std::vector<int> interRings;
+        double unionArea;
+        std::vector<int> unionRings;
+    } cases[] = {
+        {"identical squares", rect(0, 0, 10, 10), rect(0, 0, 10, 10), 100, {5}, 100, {5}},
+        {"corner overlap", rect(0, 0, 10, 10), rect(5, 5, 15, 15), 25, {5}, 175, {9}},
+        {"disjoint", rect(0, 0, 10, 10), rect(20, 0, 30, 10), 0, {}, 200, {5, 5}},
+        {"one inside the other", rect(0, 0, 10, 10), rect(2, 2, 8, 8), 36, {5}, 100, {5}},
+        {"sharing one edge", rect(0, 0, 10, 10), rect(10, 0, 20, 10), 0, {}, 200, {7}},
+        {"crossing bars", rect(0, 4, 20, 6), rect(9, 0, 11, 20), 4, {5}, 76, {13}},
+    };
+    for (const auto& c : cases) {
+        Pts out;
+        BufferPolygon(c.a, c.b, out);
+        Rings ri = ringsOf(out);
+        EXPECT_NEAR(ri.area, c.interArea, 1e-9) << c.name;
+        EXPECT_EQ(ri.lengths, c.interRings) << c.name;
+        CMapDataStore::BufferPolygonUnion(c.a, c.b, out);
+        Rings ru = ringsOf(out);
+        EXPECT_NEAR(ru.area, c.unionArea, 1e-9) << c.name;
+        EXPECT_EQ(ru.lengths, c.unionRings) << c.name;
+    }
+}
+
+TEST(GeometryOverlay, SharedEdgeUnionKeepsItsEndPoints) {
+    Pts out;
+    CMapDataStore::BufferPolygonUnion(rect(0, 0, 10, 10), rect(10, 0, 20, 10), out);
+    ASSERT_EQ(out.size(), 7u);
+    int onShared = 0;
+    for (const Point3& p : out) {
+        if (p.x == 10 && (p.y == 0 || p.y == 10)) ++onShared;
+        EXPECT_FALSE(p.x == 10 && p.y == 5);
+    }
+    EXPECT_EQ(onShared, 2);
+    EXPECT_GT(CMapDataStore::SignedArea(out), 0);
+}
+
+TEST(GeometryOverlay, SeveralRingsStartAtTheirLowestVertex) {
+    Pts out;
+    CMapDataStore::BufferPolygonUnion(rect(20, 5, 30, 15), rect(0, 0, 10, 10), out);
+    std::vector<int> lengths;
+    ASSERT_EQ(CMapDataStore::SplitRings(out, lengths, true), 2);
+    EXPECT_EQ(out[0].x, 0);  // the ring with the smaller lowest vertex comes first
+    EXPECT_EQ(out[0].y, 0);
+    EXPECT_EQ(out[5].x, 20);
+    EXPECT_EQ(out[5].y, 5);
+    // Rings with holes keep outer rings positive and holes negative.
+    Pts holed = rect(0, 0, 30, 30);
+    const Pts hole = rect(10, 10, 20, 20);
+    holed.insert(holed.end(), hole.rbegin(), hole.rend());
+    BufferPolygon(holed, rect(0, 0, 30, 30), out);
+    EXPECT_NEAR(ringsOf(out).area, 800, 1e-9);
+    std::size_t second = 0;
+    CMapDataStore::SplitRings(out, lengths, true);
+    ASSERT_EQ(lengths.size(), 2u);
+    second = lengths[0];
+    EXPECT_GT(CMapDataStore::SignedArea(std::span<const Point3>(out).first(lengths[0])), 0);
+    EXPECT_LT(CMapDataStore::SignedArea(std::span<const Point3>(out).subspan(second, lengths[1])), 0);
+}
+
+TEST(GeometryOverlay, DegenerateInputNeitherCrashesNorLoops) {
+    const Pts shapes[] = {
+        {{1, 1, 0}},
+        {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+        {{0, 0, 0}, {10, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 0, 0}},         // zero-length edge
+        {{0, 0, 0}, {10, 0, 0}, {5, 5, 0}, {10, 10, 0}, {0, 10, 0}, {5, 5, 0}, {0, 0, 0}},  // self-touching
+        {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {0, 0, 0}},                        // no area
+        {{0, 0, 0}, {10, 10, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 0}},          // bow tie
+        rect(0, 0, 10, 10),
+    };
+    for (const Pts& a : shapes)
+        for (const Pts& b : shapes) {
+            Pts out;
+            BufferPolygon(a, b, out);
+            CMapDataStore::BufferPolygonUnion(a, b, out);
+            EXPECT_LE(out.size(), 4 * (a.size() + b.size()));
+        }
+}
+
+TEST(GeometryOverlay, SnapAndExtents) {
+    const Pts p{{0, 0, 0}, {10, 0, 0}, {10.00005, 0, 0}};
+    const Pts q{{0.00005, 0.00005, 5}, {10.0001, 0, 0}, {3, 3, 0}, {0.00011, 0, 0}};
+    Pts out;
+    CMapDataStore::SnapPoints(p, q, out);
+    EXPECT_EQ(out[0].x, 0);
+    EXPECT_EQ(out[0].y, 0);
+    EXPECT_EQ(out[0].z, 5);
+    EXPECT_EQ(out[1].x, 10);  // the first point of p within reach wins
+    EXPECT_EQ(out[2].x, 3);
+    EXPECT_EQ(out[3].x, 0.00011);  // just out of reach
+    EXPECT_TRUE(CMapDataStore::ExtentsOverlap({0, 0, 10, 10}, {10, 10, 20, 20}));  // touching borders
+    EXPECT_FALSE(CMapDataStore::ExtentsOverlap({0, 0, 10, 10}, {11, 0, 20, 10}));
+}
+
+// ---- stored results ----
+
+struct OverlayStore {
+    std::unique_ptr<CMapDataStore> s = std::make_unique<CMapDataStore>();
+    OverlayStore() {
+        s->Init();
+        EXPECT_TRUE(s->AllocGroup("A", 1, LTypePolygon, "", 1, 0, 0));
+        EXPECT_TRUE(s->AllocGroup("B", 1, LTypePolygon, "", 2, 0, 0));
+        EXPECT_TRUE(s->AllocGroup("C", 1, LTypePolygon, "", 3, 100, 100));  // results relative to (100, 100)
+        EXPECT_TRUE(s->AllocGroup("L", 1, LTypeLine, "", 4, 0, 0));
+    }
+    void add(const char* code, int id, const Pts& p, bool active = false) {
+        EXPECT_TRUE(s->AddDatum(code, 1, id, 0));
+        for (const Point3& q : p) EXPECT_TRUE(s->AddDatumPoint(code, 1, id, q.x, q.y, 0));
+        if (active) {
+            EXPECT_TRUE(s->SetDatumInfoEx(code, 1, id, 0, 1));
+        }
+    }
+    Pts absolute(const char* code, int id) {
+        std::vector<double> x, y;
+        EXPECT_TRUE(s->GetDatumPoints(id, code, 1, x, y));
+        Pts p;
+        for (std::size_t i = 0; i < x.size(); ++i) p.push_back({x[i], y[i], 0});
+        return p;
+    }
+    void allInView() {
+        for (int g = 0; g < s->groupCount(); ++g) s->groupMutable(g).inView = 1;
+    }
+};
+
+TEST(GeometryOverlayStore, BufferPolygonsPairsMeetingRectangles) {
+    OverlayStore f;
+    f.add("A", 1, rect(0, 0, 10, 10));
+    f.add("A", 2, rect(50, 50, 60, 60));
+    f.add("B", 5, rect(5, 5, 15, 15));
+    f.add("B", 6, rect(10, 10, 20, 20));  // touches A1 only at a corner
+    f.add("B", 7, {{0, 0, 0}, {1, 1, 0}});
+    std::vector<std::int32_t> ia, ib, ic;
+    EXPECT_EQ(f.s->BufferPolygons(0, "A", 1, "B", 1, "C", 1, ia, ib, ic), 1);
+    EXPECT_EQ(ia, std::vector<std::int32_t>{1});
+    EXPECT_EQ(ib, std::vector<std::int32_t>{5});
+    EXPECT_EQ(ic, std::vector<std::int32_t>{1});
+    const Pts result = f.absolute("C", 1);
+    EXPECT_NEAR(ringsOf(result).area, 25, 1e-9);
+    // Stored relative to C's origin: the points read back where the overlap is.
+    EXPECT_EQ(f.s->findDatum("C", 1, 1)->points[0].x + 100, result[0].x);
+    for (const Point3& p : result) EXPECT_TRUE(p.x >= 5 && p.x <= 10 && p.y >= 5 && p.y <= 10);
+
+    std::vector<std::int32_t> none;
+    EXPECT_EQ(f.s->BufferPolygons(1, "A", 1, "B", 1, "C", 1, none, none, none), 0);
+    EXPECT_EQ(f.s->BufferPolygons(0, "A", 1, "L", 1, "C", 1, none, none, none), 0);
+    EXPECT_EQ(f.s->BufferPolygons(0, "A", 1, "B", 9, "C", 1, none, none, none), 0);
+    EXPECT_TRUE(none.empty());
+}
+
+TEST(GeometryOverlayStore, ActivePolygonsFoldInDrawingOrder) {
+    OverlayStore f;
+    f.add("A", 1, rect(0, 0, 10, 10), true);
+    f.allInView();
+    std::vector<std::int32_t> ids;
+    EXPECT_EQ(f.s->BufferActivePolygons(1, "C", 1, ids), 0);  // one operand only
+    f.add("A", 2, rect(5, 0, 15, 10), true);
+    f.add("B", 3, rect(0, 5.00004, 20, 20), true);  // snapped onto nothing: no point near
+    f.allInView();
+    EXPECT_EQ(f.s->BufferActivePolygons(2, "C", 1, ids), 0);
+    EXPECT_EQ(f.s->BufferActivePolygons(0, "L", 1, ids), 0);
+    ASSERT_EQ(f.s->BufferActivePolygons(1, "C", 1, ids), 1);
+    ASSERT_EQ(ids.size(), 1u);
+    // Drawing order: B (index 2) first, then A's two squares.
+    EXPECT_NEAR(ringsOf(f.absolute("C", ids[0])).area, 20 * 14.99996 + 15 * 5.00004, 1e-6);
+    ASSERT_EQ(f.s->BufferActivePolygons(0, "C", 1, ids), 1);
+    EXPECT_NEAR(ringsOf(f.absolute("C", ids[0])).area, 5 * 4.99996, 1e-6);
+    // A selected polygon of fewer than three points stops everything.
+    f.add("A", 4, {{0, 0, 0}, {1, 1, 0}}, true);
+    EXPECT_EQ(f.s->BufferActivePolygons(1, "C", 1, ids), 0);
+}
+
+TEST(GeometryOverlayStore, SecondOperandSnapsToTheFirst) {
+    OverlayStore f;
+    f.add("B", 1, rect(0, 0, 10, 10), true);
+    f.add("A", 2, rect(10.00005, 0, 20, 10.00007), true);
+    f.allInView();
+    std::vector<std::int32_t> ids;
+    ASSERT_EQ(f.s->BufferActivePolygons(1, "C", 1, ids), 1);
+    const Pts r = f.absolute("C", ids[0]);
+    EXPECT_EQ(r.size(), 7u);  // one ring around both: the near points were moved together
+    EXPECT_NEAR(ringsOf(r).area, 200.00035, 1e-6);
+}
+
+}  // namespace

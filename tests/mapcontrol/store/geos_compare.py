@@ -1,0 +1,156 @@
+#!/usr/bin/python3
+"""Spatial relations and polygon overlays of the map store against GEOS (shapely).
+
+Generated cases in general position (random coordinates: no vertex on another edge, no
+collinear edges), plus shared copies for equality. Usage: geos_compare.py <geometry_oracle>
+
+Where the store's relations deliberately differ from GEOS, the expected value is taken from
+the GEOS relations that the store's rule stands for:
+- polygon crosses polygon: "not equal, and overlaps or contains" (GEOS: never, area/area);
+- polygon crosses line: the line crosses the polygon, or the polygon contains the line;
+- polygon crosses point: the polygon contains the point;
+- line overlaps polygon and polygon overlaps line: the line crosses the polygon (GEOS
+  overlaps needs equal dimensions);
+- a line contains its end points (no boundary of lines): point within line compares with
+  line.intersects(point).
+"""
+
+import math
+import random
+import subprocess
+import sys
+
+from shapely.geometry import LineString, Point, Polygon
+from shapely.ops import unary_union
+
+OPS = ["equals", "disjoint", "intersects", "touches", "crosses", "within", "contains", "overlaps"]
+
+
+def star(rng, cx, cy, r, n):
+    """A simple polygon: points at increasing angles around a centre, closing point included."""
+    angles = sorted(rng.uniform(0, 2 * math.pi) for _ in range(n))
+    pts = []
+    for a in angles:
+        rr = r * rng.uniform(0.4, 1.0)
+        pts.append((cx + rr * math.cos(a), cy + rr * math.sin(a)))
+    return pts + [pts[0]]
+
+
+def polyline(rng, cx, cy, r, n):
+    return [(cx + rng.uniform(-r, r), cy + rng.uniform(-r, r)) for _ in range(n)]
+
+
+def geom(kind, pts):
+    if kind == 1:
+        return Point(pts[0])
+    if kind == 2:
+        return LineString(pts)
+    return Polygon(pts)
+
+
+def expected(qk, q, dk, d):
+    g = {op: getattr(q, op)(d) for op in OPS}
+    if qk == 3 and dk == 3:
+        g["crosses"] = (not q.equals(d)) and (q.overlaps(d) or q.contains(d))
+    if qk == 3 and dk == 2:
+        g["crosses"] = d.crosses(q) or q.contains(d)
+        g["overlaps"] = d.crosses(q)
+    if qk == 3 and dk == 1:
+        g["crosses"] = q.contains(d)
+    if qk == 2 and dk == 3:
+        g["overlaps"] = q.crosses(d)
+    if qk == 1 and dk == 2:
+        g["within"] = d.intersects(q)
+    if qk == 2 and dk == 1:
+        g["contains"] = q.intersects(d)
+    return [1 if g[op] else 0 for op in OPS]
+
+
+def make(rng, kind, cx, cy):
+    if kind == 1:
+        return [(cx + rng.uniform(-3, 3), cy + rng.uniform(-3, 3))]
+    if kind == 2:
+        return polyline(rng, cx, cy, rng.uniform(1, 8), rng.randint(2, 6))
+    return star(rng, cx, cy, rng.uniform(1, 8), rng.randint(3, 12))
+
+
+def enc(pts):
+    return "%d %s" % (len(pts), " ".join("%.17g %.17g" % p for p in pts))
+
+
+def area_of_rings(flat):
+    """Area of an even-odd point list of closed rings, as shapely sees it."""
+    rings, cur = [], []
+    for p in flat:
+        cur.append(p)
+        if len(cur) >= 4 and cur[-1] == cur[0]:
+            rings.append(cur)
+            cur = []
+    if not rings:
+        return 0.0, 0
+    shape = Polygon(rings[0]).buffer(0)
+    for r in rings[1:]:
+        shape = shape.symmetric_difference(Polygon(r).buffer(0))
+    return shape.area, len(rings)
+
+
+def main():
+    tool = sys.argv[1]
+    rng = random.Random(20261217)
+    proc = subprocess.Popen([tool], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+    def ask(line):
+        proc.stdin.write(line + "\n")
+        proc.stdin.flush()
+        return proc.stdout.readline().split()
+
+    passed = failed = 0
+    for i in range(3000):
+        qk, dk = rng.randint(1, 3), rng.randint(1, 3)
+        q = make(rng, qk, 0, 0)
+        if i % 50 == 0 and qk == dk:
+            d = list(q)  # equal geometries
+        else:
+            d = make(rng, dk, rng.uniform(-10, 10), rng.uniform(-10, 10))
+        gq, gd = geom(qk, q), geom(dk, d)
+        if not gq.is_valid or not gd.is_valid or (qk == 2 and not gq.is_simple) or (dk == 2 and not gd.is_simple):
+            continue
+        got = [int(v) for v in ask("R %d %s %d %s" % (qk, enc(q), dk, enc(d)))]
+        want = expected(qk, gq, dk, gd)
+        if got == want:
+            passed += 1
+        else:
+            failed += 1
+            if failed <= 10:
+                print("relation mismatch", qk, q, dk, d, "got", got, "want", want)
+
+    for i in range(600):
+        a = star(rng, 0, 0, rng.uniform(2, 8), rng.randint(3, 14))
+        if i % 10 == 0:
+            b = star(rng, rng.uniform(-1, 1), rng.uniform(-1, 1), rng.uniform(0.2, 0.8), rng.randint(3, 8))  # inside
+        else:
+            b = star(rng, rng.uniform(-12, 12), rng.uniform(-12, 12), rng.uniform(2, 8), rng.randint(3, 14))
+        pa, pb = Polygon(a), Polygon(b)
+        if not pa.is_valid or not pb.is_valid:
+            continue
+        for op, ref in (("I", pa.intersection(pb)), ("U", unary_union([pa, pb]))):
+            out = ask("%s %s %s" % (op, enc(a), enc(b)))
+            n = int(out[0])
+            flat = [(float(out[1 + 2 * k]), float(out[2 + 2 * k])) for k in range(n)]
+            area, _ = area_of_rings(flat)
+            # The store rounds the operands to six decimals first: allow for that along the outlines.
+            if abs(area - ref.area) <= 1e-6 * (pa.length + pb.length) + 1e-9:
+                passed += 1
+            else:
+                failed += 1
+                if failed <= 10:
+                    print("overlay mismatch", op, a, b, "area", area, "want", ref.area)
+
+    proc.stdin.close()
+    proc.wait()
+    print("%d passed, %d failed" % (passed, failed))
+    return 0 if failed == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,156 @@
+// Rings, point cleaning, edge lists, segment intersection and point in polygon.
+
+#include "mapcontrol/store/map_data_store.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace dorn::mapcontrol;
+
+namespace {
+
+using Pts = std::vector<Point3>;
+const Point3 A{0, 0, 0}, B{10, 0, 0}, C{10, 10, 0}, D{0, 10, 0}, E{20, 20, 0}, F{30, 20, 0}, G{30, 30, 0};
+
+TEST(GeometryRings, SplitRings) {
+    struct Case {
+        const char* name;
+        Pts pts;
+        bool alwaysScan;
+        std::vector<int> lengths;
+    } cases[] = {
+        {"ends equal: one ring", {A, B, A, C, A}, false, {5}},
+        {"scanned: each closed ring", {A, B, A, C, A}, true, {3}},
+        {"two rings", {A, B, C, A, E, F, G, E}, false, {4, 4}},
+        {"a repeat right after the opening point does not close", {A, A, B, A}, true, {4}},
+        {"open tail is no ring", {A, B, C, A, E, F}, true, {4}},
+        {"nothing", {}, true, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<int> lengths{99};
+        EXPECT_EQ(CMapDataStore::SplitRings(c.pts, lengths, c.alwaysScan), static_cast<int>(c.lengths.size()))
+            << c.name;
+        EXPECT_EQ(lengths, c.lengths) << c.name;
+    }
+}
+
+TEST(GeometryRings, CleanPointList) {
+    struct Case {
+        const char* name;
+        Pts in, out;
+    } cases[] = {
+        {"beyond the sixth decimal", {{1.0000004, 2, 5}, {1.0000001, 2, 6}, {3, 3, 0}}, {{1.0, 2, 5}, {3, 3, 0}}},
+        {"rounding", {{0.1234567, -0.0000004, 1}}, {{0.123457, -0.0, 1}}},
+        {"repeats dropped", {A, B, B, C, A}, {A, B, C, A}},
+        {"a new ring opens even on a repeat", {A, B, C, A, A, E, F, A}, {A, B, C, A, A, E, F, A}},
+    };
+    for (const auto& c : cases) {
+        Pts out;
+        EXPECT_EQ(CMapDataStore::CleanPointList(c.in, out), static_cast<int>(c.out.size())) << c.name;
+        ASSERT_EQ(out.size(), c.out.size()) << c.name;
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            EXPECT_DOUBLE_EQ(out[i].x, c.out[i].x) << c.name;
+            EXPECT_DOUBLE_EQ(out[i].y, c.out[i].y) << c.name;
+            EXPECT_EQ(out[i].z, c.out[i].z) << c.name;
+        }
+    }
+}
+
+TEST(GeometryRings, BuildEdgeList) {
+    std::vector<EdgeRecord> edges;
+    const Pts two{A, B, C, A, E, F, G, E, {99, 99, 0}};
+    ASSERT_EQ(CMapDataStore::BuildEdgeList(two, edges), 6);
+    EXPECT_EQ(edges[2].sx, 10);
+    EXPECT_EQ(edges[2].ex, 0);  // closing edge of the first ring
+    EXPECT_EQ(edges[3].sx, 20);
+    EXPECT_EQ(edges[5].ex, 20);
+    for (const auto& e : edges) EXPECT_EQ(e.used + e.split + e.shared, 0);
+    EXPECT_EQ(CMapDataStore::BuildEdgeList(Pts{A, B}, edges), 0);
+}
+
+TEST(GeometryRings, IntersectSegments) {
+    struct Case {
+        const char* name;
+        Point3 a1, a2, b1, b2;
+        int result;
+        double x, y;
+    } cases[] = {
+        {"cross", {0, 0, 0}, {10, 10, 0}, {0, 10, 0}, {10, 0, 0}, 1, 5, 5},
+        {"vertical and horizontal", {5, -5, 0}, {5, 5, 0}, {0, 0, 0}, {10, 0, 0}, 1, 5, 0},
+        {"general and vertical", {0, 0, 0}, {10, 5, 0}, {4, -10, 0}, {4, 10, 0}, 1, 4, 2},
+        {"meeting at an end", {0, 0, 0}, {10, 0, 0}, {10, 0, 0}, {10, 10, 0}, 1, 10, 0},
+        {"lines meet beyond the segments", {0, 0, 0}, {1, 1, 0}, {0, 10, 0}, {1, 9, 0}, -1, 5, 5},
+        {"collinear vertical overlap", {0, 0, 0}, {0, 10, 0}, {0, 5, 0}, {0, 15, 0}, 0, 0, 0},
+        {"collinear horizontal overlap", {0, 0, 0}, {10, 0, 0}, {5, 0, 0}, {15, 0, 0}, 0, 0, 0},
+        {"parallel general", {0, 0, 0}, {10, 10, 0}, {0, 1, 0}, {10, 11, 0}, 0, 0, 0},
+        {"zero length counts as vertical", {3, 3, 0}, {3, 3, 0}, {3, 0, 0}, {3, 9, 0}, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        Point3 p{-1, -1, 7};
+        EXPECT_EQ(CMapDataStore::IntersectSegments(c.a1, c.a2, c.b1, c.b2, &p, false), c.result) << c.name;
+        if (c.result != 0) {
+            EXPECT_DOUBLE_EQ(p.x, c.x) << c.name;
+            EXPECT_DOUBLE_EQ(p.y, c.y) << c.name;
+        }
+    }
+    Point3 p;
+    EXPECT_EQ(CMapDataStore::IntersectSegments({0, 0, 0}, {3, 1, 0}, {1, 0, 0}, {1, 1, 0}, &p, true), 1);
+    EXPECT_EQ(p.y, 0.333333);
+}
+
+TEST(GeometryRings, PointInPolygon) {
+    const Pts square{A, B, C, D, A};
+    const Pts diamond{{5, 0, 0}, {10, 5, 0}, {5, 10, 0}, {0, 5, 0}, {5, 0, 0}};
+    // A notch from the top whose tip (5, 4) touches a ray at y = 4 and turns back.
+    const Pts notch{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {5, 4, 0}, {0, 10, 0}, {0, 0, 0}};
+    // An L shape whose horizontal edge at y = 5 lies on the ray.
+    const Pts ell{{0, 0, 0}, {10, 0, 0}, {10, 5, 0}, {5, 5, 0}, {5, 10, 0}, {0, 10, 0}, {0, 0, 0}};
+    const Pts withHole{A, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}, A, {5, 5, 0}, {15, 5, 0}, {15, 15, 0}, {5, 15, 0}, {5, 5, 0}};
+    struct Case {
+        const char* name;
+        const Pts* poly;
+        Point3 p;
+        int inside;
+    } cases[] = {
+        {"inside", &square, {5, 5, 0}, 1},
+        {"outside right", &square, {15, 5, 0}, 0},
+        {"outside left", &square, {-5, 5, 0}, 0},
+        {"outside above", &square, {5, 15, 0}, 0},
+        {"on a vertex", &square, {0, 0, 0}, 0},
+        {"on the right edge: that edge counts as crossed", &square, {10, 5, 0}, 1},
+        {"on the left edge: both edges count", &square, {0, 5, 0}, 0},
+        {"ray through two passing vertices, outside", &diamond, {-1, 5, 0}, 0},
+        {"ray through a passing vertex, inside", &diamond, {5, 5, 0}, 1},
+        {"ray touching a turning vertex, inside", &notch, {2, 4, 0}, 1},
+        {"ray touching a turning vertex, outside", &notch, {-2, 4, 0}, 0},
+        {"ray along a horizontal edge, inside", &ell, {2, 5, 0}, 1},
+        {"ray along a horizontal edge, outside", &ell, {-1, 5, 0}, 0},
+        {"in the hole", &withHole, {10, 10, 0}, 0},
+        {"between hole and outline", &withHole, {2, 10, 0}, 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CMapDataStore::PointInPolygon(c.p, *c.poly), c.inside) << c.name;
+    EXPECT_EQ(CMapDataStore::PointInPolygon({0, 0, 0}, Pts{A, B}), 0);
+    EXPECT_EQ(CMapDataStore::PointInPolygon({0, 0, 0}, Pts{}), 0);
+}
+
+TEST(GeometryRings, DegenerateInputDoesNotLoop) {
+    const Pts degenerate[] = {
+        {A},
+        {A, A, A, A},
+        {A, B, A},                    // two-edge ring
+        {A, B, B, B, C, A},           // zero-length edges
+        {A, B, C, A, B, C, A},        // runs through its start twice
+        {A, {10, 0, 0}, {20, 0, 0}, A},  // collinear, no area
+    };
+    for (const Pts& p : degenerate) {
+        std::vector<EdgeRecord> edges;
+        CMapDataStore::BuildEdgeList(p, edges);
+        for (const Point3& q : {Point3{5, 0, 0}, Point3{-1, 0, 0}, Point3{5, 5, 0}}) {
+            const int r = CMapDataStore::PointInPolygon(q, p);
+            EXPECT_TRUE(r == 0 || r == 1);
+        }
+    }
+}
+
+}  // namespace
