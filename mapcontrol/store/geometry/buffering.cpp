@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace dorn::mapcontrol {
 
@@ -291,13 +293,23 @@ void CMapDataStore::RemoveDuplicateRings(std::vector<Point3>& p) {
         }
         return true;
     };
+    // Only rings of the same length and the same point sum can match.
+    std::map<std::tuple<int, double, double>, std::vector<std::size_t>> groups;
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+        double sx = 0, sy = 0;
+        for (int i = 0; i + 1 < rings[r].len; ++i) sx += p[rings[r].start + i].x, sy += p[rings[r].start + i].y;
+        groups[{rings[r].len, sx, sy}].push_back(r);
+    }
+    std::vector<Point3> whole(p);
     for (std::size_t a = 0; a < rings.size(); ++a) {
         if (paired[a]) continue;
-        for (std::size_t b = a + 1; b < rings.size(); ++b) {
-            if (paired[b] || !matches(rings[a], rings[b])) continue;
+        double sx = 0, sy = 0;
+        for (int i = 0; i + 1 < rings[a].len; ++i) sx += p[rings[a].start + i].x, sy += p[rings[a].start + i].y;
+        for (std::size_t b : groups[{rings[a].len, sx, sy}]) {
+            if (b <= a || paired[b] || !matches(rings[a], rings[b])) continue;
             paired[a] = paired[b] = 1;
             removed[b] = 1;
-            if (PointInPolygon(p[rings[a].start], p)) removed[a] = 1;
+            if (PointInPolygon(p[rings[a].start], whole)) removed[a] = 1;
             break;
         }
     }
@@ -349,6 +361,191 @@ void CMapDataStore::OrientRings(std::vector<Point3>& p) {
     for (std::size_t r = 0; r < rings.size(); ++r)
         if (reverse[r]) std::reverse(p.begin() + rings[r].start + 1, p.begin() + rings[r].start + rings[r].len - 1);
 }
+
+// ---------------------------------------------------------------------------------------
+// Fast forms of the crossing split and the point-in-polygon classification
+
+EdgeLocator::EdgeLocator(const std::vector<EdgeRecord>& edges) : e_(edges) {
+    const int n = static_cast<int>(edges.size());
+    if (n == 0) return;
+    f_ = edges[0].sx + 1.0;
+    for (const EdgeRecord& e : edges) {
+        if (e.sx >= f_) f_ = e.sx + 1.0;
+        if (e.ex >= f_) f_ = e.ex + 1.0;
+    }
+    // Rings as the plain test finds them: up to the first edge after s that ends at edge s's
+    // start; the walk stops at a ring that does not close.
+    std::unordered_map<XY, std::vector<int>, XYHash> byEnd;
+    for (int i = 0; i < n; ++i) byEnd[endOf(edges[i])].push_back(i);
+    ring_.assign(static_cast<std::size_t>(n), -1);
+    next_.assign(static_cast<std::size_t>(n), -1);
+    int s = 0;
+    while (s < n) {
+        int e = -1;
+        auto it = byEnd.find(startOf(edges[s]));
+        if (it != byEnd.end()) {
+            auto jt = std::upper_bound(it->second.begin(), it->second.end(), s);
+            if (jt != it->second.end()) e = *jt;
+        }
+        if (e < 0) break;
+        const int r = static_cast<int>(rings_.size());
+        rings_.push_back({s, e});
+        // Next non-horizontal edge of each edge in its ring, wrapping; itself when none.
+        std::vector<int> nh;
+        for (int i = s; i <= e; ++i)
+            if (edges[i].sy != edges[i].ey) nh.push_back(i);
+        for (int i = s; i <= e; ++i) {
+            ring_[i] = r;
+            auto it = std::upper_bound(nh.begin(), nh.end(), i);
+            if (it != nh.end())
+                next_[i] = *it;
+            else if (!nh.empty() && nh.front() < i)
+                next_[i] = nh.front();
+            else
+                next_[i] = i;
+        }
+        s = e + 1;
+    }
+    // Buckets of non-horizontal ring edges by y, each in list order.
+    double lo = 0, hi = -1;
+    for (int i = 0; i < n; ++i) {
+        if (ring_[i] < 0 || edges[i].sy == edges[i].ey) continue;
+        const double a = std::min(edges[i].sy, edges[i].ey), b = std::max(edges[i].sy, edges[i].ey);
+        if (lo > hi) lo = a, hi = b;
+        lo = std::min(lo, a), hi = std::max(hi, b);
+    }
+    if (lo > hi) return;
+    y0_ = lo;
+    y1_ = hi;
+    buckets_.resize(static_cast<std::size_t>(std::max(1, n / 4)));
+    dy_ = (hi - lo) / static_cast<double>(buckets_.size());
+    if (!(dy_ > 0)) dy_ = 1.0;
+    for (int i = 0; i < n; ++i) {
+        if (ring_[i] < 0 || edges[i].sy == edges[i].ey) continue;
+        const int b0 = bucketOf(std::min(edges[i].sy, edges[i].ey)), b1 = bucketOf(std::max(edges[i].sy, edges[i].ey));
+        for (int b = b0; b <= b1; ++b) buckets_[b].push_back(i);
+    }
+}
+
+int EdgeLocator::bucketOf(double y) const {
+    const double v = (y - y0_) / dy_;
+    if (!(v >= 0)) return 0;
+    return std::min(static_cast<int>(buckets_.size()) - 1, static_cast<int>(v));
+}
+
+// The crossing parity of PointInEdges, visiting only the edges that the ray can meet.
+int EdgeLocator::inside(const Point3& p) const {
+    if (buckets_.empty()) return 0;
+    if (p.y < y0_ || p.y > y1_) return 0;
+    const Point3 far{f_, p.y, 0.0};
+    long long crossings = 0;
+    int doneRing = -1, skip = -1;
+    for (int i : buckets_[bucketOf(p.y)]) {
+        const EdgeRecord& E = e_[i];
+        if (ring_[i] == doneRing || i == skip) continue;
+        if (p.y < std::min(E.sy, E.ey) || p.y > std::max(E.sy, E.ey)) continue;
+        if (std::max(E.sx, E.ex) < p.x) continue;  // left of the ray's start: no crossing
+        Point3 x;
+        if (CMapDataStore::IntersectSegments(p, far, Point3{E.sx, E.sy, 0}, Point3{E.ex, E.ey, 0}, &x, false) != 1)
+            continue;
+        if (!(x.x == E.ex && x.y == E.ey)) {
+            ++crossings;
+            continue;
+        }
+        const int k = next_[i];
+        const int before = E.sy <= E.ey ? -1 : 1;
+        const int after = e_[k].ey >= E.ey ? -1 : 1;
+        if (k > i) {
+            crossings += 1 + (before != after ? 1 : 0);
+            skip = k;
+        } else {
+            if (before != after) crossings += 1;
+            doneRing = ring_[i];
+        }
+    }
+    return crossings % 2 == 1 ? 1 : 0;
+}
+
+namespace {
+
+// Every crossing of an edge of one list with an edge of the other cuts both edges there.
+// Crossings are computed on the original edges and found through a grid, so the work is
+// near the number of edges plus crossings.
+void splitAtCrossings(std::vector<EdgeRecord>& ea, std::vector<EdgeRecord>& eb) {
+    if (ea.empty() || eb.empty()) return;
+    double minX = ea[0].sx, maxX = ea[0].sx, minY = ea[0].sy, maxY = ea[0].sy;
+    for (const auto* list : {&ea, &eb})
+        for (const EdgeRecord& e : *list) {
+            minX = std::min({minX, e.sx, e.ex}), maxX = std::max({maxX, e.sx, e.ex});
+            minY = std::min({minY, e.sy, e.ey}), maxY = std::max({maxY, e.sy, e.ey});
+        }
+    const int side = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(ea.size() + eb.size()))));
+    const double cw = (maxX - minX) / side > 0 ? (maxX - minX) / side : 1.0;
+    const double ch = (maxY - minY) / side > 0 ? (maxY - minY) / side : 1.0;
+    auto cellX = [&](double x) { return std::clamp(static_cast<int>((x - minX) / cw), 0, side - 1); };
+    auto cellY = [&](double y) { return std::clamp(static_cast<int>((y - minY) / ch), 0, side - 1); };
+    std::vector<std::vector<int>> grid(static_cast<std::size_t>(side) * side);
+    for (int j = 0; j < static_cast<int>(eb.size()); ++j) {
+        const EdgeRecord& q = eb[j];
+        for (int gx = cellX(std::min(q.sx, q.ex)); gx <= cellX(std::max(q.sx, q.ex)); ++gx)
+            for (int gy = cellY(std::min(q.sy, q.ey)); gy <= cellY(std::max(q.sy, q.ey)); ++gy)
+                grid[static_cast<std::size_t>(gx) * side + gy].push_back(j);
+    }
+    std::vector<std::vector<Point3>> cutsA(ea.size()), cutsB(eb.size());
+    std::vector<int> stamp(eb.size(), -1);
+    for (int i = 0; i < static_cast<int>(ea.size()); ++i) {
+        const EdgeRecord& p = ea[i];
+        for (int gx = cellX(std::min(p.sx, p.ex)); gx <= cellX(std::max(p.sx, p.ex)); ++gx)
+            for (int gy = cellY(std::min(p.sy, p.ey)); gy <= cellY(std::max(p.sy, p.ey)); ++gy)
+                for (int j : grid[static_cast<std::size_t>(gx) * side + gy]) {
+                    if (stamp[j] == i) continue;
+                    stamp[j] = i;
+                    const EdgeRecord& q = eb[j];
+                    if (std::max(p.sx, p.ex) < std::min(q.sx, q.ex) || std::max(q.sx, q.ex) < std::min(p.sx, p.ex) ||
+                        std::max(p.sy, p.ey) < std::min(q.sy, q.ey) || std::max(q.sy, q.ey) < std::min(p.sy, p.ey))
+                        continue;
+                    Point3 x;
+                    if (CMapDataStore::IntersectSegments({p.sx, p.sy, 0}, {p.ex, p.ey, 0}, {q.sx, q.sy, 0},
+                                                         {q.ex, q.ey, 0}, &x, false) != 1)
+                        continue;
+                    cutsA[i].push_back(x);
+                    cutsB[j].push_back(x);
+                }
+    }
+    // No cut at an edge's own end, nor where an edge of the list already ends.
+    auto apply = [](std::vector<EdgeRecord>& list, std::vector<std::vector<Point3>>& cuts) {
+        std::unordered_set<XY, XYHash> ends;
+        for (const EdgeRecord& e : list) ends.insert(endOf(e));
+        std::vector<EdgeRecord> out;
+        out.reserve(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const EdgeRecord& e = list[i];
+            std::vector<Point3>& c = cuts[i];
+            const double dx = e.ex - e.sx, dy = e.ey - e.sy;
+            std::sort(c.begin(), c.end(), [&](const Point3& a, const Point3& b) {
+                return (a.x - e.sx) * dx + (a.y - e.sy) * dy < (b.x - e.sx) * dx + (b.y - e.sy) * dy;
+            });
+            EdgeRecord piece = e;
+            for (const Point3& x : c) {
+                const XY q{x.x, x.y};
+                if (q == startOf(piece) || q == endOf(e) || ends.count(q)) continue;
+                ends.insert(q);
+                EdgeRecord first = piece;
+                first.ex = x.x, first.ey = x.y;
+                first.split = 1;
+                out.push_back(first);
+                piece.sx = x.x, piece.sy = x.y;
+                piece.split = 1;
+            }
+            out.push_back(piece);
+        }
+        list = std::move(out);
+    };
+    apply(ea, cutsA);
+    apply(eb, cutsB);
+}
+
+}  // namespace
 
 namespace {
 // Pixel rows of a polygon's even-odd fill with vertices rounded to whole numbers.
@@ -416,21 +613,7 @@ int overlay(std::span<const Point3> a, std::span<const Point3> b, std::vector<Po
     std::vector<EdgeRecord> ea, eb;
     CMapDataStore::BuildEdgeList(a, ea);
     CMapDataStore::BuildEdgeList(b, eb);
-    // Split both lists at every crossing. Pairs whose boxes do not meet cannot cross.
-    for (std::size_t i = 0; i < ea.size(); ++i) {
-        for (std::size_t j = 0; j < eb.size(); ++j) {
-            const EdgeRecord &p = ea[i], &q = eb[j];
-            if (std::max(p.sx, p.ex) < std::min(q.sx, q.ex) || std::max(q.sx, q.ex) < std::min(p.sx, p.ex) ||
-                std::max(p.sy, p.ey) < std::min(q.sy, q.ey) || std::max(q.sy, q.ey) < std::min(p.sy, p.ey))
-                continue;
-            Point3 x;
-            if (CMapDataStore::IntersectSegments({p.sx, p.sy, 0}, {p.ex, p.ey, 0}, {q.sx, q.sy, 0}, {q.ex, q.ey, 0}, &x,
-                                                 false) != 1)
-                continue;
-            CMapDataStore::SplitEdgeAt(x, ea, static_cast<int>(i));
-            CMapDataStore::SplitEdgeAt(x, eb, static_cast<int>(j));
-        }
-    }
+    splitAtCrossings(ea, eb);
     CMapDataStore::SetEdgeMidpoints(ea);
     CMapDataStore::SetEdgeMidpoints(eb);
     std::vector<EdgeRecord> result;
@@ -459,10 +642,11 @@ int overlay(std::span<const Point3> a, std::span<const Point3> b, std::vector<Po
             result.push_back(e);
         }
     }
+    const EdgeLocator inA(ea), inB(eb);
     for (EdgeRecord& e : ea)
-        if (!e.used && (CMapDataStore::PointInEdges({e.mx, e.my, 0}, eb) == 1) != unionMode) result.push_back(e);
+        if (!e.used && (inB.inside({e.mx, e.my, 0}) == 1) != unionMode) result.push_back(e);
     for (EdgeRecord& e : eb)
-        if (!e.used && (CMapDataStore::PointInEdges({e.mx, e.my, 0}, ea) == 1) != unionMode) result.push_back(e);
+        if (!e.used && (inA.inside({e.mx, e.my, 0}) == 1) != unionMode) result.push_back(e);
     for (EdgeRecord& e : result) e.used = 0;
     if (result.empty()) {
         if (!sameRegion(a, b)) return 0;

@@ -10,6 +10,27 @@
 
 namespace dorn::mapcontrol {
 
+// PointInEdges of a fixed edge list, answered from an index by y: the same result with work
+// near the number of edges the ray can meet. The list must outlive the locator.
+class EdgeLocator {
+public:
+    explicit EdgeLocator(const std::vector<EdgeRecord>& edges);
+    int inside(const Point3& p) const;
+
+private:
+    struct RingSpan {
+        int s, e;
+    };
+    int bucketOf(double y) const;
+    const std::vector<EdgeRecord>& e_;
+    double f_ = 0;
+    std::vector<RingSpan> rings_;
+    std::vector<int> ring_;  // edge -> ring, -1 when the walk never reaches it
+    std::vector<int> next_;  // edge -> next non-horizontal edge of its ring, wrapping
+    double y0_ = 0, y1_ = 0, dy_ = 1;
+    std::vector<std::vector<int>> buckets_;
+};
+
 // Returns the number of result points (0: empty intersection).
 int BufferPolygon(std::span<const Point3> a, std::span<const Point3> b, std::vector<Point3>& out);
 

@@ -146,10 +146,12 @@ int CMapDataStore::IntersectSegments(const Point3& a1, const Point3& a2, const P
 int CMapDataStore::PointInEdges(const Point3& p, std::span<const EdgeRecord> edges) {
     const int n = static_cast<int>(edges.size());
     if (n == 0) return 0;
+    // The far end lies right of every edge. (Raising it only past values that exceed it
+    // could leave it on a vertex whose x equals it, and the ray would then run backwards.)
     double f = edges[0].sx + 1.0;
     for (const EdgeRecord& e : edges) {
-        if (e.sx > f) f = e.sx + 1.0;
-        if (e.ex > f) f = e.ex + 1.0;
+        if (e.sx >= f) f = e.sx + 1.0;
+        if (e.ex >= f) f = e.ex + 1.0;
     }
     const Point3 far{f, p.y, 0.0};
     auto horizontal = [](const EdgeRecord& e) { return e.sy == e.ey; };

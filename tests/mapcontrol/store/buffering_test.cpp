@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 using namespace dorn::mapcontrol;
@@ -220,6 +221,30 @@ TEST(GeometryOverlayStore, SecondOperandSnapsToTheFirst) {
     const Pts r = f.absolute("C", ids[0]);
     EXPECT_EQ(r.size(), 7u);  // one ring around both: the near points were moved together
     EXPECT_NEAR(ringsOf(r).area, 200.00035, 1e-6);
+}
+
+
+// The indexed point-in-polygon of the overlay against the plain crossing-parity walk, on
+// whole-number polygons full of horizontal edges and rays through vertices.
+TEST(GeometryOverlay, IndexedPointInEdgesMatchesThePlainWalk) {
+    std::mt19937 rng(5);
+    for (int round = 0; round < 300; ++round) {
+        Pts p;
+        const int rings = 1 + static_cast<int>(rng() % 2);
+        for (int r = 0; r < rings; ++r) {
+            const std::size_t first = p.size();
+            const int n = 3 + static_cast<int>(rng() % 10);
+            for (int i = 0; i < n; ++i) p.push_back({double(rng() % 10), double(rng() % 10), 0});
+            p.push_back(p[first]);
+        }
+        std::vector<EdgeRecord> e;
+        CMapDataStore::BuildEdgeList(p, e);
+        const EdgeLocator loc(e);
+        for (int k = 0; k < 60; ++k) {
+            const Point3 q{double(rng() % 23) / 2.0 - 0.5, double(rng() % 23) / 2.0 - 0.5, 0};
+            ASSERT_EQ(loc.inside(q), CMapDataStore::PointInEdges(q, e)) << round << " " << q.x << "," << q.y;
+        }
+    }
 }
 
 }  // namespace
