@@ -1,0 +1,205 @@
+#pragma once
+// IKelvra4: the map control's members as typed C++ calls, for in-process hosts. The
+// dispatch map of _DKelvra4 reaches the same member functions, so both behave alike.
+//
+// Text is UTF-8; its limits are counted in code page 932 bytes. Colours are 0x00BBGGRR.
+// Arrays are spans: an out-array that is too small for the result makes the member fail
+// and write nothing. A layer code longer than 50 bytes, or a file path longer than 2,047,
+// makes a member fail: neither is ever cut.
+//
+//   auto ctrl = queryInterface<IKelvra4>(dispatch.get(), IID_IKelvra4);
+//   ctrl->KvrInit();
+//   ctrl->KvrAddLayer("road", 1, LTypeLine, 0);
+//   layout->addWidget(ctrl->widget());   // keep a reference while the widget is shown
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/com/unknown.h"
+#include "mapcontrol/store/store_types.h"
+
+class QWidget;
+
+namespace dorn::mapcontrol {
+
+// The members, once: (result, name, parameters).
+#define KELVRA4_MEMBERS(M)                                                                          \
+    /* initialisation and redraw */                                                                 \
+    M(bool, KvrInit, ())                                                                            \
+    M(void, KvrTerm, ())                                                                            \
+    M(void, KvrReDraw, ())                                                                          \
+    M(void, Refresh, ())                                                                            \
+    /* properties */                                                                                \
+    M(bool, get_ExecRun, () const) M(void, put_ExecRun, (bool v))                                   \
+    M(bool, get_DebugMode, () const) M(void, put_DebugMode, (bool v))                               \
+    M(std::int16_t, get_RunMode, () const) M(void, put_RunMode, (std::int16_t v))                   \
+    M(std::int16_t, get_ScrollMode, () const) M(void, put_ScrollMode, (std::int16_t v))             \
+    M(double, get_ScaleX, () const) M(void, put_ScaleX, (double v))                                 \
+    M(double, get_ScaleY, () const) M(void, put_ScaleY, (double v))                                 \
+    M(double, get_Rotate, () const) M(void, put_Rotate, (double v))                                 \
+    M(std::int32_t, get_Zoom, () const) M(void, put_Zoom, (std::int32_t v))                         \
+    M(bool, get_MapDraw, () const) M(void, put_MapDraw, (bool v))                                   \
+    M(std::int16_t, get_ScaleBarMode, () const) M(void, put_ScaleBarMode, (std::int16_t v))         \
+    M(std::int32_t, get_GetDC, ())                                                                  \
+    M(COLORREF, get_ActiveColor, () const) M(void, put_ActiveColor, (COLORREF v))                   \
+    M(double, get_AreaTop, () const) M(void, put_AreaTop, (double v))                               \
+    M(double, get_AreaBottom, () const) M(void, put_AreaBottom, (double v))                         \
+    M(double, get_AreaLeft, () const) M(void, put_AreaLeft, (double v))                             \
+    M(double, get_AreaRight, () const) M(void, put_AreaRight, (double v))                           \
+    M(std::int32_t, get_ActivePointType, () const) M(void, put_ActivePointType, (std::int32_t v))   \
+    M(bool, get_OrgStrVisible, () const) M(void, put_OrgStrVisible, (bool v))                       \
+    M(bool, get_LineTagMode, () const) M(void, put_LineTagMode, (bool v))                           \
+    M(bool, get_DigStrVisible, () const) M(void, put_DigStrVisible, (bool v))                       \
+    M(bool, get_CutSameString, () const) M(void, put_CutSameString, (bool v))                       \
+    /* layers and sub-layers */                                                                     \
+    M(bool, KvrMakeLayer, (const std::string& code, std::int32_t type))                             \
+    M(void, KvrSetLayDspMode, (const std::string& code, bool disp))                                 \
+    M(bool, KvrSetLayColor, (const std::string& code, COLORREF color))                              \
+    M(bool, KvrSetLayColor2, (const std::string& code, COLORREF color))                             \
+    M(bool, KvrSetLayLineType, (const std::string& code, std::int32_t type))                        \
+    M(bool, KvrSetLayLineSize, (const std::string& code, std::int32_t size))                        \
+    M(bool, KvrSetLayPgnLine, (const std::string& code, std::int32_t outline, std::int32_t linetype)) \
+    M(bool, KvrSetLayPgnMode, (const std::string& code, std::int32_t mode))                         \
+    M(bool, KvrSetLayFillMode, (const std::string& code, std::int16_t mode))                        \
+    M(bool, KvrSetLayOutLineMode, (const std::string& code, std::int32_t mode))                     \
+    M(bool, KvrSetLayActMode, (const std::string& code, bool active))                               \
+    M(bool, KvrSetLayEditFlg, (const std::string& code, bool editflag))                             \
+    M(std::int32_t, KvrSetLayIndex, (const std::string& code, std::int32_t index))                  \
+    M(void, KvrSortLayer, ())                                                                       \
+    M(bool, KvrSetLayerName, (const std::string& code, const std::string& layerName))               \
+    M(bool, KvrSetSubLayer, (const std::string& code, const std::string& layerName, std::int32_t subLayNo, \
+                             bool disp, std::int32_t linetype, std::int32_t linesize, COLORREF color,  \
+                             std::int32_t outline))                                                 \
+    M(bool, KvrSetSubLayerEx, (const std::string& code, const std::string& layerName,               \
+                               std::int32_t subLayNo, bool disp, std::int32_t linetype,             \
+                               std::int32_t linesize, std::int32_t pgntype, std::int32_t pnttype,   \
+                               COLORREF color, std::int32_t outline, std::int32_t pgnMode))         \
+    M(bool, KvrSetSubLayColor, (const std::string& code, std::int32_t subNo, COLORREF color))       \
+    M(bool, KvrSetSubLayColor2, (const std::string& code, std::int32_t subNo, COLORREF color))      \
+    M(bool, KvrSetLayImage, (const std::string& code, const std::string& imgfname,                  \
+                             const std::string& imgactfname, std::int32_t bmWidth, std::int32_t bmHeight, \
+                             double imgMinScl, double imgMaxScl))                                   \
+    M(bool, KvrDspLayImage, (const std::string& code, bool mode))                                   \
+    M(bool, KvrSetLayImagePos, (const std::string& code, std::int32_t pos))                         \
+    M(bool, KvrSetSubLayImage, (const std::string& code, std::int32_t subNo, const std::string& imgfname, \
+                                const std::string& imgactfname, std::int32_t bmWidth,               \
+                                std::int32_t bmHeight, double imgMinScl, double imgMaxScl))         \
+    M(bool, KvrDspSubLayImage, (const std::string& code, std::int32_t subNo, bool mode))            \
+    M(bool, KvrSetSubLayImagePos, (const std::string& code, std::int32_t subNo, std::int32_t pos))  \
+    /* groups, data and points */                                                                   \
+    M(bool, DigMemAlloc, (const std::string& code, std::int32_t meshNo, std::int32_t type,          \
+                          const std::string& path, std::int32_t index))                             \
+    M(bool, DigMemAlloc2, (const std::string& code, std::int32_t grpNo, std::int32_t type,          \
+                           const std::string& path, std::int32_t index, double gx, double gy))      \
+    M(bool, KvrAddLayer, (const std::string& code, std::int32_t grpNo, std::int32_t type,           \
+                          std::int32_t index))                                                      \
+    M(bool, KvrDelLayGrpDat, (const std::string& code, std::int32_t grpNo))                         \
+    M(std::int32_t, KvrDelLayDat, (const std::string& code))                                        \
+    M(std::int32_t, KvrDelGrpDat, (std::int32_t grpNo))                                             \
+    M(std::int32_t, KvrGetLayDatCnt, (const std::string& code, std::int32_t grpNo))                 \
+    M(std::int32_t, KvrGetDatInfo, (const std::string& code, std::int32_t grpNo, std::int32_t idx)) \
+    M(std::string, GetLayPath, (const std::string& code, std::int32_t grpNo))                       \
+    M(bool, GetMeshXY, (std::int32_t meshNo, double& x, double& y))                                 \
+    M(bool, KvrAddDat, (const std::string& code, std::int32_t grpNo, std::int32_t datID,            \
+                        std::int32_t lineTag))                                                      \
+    M(bool, KvrAddDatEx, (const std::string& code, std::int32_t grpNo, std::int32_t datID,          \
+                          std::int32_t lineTag, std::span<const double> x, std::span<const double> y, \
+                          std::span<const double> z))                                               \
+    M(bool, KvrDelDat, (const std::string& code, std::int32_t grpNo, std::int32_t datID))           \
+    M(bool, KvrAddDatPnt, (const std::string& code, std::int32_t grpNo, std::int32_t datID, double x, \
+                           double y, double z))                                                     \
+    M(bool, KvrEditDatPnt, (const std::string& code, std::int32_t grpNo, std::int32_t datID,        \
+                            std::int32_t pntIdx, double x, double y, double z))                     \
+    M(bool, KvrInsertDatPnt, (const std::string& code, std::int32_t grpNo, std::int32_t datID,      \
+                              std::int32_t pntIdx, double x, double y, double z))                   \
+    M(bool, KvrDelDatPnt, (const std::string& code, std::int32_t grpNo, std::int32_t datID,         \
+                           std::int32_t pntIdx))                                                    \
+    M(bool, KvrGetDatPnt, (const std::string& code, std::int32_t grpNo, std::int32_t datID,         \
+                           std::span<double> px, std::span<double> py))                             \
+    M(bool, KvrGetDatPntEx, (const std::string& code, std::int32_t grpNo, std::int32_t datID,       \
+                             std::span<double> px, std::span<double> py, std::span<double> pz))     \
+    M(bool, KvrGetDatInfoEx, (const std::string& code, std::int32_t grpNo, std::int32_t datID,      \
+                              std::int32_t& type, std::int32_t& lineTag, std::int32_t& cnt,         \
+                              std::int32_t& active))                                                \
+    M(std::int32_t, SetDigDatInfoEx, (const std::string& code, std::int32_t meshNo, std::int16_t datID, \
+                                      std::int32_t tag, bool active))                               \
+    M(bool, KvrSetDatSubLayer, (const std::string& code, std::int32_t grpNo, std::int32_t datID,    \
+                                std::int32_t subLayNo))                                             \
+    M(bool, KvrSetDatSubLayerEx, (const std::string& code, std::int32_t grpNo,                      \
+                                  std::span<const std::int32_t> datID,                              \
+                                  std::span<const std::int32_t> subLayNo))                          \
+    M(std::int32_t, KvrGetFreeDatID, (const std::string& code, std::int32_t grpNo, std::int32_t sType)) \
+    M(std::int32_t, KvrCopyData, (const std::string& srccode, std::int32_t srcgrpNo, std::int32_t srcdatID, \
+                                  const std::string& dstcode, std::int32_t dstgrpNo))               \
+    M(bool, KvrAddMeshDat, (const std::string& code, std::int32_t grpNo, std::int32_t datID,        \
+                            std::int32_t hcnt, std::int32_t vcnt, std::span<const double> x,        \
+                            std::span<const double> y, std::span<const double> z))                  \
+    M(bool, KvrSetMeshUseFlag, (const std::string& code, std::int32_t grpNo, std::int32_t datID,    \
+                                std::span<const std::uint8_t> useFlag))                             \
+    M(bool, KvrSetMeshColor, (const std::string& code, std::int32_t grpNo, std::int32_t datID,      \
+                              std::span<const COLORREF> meshColor))                                 \
+    /* labels */                                                                                    \
+    M(bool, KvrSetDatString, (const std::string& code, std::int32_t grpNo, std::int32_t datID, double x, \
+                              double y, const std::string& str))                                    \
+    M(bool, KvrSetStrStyle, (const std::string& code, std::int32_t grpNo, std::int32_t datID,       \
+                             const std::string& fntname, std::int32_t size, std::int32_t style,     \
+                             std::int32_t pos, double angle, bool fill, bool uline, bool strike,    \
+                             COLORREF fcolor, COLORREF bcolor))                                     \
+    M(bool, KvrSetFontStyleAll, (const std::string& code, std::int32_t grpNo, const std::string& fntname, \
+                                 std::int32_t size, std::int32_t style, std::int32_t pos, double angle, \
+                                 bool fill, bool uline, bool strike, COLORREF fcolor, COLORREF bcolor)) \
+    M(bool, KvrSetFontName, (const std::string& code, std::int32_t grpNo, const std::string& fntname)) \
+    M(bool, KvrSetFontSize, (const std::string& code, std::int32_t grpNo, std::int32_t size))       \
+    M(bool, KvrSetFontStyle, (const std::string& code, std::int32_t grpNo, std::int32_t style,      \
+                              std::int32_t pos, double angle, bool fill, bool uline, bool strike))  \
+    M(bool, KvrSetFontColor, (const std::string& code, std::int32_t grpNo, COLORREF fcolor,         \
+                              COLORREF bcolor))                                                     \
+    /* selection */                                                                                 \
+    M(void, KvrResetActiveAll, ())                                                                  \
+    M(std::int32_t, KvrGetActDatCnt, ())                                                            \
+    M(bool, KvrGetActDat, (std::span<std::string> code, std::span<std::int32_t> grpNo,              \
+                           std::span<std::int32_t> datID))                                          \
+    M(bool, KvrSetActDat, (const std::string& code, std::int32_t grpNo, std::int32_t datID))        \
+    /* view */                                                                                      \
+    M(void, KvrMapJumpToXY, (double x, double y))                                                   \
+    M(void, KvrDspFit, ())                                                                          \
+    M(void, KvrDspFit2, (std::int16_t rate))                                                        \
+    M(void, KvrMapJumpToData, (const std::string& code, std::int32_t grpNo, std::int32_t datNo, bool active)) \
+    M(bool, KvrScrl, (double x, double y))                                                          \
+    M(double, KvrGetScreenPosX, (std::int32_t x))                                                   \
+    M(double, KvrGetScreenPosY, (std::int32_t y))                                                   \
+    M(double, KvrGetScreenPosXEx, (std::int32_t screenX, double geoX))                              \
+    M(double, KvrGetScreenPosYEx, (std::int32_t screenY, double geoY))                              \
+    M(void, KvrWheelZoomMode, (std::int32_t mode, double rate))                                     \
+    M(void, KvrRectZoom, (std::int32_t mode))                                                       \
+    M(void, KvrSetDatSelMode, (bool value))                                                         \
+    M(bool, KvrGetDatSelMode, ())                                                                   \
+    /* rasters */                                                                                   \
+    M(bool, KvrInitRast, (std::int32_t count))                                                      \
+    M(bool, KvrTermRast, ())                                                                        \
+    M(bool, KvrLoadRast, (std::int32_t index, const std::string& filename))                         \
+    M(bool, KvrCloseRast, (std::int32_t index))                                                     \
+    M(void, KvrRastSetDispMode, (std::int32_t index, bool dispSw))                                  \
+    M(bool, KvrSetRastCP1, (std::int32_t index, std::int32_t bmpX, std::int32_t bmpY, double geoX, double geoY)) \
+    M(bool, KvrSetRastCP2, (std::int32_t index, std::int32_t bmpX, std::int32_t bmpY, double geoX, double geoY)) \
+    M(bool, KvrCalcCorrect2Rast, (std::int32_t index))                                              \
+    M(void, KvrGetRastImgSize, (std::int32_t index, std::int32_t& imgWidth, std::int32_t& imgHeight)) \
+    M(void, KvrDspRastMode, (bool mode))                                                            \
+    /* files */                                                                                     \
+    M(bool, KvrGetGFileB, (const std::string& filename))                                            \
+    M(bool, KvrGetGFileBEx, (const std::string& filename, double x1, double y1, double x2, double y2, \
+                             std::span<const std::string> codes))                                   \
+    M(bool, KvrPutGFileB, (const std::string& filename, const std::string& version))
+
+#define KELVRA4_DECLARE_PURE_(R, N, P) virtual R N P = 0;
+
+class IKelvra4 : public virtual com::IUnknown {
+public:
+    KELVRA4_MEMBERS(KELVRA4_DECLARE_PURE_)
+    // The control's window, to place in the host's layout.
+    virtual QWidget* widget() = 0;
+};
+
+}  // namespace dorn::mapcontrol
