@@ -162,6 +162,11 @@ namespace dorn::mapcontrol {
     M(bool, KvrGetActDat, (std::span<std::string> code, std::span<std::int32_t> grpNo,              \
                            std::span<std::int32_t> datID))                                          \
     M(bool, KvrSetActDat, (const std::string& code, std::int32_t grpNo, std::int32_t datID))        \
+    M(std::int32_t, KvrTestArea, (std::span<const double> x, std::span<const double> y, std::int32_t pcnt, \
+                                  std::int32_t oprmode))                                            \
+    M(std::int32_t, KvrTestLine, (std::span<const double> x, std::span<const double> y, std::int32_t pcnt, \
+                                  std::int32_t opmode))                                             \
+    M(std::int32_t, KvrTestPoint, (double x, double y, std::int32_t opmode))                        \
     /* view */                                                                                      \
     M(void, KvrMapJumpToXY, (double x, double y))                                                   \
     M(void, KvrDspFit, ())                                                                          \

@@ -586,6 +586,35 @@ bool CKelvra4Ctrl::KvrSetActDat(const std::string& code, std::int32_t grpNo, std
     return store_.SetActiveDatum(code, grpNo, datID);
 }
 
+namespace {
+// The first pcnt points of the caller's arrays; none when an array holds fewer.
+std::vector<Point2> queryPoints(std::span<const double> x, std::span<const double> y, std::int32_t pcnt) {
+    std::vector<Point2> q;
+    if (pcnt < 1 || x.size() < static_cast<std::size_t>(pcnt) || y.size() < static_cast<std::size_t>(pcnt)) return q;
+    q.reserve(static_cast<std::size_t>(pcnt));
+    for (std::int32_t i = 0; i < pcnt; ++i) q.push_back({x[i], y[i]});
+    return q;
+}
+}  // namespace
+
+std::int32_t CKelvra4Ctrl::KvrTestArea(std::span<const double> x, std::span<const double> y, std::int32_t pcnt,
+                                       std::int32_t op) {
+    if (pcnt < 3) return 0;
+    const auto q = queryPoints(x, y, pcnt);
+    if (q.empty()) return 0;
+    return store_.TestArea(q, op, view_);
+}
+
+std::int32_t CKelvra4Ctrl::KvrTestLine(std::span<const double> x, std::span<const double> y, std::int32_t pcnt,
+                                       std::int32_t op) {
+    if (pcnt < 2) return 0;
+    const auto q = queryPoints(x, y, pcnt);
+    if (q.empty()) return 0;
+    return store_.TestLine(q, op, view_);
+}
+
+std::int32_t CKelvra4Ctrl::KvrTestPoint(double x, double y, std::int32_t op) { return store_.TestPoint(x, y, op, view_); }
+
 // ---- view --------------------------------------------------------------------------------
 
 void CKelvra4Ctrl::fireZoomChange(std::int32_t zoom) {

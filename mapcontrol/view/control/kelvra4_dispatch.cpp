@@ -337,6 +337,27 @@ void CKelvra4Ctrl::registerDispatchMaps() {
     };
     method(102, "GetDigActDat", getAct);
     method(132, "KvrGetActDat", getAct);
+    // The caller's arrays by reference; pcnt may not reach past them.
+    auto pointsOf = [](const Variant& v, std::vector<double>& out) {
+        ArrayShape s;
+        const Variant& d = v.deref();
+        if (d.isArray()) return readDoubleArray(v, out, s);
+        double one = 0;
+        if (com::FAILED(com::variantTo(d, one))) return false;
+        out = {one};
+        return true;
+    };
+    method(236, "KvrTestArea", [this, pointsOf](Variant& x, Variant& y, I4 pcnt, I4 op) {
+        std::vector<double> xs, ys;
+        if (!pointsOf(x, xs) || !pointsOf(y, ys)) return I4{0};
+        return KvrTestArea(xs, ys, pcnt, op);
+    });
+    method(237, "KvrTestLine", [this, pointsOf](Variant& x, Variant& y, I4 pcnt, I4 op) {
+        std::vector<double> xs, ys;
+        if (!pointsOf(x, xs) || !pointsOf(y, ys)) return I4{0};
+        return KvrTestLine(xs, ys, pcnt, op);
+    });
+    method(238, "KvrTestPoint", [this](double x, double y, I4 op) { return KvrTestPoint(x, y, op); });
     method(239, "KvrSetActDat", [this](S c, I4 g, I4 id) { return KvrSetActDat(c, g, id); });
 
     // ---- view ----

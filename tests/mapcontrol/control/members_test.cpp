@@ -71,7 +71,7 @@ std::string expectedSignature(const TableRow& r) {
 const std::set<com::DISPID> kLater = {39,  40,  41,  42,  43,  44,  45,  46,  47,  48,  49,  50,  51,  63,
                                       65,  66,  67,  69,  70,  93,  97,  119, 124, 125, 150, 151, 152, 153,
                                       154, 155, 156, 157, 158, 159, 160, 161, 162, 163, 198, 199, 200, 206,
-                                      208, 209, 210, 212, 213, 236, 237, 238, 240, 241};
+                                      208, 209, 210, 212, 213, 240, 241};
 
 TEST(DispatchMap, HoldsEveryMemberOfTheTableUnderItsIdNameAndTypes) {
     auto c = makeControl();
@@ -237,6 +237,41 @@ TEST(ArrayArguments, OlderOutArraysAreCheckedBeforeAnythingIsWritten) {
     CMapDataStore::MeshOffsetXY(0, 10101, &ox, &oy);
     EXPECT_EQ(mx, Variant(double(ox)));
     EXPECT_EQ(my, Variant(double(oy)));
+}
+
+TEST(SpatialMembers, CountsMayNotReachPastTheCallersArrays) {
+    auto c = makeControl(200, 100);
+    c->KvrInit();
+    c->put_Zoom(1000);
+    ASSERT_TRUE(c->KvrAddLayer("pt", 1, LTypePoint, 0));
+    c->KvrSetLayDspMode("pt", true);
+    c->KvrSetLayActMode("pt", true);
+    ASSERT_TRUE(c->KvrAddDat("pt", 1, 3, 0));
+    ASSERT_TRUE(c->KvrAddDatPnt("pt", 1, 3, 50, -50, 0));
+    c->KvrMapJumpToXY(100, -50);
+    // What a drawing pass leaves: the group and the datum seen and drawn.
+    auto& g = c->store().groupMutable(c->store().FindGroupSlot("pt", 1));
+    g.inView = 1;
+    g.data[0].inView = 1;
+    g.data[0].drawn = 1;
+
+    // Relation 6: the query area contains the datum.
+    Variant x = r8({0, 100, 100, 0, 0}), y = r8({0, 0, -100, -100, 0}), r;  // a closed ring
+    ASSERT_EQ(call(c.get(), 236, {Variant::ref(x), Variant::ref(y), Variant(2), Variant(0)}, &r), com::S_OK);
+    EXPECT_EQ(r, Variant(std::int32_t{0}));  // fewer than 3 points: nothing tested
+    ASSERT_EQ(call(c.get(), 236, {Variant::ref(x), Variant::ref(y), Variant(6), Variant(6)}, &r), com::S_OK);
+    EXPECT_EQ(r, Variant(std::int32_t{0}));  // the arrays hold 5
+    EXPECT_EQ(c->KvrGetActDatCnt(), 0);
+    ASSERT_EQ(call(c.get(), 236, {Variant::ref(x), Variant::ref(y), Variant(5), Variant(6)}, &r), com::S_OK);
+    EXPECT_EQ(r, Variant(std::int32_t{1}));
+    const std::int32_t inside = c->KvrGetActDatCnt();
+    EXPECT_EQ(inside, 1);
+    double sx[] = {0, 100, 100, 0, 0}, sy[] = {0, 0, -100, -100, 0};
+    c->KvrResetActiveAll();
+    EXPECT_EQ(c->KvrTestArea(sx, sy, 5, 6), 1);
+    EXPECT_EQ(c->KvrGetActDatCnt(), inside);  // both names reach one test
+    ASSERT_EQ(call(c.get(), 237, {Variant::ref(x), Variant::ref(y), Variant(9), Variant(0)}, &r), com::S_OK);
+    EXPECT_EQ(r, Variant(std::int32_t{0}));
 }
 
 TEST(TextArguments, OverLongCodesAndPathsAreRefusedNeverCut) {
