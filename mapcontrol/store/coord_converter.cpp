@@ -195,7 +195,16 @@ bool CCoordConverter::PlaneToGeographic(double X, double Y, std::int16_t zone, D
 // ---- grid-square codes ----
 
 void CCoordConverter::MeshCodeOffset(std::int32_t base, std::int32_t code, std::int32_t& x, std::int32_t& y) const {
-    CMapDataStore::MeshOffsetXY(base, code, &x, &y);
+    if (base < 0 || base > 999999 || code < 0 || code > 999999) {
+        CMapDataStore::MeshOffsetXY(base, code, &x, &y);
+        return;
+    }
+    // Six digits or fewer: the same digit groups without the text.
+    std::int32_t pp, qq, r, s, bpp, bqq, br, bs;
+    splitCode(code, pp, qq, r, s);
+    splitCode(base, bpp, bqq, br, bs);
+    x = (qq - bqq) * 80000 + (s - bs) * 10000;
+    y = (pp - bpp) * 80000 + (r - br) * 10000;
 }
 
 void CCoordConverter::MeshCodeToLocal(std::int32_t code, double fx, double fy, double& x, double& y) const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mapcontrol/store/coord_converter.h"
+#include "mapcontrol/store/map_data_store.h"
 #include "tests/support/test_paths.h"
 
 using namespace dorn::mapcontrol;
@@ -350,4 +351,17 @@ TEST(MeshToPlane, CornerCacheProjectsOncePerSquareAndZone) {
     EXPECT_NE(X, X9);
     b.MeshLocalToPlane(3185000, 4285000, 9, X, Y);
     EXPECT_EQ(CCoordConverter::cornerProjections(), 4u);
+}
+
+TEST(GridSquare, OffsetsAgreeWithTheStoreForShortAndLongCodes) {
+    CCoordConverter c;
+    const std::int32_t codes[] = {0, 533945, 392725, 999999, 1234567, -533945, 7};
+    for (std::int32_t base : codes)
+        for (std::int32_t code : codes) {
+            std::int32_t x, y, sx, sy;
+            c.MeshCodeOffset(base, code, x, y);
+            CMapDataStore::MeshOffsetXY(base, code, &sx, &sy);
+            EXPECT_EQ(x, sx) << base << " " << code;
+            EXPECT_EQ(y, sy) << base << " " << code;
+        }
 }
