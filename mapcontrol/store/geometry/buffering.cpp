@@ -346,14 +346,34 @@ void CMapDataStore::OrientRings(std::vector<Point3>& p) {
             boxes[r].maxY = std::max({boxes[r].maxY, e.sy, e.ey});
             boxes[r].maxX = std::max({boxes[r].maxX, e.sx, e.ex});
         }
+    // Rings by y, so that each point meets only the rings at its height.
+    double lo = 0, hi = -1;
+    for (const Box& b : boxes)
+        if (b.minY <= b.maxY) {
+            if (lo > hi) lo = b.minY, hi = b.maxY;
+            lo = std::min(lo, b.minY), hi = std::max(hi, b.maxY);
+        }
+    const std::size_t nb = std::max<std::size_t>(1, rings.size());
+    const double dy = hi > lo ? (hi - lo) / static_cast<double>(nb) : 1.0;
+    auto bucket = [&](double y) {
+        const double v = (y - lo) / dy;
+        if (!(v >= 0)) return std::size_t{0};
+        return std::min(nb - 1, static_cast<std::size_t>(v));
+    };
+    std::vector<std::vector<std::size_t>> byY(nb);
+    for (std::size_t o = 0; o < rings.size(); ++o)
+        if (boxes[o].minY <= boxes[o].maxY)
+            for (std::size_t b = bucket(boxes[o].minY); b <= bucket(boxes[o].maxY); ++b) byY[b].push_back(o);
     std::vector<char> reverse(rings.size(), 0);
     for (std::size_t r = 0; r < rings.size(); ++r) {
         int around = 0;
         const Point3& q = p[rings[r].start];
-        for (std::size_t o = 0; o < rings.size(); ++o) {
-            if (o == r || edges[o].empty() || q.y < boxes[o].minY || q.y > boxes[o].maxY || q.x > boxes[o].maxX) continue;
-            around += PointInEdges(q, edges[o]);
-        }
+        if (q.y >= lo && q.y <= hi)
+            for (std::size_t o : byY[bucket(q.y)]) {
+                if (o == r || edges[o].empty() || q.y < boxes[o].minY || q.y > boxes[o].maxY || q.x > boxes[o].maxX)
+                    continue;
+                around += PointInEdges(q, edges[o]);
+            }
         const bool inside = around % 2 == 1;
         const double area = SignedArea(std::span<const Point3>(p).subspan(rings[r].start, rings[r].len));
         reverse[r] = (!inside && area < 0) || (inside && area > 0);
