@@ -44,28 +44,6 @@ std::string doubleText(double d) { return vb::CStr(d); }
 
 double roundHalfEven(double d) { return std::nearbyint(d); }
 
-// Days from 1970-01-01 to a civil date and back (proleptic Gregorian).
-long long daysFromCivil(long long y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-void civilFromDays(long long z, long long& y, unsigned& m, unsigned& d) {
-    z += 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    y = static_cast<long long>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp + (mp < 10 ? 3 : -9);
-    y += m <= 2;
-}
-
 // yyyy-mm-dd [hh:mm[:ss]] or yyyy/m/d ...; the ISO form, or nullopt.
 std::optional<std::string> normalizeDate(std::string_view text) {
     std::string t = trim(text);
@@ -95,18 +73,13 @@ std::optional<std::string> normalizeDate(std::string_view text) {
 
 // A serial date (days since 1899-12-30, time as the fraction) as ISO text.
 std::string serialToIso(double serial) {
-    double whole = std::floor(serial);
-    long long secs = std::llround((serial - whole) * 86400.0);
-    long long days = static_cast<long long>(whole) + daysFromCivil(1899, 12, 30);
-    if (secs >= 86400) { secs -= 86400; ++days; }
-    long long y; unsigned m, d;
-    civilFromDays(days, y, m, d);
+    const vb::DateParts p = vb::dateParts(vb::Date{serial});
     char buf[96];
-    if (secs == 0)
-        std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u", y, m, d);
+    if (p.hour == 0 && p.minute == 0 && p.second == 0)
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.year, p.month, p.day);
     else
-        std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u %02lld:%02lld:%02lld", y, m, d, secs / 3600,
-                      secs / 60 % 60, secs % 60);
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute,
+                      p.second);
     return buf;
 }
 

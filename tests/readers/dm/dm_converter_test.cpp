@@ -9,6 +9,7 @@
 #include "readers/dm/dm_converter.h"
 #include "readers/tools/reader_dump.h"
 #include "tests/readers/dm/dm_lines.h"
+#include "tests/support/com_registry.h"
 #include "tests/support/test_paths.h"
 
 namespace dorn::readers::dm {
@@ -133,32 +134,16 @@ TEST(DmConverter, StateIsSharedByTheObjectsOfALibrary) {
 class RegisteredLibraries : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const char* r = std::getenv("DORN_COM_REGISTRY")) saved_ = r;
-        registry_ = dir_ / "registry.ini";
-        setenv("DORN_COM_REGISTRY", registry_.c_str(), 1);
-        for (const char* lib : {"libKelvraDm.so", "libKelvraSimaDm.so"}) {
-            std::string cmd = (dorn::test::binDir() / "regsvr").string() + " -s " + (dorn::test::binDir() / lib).string();
-            ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        }
-    }
-    void TearDown() override {
-        if (saved_) setenv("DORN_COM_REGISTRY", saved_->c_str(), 1);
-        else unsetenv("DORN_COM_REGISTRY");
+        for (const char* lib : {"libKelvraDm.so", "libKelvraSimaDm.so"}) ASSERT_EQ(registry_.regsvr(lib), 0) << lib;
     }
     std::string run(const std::string& cmd) {
-        std::string out;
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return out;
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        status_ = pclose(p);
-        return out;
+        auto r = dorn::test::runCommand(cmd);
+        status_ = r.status;
+        return r.out;
     }
 
-    dorn::test::TempDir dir_;
-    fs::path registry_;
-    std::optional<std::string> saved_;
+    dorn::test::ScopedRegistry registry_;
+    const fs::path& dir_ = registry_.dir();
     int status_ = -1;
 };
 

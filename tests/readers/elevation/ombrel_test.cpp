@@ -6,6 +6,7 @@
 #include "common/com/registry.h"
 #include "readers/elevation/ombrel.h"
 #include "tests/readers/elevation/mesh_files.h"
+#include "tests/support/com_registry.h"
 #include "tests/support/test_paths.h"
 
 using namespace dorn::com;
@@ -17,24 +18,16 @@ namespace {
 class OmbrelTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (const char* old = std::getenv("DORN_COM_REGISTRY")) saved_ = old;
-        setenv("DORN_COM_REGISTRY", (dir_ / "registry.ini").c_str(), 1);
-        const std::string cmd = (dorn::test::binDir() / "regsvr").string() + " -s " + OMBREL_LIBRARY;
-        const int status = std::system(cmd.c_str());
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_EQ(registry_.regsvr(OMBREL_LIBRARY), 0);
         dorn::test::writeFile(dir_ / "a.mem", dorn::test::memText(2, [](int w, int j) { return w * 1000 + j; }));
-    }
-    void TearDown() override {
-        if (saved_.empty()) unsetenv("DORN_COM_REGISTRY");
-        else setenv("DORN_COM_REGISTRY", saved_.c_str(), 1);
     }
     DISPID id(IDispatch* d, const char* name) {
         DISPID i = 0;
         EXPECT_EQ(d->GetIDsOfNames(name, i), S_OK) << name;
         return i;
     }
-    dorn::test::TempDir dir_;
-    std::string saved_;
+    dorn::test::ScopedRegistry registry_;
+    const std::filesystem::path& dir_ = registry_.dir();
 };
 
 }  // namespace

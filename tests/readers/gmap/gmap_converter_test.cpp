@@ -7,6 +7,7 @@
 #include "readers/tools/reader_dump.h"
 #include "readers/gmap/gmap_converter.h"
 #include "tests/readers/gmap/converter_walk.h"
+#include "tests/support/com_registry.h"
 #include "tests/support/test_paths.h"
 
 namespace dorn::readers::gmap {
@@ -64,32 +65,15 @@ TEST(GmapConverter, OneReaderPerProcess) {
 
 class RegisteredLibrary : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (const char* r = std::getenv("DORN_COM_REGISTRY")) saved_ = r;
-        registry_ = dir_ / "registry.ini";
-        setenv("DORN_COM_REGISTRY", registry_.c_str(), 1);
-        const std::string cmd =
-            (dorn::test::binDir() / "regsvr").string() + " -s " + (dorn::test::binDir() / "libKelvraGmap.so").string();
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    }
-    void TearDown() override {
-        if (saved_) setenv("DORN_COM_REGISTRY", saved_->c_str(), 1);
-        else unsetenv("DORN_COM_REGISTRY");
-    }
+    void SetUp() override { ASSERT_EQ(registry_.regsvr("libKelvraGmap.so"), 0); }
     std::string run(const std::string& cmd) {
-        std::string out;
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return out;
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        status_ = pclose(p);
-        return out;
+        auto r = dorn::test::runCommand(cmd);
+        status_ = r.status;
+        return r.out;
     }
 
-    dorn::test::TempDir dir_;
-    fs::path registry_;
-    std::optional<std::string> saved_;
+    dorn::test::ScopedRegistry registry_;
+    const fs::path& dir_ = registry_.dir();
     int status_ = -1;
 };
 
@@ -120,7 +104,7 @@ TEST_F(RegisteredLibrary, ReaderdumpAndComshByProgId) {
         test::ReaderShape shape;
         shape.lineType = shape.dataAttributeCount = shape.textDetails = true;
         test::ComshWalk walk("KelvraGmap.KelvraCnvGmap", fixture(f), shape, layers);
-        EXPECT_EQ(walk.run(dir_.path()), expected);
+        EXPECT_EQ(walk.run(dir_), expected);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "readers/tools/reader_dump.h"
 #include "readers/gxml/gxml_converter.h"
 #include "tests/readers/gmap/converter_walk.h"
+#include "tests/support/com_registry.h"
 #include "tests/support/test_paths.h"
 
 namespace dorn::readers::gxml {
@@ -58,13 +59,9 @@ TEST(GXmlConverter, EachObjectKeepsItsLayers) {
 }
 
 TEST(GXmlConverter, ReaderdumpAndComshByProgId) {
-    dorn::test::TempDir dir;
-    std::optional<std::string> saved;
-    if (const char* r = std::getenv("DORN_COM_REGISTRY")) saved = r;
-    setenv("DORN_COM_REGISTRY", (dir / "registry.ini").c_str(), 1);
-    const std::string reg =
-        (dorn::test::binDir() / "regsvr").string() + " -s " + (dorn::test::binDir() / "libKelvraGXml.so").string();
-    ASSERT_EQ(std::system(reg.c_str()), 0) << reg;
+    dorn::test::ScopedRegistry registry;
+    const auto& dir = registry.dir();
+    ASSERT_EQ(registry.regsvr("libKelvraGXml.so"), 0);
 
     const std::string expected = dorn::test::readFile(fixture("features.xml.expected"));
     const std::string cmd = (dorn::test::binDir() / "readerdump").string() + " KelvraGXml.KelvraCnvGXml " +
@@ -89,10 +86,7 @@ TEST(GXmlConverter, ReaderdumpAndComshByProgId) {
     test::ReaderShape shape;
     shape.names = shape.info = true;
     test::ComshWalk walk("KelvraGXml.KelvraCnvGXml", fixture("features.xml"), shape, layers);
-    EXPECT_EQ(walk.run(dir.path()), expected);
-
-    if (saved) setenv("DORN_COM_REGISTRY", saved->c_str(), 1);
-    else unsetenv("DORN_COM_REGISTRY");
+    EXPECT_EQ(walk.run(dir), expected);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "common/com/registry.h"
 #include "readers/textset/serrat.h"
+#include "tests/support/com_registry.h"
 #include "tests/support/test_paths.h"
 
 using namespace dorn::com;
@@ -16,28 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The library registered in a registry file of the test's own.
-class Registered {
-public:
-    Registered() : file_(dir_ / "registry.ini") {
-        if (const char* old = std::getenv("DORN_COM_REGISTRY")) saved_ = old;
-        setenv("DORN_COM_REGISTRY", file_.c_str(), 1);
-    }
-    ~Registered() {
-        if (saved_) setenv("DORN_COM_REGISTRY", saved_->c_str(), 1);
-        else unsetenv("DORN_COM_REGISTRY");
-    }
-    int regsvr(const std::string& flags) const {
-        const std::string cmd = (dorn::test::binDir() / "regsvr").string() + " -s " + flags + " --registry " +
-                                file_.string() + " " + SERRAT_LIB;
-        const int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    const fs::path& file() const { return file_; }
-
-private:
-    dorn::test::TempDir dir_;
-    fs::path file_;
-    std::optional<std::string> saved_;
+struct Registered : dorn::test::ScopedRegistry {
+    int regsvr(const std::string& flags) const { return ScopedRegistry::regsvr(SERRAT_LIB, flags); }
 };
 
 struct Caller {
