@@ -656,6 +656,30 @@ bool CMapDataStore::SetGroupIdentity(int slot, std::string_view code, int grpNo)
     return true;
 }
 
+int CMapDataStore::NewGroupSlot(std::string_view code, int grpNo) {
+    if (!codeOk(code)) return -1;
+    int slot;
+    try {
+        if (!freeGroups_.empty()) {
+            slot = *freeGroups_.begin();
+        } else {
+            groups_.emplace_back();
+            pairPos_.resize(groups_.size(), -1);
+            slot = groupCount() - 1;
+        }
+        groupsByNumber_[grpNo].push_back(slot);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    freeGroups_.erase(slot);
+    GroupRecord& g = groups_[slot];
+    g = GroupRecord{};
+    g.state = kGroupInUse;
+    g.code = std::string(code);
+    g.grpNo = grpNo;
+    return slot;
+}
+
 bool CMapDataStore::LoadVnrFileAsGroup(std::string_view path, std::string_view code) {
     if (!pathOk(path) || !vnrReader_) return false;
     int slot;

@@ -149,6 +149,10 @@ public:
     void FreeGroup(int slot);
     // Gives a group its code and number (for readers that learn them after making the slot).
     bool SetGroupIdentity(int slot, std::string_view code, int grpNo);
+    // A fresh group in the first free slot (or a new one at the end) with the code and number,
+    // no path, origin (0, 0) and no data. It has no pair yet: the caller appends one. Returns
+    // the slot, or -1 for a bad code or no memory.
+    int NewGroupSlot(std::string_view code, int grpNo);
     // Appends a group slot (free slots are not reused) and hands it to the older-text reader.
     bool LoadVnrFileAsGroup(std::string_view path, std::string_view code);
 
