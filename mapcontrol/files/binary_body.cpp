@@ -1,0 +1,288 @@
+// The binary body: one record per datum, in group slot order.
+
+#include "mapcontrol/files/datum_store.h"
+#include "mapcontrol/files/file_format.h"
+#include "mapcontrol/files/file_io.h"
+#include "mapcontrol/files/file_set.h"
+#include "mapcontrol/files/file_writers.h"
+
+#include "common/text/cp932.h"
+#include "common/text/filename.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace dorn::mapcontrol::files {
+
+using namespace detail;
+
+namespace detail {
+
+bool headerTextMatches(std::string_view file, std::string_view headerText) {
+    return file.size() >= kHeaderSize && dorn::text::equalsNoCase(file.substr(0, headerText.size()), headerText);
+}
+
+}  // namespace detail
+
+namespace {
+
+enum class RecordStatus { Ok, End, Corrupt };
+
+// Reads the record at pos. End: fewer bytes than a header remain. Corrupt: the header
+// promises more than the file holds, or a count is negative or impossible.
+RecordStatus parseRecord(std::string_view file, std::size_t& pos, bool v110, DatumFields& d) {
+    const std::size_t headerSize = v110 ? kDatumHeader110 : kDatumHeader100;
+    if (pos > file.size() || file.size() - pos < headerSize) return RecordStatus::End;
+    const char* h = file.data() + pos;
+    d = DatumFields{};
+    d.code = getText(h, kCodeField);
+    d.grpNo = getI32(h + 51);
+    d.datID = getI32(h + 55);
+    d.rect = {getI32(h + 59), getI32(h + 63), getI32(h + 67), getI32(h + 71)};
+    d.pointCount = getI32(h + 75);
+    d.lineTag = static_cast<std::int8_t>(h[79]);
+    if (v110) {
+        d.hasMesh = h[80] != 0;
+        d.hasLabel = h[81] != 0;
+    } else {
+        d.hasLabel = h[80] != 0;
+    }
+    std::size_t at = pos + headerSize;
+    const auto left = [&] { return file.size() - at; };
+    if (d.pointCount < 0) return RecordStatus::Corrupt;
+    const auto n = static_cast<std::size_t>(d.pointCount);
+    if (n > left() / kPointSize) return RecordStatus::Corrupt;
+    d.points = file.data() + at;
+    at += n * kPointSize;
+    if (d.hasMesh) {
+        if (left() < kMeshBlock) return RecordStatus::Corrupt;
+        d.hcnt = getI32(file.data() + at);
+        d.vcnt = getI32(file.data() + at + 4);
+        at += kMeshBlock;
+        // The store holds a mesh only as a full grid.
+        if (d.hcnt < 1 || d.vcnt < 1 || static_cast<long long>(d.hcnt) * d.vcnt != d.pointCount)
+            return RecordStatus::Corrupt;
+        if (n > left() / 5) return RecordStatus::Corrupt;
+        d.useFlags = file.data() + at;
+        d.colors = file.data() + at + n;
+        at += n * 5;
+    }
+    if (d.hasLabel) {
+        if (left() < kLabelBlock) return RecordStatus::Corrupt;
+        const char* b = file.data() + at;
+        LabelFields& l = d.label;
+        l.x = getF64(b);
+        l.y = getF64(b + 8);
+        l.z = getF64(b + 16);
+        l.fontName = getText(b + 24, kFontField);
+        l.size = static_cast<std::int8_t>(b[89]);
+        l.style = static_cast<std::int8_t>(b[90]);
+        l.fill = static_cast<std::uint8_t>(b[91]);
+        l.pos = static_cast<std::int8_t>(b[92]);
+        l.underline = static_cast<std::uint8_t>(b[93]);
+        l.strike = static_cast<std::uint8_t>(b[94]);
+        l.angle = getF64(b + 95);
+        l.foreColor = getU32(b + 103);
+        l.backColor = getU32(b + 107);
+        const std::int32_t len = getI32(b + 111);
+        at += kLabelBlock;
+        if (len < 0 || static_cast<std::size_t>(len) > left()) return RecordStatus::Corrupt;
+        l.text = file.substr(at, static_cast<std::size_t>(len));
+        at += static_cast<std::size_t>(len);
+    }
+    pos = at;
+    return RecordStatus::Ok;
+}
+
+}  // namespace
+
+bool ParseBinaryBody(CMapDataStore& store, std::string_view bytes, std::string_view version) {
+    if (!headerTextMatches(bytes, kBodyHeader)) return false;
+    const bool v110 = isV110(version);
+    DatumSink sink(store);
+    std::size_t pos = kHeaderSize;
+    DatumFields d;
+    bool ok = true;
+    for (;;) {
+        const RecordStatus s = parseRecord(bytes, pos, v110, d);
+        if (s == RecordStatus::End) break;
+        if (s == RecordStatus::Corrupt) {
+            ok = false;
+            break;
+        }
+        sink.store(d);
+    }
+    return ok && sink.stored() > 0 && sink.refused() == 0;
+}
+
+bool ReadBinaryBody(CMapDataStore& store, const std::filesystem::path& path, std::string_view version) {
+    std::string bytes;
+    if (readFile(existingSpelling(path), bytes) != ReadStatus::Ok) return false;
+    return ParseBinaryBody(store, bytes, version);
+}
+
+bool ParseBinaryBodySelected(CMapDataStore& store, std::string_view bytes, std::string_view version,
+                             const std::vector<std::uint8_t>& selection, const FileSetIndex& index) {
+    if (!headerTextMatches(bytes, kBodyHeader)) return false;
+    if (selection.size() != index.data.size()) return false;
+    const bool v110 = isV110(version);
+    // Which group entry each datum entry belongs to, to check the record against it.
+    std::vector<int> owner(index.data.size(), -1);
+    for (std::size_t g = 0; g < index.groups.size(); ++g) {
+        const IndexGroupEntry& e = index.groups[g];
+        for (std::int32_t k = 0; k < e.count; ++k) owner[static_cast<std::size_t>(e.first + k)] = static_cast<int>(g);
+    }
+    DatumSink sink(store);
+    DatumFields d;
+    for (std::size_t i = 0; i < selection.size(); ++i) {
+        if (!selection[i]) continue;
+        const IndexDatumEntry& e = index.data[i];
+        std::size_t pos = e.offset;
+        if (pos < kHeaderSize) return false;
+        if (parseRecord(bytes, pos, v110, d) != RecordStatus::Ok) return false;
+        // An index that does not describe this body (a stale or damaged ".Kvi") stops the read.
+        if (d.rect != e.rect || owner[i] < 0 || d.code != index.groups[static_cast<std::size_t>(owner[i])].code)
+            return false;
+        sink.store(d);
+    }
+    return sink.stored() > 0 && sink.refused() == 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Writing
+
+namespace detail {
+
+void WriteContext::dropped(const char* what) { note(what); }
+
+void WriteContext::note(const char* what) {
+    if (!report_) return;
+    if (report_->narrowed++ == 0) report_->firstNarrowed = what;
+}
+
+bool WriteContext::encode(std::string_view utf8, std::string& out) {
+    auto s = dorn::text::utf8ToCp932(utf8);
+    if (!s) return false;
+    out = std::move(*s);
+    return true;
+}
+
+std::int8_t WriteContext::narrow8(std::int32_t v, const char* what) {
+    if (v < -128) {
+        note(what);
+        return -128;
+    }
+    if (v > 127) {
+        note(what);
+        return 127;
+    }
+    return static_cast<std::int8_t>(v);
+}
+
+std::string_view WriteContext::cutReported(std::string_view cp932, std::size_t maxBytes, const char* what) {
+    if (cp932.size() <= maxBytes) return cp932;
+    note(what);
+    return dorn::text::cutCp932(cp932, maxBytes);
+}
+
+bool meshWritable(const DatumRecord& d, WriteContext& ctx) {
+    if (!d.mesh) return false;
+    const MeshInfo& m = *d.mesh;
+    const std::size_t n = d.points.size();
+    if (m.hcnt >= 1 && m.vcnt >= 1 && static_cast<long long>(m.hcnt) * m.vcnt == static_cast<long long>(n) &&
+        m.useFlags.size() == n && m.colors.size() == n)
+        return true;
+    // Reading accepts only a full grid; a mesh that no longer is one is left out.
+    ctx.dropped("mesh that is no full grid");
+    return false;
+}
+
+bool buildBinaryBody(const CMapDataStore& store, std::string_view version, WriteContext& ctx, std::string& out,
+                     FileSetIndex& index) {
+    const bool v110 = isV110(version);
+    out.clear();
+    index = FileSetIndex{};
+    std::size_t total = kHeaderSize;
+    std::size_t data = 0;
+    for (int s = 0; s < store.groupCount(); ++s) {
+        const GroupRecord& g = store.group(s);
+        if (!g.inUse()) continue;
+        data += g.data.size();
+        for (const DatumRecord& d : g.data) {
+            total += (v110 ? kDatumHeader110 : kDatumHeader100) + d.points.size() * kPointSize;
+            if (v110 && d.mesh) total += kMeshBlock + d.points.size() * 5;
+            if (d.label) total += kLabelBlock + d.label->text.size() * 2;
+        }
+    }
+    try {
+        out.reserve(total);
+        index.data.reserve(data);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    putHeader(out, kBodyHeader, version);
+    ByteWriter w(out);
+    std::string code, font, text;
+    for (int s = 0; s < store.groupCount(); ++s) {
+        const GroupRecord& g = store.group(s);
+        if (!g.inUse()) continue;
+        if (!ctx.encode(g.code, code) || code.size() >= kCodeField) return false;
+        index.groups.push_back({code, g.minX, g.minY, g.maxX, g.maxY, g.dataCount(),
+                                static_cast<std::int32_t>(index.data.size())});
+        for (const DatumRecord& d : g.data) {
+            const std::size_t at = w.size();
+            // The index keeps 32-bit offsets.
+            if (at > std::numeric_limits<std::uint32_t>::max()) return false;
+            index.data.push_back({d.rect, static_cast<std::uint32_t>(at)});
+            const bool mesh = v110 && meshWritable(d, ctx);
+            w.text(code, kCodeField);
+            w.i32(g.grpNo);
+            w.i32(d.datID);
+            w.i32(d.rect.left);
+            w.i32(d.rect.top);
+            w.i32(d.rect.right);
+            w.i32(d.rect.bottom);
+            w.i32(d.pointCount());
+            w.u8(static_cast<std::uint8_t>(ctx.narrow8(d.lineTag, "line tag")));
+            if (v110) {
+                w.u8(mesh ? 1 : 0);
+                w.u8(d.label ? 1 : 0);
+                w.i32(0);
+            } else {
+                w.u8(d.label ? 1 : 0);
+            }
+            if (!d.points.empty()) w.raw(d.points.data(), d.points.size() * sizeof(Point3));
+            if (mesh) {
+                w.i32(d.mesh->hcnt);
+                w.i32(d.mesh->vcnt);
+                w.u8(0);
+                w.raw(d.mesh->useFlags.data(), d.mesh->useFlags.size());
+                w.raw(d.mesh->colors.data(), d.mesh->colors.size() * sizeof(COLORREF));
+            }
+            if (d.label) {
+                const CDatumTextLabel& l = *d.label;
+                if (!ctx.encode(l.fontName, font) || !ctx.encode(l.text, text)) return false;
+                if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return false;
+                w.f64(l.x);
+                w.f64(l.y);
+                w.f64(l.z);
+                w.text(ctx.cutReported(font, kFontField - 1, "font face"), kFontField);
+                w.u8(static_cast<std::uint8_t>(ctx.narrow8(l.size, "label size")));
+                w.u8(static_cast<std::uint8_t>(ctx.narrow8(l.style, "label style")));
+                w.u8(l.fill ? 1 : 0);
+                w.u8(static_cast<std::uint8_t>(ctx.narrow8(l.pos, "label anchor")));
+                w.u8(l.underline ? 1 : 0);
+                w.u8(l.strike ? 1 : 0);
+                w.f64(l.angle);
+                w.u32(l.foreColor);
+                w.u32(l.backColor);
+                w.i32(static_cast<std::int32_t>(text.size()));
+                w.bytes(text);
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace detail
+}  // namespace dorn::mapcontrol::files

@@ -1,0 +1,74 @@
+// Names of the set's files and the version check that runs before any reading.
+
+#include "mapcontrol/files/file_format.h"
+#include "mapcontrol/files/file_io.h"
+#include "mapcontrol/files/file_set.h"
+
+#include "common/text/filename.h"
+
+namespace dorn::mapcontrol::files {
+
+using namespace detail;
+
+namespace {
+
+std::optional<BodyKind> kindOf(std::string_view name) {
+    if (name.size() < 4) return std::nullopt;
+    const std::string_view ext = name.substr(name.size() - 4);
+    if (dorn::text::equalsNoCase(ext, ".KVB")) return BodyKind::Binary;
+    if (dorn::text::equalsNoCase(ext, ".KVT")) return BodyKind::Text;
+    return std::nullopt;
+}
+
+// The version in a binary header, or empty when the file is missing, unreadable or short.
+std::string headerVersion(const std::filesystem::path& path, std::size_t textLength, ReadStatus* status = nullptr) {
+    std::string head;
+    const ReadStatus s = readFile(existingSpelling(path), head, kHeaderSize);
+    if (status) *status = s;
+    if (s != ReadStatus::Ok || head.size() < kHeaderSize) return {};
+    return head.substr(textLength, 4);
+}
+
+}  // namespace
+
+std::optional<FileSetName> ReadNameOf(std::string_view name) {
+    const auto kind = kindOf(name);
+    if (!kind) return std::nullopt;
+    return FileSetName{*kind, std::string(name.substr(0, name.size() - 4))};
+}
+
+FileSetName WriteNameOf(std::string_view name) {
+    if (auto n = ReadNameOf(name)) return *n;
+    return FileSetName{BodyKind::Binary, std::string(name)};
+}
+
+std::filesystem::path MemberPath(std::string_view base, std::string_view ext) {
+    std::string s(base);
+    s += ext;
+    return std::filesystem::path(s);
+}
+
+std::string ProbeBodyVersion(std::string_view base, BodyKind kind) {
+    if (kind == BodyKind::Binary) return headerVersion(MemberPath(base, kExtBinaryBody), kBodyHeader.size());
+    std::string head;
+    // The first line is 27 characters; a little more covers its line end.
+    if (readFile(existingSpelling(MemberPath(base, kExtTextBody)), head, 64) != ReadStatus::Ok) return {};
+    const std::size_t end = head.find('\n');
+    std::string_view line(head.data(), end == std::string::npos ? head.size() : end);
+    if (line.size() < kTextHeader.size() + 4) return {};
+    return std::string(line.substr(kTextHeader.size(), 4));
+}
+
+std::string ProbeFileSetVersion(std::string_view base, BodyKind kind) {
+    const std::string v = ProbeBodyVersion(base, kind);
+    if (v != "1.00" && v != "1.10") return {};
+    // A text set has no index: the writer makes none for it.
+    if (kind == BodyKind::Binary && headerVersion(MemberPath(base, kExtIndex), kIndexHeader.size()) != v) return {};
+    if (headerVersion(MemberPath(base, kExtLayers), kLayerHeader.size()) != v) return {};
+    ReadStatus manage = ReadStatus::Ok;
+    const std::string m = headerVersion(MemberPath(base, kExtManage), kManageHeader.size(), &manage);
+    if (manage != ReadStatus::Missing && m != v) return {};
+    return v;
+}
+
+}  // namespace dorn::mapcontrol::files

@@ -1,0 +1,109 @@
+#pragma once
+// The native map data file set: a body (".Kvb" binary or ".Kvt" text) with the companions
+// ".Kvl" (layers), ".Kvm" (group paths and origins) and ".Kvi" (extents and record offsets),
+// all named from one base name, in versions "1.00" and "1.10".
+//
+// Texts are code page 932 in the files and UTF-8 in the store; they are converted at this
+// edge. Reading adds to the store and clears nothing. Writing never changes the set on disk
+// unless every file of it could be written: each file goes to a temporary name first, and
+// only then are they renamed into place and companions that this save does not write removed.
+
+#include "mapcontrol/store/map_data_store.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dorn::mapcontrol::files {
+
+enum class BodyKind { Binary = 0, Text = 1 };
+
+inline constexpr std::string_view kExtBinaryBody = ".Kvb";
+inline constexpr std::string_view kExtTextBody = ".Kvt";
+inline constexpr std::string_view kExtLayers = ".Kvl";
+inline constexpr std::string_view kExtManage = ".Kvm";
+inline constexpr std::string_view kExtIndex = ".Kvi";
+
+// Names longer than this (bytes) are refused rather than cut.
+inline constexpr std::size_t kMaxSetNameBytes = 2047;
+
+struct FileSetName {
+    BodyKind kind = BodyKind::Binary;
+    std::string base;  // the name without the body's extension
+};
+
+// Reading: the name must end in ".kvb" or ".kvt" (any case).
+std::optional<FileSetName> ReadNameOf(std::string_view name);
+// Writing: a name ending in neither is a binary set whose base is the whole name.
+FileSetName WriteNameOf(std::string_view name);
+std::filesystem::path MemberPath(std::string_view base, std::string_view ext);
+
+// The four characters where the body's header keeps its version; empty when the body
+// cannot be opened or is shorter than its header.
+std::string ProbeBodyVersion(std::string_view base, BodyKind kind);
+// "1.00" or "1.10" when the body and every companion carry that version, else empty.
+// A set may lack its ".Kvm"; a text set needs no ".Kvi" (none is written for it).
+std::string ProbeFileSetVersion(std::string_view base, BodyKind kind);
+
+// ---- the index (".Kvi") in memory ----
+struct IndexGroupEntry {
+    std::string code;  // CP932, as in the file
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    std::int32_t count = 0;
+    std::int32_t first = 0;
+};
+struct IndexDatumEntry {
+    IntRect rect;
+    std::uint32_t offset = 0;  // of the record in the binary body
+};
+struct FileSetIndex {
+    std::vector<IndexGroupEntry> groups;
+    std::vector<IndexDatumEntry> data;
+};
+
+// ---- the whole set ----
+
+// What a save had to narrow to fit the format (8-bit line tags, label sizes, styles and
+// anchors; font faces cut to 64 bytes). Such values are clamped, never wrapped.
+struct WriteReport {
+    int narrowed = 0;
+    std::string firstNarrowed;  // which value, for a message
+};
+
+// Writes the store as a set. version "" means "1.10". True when the whole set is on disk;
+// false leaves the files that were there before as they were (a bad version, no layer, a
+// text that has no CP932 form or that the text body cannot carry, an I/O error).
+bool WriteDataFileSet(const CMapDataStore& store, std::string_view name, std::string_view version,
+                      WriteReport* report = nullptr);
+
+// Reads a set. With x1 = x2, y1 = y2 and no codes everything is read; otherwise only the
+// groups of the listed layers, optionally limited to the window (map coordinates), from a
+// binary set. False when nothing could be read or something of the set was damaged or lost;
+// what was read before stays in the store.
+bool ReadDataFileSet(CMapDataStore& store, std::string_view name, double x1, double y1, double x2, double y2,
+                     std::span<const std::string> codes);
+inline bool ReadDataFileSet(CMapDataStore& store, std::string_view name) {
+    return ReadDataFileSet(store, name, 0, 0, 0, 0, {});
+}
+
+// ---- single files, from disk or from bytes (the byte forms skip nothing but the open) ----
+bool ReadLayerFile(CMapDataStore& store, const std::filesystem::path& path, std::string_view version);
+bool ParseLayerFile(CMapDataStore& store, std::string_view bytes, std::string_view version);
+// A missing file is no error.
+bool ReadManageFile(CMapDataStore& store, const std::filesystem::path& path);
+bool ParseManageFile(CMapDataStore& store, std::string_view bytes);
+bool ReadIndexFile(const std::filesystem::path& path, FileSetIndex& index);
+bool ParseIndexFile(std::string_view bytes, FileSetIndex& index);
+bool ReadBinaryBody(CMapDataStore& store, const std::filesystem::path& path, std::string_view version);
+bool ParseBinaryBody(CMapDataStore& store, std::string_view bytes, std::string_view version);
+// Reads the records whose selection byte is nonzero, at their offsets from the index.
+bool ParseBinaryBodySelected(CMapDataStore& store, std::string_view bytes, std::string_view version,
+                             const std::vector<std::uint8_t>& selection, const FileSetIndex& index);
+bool ReadTextBody(CMapDataStore& store, const std::filesystem::path& path, std::string_view version);
+bool ParseTextBody(CMapDataStore& store, std::string_view bytes, std::string_view version);
+
+}  // namespace dorn::mapcontrol::files

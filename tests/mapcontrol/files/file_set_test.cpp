@@ -1,0 +1,484 @@
+// Writing and reading the native map data file set.
+
+#include "mapcontrol/files/file_set.h"
+#include "sample_store.h"
+
+#include "tests/support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <tuple>
+
+namespace dorn::mapcontrol::files {
+namespace {
+
+namespace fs = std::filesystem;
+using dorn::test::readFile;
+using dorn::test::TempDir;
+using dorn::test::writeFile;
+
+std::string str(const fs::path& p) { return p.string(); }
+
+void expectLayersRoundTrip(const CMapDataStore& a, const CMapDataStore& b, bool v110) {
+    ASSERT_EQ(a.layerCount(), b.layerCount());
+    for (int i = 0; i < a.layerCount(); ++i) {
+        const LayerRecord& x = a.layer(i);
+        const LayerRecord& y = b.layer(i);
+        SCOPED_TRACE(x.code);
+        EXPECT_EQ(x.code, y.code);
+        EXPECT_EQ(x.name, y.name);
+        EXPECT_EQ(x.index, y.index);
+        EXPECT_EQ(x.type, y.type);
+        EXPECT_EQ(x.color, y.color);
+        EXPECT_EQ(v110 ? x.color2 : 0u, y.color2);
+        EXPECT_EQ(x.lineType, y.lineType);
+        EXPECT_EQ(x.lineSize, y.lineSize);
+        EXPECT_EQ(x.polygonType, y.polygonType);
+        EXPECT_EQ(x.pointType, y.pointType);
+        EXPECT_EQ(x.display, y.display);
+        EXPECT_EQ(x.outlineMode, y.outlineMode);
+        EXPECT_EQ(x.extraFlag, y.extraFlag);
+        EXPECT_EQ(x.fillMode, y.fillMode);
+        EXPECT_EQ(x.imgDisplay, y.imgDisplay);
+        EXPECT_EQ(v110 ? x.imgPos : 0, y.imgPos);
+        EXPECT_EQ(x.imgFile, y.imgFile);
+        EXPECT_EQ(x.imgActFile, y.imgActFile);
+        EXPECT_EQ(x.bmWidth, y.bmWidth);
+        EXPECT_EQ(x.bmHeight, y.bmHeight);
+        EXPECT_EQ(x.imgMinScale, y.imgMinScale);
+        EXPECT_EQ(x.imgMaxScale, y.imgMaxScale);
+        // Not in the file.
+        EXPECT_EQ(y.active, 0);
+        EXPECT_EQ(y.editFlag, 0);
+        EXPECT_EQ(y.subLayerCount(), 0);
+    }
+}
+
+std::int32_t low8(std::int32_t v) { return v < -128 ? -128 : v > 127 ? 127 : v; }
+
+void expectDataRoundTrip(const CMapDataStore& a, const CMapDataStore& b, bool v110, bool text) {
+    int groupsWithData = 0;
+    for (int s = 0; s < a.groupCount(); ++s) {
+        const GroupRecord& g = a.group(s);
+        if (!g.inUse()) continue;
+        SCOPED_TRACE(g.code);
+        const int slot = b.FindGroupSlot(g.code, g.grpNo);
+        if (g.data.empty()) {
+            EXPECT_LT(slot, 0) << "a group without data does not come back";
+            continue;
+        }
+        ++groupsWithData;
+        ASSERT_GE(slot, 0);
+        const GroupRecord& h = b.group(slot);
+        EXPECT_EQ(h.path, g.path);
+        EXPECT_EQ(h.originX, g.originX);
+        EXPECT_EQ(h.originY, g.originY);
+        ASSERT_EQ(h.dataCount(), g.dataCount());
+        for (int i = 0; i < g.dataCount(); ++i) {
+            const DatumRecord& x = g.data[i];
+            const DatumRecord& y = h.data[i];
+            SCOPED_TRACE(x.datID);
+            EXPECT_EQ(y.datID, x.datID);
+            EXPECT_EQ(y.lineTag, low8(x.lineTag));
+            EXPECT_EQ(y.subNo, 0);
+            EXPECT_EQ(y.inView, 1);
+            EXPECT_EQ(y.drawn, 0);
+            EXPECT_EQ(y.active, 0);
+            EXPECT_EQ(y.rect, x.rect);
+            EXPECT_EQ(y.keptRect, x.rect);
+            EXPECT_EQ(y.points, x.points);
+            EXPECT_TRUE(y.keptPoints.empty());
+            if (x.mesh && v110) {
+                ASSERT_TRUE(y.mesh);
+                EXPECT_EQ(y.mesh->hcnt, x.mesh->hcnt);
+                EXPECT_EQ(y.mesh->vcnt, x.mesh->vcnt);
+                std::vector<std::uint8_t> flags = x.mesh->useFlags;
+                if (text)
+                    for (auto& f : flags) f = f ? 1 : 0;
+                EXPECT_EQ(y.mesh->useFlags, flags);
+                EXPECT_EQ(y.mesh->colors, x.mesh->colors);
+            } else {
+                EXPECT_FALSE(y.mesh);
+            }
+            ASSERT_EQ(static_cast<bool>(y.label), static_cast<bool>(x.label));
+            if (x.label) {
+                const CDatumTextLabel& p = *x.label;
+                const CDatumTextLabel& q = *y.label;
+                EXPECT_EQ(q.x, p.x);
+                EXPECT_EQ(q.y, p.y);
+                EXPECT_EQ(q.z, p.z);
+                EXPECT_EQ(q.text, p.text);
+                EXPECT_EQ(q.fontName, p.fontName);
+                EXPECT_EQ(q.size, low8(p.size));
+                EXPECT_EQ(q.style, low8(p.style));
+                EXPECT_EQ(q.pos, low8(p.pos));
+                EXPECT_EQ(q.fill, p.fill ? 1 : 0);
+                EXPECT_EQ(q.underline, p.underline ? 1 : 0);
+                EXPECT_EQ(q.strike, p.strike ? 1 : 0);
+                EXPECT_EQ(q.angle, p.angle);
+                EXPECT_EQ(q.foreColor, p.foreColor);
+                EXPECT_EQ(q.backColor, p.backColor);
+            }
+        }
+    }
+    EXPECT_EQ(b.GetIndexCount(), groupsWithData);
+}
+
+class RoundTrip : public ::testing::TestWithParam<std::tuple<const char*, const char*>> {};
+
+TEST_P(RoundTrip, EveryFieldComesBackButTheDocumentedLosses) {
+    const auto [version, ext] = GetParam();
+    const bool v110 = std::string(version) != "1.00";
+    const bool text = std::string(ext) == ".kvt";
+    TempDir dir;
+    CMapDataStore a;
+    testing::fillSampleStore(a);
+    WriteReport report;
+    const std::string name = str(dir / "site") + ext;
+    ASSERT_TRUE(WriteDataFileSet(a, name, version, &report));
+    EXPECT_EQ(report.narrowed, 1) << "the line tag 200 is clamped";
+    EXPECT_EQ(report.firstNarrowed, "line tag");
+    EXPECT_EQ(fs::exists(dir / "site.Kvi"), !text);
+    EXPECT_TRUE(fs::exists(dir / "site.Kvm"));
+    EXPECT_EQ(ProbeFileSetVersion(str(dir / "site"), text ? BodyKind::Text : BodyKind::Binary),
+              v110 ? "1.10" : "1.00");
+
+    CMapDataStore b;
+    b.Init();
+    ASSERT_TRUE(ReadDataFileSet(b, name));
+    expectLayersRoundTrip(a, b, v110);
+    expectDataRoundTrip(a, b, v110, text);
+    // Nothing but the set's own files is left in the folder.
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+        ++files;
+        EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+    }
+    EXPECT_EQ(files, text ? 3 : 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, RoundTrip,
+                         ::testing::Combine(::testing::Values("1.00", "1.10", ""),
+                                            ::testing::Values(".kvb", ".kvt")));
+
+TEST(FileSetWrite, HeadersAreFortyBytesOfTextVersionAndZeros) {
+    TempDir dir;
+    CMapDataStore a;
+    testing::fillSampleStore(a);
+    ASSERT_TRUE(WriteDataFileSet(a, str(dir / "h.Kvb"), "1.00"));
+    const struct {
+        const char* ext;
+        std::string text;
+    } cases[] = {{".Kvb", "Dorn Data Binary Version "},
+                 {".Kvl", "Dorn Layer Data Binary Version "},
+                 {".Kvm", "Dorn Data Manage Version "},
+                 {".Kvi", "Dorn Data Index Version "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ext);
+        const std::string bytes = readFile(dir / (std::string("h") + c.ext));
+        ASSERT_GE(bytes.size(), 40u);
+        std::string expect = c.text + "1.00";
+        expect.resize(40, '\0');
+        EXPECT_EQ(bytes.substr(0, 40), expect);
+    }
+    // 1.00 layer records are 1,388 bytes, 1.10 ones 1,412.
+    EXPECT_EQ(readFile(dir / "h.Kvl").size(), 40u + 4 * 1388);
+    ASSERT_TRUE(WriteDataFileSet(a, str(dir / "h.Kvb"), "1.10"));
+    EXPECT_EQ(readFile(dir / "h.Kvl").size(), 40u + 4 * 1412);
+    EXPECT_EQ(readFile(dir / "h.Kvm").size(), 40u + 2 * 583) << "the path-less group with an origin has a record";
+}
+
+TEST(FileSetWrite, TextBodyExampleByteForByte) {
+    TempDir dir;
+    CMapDataStore s;
+    s.Init();
+    s.MakeLayer("0001", LTypePoint);
+    s.AllocGroup("0001", 1, LTypePoint, "", 1, 0, 0);
+    s.AddDatum("0001", 1, 7, 0);
+    const std::vector<double> x{100}, y{200}, z{0};
+    s.AddDatumEx("0001", 1, 7, x, y, z);
+    s.SetDatumText("0001", 1, 7, 100, 205, "station");
+    LabelStyle st;
+    st.size = 10;
+    st.pos = 4;
+    ASSERT_TRUE(s.SetDatumTextStyle("0001", 1, 7, st));
+    ASSERT_TRUE(WriteDataFileSet(s, str(dir / "ex.kvt"), ""));
+    EXPECT_EQ(readFile(dir / "ex.Kvt"),
+              "Dorn Data Text Version 1.10\r\n"
+              "DH,0001,1,7,200,100,200,100,1,0,0,1,0\r\n"
+              "P,100.000000,200.000000,0.0\r\n"
+              "SH,100.000000,205.000000,0.000000,10,0,0,4,0,0,0.000000,0,16777215\r\n"
+              "FN,\r\n"
+              "S,station\r\n");
+}
+
+TEST(FileSetWrite, RefusalsLeaveTheSetOnDiskAlone) {
+    TempDir dir;
+    CMapDataStore good;
+    testing::fillSampleStore(good);
+    const std::string name = str(dir / "keep.Kvb");
+    ASSERT_TRUE(WriteDataFileSet(good, name, ""));
+    const std::string body = readFile(dir / "keep.Kvb");
+
+    CMapDataStore empty;
+    empty.Init();
+    CMapDataStore comma;
+    comma.Init();
+    comma.MakeLayer("A,B", LTypePoint);
+    comma.AllocGroup("A,B", 1, LTypePoint, "", 1, 0, 0);
+    comma.AddDatum("A,B", 1, 1, 0);
+    CMapDataStore lineBreak;
+    testing::fillSampleStore(lineBreak);
+    lineBreak.SetDatumText("NAME", 1, 7, 0, 0, "two\nlines");
+    CMapDataStore noCp932;
+    testing::fillSampleStore(noCp932);
+    noCp932.SetDatumText("NAME", 1, 7, 0, 0, "\xF0\x9F\x98\x80");  // an emoji
+
+    const struct {
+        const char* what;
+        const CMapDataStore* store;
+        std::string name;
+        const char* version;
+    } cases[] = {
+        {"unknown version", &good, name, "1.01"},
+        {"version with a blank", &good, name, "1.10 "},
+        {"no layer", &empty, name, ""},
+        {"comma in a code of a text body", &comma, str(dir / "keep.Kvt"), ""},
+        {"line break in a label of a text body", &lineBreak, str(dir / "keep.Kvt"), ""},
+        {"text without a CP932 form", &noCp932, name, ""},
+        {"over-long name", &good, std::string(2100, 'n') + ".Kvb", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(WriteDataFileSet(*c.store, c.name, c.version));
+        EXPECT_EQ(readFile(dir / "keep.Kvb"), body);
+        EXPECT_FALSE(fs::exists(dir / "keep.Kvt"));
+        EXPECT_TRUE(fs::exists(dir / "keep.Kvi"));
+        EXPECT_TRUE(fs::exists(dir / "keep.Kvm"));
+    }
+    // A binary body carries the comma and the line break.
+    EXPECT_TRUE(WriteDataFileSet(comma, name, ""));
+    EXPECT_TRUE(WriteDataFileSet(lineBreak, name, ""));
+    CMapDataStore back;
+    back.Init();
+    ASSERT_TRUE(ReadDataFileSet(back, name));
+    EXPECT_EQ(back.findDatum("NAME", 1, 7)->label->text, "two\nlines");
+}
+
+TEST(FileSetWrite, CompanionsThisSaveDoesNotWriteAreRemoved) {
+    TempDir dir;
+    CMapDataStore a;
+    testing::fillSampleStore(a);
+    ASSERT_TRUE(WriteDataFileSet(a, str(dir / "s.Kvb"), ""));
+    ASSERT_TRUE(fs::exists(dir / "s.Kvm"));
+
+    // No group has a path or an origin now: the old ".Kvm" would give them back.
+    CMapDataStore b;
+    b.Init();
+    b.MakeLayer("P", LTypePoint);
+    b.AllocGroup("P", 1, LTypePoint, "", 1, 0, 0);
+    b.AddDatum("P", 1, 1, 0);
+    writeFile(dir / "s.KVM", "stale");  // another spelling of the same member
+    ASSERT_TRUE(WriteDataFileSet(b, str(dir / "s"), ""));
+    EXPECT_TRUE(fs::exists(dir / "s.Kvb"));
+    EXPECT_FALSE(fs::exists(dir / "s.Kvm"));
+    EXPECT_FALSE(fs::exists(dir / "s.KVM"));
+
+    // A text save of the same base leaves no index beside it.
+    ASSERT_TRUE(WriteDataFileSet(b, str(dir / "s.KVT"), ""));
+    EXPECT_TRUE(fs::exists(dir / "s.Kvt"));
+    EXPECT_FALSE(fs::exists(dir / "s.Kvi"));
+    CMapDataStore c;
+    c.Init();
+    EXPECT_TRUE(ReadDataFileSet(c, str(dir / "s.kvt")));
+    EXPECT_EQ(c.GetGroupDataCount("P", 1), 1);
+}
+
+TEST(FileSetWrite, LayersWithoutDataMakeAReadableSet) {
+    TempDir dir;
+    CMapDataStore a;
+    a.Init();
+    a.MakeLayer("L", LTypeLine);
+    ASSERT_TRUE(WriteDataFileSet(a, str(dir / "e.Kvb"), ""));
+    EXPECT_EQ(readFile(dir / "e.Kvb").size(), 40u);
+    CMapDataStore b;
+    b.Init();
+    EXPECT_FALSE(ReadDataFileSet(b, str(dir / "e.Kvb"))) << "a body without records reads as nothing";
+    EXPECT_EQ(b.FindLayer("L"), 0);
+}
+
+// ---------------------------------------------------------------------------------------
+
+TEST(FileSetProbe, VersionsOfBodyAndCompanionsMustAgree) {
+    TempDir dir;
+    CMapDataStore a;
+    testing::fillSampleStore(a);
+    const std::string base = str(dir / "p");
+    ASSERT_TRUE(WriteDataFileSet(a, base + ".Kvb", "1.10"));
+    const std::string body = readFile(dir / "p.Kvb");
+    const std::string layers = readFile(dir / "p.Kvl");
+    auto restore = [&] {
+        writeFile(dir / "p.Kvb", body);
+        writeFile(dir / "p.Kvl", layers);
+        ASSERT_TRUE(WriteDataFileSet(a, base + ".Kvb", "1.10"));
+    };
+    auto patch = [&](const char* ext, std::size_t at, std::string_view with) {
+        std::string b = readFile(dir / (std::string("p") + ext));
+        b.replace(at, with.size(), with);
+        writeFile(dir / (std::string("p") + ext), b);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const char* expect;
+    } cases[] = {
+        {"as written", [] {}, "1.10"},
+        {"no .Kvm", [&] { fs::remove(dir / "p.Kvm"); }, "1.10"},
+        {"no .Kvi", [&] { fs::remove(dir / "p.Kvi"); }, ""},
+        {"no .Kvl", [&] { fs::remove(dir / "p.Kvl"); }, ""},
+        {"layers say 1.00", [&] { patch(".Kvl", 31, "1.00"); }, ""},
+        {"manage says 1.00", [&] { patch(".Kvm", 25, "1.00"); }, ""},
+        {"body says 1.01", [&] { patch(".Kvb", 25, "1.01"); }, ""},
+        {"short body", [&] { writeFile(dir / "p.Kvb", body.substr(0, 39)); }, ""},
+        {"companion spelled in upper case", [&] { fs::rename(dir / "p.Kvl", dir / "p.KVL"); }, "1.10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        EXPECT_EQ(ProbeFileSetVersion(base, BodyKind::Binary), c.expect);
+        if (fs::exists(dir / "p.KVL")) fs::rename(dir / "p.KVL", dir / "p.Kvl");
+        restore();
+    }
+    EXPECT_EQ(ProbeBodyVersion(base, BodyKind::Binary), "1.10");
+    patch(".Kvb", 25, "1.1 ");
+    EXPECT_EQ(ProbeBodyVersion(base, BodyKind::Binary), "1.1 ");
+    EXPECT_EQ(ProbeFileSetVersion(base, BodyKind::Binary), "");
+    EXPECT_EQ(ProbeBodyVersion(str(dir / "none"), BodyKind::Binary), "");
+}
+
+TEST(FileSetProbe, NamesAndKinds) {
+    EXPECT_EQ(ReadNameOf("C:/map/site.kvb")->base, "C:/map/site");
+    EXPECT_EQ(ReadNameOf("site.KvT")->kind, BodyKind::Text);
+    EXPECT_FALSE(ReadNameOf("site.kvx"));
+    EXPECT_FALSE(ReadNameOf("kvb"));
+    EXPECT_EQ(WriteNameOf("C:/map/site").base, "C:/map/site");
+    EXPECT_EQ(WriteNameOf("C:/map/site").kind, BodyKind::Binary);
+    EXPECT_EQ(WriteNameOf("a.KVT").kind, BodyKind::Text);
+}
+
+// ---------------------------------------------------------------------------------------
+
+TEST(FileSetRead, TextHeaderInLowerCaseAndLfLines) {
+    TempDir dir;
+    CMapDataStore a;
+    a.Init();
+    a.MakeLayer("T", LTypePoint);
+    CMapDataStore b;
+    b.Init();
+    b.MakeLayer("T", LTypePoint);
+    // A layer file written for the text body.
+    a.AllocGroup("T", 3, LTypePoint, "", 1, 0, 0);
+    a.AddDatum("T", 3, 1, 0);
+    ASSERT_TRUE(WriteDataFileSet(a, str(dir / "t.Kvt"), "1.00"));
+    writeFile(dir / "t.Kvt",
+              "dorn data text version 1.00\n"
+              "DH,T,3,5,10,1,20,2,2,-1,1\n"
+              "P,1.5,10,0.0\n"
+              "P,2,,20.25,7\n"  // a run of commas is one separator
+              "SH,1,2,3,130,0,1,4,0,0,45,255,0\n"
+              "FN,face\n"
+              "S,a,b,c\n"
+              "\n");
+    ASSERT_TRUE(ReadDataFileSet(b, str(dir / "t.kvt")));
+    const DatumRecord* d = b.findDatum("T", 3, 5);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->lineTag, -1);
+    EXPECT_EQ(d->rect, (IntRect{1, 10, 2, 20}));
+    ASSERT_EQ(d->pointCount(), 2);
+    EXPECT_EQ(d->points[1], (Point3{2, 20.25, 7}));
+    ASSERT_TRUE(d->label);
+    EXPECT_EQ(d->label->text, "a,b,c");
+    EXPECT_EQ(d->label->fontName, "face");
+    EXPECT_EQ(d->label->size, -126);
+    EXPECT_EQ(d->label->angle, 45);
+    EXPECT_EQ(d->label->foreColor, 255u);
+}
+
+struct FilterCase {
+    const char* what;
+    double x1, y1, x2, y2;
+    std::vector<std::string> codes;
+    bool result;
+    std::vector<std::pair<std::string, int>> expect;  // (code, datID) read
+};
+
+TEST(FileSetRead, FilteredByLayerAndWindowInMapCoordinates) {
+    TempDir dir;
+    CMapDataStore a;
+    a.Init();
+    a.MakeLayer("PT", LTypePoint);
+    a.MakeLayer("LN", LTypeLine);
+    // Group PT/1 sits at origin (1000, 0): its points at 1000+5 and 1000+50.
+    a.AllocGroup("PT", 1, LTypePoint, "", 1, 1000, 0);
+    for (int id : {1, 2}) {
+        a.AddDatum("PT", 1, id, 0);
+        const std::vector<double> x{id == 1 ? 5.0 : 50.0}, y{5}, z{0};
+        a.AddDatumEx("PT", 1, id, x, y, z);
+    }
+    a.AllocGroup("LN", 1, LTypeLine, "", 2, 0, 0);
+    a.AddDatum("LN", 1, 3, 0);
+    const std::vector<double> lx{0, 10}, ly{0, 10}, lz{0, 0};
+    a.AddDatumEx("LN", 1, 3, lx, ly, lz);
+    ASSERT_TRUE(WriteDataFileSet(a, str(dir / "f.Kvb"), ""));
+
+    const std::vector<FilterCase> cases = {
+        {"everything", 0, 0, 0, 0, {}, true, {{"PT", 1}, {"PT", 2}, {"LN", 3}}},
+        {"one layer, no window", 0, 0, 0, 0, {"PT"}, true, {{"PT", 1}, {"PT", 2}}},
+        {"window around the first point and the line", 0, 0, 1010, 10, {"PT", "LN"}, true, {{"PT", 1}, {"LN", 3}}},
+        {"the same window given backwards", 1010, 10, 0, 0, {"PT", "LN"}, true, {{"PT", 1}, {"LN", 3}}},
+        {"half a unit beyond the point", 1005.4, 0, 1020, 20, {"PT"}, true, {{"PT", 1}}},
+        {"window that misses the line group", 1040, 0, 1060, 10, {"PT", "LN"}, true, {{"PT", 2}}},
+        {"window and no codes", 0, 0, 10, 10, {}, false, {}},
+        {"unknown code", 0, 0, 0, 0, {"XX"}, false, {}},
+    };
+    for (const FilterCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMapDataStore b;
+        b.Init();
+        EXPECT_EQ(ReadDataFileSet(b, str(dir / "f.Kvb"), c.x1, c.y1, c.x2, c.y2, c.codes), c.result);
+        EXPECT_EQ(b.layerCount(), 2) << "every layer is read";
+        int count = 0;
+        for (int s = 0; s < b.groupCount(); ++s) count += b.group(s).inUse() ? b.group(s).dataCount() : 0;
+        EXPECT_EQ(count, static_cast<int>(c.expect.size()));
+        for (const auto& [code, id] : c.expect) EXPECT_TRUE(b.findDatum(code, 1, id)) << code << id;
+        if (b.FindGroupSlot("PT", 1) >= 0) {
+            EXPECT_EQ(b.group(b.FindGroupSlot("PT", 1)).originX, 1000);
+        }
+    }
+}
+
+TEST(FileSetRead, AddsToWhatTheStoreHolds) {
+    TempDir dir;
+    CMapDataStore a;
+    testing::fillSampleStore(a);
+    ASSERT_TRUE(WriteDataFileSet(a, str(dir / "x.Kvb"), ""));
+    CMapDataStore b;
+    b.Init();
+    b.MakeLayer("ROAD", LTypePolygon);
+    b.SetLayerColor("ROAD", 0x0000AA);
+    b.AllocGroup("ROAD", 1, LTypePolygon, "", 1, 0, 0);
+    b.AddDatum("ROAD", 1, 99, 0);
+    ASSERT_TRUE(ReadDataFileSet(b, str(dir / "x.Kvb")));
+    EXPECT_EQ(b.layer(0).color, 0x0000AAu) << "a layer already there keeps its settings";
+    EXPECT_EQ(b.layer(0).type, LTypePolygon);
+    EXPECT_EQ(b.GetGroupDataCount("ROAD", 1), 3);
+    EXPECT_EQ(b.group(b.FindGroupSlot("ROAD", 1)).path, "a/road.arc");
+    // The file's layers come after those already there, in file order.
+    EXPECT_EQ(b.layer(1).code, "MESH");
+    EXPECT_EQ(b.GetIndexCount(), 3);
+}
+
+}  // namespace
+}  // namespace dorn::mapcontrol::files
