@@ -1,0 +1,132 @@
+// Reading and writing a set of 100,000 data with 1,000,000 points (about 33 MB of body).
+
+#include "mapcontrol/files/file_set.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace dorn::mapcontrol;
+namespace fs = std::filesystem;
+
+constexpr int kGroups = 100;
+constexpr int kDataPerGroup = 1000;
+constexpr int kPointsPerDatum = 10;
+
+std::string numbered(const char* prefix, int n, const char* suffix = "") {
+    std::string s(prefix);
+    s += std::to_string(n);
+    s += suffix;
+    return s;
+}
+
+void fill(CMapDataStore& s) {
+    s.Init();
+    for (int l = 0; l < 10; ++l) s.MakeLayer(numbered("L", l), LTypeLine);
+    for (int g = 0; g < kGroups; ++g) {
+        const std::string code = numbered("L", g % 10);
+        s.AllocGroup(code, g, LTypeLine, g % 2 ? std::string() : numbered("src/", g, ".arc"), 1, g * 100.0, 0);
+        GroupRecord& gr = s.groupMutable(s.FindGroupSlot(code, g));
+        for (int d = 0; d < kDataPerGroup; ++d) {
+            DatumRecord r;
+            r.datID = d + 1;
+            for (int p = 0; p < kPointsPerDatum; ++p) r.points.push_back({d + p * 0.5, d * 0.25 - p, 0.0});
+            r.rect = {d, d - kPointsPerDatum, d + kPointsPerDatum, d};
+            if (d % 50 == 0) {
+                r.label.emplace().text = numbered("label ", d);
+            }
+            gr.data.push_back(std::move(r));
+        }
+        gr.maxX = kDataPerGroup + kPointsPerDatum;
+        gr.maxY = kDataPerGroup;
+        gr.minY = -kPointsPerDatum;
+    }
+}
+
+struct Fixture {
+    fs::path dir;
+    std::unique_ptr<CMapDataStore> store = std::make_unique<CMapDataStore>();
+    Fixture() {
+        dir = fs::temp_directory_path() / numbered("files_bench.", static_cast<int>(::getpid()));
+        fs::create_directories(dir);
+        fill(*store);
+        files::WriteDataFileSet(*store, (dir / "big.Kvb").string(), "");
+        files::WriteDataFileSet(*store, (dir / "big.Kvt").string(), "");
+    }
+    ~Fixture() { fs::remove_all(dir); }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+void BM_ReadBinarySet(benchmark::State& state) {
+    const std::string name = (fixture().dir / "big.Kvb").string();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto s = std::make_unique<CMapDataStore>();
+        s->Init();
+        state.ResumeTiming();
+        if (!files::ReadDataFileSet(*s, name)) state.SkipWithError("read failed");
+        state.PauseTiming();
+        s.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(fixture().dir / "big.Kvb")));
+}
+BENCHMARK(BM_ReadBinarySet)->Unit(benchmark::kMillisecond);
+
+void BM_ReadFilteredWindow(benchmark::State& state) {
+    const std::string name = (fixture().dir / "big.Kvb").string();
+    const std::vector<std::string> codes{"L0", "L1", "L2", "L3", "L4"};
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto s = std::make_unique<CMapDataStore>();
+        s->Init();
+        state.ResumeTiming();
+        files::ReadDataFileSet(*s, name, 0, -20, 5000, 1000, codes);
+        state.PauseTiming();
+        s.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ReadFilteredWindow)->Unit(benchmark::kMillisecond);
+
+void BM_WriteBinarySet(benchmark::State& state) {
+    const std::string name = (fixture().dir / "out.Kvb").string();
+    for (auto _ : state)
+        if (!files::WriteDataFileSet(*fixture().store, name, "")) state.SkipWithError("write failed");
+}
+BENCHMARK(BM_WriteBinarySet)->Unit(benchmark::kMillisecond);
+
+void BM_ReadTextSet(benchmark::State& state) {
+    const std::string name = (fixture().dir / "big.Kvt").string();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto s = std::make_unique<CMapDataStore>();
+        s->Init();
+        state.ResumeTiming();
+        if (!files::ReadDataFileSet(*s, name)) state.SkipWithError("read failed");
+        state.PauseTiming();
+        s.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ReadTextSet)->Unit(benchmark::kMillisecond);
+
+void BM_WriteTextSet(benchmark::State& state) {
+    const std::string name = (fixture().dir / "out.Kvt").string();
+    for (auto _ : state)
+        if (!files::WriteDataFileSet(*fixture().store, name, "")) state.SkipWithError("write failed");
+}
+BENCHMARK(BM_WriteTextSet)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
