@@ -56,7 +56,7 @@ struct Fixture {
         fs::create_directories(dir);
         fill(*store);
         files::WriteDataFileSet(*store, (dir / "big.Kvb").string(), "");
-        files::WriteDataFileSet(*store, (dir / "big.Kvt").string(), "");
+        files::WriteDataFileSet(*store, (dir / "txt.Kvt").string(), "");
     }
     ~Fixture() { fs::remove_all(dir); }
 };
@@ -73,7 +73,10 @@ void BM_ReadBinarySet(benchmark::State& state) {
         auto s = std::make_unique<CMapDataStore>();
         s->Init();
         state.ResumeTiming();
-        if (!files::ReadDataFileSet(*s, name)) state.SkipWithError("read failed");
+        if (!files::ReadDataFileSet(*s, name)) {
+            state.SkipWithError("read failed");
+            break;
+        }
         state.PauseTiming();
         s.reset();
         state.ResumeTiming();
@@ -106,13 +109,16 @@ void BM_WriteBinarySet(benchmark::State& state) {
 BENCHMARK(BM_WriteBinarySet)->Unit(benchmark::kMillisecond);
 
 void BM_ReadTextSet(benchmark::State& state) {
-    const std::string name = (fixture().dir / "big.Kvt").string();
+    const std::string name = (fixture().dir / "txt.Kvt").string();
     for (auto _ : state) {
         state.PauseTiming();
         auto s = std::make_unique<CMapDataStore>();
         s->Init();
         state.ResumeTiming();
-        if (!files::ReadDataFileSet(*s, name)) state.SkipWithError("read failed");
+        if (!files::ReadDataFileSet(*s, name)) {
+            state.SkipWithError("read failed");
+            break;
+        }
         state.PauseTiming();
         s.reset();
         state.ResumeTiming();
@@ -121,7 +127,7 @@ void BM_ReadTextSet(benchmark::State& state) {
 BENCHMARK(BM_ReadTextSet)->Unit(benchmark::kMillisecond);
 
 void BM_WriteTextSet(benchmark::State& state) {
-    const std::string name = (fixture().dir / "out.Kvt").string();
+    const std::string name = (fixture().dir / "outt.Kvt").string();
     for (auto _ : state)
         if (!files::WriteDataFileSet(*fixture().store, name, "")) state.SkipWithError("write failed");
 }

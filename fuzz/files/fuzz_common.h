@@ -3,6 +3,7 @@
 
 #include "mapcontrol/store/map_data_store.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,20 @@ inline void primeStore(CMapDataStore& s) {
     s.MakeLayer("A", LTypeLine);
     s.MakeLayer("B", LTypeMesh);
     s.MakeLayer("C", LTypePoint);
+}
+
+// A primed store shared by the runs of one process: a fresh store costs more than a run.
+// Groups of the primed layers are dropped before each run; the store is made anew now and
+// then so that layers added by runs cannot pile up.
+inline CMapDataStore& reusableStore() {
+    static std::unique_ptr<CMapDataStore> store;
+    static int runs = 0;
+    if (!store || ++runs % 256 == 0) {
+        store = std::make_unique<CMapDataStore>();
+        primeStore(*store);
+    }
+    for (const char* code : {"A", "B", "C"}) store->DeleteLayerGroups(code);
+    return *store;
 }
 
 // The 40-byte header, then the fuzzer's bytes; the first byte picks the version.

@@ -9,8 +9,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     body += version;
     body += "\r\n";
     if (size > 0) body.append(reinterpret_cast<const char*>(data) + 1, size - 1);
-    CMapDataStore s;
-    fuzzing::primeStore(s);
-    files::ParseTextBody(s, body, version);
+    files::ParseTextBody(fuzzing::reusableStore(), body, version);
     return 0;
 }

@@ -10,8 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* kind = kinds[data[0] & 3];
     const std::string_view arcCode = (data[0] & 4) ? "A" : "";
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-    CMapDataStore s;
-    fuzzing::primeStore(s);
+    CMapDataStore& s = fuzzing::reusableStore();
     // Arcs 1 and 2 of sheet 1 for the polygons to find.
     s.AllocGroup("A", 1, LTypeLine, "", 1, 0, 0);
     for (int id : {1, 2}) {
