@@ -1,0 +1,544 @@
+// Visibility pass, layer loop, pens and overlay drawing.
+
+#include "mapcontrol/view/render/map_drawer.h"
+
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace dorn::mapcontrol {
+
+namespace {
+
+IntRect normalised(IntRect r) {
+    if (r.left > r.right) std::swap(r.left, r.right);
+    if (r.top > r.bottom) std::swap(r.top, r.bottom);
+    return r;
+}
+
+bool intersects(const IntRect& a, const IntRect& b) {
+    return std::max(a.left, b.left) < std::min(a.right, b.right) &&
+           std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+}
+
+// Normalised, grown by one, empty sides widened, made relative to (vl, vt).
+IntRect cullBox(double l, double t, double r, double b, std::int32_t vl, std::int32_t vt) {
+    IntRect g{CMapDataStore::TruncToInt(l), CMapDataStore::TruncToInt(t), CMapDataStore::TruncToInt(r),
+              CMapDataStore::TruncToInt(b)};
+    g = normalised(g);
+    g.left -= 1;
+    g.top -= 1;
+    g.right += 1;
+    g.bottom += 1;
+    if (g.top == g.bottom) g.bottom += 1;
+    if (g.left == g.right) g.right += 1;
+    g.left -= vl;
+    g.right -= vl;
+    g.top -= vt;
+    g.bottom -= vt;
+    return g;
+}
+
+}  // namespace
+
+void CMapDrawer::anchorHatches(QPainter& dc, const DrawParams& p) const {
+    // Hatches keep to the map, so that a scrolled image and a fresh one agree.
+    const PixelTransform t(store_.view(), p.X0, p.Y0, p.offX, p.offY);
+    const QPoint o = t.toPixel(0.0, 0.0, 0.0, 0.0);
+    dc.setBrushOrigin(((o.x() % 8) + 8) % 8, ((o.y() % 8) + 8) % 8);
+}
+
+PixelTransform::PixelTransform(const StoreViewState& v, double X0, double Y0, double offX, double offY)
+    : sx_(v.ScaleX), sy_(v.ScaleY), X0_(X0), Y0_(Y0), offX_(offX), offY_(offY) {
+    k_ = v.Zoom > 0 ? static_cast<double>(v.pixelsPerMetre) / v.Zoom : 0.0;
+    u_ = std::max(1, static_cast<int>(v.dpiRatio));
+    if (v.Rotate != 0.0) {
+        rotate_ = true;
+        const double a = -v.Rotate * 0.01745328;  // the factor every rotation by Rotate uses
+        cos_ = std::cos(a);
+        sin_ = std::sin(a);
+    }
+}
+
+void PixelTransform::internal(double& X, double& Y) const {
+    if (rotate_) {
+        const double nx = cos_ * X - sin_ * Y;
+        const double ny = sin_ * X + cos_ * Y;
+        X = nx;
+        Y = ny;
+    }
+    X = X * sx_ - X0_;
+    Y = Y * sy_ - Y0_;
+}
+
+QPoint PixelTransform::toPixel(double x, double y, double ox, double oy) const {
+    double X = x + ox, Y = -(y + oy);
+    internal(X, Y);
+    // Rounded down rather than toward zero, so that a shape keeps its pixels when a scroll
+    // carries it across the left or top edge and the strips meet the shifted image.
+    return QPoint(CMapDataStore::TruncToInt(std::floor(X * k_ + offX_ + 0.5)),
+                  CMapDataStore::TruncToInt(std::floor(Y * k_ + offY_ + 0.5)));
+}
+
+IntRect PixelTransform::boxToPixels(double l, double t, double r, double b) const {
+    const double xs[4] = {l, l, r, r}, ys[4] = {t, b, b, t};
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (int i = 0; i < 4; ++i) {
+        double X = xs[i], Y = ys[i];
+        internal(X, Y);
+        X = X * k_ + offX_;
+        Y = Y * k_ + offY_;
+        if (i == 0 || X < minX) minX = X;
+        if (i == 0 || X > maxX) maxX = X;
+        if (i == 0 || Y < minY) minY = Y;
+        if (i == 0 || Y > maxY) maxY = Y;
+        if (!rotate_ && i == 0) {
+            // Unrotated boxes keep their corners; only the two given ones matter.
+        }
+    }
+    return IntRect{CMapDataStore::TruncToInt(minX), CMapDataStore::TruncToInt(minY), CMapDataStore::TruncToInt(maxX),
+                   CMapDataStore::TruncToInt(maxY)};
+}
+
+std::vector<std::pair<int, int>> SplitRings(const std::vector<QPoint>& pts) {
+    std::vector<std::pair<int, int>> rings;
+    const int n = static_cast<int>(pts.size());
+    if (n == 0) return rings;
+    if (pts.front() == pts.back()) {
+        rings.emplace_back(0, n);
+        return rings;
+    }
+    int start = 0;
+    for (int i = 1; i < n; ++i) {
+        if (i - start >= 3 && pts[i] == pts[start]) {
+            rings.emplace_back(start, i + 1);
+            start = i + 1;
+            ++i;
+        }
+    }
+    // An open list that closes nowhere is drawn as one ring that the fill closes.
+    if (rings.empty()) rings.emplace_back(0, n);
+    return rings;
+}
+
+// ---------------------------------------------------------------------------------------
+// Visibility pass
+
+int CMapDrawer::UpdateInViewFlags(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
+    if (!store_.dataLoaded()) return 0;
+    const StoreViewState& v = store_.view();
+    IntRect V{l, t, r, b};
+    if (v.Rotate != 0.0) {
+        double cx = l, cy = t;
+        CMapDataStore::RotateByDegrees(&cx, &cy, -v.Rotate);
+        const double w = std::abs(static_cast<double>(r) - l), h = std::abs(static_cast<double>(b) - t);
+        const double ox[3] = {w, w, 0}, oy[3] = {0, h, h};
+        std::int32_t mnx = 0, mny = 0, mxx = 0, mxy = 0;
+        for (int i = 0; i < 3; ++i) {
+            double x = ox[i], y = oy[i];
+            CMapDataStore::RotateByDegrees(&x, &y, -v.Rotate);
+            const std::int32_t tx = CMapDataStore::TruncToInt(x), ty = CMapDataStore::TruncToInt(y);
+            if (i == 0 || tx < mnx) mnx = tx;
+            if (i == 0 || tx > mxx) mxx = tx;
+            if (i == 0 || ty < mny) mny = ty;
+            if (i == 0 || ty > mxy) mxy = ty;
+        }
+        const std::int32_t icx = CMapDataStore::TruncToInt(cx), icy = CMapDataStore::TruncToInt(cy);
+        V = IntRect{icx - std::abs(mnx), icy - std::abs(mny), icx + std::abs(mxx), icy + std::abs(mxy)};
+    }
+    V = normalised(V);
+    V.left -= 1;
+    V.top -= 1;
+    V.right += 1;
+    V.bottom += 1;
+    const std::int32_t vl = V.left, vt = V.top;
+    V = IntRect{0, 0, V.right - vl, V.bottom - vt};
+
+    const int count = store_.GetIndexCount();
+    for (int i = 0; i < count; ++i) {
+        const IndexPair pr = store_.indexPair(i);
+        if (pr.group < 0 || pr.layer < 0 || pr.group >= store_.groupCount()) return 0;
+        GroupRecord& g = store_.groupMutable(pr.group);
+        if (store_.layer(pr.layer).display == 0) {
+            g.inView = 0;
+            continue;
+        }
+        const IntRect G = cullBox(g.originX + g.minX, -(g.originY + g.maxY), g.originX + g.maxX,
+                                  -(g.originY + g.minY), vl, vt);
+        IntRect I{std::max(V.left, G.left), std::max(V.top, G.top), std::min(V.right, G.right),
+                  std::min(V.bottom, G.bottom)};
+        if (!intersects(V, G)) {
+            if (!CMapDataStore::RectsMatch(V, G)) {
+                g.inView = 0;
+                continue;
+            }
+            I = IntRect{std::max(V.left, G.left), std::min(V.top, G.top), std::min(V.right, G.right),
+                        std::max(V.bottom, G.bottom)};
+        }
+        g.inView = 1;
+        if (I == G) {
+            for (DatumRecord& d : g.data) d.drawn = d.inView = 1;
+            continue;
+        }
+        for (DatumRecord& d : g.data) {
+            d.drawn = 1;
+            const IntRect D = cullBox(d.rect.left + g.originX, -(d.rect.top + g.originY), d.rect.right + g.originX,
+                                      -(d.rect.bottom + g.originY), vl, vt);
+            d.inView = intersects(D, V) || CMapDataStore::RectsMatch(V, D) ? 1 : 0;
+        }
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Layer loop
+
+int CMapDrawer::DrawLayersToView(QPainter& dc, double X0, double Y0, const IntRect& A, const IntRect& B,
+                                 const IntRect& C, double offX, double offY) {
+    if (!store_.view().initialised) return 0;
+    return DrawLayers(DrawParams{&dc, &dc, X0, Y0, A, B, C, offX, offY});
+}
+
+int CMapDrawer::DrawLayersToUserDC(QPainter& dc, QPainter* ref, double X0, double Y0, const IntRect& A,
+                                   const IntRect& B, const IntRect& C, double offX, double offY) {
+    if (!store_.view().initialised) return 0;
+    return DrawLayers(DrawParams{&dc, ref ? ref : &dc, X0, Y0, A, B, C, offX, offY});
+}
+
+int CMapDrawer::DrawLayers(const DrawParams& in) {
+    if (!store_.dataLoaded()) return 0;
+    DrawParams p = in;
+    p.B = normalised(p.B);
+    p.C = normalised(p.C);
+    p.dc->save();
+    p.dc->setRenderHint(QPainter::Antialiasing, false);
+    p.dc->setBackgroundMode(Qt::TransparentMode);
+    anchorHatches(*p.dc, p);
+    int result = 1;
+    const int count = store_.GetIndexCount();
+    for (int i = 0; i < count; ++i) {
+        const IndexPair pr = store_.indexPair(i);
+        if (pr.group < 0 || pr.layer < 0 || pr.group >= store_.groupCount()) {
+            result = 0;
+            break;
+        }
+        const LayerRecord& L = store_.layer(pr.layer);
+        if (L.display != 1 || store_.group(pr.group).inView != 1) continue;
+        bool labels = true;
+        switch (L.type) {
+        case LTypePoint:
+            if (L.imgDisplay == 1)
+                DrawPointBitmaps(p, pr.group, pr.layer, -1);
+            else
+                DrawPointSymbols(p, pr.group, pr.layer, -1);
+            break;
+        case LTypeLine: DrawLines(p, pr.group, pr.layer); break;
+        case LTypePolygon: DrawPolygons(p, pr.group, pr.layer); break;
+        case LTypeCircle: DrawCircles(p, pr.group, pr.layer); break;
+        case LTypeEllipse: DrawEllipses(p, pr.group, pr.layer); break;
+        case LTypeText:
+            if (labels_) labels_->DrawTextLayer(p, pr.group, pr.layer);
+            labels = false;
+            break;
+        case LTypeMesh:
+            DrawMeshes(p, pr.group, pr.layer);
+            labels = false;
+            break;
+        default: labels = false; break;
+        }
+        if (labels && labels_) labels_->DrawDataLabels(p, pr.group, pr.layer);
+    }
+    p.dc->restore();
+    return result;
+}
+
+void CMapDrawer::DrawOverlays(QPainter& dc, double X0, double Y0, const IntRect& r1, const IntRect& r2, double offX,
+                              double offY) {
+    if (!store_.view().initialised) return;
+    DrawParams p{&dc, &dc, X0, Y0, r1, r1, r2, offX, offY};
+    dc.save();
+    dc.setRenderHint(QPainter::Antialiasing, false);
+    anchorHatches(dc, p);
+    DrawOverlayObjects(p);
+    dc.restore();
+}
+
+// ---------------------------------------------------------------------------------------
+// Shared pieces
+
+int CMapDrawer::styleSource(const LayerRecord& l, const DatumRecord& d, bool pointHidden) const {
+    if (d.subNo < 1) return -1;
+    const int s = l.findSubLayer(d.subNo);
+    if (s < 0) return -1;
+    const std::uint8_t disp = l.subLayers[s].display;
+    const bool hidden = pointHidden ? disp == 0 : disp != 1;
+    return hidden ? -2 : s;
+}
+
+bool CMapDrawer::boxVisible(const DrawParams& p, const PixelTransform& t, const GroupRecord& g, const IntRect& r,
+                            int growX, int growY) const {
+    const double l = static_cast<double>(r.left) - 1 - growX + g.originX;
+    const double rr = static_cast<double>(r.right) + 1 + growX + g.originX;
+    const double t1 = -(static_cast<double>(r.top) - 1 - growY + g.originY);
+    const double b1 = -(static_cast<double>(r.bottom) + 1 + growY + g.originY);
+    IntRect box = t.boxToPixels(l, t1, rr, b1);
+    if (box.top == box.bottom) box.top -= 1;
+    if (box.left == box.right) box.right += 1;
+    return CMapDataStore::ShapeRectVisible(box, p.B, p.C);
+}
+
+void CMapDrawer::setMix(QPainter& dc, bool mask) const {
+    // AND of the fill with what lies below exists only on raster surfaces.
+    if (mask && dc.paintEngine() && dc.paintEngine()->type() == QPaintEngine::Raster)
+        dc.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+    else
+        dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+int CMapDrawer::SymbolSize(std::int32_t zoom, int u) {
+    if (zoom > 50000) return 2 * u;
+    if (zoom > 30000) return 3 * u;
+    if (zoom > 20000) return 4 * u;
+    if (zoom > 10000) return 5 * u;
+    if (zoom > 7000) return 6 * u;
+    if (zoom > 5000) return 7 * u;
+    if (zoom > 3000) return 9 * u;
+    return 10 * u;
+}
+
+int CMapDrawer::MarkerSize(std::int32_t zoom, int u) { return zoom > 100000 ? u : zoom > 50000 ? 2 * u : SymbolSize(zoom, u); }
+
+QBrush CMapDrawer::HatchBrush(int polygonType, COLORREF color) {
+    static const Qt::BrushStyle styles[8] = {Qt::SolidPattern, Qt::BDiagPattern, Qt::CrossPattern,
+                                             Qt::DiagCrossPattern, Qt::FDiagPattern, Qt::HorPattern,
+                                             Qt::VerPattern, Qt::NoBrush};
+    const int t = polygonType >= 0 && polygonType <= 7 ? polygonType : 0;
+    return QBrush(toQColor(color), styles[t]);
+}
+
+Qt::PenStyle CMapDrawer::PenStyleOf(int lineType) {
+    switch (lineType) {
+    case 1: return Qt::DashLine;
+    case 2: return Qt::DotLine;
+    case 3: return Qt::DashDotLine;
+    case 4: return Qt::DashDotDotLine;
+    default: return Qt::SolidLine;
+    }
+}
+
+QPen CMapDrawer::CreateLinePen(int lineType, int width, COLORREF color, int* kind, int* index) const {
+    auto plain = [&](Qt::PenStyle style) {
+        QPen pen(toQColor(color), std::max(1, width), style, Qt::RoundCap, Qt::RoundJoin);
+        if (width < 2) pen.setWidth(0);  // one device pixel, as thin pens are
+        return pen;
+    };
+    int found = -1;
+    for (int i = static_cast<int>(store_.lineTypes.size()) - 1; i >= 0; --i)
+        if (store_.lineTypes[i].number == lineType) {
+            found = i;
+            break;
+        }
+    if (index) *index = found;
+    if (store_.lineTypes.empty()) {
+        if (kind) *kind = 0;
+        return plain(PenStyleOf(lineType));
+    }
+    if (found < 0) {
+        if (kind) *kind = 0;
+        return plain(Qt::SolidLine);
+    }
+    const LineTypeRecord& rec = store_.lineTypes[found];
+    if (kind) *kind = rec.kind;
+    if (rec.kind == 0) return plain(PenStyleOf(lineType));
+    if (rec.kind == 1) {
+        const int u = std::max(1, static_cast<int>(store_.view().dpiRatio));
+        QList<qreal> dashes;
+        const int n = std::min<int>(10, static_cast<int>(rec.lengths.size()));
+        // Qt counts dashes in pen widths; the record counts device pixels.
+        const double unit = width < 2 ? 1.0 : width;
+        for (int i = 0; i < n; ++i) dashes << std::max(1, rec.lengths[i] * u) / unit;
+        if (dashes.size() % 2) dashes << dashes.back();
+        QPen pen(toQColor(color), width < 2 ? 0 : width, Qt::CustomDashLine, Qt::FlatCap, Qt::RoundJoin);
+        if (!dashes.isEmpty()) pen.setDashPattern(dashes);
+        else pen.setStyle(Qt::SolidLine);
+        return pen;
+    }
+    return plain(Qt::SolidLine);
+}
+
+QImage CMapDrawer::MakeTransparentMask(const QImage& picture, COLORREF transparent) {
+    QImage img = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = qRgb(transparent & 0xFF, (transparent >> 8) & 0xFF, (transparent >> 16) & 0xFF);
+    for (int y = 0; y < img.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if ((line[x] | 0xFF000000u) == key) line[x] = 0;
+    }
+    return img;
+}
+
+void CMapDrawer::BlitTransparent(QPainter& dc, const QImage& masked, const QRect& dst) {
+    dc.save();
+    dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    dc.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    dc.drawImage(dst, masked);
+    dc.restore();
+}
+
+// ---------------------------------------------------------------------------------------
+// Overlay objects
+
+void CMapDrawer::DrawOverlayObjects(const DrawParams& p) {
+    const auto& list = store_.overlays();
+    if (list.empty()) return;
+    QPainter& dc = *p.dc;
+    const PixelTransform t(store_.view(), p.X0, p.Y0, p.offX, p.offY);
+    const int u = t.u();
+    const int s = MarkerSize(store_.view().Zoom, u);
+    const QPen ownPen = dc.pen();
+    const QBrush ownBrush = dc.brush();
+    const QPen activePen(toQColor(store_.activeColor), 3 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const QBrush activeBrush(toQColor(store_.activeColor));
+    const QPen blackPen(Qt::black, u <= 1 ? 0 : u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    QPen linePen = blackPen;
+    QBrush fillBrush(Qt::black);
+    std::vector<QPoint> pts;
+
+    auto drawOne = [&](const OverlayRecord& o, bool allowActive) {
+        if (o.ID == 0 || o.points.empty()) return;
+        pts.clear();
+        pts.reserve(o.points.size());
+        for (const Point2& q : o.points) pts.push_back(t.toPixel(q.x, q.y, 0.0, 0.0));
+        std::vector<ScreenPoint> sp(pts.size());
+        for (std::size_t i = 0; i < pts.size(); ++i) sp[i] = ScreenPoint{pts[i].x(), pts[i].y()};
+        if (!CMapDataStore::PolylineHitsRects(sp, p.B, p.C)) return;
+        const bool active = allowActive && o.active != 0;
+        setMix(dc, o.fillMode != 1);
+        const bool twoPts = pts.size() >= 2;
+        if (o.type == LTypeEllipse && twoPts) {
+            dc.setPen(QPen(Qt::black, 0, Qt::DotLine));
+            dc.setBrush(Qt::NoBrush);
+            dc.drawRect(QRect(pts[0], pts[1]).normalized());
+        }
+        // Rings only for polygons; other kinds take their points as one run.
+        std::vector<std::pair<int, int>> rings;
+        if (o.type == LTypePolygon) {
+            rings = SplitRings(pts);
+        }
+        if (active && store_.activePointType == 1) {
+            dc.setPen(ownPen);
+            dc.setBrush(ownBrush);
+            auto run = [&](int b, int e) {
+                if (e <= b) return;
+                dc.drawEllipse(pts[b], 5, 5);
+                for (int i = b; i < e - 1; ++i) {
+                    if (i == b + 1) {
+                        dc.drawEllipse(pts[i], 2, 2);
+                        dc.drawEllipse(pts[i], 4, 4);
+                    }
+                    dc.drawEllipse(pts[i], 3, 3);
+                }
+                dc.drawEllipse(pts[e - 1], 5, 5);
+            };
+            if (!rings.empty())
+                for (auto [b, e] : rings) run(b, e);
+            else
+                run(0, static_cast<int>(pts.size()));
+        }
+        const QColor col = toQColor(o.color);
+        auto solidU = [&]() { return QPen(col, u <= 1 ? 0 : u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); };
+        switch (o.type) {
+        case LTypeLine: {
+            const int w = std::max(1, std::abs(static_cast<int>(o.line))) * u;
+            if (linePen.color() != col || std::max(1, linePen.width()) != w ||
+                (o.line < 0) != (linePen.style() == Qt::DotLine))
+                linePen = QPen(col, w <= 1 ? 0 : w, o.line < 0 ? Qt::DotLine : Qt::SolidLine, Qt::RoundCap,
+                               Qt::RoundJoin);
+            dc.setPen(linePen);
+            dc.setBrush(Qt::NoBrush);
+            break;
+        }
+        case LTypePolygon:
+        case LTypeCircle:
+            if (fillBrush.color() != col) fillBrush = QBrush(col);
+            dc.setBrush(fillBrush);
+            dc.setPen(o.line == 0 ? solidU() : blackPen);
+            break;
+        default:
+            // Point and ellipse objects take their own colour rather than what the previous
+            // object left selected.
+            if (fillBrush.color() != col) fillBrush = QBrush(col);
+            dc.setBrush(fillBrush);
+            dc.setPen(o.line == 0 ? solidU() : blackPen);
+            break;
+        }
+        if (active) {
+            dc.setPen(activePen);
+            dc.setBrush(activeBrush);
+        }
+        switch (o.type) {
+        case LTypePoint: {
+            const QPoint c = pts[0];
+            const QPoint poly[4] = {{c.x() - s, c.y() - s}, {c.x() + s, c.y() - s}, {c.x() + s, c.y() + s},
+                                    {c.x() - s, c.y() + s}};
+            dc.drawPolygon(poly, 4);
+            break;
+        }
+        case LTypeLine: dc.drawPolyline(pts.data(), static_cast<int>(pts.size())); break;
+        case LTypePolygon: {
+            QPainterPath path;
+            path.setFillRule(Qt::OddEvenFill);
+            for (auto [b, e] : rings) {
+                path.addPolygon(QPolygonF(QPolygon(QList<QPoint>(pts.begin() + b, pts.begin() + e))));
+                path.closeSubpath();
+            }
+            dc.drawPath(path);
+            break;
+        }
+        case LTypeCircle:
+            if (twoPts) {
+                const int r = static_cast<int>(
+                    CMapDataStore::Hypot(pts[1].x() - pts[0].x(), pts[1].y() - pts[0].y()));
+                const QPen keep = dc.pen();
+                dc.setPen(Qt::NoPen);
+                dc.drawEllipse(pts[0], r, r);
+                dc.setPen(keep);
+            }
+            break;
+        case LTypeEllipse:
+            if (twoPts) {
+                const QPen keep = dc.pen();
+                dc.setPen(Qt::NoPen);
+                dc.drawEllipse(QRect(pts[0], pts[1]).normalized());
+                dc.setPen(keep);
+            }
+            break;
+        default: break;
+        }
+    };
+
+    dc.setPen(blackPen);
+    dc.setBrush(fillBrush);
+    for (const OverlayRecord& o : list) drawOne(o, true);
+    if (store_.topOverlayId > 0)
+        if (const OverlayRecord* top = store_.findOverlay(store_.topOverlayId)) drawOne(*top, false);
+    dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    dc.setPen(ownPen);
+    dc.setBrush(ownBrush);
+    if (store_.orgStrVisible == 1) DrawOverlayTexts(p);
+}
+
+void CMapDrawer::DrawOverlayTexts(const DrawParams& p) {
+    QPainter& dc = *p.dc;
+    const PixelTransform t(store_.view(), p.X0, p.Y0, p.offX, p.offY);
+    for (const OverlayRecord& o : store_.overlays()) {
+        if (o.ID == 0 || o.text.empty()) continue;
+        const QPoint at = t.toPixel(o.textX, o.textY, 0.0, 0.0);
+        // A mix mode does not touch glyphs, so both settings draw the text plainly.
+        dc.drawText(at, QString::fromStdString(o.text));
+    }
+}
+
+}  // namespace dorn::mapcontrol

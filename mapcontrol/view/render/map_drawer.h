@@ -1,0 +1,115 @@
+#pragma once
+// CMapDrawer: draws the layers and overlay objects of a CMapDataStore into a QPainter.
+//
+// The store stays free of Qt; the drawer reads it and writes only the per-record flags a
+// drawing pass leaves behind (GroupRecord.inView, DatumRecord.inView, DatumRecord.drawn).
+// Raster operations (the mask fill mode) take effect on QImage painters only; other devices
+// get plain copies, so callers that need them render into a QImage first.
+
+#include "mapcontrol/store/map_data_store.h"
+
+#include <QBrush>
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <QPoint>
+
+#include <vector>
+
+namespace dorn::mapcontrol {
+
+inline QColor toQColor(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+// The set every drawer receives from the layer loop.
+struct DrawParams {
+    QPainter* dc = nullptr;   // target
+    QPainter* ref = nullptr;  // reference device (bitmaps); the target when drawing the view
+    double X0 = 0.0, Y0 = 0.0;
+    IntRect A, B, C;  // whole target area; the areas that need painting
+    double offX = 0.0, offY = 0.0;
+};
+
+// Labels and text layers are drawn by their own drawer; the loop calls it in its place.
+class LabelPainter {
+public:
+    virtual ~LabelPainter() = default;
+    virtual void DrawDataLabels(const DrawParams& p, int groupSlot, int layerSlot) = 0;
+    virtual void DrawTextLayer(const DrawParams& p, int groupSlot, int layerSlot) = 0;
+};
+
+// Map point -> device pixel by the drawing transform of one drawer call.
+class PixelTransform {
+public:
+    PixelTransform(const StoreViewState& v, double X0, double Y0, double offX, double offY);
+    double k() const { return k_; }
+    int u() const { return u_; }
+    // A stored point of a group with origin (ox, oy).
+    QPoint toPixel(double x, double y, double ox, double oy) const;
+    // Box of map units (already in the internal frame: x, -y), corners truncated.
+    IntRect boxToPixels(double l, double t, double r, double b) const;
+    void internal(double& X, double& Y) const;  // rotation and scale, then minus origin
+
+private:
+    double k_ = 0.0;
+    int u_ = 1;
+    bool rotate_ = false;
+    double cos_ = 1.0, sin_ = 0.0;
+    double sx_ = 1.0, sy_ = 1.0, X0_ = 0.0, Y0_ = 0.0, offX_ = 0.0, offY_ = 0.0;
+};
+
+// Rings of a point list: one ring when first and last agree; otherwise a ring closes where
+// a point repeats its first point after at least three points. Returns [begin, end) pairs.
+std::vector<std::pair<int, int>> SplitRings(const std::vector<QPoint>& pts);
+
+class CMapDrawer {
+public:
+    explicit CMapDrawer(CMapDataStore& store) : store_(store) {}
+    void setLabelPainter(LabelPainter* p) { labels_ = p; }
+
+    int UpdateInViewFlags(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b);
+    int DrawLayersToView(QPainter& dc, double X0, double Y0, const IntRect& A, const IntRect& B, const IntRect& C,
+                         double offX, double offY);
+    int DrawLayersToUserDC(QPainter& dc, QPainter* ref, double X0, double Y0, const IntRect& A, const IntRect& B,
+                           const IntRect& C, double offX, double offY);
+    int DrawLayers(const DrawParams& p);
+    void DrawOverlays(QPainter& dc, double X0, double Y0, const IntRect& r1, const IntRect& r2, double offX,
+                      double offY);
+
+    void DrawPointSymbols(const DrawParams& p, int g, int l, int datum);
+    void DrawPointBitmaps(const DrawParams& p, int g, int l, int datum);
+    void DrawLines(const DrawParams& p, int g, int l);
+    void DrawPolygons(const DrawParams& p, int g, int l);
+    void DrawCircles(const DrawParams& p, int g, int l);
+    void DrawEllipses(const DrawParams& p, int g, int l);
+    void DrawMeshes(const DrawParams& p, int g, int l);
+    void DrawOverlayObjects(const DrawParams& p);
+    void DrawOverlayTexts(const DrawParams& p);
+
+    // Pen of a line type: kind 0 plain, 1 user dash, >= 2 patterned (drawn plain for now).
+    QPen CreateLinePen(int lineType, int width, COLORREF color, int* kind, int* index) const;
+    // White pixels become transparent; the result is blitted by BlitTransparent.
+    static QImage MakeTransparentMask(const QImage& picture, COLORREF transparent);
+    static void BlitTransparent(QPainter& dc, const QImage& masked, const QRect& dst);
+
+    static int SymbolSize(std::int32_t zoom, int u);
+    static int MarkerSize(std::int32_t zoom, int u);
+    static QBrush HatchBrush(int polygonType, COLORREF color);
+    static Qt::PenStyle PenStyleOf(int lineType);
+
+private:
+    bool skipByTag(const DatumRecord& d) const {
+        return d.lineTag == -1 || (store_.lineTagMode == 1 && d.lineTag > 0);
+    }
+    // -1 layer style, -2 hidden, else the sub-layer's position.
+    int styleSource(const LayerRecord& l, const DatumRecord& d, bool pointHidden) const;
+    bool boxVisible(const DrawParams& p, const PixelTransform& t, const GroupRecord& g, const IntRect& r,
+                    int growX, int growY) const;
+    void drawAreaKind(const DrawParams& p, int g, int l, int kind);
+    void setMix(QPainter& dc, bool mask) const;
+    void anchorHatches(QPainter& dc, const DrawParams& p) const;
+
+    CMapDataStore& store_;
+    LabelPainter* labels_ = nullptr;
+};
+
+}  // namespace dorn::mapcontrol
