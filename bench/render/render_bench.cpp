@@ -1,0 +1,189 @@
+// Redraw costs at 1920 x 1080: lines against a plain QPainter loop, point symbols, a mesh,
+// recompose and scroll repaint.
+
+#include "mapcontrol/view/render/back_buffers.h"
+
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+using namespace dorn::mapcontrol;
+
+namespace {
+
+const QSize kClient(1920, 1080);
+
+struct Bench {
+    CMapDataStore store;
+    ViewFrame frame;
+    CMapDrawer drawer{store};
+    MapBuffers buffers{store, frame, drawer};
+    QImage window{kClient, QImage::Format_RGB32};
+    Bench() {
+        store.Init();
+        store.view().Zoom = 3779;  // one map unit a pixel
+        buffers.CreateBackBuffers(kClient, DeviceMetric{3779, 96});
+        frame.AreaLeft = frame.AreaTop = -1e7;
+        frame.AreaRight = frame.AreaBottom = 1e7;
+    }
+    void redraw(int mode) {
+        QPainter p(&window);
+        buffers.Redraw(p, kClient, mode);
+    }
+};
+
+// 100,000 lines of 20 points inside the view.
+std::vector<std::vector<QPoint>> linePoints() {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> x(0, 1919), y(0, 1079), d(-30, 30);
+    std::vector<std::vector<QPoint>> lines(100000);
+    for (auto& l : lines) {
+        QPoint p(x(rng), y(rng));
+        for (int i = 0; i < 20; ++i) {
+            l.push_back(p);
+            p += QPoint(d(rng), d(rng));
+            p.setX(std::clamp(p.x(), 0, 1919));
+            p.setY(std::clamp(p.y(), 0, 1079));
+        }
+    }
+    return lines;
+}
+
+void BM_PlainPolylines(benchmark::State& state) {
+    const auto lines = linePoints();
+    QImage img(kClient, QImage::Format_RGB32);
+    for (auto _ : state) {
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.setPen(QPen(Qt::darkBlue, 0));
+        for (const auto& l : lines) p.drawPolyline(l.data(), static_cast<int>(l.size()));
+    }
+}
+BENCHMARK(BM_PlainPolylines)->Unit(benchmark::kMillisecond);
+
+void BM_FullRedrawLines(benchmark::State& state) {
+    Bench b;
+    b.store.MakeLayer("L", LTypeLine);
+    b.store.SetLayerDisplay("L", 1);
+    b.store.AllocGroup("L", 1, LTypeLine, "", 1, 0, 0);
+    const auto lines = linePoints();
+    std::vector<double> xs, ys, zs;
+    int id = 1;
+    for (const auto& l : lines) {
+        xs.clear();
+        ys.clear();
+        zs.assign(l.size(), 0.0);
+        for (QPoint q : l) {
+            xs.push_back(q.x());
+            ys.push_back(-q.y());
+        }
+        b.store.AddDatum("L", 1, id, 0);
+        b.store.AddDatumEx("L", 1, id++, xs, ys, zs);
+    }
+    b.store.layerMutable(0).color = 0x800000;
+    b.store.SortIndex();
+    for (auto _ : state) b.redraw(0);
+}
+BENCHMARK(BM_FullRedrawLines)->Unit(benchmark::kMillisecond);
+
+void BM_PlainCircles(benchmark::State& state) {
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> x(0, 1919), y(0, 1079);
+    std::vector<QPoint> pts(100000);
+    for (auto& p : pts) p = QPoint(x(rng), y(rng));
+    QImage img(kClient, QImage::Format_RGB32);
+    for (auto _ : state) {
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.setPen(QPen(Qt::black, 0));
+        p.setBrush(Qt::red);
+        for (QPoint q : pts) p.drawEllipse(q, 6, 6);
+    }
+}
+BENCHMARK(BM_PlainCircles)->Unit(benchmark::kMillisecond);
+
+void BM_FullRedrawPointSymbols(benchmark::State& state) {
+    Bench b;
+    b.store.MakeLayer("P", LTypePoint);
+    b.store.SetLayerDisplay("P", 1);
+    b.store.AllocGroup("P", 1, LTypePoint, "", 1, 0, 0);
+    b.store.layerMutable(0).pointType = static_cast<int>(state.range(0));
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> x(0, 1919), y(0, 1079);
+    for (int i = 1; i <= 100000; ++i) {
+        b.store.AddDatum("P", 1, i, 0);
+        b.store.AddDatumPoint("P", 1, i, x(rng), -y(rng), 0);
+    }
+    b.store.SortIndex();
+    for (auto _ : state) b.redraw(0);
+}
+BENCHMARK(BM_FullRedrawPointSymbols)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_FullRedrawMesh(benchmark::State& state) {
+    Bench b;
+    b.store.MakeLayer("M", LTypeMesh);
+    b.store.SetLayerDisplay("M", 1);
+    b.store.AllocGroup("M", 1, LTypeMesh, "", 1, 0, 0);
+    const int n = 500;
+    std::vector<double> xs, ys, zs(n * n, 0.0);
+    std::vector<COLORREF> colors;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            xs.push_back(i * 1920.0 / n);
+            ys.push_back(-j * 1080.0 / n);
+            colors.push_back(static_cast<COLORREF>((i * 7 + j * 13) % 5) * 0x303030u);
+        }
+    b.store.AddDatum("M", 1, 1, 0);
+    b.store.AddMeshDatum("M", 1, 1, n, n, xs, ys, zs);
+    b.store.SetMeshColor("M", 1, 1, colors);
+    b.store.SortIndex();
+    for (auto _ : state) b.redraw(0);
+}
+BENCHMARK(BM_FullRedrawMesh)->Unit(benchmark::kMillisecond);
+
+void BM_RecomposeAndScroll(benchmark::State& state) {
+    Bench b;
+    b.store.MakeLayer("P", LTypePolygon);
+    b.store.SetLayerDisplay("P", 1);
+    b.store.AllocGroup("P", 1, LTypePolygon, "", 1, 0, 0);
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> x(-2000, 4000), y(-2000, 3000);
+    for (int i = 1; i <= 20000; ++i) {
+        const double cx = x(rng), cy = y(rng);
+        b.store.AddDatum("P", 1, i, 0);
+        for (auto [dx, dy] : {std::pair{0, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 0}})
+            b.store.AddDatumPoint("P", 1, i, cx + dx, -(cy + dy), 0);
+    }
+    for (int i = 0; i < 50; ++i) {
+        const int o = b.store.AddOverlayObject(LTypeLine, 2, 0xFF, 1);
+        b.store.AddOverlayPoint(o, x(rng), -y(rng));
+        b.store.AddOverlayPoint(o, x(rng), -y(rng));
+    }
+    b.store.SortIndex();
+    b.redraw(0);
+    const bool scroll = state.range(0) == 1;
+    double step = 8.0;
+    for (auto _ : state) {
+        if (scroll) {
+            const auto r = b.frame.ScrollBy(step, 5.0, kClient.width(), kClient.height(), 3779);
+            step = -step;
+            QPainter p(&b.window);
+            b.buffers.ScrollRedraw(p, kClient, r.oldX, r.oldY);
+        } else {
+            b.redraw(1);
+        }
+    }
+}
+BENCHMARK(BM_RecomposeAndScroll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
