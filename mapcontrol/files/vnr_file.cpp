@@ -144,7 +144,9 @@ Fail VnrParser::header() {
     records_ = leadingInt(f[4]);
     for (int k = 0; k < 4; ++k) extent_[k] = leadingDouble(f[7 + k]);
     if (records_ < 0) return Fail::Silent;
-    declaredPoints_ = lines - (records_ + 1);
+    // Both counts come from the file: their difference may not fit 32 bits.
+    declaredPoints_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        static_cast<std::int64_t>(lines) - records_ - 1, INT32_MIN, INT32_MAX));
     if (declaredPoints_ == 0 && records_ > 0) declaredPoints_ = records_;
     pos_ = end + 2;
     return Fail::None;
