@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "common/com/client.h"
 #include "common/com/registry.h"
 #include "common/com/server.h"
 #include "tests/common/com/testlib/test_object.h"
@@ -145,6 +146,26 @@ TEST_F(LibraryTest, RegsvrRegistersAndObjectsAreCreatedByProgIdOrClassId) {
     ASSERT_EQ(dual->GetIDsOfNames("OpenFile", id), S_OK);
     std::vector<Variant> missing{Variant("/no/such/file")};
     EXPECT_EQ(dual->Invoke(id, DISPATCH_METHOD, missing, &r, nullptr), S_FALSE);
+}
+
+TEST_F(LibraryTest, DriverCallsByNameAndKeepsTheIds) {
+    DispatchDriver d;
+    ASSERT_EQ(d.create(kTestProgId), S_OK) << lastError();
+    EXPECT_EQ(d.callAs<int32_t>("add", {Variant(20), Variant(22)}), 42);
+    EXPECT_EQ(d.put("Name", Variant("x")), S_OK);
+    Variant r;
+    EXPECT_EQ(d.getProperty("NAME", r), S_OK);
+    EXPECT_EQ(r, Variant("x"));
+    EXPECT_EQ(d.put("Item", Variant(4.5), {Variant(2)}), S_OK);
+    EXPECT_EQ(d.getProperty("Item", r, {Variant(2)}), S_OK);
+    EXPECT_EQ(r, Variant(4.5));
+    EXPECT_EQ(d.callAs<int32_t>("Concat", {Variant("a"), Variant("b")}), std::nullopt);  // "ab" is no number
+    EXPECT_EQ(d.call("Add", {Variant(1), Variant("x")}), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(d.lastDispError().argIndex, 1);
+    EXPECT_EQ(d.call("Nope"), DISP_E_UNKNOWNNAME);
+    DispatchDriver none;
+    EXPECT_EQ(none.create("No.Such"), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(none.call("Add"), E_POINTER);
 }
 
 TEST_F(LibraryTest, LibraryStaysWhileItsObjectsLive) {
