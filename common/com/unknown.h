@@ -25,6 +25,16 @@ inline constexpr DISPID DISPID_UNKNOWN = -1;
 inline constexpr DISPID DISPID_VALUE = 0;
 inline constexpr DISPID DISPID_REFRESH = -550;
 inline constexpr DISPID DISPID_ABOUTBOX = -552;
+inline constexpr DISPID DISPID_PROPERTYPUT = -3;
+// Stock events of a control.
+inline constexpr DISPID DISPID_CLICK = -600;
+inline constexpr DISPID DISPID_DBLCLICK = -601;
+inline constexpr DISPID DISPID_KEYDOWN = -602;
+inline constexpr DISPID DISPID_KEYPRESS = -603;
+inline constexpr DISPID DISPID_KEYUP = -604;
+inline constexpr DISPID DISPID_MOUSEDOWN = -605;
+inline constexpr DISPID DISPID_MOUSEMOVE = -606;
+inline constexpr DISPID DISPID_MOUSEUP = -607;
 
 // Invoke flags; a caller that reads "x = obj.Member(args)" passes METHOD | PROPERTYGET.
 inline constexpr uint16_t DISPATCH_METHOD = 1;

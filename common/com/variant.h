@@ -7,7 +7,7 @@
 //   Variant(bool)           VT_BOOL (held as VARIANT_BOOL: True -1, False 0)
 //   Variant(std::string)    VT_BSTR (UTF-8 text; the BSTR of the interface)
 //   Variant(Date{...})      VT_DATE             Variant(Currency{...}) VT_CY
-//   Variant(IDispatch*)     VT_DISPATCH (holds a reference; nullptr is "Nothing")
+//   Variant(IDispatch*)     VT_DISPATCH (holds a reference); Variant(nullptr) is Nothing
 //   Variant(SafeArray)      VT_ARRAY | element type (one dimension, any lower bound)
 //   Variant::error(hr)      VT_ERROR; Variant::missing() is the "argument left out" value
 //   Variant::ref(v)         VT_BYREF | VT_VARIANT: refers to the caller's variable v
@@ -91,6 +91,7 @@ public:
     Variant(Currency v);
     Variant(Date v);
     Variant(IDispatch* v);
+    Variant(std::nullptr_t) : Variant(static_cast<IDispatch*>(nullptr)) {}  // Nothing
     Variant(const ComPtr<IDispatch>& v);
     Variant(SafeArray v);
     static Variant null();
