@@ -13,10 +13,7 @@
 #include "common/text/cp932.h"
 #include "common/ui/messagebox.h"
 
-#if __has_include("mapcontrol/files/file_set.h") && defined(DORN_HAVE_FILES)
 #include "mapcontrol/files/file_set.h"
-#define DORN_CONTROL_FILES 1
-#endif
 
 namespace dorn::mapcontrol {
 
@@ -717,32 +714,18 @@ void CKelvra4Ctrl::KvrDspRastMode(bool mode) { rasterOverMap_ = mode ? 1 : 0; }
 
 bool CKelvra4Ctrl::KvrGetGFileB(const std::string& filename) {
     if (!pathFits(filename)) return false;
-#ifdef DORN_CONTROL_FILES
     return files::ReadDataFileSet(store_, filename);
-#else
-    return false;
-#endif
 }
 
 bool CKelvra4Ctrl::KvrGetGFileBEx(const std::string& filename, double x1, double y1, double x2, double y2,
                                   std::span<const std::string> codes) {
     if (!pathFits(filename)) return false;
-#ifdef DORN_CONTROL_FILES
     return files::ReadDataFileSet(store_, filename, x1, y1, x2, y2, codes);
-#else
-    (void)x1, (void)y1, (void)x2, (void)y2, (void)codes;
-    return false;
-#endif
 }
 
 bool CKelvra4Ctrl::KvrPutGFileB(const std::string& filename, const std::string& version) {
     if (!pathFits(filename)) return false;
-#ifdef DORN_CONTROL_FILES
     return files::WriteDataFileSet(store_, filename, version);
-#else
-    (void)version;
-    return false;
-#endif
 }
 
 }  // namespace dorn::mapcontrol

@@ -12,9 +12,7 @@
 #include "mapcontrol/view/control/kelvra4_ids.h"
 #include "tests/support/test_paths.h"
 
-#if defined(DORN_HAVE_FILES)
 #include "mapcontrol/files/file_set.h"
-#endif
 
 namespace dorn::mapcontrol {
 namespace {
@@ -79,7 +77,6 @@ TEST(Host, CreatesTheControlByProgIdAndDrivesItByDispatchId) {
     setenv("DORN_COM_REGISTRY", old.c_str(), 1);
 }
 
-#if defined(DORN_HAVE_FILES)
 std::string runComsh(const std::string& registry, const std::string& script) {
     const std::string cmd = "DORN_COM_REGISTRY=" + registry + " " + (dorn::test::binDir() / "comsh").string() + " " +
                             script + " 2>/dev/null";
@@ -133,7 +130,6 @@ TEST(Host, ComshLoadsCountsAndSavesAFileSet) {
                   dorn::test::readFile(dir / (std::string("out") + ext)))
             << ext;
 }
-#endif
 
 }  // namespace
 }  // namespace dorn::mapcontrol
