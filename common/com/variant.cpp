@@ -1,4 +1,5 @@
 #include "common/com/variant.h"
+#include "common/vb/dates.h"
 
 #include <cerrno>
 #include <charconv>
@@ -14,61 +15,21 @@ namespace dorn::com {
 
 namespace {
 
-// Days from 1970-01-01 for a proleptic Gregorian date.
-int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-void civilFromDays(int64_t z, int& y, int& m, int& d) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(static_cast<int64_t>(yoe) + era * 400 + (m <= 2));
-}
-
-const int64_t kEpoch = daysFromCivil(1899, 12, 30);
 constexpr double kMinDate = -657434.0;  // 0100-01-01
 constexpr double kMaxDate = 2958465.999999;  // 9999-12-31 23:59:59
 
 }  // namespace
 
 bool Date::fromParts(int year, int month, int day, int hour, int minute, int second, Date& out) {
-    if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 ||
-        minute < 0 || minute > 59 || second < 0 || second > 59)
-        return false;
-    static const int mdays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    if (day > mdays[month - 1] + (month == 2 && leap)) return false;
-    double days = static_cast<double>(daysFromCivil(year, month, day) - kEpoch);
-    double frac = (hour * 3600 + minute * 60 + second) / 86400.0;
-    // Before 1899-12-30 the time is still added as a positive fraction after the sign.
-    out.value = days < 0 ? days - frac : days + frac;
+    const auto d = vb::makeDate({year, month, day, hour, minute, second});
+    if (!d) return false;
+    out.value = d->serial;
     return true;
 }
 
 void Date::toParts(int& year, int& month, int& day, int& hour, int& minute, int& second) const {
-    double whole = std::trunc(value);
-    double frac = std::fabs(value - whole);
-    int64_t secs = std::llround(frac * 86400.0);
-    int64_t dayNo = static_cast<int64_t>(whole);
-    if (secs >= 86400) {
-        secs -= 86400;
-        dayNo += value < 0 ? -1 : 1;
-    }
-    civilFromDays(dayNo + kEpoch, year, month, day);
-    hour = static_cast<int>(secs / 3600);
-    minute = static_cast<int>(secs / 60 % 60);
-    second = static_cast<int>(secs % 60);
+    const vb::DateParts p = vb::dateParts(vb::Date{value});
+    year = p.year, month = p.month, day = p.day, hour = p.hour, minute = p.minute, second = p.second;
 }
 
 std::string formatDate(Date d) {
