@@ -62,8 +62,15 @@ std::string expectedSignature(const TableRow& r) {
     std::string s;
     std::istringstream a(r.args);
     std::string t;
-    while (std::getline(a, t, ',')) s += (s.empty() ? "" : ",") + travelType(t);
-    return "method " + s + "->" + r.result;
+    while (std::getline(a, t, ',')) {
+        if (!s.empty()) s += ',';
+        s += travelType(t);
+    }
+    std::string sig = "method ";
+    sig += s;
+    sig += "->";
+    sig += r.result;
+    return sig;
 }
 
 // Members that other work builds: overlays, spatial tests, frame change, drawing into a

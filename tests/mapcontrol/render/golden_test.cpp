@@ -23,7 +23,8 @@ void pointSymbols(Scene& s) {
     // Every symbol shape, one layer each; the last one is selected.
     const int types[] = {0, 1, 2, 3, 4, 5, 10, 11, 12, 9999, 7};
     for (int i = 0; i < 11; ++i) {
-        const std::string code = "P" + std::to_string(i);
+        std::string code = "P";
+        code += std::to_string(i);
         s.layer(code, LTypePoint, i + 1);
         s.L(code).pointType = types[i];
         s.L(code).color = 0x00FF00 * (i % 2) + 0x0000FF * ((i + 1) % 2);
@@ -36,7 +37,8 @@ void pointSymbols(Scene& s) {
 
 void hatches(Scene& s) {
     for (int t = 0; t < 8; ++t) {
-        const std::string code = "H" + std::to_string(t);
+        std::string code = "H";
+        code += std::to_string(t);
         s.layer(code, LTypePolygon, t + 1);
         s.L(code).polygonType = t;
         s.L(code).color = 0xC00000;
