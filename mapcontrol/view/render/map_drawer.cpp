@@ -397,8 +397,7 @@ void CMapDrawer::DrawOverlayObjects(const DrawParams& p) {
     const PixelTransform t(store_.view(), p.X0, p.Y0, p.offX, p.offY);
     const int u = t.u();
     const int s = MarkerSize(store_.view().Zoom, u);
-    const QPen ownPen = dc.pen();
-    const QBrush ownBrush = dc.brush();
+    const KeepPenBrush kept(dc);
     const QPen activePen(toQColor(store_.activeColor), 3 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     const QBrush activeBrush(toQColor(store_.activeColor));
     const QPen blackPen(Qt::black, u <= 1 ? 0 : u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -428,8 +427,7 @@ void CMapDrawer::DrawOverlayObjects(const DrawParams& p) {
             rings = SplitRings(pts);
         }
         if (active && store_.activePointType == 1) {
-            dc.setPen(ownPen);
-            dc.setBrush(ownBrush);
+            kept.restore();
             auto run = [&](int b, int e) {
                 if (e <= b) return;
                 dc.drawEllipse(pts[b], 5, 5);
@@ -525,8 +523,7 @@ void CMapDrawer::DrawOverlayObjects(const DrawParams& p) {
     if (store_.topOverlayId > 0)
         if (const OverlayRecord* top = store_.findOverlay(store_.topOverlayId)) drawOne(*top, false);
     dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    dc.setPen(ownPen);
-    dc.setBrush(ownBrush);
+    kept.restore();
     if (store_.orgStrVisible == 1) DrawOverlayTexts(p);
 }
 

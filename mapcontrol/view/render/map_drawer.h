@@ -61,6 +61,24 @@ private:
 // a point repeats its first point after at least three points. Returns [begin, end) pairs.
 std::vector<std::pair<int, int>> SplitRings(const std::vector<QPoint>& pts);
 
+// Drawers hand the painter back with the pen and brush they found on it.
+class KeepPenBrush {
+public:
+    explicit KeepPenBrush(QPainter& dc) : dc_(dc), pen_(dc.pen()), brush_(dc.brush()) {}
+    ~KeepPenBrush() { restore(); }
+    KeepPenBrush(const KeepPenBrush&) = delete;
+    KeepPenBrush& operator=(const KeepPenBrush&) = delete;
+    void restore() const {
+        dc_.setPen(pen_);
+        dc_.setBrush(brush_);
+    }
+
+private:
+    QPainter& dc_;
+    const QPen pen_;
+    const QBrush brush_;
+};
+
 class CMapDrawer {
 public:
     explicit CMapDrawer(CMapDataStore& store) : store_(store) {}

@@ -65,8 +65,7 @@ void CMapDrawer::DrawPointSymbols(const DrawParams& p, int gi, int li, int datum
     const PixelTransform t(store_.view(), p.X0, p.Y0, p.offX, p.offY);
     const int u = t.u();
     const std::int32_t zoom = store_.view().Zoom;
-    const QPen ownPen = dc.pen();
-    const QBrush ownBrush = dc.brush();
+    const KeepPenBrush kept(dc);
     const QPen blackPen(Qt::black, 0);
     const QPen activePen(toQColor(store_.activeColor), 2 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     const QBrush layerBrush(toQColor(L.color));
@@ -185,8 +184,6 @@ void CMapDrawer::DrawPointSymbols(const DrawParams& p, int gi, int li, int datum
         default: square(); break;
         }
     }
-    dc.setPen(ownPen);
-    dc.setBrush(ownBrush);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -221,8 +218,7 @@ void CMapDrawer::DrawPointBitmaps(const DrawParams& p, int gi, int li, int datum
     const double k = t.k();
     const double sImg = k > mx ? mx : k < mn ? mn : k;
 
-    const QPen ownPen = dc.pen();
-    const QBrush ownBrush = dc.brush();
+    const KeepPenBrush kept(dc);
     const QPen framePen(toQColor(store_.activeColor), 3 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     bool loaded = false;
     QImage pic, actPic;
@@ -284,8 +280,6 @@ void CMapDrawer::DrawPointBitmaps(const DrawParams& p, int gi, int li, int datum
             }
         }
     }
-    dc.setPen(ownPen);
-    dc.setBrush(ownBrush);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -297,8 +291,7 @@ void CMapDrawer::DrawLines(const DrawParams& p, int gi, int li) {
     QPainter& dc = *p.dc;
     const PixelTransform t(store_.view(), p.X0, p.Y0, p.offX, p.offY);
     const int u = t.u();
-    const QPen ownPen = dc.pen();
-    const QBrush ownBrush = dc.brush();
+    const KeepPenBrush kept(dc);
     int layerKind = 0, layerIndex = -1;
     const QPen layerPen = CreateLinePen(L.lineType, L.lineSize * u, L.color, &layerKind, &layerIndex);
     int activeKind = 0, activeIndex = -1;
@@ -341,8 +334,6 @@ void CMapDrawer::DrawLines(const DrawParams& p, int gi, int li) {
             dc.setBrush(layerBrush);
         }
     }
-    dc.setPen(ownPen);
-    dc.setBrush(ownBrush);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -364,8 +355,7 @@ void CMapDrawer::drawAreaKind(const DrawParams& p, int gi, int li, int kind) {
     const int u = t.u();
     const double k = t.k();
     const double scaleX = store_.view().ScaleX;
-    const QPen ownPen = dc.pen();
-    const QBrush ownBrush = dc.brush();
+    const KeepPenBrush kept(dc);
     auto makePen = [&](int lineType, int size, COLORREF color) {
         if (kind == kPolygon) return CreateLinePen(lineType, size * u, color, nullptr, nullptr);
         const int w = size * u;
@@ -435,8 +425,6 @@ void CMapDrawer::drawAreaKind(const DrawParams& p, int gi, int li, int kind) {
         }
     }
     dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    dc.setPen(ownPen);
-    dc.setBrush(ownBrush);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -448,8 +436,7 @@ void CMapDrawer::DrawMeshes(const DrawParams& p, int gi, int li) {
     QPainter& dc = *p.dc;
     const PixelTransform t(store_.view(), p.X0, p.Y0, p.offX, p.offY);
     const int u = t.u();
-    const QPen ownPen = dc.pen();
-    const QBrush ownBrush = dc.brush();
+    const KeepPenBrush kept(dc);
     const QPen pen = CreateLinePen(L.lineType, L.lineSize * u, L.color2, nullptr, nullptr);
     dc.setPen(L.outlineMode == 0 ? pen : QPen(Qt::NoPen));
     setMix(dc, L.fillMode == 0);
@@ -521,8 +508,6 @@ void CMapDrawer::DrawMeshes(const DrawParams& p, int gi, int li) {
         }
     }
     dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    dc.setPen(ownPen);
-    dc.setBrush(ownBrush);
 }
 
 }  // namespace dorn::mapcontrol
