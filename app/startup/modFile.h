@@ -29,7 +29,7 @@ std::string GetExtension(std::string_view path);
 std::string GetDirPart(std::string_view path);
 // The part after the last separator; the whole path when there is none.
 std::string GetFileName(std::string_view path);
-// The last separator-delimited piece; empty for an empty path.
+// What follows the last separator; empty for an empty path.
 std::string SplitPath(std::string_view path);
 
 // Replaces the characters that cannot stand in a file or table name by their full-width

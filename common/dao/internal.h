@@ -1,5 +1,5 @@
 #pragma once
-// Pieces shared by the files of this library only.
+// Helpers shared by the files of this library only.
 
 #include <sqlite3.h>
 

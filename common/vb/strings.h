@@ -26,7 +26,7 @@ std::string UCase(std::string_view s);
 std::string Trim(std::string_view s);
 std::string LTrim(std::string_view s);
 std::string RTrim(std::string_view s);
-// Split at every delimiter; an empty text gives no pieces.
+// Split at every delimiter; an empty text gives no fields.
 std::vector<std::string> Split(std::string_view s, std::string_view delimiter);
 // The UTF-8 characters of a text, one string each.
 std::vector<std::string_view> characters(std::string_view s);

@@ -31,7 +31,7 @@ public:
     virtual void endElement(std::string_view uri, std::string_view localName, std::string_view qName) {
         (void)uri, (void)localName, (void)qName;
     }
-    // Text, possibly in several pieces; blanks between elements included.
+    // Text, possibly in several runs; blanks between elements included.
     virtual void characters(std::string_view text) { (void)text; }
 
     // The error handler: a recoverable error, then (for a document that is not

@@ -22,7 +22,7 @@ ScopedRegistry::~ScopedRegistry() {
 
 int ScopedRegistry::regsvr(const std::filesystem::path& library, const std::string& flags) const {
     const auto lib = library.has_parent_path() ? library : binDir() / library;
-    // Appended piece by piece: GCC 12 warns falsely on a chain of literal + string.
+    // Appended one by one: GCC 12 warns falsely on a chain of literal + string.
     std::string cmd;
     for (const std::string& part : {std::string("'"), (binDir() / "regsvr").string(), std::string("' -s "), flags,
                                     std::string(" --registry '"), file_.string(), std::string("' '"), lib.string(),

@@ -434,14 +434,14 @@ struct Shell::Impl {
 
     // ---- statements --------------------------------------------------------------------
 
-    void create(const std::string& var, std::string_view spec) {
-        while (!spec.empty() && (spec.front() == ' ' || spec.front() == '\t')) spec.remove_prefix(1);
-        while (!spec.empty() && (spec.back() == ' ' || spec.back() == '\t' || spec.back() == '\r')) spec.remove_suffix(1);
-        if (spec.size() >= 2 && spec.front() == '"' && spec.back() == '"') spec = spec.substr(1, spec.size() - 2);
-        if (spec.empty()) throw SyntaxError{"create needs a ProgID or class id"};
+    void create(const std::string& var, std::string_view classRef) {
+        while (!classRef.empty() && (classRef.front() == ' ' || classRef.front() == '\t')) classRef.remove_prefix(1);
+        while (!classRef.empty() && (classRef.back() == ' ' || classRef.back() == '\t' || classRef.back() == '\r')) classRef.remove_suffix(1);
+        if (classRef.size() >= 2 && classRef.front() == '"' && classRef.back() == '"') classRef = classRef.substr(1, classRef.size() - 2);
+        if (classRef.empty()) throw SyntaxError{"create needs a ProgID or class id"};
         ComPtr<IDispatch> obj;
-        HRESULT hr = createObject(spec, obj);
-        if (FAILED(hr)) reportFailure(hr, "create " + std::string(spec), lastError());
+        HRESULT hr = createObject(classRef, obj);
+        if (FAILED(hr)) reportFailure(hr, "create " + std::string(classRef), lastError());
         vars[lower(var)] = Variant(obj);
     }
 
@@ -466,7 +466,7 @@ struct Shell::Impl {
         }
     }
 
-    // "name = create SPEC": the rest of the raw line is the ProgID or class id.
+    // "name = create CLASS": the rest of the raw line is the ProgID or class id.
     bool createStatement(std::string_view line) {
         size_t i = 0;
         auto skip = [&] {

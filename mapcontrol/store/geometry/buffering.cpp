@@ -545,19 +545,19 @@ void splitAtCrossings(std::vector<EdgeRecord>& ea, std::vector<EdgeRecord>& eb) 
             std::sort(c.begin(), c.end(), [&](const Point3& a, const Point3& b) {
                 return (a.x - e.sx) * dx + (a.y - e.sy) * dy < (b.x - e.sx) * dx + (b.y - e.sy) * dy;
             });
-            EdgeRecord piece = e;
+            EdgeRecord cut = e;
             for (const Point3& x : c) {
                 const XY q{x.x, x.y};
-                if (q == startOf(piece) || q == endOf(e) || ends.count(q)) continue;
+                if (q == startOf(cut) || q == endOf(e) || ends.count(q)) continue;
                 ends.insert(q);
-                EdgeRecord first = piece;
+                EdgeRecord first = cut;
                 first.ex = x.x, first.ey = x.y;
                 first.split = 1;
                 out.push_back(first);
-                piece.sx = x.x, piece.sy = x.y;
-                piece.split = 1;
+                cut.sx = x.x, cut.sy = x.y;
+                cut.split = 1;
             }
-            out.push_back(piece);
+            out.push_back(cut);
         }
         list = std::move(out);
     };

@@ -266,7 +266,7 @@ void CMapDrawer::DrawOverlays(QPainter& dc, double X0, double Y0, const IntRect&
 }
 
 // ---------------------------------------------------------------------------------------
-// Shared pieces
+// Shared helpers
 
 int CMapDrawer::styleSource(const LayerRecord& l, const DatumRecord& d, bool pointHidden) const {
     if (d.subNo < 1) return -1;

@@ -110,7 +110,7 @@ public:
         }
         std::string laid;
         std::size_t v = 0;
-        for (const Piece& p : pieces_) {
+        for (const Chunk& p : chunks_) {
             laid += p.before;
             if (!p.call) continue;
             const std::string value = v < values.size() ? values[v++] : "<missing>";
@@ -122,16 +122,16 @@ public:
     }
 
 private:
-    struct Piece {
+    struct Chunk {
         std::string before;
         bool call = false, quote = false;
         std::string after;
     };
     void line(const std::string& s) { script_ += s + "\n"; }
-    void literal(const std::string& s) { pieces_.push_back(Piece{s, false, false, ""}); }
+    void literal(const std::string& s) { chunks_.push_back(Chunk{s, false, false, ""}); }
     void call(const std::string& before, const std::string& statement, bool quote, const std::string& after) {
         line(statement);
-        pieces_.push_back(Piece{before, true, quote, after});
+        chunks_.push_back(Chunk{before, true, quote, after});
     }
     // `I4 3` -> 3, `BSTR "a\"b"` -> a"b, `BOOL True` -> True.
     static std::string plain(const std::string& printed) {
@@ -159,7 +159,7 @@ private:
 
     ReaderShape shape_;
     std::string script_;
-    std::vector<Piece> pieces_;
+    std::vector<Chunk> chunks_;
 };
 
 }  // namespace dorn::readers::test
