@@ -43,6 +43,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <string_view>
 
 #include "common/com/dispatch.h"
@@ -81,6 +82,24 @@ public:
     virtual bool closeFile() = 0;
     virtual bool term() = 0;
     virtual ReaderModel& model() = 0;
+};
+
+// A source over a reader whose lifecycle members answer as the protocol does.
+template <class Reader>
+class ReaderSource : public ConverterSource {
+public:
+    template <class... Args>
+    explicit ReaderSource(Args&&... args) : reader_(std::forward<Args>(args)...) {}
+    bool init() override { return reader_.init(); }
+    bool openFile(const std::string& path) override { return reader_.openFile(path); }
+    bool readFile() override { return reader_.readFile(); }
+    bool closeFile() override { return reader_.closeFile(); }
+    bool term() override { return reader_.term(); }
+    ReaderModel& model() override { return reader_.model(); }
+    Reader& reader() { return reader_; }
+
+private:
+    Reader reader_;
 };
 
 // Answered by a DM OpenFile whose file cannot be opened (the automation "file not found").

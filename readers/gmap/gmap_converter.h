@@ -9,19 +9,7 @@
 
 namespace dorn::readers::gmap {
 
-class GmapSource : public ConverterSource {
-public:
-    bool init() override { return reader_.init(); }
-    bool openFile(const std::string& path) override { return reader_.openFile(path); }
-    bool readFile() override { return reader_.readFile(); }
-    bool closeFile() override { return reader_.closeFile(); }
-    bool term() override { return reader_.term(); }
-    ReaderModel& model() override { return reader_.model(); }
-    GmapReader& reader() { return reader_; }
-
-private:
-    GmapReader reader_;
-};
+using GmapSource = ReaderSource<GmapReader>;
 
 // The process-wide reader of the library.
 std::shared_ptr<GmapSource> processSource();
