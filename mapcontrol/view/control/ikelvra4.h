@@ -192,6 +192,10 @@ namespace dorn::mapcontrol {
     M(bool, KvrCalcCorrect2Rast, (std::int32_t index))                                              \
     M(void, KvrGetRastImgSize, (std::int32_t index, std::int32_t& imgWidth, std::int32_t& imgHeight)) \
     M(void, KvrDspRastMode, (bool mode))                                                            \
+    /* editing */                                                                                   \
+    M(std::int32_t, KvrDatEditor, (const std::string& code, std::int32_t grpNo, std::int32_t datID,  \
+                                   std::int32_t editType))                                          \
+    M(void, KvrCancelOrgEdit, ())                                                                   \
     /* files */                                                                                     \
     M(bool, KvrGetGFileB, (const std::string& filename))                                            \
     M(bool, KvrGetGFileBEx, (const std::string& filename, double x1, double y1, double x2, double y2, \

@@ -45,6 +45,7 @@ CKelvra4Ctrl::CKelvra4Ctrl(QWidget* parent) : QWidget(parent) {
     setPixelMetric(screenPixelMetric());
     addInterface(IID_IKelvra4, static_cast<IKelvra4*>(this));
     registerDispatch();
+    initInput();
 }
 
 CKelvra4Ctrl::~CKelvra4Ctrl() {

@@ -18,11 +18,13 @@
 #include "common/com/dispatch.h"
 #include "mapcontrol/store/map_data_store.h"
 #include "mapcontrol/store/view_state.h"
+#include "mapcontrol/view/control/edit_state.h"
 #include "mapcontrol/view/control/ikelvra4.h"
 #include "mapcontrol/view/control/kelvra4_ids.h"
 #include "mapcontrol/view/control/raster_slots.h"
 
 class QPainter;
+class QTimer;
 
 namespace dorn::mapcontrol {
 
@@ -130,6 +132,91 @@ private:
     bool modified_ = false;
 
     std::map<com::DISPID, std::string> signatures_;
+
+    // ---- editing, mouse, keyboard and timers ----
+public:
+    const EditState& editState() const { return edit_; }
+    std::int32_t dragState() const { return dragState_; }
+    bool timerRunning(int id) const;
+    // One tick of window timer id: 1 right-button scroll, 2 hover hint, 3 drag rectangle,
+    // 11 left-button pan.
+    void OnTimer(int id);
+    // The key-state word of a mouse message: left 1, right 2, Shift 4, Control 8, middle 16.
+    static std::uint32_t keyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void OnRButtonDown(std::uint32_t flags, int x, int y);
+    void OnRButtonUp(std::uint32_t flags, int x, int y);
+    void OnLButtonDown(std::uint32_t flags, int x, int y);
+    void OnLButtonDblClk(std::uint32_t flags, int x, int y);
+    void OnLButtonUp(std::uint32_t flags, int x, int y);
+    void OnMouseMove(std::uint32_t flags, int x, int y);
+    void OnMouseWheel(std::uint32_t flags, int delta, int clientX, int clientY);
+    void OnKeyDown(int key);
+    void WheelZoom(std::int32_t zoom, int px, int py);
+    void RubberBand(std::uint32_t flags, int px, int py);
+    void initInput();
+    void rectangleZoom(QPoint s, QPoint e);
+    void drawDragRectangle();
+    void wipeDragRectangle();
+    void startWinTimer(int id, int interval);
+    void stopWinTimer(int id);
+    bool cursorOutsideClient(QPoint& client) const;
+    void setControlCursor(int resource);
+    void fireDataClick(std::int32_t datID, const std::string& code, std::int32_t grpNo, int x, int y);
+    double mapX(int px) const { return view_.GetScreenPosX(px, store_.view().Zoom); }
+    double mapY(int py) const { return view_.GetScreenPosY(py, store_.view().Zoom); }
+
+    void OnAddEdit(std::uint32_t flags, int x, int y);
+    void OnEditPointMove(std::uint32_t flags, int x, int y);
+    void OnEditPointAdd(std::uint32_t flags, int x, int y);
+    void OnEditPointDelete(std::uint32_t flags, int x, int y);
+    void OnMoveDatum(std::uint32_t flags, int x, int y);
+    void OnCopyDatum(std::uint32_t flags, int x, int y);
+    void OnDeleteDatum(std::uint32_t flags, int x, int y);
+    void editMouseFeedback(std::uint32_t flags, int x, int y);
+    void editDeleteKey();
+    void finishAdd();
+    void finishPointAdd();
+    void dropRunningEdit();
+    bool pickEditDatum(int x, int y, std::string& code, std::int32_t& grpNo, std::int32_t& datID);
+    bool loadEditDatum(const std::string& code, std::int32_t grpNo, std::int32_t datID, bool pick,
+                       std::int32_t activePointType);
+    std::int32_t editCopyCount(const std::string& code, std::int32_t grpNo, std::int32_t datID, bool pick) const;
+    void writeBackEdit();
+    void storeEditCopy();
+    void storeAddedDatum(bool makeActive);
+    std::int32_t addTargetId();
+    void removeCopyVertex(int index);
+    void resetEdit();
+    void fireEditor(com::DISPID id, std::int32_t datID, std::int32_t cnt, std::int32_t editType);
+    // Vertex of the edit copy under the pixel (or, with anyObject, of any active overlay), -1 none.
+    int hitEditVertex(int x, int y, bool anyObject = false);
+    int findInsertPosition(double mx, double my, bool reuse, Point2& a, Point2& b);
+
+    EditState edit_;
+    std::int32_t dragState_ = 0;
+    QPoint dragStart_;
+    QPoint dragEnd_;
+    std::int32_t dblClickFlag_ = 0;
+    double panPointX_ = 0.0;
+    double panPointY_ = 0.0;
+    std::int64_t hoverTime_ = 0;
+    std::int32_t clickCycle_ = 0;  // steps through stacked data; per control
+    int cursorResource_ = 0;       // 0 arrow, 1 cross, 202 hand, 203 arrow star
+    std::map<int, QTimer*> timers_;
+    // The press that Qt delivers ahead of a double click; the double click stands for it.
+    std::uint64_t lastPressTime_ = 0;
+    QPoint lastPressPos_;
+    bool lastPressValid_ = false;
 };
 
 }  // namespace dorn::mapcontrol

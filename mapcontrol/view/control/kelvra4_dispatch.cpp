@@ -425,6 +425,11 @@ void CKelvra4Ctrl::registerDispatchMaps() {
     });
     method(214, "KvrPutGFileB", [this](S f, S v) { return KvrPutGFileB(f, v); });
 
+    // ---- editing ----
+    method(93, "DigDatEditor", [this](S c, I4 mesh, I4 id, I4 type) { return KvrDatEditor(c, mesh, id, type); });
+    method(200, "KvrDatEditor", [this](S c, I4 g, I4 id, I4 type) { return KvrDatEditor(c, g, id, type); });
+    method(206, "KvrCancelOrgEdit", [this] { KvrCancelOrgEdit(); });
+
     // ---- members kept for older hosts that do nothing ----
     method(31, "MapJumpToParm", [](S, S, bool) { return I4{-1}; });
     method(32, "GetLayerInfo", [](I4, std::string& a, std::string& b, std::string& c, std::string& d) {
