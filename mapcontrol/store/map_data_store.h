@@ -268,6 +268,69 @@ public:
     int overlayCount() const { return static_cast<int>(overlays_.size()); }
     const OverlayRecord* findOverlay(int ID) const;
 
+    // ---- hit tests on what the last drawing pass drew (device pixels) ----
+    // X0, Y0, offX, offY are that pass's drawing parameters: the view origin and the pending
+    // scroll offset. The cull rectangle is the client rectangle; callers pass needInView 1.
+    //
+    // Overlay objects (no group origin). HitOverlayObject: the ID of the first object, in
+    // list order, whose shape holds the pixel; -1 none, -2 no memory for a point buffer.
+    int HitOverlayObject(int x, int y, double X0, double Y0, double offX, double offY) const;
+    // The first active object one of whose point markers (radius 5 at its ends, 3 between)
+    // holds the pixel, and that point's index; -1 and 0 when none. Points outside rect
+    // (bounds included) are passed over.
+    int HitActiveOverlayPoint(int x, int y, const IntRect& rect, double X0, double Y0, double offX, double offY,
+                              int& pointIndex) const;
+    // The object owning the stored point nearest to the pixel's map point (x / k + X0,
+    // -(y / k + Y0)) within 10,000 map units, that point's index (index1) and coordinates,
+    // and the index of its nearer neighbour (index2). The point marked as moving is left out;
+    // onlyActive 1 looks at active objects only. -1 and zeros when none.
+    int FindNearestOverlayPoint(int onlyActive, int& index1, int& index2, double& nearX, double& nearY, int x, int y,
+                                double X0, double Y0) const;
+    // The index before which the map point (x, y) is to be inserted into object ID, the two
+    // ends of the chosen segment and its other index; -1 when nothing is loaded, the object
+    // does not exist or has fewer than two points. reuse 1: the nearest point and distances
+    // of the last computing call are taken again.
+    int FindOverlayInsertPosition(int ID, double x, double y, double& ax, double& ay, double& bx, double& by,
+                                  int& otherIndex, int reuse);
+    struct OverlayInsertState {
+        int n = 0, prev = 0, next = 0;
+        Point2 P, A, B;
+        bool hasB = false;
+        double dA = 0.0, dB = 0.0;
+    };
+    OverlayInsertState overlayInsert;  // what FindOverlayInsertPosition remembers
+
+    // Map data. A search collects the active flags of its hits (at most kMaxHits) in search
+    // order: the drawing order from the top, and within a group the data from the last.
+    static constexpr int kMaxHits = 199;
+    using HitList = std::vector<std::uint8_t*>;
+    // Click selection: a plain click (cycle 0, toggle 0) clears the selection and selects the
+    // topmost datum under the pixel; cycle n > 0 selects hit n modulo the count instead of the
+    // others under the pixel; toggle 1 flips every hit. Returns the hit count.
+    int SelectDataAtPoint(int x, int y, const IntRect& cull, int needInView, double X0, double Y0, double offX,
+                          double offY, int cycle, int toggle);
+    // Selects every datum whose pixel box lies inside rect; add 0 clears the selection first.
+    int SelectDataInRect(const IntRect& rect, double X0, double Y0, double offX, double offY, int add);
+    // The pick of the editing modes: editable layers only; hit (cycle modulo count) is selected.
+    int PickDataForEdit(int x, int y, const IntRect& cull, int needInView, double X0, double Y0, double offX,
+                        double offY, int cycle);
+    // The hover hint's datum under the pixel: its datID with its layer code and group number,
+    // or -1.
+    int HintSearch(std::string& code, int& grpNo, int x, int y, const IntRect& cull, int needInView, double X0,
+                   double Y0, double offX, double offY);
+    // The stored vertex nearest to the pixel's map point (as GetScreenPosX/Y give it, view
+    // origin X0, Y0) among drawn data, within 10,000 map units: its datID, index, group
+    // number and map point; -1 when none.
+    int FindNearestVertex(int& vertexIndex, int& grpNo, double& vx, double& vy, int x, int y, double X0,
+                          double Y0) const;
+    // The steps of the above, one group at a time.
+    int HitDataInGroup(int x, int y, const IntRect& cull, int needInView, double X0, double Y0, double offX,
+                       double offY, int groupSlot, HitList& hits);
+    int HintHitInGroup(std::string& code, int x, int y, const IntRect& cull, int needInView, double X0, double Y0,
+                       double offX, double offY, int groupSlot);
+    int SelectGroupDataInRect(const IntRect& rect, int needInView, double X0, double Y0, double offX, double offY,
+                              int groupSlot);
+
     // ---- records ----
     const LayerRecord& layer(int slot) const { return layers_[slot]; }
     LayerRecord& layerMutable(int slot) { return layers_[slot]; }

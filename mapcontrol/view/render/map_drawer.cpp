@@ -50,77 +50,8 @@ void CMapDrawer::anchorHatches(QPainter& dc, const DrawParams& p) const {
     dc.setBrushOrigin(((o.x() % 8) + 8) % 8, ((o.y() % 8) + 8) % 8);
 }
 
-PixelTransform::PixelTransform(const StoreViewState& v, double X0, double Y0, double offX, double offY)
-    : sx_(v.ScaleX), sy_(v.ScaleY), X0_(X0), Y0_(Y0), offX_(offX), offY_(offY) {
-    k_ = v.Zoom > 0 ? static_cast<double>(v.pixelsPerMetre) / v.Zoom : 0.0;
-    u_ = std::max(1, static_cast<int>(v.dpiRatio));
-    if (v.Rotate != 0.0) {
-        rotate_ = true;
-        const double a = -v.Rotate * 0.01745328;  // the factor every rotation by Rotate uses
-        cos_ = std::cos(a);
-        sin_ = std::sin(a);
-    }
-}
-
-void PixelTransform::internal(double& X, double& Y) const {
-    if (rotate_) {
-        const double nx = cos_ * X - sin_ * Y;
-        const double ny = sin_ * X + cos_ * Y;
-        X = nx;
-        Y = ny;
-    }
-    X = X * sx_ - X0_;
-    Y = Y * sy_ - Y0_;
-}
-
-QPoint PixelTransform::toPixel(double x, double y, double ox, double oy) const {
-    double X = x + ox, Y = -(y + oy);
-    internal(X, Y);
-    // Rounded down rather than toward zero, so that a shape keeps its pixels when a scroll
-    // carries it across the left or top edge and the strips meet the shifted image.
-    return QPoint(CMapDataStore::TruncToInt(std::floor(X * k_ + offX_ + 0.5)),
-                  CMapDataStore::TruncToInt(std::floor(Y * k_ + offY_ + 0.5)));
-}
-
-IntRect PixelTransform::boxToPixels(double l, double t, double r, double b) const {
-    const double xs[4] = {l, l, r, r}, ys[4] = {t, b, b, t};
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    for (int i = 0; i < 4; ++i) {
-        double X = xs[i], Y = ys[i];
-        internal(X, Y);
-        X = X * k_ + offX_;
-        Y = Y * k_ + offY_;
-        if (i == 0 || X < minX) minX = X;
-        if (i == 0 || X > maxX) maxX = X;
-        if (i == 0 || Y < minY) minY = Y;
-        if (i == 0 || Y > maxY) maxY = Y;
-        if (!rotate_ && i == 0) {
-            // Unrotated boxes keep their corners; only the two given ones matter.
-        }
-    }
-    return IntRect{CMapDataStore::TruncToInt(minX), CMapDataStore::TruncToInt(minY), CMapDataStore::TruncToInt(maxX),
-                   CMapDataStore::TruncToInt(maxY)};
-}
-
 std::vector<std::pair<int, int>> SplitRings(const std::vector<QPoint>& pts) {
-    std::vector<std::pair<int, int>> rings;
-    const int n = static_cast<int>(pts.size());
-    if (n == 0) return rings;
-    if (pts.front() == pts.back()) {
-        rings.emplace_back(0, n);
-        return rings;
-    }
-    int start = 0;
-    for (int i = 1; i < n; ++i) {
-        if (i - start >= 3 && pts[i] == pts[start]) {
-            rings.emplace_back(start, i + 1);
-            start = i + 1;
-            ++i;
-        }
-    }
-    // An open list that closes nowhere is drawn as one ring that the fill closes.
-    if (rings.empty()) rings.emplace_back(0, n);
-    return rings;
+    return PixelRings(static_cast<int>(pts.size()), [&pts](int i, int j) { return pts[i] == pts[j]; });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -297,18 +228,9 @@ void CMapDrawer::setMix(QPainter& dc, bool mask) const {
         dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
-int CMapDrawer::SymbolSize(std::int32_t zoom, int u) {
-    if (zoom > 50000) return 2 * u;
-    if (zoom > 30000) return 3 * u;
-    if (zoom > 20000) return 4 * u;
-    if (zoom > 10000) return 5 * u;
-    if (zoom > 7000) return 6 * u;
-    if (zoom > 5000) return 7 * u;
-    if (zoom > 3000) return 9 * u;
-    return 10 * u;
-}
+int CMapDrawer::SymbolSize(std::int32_t zoom, int u) { return SymbolHalfSize(zoom, u); }
 
-int CMapDrawer::MarkerSize(std::int32_t zoom, int u) { return zoom > 100000 ? u : zoom > 50000 ? 2 * u : SymbolSize(zoom, u); }
+int CMapDrawer::MarkerSize(std::int32_t zoom, int u) { return MarkerHalfSize(zoom, u); }
 
 QBrush CMapDrawer::HatchBrush(int polygonType, COLORREF color) {
     static const Qt::BrushStyle styles[8] = {Qt::SolidPattern, Qt::BDiagPattern, Qt::CrossPattern,

@@ -7,6 +7,7 @@
 // get plain copies, so callers that need them render into a QImage first.
 
 #include "mapcontrol/store/map_data_store.h"
+#include "mapcontrol/store/pixel_transform.h"
 
 #include <QBrush>
 #include <QImage>
@@ -37,24 +38,16 @@ public:
     virtual void DrawTextLayer(const DrawParams& p, int groupSlot, int layerSlot) = 0;
 };
 
-// Map point -> device pixel by the drawing transform of one drawer call.
-class PixelTransform {
+// Map point -> device pixel by the drawing transform of one drawer call (the store's, which
+// the hit tests use too).
+class PixelTransform : public DeviceTransform {
 public:
-    PixelTransform(const StoreViewState& v, double X0, double Y0, double offX, double offY);
-    double k() const { return k_; }
-    int u() const { return u_; }
+    using DeviceTransform::DeviceTransform;
     // A stored point of a group with origin (ox, oy).
-    QPoint toPixel(double x, double y, double ox, double oy) const;
-    // Box of map units (already in the internal frame: x, -y), corners truncated.
-    IntRect boxToPixels(double l, double t, double r, double b) const;
-    void internal(double& X, double& Y) const;  // rotation and scale, then minus origin
-
-private:
-    double k_ = 0.0;
-    int u_ = 1;
-    bool rotate_ = false;
-    double cos_ = 1.0, sin_ = 0.0;
-    double sx_ = 1.0, sy_ = 1.0, X0_ = 0.0, Y0_ = 0.0, offX_ = 0.0, offY_ = 0.0;
+    QPoint toPixel(double x, double y, double ox, double oy) const {
+        const ScreenPoint s = toScreen(x, y, ox, oy);
+        return QPoint(s.x, s.y);
+    }
 };
 
 // Rings of a point list: one ring when first and last agree; otherwise a ring closes where

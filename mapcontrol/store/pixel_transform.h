@@ -1,0 +1,86 @@
+#pragma once
+// The drawing transform from stored map points to device pixels. The drawers and the hit
+// tests both use this one, so that a click finds exactly what was drawn.
+//
+// A stored point (x, y) of a group with origin (ox, oy): X = x + ox, Y = -(y + oy); turned
+// by Rotate; X * ScaleX - X0, Y * ScaleY - Y0; times k = pixelsPerMetre / Zoom; plus the pixel
+// offset; rounded.
+
+#include "mapcontrol/store/map_data_store.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace dorn::mapcontrol {
+
+class DeviceTransform {
+public:
+    DeviceTransform(const StoreViewState& v, double X0, double Y0, double offX, double offY);
+    double k() const { return k_; }  // pixels per map unit
+    int u() const { return u_; }     // device unit
+    // A stored point of a group with origin (ox, oy).
+    ScreenPoint toScreen(double x, double y, double ox, double oy) const {
+        double X = x + ox, Y = -(y + oy);
+        internal(X, Y);
+        return ScreenPoint{round(X * k_ + offX_), round(Y * k_ + offY_)};
+    }
+    // Box of map units (already in the internal frame: x, -y), corners truncated.
+    IntRect boxToPixels(double l, double t, double r, double b) const;
+    // Rotation and scale, then minus the origin.
+    void internal(double& X, double& Y) const {
+        if (rotate_) {
+            const double nx = cos_ * X - sin_ * Y;
+            const double ny = sin_ * X + cos_ * Y;
+            X = nx;
+            Y = ny;
+        }
+        X = X * sx_ - X0_;
+        Y = Y * sy_ - Y0_;
+    }
+    // The map point (no group origin) that lands on pixel (px, py): offset, scale, origin
+    // and rotation undone.
+    Point2 toMap(double px, double py) const;
+
+private:
+    // Rounded down rather than toward zero, so that a shape keeps its pixels when a scroll
+    // carries it across the left or top edge and the strips meet the shifted image.
+    static std::int32_t round(double v) { return CMapDataStore::TruncToInt(std::floor(v + 0.5)); }
+
+    double k_ = 0.0;
+    int u_ = 1;
+    bool rotate_ = false;
+    double cos_ = 1.0, sin_ = 0.0;
+    double sx_ = 1.0, sy_ = 1.0, X0_ = 0.0, Y0_ = 0.0, offX_ = 0.0, offY_ = 0.0;
+};
+
+// Half-size in pixels of a point symbol at a zoom, and of an overlay point marker (one step
+// more, u, above 100,000).
+int SymbolHalfSize(std::int32_t zoom, int u);
+int MarkerHalfSize(std::int32_t zoom, int u);
+
+// Rings of n projected points, as [begin, end) pairs: one ring when the first and the last
+// agree; otherwise a ring closes where a point repeats its opening point after at least
+// three points; a list that closes nowhere is one ring that the fill closes.
+// same(i, j): points i and j are the same pixel.
+template <class Same>
+std::vector<std::pair<int, int>> PixelRings(int n, Same same) {
+    std::vector<std::pair<int, int>> rings;
+    if (n <= 0) return rings;
+    if (same(0, n - 1)) {
+        rings.emplace_back(0, n);
+        return rings;
+    }
+    int start = 0;
+    for (int i = 1; i < n; ++i) {
+        if (i - start >= 3 && same(i, start)) {
+            rings.emplace_back(start, i + 1);
+            start = i + 1;
+            ++i;
+        }
+    }
+    if (rings.empty()) rings.emplace_back(0, n);
+    return rings;
+}
+
+}  // namespace dorn::mapcontrol
