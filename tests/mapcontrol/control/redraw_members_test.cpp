@@ -211,11 +211,14 @@ TEST(ControlBuffering, ResultIdsComeBackAsLongArraysAndNoResultKeepsTheCallersAr
     const Variant kept(SafeArray::from(std::vector<std::int32_t>{42}));
     Variant a = kept, b = kept, cc = kept;
     Variant r;
-    ASSERT_EQ(call(c.get(), 212,
-                   {Variant(std::int32_t{0}), Variant("A"), Variant(std::int32_t{1}), Variant("B"), Variant(std::int32_t{1}),
-                    Variant("C"), Variant(std::int32_t{1}), Variant::ref(a), Variant::ref(b), Variant::ref(cc)},
-                   &r),
-              com::S_OK);
+    auto intersect = [&] {
+        const Variant g(std::int32_t{1});
+        return call(c.get(), 212,
+                    {Variant(std::int32_t{0}), Variant("A"), g, Variant("B"), g, Variant("C"), g, Variant::ref(a),
+                     Variant::ref(b), Variant::ref(cc)},
+                    &r);
+    };
+    ASSERT_EQ(intersect(), com::S_OK);
     ASSERT_EQ(r, Variant(std::int32_t{1}));
     ASSERT_TRUE(a.isArray());
     EXPECT_EQ(a, Variant(SafeArray::from(std::vector<std::int32_t>{1})));
@@ -227,11 +230,7 @@ TEST(ControlBuffering, ResultIdsComeBackAsLongArraysAndNoResultKeepsTheCallersAr
     // No overlap: 0, and the caller's arrays keep what they held.
     c->KvrDelDat("B", 1, 2);
     a = kept, b = kept, cc = kept;
-    ASSERT_EQ(call(c.get(), 212,
-                   {Variant(std::int32_t{0}), Variant("A"), Variant(std::int32_t{1}), Variant("B"), Variant(std::int32_t{1}),
-                    Variant("C"), Variant(std::int32_t{1}), Variant::ref(a), Variant::ref(b), Variant::ref(cc)},
-                   &r),
-              com::S_OK);
+    ASSERT_EQ(intersect(), com::S_OK);
     EXPECT_EQ(r, Variant(std::int32_t{0}));
     EXPECT_EQ(a, kept);
     EXPECT_EQ(cc, kept);
