@@ -141,7 +141,7 @@ void CKelvra4Ctrl::removeCopyVertex(int index) {
 bool CKelvra4Ctrl::pickEditDatum(int x, int y, std::string& code, std::int32_t& grpNo, std::int32_t& datID) {
     const QSize c = clientSize();
     const IntRect client{0, 0, c.width(), c.height()};
-    if (store_.PickDataForEdit(x, y, client, 1, view_, 0) <= 0) return false;
+    if (store_.PickDataForEdit(x, y, client, 1, view_.viewOriginX, view_.viewOriginY, view_.scrollOffsetX, view_.scrollOffsetY, 0) <= 0) return false;
     int g = 0;
     datID = store_.GetFirstActiveDatum(code, g);
     grpNo = g;

@@ -147,7 +147,8 @@ void CKelvra4Ctrl::OnTimer(int id) {
         std::string code;
         int grp = 0;
         const IntRect client{0, 0, c.width(), c.height()};
-        const int d = store_.HintSearch(code, grp, hoverPoint_.x(), hoverPoint_.y(), client, 1, view_);
+        const int d = store_.HintSearch(code, grp, hoverPoint_.x(), hoverPoint_.y(), client, 1,
+                                         view_.viewOriginX, view_.viewOriginY, view_.scrollOffsetX, view_.scrollOffsetY);
         stopWinTimer(2);
         if (d >= 0)
             fireEvent(DISPID_OnHintStart,
@@ -174,6 +175,19 @@ void CKelvra4Ctrl::OnTimer(int id) {
         return;
     default:
         return;
+    }
+}
+
+void CKelvra4Ctrl::NormalizeCorners(QPoint& a, QPoint& b) {
+    if (b.x() < a.x()) {
+        const int t = a.x();
+        a.setX(b.x());
+        b.setX(t);
+    }
+    if (b.y() < a.y()) {
+        const int t = a.y();
+        a.setY(b.y());
+        b.setY(t);
     }
 }
 
@@ -238,7 +252,7 @@ void CKelvra4Ctrl::fireDataClick(std::int32_t datID, const std::string& code, st
 }
 
 void CKelvra4Ctrl::OnLButtonDown(std::uint32_t flags, int x, int y) {
-    if (backBufferState_ < 1) return;
+    if (backBufferState() < 1) return;
     const QSize c = clientSize();
     const IntRect client{0, 0, c.width(), c.height()};
     const std::int16_t mode = runMode_;
@@ -262,13 +276,13 @@ void CKelvra4Ctrl::OnLButtonDown(std::uint32_t flags, int x, int y) {
     case 51:
         if (mode == 51 && flags == kLeft) {
             int index = 0;
-            int hit = store_.HitActiveOverlayPoint(x, y, client, view_, index);
+            int hit = store_.HitActiveOverlayPoint(x, y, client, view_.viewOriginX, view_.viewOriginY, view_.scrollOffsetX, view_.scrollOffsetY, index);
             if (hit >= 0) {
                 fireEvent(DISPID_OnOrgPointClick, {V(std::int32_t{hit}), V(static_cast<std::int16_t>(index)),
                                                    V(std::int32_t{x}), V(std::int32_t{y})},
                           DIID__DKelvra4Events);
             } else {
-                hit = store_.HitOverlayObject(x, y, view_);
+                hit = store_.HitOverlayObject(x, y, view_.viewOriginX, view_.viewOriginY, view_.scrollOffsetX, view_.scrollOffsetY);
                 if (hit >= 0)
                     fireEvent(DISPID_OnOrgDataClick, {V(std::int32_t{hit}), V(std::int32_t{x}), V(std::int32_t{y})},
                               DIID__DKelvra4Events);
@@ -276,7 +290,7 @@ void CKelvra4Ctrl::OnLButtonDown(std::uint32_t flags, int x, int y) {
         } else if (flags == (kLeft | kShift)) {
             int i1 = 0, i2 = 0;
             double nx = 0, ny = 0;
-            const int hit = store_.FindNearestOverlayPoint(0, i1, i2, nx, ny, x, y, view_);
+            const int hit = store_.FindNearestOverlayPoint(0, i1, i2, nx, ny, x, y, view_.viewOriginX, view_.viewOriginY);
             if (hit >= 0)
                 fireEvent(DISPID_OnOrgNearPtClick, {V(std::int32_t{hit}), V(static_cast<std::int16_t>(i1)), V(nx), V(ny),
                                                     V(std::int32_t{x}), V(std::int32_t{y})},
@@ -284,7 +298,7 @@ void CKelvra4Ctrl::OnLButtonDown(std::uint32_t flags, int x, int y) {
         } else if (flags == (kLeft | kShift | kControl)) {
             int vertex = 0, grp = 0;
             double nx = 0, ny = 0;
-            const int hit = store_.FindNearestVertex(vertex, grp, nx, ny, x, y, view_);
+            const int hit = store_.FindNearestVertex(vertex, grp, nx, ny, x, y, view_.viewOriginX, view_.viewOriginY);
             if (hit >= 0)
                 fireEvent(DISPID_OnNearPtClick,
                           {V(std::int32_t{hit}), V(static_cast<std::int16_t>(vertex)), V(std::int32_t{grp}), V(nx),
@@ -304,7 +318,7 @@ void CKelvra4Ctrl::OnLButtonDown(std::uint32_t flags, int x, int y) {
 }
 
 void CKelvra4Ctrl::OnLButtonDblClk(std::uint32_t flags, int x, int y) {
-    if (backBufferState_ < 1) return;
+    if (backBufferState() < 1) return;
     if ((flags & kShift) || ((flags & kControl) && runMode_ != kRunPointAdd)) return;
     if (runMode_ == kRunAdding && edit_.layerType != LTypePoint) {
         finishAdd();
@@ -331,7 +345,7 @@ void CKelvra4Ctrl::OnLButtonDblClk(std::uint32_t flags, int x, int y) {
 }
 
 void CKelvra4Ctrl::OnLButtonUp(std::uint32_t flags, int x, int y) {
-    if (backBufferState_ < 1) return;
+    if (backBufferState() < 1) return;
     if (dblClickFlag_ == 1) {
         dblClickFlag_ = 0;
         return;
@@ -358,7 +372,8 @@ void CKelvra4Ctrl::OnLButtonUp(std::uint32_t flags, int x, int y) {
             redrawWindow();
             rectZoomMode_ = 0;
         } else if (runMode_ == 0) {
-            if (dataSelectMode_ == 1) store_.SelectDataInRect(s.x(), s.y(), e.x(), e.y(), view_, flags == kControl);
+            if (dataSelectMode_ == 1) store_.SelectDataInRect(IntRect{s.x(), s.y(), e.x(), e.y()}, view_.viewOriginX, view_.viewOriginY, view_.scrollOffsetX, view_.scrollOffsetY,
+                                        flags == kControl ? 1 : 0);
             redrawWindow();
         }
         return;
@@ -370,7 +385,8 @@ void CKelvra4Ctrl::OnLButtonUp(std::uint32_t flags, int x, int y) {
     int d = 0;
     if (dataSelectMode_ == 1) {
         const IntRect client{0, 0, c.width(), c.height()};
-        store_.SelectDataAtPoint(x, y, client, 1, view_, clickCycle_, flags == kControl);
+        store_.SelectDataAtPoint(x, y, client, 1, view_.viewOriginX, view_.viewOriginY, view_.scrollOffsetX, view_.scrollOffsetY, clickCycle_,
+                                 flags == kControl ? 1 : 0);
         redrawWindow();
         d = store_.GetFirstActiveDatum(code, grp);
     }
@@ -400,9 +416,9 @@ void CKelvra4Ctrl::rectangleZoom(QPoint s, QPoint e) {
         const double n = std::max(zx, zy);
         if (n >= 1.0 && n < 50000000.0) {
             const double cx = mapX((s.x() + e.x()) / 2), cy = mapY((s.y() + e.y()) / 2);
-            mapDraw_ = false;
+            buffers_.display.MapDraw = 0;
             mapJumpToXY(cx, cy);
-            mapDraw_ = true;
+            buffers_.display.MapDraw = 1;
             put_Zoom(CMapDataStore::RoundToLong(n));
             fireZoomChange(store_.view().Zoom);
         }
@@ -412,7 +428,7 @@ void CKelvra4Ctrl::rectangleZoom(QPoint s, QPoint e) {
 // ---- mouse move --------------------------------------------------------------------------
 
 void CKelvra4Ctrl::OnMouseMove(std::uint32_t flags, int x, int y) {
-    if (backBufferState_ < 1) return;
+    if (backBufferState() < 1) return;
     if (QPoint(x, y) != hoverPoint_) stopWinTimer(2);
     if (flags == kRight) {
         panPointX_ = x;
@@ -455,7 +471,7 @@ void CKelvra4Ctrl::OnMouseMove(std::uint32_t flags, int x, int y) {
 // ---- wheel -------------------------------------------------------------------------------
 
 void CKelvra4Ctrl::OnMouseWheel(std::uint32_t flags, int delta, int clientX, int clientY) {
-    if (backBufferState_ < 1 || !mapDraw_ || wheelZoomMode_ == 0) return;
+    if (backBufferState() < 1 || !get_MapDraw() || wheelZoomMode_ == 0) return;
     const std::int32_t z = store_.view().Zoom;
     std::int32_t n = 0;
     if (delta > 0) {
@@ -534,7 +550,7 @@ void CKelvra4Ctrl::OnKeyDown(int key) {
 int CKelvra4Ctrl::hitEditVertex(int x, int y, bool anyObject) {
     const QSize c = clientSize();
     int index = 0;
-    const int hit = store_.HitActiveOverlayPoint(x, y, IntRect{0, 0, c.width(), c.height()}, view_, index);
+    const int hit = store_.HitActiveOverlayPoint(x, y, IntRect{0, 0, c.width(), c.height()}, view_.viewOriginX, view_.viewOriginY, view_.scrollOffsetX, view_.scrollOffsetY, index);
     if (hit < 0 || index < 0) return -1;
     if (!anyObject && hit != edit_.overlayId) return -1;
     return index;

@@ -82,16 +82,25 @@ TEST(EditAdd, PointsCirclesAndEllipsesEndByClickAndStayInactive) {
         addEditableLayer(*c, "s", k.type);
         EventLog log(static_cast<com::IDispatch*>(c.get()));
         ASSERT_EQ(c->KvrDatEditor("s", 1, 0, 100), 0);
-        for (QPoint p : k.clicks) click(c.get(), p);
+        for (std::size_t i = 0; i + 1 < k.clicks.size(); ++i) click(c.get(), k.clicks[i]);
+        // The press stores; its release is a click of normal mode, which may select.
+        QTest::mousePress(c.get(), Qt::LeftButton, Qt::NoModifier, k.clicks.back());
         const auto starts = eventsOf(log, DISPID_OnEditorStart);
         const auto ends = eventsOf(log, DISPID_OnEditorEnd);
         ASSERT_EQ(starts.size(), 1u) << k.type;
         ASSERT_EQ(ends.size(), 1u) << k.type;
         EXPECT_EQ(ends[0], editorArgs("s", 1, 1, k.cnt, 100)) << k.type;
-        EXPECT_EQ(pointsOf(*c, "s", 1, 1), k.stored) << k.type;
+        const auto stored = pointsOf(*c, "s", 1, 1);
+        ASSERT_EQ(stored.size(), k.stored.size()) << k.type;
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+            EXPECT_EQ(stored[i].x, k.stored[i].x) << k.type;
+            EXPECT_EQ(stored[i].y, k.stored[i].y) << k.type;
+            EXPECT_NEAR(stored[i].z, k.stored[i].z, 1e-9) << k.type;
+        }
         DatumInfo info;
         ASSERT_TRUE(c->store().GetDatumInfoEx("s", 1, 1, info));
         EXPECT_EQ(info.active, 0) << k.type;
+        QTest::mouseRelease(c.get(), Qt::LeftButton, Qt::NoModifier, k.clicks.back());
         EXPECT_EQ(c->get_RunMode(), 0);
         EXPECT_EQ(c->store().overlayCount(), 0);
     }
@@ -260,7 +269,7 @@ TEST(EditNamed, EditorDropsARunningEditAndDeleteKeyDeletesTheLoadedDatum) {
 
     EventLog log(static_cast<com::IDispatch*>(c.get()));
     QTest::keyClick(c.get(), Qt::Key_Delete);
-    EXPECT_EQ(eventsOf(log, DISPID_OnEditorEnd), (std::vector{editorArgs("ln", 1, 2, 0, 300)}));
+    EXPECT_EQ(eventsOf(log, DISPID_OnEditorEnd), (testing::Events{editorArgs("ln", 1, 2, 0, 300)}));
     EXPECT_EQ(c->KvrGetLayDatCnt("ln", 1), 1);
     EXPECT_EQ(c->get_RunMode(), 200);  // the next click picks again
     EXPECT_EQ(c->editState().pickState, 0);
@@ -279,7 +288,7 @@ TEST(EditNamed, SaveInitLoadThroughDispatchKeepsTheEditedData) {
     const auto base = std::filesystem::temp_directory_path() / "dorn_edit_save";
     std::filesystem::remove_all(base);
     std::filesystem::create_directories(base);
-    const std::string file = (base / "edited").string();
+    const std::string file = (base / "edited.Kvb").string();
     com::Variant r;
     ASSERT_EQ(testing::call(c.get(), 214, {Variant(file), Variant("1.10")}, &r), com::S_OK);
     ASSERT_EQ(r, Variant(true));

@@ -62,9 +62,11 @@ inline void wheel(QWidget* w, QPoint p, int delta) {
     QApplication::sendEvent(w, &e);
 }
 
+using Events = std::vector<std::vector<com::Variant>>;
+
 // The events of one id, in order.
-inline std::vector<std::vector<com::Variant>> eventsOf(const EventLog& log, com::DISPID id) {
-    std::vector<std::vector<com::Variant>> out;
+inline Events eventsOf(const EventLog& log, com::DISPID id) {
+    Events out;
     for (const auto& e : log.events)
         if (e.id == id) out.push_back(e.args);
     return out;
