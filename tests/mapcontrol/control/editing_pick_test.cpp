@@ -145,6 +145,11 @@ TEST_F(LineEdit, VertexMoveGrabsDropsAndStoresKeepingEveryZ) {
     DatumInfo info;
     ASSERT_TRUE(c->store().GetDatumInfoEx("ln", 1, 1, info));
     EXPECT_EQ(info.lineTag, -1);
+    // Over a vertex of the copy the cursor is the cross, elsewhere the arrow.
+    move(c.get(), p1 + QPoint(1, 1));
+    EXPECT_EQ(c->cursor().shape(), Qt::CrossCursor);
+    move(c.get(), {60, 70});
+    EXPECT_EQ(c->cursor().shape(), Qt::ArrowCursor);
     click(c.get(), p1 + QPoint(2, 1));  // on the middle vertex's marker
     EXPECT_EQ(c->editState().pickState, 2);
     EXPECT_EQ(c->editState().vertexIndex, 1);

@@ -145,6 +145,7 @@ TEST(Scroll, RightButtonTimerScrollsTowardsThePointerUntilReleasedOrOutside) {
     s.pointerAt({150, 50});
     QTest::mousePress(c.get(), Qt::RightButton, Qt::NoModifier, {150, 50});
     ASSERT_TRUE(c->timerRunning(1));
+    EXPECT_EQ(c->cursor().hotSpot(), QPoint(16, 15));  // the arrow star
     c->OnTimer(1);
     // (2 x 150 - 200) / 20 pixels to the right, one map unit a pixel.
     EXPECT_NEAR(c->view().viewOriginX, 5.0, 1e-9);
@@ -177,6 +178,8 @@ TEST(Scroll, LeftButtonPanFollowsThePointerAndStopsOutside) {
     s.pointerAt({100, 50});
     QTest::mousePress(c.get(), Qt::LeftButton, Qt::NoModifier, {100, 50});
     ASSERT_TRUE(c->timerRunning(11));
+    EXPECT_EQ(c->cursor().shape(), Qt::BitmapCursor);  // the hand
+    EXPECT_EQ(c->cursor().hotSpot(), QPoint(16, 14));
     c->OnTimer(11);  // the pointer has not moved
     EXPECT_EQ(c->view().viewOriginX, 0.0);
     s.pointerAt({90, 45});
@@ -194,6 +197,104 @@ TEST(Scroll, LeftButtonPanFollowsThePointerAndStopsOutside) {
     EXPECT_TRUE(c->timerRunning(11));
     QTest::mouseRelease(c.get(), Qt::LeftButton, Qt::NoModifier, {80, 45});
     EXPECT_FALSE(c->timerRunning(11));
+    EXPECT_EQ(c->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST(Timers, DragRectangleIsDrawnDottedAndWipedByTheRelease) {
+    auto c = makeReadyControl();
+    c->KvrReDraw();
+    auto darkOnRow = [&](int y, int x0, int x1) {
+        int n = 0;
+        for (int x = x0; x <= x1; ++x) n += qGray(c->windowPicture().pixel(x, y)) < 64;
+        return n;
+    };
+    QTest::mousePress(c.get(), Qt::LeftButton, Qt::NoModifier, {30, 30});
+    move(c.get(), {80, 70}, Qt::LeftButton);
+    EXPECT_EQ(c->dragState(), 2);
+    ASSERT_TRUE(c->timerRunning(3));
+    c->OnTimer(3);
+    const int dots = darkOnRow(30, 30, 80);
+    EXPECT_GT(dots, 10);
+    EXPECT_LT(dots, 51);  // dotted, not solid
+    EXPECT_GT(darkOnRow(70, 30, 80), 10);
+    EXPECT_EQ(darkOnRow(50, 35, 75), 0);  // inside stays as it was
+    QTest::mouseRelease(c.get(), Qt::LeftButton, Qt::NoModifier, {80, 70});
+    EXPECT_FALSE(c->timerRunning(3));
+    EXPECT_EQ(darkOnRow(30, 31, 79), 0);
+}
+
+TEST(Timers, HoverHintFiresOnceAfterARestWithScreenCoordinates) {
+    ShownControl s;
+    auto& c = s.c;
+    addEditableLayer(*c, "pg", LTypePolygon);
+    const double x[] = {10, 90, 90, 10}, y[] = {-10, -10, -90, -10}, z[] = {0, 0, 0, 0};
+    ASSERT_TRUE(c->KvrAddDatEx("pg", 1, 6, 0, x, y, z));
+    c->KvrReDraw();
+    EventLog log(static_cast<com::IDispatch*>(c.get()));
+    s.pointerAt({70, 30});
+    QCoreApplication::processEvents();
+    move(c.get(), {70, 30});
+    ASSERT_TRUE(c->timerRunning(2));
+    c->OnTimer(2);  // no rest yet
+    EXPECT_TRUE(eventsOf(log, DISPID_OnHintStart).empty());
+    QTest::qWait(2300);
+    const QPoint screen = c->mapToGlobal(QPoint(70, 30));
+    EXPECT_EQ(eventsOf(log, DISPID_OnHintStart),
+              (testing::Events{{Variant(6), Variant("pg"), Variant(1), Variant(screen.x()), Variant(screen.y())}}));
+    EXPECT_FALSE(c->timerRunning(2));
+    // A wheel step stops an armed hint.
+    move(c.get(), {71, 30});
+    ASSERT_TRUE(c->timerRunning(2));
+    wheel(c.get(), {71, 30}, 120);
+    EXPECT_FALSE(c->timerRunning(2));
+}
+
+// ---- overlay clicks ----------------------------------------------------------------------
+
+TEST(OverlayClicks, RunModesFiftyAndFiftyOneReportObjectsPointsAndVertices) {
+    auto c = makeReadyControl();
+    addEditableLayer(*c, "ln", LTypeLine);
+    const double x[] = {20, 180}, y[] = {-80, -80}, z[] = {0, 0};
+    ASSERT_TRUE(c->KvrAddDatEx("ln", 1, 9, 0, x, y, z));
+    const int id = c->store().AddOverlayObject(LTypeLine, 1, 0, 0);
+    c->store().AddOverlayPoint(id, 20, -20);
+    c->store().AddOverlayPoint(id, 100, -20);
+    c->store().SetOverlayActive(id, 1);
+    c->KvrReDraw();
+    EventLog log(static_cast<com::IDispatch*>(c.get()));
+    using V = Variant;
+    struct Case {
+        std::int16_t mode;
+        QPoint at;
+        Qt::KeyboardModifiers mods;
+        com::DISPID event;  // 0: none
+        std::vector<V> args;
+    };
+    const Case cases[] = {
+        {51, {22, 21}, Qt::NoModifier, DISPID_OnOrgPointClick, {V(id), V(std::int16_t{0}), V(22), V(21)}},
+        {51, {60, 21}, Qt::NoModifier, DISPID_OnOrgDataClick, {V(id), V(60), V(21)}},
+        {50, {60, 21}, Qt::NoModifier, 0, {}},
+        {50, {95, 30}, Qt::ShiftModifier, DISPID_OnOrgNearPtClick,
+         {V(id), V(std::int16_t{1}), V(100.0), V(-20.0), V(95), V(30)}},
+        {51, {170, 75}, Qt::ShiftModifier | Qt::ControlModifier, DISPID_OnNearPtClick,
+         {V(9), V(std::int16_t{1}), V(1), V(180.0), V(-80.0), V(170), V(75)}},
+        {51, {60, 21}, Qt::ControlModifier, 0, {}},
+    };
+    for (const Case& k : cases) {
+        log.events.clear();
+        c->put_RunMode(k.mode);
+        QTest::mousePress(c.get(), Qt::LeftButton, k.mods, k.at);
+        QTest::mouseRelease(c.get(), Qt::LeftButton, k.mods, k.at);
+        if (k.event == 0) {
+            EXPECT_TRUE(log.events.empty()) << k.mode << " " << k.at.x();
+        } else {
+            EXPECT_EQ(eventsOf(log, k.event), (testing::Events{k.args})) << k.mode << " " << k.at.x();
+        }
+    }
+    // A point marked for moving follows the mouse.
+    c->store().MoveOnOrgPnt(id, 1);
+    move(c.get(), {120, 40});
+    EXPECT_EQ(c->store().findOverlay(id)->points[1], (Point2{120, -40}));
 }
 
 // ---- clicks, double clicks and MouseMove -------------------------------------------------
