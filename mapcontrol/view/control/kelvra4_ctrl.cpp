@@ -79,6 +79,9 @@ bool CKelvra4Ctrl::VNRInit(const std::string& code) {
     // Slots left from the last project are released here too, not only by KvrTerm.
     if (rasters_.allocated() == 1) rasters_.Term();
     const bool r = store_.Init();
+    // The edited datum and its overlay copy went with the data: nothing is left to write back.
+    resetEdit();
+    edit_.overlayId = -1;
     store_.activeColor = 255;
     store_.activePointType = 0;
     store_.MoveOnOrgPnt(0, 0);

@@ -408,6 +408,8 @@ void CKelvra4Ctrl::OnEditPointAdd(std::uint32_t, int x, int y) {
         redrawWindow();
         return;
     }
+    // Points, circles and ellipses loaded by KvrDatEditor take no new vertices.
+    if (edit_.layerType == LTypePoint || edit_.layerType == LTypeCircle || edit_.layerType == LTypeEllipse) return;
     const double mx = mapX(x), my = mapY(y);
     Point2 a, b;
     int at = edit_.insertIndex;

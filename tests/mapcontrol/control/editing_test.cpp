@@ -276,6 +276,28 @@ TEST(EditNamed, EditorDropsARunningEditAndDeleteKeyDeletesTheLoadedDatum) {
     EXPECT_EQ(c->store().overlayCount(), 0);
 }
 
+TEST(EditNamed, InitForgetsARunningEditSoThatNewDataAreNotOverwritten) {
+    auto c = makeReadyControl();
+    addEditableLayer(*c, "ln", LTypeLine);
+    addLine3D(*c, 1, 3);
+    ASSERT_EQ(c->KvrDatEditor("ln", 1, 1, 250), 0);
+    c->KvrInit();
+    c->paintOffscreen();
+    c->store().view().Zoom = 1000;
+    addEditableLayer(*c, "ln", LTypeLine);
+    addLine3D(*c, 1, 3);
+    const auto fresh = pointsOf(*c, "ln", 1, 1);
+    const int hostObject = c->store().AddOverlayObject(LTypeLine, 1, 0, 0);
+    EXPECT_EQ(c->editState().pickState, 0);
+    EXPECT_EQ(c->editState().overlayId, -1);
+    // The mode is kept: the next click picks anew, and nothing old is written.
+    EXPECT_EQ(c->get_RunMode(), 250);
+    move(c.get(), {150, 90});
+    click(c.get(), {150, 90});
+    EXPECT_EQ(pointsOf(*c, "ln", 1, 1), fresh);
+    EXPECT_NE(c->store().findOverlay(hostObject), nullptr);
+}
+
 TEST(EditNamed, SaveInitLoadThroughDispatchKeepsTheEditedData) {
     auto c = makeReadyControl();
     addEditableLayer(*c, "ln", LTypeLine);
