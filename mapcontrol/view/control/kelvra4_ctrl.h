@@ -74,6 +74,10 @@ public:
     // paint does (for hosts that render the control without showing it).
     void paintOffscreen();
 
+    // Moves overlay object ID by (dx, dy) map units, for dragging a figure; 0, or -1 when
+    // there is no such object.
+    int MoveOverlayBy(std::int32_t ID, double dx, double dy);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

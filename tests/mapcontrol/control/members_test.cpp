@@ -75,10 +75,8 @@ std::string expectedSignature(const TableRow& r) {
 
 // Members that other work builds: overlays, spatial tests, frame change, drawing into a
 // caller's painter, older text files, symbols and line types, editing, polygon buffering.
-const std::set<com::DISPID> kLater = {39,  40,  41,  42,  43,  44,  45,  46,  47,  48,  49,  50,  51,  63,
-                                      65,  66,  67,  69,  70,  93,  97,  119, 124, 125, 150, 151, 152, 153,
-                                      154, 155, 156, 157, 158, 159, 160, 161, 162, 163, 198, 199, 200, 206,
-                                      208, 209, 210, 212, 213, 240, 241};
+const std::set<com::DISPID> kLater = {51,  63,  66,  67,  70,  93,  97,  119, 124, 125, 198, 199,
+                                      200, 206, 208, 209, 210, 212, 213};
 
 TEST(DispatchMap, HoldsEveryMemberOfTheTableUnderItsIdNameAndTypes) {
     auto c = makeControl();
