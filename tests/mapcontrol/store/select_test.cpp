@@ -1,11 +1,13 @@
 // Selection of map data on the geometry as last drawn: clicks through stacked data, the
 // toggle, rectangles, the editing pick, the hover hint and the nearest vertex.
 
+#include "mapcontrol/store/pixel_regions.h"
 #include "mapcontrol/store/pixel_transform.h"
 #include "tests/mapcontrol/render/render_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -298,6 +300,78 @@ TEST(ClickSelection, OnlyWhatTheLastPassDrewCountsAndAtMost199Hits) {
     EXPECT_EQ(click(s, 100, 100), 0);
     s.store.FreeAll();
     EXPECT_EQ(click(s, 50, 50), 0);
+}
+
+// Lines and polygons far from the pixel are passed over without being projected; against
+// projecting every point, no answer changes, whatever the view.
+TEST(ClickSelection, PassingOverFarOutlinesChangesNoAnswer) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> unit(0, 1);
+    int hits = 0;
+    for (int round = 0; round < 40; ++round) {
+        CMapDataStore s;
+        s.Init();
+        s.view().Zoom = 1000 + static_cast<int>(unit(rng) * 5000);
+        s.view().pixelsPerMetre = 3779;
+        s.view().Rotate = round % 4 == 0 ? 0.0 : unit(rng) * 360 - 180;
+        s.view().ScaleX = 0.5 + unit(rng) * 2;
+        s.view().ScaleY = round % 3 == 0 ? s.view().ScaleX : 0.5 + unit(rng) * 2;
+        const double X0 = unit(rng) * 100 - 50, Y0 = unit(rng) * 100 - 50, offX = unit(rng) * 3, offY = -unit(rng) * 3;
+        const DeviceTransform t(s.view(), X0, Y0, offX, offY);
+        const int x = 100, y = 70;
+        const Point2 at = t.toMap(x, y);
+        const double ox = unit(rng) * 40 - 20, oy = unit(rng) * 40 - 20;
+        for (int type : {LTypeLine, LTypePolygon}) {
+            const std::string code = type == LTypeLine ? "L" : "G";
+            s.MakeLayer(code, type);
+            s.SetLayerDisplay(code, 1);
+            s.SetLayerActive(code, 1);
+            s.AllocGroup(code, 1, type, "", 1, ox, oy);
+            for (int i = 0; i < 60; ++i) {
+                // Outlines around the pixel's map point, some passing close by.
+                s.AddDatum(code, 1, i + 1, 0);
+                const int n = 2 + static_cast<int>(unit(rng) * 4);
+                const double cx = at.x + (unit(rng) - 0.5) * 30, cy = at.y + (unit(rng) - 0.5) * 30;
+                double first[2] = {0, 0};
+                for (int k = 0; k < n; ++k) {
+                    const double px = cx + (unit(rng) - 0.5) * 25 - ox, py = cy + (unit(rng) - 0.5) * 25 - oy;
+                    if (k == 0) first[0] = px, first[1] = py;
+                    s.AddDatumPoint(code, 1, i + 1, px, py, 0);
+                }
+                if (type == LTypePolygon) s.AddDatumPoint(code, 1, i + 1, first[0], first[1], 0);
+            }
+            const int slot = s.FindGroupSlot(code, 1);
+            GroupRecord& g = s.groupMutable(slot);
+            g.inView = 1;
+            for (DatumRecord& d : g.data) d.drawn = d.inView = 1;
+            CMapDataStore::HitList list;
+            s.HitDataInGroup(x, y, IntRect{0, 0, 200, 150}, 1, X0, Y0, offX, offY, slot, list);
+            std::vector<bool> got(g.data.size(), false);
+            for (std::uint8_t* a : list)
+                for (std::size_t i = 0; i < g.data.size(); ++i)
+                    if (&g.data[i].active == a) got[i] = true;
+            for (std::size_t i = 0; i < g.data.size(); ++i) {
+                const DatumRecord& d = g.data[i];
+                std::vector<ScreenPoint> px;
+                for (const Point3& p : d.points) px.push_back(t.toScreen(p.x, p.y, ox, oy));
+                bool want = false;
+                if (type == LTypeLine) {
+                    for (std::size_t k = 1; k < px.size(); ++k) want = want || regions::inBand(x, y, px[k - 1], px[k]);
+                } else {
+                    const double w = std::abs(static_cast<double>(d.rect.right) - d.rect.left) * s.view().ScaleX * t.k();
+                    const double h = std::abs(static_cast<double>(d.rect.bottom) - d.rect.top) * s.view().ScaleY * t.k();
+                    ASSERT_LT(std::max(w, h), 1001);
+                    const auto rings = PixelRings(static_cast<int>(px.size()), [&px](int a, int b) {
+                        return px[a].x == px[b].x && px[a].y == px[b].y;
+                    });
+                    want = regions::inRings(x, y, px, rings);
+                }
+                EXPECT_EQ(got[i], want) << "round " << round << " " << code << " datum " << i;
+                hits += want;
+            }
+        }
+    }
+    EXPECT_GT(hits, 100);
 }
 
 TEST(RectangleSelection, WholeBoxesInsideTheRectangle) {
