@@ -101,4 +101,9 @@ void writeOut(Variant& v, const std::vector<double>& values) { writeOutT(v, valu
 void writeOut(Variant& v, const std::vector<std::int32_t>& values) { writeOutT(v, values); }
 void writeOut(Variant& v, const std::vector<std::string>& values) { writeOutT(v, values); }
 
+void PutLongArray(com::Variant& v, const std::vector<std::int32_t>& values) {
+    if (values.empty()) return;
+    v.deref() = com::Variant(com::SafeArray::from(values));
+}
+
 }  // namespace dorn::mapcontrol

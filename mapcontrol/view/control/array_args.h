@@ -39,5 +39,8 @@ std::size_t outCapacity(const com::Variant& v);
 void writeOut(com::Variant& v, const std::vector<double>& values);
 void writeOut(com::Variant& v, const std::vector<std::int32_t>& values);
 void writeOut(com::Variant& v, const std::vector<std::string>& values);
+// Replaces the array the caller's variable holds with a 0-based I4 array of values; with no
+// values the variable keeps what it held.
+void PutLongArray(com::Variant& v, const std::vector<std::int32_t>& values);
 
 }  // namespace dorn::mapcontrol

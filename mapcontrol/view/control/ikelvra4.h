@@ -20,6 +20,7 @@
 #include "common/com/unknown.h"
 #include "mapcontrol/store/store_types.h"
 
+class QPainter;
 class QWidget;
 
 namespace dorn::mapcontrol {
@@ -181,6 +182,24 @@ namespace dorn::mapcontrol {
     M(void, KvrRectZoom, (std::int32_t mode))                                                       \
     M(void, KvrSetDatSelMode, (bool value))                                                         \
     M(bool, KvrGetDatSelMode, ())                                                                   \
+    /* drawing into a caller's painter, frame change, older files, polygon buffering */             \
+    M(void, KvrUserDcDraw, (QPainter* dc, std::int32_t top, std::int32_t left, std::int32_t bottom,   \
+                            std::int32_t right, std::int32_t type))                                 \
+    M(void, KvrUserDcDrawEx, (QPainter* dc, std::int32_t top, std::int32_t left, std::int32_t bottom, \
+                              std::int32_t right, double x, double y, std::int32_t zoom,            \
+                              std::int32_t type))                                                   \
+    M(void, KvrChgGeoFrame, (std::int32_t framemode, std::int32_t coorltype))                       \
+    M(bool, VNRDatFileRead, (const std::string& filename))                                          \
+    M(bool, VNRDatFileReadEx, (const std::string& filename, const std::string& arcCode))            \
+    M(bool, VNRDatDirRead, (const std::string& path, std::int16_t type))                            \
+    M(std::int32_t, KvrPolygonBuffering, (std::int32_t mode, const std::string& codeA, std::int32_t grpNoA, \
+                                          const std::string& codeB, std::int32_t grpNoB,            \
+                                          const std::string& codeC, std::int32_t grpNoC,            \
+                                          std::vector<std::int32_t>& datIDA,                        \
+                                          std::vector<std::int32_t>& datIDB,                        \
+                                          std::vector<std::int32_t>& datIDC))                       \
+    M(std::int32_t, KvrActPolygonBuffering, (std::int32_t mode, const std::string& code, std::int32_t grpNo, \
+                                             std::vector<std::int32_t>& datIDC))                    \
     /* rasters */                                                                                   \
     M(bool, KvrInitRast, (std::int32_t count))                                                      \
     M(bool, KvrTermRast, ())                                                                        \

@@ -14,17 +14,11 @@
 #include "common/ui/messagebox.h"
 
 #include "mapcontrol/files/file_set.h"
+#include "mapcontrol/view/control/arg_limits.h"
 
 namespace dorn::mapcontrol {
 
 namespace {
-
-constexpr std::size_t kMaxFilePathBytes = 2047;  // the control's path buffer holds 2,048
-
-// Paths are refused, never cut: a cut path names another file.
-bool pathFits(const std::string& path) {
-    return text::cp932ByteLength(path).value_or(path.size()) <= kMaxFilePathBytes;
-}
 
 std::int32_t screenPixelMetric() {
     const QScreen* s = QGuiApplication::primaryScreen();
@@ -43,16 +37,19 @@ CKelvra4Ctrl::CKelvra4Ctrl(QWidget* parent) : QWidget(parent) {
     store_.setMessageHandler([](const std::string& text) { ui::MsgBox(text, ui::OkOnly); });
     // Before the first paint the screen's metric stands in, so that no conversion divides by 0.
     setPixelMetric(screenPixelMetric());
+    buffers_.display.MapDraw = 0;
+    buffers_.setRasterPainter(&rasterPainter_);
+    installVnrReader();
     addInterface(IID_IKelvra4, static_cast<IKelvra4*>(this));
     registerDispatch();
 }
 
 CKelvra4Ctrl::~CKelvra4Ctrl() {
-    if (backBufferState_ > 0) {
-        releaseBackBuffers();
+    if (layerDcHandle_) com::releaseHandle(layerDcHandle_);
+    layerDcHandle_ = 0;
+    if (buffers_.backBufferState > 0) {
+        buffers_.Release();
         store_.FreeAll();
-        backBufferState_ = -1;
-        bufferDcState_ = -1;
     }
     rasters_.Term();
 }
@@ -65,10 +62,18 @@ void CKelvra4Ctrl::setPixelMetric(std::int32_t pixelsPerMetre) {
 
 QSize CKelvra4Ctrl::clientSize() const { return size(); }
 
+void CKelvra4Ctrl::SlotRasterPainter::drawRasters(QPainter& dc, double X0, double Y0, const IntRect& whole,
+                                                   const IntRect& area1, const IntRect& area2, double offX,
+                                                   double offY) {
+    auto rect = [](const IntRect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); };
+    // The metric in force is the target's (drawing into a caller's device switches it).
+    c_.rasters_.Draw(dc, X0, Y0, c_.mapLength(1.0), rect(whole), rect(area1), rect(area2), offX, offY);
+}
+
 // ---- initialisation ----------------------------------------------------------------------
 
 bool CKelvra4Ctrl::VNRInit(const std::string& code) {
-    const std::int32_t old = backBufferState_;
+    const std::int32_t old = buffers_.backBufferState;
     (void)std::atol(code.c_str());  // the number has no effect
     // Slots left from the last project are released here too, not only by KvrTerm.
     if (rasters_.allocated() == 1) rasters_.Term();
@@ -95,17 +100,17 @@ bool CKelvra4Ctrl::VNRInit(const std::string& code) {
     view_.scrollOffsetX = 0.0;
     view_.scrollOffsetY = 0.0;
     panning_ = false;
-    backBufferState_ = 0;
-    scaleBarMode_ = 0;
-    mapDraw_ = true;
+    buffers_.backBufferState = 0;
+    buffers_.display.ScaleBarMode = 0;
+    buffers_.display.MapDraw = 1;
     execRun_ = true;
     debugMode_ = false;
     hoverPoint_ = QPoint(0, 0);
     rectZoomMode_ = 0;
     Refresh();
     if (old == 1) {
-        backBufferState_ = 1;
-        scaleBarMode_ = 0;
+        buffers_.backBufferState = 1;
+        buffers_.display.ScaleBarMode = 0;
         redrawWindow();
     }
     return r;
@@ -114,7 +119,7 @@ bool CKelvra4Ctrl::VNRInit(const std::string& code) {
 bool CKelvra4Ctrl::KvrInit() { return VNRInit("0"); }
 
 void CKelvra4Ctrl::KvrTerm() {
-    if (backBufferState_ == -1) return;
+    if (buffers_.backBufferState == -1) return;
     if (rasters_.allocated() == 1) rasters_.Term();
     store_.FreeAll();
 }
@@ -122,95 +127,103 @@ void CKelvra4Ctrl::KvrTerm() {
 // ---- painting ----------------------------------------------------------------------------
 
 void CKelvra4Ctrl::createBackBuffers() {
-    if (layerBuffer_.isNull()) {
-        QSize s = clientSize();
-        if (const QScreen* sc = QGuiApplication::primaryScreen()) s = s.expandedTo(sc->virtualGeometry().size());
-        s = s.expandedTo(QSize(1, 1));
-        layerBuffer_ = QImage(s, QImage::Format_ARGB32_Premultiplied);
-        compositeBuffer_ = QImage(s, QImage::Format_ARGB32_Premultiplied);
-        layerBuffer_.fill(Qt::white);
-        compositeBuffer_.fill(Qt::white);
-        layerPainter_ = std::make_unique<QPainter>(&layerBuffer_);
-    }
-    bufferDcState_ = 0;
-    backBufferState_ = 1;
+    QSize s = clientSize();
+    if (const QScreen* sc = QGuiApplication::primaryScreen()) s = s.expandedTo(sc->virtualGeometry().size());
+    DeviceMetric m;
+    m.pixelMetric = view_.pixelMetric;
+    if (const QScreen* sc = QGuiApplication::primaryScreen()) m.dpi = static_cast<int>(sc->logicalDotsPerInchX());
+    buffers_.CreateBackBuffers(s, m);
 }
 
-void CKelvra4Ctrl::releaseBackBuffers() {
-    if (layerDcHandle_) com::releaseHandle(layerDcHandle_);
-    layerDcHandle_ = 0;
-    layerPainter_.reset();
-    layerBuffer_ = QImage();
-    compositeBuffer_ = QImage();
+QImage& CKelvra4Ctrl::windowImage() {
+    const QSize c = clientSize().expandedTo(QSize(1, 1));
+    if (windowImage_.width() < c.width() || windowImage_.height() < c.height()) {
+        QImage bigger(c.expandedTo(windowImage_.size()), QImage::Format_RGB32);
+        bigger.fill(Qt::white);
+        if (!windowImage_.isNull()) {
+            QPainter p(&bigger);
+            p.drawImage(0, 0, windowImage_);
+        }
+        windowImage_ = std::move(bigger);
+    }
+    return windowImage_;
 }
 
-void CKelvra4Ctrl::ensureBufferSize() {
-    // Buffers made for a smaller window would leave part of a larger one unpainted.
-    if (!layerBuffer_.isNull() && (width() > layerBuffer_.width() || height() > layerBuffer_.height())) {
-        releaseBackBuffers();
-        createBackBuffers();
-    }
-}
-
-void CKelvra4Ctrl::rebuildImage() {
-    ensureBufferSize();
-    if (!layerPainter_) return;
-    QPainter& lp = *layerPainter_;
-    const QRect client(QPoint(0, 0), clientSize());
-    const double perPixel = mapLength(1.0);
-    lp.save();
-    lp.setCompositionMode(QPainter::CompositionMode_Source);
-    lp.fillRect(layerBuffer_.rect(), Qt::white);
-    lp.restore();
-    if (rasterOverMap_ == 0)
-        rasters_.Draw(lp, view_.viewOriginX, view_.viewOriginY, perPixel, client, client, client,
-                      view_.scrollOffsetX, view_.scrollOffsetY);
-    {
-        QPainter cp(&compositeBuffer_);
-        cp.setCompositionMode(QPainter::CompositionMode_Source);
-        cp.drawImage(0, 0, layerBuffer_);
-        cp.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        if (rasterOverMap_ == 1)
-            rasters_.Draw(cp, view_.viewOriginX, view_.viewOriginY, perPixel, client, client, client,
-                          view_.scrollOffsetX, view_.scrollOffsetY);
-    }
-    backBufferState_ = 2;
+void CKelvra4Ctrl::showWindowImage() {
+    if (!isVisible()) return;
+    windowImageFresh_ = true;
+    repaint();
+    windowImageFresh_ = false;
 }
 
 void CKelvra4Ctrl::redrawWindow() {
-    if (backBufferState_ < 1 || !mapDraw_) return;
-    rebuildImage();
-    if (isVisible()) repaint();
+    if (buffers_.backBufferState < 1 || buffers_.display.MapDraw == 0) return;
+    {
+        QPainter p(&windowImage());
+        buffers_.Redraw(p, clientSize(), 0);
+    }
+    showWindowImage();
+}
+
+void CKelvra4Ctrl::recomposeWindow() {
+    if (buffers_.backBufferState < 1 || buffers_.display.MapDraw == 0) return;
+    {
+        QPainter p(&windowImage());
+        buffers_.Redraw(p, clientSize(), 2);
+    }
+    showWindowImage();
+}
+
+std::int32_t CKelvra4Ctrl::ScrollBy(double dx, double dy, int redraw) {
+    const QSize c = clientSize();
+    const auto r = view_.ScrollBy(dx, dy, c.width(), c.height(), store_.view().Zoom);
+    if (r.result == 0) return 0;
+    if (redraw == 1) {
+        if (!r.moved) {
+            redrawWindow();
+        } else if (buffers_.backBufferState >= 2 && buffers_.display.MapDraw != 0) {
+            {
+                QPainter p(&windowImage());
+                buffers_.ScrollRedraw(p, c, r.oldX, r.oldY);
+            }
+            showWindowImage();
+        }
+    }
+    return 1;
 }
 
 void CKelvra4Ctrl::onDraw(QPainter& painter, const QRect& bounds) {
-    if (backBufferState_ == -1) {
+    const std::int32_t state = buffers_.backBufferState;
+    if (state == -1) {
         painter.fillRect(bounds, Qt::white);
         return;
     }
-    if (backBufferState_ == 0) {
+    if (state == 0) {
         painter.fillRect(bounds, Qt::white);
         createBackBuffers();
     }
-    ensureBufferSize();
-    if (backBufferState_ == 1) rebuildImage();
-    painter.drawImage(bounds.topLeft(), compositeBuffer_, bounds);
+    buffers_.Redraw(painter, clientSize(), 1);
 }
 
 void CKelvra4Ctrl::paintEvent(QPaintEvent* event) {
+    QImage& image = windowImage();
+    if (!windowImageFresh_) {
+        QPainter wp(&image);
+        onDraw(wp, rect());
+    }
     QPainter p(this);
-    onDraw(p, event->rect());
+    p.drawImage(event->rect().topLeft(), image, event->rect());
 }
 
 void CKelvra4Ctrl::paintOffscreen() {
-    QImage target(clientSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    QPainter p(&target);
-    onDraw(p, target.rect());
+    QPainter p(&windowImage());
+    onDraw(p, rect());
 }
 
 void CKelvra4Ctrl::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    ensureBufferSize();
+    // The buffers grow with the window so that no part of a larger window stays unpainted.
+    if (buffers_.backBufferState >= 1) buffers_.ensureSize(clientSize());
 }
 
 void CKelvra4Ctrl::Refresh() {
@@ -218,7 +231,12 @@ void CKelvra4Ctrl::Refresh() {
 }
 
 void CKelvra4Ctrl::KvrReDraw() {
-    if (backBufferState_ >= 1) redrawWindow();
+    if (buffers_.backBufferState >= 1) redrawWindow();
+}
+
+void CKelvra4Ctrl::drawToUserDC(QPainter& target, const IntRect& rect, double cx, double cy, std::int32_t zoom,
+                                int type, const DeviceMetric* metric) {
+    buffers_.DrawToUserDC(target, rect, cx, cy, zoom, type, metric);
 }
 
 // ---- properties --------------------------------------------------------------------------
@@ -251,14 +269,14 @@ void CKelvra4Ctrl::put_Zoom(std::int32_t v) {
     fireZoomChange(z);
 }
 
-bool CKelvra4Ctrl::get_MapDraw() const { return mapDraw_; }
-void CKelvra4Ctrl::put_MapDraw(bool v) { mapDraw_ = v; setModifiedFlag(); }
-std::int16_t CKelvra4Ctrl::get_ScaleBarMode() const { return static_cast<std::int16_t>(scaleBarMode_); }
-void CKelvra4Ctrl::put_ScaleBarMode(std::int16_t v) { scaleBarMode_ = v; setModifiedFlag(); }
+bool CKelvra4Ctrl::get_MapDraw() const { return buffers_.display.MapDraw != 0; }
+void CKelvra4Ctrl::put_MapDraw(bool v) { buffers_.display.MapDraw = v ? 1 : 0; setModifiedFlag(); }
+std::int16_t CKelvra4Ctrl::get_ScaleBarMode() const { return static_cast<std::int16_t>(buffers_.display.ScaleBarMode); }
+void CKelvra4Ctrl::put_ScaleBarMode(std::int16_t v) { buffers_.display.ScaleBarMode = v; setModifiedFlag(); }
 
 std::int32_t CKelvra4Ctrl::get_GetDC() {
-    if (bufferDcState_ != 0 || !layerPainter_) return 0;
-    if (!layerDcHandle_) layerDcHandle_ = com::registerPainter(layerPainter_.get());
+    if (buffers_.bufferDcState != 0 || !buffers_.layerDc()) return 0;
+    if (!layerDcHandle_) layerDcHandle_ = com::registerPainter(buffers_.layerDc());
     return layerDcHandle_;
 }
 
@@ -300,7 +318,7 @@ void CKelvra4Ctrl::OnResetState() { store_.view().Zoom = 10000; }
 // ---- layers ------------------------------------------------------------------------------
 
 bool CKelvra4Ctrl::KvrMakeLayer(const std::string& code, std::int32_t type) {
-    if (backBufferState_ < 1) return false;
+    if (buffers_.backBufferState < 1) return false;
     return store_.MakeLayer(code, type);
 }
 
@@ -656,12 +674,7 @@ void CKelvra4Ctrl::KvrMapJumpToData(const std::string& code, std::int32_t grpNo,
     if (store_.LocateDatum(datNo, code, grpNo, active ? 1 : 0, x, y)) mapJumpToXY(x, y);
 }
 
-bool CKelvra4Ctrl::KvrScrl(double x, double y) {
-    const QSize c = clientSize();
-    const auto r = view_.ScrollBy(x, -y, c.width(), c.height(), store_.view().Zoom);
-    redrawWindow();
-    return r.result == 1;
-}
+bool CKelvra4Ctrl::KvrScrl(double x, double y) { return ScrollBy(x, -y, 1) == 1; }
 
 double CKelvra4Ctrl::KvrGetScreenPosX(std::int32_t x) { return view_.GetScreenPosX(x, store_.view().Zoom); }
 double CKelvra4Ctrl::KvrGetScreenPosY(std::int32_t y) { return view_.GetScreenPosY(y, store_.view().Zoom); }
@@ -708,7 +721,7 @@ bool CKelvra4Ctrl::KvrCalcCorrect2Rast(std::int32_t index) { return rasters_.Cal
 void CKelvra4Ctrl::KvrGetRastImgSize(std::int32_t index, std::int32_t& w, std::int32_t& h) {
     rasters_.ImageSize(index, w, h);
 }
-void CKelvra4Ctrl::KvrDspRastMode(bool mode) { rasterOverMap_ = mode ? 1 : 0; }
+void CKelvra4Ctrl::KvrDspRastMode(bool mode) { buffers_.display.rasterOverMap = mode ? 1 : 0; }
 
 // ---- files -------------------------------------------------------------------------------
 

@@ -4,8 +4,9 @@
 // IKelvra4 to in-process callers (one implementation behind both), and raises the events
 // of _DKelvra4Events synchronously.
 //
-// Painting: the widget paints only in paintEvent. Members that "draw at once" rebuild the
-// back buffers and repaint the widget when it is shown.
+// Painting: the widget paints only in paintEvent, from its window image. The redraw paths
+// draw into that image (as they would into the window) and repaint; an ordinary paint first
+// recomposes it from the back buffers.
 
 #include <cstdint>
 #include <map>
@@ -16,11 +17,14 @@
 #include <QWidget>
 
 #include "common/com/dispatch.h"
+#include "mapcontrol/store/coord_frame_change.h"
 #include "mapcontrol/store/map_data_store.h"
 #include "mapcontrol/store/view_state.h"
 #include "mapcontrol/view/control/ikelvra4.h"
 #include "mapcontrol/view/control/kelvra4_ids.h"
 #include "mapcontrol/view/control/raster_slots.h"
+#include "mapcontrol/view/render/back_buffers.h"
+#include "mapcontrol/view/render/map_drawer.h"
 
 class QPainter;
 
@@ -41,12 +45,15 @@ public:
     const CMapDataStore& store() const { return store_; }
     const ViewFrame& view() const { return view_; }
     // -1 constructed, 0 initialised, 1 buffers exist (image to rebuild), 2 image complete.
-    std::int32_t backBufferState() const { return backBufferState_; }
-    std::int32_t bufferDcState() const { return bufferDcState_; }
-    const QImage& layerBuffer() const { return layerBuffer_; }
-    const QImage& compositeBuffer() const { return compositeBuffer_; }
+    std::int32_t backBufferState() const { return buffers_.backBufferState; }
+    std::int32_t bufferDcState() const { return buffers_.bufferDcState; }
+    const QImage& layerBuffer() const { return buffers_.layerBuffer(); }
+    const QImage& compositeBuffer() const { return buffers_.compositeBuffer(); }
+    // What the window shows: the transfer of the composite buffer with frame and margins.
+    const QImage& windowPicture() const { return windowImage_; }
     const RasterSlots& rasters() const { return rasters_; }
-    std::int32_t rasterOverMap() const { return rasterOverMap_; }
+    CMapDrawer& drawer() { return drawer_; }
+    std::int32_t rasterOverMap() const { return buffers_.display.rasterOverMap; }
     std::int32_t wheelZoomMode() const { return wheelZoomMode_; }
     double wheelGrowFactor() const { return wheelGrowFactor_; }
     double wheelShrinkFactor() const { return wheelShrinkFactor_; }
@@ -70,9 +77,13 @@ public:
     // with ("VARIANT*" for an array by reference, "I4*" for an out value).
     const std::map<com::DISPID, std::string>& memberSignatures() const { return signatures_; }
 
-    // Makes the back buffers when they do not exist and rebuilds the map image, as the first
-    // paint does (for hosts that render the control without showing it).
+    // Paints the window image as a paint of the window does (for hosts and tests that use
+    // the control without showing it).
     void paintOffscreen();
+    // Draws the map into a caller's painter: the typed face of UserDcDrawEx. metric: the
+    // device's, when the painter's device does not tell it (tests inject it).
+    void drawToUserDC(QPainter& target, const IntRect& rect, double cx, double cy, std::int32_t zoom, int type,
+                      const DeviceMetric* metric = nullptr);
 
     // Moves overlay object ID by (dx, dy) map units, for dragging a figure; 0, or -1 when
     // there is no such object.
@@ -94,41 +105,53 @@ private:
     bool VNRInit(const std::string& code);
     void onDraw(QPainter& painter, const QRect& bounds);
     void createBackBuffers();
-    void releaseBackBuffers();
-    void ensureBufferSize();
-    void rebuildImage();
-    void redrawWindow();  // "take the window's device context, rebuild and show"
+    void installVnrReader();
+    // The window image, at least client-sized; drawing "straight into the window" is drawing
+    // here followed by showWindowImage().
+    QImage& windowImage();
+    void showWindowImage();
+    void redrawWindow();     // full redraw (layers rebuilt) into the window
+    void recomposeWindow();  // recompose from the layer buffer into the window
+    // Moves the origin by (dx, dy) map units of the internal frame; redraw 1 repaints with the
+    // scroll repaint (a full redraw when the origin did not move). 0 when refused.
+    std::int32_t ScrollBy(double dx, double dy, int redraw);
+    MapBuffers& buffers() { return buffers_; }
     QSize clientSize() const;
     double mapLength(double pixels) const { return view_.pixelsToMap(pixels, store_.view().Zoom); }
     void mapJumpToXY(double x, double y);
     void fitView(bool withRate, std::int16_t rate);
     void fireZoomChange(std::int32_t zoom);
 
+    class SlotRasterPainter : public RasterPainter {
+    public:
+        explicit SlotRasterPainter(CKelvra4Ctrl& c) : c_(c) {}
+        void drawRasters(QPainter& dc, double X0, double Y0, const IntRect& whole, const IntRect& area1,
+                         const IntRect& area2, double offX, double offY) override;
+
+    private:
+        CKelvra4Ctrl& c_;
+    };
+
     CMapDataStore store_;
     ViewFrame view_;
     RasterSlots rasters_;
-
-    QImage layerBuffer_;
-    QImage compositeBuffer_;
-    std::unique_ptr<QPainter> layerPainter_;  // open while the buffers exist (the GetDC target)
+    CMapDrawer drawer_{store_};
+    MapBuffers buffers_{store_, view_, drawer_};
+    SlotRasterPainter rasterPainter_{*this};
+    QImage windowImage_;
+    bool windowImageFresh_ = false;  // the image holds what the window must show as it is
     std::int32_t layerDcHandle_ = 0;
-    std::int32_t backBufferState_ = -1;
-    std::int32_t bufferDcState_ = -1;
 
     bool execRun_ = false;
     bool debugMode_ = false;
     std::int16_t runMode_ = 0;
     std::int16_t scrollMode_ = 0;
-    bool mapDraw_ = false;
-    std::int32_t scaleBarMode_ = 0;
-    std::int32_t rasterOverMap_ = 1;
     std::int32_t rectZoomMode_ = 0;
     std::int32_t wheelZoomMode_ = 1;
     double wheelGrowFactor_ = 1.2;
     double wheelShrinkFactor_ = 0.8;
     std::uint8_t dataSelectMode_ = 1;
-    std::int32_t frameMode_ = 0;
-    std::int32_t frameZone_ = 0;
+    CFrameChange frameChange_{store_};
     bool panning_ = false;
     QPoint hoverPoint_;
     bool modified_ = false;

@@ -3,6 +3,7 @@
 
 #include <type_traits>
 
+#include "common/com/handles.h"
 #include "common/com/hresult.h"
 #include "mapcontrol/view/control/array_args.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
@@ -374,7 +375,10 @@ void CKelvra4Ctrl::registerDispatchMaps() {
         return I4{0};
     });
     method(184, "KvrMapJumpToData", [this](S c, I4 g, I4 datNo, bool active) { KvrMapJumpToData(c, g, datNo, active); });
-    method(28, "VNRScrl", [this](double x, double y) { return KvrScrl(x, y) ? I4{1} : I4{0}; });
+    method(28, "VNRScrl", [this](double x, double y) {
+        KvrScrl(x, y);
+        return I4{1};
+    });
     method(128, "KvrScrl", [this](double x, double y) { KvrScrl(x, y); });
     method(57, "GetScreenPosX", [this](I4 x) { return KvrGetScreenPosX(x); });
     method(180, "KvrGetScreenPosX", [this](I4 x) { return KvrGetScreenPosX(x); });
@@ -486,6 +490,46 @@ void CKelvra4Ctrl::registerDispatchMaps() {
         addProperty(id, name, [this](I4 obj) { return get_KvrOrgDataActive(obj); },
                     [this](I4 obj, I4 v) { put_KvrOrgDataActive(obj, v); });
     }
+
+    // ---- drawing into a caller's painter, frame change, older text files, buffering ----
+    auto userDc = [this](I4 hdc, I4 top, I4 left, I4 bottom, I4 right, I4 type) {
+        KvrUserDcDraw(com::painterFromHandle(hdc), top, left, bottom, right, type);
+    };
+    auto userDcEx = [this](I4 hdc, I4 top, I4 left, I4 bottom, I4 right, double x, double y, I4 zoom, I4 type) {
+        KvrUserDcDrawEx(com::painterFromHandle(hdc), top, left, bottom, right, x, y, zoom, type);
+    };
+    method(66, "UserDcDraw", [userDc](I4 hdc, I4 t, I4 l, I4 b, I4 r, I4 type) {
+        userDc(hdc, t, l, b, r, type);
+        return I4{0};
+    });
+    method(124, "KvrUserDcDraw", userDc);
+    method(67, "UserDcDrawEx", [userDcEx](I4 hdc, I4 t, I4 l, I4 b, I4 r, double x, double y, I4 z, I4 type) {
+        userDcEx(hdc, t, l, b, r, x, y, z, type);
+        return I4{0};
+    });
+    method(125, "KvrUserDcDrawEx", userDcEx);
+    method(119, "ChgGeoFrame", [this](I4 m, I4 t) { KvrChgGeoFrame(m, t); });
+    method(198, "KvrChgGeoFrame", [this](I4 m, I4 t) { KvrChgGeoFrame(m, t); });
+    method(63, "VNRDatFileRead", [this](S f) { return VNRDatFileRead(f); });
+    method(97, "VNRDatFileReadEx", [this](S f, S arc) { return VNRDatFileReadEx(f, arc); });
+    method(51, "VNRDatDirRead", [this](S path, I2 type) { return VNRDatDirRead(path, type); });
+    method(212, "KvrPolygonBuffering",
+           [this](I4 mode, S a, I4 ga, S b, I4 gb, S c, I4 gc, Variant& ida, Variant& idb, Variant& idc) {
+               std::vector<I4> va, vb, vc;
+               const I4 n = KvrPolygonBuffering(mode, a, ga, b, gb, c, gc, va, vb, vc);
+               if (n > 0) {
+                   PutLongArray(ida, va);
+                   PutLongArray(idb, vb);
+                   PutLongArray(idc, vc);
+               }
+               return n;
+           });
+    method(213, "KvrActPolygonBuffering", [this](I4 mode, S c, I4 g, Variant& idc) {
+        std::vector<I4> vc;
+        const I4 n = KvrActPolygonBuffering(mode, c, g, vc);
+        if (n > 0) PutLongArray(idc, vc);
+        return n;
+    });
 
     // ---- members kept for older hosts that do nothing ----
     method(31, "MapJumpToParm", [](S, S, bool) { return I4{-1}; });

@@ -43,12 +43,24 @@ QString marginLabel(int mode, double value, bool bottom) {
     return text;
 }
 
+MapBuffers::~MapBuffers() { Release(); }
+
+void MapBuffers::Release() {
+    if (layerDc_) layerDc_->end();
+    layerDc_.reset();
+    layer_ = QImage();
+    composite_ = QImage();
+    backBufferState = bufferDcState = -1;
+}
+
 void MapBuffers::CreateBackBuffers(QSize desktop, DeviceMetric screen) {
     if (bufferDcState == -1) {
+        desktop = desktop.expandedTo(QSize(1, 1));
         layer_ = QImage(desktop, QImage::Format_RGB32);
         composite_ = QImage(desktop, QImage::Format_RGB32);
         layer_.fill(Qt::white);
         composite_.fill(Qt::white);
+        layerDc_ = std::make_unique<QPainter>(&layer_);
         StoreViewState& v = store_.view();
         v.screenDpi = v.targetDpi = screen.dpi;
         v.dpiRatio = 1.0;
@@ -62,6 +74,7 @@ void MapBuffers::CreateBackBuffers(QSize desktop, DeviceMetric screen) {
 void MapBuffers::ensureSize(QSize client) {
     if (layer_.isNull() || (client.width() <= layer_.width() && client.height() <= layer_.height())) return;
     const QSize s(std::max(client.width(), layer_.width()), std::max(client.height(), layer_.height()));
+    if (layerDc_) layerDc_->end();
     auto grow = [&](QImage& img) {
         QImage bigger(s, QImage::Format_RGB32);
         bigger.fill(Qt::white);
@@ -72,6 +85,7 @@ void MapBuffers::ensureSize(QSize client) {
     };
     grow(layer_);
     grow(composite_);
+    if (layerDc_) layerDc_->begin(&layer_);
     backBufferState = std::min(backBufferState, 1);  // the new area has never been drawn
 }
 
@@ -118,7 +132,8 @@ void MapBuffers::Redraw(QPainter& target, QSize client, int mode) {
     const QRect clip(0, 0, w, h);
     if (mode == 0 || backBufferState == 1) {
         backBufferState = 2;
-        QPainter lp(&layer_);
+        QPainter& lp = *layerDc_;
+        lp.save();
         lp.setClipRect(clip);
         lp.fillRect(clip, Qt::white);
         if (display.rasterOverMap == 0)
@@ -126,6 +141,7 @@ void MapBuffers::Redraw(QPainter& target, QSize client, int mode) {
         cullWindow = makeCullWindow(w, h);
         drawer_.UpdateInViewFlags(cullWindow.left, cullWindow.top, cullWindow.right, cullWindow.bottom);
         drawer_.DrawLayersToView(lp, frame_.viewOriginX, frame_.viewOriginY, client4, client4, client4, 0, 0);
+        lp.restore();
     }
     {
         QPainter cp(&composite_);

@@ -12,6 +12,8 @@
 #include <QPaintDevice>
 #include <QSize>
 
+#include <memory>
+
 namespace dorn::mapcontrol {
 
 // Rasters of the control's slots, drawn under or over the map.
@@ -44,6 +46,9 @@ class MapBuffers {
 public:
     MapBuffers(CMapDataStore& store, ViewFrame& frame, CMapDrawer& drawer)
         : store_(store), frame_(frame), drawer_(drawer) {}
+    ~MapBuffers();
+    MapBuffers(const MapBuffers&) = delete;
+    MapBuffers& operator=(const MapBuffers&) = delete;
 
     void setRasterPainter(RasterPainter* r) { rasters_ = r; }
     DisplayState display;
@@ -65,6 +70,12 @@ public:
     void DrawToUserDC(QPainter& target, const IntRect& rect, double cx, double cy, std::int32_t zoom, int type,
                       const DeviceMetric* metric = nullptr);
 
+    // The layer buffer's painter, open while the buffers exist: the device the host reaches
+    // through GetDC. The same object serves every rebuild, so a handle to it stays valid.
+    QPainter* layerDc() const { return layerDc_.get(); }
+    // Drops both buffers; the next CreateBackBuffers makes them anew.
+    void Release();
+
     const QImage& layerBuffer() const { return layer_; }
     const QImage& compositeBuffer() const { return composite_; }
     // Whole map units shown across n pixels, and the culling margin for such a size.
@@ -81,6 +92,7 @@ private:
     CMapDrawer& drawer_;
     RasterPainter* rasters_ = nullptr;
     QImage layer_, composite_;
+    std::unique_ptr<QPainter> layerDc_;
 };
 
 }  // namespace dorn::mapcontrol

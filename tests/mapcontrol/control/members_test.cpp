@@ -75,8 +75,7 @@ std::string expectedSignature(const TableRow& r) {
 
 // Members that other work builds: overlays, spatial tests, frame change, drawing into a
 // caller's painter, older text files, symbols and line types, editing, polygon buffering.
-const std::set<com::DISPID> kLater = {51,  63,  66,  67,  70,  93,  97,  119, 124, 125, 198, 199,
-                                      200, 206, 208, 209, 210, 212, 213};
+const std::set<com::DISPID> kLater = {70, 93, 199, 200, 206, 208, 209, 210};
 
 TEST(DispatchMap, HoldsEveryMemberOfTheTableUnderItsIdNameAndTypes) {
     auto c = makeControl();
