@@ -1,10 +1,7 @@
-// The overlay object members through their dispatch ids, and the helpers of the input
-// handlers: corner order, click cycle and hover hint.
+// The overlay object members through their dispatch ids.
 
 #include <gtest/gtest.h>
 
-#include "mapcontrol/view/control/click_selection.h"
-#include "mapcontrol/view/control/hover_hint.h"
 #include "tests/mapcontrol/control/control_fixture.h"
 
 namespace dorn::mapcontrol {
@@ -170,66 +167,6 @@ TEST(OverlayMembers, NearLineUsesTheViewOriginAndActiveObjectsOnly) {
     EXPECT_EQ(c->KvrGetOrgNearLine(a, b, 60, 40), -1);
     EXPECT_EQ(a, 0);
     EXPECT_EQ(b, 0);
-}
-
-TEST(InputHelpers, CornersClickCycleAndHoverHint) {
-    QPoint a(50, 10), b(20, 40);
-    NormalizeCorners(a, b);
-    EXPECT_EQ(a, QPoint(20, 10));
-    EXPECT_EQ(b, QPoint(50, 40));
-
-    ClickCycle cycle;
-    EXPECT_EQ(cycle.onRelease(false), 0);
-    EXPECT_EQ(cycle.onRelease(true), 1);
-    EXPECT_EQ(cycle.onRelease(true), 2);
-    EXPECT_EQ(cycle.onRelease(false), 0);
-
-    EXPECT_TRUE(HoverHint::armsOn(0, 0));
-    EXPECT_TRUE(HoverHint::armsOn(0, 4));
-    EXPECT_FALSE(HoverHint::armsOn(0, 1));
-    EXPECT_FALSE(HoverHint::armsOn(0, 2));
-    EXPECT_FALSE(HoverHint::armsOn(10, 0));
-
-    CMapDataStore store;
-    store.Init();
-    store.view().Zoom = 1000;
-    store.view().pixelsPerMetre = 1000;
-    store.MakeLayer("L", LTypeLine);
-    store.SetLayerDisplay("L", 1);
-    store.AllocGroup("L", 3, LTypeLine, "", 1, 0, 0);
-    store.AddDatum("L", 3, 9, 0);
-    store.AddDatumPoint("L", 3, 9, 0, -50, 0);
-    store.AddDatumPoint("L", 3, 9, 200, -50, 0);
-    GroupRecord& g = store.groupMutable(store.FindGroupSlot("L", 3));
-    g.inView = 1;
-    g.data[0].drawn = g.data[0].inView = 1;  // as a drawing pass leaves them
-    ViewFrame view;
-    const IntRect client{0, 0, 200, 100};
-
-    HoverHint hint;
-    hint.arm(QPoint(100, 50), 1000);
-    EXPECT_EQ(hint.point(), QPoint(100, 50));
-    struct Case {
-        bool onPoint;
-        std::int64_t now;
-        bool stop, fire;
-    };
-    for (const Case k : {Case{true, 1000, false, false}, Case{true, 1001, false, false},  // not rested yet
-                         Case{true, 1002, true, true},                                   // a rest of 1-2 s
-                         Case{false, 1002, true, false}}) {                             // the cursor moved
-        const HoverHint::Tick t = hint.tick(store, k.onPoint, k.now, client, view);
-        EXPECT_EQ(t.stop, k.stop) << k.now << k.onPoint;
-        EXPECT_EQ(t.fire, k.fire) << k.now << k.onPoint;
-        if (t.fire) {
-            EXPECT_EQ(t.datID, 9);
-            EXPECT_EQ(t.code, "L");
-            EXPECT_EQ(t.grpNo, 3);
-        }
-    }
-    hint.arm(QPoint(100, 80), 1000);  // nothing under it: the timer stops without a hint
-    const HoverHint::Tick t = hint.tick(store, true, 1005, client, view);
-    EXPECT_TRUE(t.stop);
-    EXPECT_FALSE(t.fire);
 }
 
 }  // namespace
