@@ -49,6 +49,20 @@ Point2 DeviceTransform::toMap(double px, double py) const {
     return Point2{X, -Y};
 }
 
+bool DeviceTransform::mapBoxAround(double px, double py, double r, double& minX, double& minY, double& maxX,
+                                   double& maxY) const {
+    if (k_ == 0.0 || sx_ == 0.0 || sy_ == 0.0) return false;
+    const double xs[4] = {px - r, px + r, px + r, px - r}, ys[4] = {py - r, py - r, py + r, py + r};
+    for (int i = 0; i < 4; ++i) {
+        const Point2 m = toMap(xs[i], ys[i]);
+        if (i == 0 || m.x < minX) minX = m.x;
+        if (i == 0 || m.x > maxX) maxX = m.x;
+        if (i == 0 || m.y < minY) minY = m.y;
+        if (i == 0 || m.y > maxY) maxY = m.y;
+    }
+    return std::isfinite(minX) && std::isfinite(minY) && std::isfinite(maxX) && std::isfinite(maxY);
+}
+
 int SymbolHalfSize(std::int32_t zoom, int u) {
     if (zoom > 50000) return 2 * u;
     if (zoom > 30000) return 3 * u;

@@ -9,6 +9,8 @@
 #include "mapcontrol/store/map_data_store.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -41,11 +43,23 @@ public:
     // The map point (no group origin) that lands on pixel (px, py): offset, scale, origin
     // and rotation undone.
     Point2 toMap(double px, double py) const;
+    // The box of map points (no group origin) that can land within r pixels of pixel
+    // (px, py), in either axis. False when the transform has no inverse.
+    bool mapBoxAround(double px, double py, double r, double& minX, double& minY, double& maxX,
+                      double& maxY) const;
 
 private:
     // Rounded down rather than toward zero, so that a shape keeps its pixels when a scroll
     // carries it across the left or top edge and the strips meet the shifted image.
-    static std::int32_t round(double v) { return CMapDataStore::TruncToInt(std::floor(v + 0.5)); }
+    // Inline, as every drawn and every hit-tested point goes through it; the same values as
+    // CMapDataStore::TruncToInt(std::floor(v + 0.5)).
+    static std::int32_t round(double v) {
+        const double w = v + 0.5;
+        if (!(w > -2147483648.0)) return std::isnan(w) ? 0 : std::numeric_limits<std::int32_t>::min();
+        if (w >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+        const auto i = static_cast<std::int64_t>(w);
+        return static_cast<std::int32_t>(static_cast<double>(i) > w ? i - 1 : i);
+    }
 
     double k_ = 0.0;
     int u_ = 1;

@@ -62,24 +62,68 @@ void pictureBox(const LayerRecord& L, const DeviceTransform& t, ScreenPoint p, S
     c = ScreenPoint{CMapDataStore::TruncToInt(static_cast<double>(x)), CMapDataStore::TruncToInt(static_cast<double>(y))};
 }
 
+// Stored points (relative to a group's origin) that can land near the pixel under test: a
+// segment or an outline wholly beyond one side of this box cannot reach it, so most of them
+// are passed over without being projected.
+class NearWindow {
+public:
+    // Pixels that a band, a region test and the rounding of the points can add.
+    static constexpr double kReach = 5.0;
+    NearWindow(const DeviceTransform& t, int x, int y) {
+        on_ = t.mapBoxAround(x + 0.5, y + 0.5, kReach, x0_, y0_, x1_, y1_);
+    }
+    void setGroup(const GroupRecord& g) {
+        gx0_ = x0_ - g.originX, gx1_ = x1_ - g.originX, gy0_ = y0_ - g.originY, gy1_ = y1_ - g.originY;
+    }
+    // The sides of the box that a point lies beyond, as bits; 0 inside (or without a box).
+    int outside(const Point3& p) const {
+        if (!on_) return 0;
+        return (p.x < gx0_ ? 1 : 0) | (p.x > gx1_ ? 2 : 0) | (p.y < gy0_ ? 4 : 0) | (p.y > gy1_ ? 8 : 0);
+    }
+
+private:
+    bool on_ = false;
+    double x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
+    double gx0_ = 0, gy0_ = 0, gx1_ = 0, gy1_ = 0;
+};
+
 // The line test: the bands of the segments that are not wholly beyond one side of the cull
 // rectangle.
-bool lineHit(int x, int y, const IntRect& cull, const DeviceTransform& t, const GroupRecord& g, const DatumRecord& d) {
-    ScreenPoint p = t.toScreen(d.points[0].x, d.points[0].y, g.originX, g.originY);
-    for (std::size_t i = 1; i < d.points.size(); ++i) {
-        const ScreenPoint q = t.toScreen(d.points[i].x, d.points[i].y, g.originX, g.originY);
+bool lineHit(int x, int y, const IntRect& cull, const DeviceTransform& t, const NearWindow& near, const GroupRecord& g,
+             const DatumRecord& d) {
+    const auto& pts = d.points;
+    int cp = near.outside(pts[0]);
+    bool projected = false;
+    ScreenPoint p;
+    for (std::size_t i = 1; i < pts.size(); ++i) {
+        const int cq = near.outside(pts[i]);
+        if (cp & cq) {
+            cp = cq;
+            projected = false;
+            continue;
+        }
+        if (!projected) p = t.toScreen(pts[i - 1].x, pts[i - 1].y, g.originX, g.originY);
+        const ScreenPoint q = t.toScreen(pts[i].x, pts[i].y, g.originX, g.originY);
         const bool beyond = (p.y < cull.top && q.y < cull.top) || (p.y > cull.bottom && q.y > cull.bottom) ||
                             (p.x < cull.left && q.x < cull.left) || (p.x > cull.right && q.x > cull.right);
         if (!beyond && regions::inBand(x, y, p, q)) return true;
         p = q;
+        projected = true;
+        cp = cq;
     }
     return false;
 }
 
 // The polygon test: in map units for a polygon 1,001 pixels or more across, else in the
 // region of its projected rings.
-bool polygonHit(const CMapDataStore& s, int x, int y, const DeviceTransform& t, const GroupRecord& g,
-                const DatumRecord& d, std::vector<ScreenPoint>& pts) {
+bool polygonHit(const CMapDataStore& s, int x, int y, const DeviceTransform& t, const NearWindow& near,
+                const GroupRecord& g, const DatumRecord& d, std::vector<ScreenPoint>& pts) {
+    int all = 15;
+    for (const Point3& p : d.points) {
+        all &= near.outside(p);
+        if (!all) break;
+    }
+    if (all) return false;
     const StoreViewState& v = s.view();
     const double w = std::abs(static_cast<double>(d.rect.right) - d.rect.left) * v.ScaleX * t.k();
     const double h = std::abs(static_cast<double>(d.rect.bottom) - d.rect.top) * v.ScaleY * t.k();
@@ -135,6 +179,8 @@ int CMapDataStore::HitDataInGroup(int x, int y, const IntRect& cull, int needInV
     GroupRecord& g = groups_[groupSlot];
     const LayerRecord& L = layers_[layerSlot];
     const DeviceTransform t(view_, X0, Y0, offX, offY);
+    NearWindow near(t, x, y);
+    near.setGroup(g);
     std::vector<ScreenPoint> pts;
     for (int i = g.dataCount() - 1; i >= 0; --i) {
         DatumRecord& d = g.data[i];
@@ -155,8 +201,8 @@ int CMapDataStore::HitDataInGroup(int x, int y, const IntRect& cull, int needInV
             }
             break;
         }
-        case LTypeLine: hit = lineHit(x, y, cull, t, g, d); break;
-        case LTypePolygon: hit = polygonHit(*this, x, y, t, g, d, pts); break;
+        case LTypeLine: hit = lineHit(x, y, cull, t, near, g, d); break;
+        case LTypePolygon: hit = polygonHit(*this, x, y, t, near, g, d, pts); break;
         case LTypeCircle: hit = circleHit(*this, x, y, t, g, d); break;
         case LTypeEllipse: hit = ellipseHit(x, y, t, g, d); break;
         default: break;
@@ -292,6 +338,8 @@ int CMapDataStore::HintHitInGroup(std::string& code, int x, int y, const IntRect
     const GroupRecord& g = groups_[groupSlot];
     const LayerRecord& L = layers_[layerSlot];
     const DeviceTransform t(view_, X0, Y0, offX, offY);
+    NearWindow near(t, x, y);
+    near.setGroup(g);
     std::vector<ScreenPoint> pts;
     for (const DatumRecord& d : g.data) {
         if (!countsAsDrawn(*this, L, d, needInView)) continue;
@@ -303,8 +351,8 @@ int CMapDataStore::HintHitInGroup(std::string& code, int x, int y, const IntRect
             hit = regions::inSquare(x, y, t.toScreen(d.points[0].x, d.points[0].y, g.originX, g.originY), tol, tol);
             break;
         }
-        case LTypeLine: hit = lineHit(x, y, cull, t, g, d); break;
-        case LTypePolygon: hit = polygonHit(*this, x, y, t, g, d, pts); break;
+        case LTypeLine: hit = lineHit(x, y, cull, t, near, g, d); break;
+        case LTypePolygon: hit = polygonHit(*this, x, y, t, near, g, d, pts); break;
         default: break;
         }
         if (hit) {

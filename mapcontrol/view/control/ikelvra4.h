@@ -219,7 +219,29 @@ namespace dorn::mapcontrol {
     M(bool, KvrGetGFileB, (const std::string& filename))                                            \
     M(bool, KvrGetGFileBEx, (const std::string& filename, double x1, double y1, double x2, double y2, \
                              std::span<const std::string> codes))                                   \
-    M(bool, KvrPutGFileB, (const std::string& filename, const std::string& version))
+    M(bool, KvrPutGFileB, (const std::string& filename, const std::string& version))              \
+    /* overlay objects */                                                                           \
+    M(std::int32_t, KvrMakeOrgDatEx, (std::int32_t type, std::int32_t line, std::int32_t color,     \
+                                      std::int32_t fill))                                           \
+    M(bool, KvrEditOrgDatEx, (std::int32_t datID, std::int32_t type, std::int32_t line,             \
+                              COLORREF color, std::int32_t fill))                                   \
+    M(std::int32_t, KvrAddOrgPnt, (std::int32_t ID, double x, double y))                            \
+    M(std::int32_t, KvrInsOrgPnt, (std::int32_t ID, std::int32_t cnt, double x, double y))          \
+    M(std::int32_t, KvrEditOrgPnt, (std::int32_t ID, std::int32_t index, double x, double y))       \
+    M(std::int32_t, KvrDelOrgPnt, (std::int32_t ID, std::int32_t cnt))                              \
+    M(std::int32_t, KvrDelOrgDataEx, (std::int32_t ID))                                             \
+    M(std::int32_t, KvrGetOrgDatEx, (std::int32_t datID, std::int32_t& type, std::int32_t& line,    \
+                                     COLORREF& color, std::int32_t& fill))                          \
+    M(std::int32_t, KvrGetOrgID, (std::int32_t index))                                              \
+    M(void, KvrMoveOnOrgPnt, (std::int32_t ID, std::int32_t index))                                 \
+    M(void, KvrMoveOffOrgPnt, (std::int32_t ID, std::int32_t index))                                \
+    M(void, KvrSetOrgTopDrawID, (std::int32_t ID))                                                  \
+    M(bool, KvrSetOrgDatString, (std::int32_t ID, const std::string& text, double x, double y,      \
+                                 std::int32_t size, COLORREF color, std::int32_t fill))             \
+    M(std::int32_t, KvrGetOrgNearLine, (std::int32_t& idx1, std::int32_t& idx2, std::int32_t px,    \
+                                        std::int32_t py))                                           \
+    M(bool, get_KvrOrgDataActive, (std::int32_t ID) const)                                          \
+    M(void, put_KvrOrgDataActive, (std::int32_t ID, std::int32_t value))
 
 #define KELVRA4_DECLARE_PURE_(R, N, P) virtual R N P = 0;
 

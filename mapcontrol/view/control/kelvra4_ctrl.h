@@ -87,6 +87,10 @@ public:
     void drawToUserDC(QPainter& target, const IntRect& rect, double cx, double cy, std::int32_t zoom, int type,
                       const DeviceMetric* metric = nullptr);
 
+    // Moves overlay object ID by (dx, dy) map units, for dragging a figure; 0, or -1 when
+    // there is no such object.
+    int MoveOverlayBy(std::int32_t ID, double dx, double dy);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -429,6 +429,68 @@ void CKelvra4Ctrl::registerDispatchMaps() {
     });
     method(214, "KvrPutGFileB", [this](S f, S v) { return KvrPutGFileB(f, v); });
 
+    // ---- overlay objects ----
+    method(42, "MakeOrgDatEx", [this](I2 t, I2 l, I4 c, I2 f) { return KvrMakeOrgDatEx(t, l, c, f); });
+    method(150, "KvrMakeOrgDatEx", [this](I4 t, I4 l, I4 c, I4 f) { return KvrMakeOrgDatEx(t, l, c, f); });
+    method(43, "EditOrgDatEx", [this, col](I4 id, I2 t, I2 l, I4 c, I2 f) { return KvrEditOrgDatEx(id, t, l, col(c), f); });
+    method(151, "KvrEditOrgDatEx",
+           [this, col](I4 id, I4 t, I4 l, I4 c, I4 f) { return KvrEditOrgDatEx(id, t, l, col(c), f); });
+    method(39, "AddOrgPnt", [this](I4 id, double x, double y) { return KvrAddOrgPnt(id, x, y); });
+    method(152, "KvrAddOrgPnt", [this](I4 id, double x, double y) { return KvrAddOrgPnt(id, x, y); });
+    method(44, "InsOrgPnt", [this](I4 id, I4 i, double x, double y) { return KvrInsOrgPnt(id, i, x, y); });
+    method(155, "KvrInsOrgPnt", [this](I4 id, I4 i, double x, double y) { return KvrInsOrgPnt(id, i, x, y); });
+    method(41, "EditOrgPnt", [this](I4 id, I4 i, double x, double y) { return KvrEditOrgPnt(id, i, x, y); });
+    method(154, "KvrEditOrgPnt", [this](I4 id, I4 i, double x, double y) { return KvrEditOrgPnt(id, i, x, y); });
+    method(45, "DelOrgPnt", [this](I4 id, I4 i) { return KvrDelOrgPnt(id, i); });
+    method(156, "KvrDelOrgPnt", [this](I4 id, I4 i) { return KvrDelOrgPnt(id, i); });
+    method(40, "DelOrgDataEx", [this](I4 id) { return KvrDelOrgDataEx(id); });
+    method(153, "KvrDelOrgDataEx", [this](I4 id) { return KvrDelOrgDataEx(id); });
+    method(46, "GetOrgDatEx", [this](I4 id, I2& type, I2& line, I4& color, I2& fill) {
+        I4 t = type, l = line, f = fill;
+        COLORREF c = static_cast<COLORREF>(color);
+        const I4 n = KvrGetOrgDatEx(id, t, l, c, f);
+        if (n < 0) return n;
+        type = static_cast<I2>(t), line = static_cast<I2>(l), fill = static_cast<I2>(f);
+        color = static_cast<I4>(c);
+        return n;
+    });
+    method(157, "KvrGetOrgDatEx", [this](I4 id, I4& type, I4& line, I4& color, I4& fill) {
+        COLORREF c = static_cast<COLORREF>(color);
+        const I4 n = KvrGetOrgDatEx(id, type, line, c, fill);
+        color = static_cast<I4>(c);
+        return n;
+    });
+    method(49, "GetOrgID", [this](I4 i) { return KvrGetOrgID(i); });
+    method(160, "KvrGetOrgID", [this](I4 i) { return KvrGetOrgID(i); });
+    method(47, "MoveOnOrgPnt", [this](I4 id, I4 i) {
+        KvrMoveOnOrgPnt(id, i);
+        return true;
+    });
+    method(158, "KvrMoveOnOrgPnt", [this](I4 id, I4 i) { KvrMoveOnOrgPnt(id, i); });
+    method(48, "MoveOffOrgPnt", [this](I4 id, I4 i) {
+        KvrMoveOffOrgPnt(id, i);
+        return true;
+    });
+    method(159, "KvrMoveOffOrgPnt", [this](I4 id, I4 i) { KvrMoveOffOrgPnt(id, i); });
+    method(69, "SetOrgTopDrawID", [this](I4 id) {
+        KvrSetOrgTopDrawID(id);
+        return true;
+    });
+    method(162, "KvrSetOrgTopDrawID", [this](I4 id) { KvrSetOrgTopDrawID(id); });
+    auto orgString = [this, col](I4 id, S text, double x, double y, I4 size, I4 color, I4 fill) {
+        return KvrSetOrgDatString(id, text, x, y, size, col(color), fill);
+    };
+    method(65, "SetOrgDatString", orgString);
+    method(163, "KvrSetOrgDatString", orgString);
+    auto nearLine = [this](I4& i1, I4& i2, I4 px, I4 py) { return KvrGetOrgNearLine(i1, i2, px, py); };
+    method(50, "GetOrgNearLine", nearLine);
+    method(161, "KvrGetOrgNearLine", nearLine);
+    for (auto [id, name] : {std::pair<DISPID, const char*>{240, "OrgDataActive"}, {241, "KvrOrgDataActive"}}) {
+        signatures_[id] = "indexed BOOL";
+        addProperty(id, name, [this](I4 obj) { return get_KvrOrgDataActive(obj); },
+                    [this](I4 obj, I4 v) { put_KvrOrgDataActive(obj, v); });
+    }
+
     // ---- drawing into a caller's painter, frame change, older text files, buffering ----
     auto userDc = [this](I4 hdc, I4 top, I4 left, I4 bottom, I4 right, I4 type) {
         KvrUserDcDraw(com::painterFromHandle(hdc), top, left, bottom, right, type);

@@ -558,7 +558,7 @@ void CKelvra4Ctrl::editMouseFeedback(std::uint32_t flags, int x, int y) {
             edit_.moveStart = edit_.moveCurrent = Point2{mx, my};
             edit_.anchored = true;
         }
-        store_.MoveOverlayObject(edit_.overlayId, mx - edit_.moveCurrent.x, my - edit_.moveCurrent.y);
+        MoveOverlayBy(edit_.overlayId, mx - edit_.moveCurrent.x, my - edit_.moveCurrent.y);
         edit_.moveCurrent = Point2{mx, my};
         recomposeWindow();
         return;

@@ -75,9 +75,7 @@ std::string expectedSignature(const TableRow& r) {
 
 // Members that other work builds: overlays, spatial tests, frame change, drawing into a
 // caller's painter, older text files, symbols and line types, editing, polygon buffering.
-const std::set<com::DISPID> kLater = {39,  40,  41,  42,  43,  44,  45,  46,  47,  48,  49,  50,  65,  69,
-                                      70,  150, 151, 152, 153, 154, 155, 156, 157, 158, 159, 160, 161,
-                                      162, 163, 199, 208, 209, 210, 240, 241};
+const std::set<com::DISPID> kLater = {70, 199, 208, 209, 210};
 
 TEST(DispatchMap, HoldsEveryMemberOfTheTableUnderItsIdNameAndTypes) {
     auto c = makeControl();
