@@ -65,6 +65,31 @@ TEST(EditAdd, PolygonOfThreeClicksEndedByADoubleClickIsStoredClosedAndActive) {
     EXPECT_EQ(info.active, 1);
 }
 
+// What Qt delivers for a double click: press, release, press, double click, release. The
+// second press belongs to the double click and adds no point.
+TEST(EditAdd, TheSecondPressOfADoubleClickAddsNoPoint) {
+    auto c = makeReadyControl();
+    addEditableLayer(*c, "ln", LTypeLine);
+    ASSERT_EQ(c->KvrDatEditor("ln", 1, 0, 100), 0);
+    ulong t = 100000;
+    auto send = [&](QEvent::Type type, QPoint p, Qt::MouseButtons held, ulong dt) {
+        t += dt;
+        QMouseEvent e(type, QPointF(p), QPointF(p), Qt::LeftButton, held, Qt::NoModifier);
+        e.setTimestamp(t);
+        QApplication::sendEvent(c.get(), &e);
+    };
+    const QPoint a(10, 10), b(60, 20);
+    send(QEvent::MouseButtonPress, a, Qt::LeftButton, 0);
+    send(QEvent::MouseButtonRelease, a, Qt::NoButton, 50);
+    send(QEvent::MouseButtonPress, b, Qt::LeftButton, 2000);  // long after: a click of its own
+    send(QEvent::MouseButtonRelease, b, Qt::NoButton, 50);
+    send(QEvent::MouseButtonPress, b, Qt::LeftButton, 100);
+    send(QEvent::MouseButtonDblClick, b, Qt::LeftButton, 0);
+    send(QEvent::MouseButtonRelease, b, Qt::NoButton, 50);
+    EXPECT_EQ(pointsOf(*c, "ln", 1, 1), (std::vector{Point3{10, -10, 0}, Point3{60, -20, 0}}));
+    EXPECT_EQ(c->get_RunMode(), 0);
+}
+
 TEST(EditAdd, PointsCirclesAndEllipsesEndByClickAndStayInactive) {
     struct Case {
         int type;
