@@ -166,9 +166,13 @@ TEST(Scroll, RightButtonTimerScrollsTowardsThePointerUntilReleasedOrOutside) {
 
     // ScrollMode off: a right press only resets the drag state.
     c->put_ScrollMode(0);
+    QTest::mousePress(c.get(), Qt::LeftButton, Qt::NoModifier, {20, 20});
+    EXPECT_EQ(c->dragState(), 1);
     QTest::mousePress(c.get(), Qt::RightButton, Qt::NoModifier, {150, 50});
+    EXPECT_EQ(c->dragState(), 0);
     EXPECT_FALSE(c->timerRunning(1));
     QTest::mouseRelease(c.get(), Qt::RightButton, Qt::NoModifier, {150, 50});
+    QTest::mouseRelease(c.get(), Qt::LeftButton, Qt::NoModifier, {20, 20});
 }
 
 TEST(Scroll, LeftButtonPanFollowsThePointerAndStopsOutside) {
@@ -326,6 +330,7 @@ TEST(Clicks, MouseMoveReportsTheLeftButtonAloneAndNothingForTheRight) {
     move(c.get(), {9, 9}, Qt::LeftButton, Qt::ShiftModifier);
     move(c.get(), {9, 9}, Qt::LeftButton | Qt::RightButton);
     move(c.get(), {10, 10}, Qt::RightButton);
+    EXPECT_FALSE(c->timerRunning(2));  // the hover hint is armed in normal mode only
     auto args = [](int b, int x, int y) {
         return std::vector<Variant>{Variant(std::int16_t(b)), Variant(std::int16_t(0)), Variant(x), Variant(y)};
     };
