@@ -323,6 +323,31 @@ TEST(EditNamed, InitForgetsARunningEditSoThatNewDataAreNotOverwritten) {
     EXPECT_NE(c->store().findOverlay(hostObject), nullptr);
 }
 
+// KvrDatEditor loads a point without grabbing it and a circle as its centre alone: the
+// first click grabs the point, and the circle keeps its radius.
+TEST(EditNamed, PointsAndCirclesNamedForAVertexMove) {
+    auto c = makeReadyControl();
+    addEditableLayer(*c, "pt", LTypePoint);
+    ASSERT_TRUE(c->KvrAddDat("pt", 1, 3, 0));
+    ASSERT_TRUE(c->KvrAddDatPnt("pt", 1, 3, 50, -50, 7.5));
+    ASSERT_EQ(c->KvrDatEditor("pt", 1, 3, 200), 0);
+    EXPECT_EQ(c->editState().pickState, 1);
+    click(c.get(), {120, 20});
+    EXPECT_EQ(c->editState().pickState, 2);
+    move(c.get(), {30, 40});
+    click(c.get(), {30, 40});
+    EXPECT_EQ(pointsOf(*c, "pt", 1, 3), (std::vector{Point3{30, -40, 7.5}}));
+    EXPECT_EQ(c->get_RunMode(), 0);
+
+    addEditableLayer(*c, "ci", LTypeCircle);
+    ASSERT_TRUE(c->KvrAddDat("ci", 1, 1, 0));
+    ASSERT_TRUE(c->KvrAddDatPnt("ci", 1, 1, 80, -50, 20));
+    ASSERT_EQ(c->KvrDatEditor("ci", 1, 1, 200), 0);
+    EXPECT_EQ(c->editState().pointCount, 1);
+    click(c.get(), {150, 90});  // no vertex there: the edit ends
+    EXPECT_EQ(pointsOf(*c, "ci", 1, 1), (std::vector{Point3{80, -50, 20}}));
+}
+
 TEST(EditNamed, SaveInitLoadThroughDispatchKeepsTheEditedData) {
     auto c = makeReadyControl();
     addEditableLayer(*c, "ln", LTypeLine);
