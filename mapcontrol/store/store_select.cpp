@@ -16,8 +16,14 @@ namespace {
 // although the visibility pass marked it drawn.
 bool passedOverByTag(const CMapDataStore& s, const LayerRecord& L, const DatumRecord& d) {
     if (d.lineTag == -1) return true;
-    if (L.type == LTypePoint && L.imgDisplay == 1) return false;  // the picture drawer keeps the others
-    return s.lineTagMode == 1 && d.lineTag > 0;
+    if (s.lineTagMode != 1 || d.lineTag <= 0) return false;
+    // The picture drawer of a picture layer keeps the others, unless it hands the datum to
+    // the symbol drawer for a sub-layer without a picture.
+    if (L.type == LTypePoint && L.imgDisplay == 1) {
+        const int sub = d.subNo >= 1 ? L.findSubLayer(d.subNo) : -1;
+        return sub >= 0 && L.subLayers[sub].imgDisplay != 1;
+    }
+    return true;
 }
 
 bool countsAsDrawn(const CMapDataStore& s, const LayerRecord& L, const DatumRecord& d, int needInView) {
@@ -365,6 +371,8 @@ int CMapDataStore::HintHitInGroup(std::string& code, int x, int y, const IntRect
 
 int CMapDataStore::HintSearch(std::string& code, int& grpNo, int x, int y, const IntRect& cull, int needInView,
                               double X0, double Y0, double offX, double offY) {
+    code.clear();
+    grpNo = 0;
     if (!dataLoaded()) return -1;
     for (int i = indexCount_ - 1; i >= 0; --i) {
         const IndexPair& p = pairs_[i];

@@ -169,5 +169,29 @@ TEST(OverlayMembers, NearLineUsesTheViewOriginAndActiveObjectsOnly) {
     EXPECT_EQ(b, 0);
 }
 
+// No overlay member repaints; the next redraw shows what they did.
+TEST(OverlayMembers, NoneRepaints) {
+    auto c = makeControl(200, 100);
+    c->KvrInit();
+    c->paintOffscreen();
+    c->put_Zoom(1000);
+    c->KvrMapJumpToXY(100, -50);  // one pixel a map unit, the corner at map (0, 0)
+    const QImage before = c->windowPicture().copy(0, 0, 200, 100);
+    const int id = c->KvrMakeOrgDatEx(LTypePolygon, 0, 0x0000FF, 1);
+    for (auto [x, y] : {std::pair{40.0, -20.0}, {160.0, -20.0}, {160.0, -80.0}, {40.0, -80.0}, {40.0, -20.0}})
+        c->KvrAddOrgPnt(id, x, y);
+    c->KvrEditOrgPnt(id, 0, 30, -20);
+    c->KvrSetOrgTopDrawID(id);
+    c->put_KvrOrgDataActive(id, 1);
+    c->KvrSetOrgDatString(id, "x", 100, -50, 10, 0, 1);
+    EXPECT_EQ(c->windowPicture().copy(0, 0, 200, 100), before);
+    c->put_KvrOrgDataActive(id, 0);
+    c->KvrReDraw();
+    EXPECT_EQ(c->windowPicture().pixel(100, 40), qRgb(255, 0, 0));
+    const QImage shown = c->windowPicture().copy(0, 0, 200, 100);
+    c->KvrDelOrgDataEx(id);
+    EXPECT_EQ(c->windowPicture().copy(0, 0, 200, 100), shown);
+}
+
 }  // namespace
 }  // namespace dorn::mapcontrol

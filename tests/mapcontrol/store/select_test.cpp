@@ -293,7 +293,12 @@ TEST(ClickSelection, OnlyWhatTheLastPassDrewCountsAndAtMost199Hits) {
     EXPECT_EQ(click(s, 50, 50, 0, 1), CMapDataStore::kMaxHits);
     EXPECT_EQ(s.store.CountActiveData(), CMapDataStore::kMaxHits);
     EXPECT_EQ(click(s, 100, 100), 0);
-    s.store.SetDatumInfoEx("L", 1, tagged, 0, 0);
+    // Line tags above 0 hide data while LineTagMode is 1.
+    s.store.SetDatumInfoEx("L", 1, tagged, 5, 0);
+    s.store.lineTagMode = 1;
+    s.draw();
+    EXPECT_EQ(click(s, 100, 100), 0);
+    s.store.lineTagMode = 0;
     s.draw();
     EXPECT_EQ(click(s, 100, 100), 1);
     s.store.findDatumMutable("L", 1, tagged)->drawn = 0;
