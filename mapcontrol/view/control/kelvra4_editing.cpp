@@ -301,6 +301,8 @@ void CKelvra4Ctrl::storeAddedDatum(bool byDoubleClick) {
 }
 
 void CKelvra4Ctrl::OnAddEdit(std::uint32_t, int x, int y) {
+    // RunMode 101 set by the host without KvrDatEditor names no layer to add to.
+    if (edit_.code.empty() || edit_.overlayId == -1) return;
     const double mx = mapX(x), my = mapY(y);
     if (edit_.layerType == LTypePoint) {
         fireEditor(DISPID_OnEditorStart, -1, 0, kRunAddEdit);
@@ -329,7 +331,9 @@ void CKelvra4Ctrl::OnAddEdit(std::uint32_t, int x, int y) {
         storeAddedDatum(false);
 }
 
-void CKelvra4Ctrl::finishAdd() { storeAddedDatum(true); }
+void CKelvra4Ctrl::finishAdd() {
+    if (!edit_.code.empty()) storeAddedDatum(true);
+}
 
 // ---- vertex move -------------------------------------------------------------------------
 

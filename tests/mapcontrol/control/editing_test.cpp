@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "common/ui/messagebox.h"
 #include "tests/mapcontrol/control/input_fixture.h"
 
 namespace dorn::mapcontrol {
@@ -197,6 +198,14 @@ TEST(EditAdd, RunModeHundredSetDirectlyStartsNothing) {
     click(c.get(), {10, 10});
     EXPECT_TRUE(eventsOf(log, DISPID_OnEditorStart).empty());
     EXPECT_EQ(c->store().overlayCount(), 0);
+    // Nor does 101 set without KvrDatEditor: there is no layer to add to.
+    ui::MessageBoxRecorder boxes;
+    c->put_RunMode(101);
+    click(c.get(), {10, 10});
+    doubleClick(c.get(), {10, 10});
+    EXPECT_TRUE(eventsOf(log, DISPID_OnEditorStart).empty());
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(c->KvrGetLayDatCnt("ln", 1), 0);
 }
 
 // ---- edits of a named datum (no pick) ----------------------------------------------------
