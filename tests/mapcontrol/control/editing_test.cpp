@@ -253,6 +253,30 @@ TEST(EditNamed, MoveKeepsEveryZAndHandlesLargeData) {
     }
 }
 
+TEST(EditNamed, VertexMoveOfALargeLineWritesEveryPointBack) {
+    constexpr int n = 20000;
+    auto c = makeReadyControl();
+    addEditableLayer(*c, "ln", LTypeLine);
+    addLine3D(*c, 1, n);
+    const auto before = pointsOf(*c, "ln", 1, 1);
+    ASSERT_EQ(c->KvrDatEditor("ln", 1, 1, 200), 0);
+    click(c.get(), {100, 50});
+    const int k = c->editState().vertexIndex;
+    ASSERT_GE(k, 0);
+    move(c.get(), {100, 70});
+    click(c.get(), {100, 70});
+    click(c.get(), {150, 90});
+    const auto after = pointsOf(*c, "ln", 1, 1);
+    ASSERT_EQ(after.size(), before.size());
+    int moved = 0;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        ASSERT_EQ(after[i].z, before[i].z) << i;
+        moved += after[i] != before[i];
+    }
+    EXPECT_EQ(moved, 1);
+    EXPECT_EQ(after[static_cast<std::size_t>(k)], (Point3{100, -70, before[static_cast<std::size_t>(k)].z}));
+}
+
 TEST(EditNamed, CopyMadeByTheEditorIsWhatEscapeDeletes) {
     auto c = makeReadyControl();
     addEditableLayer(*c, "ln", LTypeLine);
