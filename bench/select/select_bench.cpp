@@ -23,7 +23,7 @@ struct Map {
     MapBuffers buffers{store, frame, drawer};
     QImage window{kClient, QImage::Format_RGB32};
 
-    Map() {
+    explicit Map(bool features = true) {
         store.Init();
         store.view().Zoom = 3779;  // one map unit a pixel
         buffers.CreateBackBuffers(kClient, DeviceMetric{3779, 96});
@@ -33,13 +33,14 @@ struct Map {
         std::uniform_real_distribution<double> x(0, 1919), y(0, 1079), d(-15, 15);
         const char* codes[] = {"P", "L", "G"};
         const int types[] = {LTypePoint, LTypeLine, LTypePolygon};
-        const int counts[] = {30000, 40000, 30000};
+        const int counts[] = {features ? 30000 : 0, features ? 40000 : 0, features ? 30000 : 0};
         std::vector<double> xs, ys, zs;
         for (int k = 0; k < 3; ++k) {
             store.MakeLayer(codes[k], types[k]);
             store.SetLayerDisplay(codes[k], 1);
             store.SetLayerActive(codes[k], 1);
             store.SetLayerEditFlag(codes[k], 1);
+            store.layerMutable(store.FindLayer(codes[k])).index = k + 1;  // points on top
             // Ten groups per layer.
             for (int g = 1; g <= 10; ++g) store.AllocGroup(codes[k], g, types[k], "", k + 1, 0, 0);
             for (int i = 0; i < counts[k]; ++i) {
@@ -150,6 +151,35 @@ void BM_SelectDataInRect(benchmark::State& state) {
     for (auto _ : state) m.store.SelectDataInRect(IntRect{400, 300, 900, 700}, 0, 0, 0, 0, 0);
 }
 BENCHMARK(BM_SelectDataInRect)->Unit(benchmark::kMillisecond);
+
+// A click inside a polygon of 100,000 vertices, more than 1,000 pixels across: tested in
+// map units.
+void BM_LargePolygonClick(benchmark::State& state) {
+    static Map* big = [] {
+        auto* m = new Map(false);
+        m->store.MakeLayer("BIG", LTypePolygon);
+        m->store.SetLayerDisplay("BIG", 1);
+        m->store.SetLayerActive("BIG", 1);
+        m->store.AllocGroup("BIG", 1, LTypePolygon, "", 0, 0, 0);
+        std::vector<double> xs, ys, zs;
+        for (int i = 0; i < 100000; ++i) {
+            const double a = i * 2 * 3.14159265358979 / 100000, r = 1500 + 40 * std::sin(a * 60);
+            xs.push_back(960 + r * std::cos(a)), ys.push_back(-(540 + r * std::sin(a)));
+        }
+        xs.push_back(xs[0]), ys.push_back(ys[0]);
+        zs.assign(xs.size(), 0.0);
+        m->store.AddDatum("BIG", 1, 1, 0);
+        m->store.AddDatumEx("BIG", 1, 1, xs, ys, zs);
+        m->store.SortIndex();
+        QPainter p(&m->window);
+        m->buffers.Redraw(p, kClient, 0);
+        return m;
+    }();
+    int hits = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(hits = big->store.SelectDataAtPoint(960, 540, kRect, 1, 0, 0, 0, 0, 0, 0));
+    state.counters["hits"] = hits;
+}
+BENCHMARK(BM_LargePolygonClick)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
