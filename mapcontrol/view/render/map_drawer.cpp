@@ -1,6 +1,7 @@
 // Visibility pass, layer loop, pens and overlay drawing.
 
 #include "mapcontrol/view/render/map_drawer.h"
+#include "mapcontrol/view/render/polyline_runs.h"
 
 #include <QPainterPath>
 
@@ -406,7 +407,7 @@ void CMapDrawer::DrawOverlayObjects(const DrawParams& p) {
             dc.drawPolygon(poly, 4);
             break;
         }
-        case LTypeLine: dc.drawPolyline(pts.data(), static_cast<int>(pts.size())); break;
+        case LTypeLine: DrawPolylineRuns(dc, pts.data(), static_cast<int>(pts.size())); break;
         case LTypePolygon: {
             QPainterPath path;
             path.setFillRule(Qt::OddEvenFill);
