@@ -2,10 +2,12 @@
 // recompose and scroll repaint.
 
 #include "mapcontrol/view/render/back_buffers.h"
+#include "mapcontrol/view/render/label_drawer.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <random>
 
 using namespace dorn::mapcontrol;
@@ -19,8 +21,10 @@ struct Bench {
     ViewFrame frame;
     CMapDrawer drawer{store};
     MapBuffers buffers{store, frame, drawer};
+    LabelDrawer labels{store};
     QImage window{kClient, QImage::Format_RGB32};
     Bench() {
+        drawer.setLabelPainter(&labels);
         store.Init();
         store.view().Zoom = 3779;  // one map unit a pixel
         buffers.CreateBackBuffers(kClient, DeviceMetric{3779, 96});
@@ -176,6 +180,41 @@ void BM_RecomposeAndScroll(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RecomposeAndScroll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// 50,000 text-layer labels of one style inside the view, 5,000 different texts; arg 1 adds
+// the halo; arg 2: 50,000 different texts, each redraw with a fresh drawer (nothing laid out).
+void BM_FullRedrawLabels(benchmark::State& state) {
+    Bench b;
+    b.store.MakeLayer("T", LTypeText);
+    b.store.SetLayerDisplay("T", 1);
+    b.store.AllocGroup("T", 1, LTypeText, "", 1, 0, 0);
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> x(0, 1900), y(10, 1079);
+    LabelStyle st;
+    st.fontName = "ＭＳ Ｐゴシック";
+    st.size = 9;
+    st.style = state.range(0) == 1 ? 4 : 0;
+    for (int i = 1; i <= 50000; ++i) {
+        const double px = x(rng), py = -y(rng);
+        b.store.AddDatum("T", 1, i, 0);
+        b.store.AddDatumPoint("T", 1, i, px, py, 0);
+        b.store.SetDatumText("T", 1, i, px, py, "地点" + std::to_string(state.range(0) == 2 ? i : i % 5000));
+        b.store.SetDatumTextStyle("T", 1, i, st);
+    }
+    b.store.SortIndex();
+    for (auto _ : state) {
+        std::unique_ptr<LabelDrawer> fresh;
+        if (state.range(0) == 2) {
+            state.PauseTiming();
+            fresh = std::make_unique<LabelDrawer>(b.store);
+            b.drawer.setLabelPainter(fresh.get());
+            state.ResumeTiming();
+        }
+        b.redraw(0);
+        if (fresh) b.drawer.setLabelPainter(&b.labels);
+    }
+}
+BENCHMARK(BM_FullRedrawLabels)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -363,6 +363,27 @@ public:
     std::vector<LineTypeRecord> lineTypes;
     const COLORREF transparentColor = 0xFFFFFF;
 
+    // ---- symbol and line-type tables (filled by the readers in mapcontrol/files) ----
+    // Clears every used symbol entry; the table keeps its kMaxSymbols slots.
+    void FreeSymbols() {
+        for (int i = 0; i < symbolCount && i < static_cast<int>(symbols.size()); ++i) symbols[i] = SymbolEntry{};
+        symbolCount = 0;
+    }
+    void FreeLineTypes() { lineTypes = {}; }
+    // The record drawn for a line-type number: the last one that has it, or -1.
+    int FindLineType(std::int32_t number) const {
+        for (int i = static_cast<int>(lineTypes.size()) - 1; i >= 0; --i)
+            if (lineTypes[i].number == number) return i;
+        return -1;
+    }
+    // The number of every record in table order into out, as many as out holds; returns
+    // how many were written.
+    int GetLineTypeNumbers(std::span<std::int32_t> out) const {
+        const std::size_t n = out.size() < lineTypes.size() ? out.size() : lineTypes.size();
+        for (std::size_t i = 0; i < n; ++i) out[i] = lineTypes[i].number;
+        return static_cast<int>(n);
+    }
+
     // ---- numeric helpers ----
     // Rounding adds 0.5 and truncates toward zero: -2.5 -> -2, 2.5 -> 3.
     static std::int32_t RoundToLong(double x);

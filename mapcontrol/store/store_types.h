@@ -291,4 +291,17 @@ struct LineTypeRecord {
     std::int32_t baseLine = 0;
 };
 
+// Kinds of LineTypeRecord.kind; not in keyword order.
+enum LineTypeKind : std::int32_t {
+    kLineSys = 0,
+    kLineUserA = 1,  // user dash pattern
+    kLineUserE = 2,  // end marks
+    kLineUserB = 3,  // ticks
+    kLineUserC = 4,  // dashes with ticks in the middle of the first dash
+    kLineUserD = 5,  // dashes with ticks where place says
+    kLineUserF = 6,  // kept, never drawn
+    kLineUserG = 7,  // teeth
+    kLineUserH = 8,  // filled teeth
+};
+
 }  // namespace dorn::mapcontrol

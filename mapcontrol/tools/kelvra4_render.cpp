@@ -1,12 +1,16 @@
 // kelvra4-render <file set> [--zoom N] [--out view.png] [--size WxH]: draws a map data file set
-// centred on its data, for looking at a file set without the control.
+// centred on its data, for looking at a file set without the control. Line types come from
+// line.dat in the program folder.
 
 #include "mapcontrol/files/file_set.h"
+#include "mapcontrol/files/line_type_file.h"
 #include "mapcontrol/view/render/back_buffers.h"
+#include "mapcontrol/view/render/label_drawer.h"
 
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 
@@ -32,7 +36,13 @@ int main(int argc, char** argv) {
     ViewFrame frame;
     CMapDrawer drawer(store);
     MapBuffers buffers(store, frame, drawer);
+    LabelDrawer labels(store);
+    drawer.setLabelPainter(&labels);
     store.Init();
+    // The line types the host reads after initialising the control: line.dat of the
+    // program folder.
+    files::ReadLineTypeFile(store, std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) /
+                                       "line.dat");
     buffers.CreateBackBuffers(QSize(w, h), DeviceMetric{3779, 96});
     if (!files::ReadDataFileSet(store, set)) {
         std::fprintf(stderr, "kelvra4-render: cannot read %s\n", set.c_str());

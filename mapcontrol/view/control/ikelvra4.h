@@ -241,7 +241,16 @@ namespace dorn::mapcontrol {
     M(std::int32_t, KvrGetOrgNearLine, (std::int32_t& idx1, std::int32_t& idx2, std::int32_t px,    \
                                         std::int32_t py))                                           \
     M(bool, get_KvrOrgDataActive, (std::int32_t ID) const)                                          \
-    M(void, put_KvrOrgDataActive, (std::int32_t ID, std::int32_t value))
+    M(void, put_KvrOrgDataActive, (std::int32_t ID, std::int32_t value))                            \
+    /* symbols and line types */                                                                    \
+    M(bool, ReadSymbolData, (const std::string& symfile))                                           \
+    M(bool, KvrGetSymbolData, (const std::string& symfile))                                         \
+    M(void, KvrDrawLine, (QPainter* userDC, std::int32_t top, std::int32_t left, std::int32_t bottom, \
+                          std::int32_t right, std::int32_t sx, std::int32_t sy, std::int32_t ex,      \
+                          std::int32_t ey, std::int32_t linetype, std::int32_t lineWidth,             \
+                          COLORREF lineColor))                                                      \
+    M(std::int32_t, KvrReadLineTypeData, (const std::string& filename))                             \
+    M(void, KvrGetLineType, (std::span<std::int32_t> linetype))
 
 #define KELVRA4_DECLARE_PURE_(R, N, P) virtual R N P = 0;
 

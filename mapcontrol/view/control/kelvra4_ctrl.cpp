@@ -39,6 +39,7 @@ CKelvra4Ctrl::CKelvra4Ctrl(QWidget* parent) : QWidget(parent) {
     setPixelMetric(screenPixelMetric());
     buffers_.display.MapDraw = 0;
     buffers_.setRasterPainter(&rasterPainter_);
+    drawer_.setLabelPainter(&labels_);
     installVnrReader();
     addInterface(IID_IKelvra4, static_cast<IKelvra4*>(this));
     registerDispatch();

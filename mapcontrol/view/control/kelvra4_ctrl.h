@@ -25,6 +25,7 @@
 #include "mapcontrol/view/control/kelvra4_ids.h"
 #include "mapcontrol/view/control/raster_slots.h"
 #include "mapcontrol/view/render/back_buffers.h"
+#include "mapcontrol/view/render/label_drawer.h"
 #include "mapcontrol/view/render/map_drawer.h"
 
 class QPainter;
@@ -140,6 +141,7 @@ private:
     CMapDrawer drawer_{store_};
     MapBuffers buffers_{store_, view_, drawer_};
     SlotRasterPainter rasterPainter_{*this};
+    LabelDrawer labels_{store_};
     QImage windowImage_;
     bool windowImageFresh_ = false;  // the image holds what the window must show as it is
     std::int32_t layerDcHandle_ = 0;

@@ -555,6 +555,22 @@ void CKelvra4Ctrl::registerDispatchMaps() {
     method(176, "KvrGetGFile", [](S) { return false; });
     method(177, "KvrPutGFile", [](S, S) { return false; });
     method(178, "KvrPutDornFileEx", [](S, S, Variant&) { return false; });
+
+    // ---- symbols and line types ----
+    method(70, "ReadSymbolData", [this](S f) { return ReadSymbolData(f); });
+    method(199, "KvrGetSymbolData", [this](S f) { return KvrGetSymbolData(f); });
+    method(208, "KvrDrawLine", [this, col](I4 hdc, I4 top, I4 left, I4 bottom, I4 right, I4 sx, I4 sy, I4 ex, I4 ey,
+                                           I4 linetype, I4 width, I4 color) {
+        KvrDrawLine(com::painterFromHandle(hdc), top, left, bottom, right, sx, sy, ex, ey, linetype, width, col(color));
+    });
+    method(209, "KvrReadLineTypeData", [this](S f) { return KvrReadLineTypeData(f); });
+    method(210, "KvrGetLineType", [this](Variant& linetype) {
+        std::vector<I4> out(outCapacity(linetype));
+        if (out.size() < store_.lineTypes.size()) return;
+        KvrGetLineType(out);
+        out.resize(store_.lineTypes.size());
+        writeOut(linetype, out);
+    });
 }
 
 }  // namespace dorn::mapcontrol

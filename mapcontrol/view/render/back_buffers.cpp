@@ -289,6 +289,7 @@ void MapBuffers::DrawToUserDC(QPainter& target, const IntRect& rect, double cx, 
     if (v.Rotate != 0.0) CMapDataStore::RotateByDegrees(&cx, &cy, v.Rotate);
     const std::int32_t savedZoom = v.Zoom, savedMetric = frame_.pixelMetric;
     const double savedRatio = v.dpiRatio;
+    const std::int32_t savedDpi = v.targetDpi;
     v.Zoom = zoom;
     const DeviceMetric m = metric ? *metric : deviceMetricOf(*target.device());
     v.targetDpi = m.dpi;
@@ -332,6 +333,7 @@ void MapBuffers::DrawToUserDC(QPainter& target, const IntRect& rect, double cx, 
     frame_.pixelMetric = savedMetric;
     v.pixelsPerMetre = savedMetric;
     v.dpiRatio = savedRatio;
+    v.targetDpi = savedDpi;
 }
 
 }  // namespace dorn::mapcontrol

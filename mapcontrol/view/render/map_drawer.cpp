@@ -257,38 +257,31 @@ QPen CMapDrawer::CreateLinePen(int lineType, int width, COLORREF color, int* kin
         if (width < 2) pen.setWidth(0);  // one device pixel, as thin pens are
         return pen;
     };
-    int found = -1;
-    for (int i = static_cast<int>(store_.lineTypes.size()) - 1; i >= 0; --i)
-        if (store_.lineTypes[i].number == lineType) {
-            found = i;
-            break;
-        }
+    const int found = store_.FindLineType(lineType);
     if (index) *index = found;
-    if (store_.lineTypes.empty()) {
-        if (kind) *kind = 0;
-        return plain(PenStyleOf(lineType));
-    }
-    if (found < 0) {
-        if (kind) *kind = 0;
-        return plain(Qt::SolidLine);
-    }
+    if (kind) *kind = found < 0 ? 0 : store_.lineTypes[found].kind;
+    if (store_.lineTypes.empty()) return plain(PenStyleOf(lineType));
+    if (found < 0) return plain(Qt::SolidLine);
     const LineTypeRecord& rec = store_.lineTypes[found];
-    if (kind) *kind = rec.kind;
-    if (rec.kind == 0) return plain(PenStyleOf(lineType));
-    if (rec.kind == 1) {
-        const int u = std::max(1, static_cast<int>(store_.view().dpiRatio));
-        QList<qreal> dashes;
-        const int n = std::min<int>(10, static_cast<int>(rec.lengths.size()));
-        // Qt counts dashes in pen widths; the record counts device pixels.
-        const double unit = width < 2 ? 1.0 : width;
-        for (int i = 0; i < n; ++i) dashes << std::max(1, rec.lengths[i] * u) / unit;
-        if (dashes.size() % 2) dashes << dashes.back();
-        QPen pen(toQColor(color), width < 2 ? 0 : width, Qt::CustomDashLine, Qt::FlatCap, Qt::RoundJoin);
-        if (!dashes.isEmpty()) pen.setDashPattern(dashes);
-        else pen.setStyle(Qt::SolidLine);
-        return pen;
+    if (rec.kind == kLineSys) return plain(PenStyleOf(lineType));
+    if (rec.kind != kLineUserA) return plain(Qt::SolidLine);
+    const int u = std::max(1, static_cast<int>(store_.view().dpiRatio));
+    const int n = std::min<int>(10, static_cast<int>(rec.lengths.size()));
+    // Qt counts dashes in pen widths; the record counts device pixels. A list of odd length
+    // repeats with dash and gap swapped, which the list given twice spells out.
+    const double unit = width < 2 ? 1.0 : width;
+    QList<qreal> dashes;
+    double total = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double len = std::max(0, rec.lengths[i]) * u / unit;
+        total += len;
+        dashes << std::max(len, 1e-3);
     }
-    return plain(Qt::SolidLine);
+    if (dashes.size() % 2) dashes += QList<qreal>(dashes);
+    if (total <= 0.0) return plain(Qt::SolidLine);
+    QPen pen(toQColor(color), width < 2 ? 0 : width, Qt::CustomDashLine, Qt::FlatCap, Qt::RoundJoin);
+    pen.setDashPattern(dashes);
+    return pen;
 }
 
 QImage CMapDrawer::MakeTransparentMask(const QImage& picture, COLORREF transparent) {

@@ -50,6 +50,10 @@ public:
     }
 };
 
+// End of a stroke of the given length from b, in the direction a -> b turned by the angle
+// (degrees, counter-clockwise on the screen); offsets rounded half away from zero.
+QPoint PatternTickEnd(int length, double angleDegrees, QPoint a, QPoint b);
+
 // Rings of a point list: one ring when first and last agree; otherwise a ring closes where
 // a point repeats its first point after at least three points. Returns [begin, end) pairs.
 std::vector<std::pair<int, int>> SplitRings(const std::vector<QPoint>& pts);
@@ -96,8 +100,20 @@ public:
     void DrawOverlayObjects(const DrawParams& p);
     void DrawOverlayTexts(const DrawParams& p);
 
-    // Pen of a line type: kind 0 plain, 1 user dash, >= 2 patterned (drawn plain for now).
+    // Pen of a line-type number (the last record with it): a stock style for "SYS" records
+    // and when the table is empty, the record's dash pattern for "USERA", else solid. kind
+    // and index report the record (kind 0 and index -1 when there is none).
     QPen CreateLinePen(int lineType, int width, COLORREF color, int* kind, int* index) const;
+    // The pattern of a line type of kind 3 and up along pixel points; marks whose period box
+    // misses clip are left out. Draws with the painter's pen and (filled marks) brush.
+    void DrawPatternedPolyline(QPainter& dc, const IntRect& clip, const QPoint* pts, int count, int record) const;
+    // The end marks of a "USERE" line type at the first and/or last point.
+    void DrawLineEndMarks(QPainter& dc, const QPoint* pts, int count, int record) const;
+    // One line sample from (sx, sy) to (ex, ey) into a caller's painter: widths, lengths and
+    // marks are scaled by the device's pixels per inch over the screen's; the store's device
+    // ratio is left as it was.
+    void DrawLineToDC(QPainter& dc, const IntRect& clip, int sx, int sy, int ex, int ey, int lineType, int width,
+                      COLORREF color);
     // White pixels become transparent; the result is blitted by BlitTransparent.
     static QImage MakeTransparentMask(const QImage& picture, COLORREF transparent);
     static void BlitTransparent(QPainter& dc, const QImage& masked, const QRect& dst);

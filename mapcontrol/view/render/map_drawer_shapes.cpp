@@ -1,6 +1,7 @@
 // Drawers of the geometric feature kinds.
 
 #include "mapcontrol/view/render/map_drawer.h"
+#include "mapcontrol/view/render/polyline_runs.h"
 
 #include <QFileInfo>
 #include <QPainterPath>
@@ -294,9 +295,16 @@ void CMapDrawer::DrawLines(const DrawParams& p, int gi, int li) {
     const KeepPenBrush kept(dc);
     int layerKind = 0, layerIndex = -1;
     const QPen layerPen = CreateLinePen(L.lineType, L.lineSize * u, L.color, &layerKind, &layerIndex);
-    int activeKind = 0, activeIndex = -1;
-    const QPen activePen = CreateLinePen(L.lineType, 3 * u, store_.activeColor, &activeKind, &activeIndex);
+    const QPen activePen = CreateLinePen(L.lineType, 3 * u, store_.activeColor, nullptr, nullptr);
     const QBrush layerBrush(toQColor(L.color)), activeBrush(toQColor(store_.activeColor));
+    // Sub-layer styles, made the first time a datum of the group needs them.
+    struct SubStyle {
+        bool made = false;
+        QPen pen;
+        QBrush brush;
+        int kind = 0, index = -1;
+    };
+    std::vector<SubStyle> subStyles;
     dc.setPen(layerPen);
     dc.setBrush(layerBrush);
     dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -321,14 +329,35 @@ void CMapDrawer::DrawLines(const DrawParams& p, int gi, int li) {
             continue;
         }
         d.drawn = 1;
+        int kind = layerKind, index = layerIndex;
+        if (src >= 0) {
+            if (subStyles.size() <= static_cast<std::size_t>(src)) subStyles.resize(L.subLayers.size());
+            SubStyle& ss = subStyles[src];
+            if (!ss.made) {
+                const SubLayerRecord& sl = L.subLayers[src];
+                ss.pen = CreateLinePen(sl.lineType, sl.lineSize * u, sl.color, &ss.kind, &ss.index);
+                // Filled marks take the colour of the line they belong to.
+                ss.brush = QBrush(toQColor(sl.color));
+                ss.made = true;
+            }
+            kind = ss.kind;
+            index = ss.index;
+            if (!d.active) {
+                dc.setPen(ss.pen);
+                dc.setBrush(ss.brush);
+            }
+        }
         if (d.active) {
             dc.setPen(activePen);
             dc.setBrush(activeBrush);
-        } else if (src >= 0) {
-            const SubLayerRecord& sl = L.subLayers[src];
-            dc.setPen(CreateLinePen(sl.lineType, sl.lineSize * u, sl.color, nullptr, nullptr));
         }
-        dc.drawPolyline(pts.data(), static_cast<int>(pts.size()));
+        const int n = static_cast<int>(pts.size());
+        if (kind >= kLineUserB) {
+            DrawPatternedPolyline(dc, p.A, pts.data(), n, index);
+        } else {
+            DrawPolylineRuns(dc, pts.data(), n);
+            if (kind == kLineUserE) DrawLineEndMarks(dc, pts.data(), n, index);
+        }
         if (d.active || src >= 0) {
             dc.setPen(layerPen);
             dc.setBrush(layerBrush);

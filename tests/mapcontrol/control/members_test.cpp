@@ -75,7 +75,7 @@ std::string expectedSignature(const TableRow& r) {
 
 // Members that other work builds: overlays, spatial tests, frame change, drawing into a
 // caller's painter, older text files, symbols and line types, editing, polygon buffering.
-const std::set<com::DISPID> kLater = {70, 199, 208, 209, 210};
+const std::set<com::DISPID> kLater = {};
 
 TEST(DispatchMap, HoldsEveryMemberOfTheTableUnderItsIdNameAndTypes) {
     auto c = makeControl();

@@ -8,6 +8,7 @@
 namespace dorn::mapcontrol::test {
 
 Scene::Scene(QSize desktop) {
+    drawer.setLabelPainter(&labels);
     store.Init();
     store.view().Zoom = 3779;
     buffers.CreateBackBuffers(desktop, DeviceMetric{3779, 96});

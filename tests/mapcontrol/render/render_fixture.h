@@ -2,6 +2,7 @@
 // Small stores drawn by the render tests, and the golden-image comparison.
 
 #include "mapcontrol/view/render/back_buffers.h"
+#include "mapcontrol/view/render/label_drawer.h"
 
 #include <QImage>
 #include <string>
@@ -15,6 +16,7 @@ struct Scene {
     ViewFrame frame;
     CMapDrawer drawer{store};
     MapBuffers buffers{store, frame, drawer};
+    LabelDrawer labels{store};
     explicit Scene(QSize desktop = QSize(400, 300));
 
     // A layer with one group holding the data added through it.
