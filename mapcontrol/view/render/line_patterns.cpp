@@ -11,6 +11,11 @@ namespace dorn::mapcontrol {
 
 namespace {
 
+// Pixel positions can lie near the ends of the int range; their sums must not overflow.
+QPoint midpoint(QPoint a, QPoint b) {
+    return QPoint(static_cast<int>((std::int64_t{a.x()} + b.x()) / 2), static_cast<int>((std::int64_t{a.y()} + b.y()) / 2));
+}
+
 constexpr double kDegree = 0.017453292;  // the factor of every angle of this drawing
 
 struct PatternContext {
@@ -41,7 +46,7 @@ QPoint offsetAt(double length, double angle) {
 }
 
 double screenAngle(QPoint a, QPoint b) {
-    return std::atan2(-static_cast<double>(b.y() - a.y()), static_cast<double>(b.x() - a.x()));
+    return std::atan2(-(static_cast<double>(b.y()) - a.y()), static_cast<double>(b.x()) - a.x());
 }
 
 void polyline(QPainter& dc, std::initializer_list<QPoint> pts) {
@@ -72,7 +77,7 @@ void stepTicks(PatternContext& c, QPoint P) { drawTicks(c, c.prev, P, 1.0); }
 void stepDashes(PatternContext& c, QPoint P) {
     const LineTypeRecord& r = *c.rec;
     const QPoint q0 = c.prev;
-    const std::int64_t ex = P.x() - q0.x(), ey = P.y() - q0.y();
+    const std::int64_t ex = std::int64_t{P.x()} - q0.x(), ey = std::int64_t{P.y()} - q0.y();
     auto along = [&](std::int64_t acc) {
         return QPoint(static_cast<int>(q0.x() + acc * ex / c.p), static_cast<int>(q0.y() + acc * ey / c.p));
     };
@@ -105,7 +110,7 @@ ToothCircle toothCircle(const PatternContext& c, QPoint Q, QPoint P) {
     const double p = static_cast<double>(c.p);
     const double r = p * 5.0 / 8.0;
     const double away = c.theta + (c.s == 1 ? -90.0 : 90.0) * kDegree;
-    const double mx = (Q.x() + P.x()) / 2.0, my = (Q.y() + P.y()) / 2.0;
+    const double mx = (double(Q.x()) + P.x()) / 2.0, my = (double(Q.y()) + P.y()) / 2.0;
     const double cx = mx + p * 3.0 / 8.0 * std::cos(away), cy = my - p * 3.0 / 8.0 * std::sin(away);
     ToothCircle t;
     const int l = CMapDataStore::TruncToInt(cx - r), top = CMapDataStore::TruncToInt(cy - r);
@@ -139,7 +144,7 @@ void stepTeeth(PatternContext& c, QPoint P) {
         break;
     }
     case 8: {
-        const QPoint mid((Q.x() + P.x()) / 2, (Q.y() + P.y()) / 2);
+        const QPoint mid = midpoint(Q, P);
         const QPoint apex = mid + toothOffset(c, Q, P, std::trunc(p * std::sqrt(3.0) / 4.0));
         c.lineTo(Q);
         c.lineTo(apex);
@@ -176,7 +181,7 @@ void stepFilledTeeth(PatternContext& c, QPoint P) {
             break;
         }
         case 3: {
-            const QPoint mid((Q.x() + P.x()) / 2, (Q.y() + P.y()) / 2);
+            const QPoint mid = midpoint(Q, P);
             const QPoint q[3] = {Q, mid + toothOffset(c, Q, P, std::trunc(p * std::sqrt(3.0) / 4.0)), P};
             c.dc->drawPolygon(q, 3);
             break;
@@ -303,7 +308,7 @@ void CMapDrawer::DrawPatternedPolyline(QPainter& dc, const IntRect& clip, const 
     }
     for (int i = 0; i + 1 < count; ++i) {
         const QPoint a = pts[i], b = pts[i + 1];
-        const double dx = b.x() - a.x(), dy = b.y() - a.y();
+        const double dx = double(b.x()) - a.x(), dy = double(b.y()) - a.y();
         const double L = std::sqrt(dx * dx + dy * dy);
         const double major = std::max(std::abs(dx), std::abs(dy));
         c.n = L > 0.0 ? static_cast<std::int64_t>(std::trunc(major * static_cast<double>(c.p) / L)) : 0;
