@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 
 #include <QImage>
@@ -197,6 +198,7 @@ private:
     static void NormalizeCorners(QPoint& a, QPoint& b);
     void rectangleZoom(QPoint s, QPoint e);
     void drawDragRectangle();
+    void showDottedOverComposite(const QRect& block, std::span<const QPoint> stroke);
     void wipeDragRectangle();
     void startWinTimer(int id, int interval);
     void stopWinTimer(int id);
@@ -219,6 +221,7 @@ private:
     void finishPointAdd();
     void dropRunningEdit();
     bool pickEditDatum(int x, int y, std::string& code, std::int32_t& grpNo, std::int32_t& datID);
+    void pickVertexEditDatum(int x, int y);
     bool loadEditDatum(const std::string& code, std::int32_t grpNo, std::int32_t datID, bool pick,
                        std::int32_t activePointType);
     std::int32_t editCopyCount(const std::string& code, std::int32_t grpNo, std::int32_t datID, bool pick) const;

@@ -397,19 +397,24 @@ void CKelvra4Ctrl::OnEditPointMove(std::uint32_t, int x, int y) {
 
 // ---- vertex add --------------------------------------------------------------------------
 
+// The pick click of the vertex add and delete modes, which take lines and polygons only.
+void CKelvra4Ctrl::pickVertexEditDatum(int x, int y) {
+    std::string code;
+    std::int32_t grp = 0, id = 0;
+    if (!pickEditDatum(x, y, code, grp, id)) return;
+    DatumInfo info;
+    store_.GetDatumInfoEx(code, grp, id, info);
+    if (info.layerType == LTypePoint || info.layerType == LTypeCircle || info.layerType == LTypeEllipse) return;
+    edit_.code = code;
+    edit_.grpNo = grp;
+    fireEditor(DISPID_OnEditorStart, id, editCopyCount(code, grp, id, true), kRunPointMove);
+    loadEditDatum(code, grp, id, true, 1);
+    redrawWindow();
+}
+
 void CKelvra4Ctrl::OnEditPointAdd(std::uint32_t, int x, int y) {
     if (edit_.pickState == 0) {
-        std::string code;
-        std::int32_t grp = 0, id = 0;
-        if (!pickEditDatum(x, y, code, grp, id)) return;
-        DatumInfo info;
-        store_.GetDatumInfoEx(code, grp, id, info);
-        if (info.layerType == LTypePoint || info.layerType == LTypeCircle || info.layerType == LTypeEllipse) return;
-        edit_.code = code;
-        edit_.grpNo = grp;
-        fireEditor(DISPID_OnEditorStart, id, editCopyCount(code, grp, id, true), kRunPointMove);
-        loadEditDatum(code, grp, id, true, 1);
-        redrawWindow();
+        pickVertexEditDatum(x, y);
         return;
     }
     // Points, circles and ellipses loaded by KvrDatEditor take no new vertices.
@@ -439,17 +444,7 @@ void CKelvra4Ctrl::finishPointAdd() {
 
 void CKelvra4Ctrl::OnEditPointDelete(std::uint32_t, int x, int y) {
     if (edit_.pickState == 0) {
-        std::string code;
-        std::int32_t grp = 0, id = 0;
-        if (!pickEditDatum(x, y, code, grp, id)) return;
-        DatumInfo info;
-        store_.GetDatumInfoEx(code, grp, id, info);
-        if (info.layerType == LTypePoint || info.layerType == LTypeCircle || info.layerType == LTypeEllipse) return;
-        edit_.code = code;
-        edit_.grpNo = grp;
-        fireEditor(DISPID_OnEditorStart, id, editCopyCount(code, grp, id, true), kRunPointMove);
-        loadEditDatum(code, grp, id, true, 1);
-        redrawWindow();
+        pickVertexEditDatum(x, y);
         return;
     }
     const int v = hitEditVertex(x, y);

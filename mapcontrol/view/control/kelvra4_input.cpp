@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <span>
 
 #include "common/ui/messagebox.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
@@ -193,32 +194,31 @@ void CKelvra4Ctrl::NormalizeCorners(QPoint& a, QPoint& b) {
 
 // ---- drag rectangle ----------------------------------------------------------------------
 
-void CKelvra4Ctrl::wipeDragRectangle() {
-    const QSize c = clientSize();
-    QImage& win = windowImage();
+// Copies a block of the composite buffer into the window and draws a dotted stroke over it.
+void CKelvra4Ctrl::showDottedOverComposite(const QRect& block, std::span<const QPoint> stroke) {
     {
-        QPainter p(&win);
+        QPainter p(&windowImage());
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(QRect(0, 0, c.width(), c.height()), compositeBuffer(), QRect(0, 0, c.width(), c.height()));
+        p.drawImage(block, compositeBuffer(), block);
+        if (!stroke.empty()) {
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+            p.drawPolyline(stroke.data(), static_cast<int>(stroke.size()));
+        }
     }
     showWindowImage();
 }
 
+void CKelvra4Ctrl::wipeDragRectangle() {
+    const QSize c = clientSize();
+    showDottedOverComposite(QRect(0, 0, c.width(), c.height()), {});
+}
+
 void CKelvra4Ctrl::drawDragRectangle() {
     const QSize c = clientSize();
-    QImage& win = windowImage();
-    {
-        QPainter p(&win);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        const QRect block(1, 1, c.width() - 1, c.height() - 1);
-        p.drawImage(block, compositeBuffer(), block);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
-        const QPoint s = dragStart_, e = dragEnd_;
-        const QPoint outline[] = {s, QPoint(s.x(), e.y()), e, QPoint(e.x(), s.y()), s};
-        p.drawPolyline(outline, 5);
-    }
-    showWindowImage();
+    const QPoint s = dragStart_, e = dragEnd_;
+    const QPoint outline[] = {s, QPoint(s.x(), e.y()), e, QPoint(e.x(), s.y()), s};
+    showDottedOverComposite(QRect(1, 1, c.width() - 1, c.height() - 1), outline);
 }
 
 // ---- right button ------------------------------------------------------------------------
@@ -518,20 +518,9 @@ void CKelvra4Ctrl::RubberBand(std::uint32_t flags, int px, int py) {
                       CMapDataStore::TruncToInt(m * (-(q.y + view_.viewOriginY)) / z));
     };
     const QSize c = clientSize();
-    QImage& win = windowImage();
-    {
-        QPainter p(&win);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        const QRect block(1, 1, c.width() - 1, c.height() - 1);
-        p.drawImage(block, compositeBuffer(), block);
-        if (edit_.insertIndex >= 0) {
-            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            p.setPen(QPen(Qt::black, 1, Qt::DotLine));
-            const QPoint band[] = {toPixel(a), QPoint(px, py), toPixel(b)};
-            p.drawPolyline(band, 3);
-        }
-    }
-    showWindowImage();
+    const QPoint band[] = {toPixel(a), QPoint(px, py), toPixel(b)};
+    showDottedOverComposite(QRect(1, 1, c.width() - 1, c.height() - 1),
+                            edit_.insertIndex >= 0 ? std::span<const QPoint>(band) : std::span<const QPoint>());
 }
 
 // ---- keys --------------------------------------------------------------------------------
