@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <benchmark/benchmark.h>
 
+#include "bench/support/qt_bench_main.h"
+
 #include "common/com/dispatch.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
 
@@ -54,11 +56,4 @@ BENCHMARK(BM_EditMouseMove)->Arg(250)->Arg(200)->Arg(210)->Unit(benchmark::kMill
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return dorn::bench::runOffscreen<QApplication>(argc, argv); }

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
+#include "bench/support/qt_bench_main.h"
+
 #include <memory>
 #include <random>
 
@@ -218,11 +220,4 @@ BENCHMARK(BM_FullRedrawLabels)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillise
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return dorn::bench::runOffscreen<QGuiApplication>(argc, argv); }

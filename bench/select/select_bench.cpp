@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
+#include "bench/support/qt_bench_main.h"
+
 #include <random>
 
 using namespace dorn::mapcontrol;
@@ -183,11 +185,4 @@ BENCHMARK(BM_LargePolygonClick)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return dorn::bench::runOffscreen<QGuiApplication>(argc, argv); }

@@ -1,0 +1,21 @@
+#pragma once
+// The main of a benchmark program that draws: an offscreen Qt application of kind App
+// (QGuiApplication, or QApplication for widgets) around the benchmark run.
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+
+namespace dorn::bench {
+
+template <class App>
+int runOffscreen(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    App app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace dorn::bench
