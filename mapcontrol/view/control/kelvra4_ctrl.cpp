@@ -161,20 +161,11 @@ void CKelvra4Ctrl::showWindowImage() {
     windowImageFresh_ = false;
 }
 
-void CKelvra4Ctrl::redrawWindow() {
+void CKelvra4Ctrl::redrawWindow(int mode) {
     if (buffers_.backBufferState < 1 || buffers_.display.MapDraw == 0) return;
     {
         QPainter p(&windowImage());
-        buffers_.Redraw(p, clientSize(), 0);
-    }
-    showWindowImage();
-}
-
-void CKelvra4Ctrl::recomposeWindow() {
-    if (buffers_.backBufferState < 1 || buffers_.display.MapDraw == 0) return;
-    {
-        QPainter p(&windowImage());
-        buffers_.Redraw(p, clientSize(), 2);
+        buffers_.Redraw(p, clientSize(), mode);
     }
     showWindowImage();
 }
@@ -186,7 +177,7 @@ std::int32_t CKelvra4Ctrl::ScrollBy(double dx, double dy, int redraw) {
     if (redraw == 1) {
         if (!r.moved) {
             redrawWindow();
-        } else if (buffers_.backBufferState >= 2 && buffers_.display.MapDraw != 0) {
+        } else {
             {
                 QPainter p(&windowImage());
                 buffers_.ScrollRedraw(p, c, r.oldX, r.oldY);

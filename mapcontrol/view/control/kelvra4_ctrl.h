@@ -114,8 +114,9 @@ private:
     // here followed by showWindowImage().
     QImage& windowImage();
     void showWindowImage();
-    void redrawWindow();     // full redraw (layers rebuilt) into the window
-    void recomposeWindow();  // recompose from the layer buffer into the window
+    // Into the window: mode 0 a full redraw (layers rebuilt), 2 a recompose from the layer buffer.
+    void redrawWindow(int mode = 0);
+    void recomposeWindow() { redrawWindow(2); }
     // Moves the origin by (dx, dy) map units of the internal frame; redraw 1 repaints with the
     // scroll repaint (a full redraw when the origin did not move). 0 when refused.
     std::int32_t ScrollBy(double dx, double dy, int redraw);
@@ -218,7 +219,7 @@ private:
     void editMouseFeedback(std::uint32_t flags, int x, int y);
     void editDeleteKey();
     void finishAdd();
-    void finishPointAdd();
+    void finishEdit(std::int32_t editType);
     void dropRunningEdit();
     bool pickEditDatum(int x, int y, std::string& code, std::int32_t& grpNo, std::int32_t& datID);
     void pickVertexEditDatum(int x, int y);

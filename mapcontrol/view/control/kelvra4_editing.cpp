@@ -387,12 +387,7 @@ void CKelvra4Ctrl::OnEditPointMove(std::uint32_t, int x, int y) {
         return;
     }
     // The click missed every vertex (or dropped a point's vertex): the edit ends.
-    writeBackEdit();
-    storeEditCopy();
-    fireEditor(DISPID_OnEditorEnd, edit_.datID, edit_.pointCount, kRunPointMove);
-    runMode_ = 0;
-    resetEdit();
-    redrawWindow();
+    finishEdit(kRunPointMove);
 }
 
 // ---- vertex add --------------------------------------------------------------------------
@@ -431,10 +426,11 @@ void CKelvra4Ctrl::OnEditPointAdd(std::uint32_t, int x, int y) {
     recomposeWindow();
 }
 
-void CKelvra4Ctrl::finishPointAdd() {
+// Stores the edit copy and ends the edit, reporting it as editType.
+void CKelvra4Ctrl::finishEdit(std::int32_t editType) {
     writeBackEdit();
     storeEditCopy();
-    fireEditor(DISPID_OnEditorEnd, edit_.datID, edit_.pointCount, kRunPointAdd);
+    fireEditor(DISPID_OnEditorEnd, edit_.datID, edit_.pointCount, editType);
     runMode_ = 0;
     resetEdit();
     redrawWindow();
@@ -459,14 +455,12 @@ void CKelvra4Ctrl::OnEditPointDelete(std::uint32_t, int x, int y) {
         }
         return;
     }
-    writeBackEdit();
-    const std::int32_t id = edit_.datID;
     if (edit_.pointCount < edit_.loadedCount) {
-        storeEditCopy();
-        fireEditor(DISPID_OnEditorEnd, id, edit_.pointCount, kRunPointDelete);
-    } else {
-        fireEditor(DISPID_OnEditorEnd, id, 0, kEditNothingStored);
+        finishEdit(kRunPointDelete);
+        return;
     }
+    writeBackEdit();
+    fireEditor(DISPID_OnEditorEnd, edit_.datID, 0, kEditNothingStored);
     runMode_ = 0;
     resetEdit();
     redrawWindow();
@@ -496,18 +490,13 @@ void CKelvra4Ctrl::OnMoveDatum(std::uint32_t, int x, int y) {
         return;
     }
     if (!edit_.anchored) edit_.moveStart = Point2{mx, my};
-    writeBackEdit();
     edit_.moveCurrent = Point2{mx, my};
     const double dx = edit_.moveCurrent.x - edit_.moveStart.x, dy = edit_.moveCurrent.y - edit_.moveStart.y;
     for (Point3& p : edit_.points) {
         p.x += dx;
         p.y += dy;
     }
-    storeEditCopy();
-    fireEditor(DISPID_OnEditorEnd, edit_.datID, edit_.pointCount, runMode_);
-    runMode_ = 0;
-    resetEdit();
-    redrawWindow();
+    finishEdit(runMode_);
 }
 
 void CKelvra4Ctrl::OnCopyDatum(std::uint32_t flags, int x, int y) { OnMoveDatum(flags, x, y); }

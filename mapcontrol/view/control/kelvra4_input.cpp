@@ -323,7 +323,7 @@ void CKelvra4Ctrl::OnLButtonDblClk(std::uint32_t flags, int x, int y) {
     if (runMode_ == kRunAdding && edit_.layerType != LTypePoint) {
         finishAdd();
     } else if (runMode_ == kRunPointAdd) {
-        if (edit_.pickState != 0) finishPointAdd();
+        if (edit_.pickState != 0) finishEdit(kRunPointAdd);
     } else {
         std::string code;
         int grp = 0;
