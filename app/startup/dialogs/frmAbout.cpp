@@ -17,7 +17,7 @@ namespace {
 
 constexpr int px(int twips) { return twips / 15; }
 
-const char* const kMaker = "Dorn開発チーム";
+const char* const kMaker = "Dorn開発";
 
 // The program's icon: a folded map with a red marker.
 QPixmap programIcon() {
