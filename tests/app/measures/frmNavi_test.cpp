@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/mainwindow/measures/frmNavi.h"
@@ -206,6 +207,53 @@ TEST_F(NaviScene, ClicksAndDragsMoveTheMainView) {
     EXPECT_EQ(host->setMaps, maps + 1);
     EXPECT_EQ(navi.imX->text().toDouble(), v.cx);
     EXPECT_EQ(navi.imY->text().toDouble(), v.cy);
+}
+
+TEST_F(NaviScene, OnlyTheLatestPositionMovesTheView) {
+    build(400, 200, 2000, 1000);
+    mapcontrol::CKelvra4Ctrl& c = *host->ctrl;
+    modNavi::UpdateNavigatorFrame(*host);
+    frmNavi& navi = modNavi::Navigator(*host);
+    // A newer position arrives while the first jump lets events through.
+    QTimer::singleShot(0, &navi, [&navi] { navi.JumpToOverviewPoint(150, 120, false); });
+    navi.JumpToOverviewPoint(40, 40, false);
+    double X = 0, Y = 0;
+    navi.mapping().toMap(150, 120, X, Y);
+    const ViewGeometry v = modNavi::MainViewGeometry(c, 400, 200);
+    EXPECT_NEAR(v.cx, X, 1.0);
+    EXPECT_NEAR(v.cy, Y, 1.0);
+}
+
+TEST_F(NaviScene, RefreshRestoresTheViewWhateverTheRasterMode) {
+    for (bool rasterMode : {false, true}) {
+        SCOPED_TRACE(rasterMode);
+        build(400, 200, 2000, 1000);
+        host->rasterDrawMode = rasterMode;
+        mapcontrol::CKelvra4Ctrl& c = *host->ctrl;
+        const ViewGeometry before = modNavi::MainViewGeometry(c, 400, 200);
+        modNavi::UpdateNavigatorFrame(*host);
+        frmNavi& navi = modNavi::Navigator(*host);
+        c.KvrMapJumpToXY(1700, 800);
+        const ViewGeometry moved = modNavi::MainViewGeometry(c, 400, 200);
+        navi.cmdRefl->click();
+        EXPECT_EQ(host->fullViews, 2);
+        EXPECT_EQ(c.get_Zoom(), 700);
+        const ViewGeometry after = modNavi::MainViewGeometry(c, 400, 200);
+        EXPECT_NEAR(after.cx, moved.cx, 1.0);
+        EXPECT_NEAR(after.cy, moved.cy, 1.0);
+        EXPECT_GT(std::abs(after.cx - before.cx), 100);
+        // The whole map is in the overview: the green outline's corners are inside it.
+        const Mapping m = navi.mapping();
+        for (auto [X, Y] : {std::pair{0.0, 0.0}, {2000.0, 1000.0}}) {
+            double px = 0, py = 0;
+            m.toPicture(X, Y, px, py);
+            EXPECT_GE(px, -1);
+            EXPECT_LE(px, m.Sw + 1);
+            EXPECT_GE(py, -1);
+            EXPECT_LE(py, m.Sh + 1);
+        }
+        modNavi::UnloadNavigator();
+    }
 }
 
 TEST_F(NaviScene, PanelAndTypedCoordinates) {

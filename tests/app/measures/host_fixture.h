@@ -40,7 +40,11 @@ public:
         ++fullViews;
         ctrl->KvrDspFit();
     }
-    void SetMap() override { ++setMaps; }
+    // With rasters loaded by view, SetMap switches drawing on again at its end.
+    void SetMap() override {
+        ++setMaps;
+        if (rasterDrawMode) ctrl->put_MapDraw(true);
+    }
     void SetRunMode(std::int16_t mode) override { runModes.push_back(mode); }
     void NaviClosed() override { ++naviClosed; }
 
@@ -51,6 +55,7 @@ public:
     int fullViews = 0;
     int setMaps = 0;
     int naviClosed = 0;
+    bool rasterDrawMode = false;
 };
 
 // Resets the project settings the measures read.
