@@ -137,7 +137,9 @@ void frmLayer::SetNodeList() {
     readViewState();
     try {
         const auto icons = modLegendIcons::BuildLegendIcons(host_.Map());
-        while (imgList.count() > int(modLegendIcons::StockPictures().size())) imgList.remove(imgList.count());
+        // Back to the stock pictures alone.
+        imgList.clear();
+        for (const auto& icon : modLegendIcons::StockPictures()) imgList.add(q(icon.key), icon.image);
         imgList32.clear();
         for (const auto& icon : icons.small)
             if (!imgList.add(q(icon.key), icon.image)) modFunc::ShowErrorMessage("キーが重複しています: " + icon.key, 35602);
