@@ -83,6 +83,9 @@ void frmWait::setHeightTwips(int twips) {
 }
 
 void frmWait::closeEvent(QCloseEvent* event) {
+    // Only the user's close box is turned into hiding; the program closing its windows
+    // (quitting, unloading) is not held up.
+    if (!event->spontaneous()) return QDialog::closeEvent(event);
     event->ignore();
     hide();
 }
