@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QWindow>
 
 #include "app/startup/modGlobal.h"
 #include "common/ui/messagebox.h"
@@ -151,6 +152,11 @@ WaitScope::WaitScope(QWidget* owner, const std::string& message, bool showAbort,
         }
         gate_ = std::make_unique<InputGate>();
         qApp->installEventFilter(gate_.get());
+    }
+    // Owned by the window without being its child: kept above it, but not disabled with it.
+    if (owner_ && owner_->window()->windowHandle()) {
+        w.winId();
+        w.windowHandle()->setTransientParent(owner_->window()->windowHandle());
     }
     w.show();
     pump(true);

@@ -1,5 +1,6 @@
 // The layer table T_レイヤ of the project database and the array Layers it fills.
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <unordered_set>
 
@@ -99,8 +100,21 @@ bool LoadLayerTable() {
     return true;
 }
 
+namespace {
+
+// The template settings file names no project: the current file path holds it until a
+// project is opened or created.
+bool isTemplateSettingsFile(const std::string& path) {
+    const auto templ = modGlobal::AppPath() / "dorn.ini";
+    if (path == templ.string()) return true;
+    std::error_code ec;
+    return !path.empty() && std::filesystem::weakly_canonical(path, ec) == std::filesystem::weakly_canonical(templ, ec);
+}
+
+}  // namespace
+
 bool SaveLayerTable(const std::string& projectFile) {
-    if (projectFile == (modGlobal::AppPath() / "dorn.ini").string()) return false;
+    if (isTemplateSettingsFile(projectFile)) return false;
     try {
         if (!modGlobal::ProjDb) throw dao::Error(dao::err::DatabaseClosed, "データベースが開かれていません。");
         dao::Database& db = *modGlobal::ProjDb;

@@ -251,6 +251,7 @@ TEST_F(LayerTable, TheTemplateSettingsFileSavesNothing) {
     insertRow(1, "KEEP");
     modGlobal::Layers.reset();
     EXPECT_FALSE(SaveLayerTable((dir.path() / "dorn.ini").string()));
+    EXPECT_FALSE(SaveLayerTable((dir.path() / "sub" / ".." / "dorn.ini").string()));
     EXPECT_EQ(storedCodes(), (std::vector<std::string>{"1:KEEP"}));
 }
 
