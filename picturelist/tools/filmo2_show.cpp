@@ -1,6 +1,8 @@
 // filmo2-show FOLDER [SECONDS]: a window holding one picture-list control, created by its
 // ProgID, showing the folder's sub-folders and pictures at 200 × 200, with the first and
 // third item selected; it closes itself after SECONDS (default 5), for looking at it.
+// filmo2-show --preview FILE [SECONDS]: the preview window of one picture, as a double
+// click opens it.
 
 #include <QApplication>
 #include <QTimer>
@@ -9,9 +11,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "common/com/registry.h"
 #include "common/ui/fonts.h"
+#include "picturelist/f_Prev.h"
 #include "picturelist/ifilmo2.h"
 
 using namespace dorn;
@@ -23,6 +27,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     ui::installFontSubstitutions();
+    const double seconds = argc > 2 ? std::atof(argv[2]) : 5;
+    if (std::string(argv[1]) == "--preview" && argc > 2) {
+        QTimer::singleShot(static_cast<int>((argc > 3 ? std::atof(argv[3]) : 5) * 1000), &app, &QApplication::quit);
+        picturelist::f_Prev::ShowSetData(argv[2], "プレビュー");
+        return 0;
+    }
     com::ComPtr<com::IDispatch> obj;
     if (FAILED(com::createObject(picturelist::kFilmo2ProgId, obj))) {
         std::fprintf(stderr, "filmo2-show: %s\n", com::lastError().c_str());
@@ -43,7 +53,7 @@ int main(int argc, char** argv) {
     list->FileSort();
     (void)list->put_Selected(1, true);
     (void)list->put_Selected(3, true);
-    QTimer::singleShot(static_cast<int>((argc > 2 ? std::atof(argv[2]) : 5) * 1000), &app, &QApplication::quit);
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &app, &QApplication::quit);
     const int rc = app.exec();
     layout->removeWidget(list->widget());
     list->widget()->setParent(nullptr);
