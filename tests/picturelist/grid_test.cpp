@@ -143,6 +143,14 @@ TEST_F(Filmo2Test, ClicksSelectCellsAndRaiseTheEvents) {
     EXPECT_EQ(c->get_FileIndex(), 1);
     c->scrollToRow(1);
     EXPECT_EQ(c->get_FileIndex(), 3);
+
+    // Coordinates follow the screen's twips a pixel.
+    c->setTwipsPerPixel(12);
+    events_.clear();
+    QTest::mouseClick(c.get(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 20));
+    ASSERT_FALSE(events_.empty());
+    EXPECT_EQ(events_[0].args[2], Variant(120.0f));
+    EXPECT_EQ(events_[0].args[3], Variant(240.0f));
 }
 
 TEST_F(Filmo2Test, DoubleClickPreviewsOnlyPicturesAndThenRaisesDblClick) {
