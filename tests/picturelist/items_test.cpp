@@ -179,6 +179,21 @@ TEST_F(Filmo2Test, PropertiesSaveAndLoadUnderTheirKeys) {
     EXPECT_EQ(e->get_ScrollMode(), ScrollAuto);
     EXPECT_FALSE(e->get_Enabled());
 
+    // The mouse icon is the picture object itself, and the control's cursor.
+    QImage arrow(16, 16, QImage::Format_ARGB32);
+    arrow.fill(Qt::black);
+    auto icon = makePicture(arrow);
+    c->putref_MouseIcon(icon.get());
+    EXPECT_EQ(c->get_MouseIcon().get(), static_cast<com::IDispatch*>(icon.get()));
+    EXPECT_EQ(c->cursor().shape(), Qt::BitmapCursor);
+    PropertyBag withIcon;
+    c->WriteProperties(withIcon);
+    auto g = make();
+    g->ReadProperties(withIcon);
+    EXPECT_EQ(g->get_MouseIcon().get(), static_cast<com::IDispatch*>(icon.get()));
+    c->putref_MouseIcon(nullptr);
+    EXPECT_EQ(c->cursor().shape(), Qt::ArrowCursor);
+
     // Missing keys fall back to the defaults; a value of the wrong kind too.
     auto f = make();
     f->ReadProperties(PropertyBag{{"ImgWidth", Variant("wide")}});
