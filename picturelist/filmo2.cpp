@@ -18,6 +18,7 @@
 #include <QToolTip>
 
 #include "common/ui/fonts.h"
+#include "common/ui/grid.h"
 #include "common/vb/error.h"
 #include "common/vb/numbers.h"
 #include "common/vb/strings.h"
@@ -47,42 +48,9 @@ int vbButtons(Qt::MouseButtons b) {
     return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0);
 }
 
-int vbShift(Qt::KeyboardModifiers m) {
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
-}
-
 int px(double twips, int tpp) { return static_cast<int>(vb::roundHalfEven(twips / tpp)); }
 
 }  // namespace
-
-int virtualKeyCode(int key) {
-    if (key >= Qt::Key_A && key <= Qt::Key_Z) return key;  // same codes as 'A'..'Z'
-    if (key >= Qt::Key_0 && key <= Qt::Key_9) return key;
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 0x70 + (key - Qt::Key_F1);
-    switch (key) {
-    case Qt::Key_Backspace: return 0x08;
-    case Qt::Key_Tab: case Qt::Key_Backtab: return 0x09;
-    case Qt::Key_Return: case Qt::Key_Enter: return 0x0D;
-    case Qt::Key_Shift: return 0x10;
-    case Qt::Key_Control: return 0x11;
-    case Qt::Key_Alt: return 0x12;
-    case Qt::Key_Pause: return 0x13;
-    case Qt::Key_CapsLock: return 0x14;
-    case Qt::Key_Escape: return 0x1B;
-    case Qt::Key_Space: return 0x20;
-    case Qt::Key_PageUp: return 0x21;
-    case Qt::Key_PageDown: return 0x22;
-    case Qt::Key_End: return 0x23;
-    case Qt::Key_Home: return 0x24;
-    case Qt::Key_Left: return 0x25;
-    case Qt::Key_Up: return 0x26;
-    case Qt::Key_Right: return 0x27;
-    case Qt::Key_Down: return 0x28;
-    case Qt::Key_Insert: return 0x2D;
-    case Qt::Key_Delete: return 0x2E;
-    default: return 0;
-    }
-}
 
 Filmo2::Filmo2(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
@@ -715,19 +683,21 @@ void Filmo2::mousePressEvent(QMouseEvent* e) {
     const QPointF t = toTwips(e->position());
     const Hit hit = hitTest(t);
     pressed_ = hit;
-    const int button = vbButton(e->button()), shift = vbShift(e->modifiers());
+    const int button = vbButton(e->button()), shift = ui::windowsShiftState(e->modifiers());
     if (hit.cell) SelectAtCell(hit.cell, button, shift, float(t.x()), float(t.y()));
     else fireMouse(DISPID_Ev_MouseDown, button, shift, float(t.x()), float(t.y()));
 }
 
 void Filmo2::mouseMoveEvent(QMouseEvent* e) {
     const QPointF t = toTwips(e->position());
-    fireMouse(DISPID_Ev_MouseMove, vbButtons(e->buttons()), vbShift(e->modifiers()), float(t.x()), float(t.y()));
+    fireMouse(DISPID_Ev_MouseMove, vbButtons(e->buttons()), ui::windowsShiftState(e->modifiers()), float(t.x()),
+              float(t.y()));
 }
 
 void Filmo2::mouseReleaseEvent(QMouseEvent* e) {
     const QPointF t = toTwips(e->position());
-    fireMouse(DISPID_Ev_MouseUp, vbButton(e->button()), vbShift(e->modifiers()), float(t.x()), float(t.y()));
+    fireMouse(DISPID_Ev_MouseUp, vbButton(e->button()), ui::windowsShiftState(e->modifiers()), float(t.x()),
+              float(t.y()));
     const Hit pressed = std::exchange(pressed_, Hit{});
     if (pressed.cell && hitTest(t).cell == pressed.cell) {
         com::Variant name(CurrentFileName());
@@ -748,8 +718,8 @@ void Filmo2::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void Filmo2::keyPressEvent(QKeyEvent* e) {
-    com::Variant code(static_cast<std::int16_t>(virtualKeyCode(e->key()))),
-        shift(static_cast<std::int16_t>(vbShift(e->modifiers())));
+    com::Variant code(static_cast<std::int16_t>(ui::windowsKeyCode(e->key()))),
+        shift(static_cast<std::int16_t>(ui::windowsShiftState(e->modifiers())));
     fireEvent(DISPID_Ev_KeyDown, {com::Variant::typedRef(code), com::Variant::typedRef(shift)});
     if (!e->text().isEmpty()) {
         com::Variant ascii(static_cast<std::int16_t>(e->text().at(0).unicode()));
@@ -758,8 +728,8 @@ void Filmo2::keyPressEvent(QKeyEvent* e) {
 }
 
 void Filmo2::keyReleaseEvent(QKeyEvent* e) {
-    com::Variant code(static_cast<std::int16_t>(virtualKeyCode(e->key()))),
-        shift(static_cast<std::int16_t>(vbShift(e->modifiers())));
+    com::Variant code(static_cast<std::int16_t>(ui::windowsKeyCode(e->key()))),
+        shift(static_cast<std::int16_t>(ui::windowsShiftState(e->modifiers())));
     fireEvent(DISPID_Ev_KeyUp, {com::Variant::typedRef(code), com::Variant::typedRef(shift)});
 }
 

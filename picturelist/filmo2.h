@@ -213,7 +213,4 @@ private:
     std::function<void(std::string_view)> changed_;
 };
 
-// Windows key code of a Qt key (0 when it has none).
-int virtualKeyCode(int qtKey);
-
 }  // namespace dorn::picturelist
