@@ -169,12 +169,17 @@ TEST(FileSetCommit, JournalsThatAreNotWholeOrNameOtherFilesAreNotFollowed) {
         writeFile(dir / "s.Kvj", c.bytes);
         writeFile(dir / "t.Kvl", "another set's file");
         writeFile(dir / "s.Kvl.tmp999999998", "a temporary of a save that is gone");
+        // A save that still runs in another process keeps its temporaries.
+        const std::string running = "s.Kvb.tmp" + std::to_string(::getppid());
+        writeFile(dir / running, "a temporary of a save that runs");
         CMapDataStore back;
         back.Init();
         EXPECT_TRUE(ReadDataFileSet(back, name));
         Files got = filesIn(dir.path());
         EXPECT_EQ(got["t.Kvl"], "another set's file");
+        EXPECT_EQ(got[running], "a temporary of a save that runs");
         got.erase("t.Kvl");
+        got.erase(running);
         EXPECT_TRUE(got == oldSet) << whichSet(got, oldSet, oldSet);
     }
 }
