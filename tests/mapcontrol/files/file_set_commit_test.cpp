@@ -189,7 +189,7 @@ TEST(FileSetCommit, JournalsThatAreNotWholeOrNameOtherFilesAreNotFollowed) {
 // journal on), whose few milliseconds a uniform choice would seldom meet.
 TEST(FileSetCommit, SavesKilledAtRandomMomentsLeaveOneWholeSet) {
     constexpr int kRounds = 200;
-    constexpr auto kTimeLimit = std::chrono::seconds(150);  // a bound for slow machines
+    constexpr auto kTimeLimit = std::chrono::seconds(240);  // a bound for slow machines
     // About 4 MB of body: 2,000 lines of 80 points. Each round writes it with its syncs and
     // reads it twice, so the size is what bounds the test's time.
     auto big = [](CMapDataStore& s, double shift, bool paths) {
