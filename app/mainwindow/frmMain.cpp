@@ -294,34 +294,59 @@ void frmMain::buildToolBars() {
         tb->setFloatable(false);
         tbMain_.push_back(tb);
     }
-    auto sep = [this](int bar) { tbMain_[static_cast<std::size_t>(bar)]->addSeparator(); };
-    addButton(0, "New", "新しいプロジェクトを登録");
-    addButton(0, "Open", "別のプロジェクトを開く");
-    addButton(0, "Save", "Dornファイルに保存");
-    addButton(0, "Import", "地図の取り込み");
-    sep(0);
-    addButton(0, "Print", "定型印刷の実行", "印刷の実行");
-    addButton(1, "Find", "検索");
-    sep(1);
-    addButton(1, "Navi", "ナビゲータ")->setCheckable(true);
-    addButton(1, "Layer", "レイヤ表示")->setCheckable(true);
-    addButton(1, "Data", "データ表示")->setCheckable(true);
-    sep(1);
-    addButton(1, "Total", "集計処理");
-    addButton(1, "Balloon", "属性ﾎﾟｯﾌﾟｱｯﾌﾟ表示")->setCheckable(true);
-    addButton(2, "Ext", "距離計算")->setCheckable(true);
-    addButton(2, "Area", "面積計算")->setCheckable(true);
-    addButton(3, "Attr", "選択モード", "属性表示モード")->setCheckable(true);
-    addButton(3, "Pan", "ドラッグモード")->setCheckable(true);
-    sep(3);
-    addButton(3, "ZoomIn", "拡大");
-    addButton(3, "ZoomOut", "縮小");
-    addButton(3, "RectZoomIn", "範囲拡大");
-    addButton(3, "RectZoomOut", "範囲縮小");
-    addButton(3, "Lens", "部分拡大")->setCheckable(true);
+    // The buttons in their order; a separator stands in front of those marked.
+    struct ButtonRow {
+        int bar;
+        const char* key;
+        const char* tooltip;
+        const char* description;  // "" as the tooltip
+        bool pressable;
+        bool separatorBefore;
+    };
+    static const ButtonRow buttons[] = {
+        {0, "New", "新しいプロジェクトを登録", "", false, false},
+        {0, "Open", "別のプロジェクトを開く", "", false, false},
+        {0, "Save", "Dornファイルに保存", "", false, false},
+        {0, "Import", "地図の取り込み", "", false, false},
+        {0, "Print", "定型印刷の実行", "印刷の実行", false, true},
+        {1, "Find", "検索", "", false, false},
+        {1, "Navi", "ナビゲータ", "", true, true},
+        {1, "Layer", "レイヤ表示", "", true, false},
+        {1, "Data", "データ表示", "", true, false},
+        {1, "Total", "集計処理", "", false, true},
+        {1, "Balloon", "属性ﾎﾟｯﾌﾟｱｯﾌﾟ表示", "", true, false},
+        {2, "Ext", "距離計算", "", true, false},
+        {2, "Area", "面積計算", "", true, false},
+        {3, "Attr", "選択モード", "属性表示モード", true, false},
+        {3, "Pan", "ドラッグモード", "", true, false},
+        {3, "ZoomIn", "拡大", "", false, true},
+        {3, "ZoomOut", "縮小", "", false, false},
+        {3, "RectZoomIn", "範囲拡大", "", false, false},
+        {3, "RectZoomOut", "範囲縮小", "", false, false},
+        {3, "Lens", "部分拡大", "", true, false},
+        {3, "Scale", "縮尺指定", "", false, false},
+        {3, "Selection", "選択反映", "", true, false},
+        {3, "Full", "全体を表示", "", false, true},
+        {3, "Redraw", "再表示", "", false, false},
+        {4, "vadd", "図形の追加", "", true, false},
+        {4, "vmove", "図形の移動", "", true, true},
+        {4, "vcopy", "図形の複製", "", true, false},
+        {4, "vptmove", "頂点の移動", "", true, false},
+        {4, "vptadd", "頂点の追加", "", true, false},
+        {4, "vptdel", "頂点の削除", "", true, false},
+        {4, "vdelete", "図形の削除", "", false, true},
+        {4, "vand", "ポリゴン演算(AND)", "", false, false},
+        {4, "vor", "ポリゴン演算(OR)", "", false, false},
+        {4, "lineor", "ライン分割", "", false, false},
+    };
+    for (const ButtonRow& b : buttons) {
+        if (b.separatorBefore) tbMain_[static_cast<std::size_t>(b.bar)]->addSeparator();
+        QAction* a = addButton(b.bar, b.key, QString::fromUtf8(b.tooltip), QString::fromUtf8(b.description));
+        a->setCheckable(b.pressable);
+    }
     {
         // "Scale": a click opens the scale dialog; its arrow holds the fixed scales.
-        QAction* scale = addButton(3, "Scale", "縮尺指定");
+        QAction* scale = GetToolBarItem("Scale", 0);
         scaleMenu_ = new QMenu(this);
         scaleMenu_->setObjectName("Scale.ButtonMenus");
         for (int d : kScaleDenominators) {
@@ -333,22 +358,6 @@ void frmMain::buildToolBars() {
         scale->setMenu(scaleMenu_);
         scaleButton_ = qobject_cast<QToolButton*>(tbMain_[3]->widgetForAction(scale));
     }
-    addButton(3, "Selection", "選択反映")->setCheckable(true);
-    sep(3);
-    addButton(3, "Full", "全体を表示");
-    addButton(3, "Redraw", "再表示");
-    addButton(4, "vadd", "図形の追加")->setCheckable(true);
-    sep(4);
-    addButton(4, "vmove", "図形の移動")->setCheckable(true);
-    addButton(4, "vcopy", "図形の複製")->setCheckable(true);
-    addButton(4, "vptmove", "頂点の移動")->setCheckable(true);
-    addButton(4, "vptadd", "頂点の追加")->setCheckable(true);
-    addButton(4, "vptdel", "頂点の削除")->setCheckable(true);
-    sep(4);
-    addButton(4, "vdelete", "図形の削除");
-    addButton(4, "vand", "ポリゴン演算(AND)");
-    addButton(4, "vor", "ポリゴン演算(OR)");
-    addButton(4, "lineor", "ライン分割");
     // A pressed button shows the state its procedure keeps; a click runs the procedure.
     for (QToolBar* tb : tbMain_)
         for (QAction* a : tb->actions())
