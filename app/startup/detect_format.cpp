@@ -1,5 +1,6 @@
 #include "app/startup/detect_format.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string_view>
 
@@ -63,8 +64,14 @@ std::string DetectFormat(std::string& path) {
             auto resolved = modFile::CanonicalizePath((modGlobal::AppPath() / path).string(), "");
             if (!exists(resolved)) return {};
             path = resolved;
-        } else if (path.empty() || !exists(path)) {
+        } else if (path.empty()) {
             return {};
+        } else if (!exists(path)) {
+            // A path written with "\" separators names the same file here with "/".
+            std::string slashed = path;
+            std::replace(slashed.begin(), slashed.end(), '\\', '/');
+            if (slashed == path || !exists(slashed)) return {};
+            path = slashed;
         }
     }
     const std::string name = modFile::SplitPath(path);

@@ -198,6 +198,7 @@ TEST(DetectFormat, KindsOfFilesAndFolders) {
         {"{dir}/x.y", "", "{dir}/x.y"},
         {"{dir}/12345/", "", "{dir}/12345/"},
         {"{dir}/none.sim", "", "{dir}/none.sim"},
+        {"{dir}\\A.SIM", "SIMA", "{dir}/A.SIM"},
         {"/nowhere/a,/nowhere/12ab3", "SDF", "/nowhere/a,/nowhere/12ab3"},
     };
     for (const Case& c : cases) {
