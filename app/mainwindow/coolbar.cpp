@@ -210,14 +210,19 @@ void CoolBar::mouseReleaseEvent(QMouseEvent* e) {
         moveBand(dragged, 0, true);
         return;
     }
+    int target = 0;  // moving lays the strip out anew, so nothing of placed_ is held across it
     for (const Placed& pl : placed_)
         if (pl.row == row && pl.index != dragged && pl.rect.center().x() > pos.x()) {
-            // In front of that band, in its row: in front of a row's head it heads the row.
-            const bool heads = position(pl.index) == 1 || band(pl.index).newRow;
-            moveBand(dragged, pl.index, heads);
-            if (heads) setBandNewRow(pl.index, false);
-            return;
+            target = pl.index;
+            break;
         }
+    if (target) {
+        // In front of that band, in its row: in front of a row's head it heads the row.
+        const bool heads = position(target) == 1 || band(target).newRow;
+        moveBand(dragged, target, heads);
+        if (heads) setBandNewRow(target, false);
+        return;
+    }
     // Behind the last band of that row, in front of the head of the next row.
     int last = 0;
     for (const Placed& pl : placed_)

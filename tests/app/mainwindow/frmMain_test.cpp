@@ -217,20 +217,58 @@ TEST(BandLayout, TheCloseWritesTheBandsAsTheUserSeesThem) {
     EXPECT_EQ(cbar(dir, "Index1"), "");
 }
 
-TEST(BandLayout, DraggingAGripMovesTheBand) {
+TEST(BandLayout, DraggingAGripMovesOrResizesTheBand) {
+    // From the default strip (one toolbar a row), the grip of one toolbar dropped somewhere.
+    enum Drop { FirstRowEnd, AboveStrip, BelowStrip, FrontOfRow1 };
+    struct Case {
+        const char* name;
+        int toolbar;
+        Drop drop;
+        std::vector<BandView> bands;
+    } cases[] = {
+        {"behind toolbar 0", 4, FirstRowEnd,
+         {{0, true, false}, {4, true, false}, {1, true, true}, {2, true, true}, {3, true, true}}},
+        {"a row of its own on top", 2, AboveStrip,
+         {{2, true, false}, {0, true, true}, {1, true, true}, {3, true, true}, {4, true, true}}},
+        {"a row of its own below", 0, BelowStrip,
+         {{1, true, false}, {2, true, true}, {3, true, true}, {4, true, true}, {0, true, true}}},
+        {"in front of a row's head", 3, FrontOfRow1,
+         {{0, true, false}, {3, true, true}, {1, true, false}, {2, true, true}, {4, true, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramFolder dir;
+        Window win;
+        CoolBar* bar = win.w.cBar();
+        QWidget* tb = win.w.tbMain(c.toolbar);
+        const QPoint grip(tb->geometry().left() - CoolBar::kGrip + 2, tb->geometry().center().y());
+        QPoint to;
+        switch (c.drop) {
+        case FirstRowEnd: to = QPoint(bar->width() - 5, 5); break;
+        case AboveStrip: to = QPoint(20, -5); break;
+        case BelowStrip: to = QPoint(20, bar->height() + 5); break;
+        case FrontOfRow1: to = QPoint(2, win.w.tbMain(1)->geometry().center().y()); break;
+        }
+        QTest::mousePress(bar, Qt::LeftButton, {}, grip);
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, to);
+        EXPECT_EQ(bandsInOrder(win.w), c.bands);
+    }
+    // Along its own row the grip widens the band in front of it, never below its minimum.
     ProgramFolder dir;
+    test::writeFile(dir / "dornsys.ini",
+                    "[CBar]\r\nIndex1=0\r\nWidth1=3000\r\nVisible1=1\r\nNewRow1=0\r\n"
+                    "Index2=2\r\nWidth2=1500\r\nVisible2=1\r\nNewRow2=0\r\n");
     Window win;
     CoolBar* bar = win.w.cBar();
-    // Toolbar 4's grip (last row) dropped on the first row behind toolbar 0.
-    QWidget* tb4 = win.w.tbMain(4);
-    const QPoint grip(tb4->geometry().left() - CoolBar::kGrip + 2, tb4->geometry().center().y());
+    QWidget* tb2 = win.w.tbMain(2);
+    const QPoint grip(tb2->geometry().left() - CoolBar::kGrip + 2, tb2->geometry().center().y());
     QTest::mousePress(bar, Qt::LeftButton, {}, grip);
-    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(bar->width() - 5, 5));
-    auto bands = bandsInOrder(win.w);
-    ASSERT_EQ(bands.size(), 5u);
-    EXPECT_EQ(bands[0], (BandView{0, true, false}));
-    EXPECT_EQ(bands[1], (BandView{4, true, false}));
-    EXPECT_EQ(bands[2], (BandView{1, true, true}));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, grip + QPoint(40, 0));
+    EXPECT_EQ(bar->bandWidth(1), 200 + 40);
+    QTest::mousePress(bar, Qt::LeftButton, {}, grip + QPoint(40, 0));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(1, grip.y()));
+    EXPECT_EQ(bar->bandWidth(1), bar->band(1).minWidth);
+    EXPECT_EQ(bandsInOrder(win.w), (std::vector<BandView>{{0, true, false}, {2, true, false}}));
 }
 
 TEST(BandLayout, SwitchingOffTheLastToolbarCollapsesTheStrip) {
