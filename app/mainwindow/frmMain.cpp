@@ -881,11 +881,23 @@ void frmMain::SetRunMode(std::int16_t mode) {
             k.put_RunMode(10);
             BaseRunMode = 10;
             break;
-        case 101:
+        case 101: {
+            QApplication::processEvents();
+            setCursor(Qt::CrossCursor);
             // The figure goes into the layer selected in the layer panel; with none selected
             // the mode is shown and no editor starts.
-            QApplication::processEvents();
+            const std::string node = selectedTreeKey_ ? selectedTreeKey_() : std::string();
+            if (node.empty()) break;
+            const std::int32_t i = modFunc::FindLayerIndexByName(vb::Mid(node, 9));
+            if (i < 1 || i > modGlobal::Layers.UBound()) {
+                modFunc::ShowErrorMessage("インデックスが有効範囲にありません。", 9);
+                return;
+            }
+            const LayerEntry& layer = modGlobal::Layers[static_cast<std::size_t>(i)];
+            if (k.KvrGetLayDatCnt(layer.Code, 0) == 0) k.KvrAddLayer(layer.Code, 0, layer.Type, 0);
+            k.KvrDatEditor(layer.Code, 0, k.KvrGetFreeDatID(layer.Code, 0, 0), 100);
             break;
+        }
         default: k.KvrDatEditor("", 0, -1, mode); break;
         }
         if (row->cross) setCursor(Qt::CrossCursor);

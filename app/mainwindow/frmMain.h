@@ -4,6 +4,7 @@
 // control, the band layout kept in dornsys.ini, the layout on resize and the keyboard.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -119,6 +120,9 @@ public:
     // The lens window comes from the attribute pane's code; without one the lens commands
     // stay disabled.
     void setLensWindow(LensWindow* lens);
+    // The key of the node selected in the layer panel's tree ("Feature." and a layer's full
+    // name), empty when none; the add mode draws into that layer.
+    void setSelectedTreeKey(std::function<std::string()> key) { selectedTreeKey_ = std::move(key); }
     // The client area in twips (1,440 an inch).
     double twipsPerPixelX() const;
     double twipsPerPixelY() const;
@@ -157,6 +161,7 @@ private:
     QMenu* scaleMenu_ = nullptr;
     QToolButton* scaleButton_ = nullptr;
     LensWindow* lens_ = nullptr;
+    std::function<std::string()> selectedTreeKey_;
     bool arranging_ = false;
     // The key press last handled and the widget it was last seen at: Qt hands a press on
     // from the focus widget to its parents, and each hand-on passes the filter again.

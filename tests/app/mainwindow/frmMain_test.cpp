@@ -541,3 +541,56 @@ TEST(Commands, TheLensFollowsItsMenuItemAndButton) {
 
 }  // namespace
 }  // namespace dorn::mainwindow
+
+namespace dorn::mainwindow {
+namespace {
+
+TEST(RunModes, AddModeDrawsIntoTheLayerSelectedInTheTree) {
+    ProgramFolder dir;
+    Window win;
+    auto& w = win.w;
+    auto* c = w.control();
+    modGlobal::Layers.reset();
+    LayerEntry road;
+    road.Code = "L1";
+    road.Name = "交通.道路";
+    road.Type = 2;
+    modGlobal::Layers.append(road);
+    LayerEntry empty;
+    empty.Code = "L2";
+    empty.Name = "空";
+    empty.Type = 1;
+    modGlobal::Layers.append(empty);
+    c->KvrAddLayer("L1", 0, 2, 0);
+    const double xs[] = {0, 10}, ys[] = {0, 10}, zs[] = {0, 0};
+    for (int id = 1; id <= 7; ++id) c->KvrAddDatEx("L1", 0, id, 0, xs, ys, zs);
+
+    std::string node;
+    w.setSelectedTreeKey([&] { return node; });
+    w.SetRunMode(101);  // nothing selected: the mode shows, no editor
+    EXPECT_EQ(w.CurrentRunMode, 101);
+    EXPECT_EQ(w.statusPanel(3)->text().toStdString(), "[図形編集モード]追加");
+    EXPECT_EQ(c->editState().code, "");
+
+    node = "Feature.交通.道路";
+    w.SetRunMode(101);
+    EXPECT_EQ(c->editState().code, "L1");
+    EXPECT_EQ(c->editState().datID, 8);
+    // A layer without group 0 gets it first.
+    node = "Feature.空";
+    w.SetRunMode(101);
+    EXPECT_EQ(c->editState().code, "L2");
+    EXPECT_EQ(c->editState().datID, 1);
+    EXPECT_EQ(c->KvrGetLayDatCnt("L2", 0), 0);
+    // A node that names no layer: the error box, and the mode stays as it was.
+    w.SetRunMode(0);
+    node = "Feature.なし";
+    w.SetRunMode(101);
+    ASSERT_EQ(win.rec.boxes().size(), 1u);
+    EXPECT_EQ(win.rec.boxes()[0].title, "エラーメッセージ");
+    EXPECT_EQ(w.CurrentRunMode, 0);
+    modGlobal::Layers.reset();
+}
+
+}  // namespace
+}  // namespace dorn::mainwindow
