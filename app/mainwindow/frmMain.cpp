@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,6 +23,9 @@
 #include <QToolButton>
 
 #include "app/mainwindow/coolbar.h"
+#include "app/mainwindow/measures/frmScale.h"
+#include "app/mainwindow/measures/modScale.h"
+#include "app/startup/dialogs/frmAbout.h"
 #include "app/startup/modDB.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
@@ -512,10 +516,45 @@ void frmMain::enableWired() {
     });
     // The fixed scales work; a click on the button itself opens the scale dialog, which
     // comes later: until then the arrow and the click both open the list.
-    QAction* scale = GetToolBarItem("Scale", 0);
-    scale->setEnabled(true);
-    if (scaleButton_) scaleButton_->setPopupMode(QToolButton::InstantPopup);
+    wire(GetToolBarItem("Scale", 0), [this] { ShowScaleDialog(); });
+    if (scaleButton_) scaleButton_->setPopupMode(QToolButton::MenuButtonPopup);
+    wire(items_["mnuMapScale"], [this] { ShowScaleDialog(); });
+    wire(items_["mnuHelpAbout"], [this] { ShowAbout(); });
+    picVer_->installEventFilter(this);
 }
+
+void frmMain::ShowScaleDialog() {
+    frmScale dialog(this);
+    dialog.ScaleText = QString::fromStdString(modScale::ScaleTextOfZoom(kvCtrl_->get_Zoom()));
+    dialog.exec();
+    modScale::ApplyScaleText(*kvCtrl_, dialog.Accepted, dialog.ScaleText.toStdString());
+}
+
+void frmMain::ShowAbout() {
+    frmAbout about(this);
+    about.exec();
+}
+
+// ---- the project file's view of the window ------------------------------------------------
+
+void frmMain::setCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
+std::int16_t frmMain::scaleBarMode() const { return kvCtrl_->get_ScaleBarMode(); }
+void frmMain::setScaleBarMode(std::int16_t mode) { kvCtrl_->put_ScaleBarMode(mode); }
+double frmMain::zoom() const { return kvCtrl_->get_Zoom(); }
+void frmMain::setZoom(double zoom) { kvCtrl_->put_Zoom(vb::CLng(zoom)); }
+void frmMain::showWindow() { show(); }
+void frmMain::processEvents() { QApplication::processEvents(); }
+void frmMain::jumpTo(double x, double y) { kvCtrl_->KvrMapJumpToXY(x, y); }
+
+std::pair<double, double> frmMain::viewCentre() const {
+    // Half the control's size, in pixels rounded half to even, as the keys take the centre.
+    const auto px = static_cast<std::int32_t>(vb::roundHalfEven(control_->width() / 2.0));
+    const auto py = static_cast<std::int32_t>(vb::roundHalfEven(control_->height() / 2.0));
+    return {kvCtrl_->KvrGetScreenPosX(px), kvCtrl_->KvrGetScreenPosY(py)};
+}
+
+void frmMain::setZoomText(const std::string& text) { statusPanel(2)->setText(QString::fromStdString(text)); }
+void frmMain::setProjectIcon(const std::string& path) { setWindowIcon(QIcon(QString::fromStdString(path))); }
 
 void frmMain::setLensWindow(LensWindow* lens) {
     lens_ = lens;
@@ -737,6 +776,11 @@ void frmMain::closeEvent(QCloseEvent* e) {
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == picVer_ && e->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        ShowAbout();
+        return true;
+    }
     if (e->type() == QEvent::KeyPress && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
         auto* k = static_cast<QKeyEvent*>(e);
         // A press travels from the focus widget up to the window; it is handled once.

@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include "app/startup/project_window.h"
 #include "common/com/dispatch.h"
 #include "mapcontrol/view/control/ikelvra4.h"
 
@@ -62,7 +63,7 @@ MainLayout ComputeMainLayout(const MainLayoutInput& in);
 // The Windows virtual-key code of a key press (keypad keys only with Num Lock on).
 int VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);
 
-class frmMain : public QMainWindow {
+class frmMain : public QMainWindow, public ProjectWindow {
     Q_OBJECT
 public:
     explicit frmMain(QWidget* parent = nullptr);
@@ -94,6 +95,27 @@ public:
     void ToggleRasterMode();
     // A choice of the scale drop-down, by its key ("scale_x2500").
     void ChooseScale(const std::string& key);
+    // The scale dialog (modal) and what its answer does to the map.
+    void ShowScaleDialog();
+    // The About box (modal): the Help menu and a click on the version picture.
+    void ShowAbout();
+
+    // ---- what the project file reads from and writes into the window ----
+    void setCaption(const std::string& caption) override;
+    std::int16_t scaleBarMode() const override;
+    void setScaleBarMode(std::int16_t mode) override;
+    double zoom() const override;
+    void setZoom(double zoom) override;
+    bool scaleFlag() const override { return scaleFlag_; }
+    void setScaleFlag(bool on) override { scaleFlag_ = on; }
+    bool xyCurFlag() const override { return xyCurFlag_; }
+    void setXYCurFlag(bool on) override { xyCurFlag_ = on; }
+    void showWindow() override;
+    void processEvents() override;
+    void jumpTo(double x, double y) override;
+    std::pair<double, double> viewCentre() const override;
+    void setZoomText(const std::string& text) override;
+    void setProjectIcon(const std::string& path) override;
 
     // ---- members of the window ----
     bool StartupOpenPending = false;
@@ -162,6 +184,8 @@ private:
     QToolButton* scaleButton_ = nullptr;
     LensWindow* lens_ = nullptr;
     std::function<std::string()> selectedTreeKey_;
+    bool scaleFlag_ = false;
+    bool xyCurFlag_ = false;
     bool arranging_ = false;
     // The key press last handled and the widget it was last seen at: Qt hands a press on
     // from the focus widget to its parents, and each hand-on passes the filter again.

@@ -9,7 +9,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QStatusBar>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include "app/mainwindow/coolbar.h"
@@ -501,7 +503,7 @@ TEST(Commands, TheWiredOnesActTheOthersAreDisabled) {
     EXPECT_EQ(c->rectZoomMode(), 20);
     // Commands that come with later work are disabled, never silent.
     for (const char* name : {"mnuFileNew", "mnuFileOpen", "mnuSaveDorn", "mnuEditVectorDelete", "mnMapZoomIn",
-                             "mnMapLens", "mnuHelpAbout", "mnuMapFull"})
+                             "mnMapLens", "mnuHelpView", "mnuMapFull"})
         EXPECT_FALSE(w.menuItem(name)->isEnabled()) << name;
     for (const char* key : {"New", "Save", "ZoomIn", "Lens", "Full", "vdelete", "lineor"})
         EXPECT_FALSE(w.GetToolBarItem(key, 0)->isEnabled()) << key;
@@ -590,6 +592,85 @@ TEST(RunModes, AddModeDrawsIntoTheLayerSelectedInTheTree) {
     EXPECT_EQ(win.rec.boxes()[0].title, "エラーメッセージ");
     EXPECT_EQ(w.CurrentRunMode, 0);
     modGlobal::Layers.reset();
+}
+
+}  // namespace
+}  // namespace dorn::mainwindow
+
+#include "app/mainwindow/measures/frmScale.h"
+#include "app/startup/dialogs/frmAbout.h"
+
+namespace dorn::mainwindow {
+namespace {
+
+// Answers the next modal dialog of type D with f once it is up.
+template <class D>
+void answerModal(std::function<void(D&)> f, bool* seen) {
+    QTimer::singleShot(0, [f, seen] {
+        auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+        *seen = d != nullptr;
+        if (d) f(*d);
+        else if (QWidget* other = QApplication::activeModalWidget()) other->close();
+    });
+}
+
+TEST(Commands, TheScaleDialogSetsTheZoomWithinItsBound) {
+    ProgramFolder dir;
+    Window win;
+    auto* c = win.w.control();
+    bool seen = false;
+    answerModal<frmScale>(
+        [](frmScale& d) {
+            EXPECT_EQ(d.xText->text(), "25000");
+            d.xText->setText("60000000");
+            d.xOK->click();
+        },
+        &seen);
+    win.w.menuItem("mnuMapScale")->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(c->get_Zoom(), 50000000);
+    // The toolbar button opens the same dialog; cancelled, nothing changes.
+    answerModal<frmScale>(
+        [](frmScale& d) {
+            d.xText->setText("800");
+            d.xCancel->click();
+        },
+        &seen);
+    win.w.GetToolBarItem("Scale", 0)->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(c->get_Zoom(), 50000000);
+}
+
+TEST(Commands, TheVersionPictureOpensTheAboutBox) {
+    ProgramFolder dir;
+    Window win;
+    bool seen = false;
+    answerModal<frmAbout>([](frmAbout& d) { d.reject(); }, &seen);
+    QTest::mouseClick(win.w.picVer(), Qt::LeftButton);
+    EXPECT_TRUE(seen);
+    seen = false;
+    answerModal<frmAbout>([](frmAbout& d) { d.reject(); }, &seen);
+    win.w.menuItem("mnuHelpAbout")->trigger();
+    EXPECT_TRUE(seen);
+}
+
+TEST(MainWindow, TheProjectFileReadsIntoTheWindow) {
+    ProgramFolder dir;
+    test::writeFile(dir / "a.kvp",
+                    *text::utf8ToCp932("[Project]\r\nName=河川\r\nZoom=2500\r\nDatum=1\r\nCoodType=9\r\n[MainWindow]\r\nTitle=Dorn\r\nScaleBar=1\r\nScale=1\r\n"));
+    Window win;
+    modFunc::LoadProjectFile((dir / "a.kvp").string(), win.w);
+    EXPECT_EQ(win.w.windowTitle().toStdString(), "河川 - Dorn");
+    EXPECT_EQ(win.w.control()->get_Zoom(), 2500);
+    EXPECT_EQ(win.w.control()->get_ScaleBarMode(), 1);
+    EXPECT_TRUE(win.w.scaleFlag());
+    EXPECT_EQ(win.w.statusPanel(2)->text().toStdString(), "1 : 2500");
+    // The view centre the file will store is the one the window shows.
+    win.w.jumpTo(1234.0, -567.0);
+    const auto [x, y] = win.w.viewCentre();
+    const double pixel = win.w.control()->KvrGetScreenPosX(1) - win.w.control()->KvrGetScreenPosX(0);
+    EXPECT_NEAR(x, 1234.0, pixel);
+    EXPECT_NEAR(y, -567.0, pixel);
 }
 
 }  // namespace
