@@ -24,17 +24,21 @@ bool intersects(const IntRect& a, const IntRect& b) {
            std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
 }
 
-// Normalised, grown by one, empty sides widened, made relative to (vl, vt).
+// A culling box in 64 bits: normalised and grown by one on every side.
+struct Box64 {
+    std::int64_t l, t, r, b;
+};
+Box64 grownBox(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b) {
+    if (l > r) std::swap(l, r);
+    if (t > b) std::swap(t, b);
+    return Box64{l - 1, t - 1, r + 1, b + 1};
+}
+
+// Normalised, grown by one, made relative to (vl, vt).
 IntRect cullBox(double l, double t, double r, double b, std::int64_t vl, std::int64_t vt) {
-    std::int64_t L = CMapDataStore::TruncToInt(l), T = CMapDataStore::TruncToInt(t);
-    std::int64_t R = CMapDataStore::TruncToInt(r), B = CMapDataStore::TruncToInt(b);
-    if (L > R) std::swap(L, R);
-    if (T > B) std::swap(T, B);
-    L -= 1;
-    T -= 1;
-    R += 1;
-    B += 1;
-    return saturatedRect(L - vl, T - vt, R - vl, B - vt);
+    const Box64 g = grownBox(CMapDataStore::TruncToInt(l), CMapDataStore::TruncToInt(t), CMapDataStore::TruncToInt(r),
+                             CMapDataStore::TruncToInt(b));
+    return saturatedRect(g.l - vl, g.t - vt, g.r - vl, g.b - vt);
 }
 
 }  // namespace
@@ -78,13 +82,10 @@ int CMapDrawer::UpdateInViewFlags(std::int32_t l, std::int32_t t, std::int32_t r
         vr = icx + std::abs(mxx);
         vb = icy + std::abs(mxy);
     }
-    if (vl > vr) std::swap(vl, vr);
-    if (vt > vb) std::swap(vt, vb);
-    vl -= 1;
-    vt -= 1;
-    vr += 1;
-    vb += 1;
-    const IntRect V = saturatedRect(0, 0, vr - vl, vb - vt);
+    const Box64 w = grownBox(vl, vt, vr, vb);
+    vl = w.l;
+    vt = w.t;
+    const IntRect V = saturatedRect(0, 0, w.r - vl, w.b - vt);
 
     const int count = store_.GetIndexCount();
     for (int i = 0; i < count; ++i) {
