@@ -168,18 +168,22 @@ void MapBuffers::ScrollRedraw(QPainter& target, QSize client, double ox, double 
     frame_.scrollOffsetX += ex - sx;
     frame_.scrollOffsetY += ey - sy;
 
+    // A move of more than the window leaves nothing of the old image: shifts and strips are
+    // held to one pixel past the window, so far origins cannot overflow the pixel sums.
+    auto held = [](std::int64_t v, int size) { return static_cast<int>(std::clamp<std::int64_t>(v, -size - 1, size + 1)); };
+    const int px = held(sx, w), py = held(sy, h);
     int xs = 0, xw = w, ys = 0, yh = h;
     if (frame_.viewOriginX > ox) {
-        xs = w - sx;
-        xw = sx;
+        xs = w - px;
+        xw = px;
     } else if (frame_.viewOriginX < ox) {
-        xw = CMapDataStore::RoundToLong((ox - frame_.viewOriginX) * pm / zoom);
+        xw = held(CMapDataStore::RoundToLong((ox - frame_.viewOriginX) * pm / zoom), w);
     }
     if (frame_.viewOriginY > oy) {
-        ys = h - sy;
-        yh = sy;
+        ys = h - py;
+        yh = py;
     } else if (frame_.viewOriginY < oy) {
-        yh = CMapDataStore::RoundToLong((oy - frame_.viewOriginY) * pm / zoom);
+        yh = held(CMapDataStore::RoundToLong((oy - frame_.viewOriginY) * pm / zoom), h);
     }
     const QRect clip(0, 0, w, h);
     const QRect stripX(xs, 0, xw, h), stripY(0, ys, w, yh);
@@ -188,7 +192,7 @@ void MapBuffers::ScrollRedraw(QPainter& target, QSize client, double ox, double 
         cp.setClipRect(clip);
         const QImage before = composite_.copy(clip);
         cp.setCompositionMode(QPainter::CompositionMode_Source);
-        cp.drawImage(QPoint(-sx, -sy), before);
+        cp.drawImage(QPoint(-px, -py), before);
         cp.fillRect(stripX, Qt::white);
         cp.fillRect(stripY, Qt::white);
         cp.setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -3,8 +3,12 @@
 
 #include "render_fixture.h"
 
+#include "mapcontrol/files/file_set.h"
+#include "tests/support/test_paths.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 
 namespace dorn::mapcontrol::test {
@@ -80,6 +84,39 @@ TEST(CullRange, FarOriginsAreCulledAndTheRestDraws) {
         EXPECT_LE(s.buffers.cullWindow.left, s.buffers.cullWindow.right);
         EXPECT_EQ(g.inView, c.farVisible ? 1 : 0);
     }
+}
+
+// One changed value in a saved set's ".Kvm" puts a group's origin at -3.1e183: the set
+// still reads and draws, the group culled and the rest of the map drawn.
+TEST(CullRange, DamagedGroupOriginFromAFile) {
+    dorn::test::TempDir dir;
+    const std::string name = (dir / "damaged.Kvb").string();
+    {
+        Scene s;
+        squareAt(s, "FAR", 1234.5, 0, 1);
+        squareAt(s, "NEAR", 0, 0, 2);
+        ASSERT_TRUE(files::WriteDataFileSet(s.store, name, "1.10"));
+    }
+    const auto kvm = dir / "damaged.Kvm";
+    std::string bytes = dorn::test::readFile(kvm);
+    const double from = 1234.5, to = -3.1e183;
+    char pattern[8], damage[8];
+    std::memcpy(pattern, &from, 8);
+    std::memcpy(damage, &to, 8);
+    const auto at = bytes.find(std::string(pattern, 8));
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 8, std::string(damage, 8));
+    dorn::test::writeFile(kvm, bytes);
+
+    Scene s;
+    ASSERT_TRUE(files::ReadDataFileSet(s.store, name));
+    const GroupRecord& far = s.store.group(s.store.FindGroupSlot("FAR", 1));
+    ASSERT_EQ(far.originX, to);
+    const QImage img = s.draw();
+    EXPECT_LE(s.buffers.cullWindow.left, s.buffers.cullWindow.right);
+    EXPECT_EQ(far.inView, 0);
+    EXPECT_EQ(s.store.group(s.store.FindGroupSlot("NEAR", 1)).inView, 1);
+    EXPECT_GT(inkPixels(img, 0, 0), 0);
 }
 
 // A rotated view turns its window's corners; far origins of view or group stay culled.
