@@ -1,0 +1,681 @@
+#include "common/ui/grid.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+#include "common/ui/fonts.h"
+#include "common/ui/grid_model.h"
+
+namespace dorn::ui {
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+constexpr int kColumnPadding = 4;  // pixels around the text of a column
+constexpr double kDefaultColWidth = 8;
+
+// Accepts numbers with at most `decimals` decimals; a value beyond the range on the side
+// that more typing cannot mend is refused outright.
+class FloatValidator : public QValidator {
+public:
+    FloatValidator(int decimals, double min, double max, QObject* parent)
+        : QValidator(parent), decimals_(decimals), min_(min), max_(max) {}
+    State validate(QString& input, int&) const override {
+        if (input.isEmpty()) return Acceptable;
+        static const QRegularExpression shape(QStringLiteral("^-?[0-9]*(\\.[0-9]*)?$"));
+        if (!shape.match(input).hasMatch()) return Invalid;
+        if (input.startsWith(QLatin1Char('-')) && min_ >= 0) return Invalid;
+        const int dot = input.indexOf('.');
+        if (dot >= 0 && input.size() - dot - 1 > decimals_) return Invalid;
+        bool ok = false;
+        const double v = input.toDouble(&ok);
+        if (!ok) return Intermediate;
+        if (v > max_ && v >= 0) return Invalid;
+        if (v < min_ && v < 0) return Invalid;
+        return v < min_ || v > max_ ? Intermediate : Acceptable;
+    }
+
+private:
+    int decimals_;
+    double min_, max_;
+};
+
+}  // namespace
+
+class GridDelegate : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(Grid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const CellStyle& s = style(index);
+        if (s.kind == CellKind::ComboList) {
+            auto* box = new QComboBox(parent);
+            box->addItems(s.items);
+            box->setFont(grid_->font());
+            // A pick is the user's edit: commit at once, as a list cell has nothing to type.
+            QObject::connect(box, &QComboBox::activated, box, [this, box] {
+                emit const_cast<GridDelegate*>(this)->commitData(box);
+                emit const_cast<GridDelegate*>(this)->closeEditor(box);
+            });
+            return box;
+        }
+        auto* edit = qobject_cast<QLineEdit*>(QStyledItemDelegate::createEditor(parent, option, index));
+        if (!edit) edit = new QLineEdit(parent);
+        if (s.kind == CellKind::Integer) {
+            static const QRegularExpression whole(QStringLiteral("^-?[0-9]*$"));
+            edit->setValidator(new QRegularExpressionValidator(whole, edit));
+        } else if (s.kind == CellKind::Float) {
+            edit->setValidator(new FloatValidator(s.decimals, s.min, s.max, edit));
+        }
+        return edit;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            box->setCurrentIndex(style(index).items.indexOf(index.data(Qt::EditRole).toString()));
+            if (box->isVisible()) QTimer::singleShot(0, box, &QComboBox::showPopup);
+            return;
+        }
+        if (auto* edit = qobject_cast<QLineEdit*>(editor)) edit->setText(index.data(Qt::EditRole).toString());
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            model->setData(index, box->currentIndex() < 0 ? QString() : box->currentText(), Qt::EditRole);
+            return;
+        }
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        if (!edit || !edit->hasAcceptableInput()) return;  // an unfinished number keeps the old value
+        QString text = edit->text();
+        const CellStyle& s = style(index);
+        if (s.kind == CellKind::Float && !text.isEmpty()) text = QString::number(text.toDouble(), 'f', s.decimals);
+        model->setData(index, text, Qt::EditRole);
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const CellStyle& s = style(index);
+        if (s.kind == CellKind::Button) {
+            QStyleOptionButton b;
+            b.rect = option.rect.adjusted(1, 1, -1, -1);
+            b.text = s.caption;
+            b.fontMetrics = option.fontMetrics;
+            b.state = QStyle::State_Enabled;
+            b.state |= index == grid_->pressedIndex() ? QStyle::State_Sunken : QStyle::State_Raised;
+            grid_->style()->drawControl(QStyle::CE_PushButton, &b, p, grid_);
+            return;
+        }
+        QStyledItemDelegate::paint(p, option, index);
+        if (s.kind == CellKind::ComboList && !s.locked) {
+            QStyleOption arrow;
+            const int w = std::min(option.rect.height(), 14);
+            arrow.rect = QRect(option.rect.right() - w, option.rect.top(), w, option.rect.height());
+            arrow.palette = option.palette;
+            arrow.state = QStyle::State_Enabled;
+            grid_->style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, p, grid_);
+        }
+    }
+
+private:
+    const CellStyle& style(const QModelIndex& index) const {
+        return grid_->gridModel()->style(index.column() + 1, index.row() + 1);
+    }
+    Grid* grid_;
+};
+
+Grid::Grid(QWidget* parent) : QTableView(parent), model_(new GridModel(this)) {
+    setModel(model_);
+    setItemDelegate(new GridDelegate(this));
+    setEditTriggers(DoubleClicked | SelectedClicked | EditKeyPressed | AnyKeyPressed);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setMinimumSectionSize(1);
+    widths_.assign(1, kDefaultColWidth);
+    setSelectMode(SelectMode::Block);
+    applyColumnWidths();
+    connect(qApp, &QApplication::focusChanged, this, &Grid::onFocusChanged);
+}
+
+Grid::~Grid() = default;
+
+int Grid::maxRows() const { return model_->rows(); }
+int Grid::maxCols() const { return model_->cols(); }
+
+// A grid with cells always has an active cell, (1, 1) until it is moved.
+void Grid::ensureActiveCell() {
+    if (!model_->bulk() && !currentIndex().isValid() && model_->rows() > 0 && model_->cols() > 0)
+        selectionModel()->setCurrentIndex(model_->index(0, 0), QItemSelectionModel::NoUpdate);
+}
+
+void Grid::setMaxRows(int rows) {
+    model_->setRows(rows);
+    ensureActiveCell();
+}
+
+void Grid::setMaxCols(int cols) {
+    model_->setCols(cols);
+    widths_.resize(std::size_t(model_->cols()) + 1, kDefaultColWidth);
+    if (!model_->bulk()) applyColumnWidths();
+    ensureActiveCell();
+}
+
+QString Grid::text(int col, int row) const {
+    return model_->valid(col, row) ? model_->cell(col, row).text : QString();
+}
+
+void Grid::setText(int col, int row, const QString& text) { model_->setText(col, row, text); }
+
+CellKind Grid::cellKind(int col, int row) const {
+    return model_->valid(col, row) ? model_->style(col, row).kind : CellKind::Edit;
+}
+
+void Grid::setStaticText(const CellRange& r) {
+    model_->restyle(r, [](CellStyle& s) { s.kind = CellKind::StaticText; });
+}
+void Grid::setEditText(const CellRange& r) {
+    model_->restyle(r, [](CellStyle& s) { s.kind = CellKind::Edit; });
+}
+void Grid::setInteger(const CellRange& r) {
+    model_->restyle(r, [](CellStyle& s) { s.kind = CellKind::Integer; });
+}
+void Grid::setFloat(const CellRange& r, int decimals, double min, double max) {
+    model_->restyle(r, [&](CellStyle& s) {
+        s.kind = CellKind::Float;
+        s.decimals = std::clamp(decimals, 0, 15);
+        s.min = min;
+        s.max = max;
+    });
+}
+void Grid::setButton(const CellRange& r, const QString& caption) {
+    model_->restyle(r, [&](CellStyle& s) {
+        s.kind = CellKind::Button;
+        s.caption = caption;
+    });
+}
+void Grid::setComboList(const CellRange& r, const QString& tabSeparatedItems) {
+    const QStringList items = tabSeparatedItems.isEmpty() ? QStringList() : tabSeparatedItems.split('\t');
+    model_->restyle(r, [&](CellStyle& s) {
+        s.kind = CellKind::ComboList;
+        s.items = items;
+    });
+}
+
+QStringList Grid::comboItems(int col, int row) const {
+    return model_->valid(col, row) ? model_->style(col, row).items : QStringList();
+}
+
+int Grid::comboIndex(int col, int row) const {
+    if (!model_->valid(col, row)) return -1;
+    const CellStyle& s = model_->style(col, row);
+    if (s.kind != CellKind::ComboList) return -1;
+    const QString& t = model_->cell(col, row).text;
+    return t.isEmpty() ? -1 : int(s.items.indexOf(t));
+}
+
+void Grid::setComboIndex(int col, int row, int index) {
+    if (!model_->valid(col, row)) return;
+    const QStringList& items = model_->style(col, row).items;
+    model_->setText(col, row, index >= 0 && index < items.size() ? items[index] : QString());
+}
+
+bool Grid::isLocked(int col, int row) const { return model_->valid(col, row) && model_->style(col, row).locked; }
+void Grid::setLocked(const CellRange& r, bool locked) {
+    model_->restyle(r, [&](CellStyle& s) { s.locked = locked; });
+}
+
+QColor Grid::foreColor(int col, int row) const {
+    if (!model_->valid(col, row)) return {};
+    const CellStyle& s = model_->style(col, row);
+    return s.hasFore ? QColor::fromRgb(s.fore) : palette().color(QPalette::Text);
+}
+QColor Grid::backColor(int col, int row) const {
+    if (!model_->valid(col, row)) return {};
+    const CellStyle& s = model_->style(col, row);
+    return s.hasBack ? QColor::fromRgb(s.back) : palette().color(QPalette::Base);
+}
+void Grid::setForeColor(const CellRange& r, const QColor& c) {
+    model_->restyle(r, [&](CellStyle& s) {
+        s.hasFore = c.isValid();
+        s.fore = c.isValid() ? c.rgb() : 0;
+    });
+}
+void Grid::setBackColor(const CellRange& r, const QColor& c) {
+    model_->restyle(r, [&](CellStyle& s) {
+        s.hasBack = c.isValid();
+        s.back = c.isValid() ? c.rgb() : 0;
+    });
+}
+bool Grid::isUnderlined(int col, int row) const { return model_->valid(col, row) && model_->style(col, row).underline; }
+void Grid::setUnderline(const CellRange& r, bool on) {
+    model_->restyle(r, [&](CellStyle& s) { s.underline = on; });
+}
+CellAlign Grid::alignment(int col, int row) const {
+    return model_->valid(col, row) ? model_->style(col, row).align : CellAlign::Default;
+}
+void Grid::setAlignment(const CellRange& r, CellAlign a) {
+    model_->restyle(r, [&](CellStyle& s) { s.align = a; });
+}
+
+double Grid::colWidth(int col) const {
+    return col >= 0 && col < int(widths_.size()) ? widths_[col] : 0;
+}
+
+void Grid::setColWidth(int col, double units) {
+    if (col < 0 || col >= int(widths_.size())) return;
+    widths_[col] = std::max(units, 0.0);
+    if (!model_->bulk()) applyColumnWidths();
+}
+
+static double charPixels(const QWidget* w) { return std::max(1, w->fontMetrics().horizontalAdvance(QLatin1Char('0'))); }
+
+double Grid::twipsToColWidth(int twips) const {
+    return std::max(0.0, (double(twips) / kTwipsPerPixel - kColumnPadding) / charPixels(this));
+}
+
+int Grid::colWidthToTwips(double units) const {
+    return units <= 0 ? 0 : int(std::lround(units * charPixels(this)) + kColumnPadding) * kTwipsPerPixel;
+}
+
+void Grid::applyColumnWidths() {
+    const double px = charPixels(this);
+    for (int c = 1; c < int(widths_.size()) && c <= model_->cols(); ++c) {
+        const bool hide = widths_[c] == 0;
+        setColumnHidden(c - 1, hide);
+        if (!hide) setColumnWidth(c - 1, int(std::lround(widths_[c] * px)) + kColumnPadding);
+    }
+    verticalHeader()->setVisible(widths_[0] != 0);
+    if (widths_[0] != 0) verticalHeader()->setFixedWidth(int(std::lround(widths_[0] * px)) + kColumnPadding);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+}
+
+void Grid::setFontName(const QString& storedName, double pointSize) {
+    QFont f(QString::fromStdString(substituteFontFamily(storedName.toStdString())));
+    if (pointSize > 0) f.setPointSizeF(pointSize);
+    setFont(f);
+    horizontalHeader()->setFont(f);
+    verticalHeader()->setFont(f);
+    applyColumnWidths();
+}
+
+void Grid::setRedraw(bool on) {
+    if (on == redraw_) return;
+    redraw_ = on;
+    if (!on) {
+        savedCol_ = activeCol();
+        savedRow_ = activeRow();
+        savedRows_.clear();
+        if (selectMode_ == SelectMode::MultiRow)
+            for (const QModelIndex& i : selectionModel()->selectedRows()) savedRows_.push_back(i.row() + 1);
+        setUpdatesEnabled(false);
+        model_->beginBulk();
+        return;
+    }
+    const Block keep = block_;
+    model_->endBulk();
+    applyColumnWidths();
+    if (model_->rows() > 0 && model_->cols() > 0)
+        selectionModel()->setCurrentIndex(model_->index(std::clamp(savedRow_, 1, model_->rows()) - 1,
+                                                        std::clamp(savedCol_, 1, model_->cols()) - 1),
+                                          QItemSelectionModel::NoUpdate);
+    if (selectMode_ == SelectMode::MultiRow) {
+        for (int r : savedRows_) setRowSelected(r, true);
+    } else if (keep.set) {
+        block_ = keep;
+        applyBlockToView();
+    }
+    setUpdatesEnabled(true);
+    viewport()->update();
+}
+
+void Grid::clear() { model_->clearData(); }
+void Grid::deleteRows(int row, int count) { model_->deleteRows(row, count); }
+void Grid::deleteCols(int col, int count) { model_->deleteCols(col, count); }
+
+int Grid::activeCol() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.column() + 1 : (model_->bulk() ? savedCol_ : 1);
+}
+int Grid::activeRow() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() + 1 : (model_->bulk() ? savedRow_ : 1);
+}
+
+void Grid::setActiveCell(int col, int row) {
+    if (model_->bulk()) {
+        savedCol_ = col;
+        savedRow_ = row;
+        return;
+    }
+    if (col < 1 || row < 1 || col > model_->cols() || row > model_->rows()) return;
+    const QModelIndex i = model_->index(row - 1, col - 1);
+    selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
+    scrollTo(i);
+}
+
+void Grid::setSelectMode(SelectMode m) {
+    selectMode_ = m;
+    if (m == SelectMode::MultiRow) {
+        setSelectionBehavior(SelectRows);
+        setSelectionMode(MultiSelection);
+    } else {
+        setSelectionBehavior(SelectItems);
+        setSelectionMode(ContiguousSelection);
+    }
+    clearSelection();
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &Grid::syncBlockFromView,
+            Qt::UniqueConnection);
+}
+
+void Grid::syncBlockFromView() {
+    if (settingBlock_ || model_->bulk()) return;
+    const QItemSelection sel = selectionModel()->selection();
+    if (sel.isEmpty()) {
+        block_.set = false;
+        return;
+    }
+    int top = INT_MAX, left = INT_MAX, bottom = -1, right = -1;
+    for (const QItemSelectionRange& r : sel) {
+        top = std::min(top, r.top());
+        left = std::min(left, r.left());
+        bottom = std::max(bottom, r.bottom());
+        right = std::max(right, r.right());
+    }
+    block_ = {left + 1, top + 1, right + 1, bottom + 1, true};
+}
+
+void Grid::applyBlockToView() {
+    settingBlock_ = true;
+    QTableView::clearSelection();
+    const int r1 = std::max(block_.row1, 1), c1 = std::max(block_.col1, 1);
+    const int r2 = std::min(block_.row2, model_->rows()), c2 = std::min(block_.col2, model_->cols());
+    if (r1 <= r2 && c1 <= c2)
+        selectionModel()->select(QItemSelection(model_->index(r1 - 1, c1 - 1), model_->index(r2 - 1, c2 - 1)),
+                                 QItemSelectionModel::Select);
+    settingBlock_ = false;
+}
+
+bool Grid::isBlockSelected() const {
+    if (selectMode_ == SelectMode::MultiRow) return selectionModel()->hasSelection();
+    if (!block_.set) return false;
+    const bool onlyActive = block_.col1 == block_.col2 && block_.row1 == block_.row2 &&
+                            block_.col1 == activeCol() && block_.row1 == activeRow();
+    return !onlyActive;
+}
+
+int Grid::selBlockCol() const {
+    if (selectMode_ == SelectMode::MultiRow) return isBlockSelected() ? 1 : activeCol();
+    return isBlockSelected() ? block_.col1 : activeCol();
+}
+int Grid::selBlockCol2() const {
+    if (selectMode_ == SelectMode::MultiRow) return isBlockSelected() ? model_->cols() : activeCol();
+    return isBlockSelected() ? block_.col2 : activeCol();
+}
+int Grid::selBlockRow() const {
+    if (selectMode_ == SelectMode::MultiRow) {
+        for (int r = 1; r <= model_->rows(); ++r)
+            if (isRowSelected(r)) return r;
+        return activeRow();
+    }
+    return isBlockSelected() ? block_.row1 : activeRow();
+}
+int Grid::selBlockRow2() const {
+    if (selectMode_ == SelectMode::MultiRow) {
+        for (int r = model_->rows(); r >= 1; --r)
+            if (isRowSelected(r)) return r;
+        return activeRow();
+    }
+    return isBlockSelected() ? block_.row2 : activeRow();
+}
+
+void Grid::setSelBlock(int col1, int row1, int col2, int row2) {
+    if (col1 < 0) col1 = 1, col2 = model_->cols();
+    if (row1 < 0) row1 = 1, row2 = model_->rows();
+    if (col2 < col1) std::swap(col1, col2);
+    if (row2 < row1) std::swap(row1, row2);
+    block_ = {std::max(col1, 0), std::max(row1, 0), std::min(col2, model_->cols()), std::min(row2, model_->rows()), true};
+    if (!model_->bulk()) applyBlockToView();
+}
+
+void Grid::clearSelection() {
+    block_.set = false;
+    QTableView::clearSelection();
+}
+
+bool Grid::isCellSelected(int col, int row) const {
+    if (selectMode_ == SelectMode::MultiRow) return isRowSelected(row);
+    return isBlockSelected() && col >= block_.col1 && col <= block_.col2 && row >= block_.row1 && row <= block_.row2;
+}
+
+bool Grid::isRowSelected(int row) const {
+    if (row < 1 || row > model_->rows()) return false;
+    if (selectMode_ == SelectMode::Block) return isCellSelected(1, row) && block_.col1 <= 1 && block_.col2 >= model_->cols();
+    return selectionModel()->isRowSelected(row - 1, QModelIndex());
+}
+
+void Grid::setRowSelected(int row, bool selected) {
+    if (row < 1 || row > model_->rows() || model_->cols() == 0) return;
+    selectionModel()->select(model_->index(row - 1, 0), (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                                             QItemSelectionModel::Rows);
+}
+
+void Grid::selectAllRows(bool selected) {
+    if (!selected || model_->rows() == 0 || model_->cols() == 0) {
+        clearSelection();
+        return;
+    }
+    selectionModel()->select(QItemSelection(model_->index(0, 0), model_->index(model_->rows() - 1, model_->cols() - 1)),
+                             QItemSelectionModel::ClearAndSelect);
+}
+
+int Grid::selectedRowCount() const {
+    if (selectMode_ == SelectMode::Block) {
+        if (!isBlockSelected() || block_.col1 > 1 || block_.col2 < model_->cols()) return 0;
+        return std::max(0, std::min(block_.row2, model_->rows()) - std::max(block_.row1, 1) + 1);
+    }
+    return int(selectionModel()->selectedRows().size());
+}
+
+void Grid::sortBlock(int col1, int row1, int col2, int row2, const std::vector<SortKey>& keys) {
+    model_->sortBlock(col1, row1, col2, row2, keys);
+}
+
+QString Grid::blockText() const {
+    QString out;
+    auto addRow = [&](int row, int c1, int c2) {
+        for (int c = c1; c <= c2; ++c) {
+            if (c > c1) out += QLatin1Char('\t');
+            out += model_->displayText(c, row);
+        }
+        out += QStringLiteral("\r\n");
+    };
+    if (selectMode_ == SelectMode::MultiRow && isBlockSelected()) {
+        for (int r = 1; r <= model_->rows(); ++r)
+            if (isRowSelected(r)) addRow(r, 1, model_->cols());
+        return out;
+    }
+    for (int r = selBlockRow(); r <= selBlockRow2() && r <= model_->rows(); ++r)
+        addRow(r, selBlockCol(), std::min(selBlockCol2(), model_->cols()));
+    return out;
+}
+
+void Grid::clipboardCopy() const { QGuiApplication::clipboard()->setText(blockText()); }
+
+void Grid::pasteText(const QString& text) {
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+    const int col0 = activeCol(), row0 = activeRow();
+    for (int i = 0; i < lines.size(); ++i) {
+        const int row = row0 + i;
+        if (row > model_->rows()) break;
+        const QStringList cells = lines[i].split(QLatin1Char('\t'));
+        for (int j = 0; j < cells.size(); ++j) {
+            const int col = col0 + j;
+            if (col > model_->cols()) break;
+            const CellStyle& s = model_->style(col, row);
+            // Only where the user could have typed the value.
+            if (s.locked || s.kind == CellKind::StaticText || s.kind == CellKind::Button) continue;
+            QString v = cells[j];
+            if (s.kind == CellKind::Integer || s.kind == CellKind::Float) {
+                bool ok = false;
+                const double d = v.trimmed().toDouble(&ok);
+                if (!v.isEmpty() && (!ok || (s.kind == CellKind::Integer && d != std::trunc(d)) ||
+                                     (s.kind == CellKind::Float && (d < s.min || d > s.max))))
+                    continue;
+                if (s.kind == CellKind::Float && !v.isEmpty()) v = QString::number(d, 'f', s.decimals);
+            } else if (s.kind == CellKind::ComboList && !v.isEmpty() && !s.items.contains(v)) {
+                continue;
+            }
+            model_->setText(col, row, v);
+        }
+    }
+}
+
+void Grid::clipboardPaste() { pasteText(QGuiApplication::clipboard()->text()); }
+
+QModelIndex Grid::pressedIndex() const { return pressedButton_; }
+
+bool Grid::leaveTo(int newCol, int newRow) {
+    if (!currentIndex().isValid()) return true;
+    const int col = activeCol(), row = activeRow();
+    bool cancel = false;
+    emit LeaveCell(col, row, newCol, newRow, &cancel);
+    if (cancel) return false;
+    if (newRow != row) {
+        emit LeaveRow(row, newRow, &cancel);
+        if (cancel) return false;
+    }
+    return true;
+}
+
+void Grid::userEdited(int col, int row, bool listPick) {
+    if (listPick) emit ComboSelChange(col, row);
+    emit Change(col, row);
+}
+
+static int mouseButtonCode(Qt::MouseButton b) {
+    switch (b) {
+        case Qt::LeftButton: return 1;
+        case Qt::RightButton: return 2;
+        case Qt::MiddleButton: return 4;
+        default: return 0;
+    }
+}
+
+void Grid::mousePressEvent(QMouseEvent* e) {
+    const QPoint p = e->position().toPoint();
+    emit MouseDown(mouseButtonCode(e->button()), windowsShiftState(e->modifiers()), p.x(), p.y());
+    if (e->button() != Qt::LeftButton) {
+        e->accept();  // other buttons open the forms' popup menus; the active cell stays
+        return;
+    }
+    const QModelIndex target = indexAt(p);
+    if (target.isValid() && target != currentIndex() && !leaveTo(target.column() + 1, target.row() + 1)) {
+        e->accept();
+        return;
+    }
+    if (target.isValid() && model_->style(target.column() + 1, target.row() + 1).kind == CellKind::Button &&
+        !model_->style(target.column() + 1, target.row() + 1).locked) {
+        pressedButton_ = target;
+        viewport()->update(visualRect(target));
+    }
+    QTableView::mousePressEvent(e);
+    if (target.isValid()) emit Click(target.column() + 1, target.row() + 1);
+}
+
+void Grid::mouseReleaseEvent(QMouseEvent* e) {
+    const QPoint p = e->position().toPoint();
+    QTableView::mouseReleaseEvent(e);
+    if (pressedButton_.isValid()) {
+        const QModelIndex pressed = pressedButton_;
+        pressedButton_ = QPersistentModelIndex();
+        viewport()->update(visualRect(pressed));
+        if (indexAt(p) == pressed) emit ButtonClicked(pressed.column() + 1, pressed.row() + 1, 0);
+    }
+    emit MouseUp(mouseButtonCode(e->button()), windowsShiftState(e->modifiers()), p.x(), p.y());
+}
+
+void Grid::mouseDoubleClickEvent(QMouseEvent* e) {
+    const QModelIndex target = indexAt(e->position().toPoint());
+    if (e->button() != Qt::LeftButton) return;
+    if (target.isValid() && model_->style(target.column() + 1, target.row() + 1).kind != CellKind::Button)
+        QTableView::mouseDoubleClickEvent(e);
+    if (target.isValid()) emit DblClick(target.column() + 1, target.row() + 1);
+}
+
+void Grid::keyPressEvent(QKeyEvent* e) {
+    emit KeyDown(windowsKeyCode(e->key()), windowsShiftState(e->modifiers()));
+    if (e->matches(QKeySequence::Paste)) {
+        clipboardPaste();
+        return;
+    }
+    if (e->matches(QKeySequence::Copy)) {
+        clipboardCopy();
+        return;
+    }
+    QTableView::keyPressEvent(e);
+}
+
+QModelIndex Grid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex next = QTableView::moveCursor(action, modifiers);
+    if (next.isValid() && next != currentIndex() && !leaveTo(next.column() + 1, next.row() + 1)) return currentIndex();
+    return next;
+}
+
+void Grid::onFocusChanged(QWidget* old, QWidget* now) {
+    // Editors and list pop-ups are the grid's own: walk parents across windows.
+    auto inside = [this](QWidget* w) {
+        for (; w; w = w->parentWidget())
+            if (w == this) return true;
+        return false;
+    };
+    if (!inside(old) || inside(now) || !currentIndex().isValid()) return;
+    bool cancel = false;
+    const int col = activeCol(), row = activeRow();
+    emit LeaveCell(col, row, -1, -1, &cancel);
+    cancel = false;
+    emit LeaveRow(row, -1, &cancel);
+}
+
+int windowsKeyCode(int k) {
+    if (k >= Qt::Key_A && k <= Qt::Key_Z) return 'A' + (k - Qt::Key_A);
+    if (k >= Qt::Key_0 && k <= Qt::Key_9) return '0' + (k - Qt::Key_0);
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return 0x70 + (k - Qt::Key_F1);
+    switch (k) {
+        case Qt::Key_Backspace: return 0x08;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: return 0x09;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return 0x0D;
+        case Qt::Key_Shift: return 0x10;
+        case Qt::Key_Control: return 0x11;
+        case Qt::Key_Alt: return 0x12;
+        case Qt::Key_Pause: return 0x13;
+        case Qt::Key_Escape: return 0x1B;
+        case Qt::Key_Space: return 0x20;
+        case Qt::Key_PageUp: return 0x21;
+        case Qt::Key_PageDown: return 0x22;
+        case Qt::Key_End: return 0x23;
+        case Qt::Key_Home: return 0x24;
+        case Qt::Key_Left: return 0x25;
+        case Qt::Key_Up: return 0x26;
+        case Qt::Key_Right: return 0x27;
+        case Qt::Key_Down: return 0x28;
+        case Qt::Key_Insert: return 0x2D;
+        case Qt::Key_Delete: return 0x2E;
+        default: return 0;
+    }
+}
+
+int windowsShiftState(Qt::KeyboardModifiers m) {
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+}
+
+}  // namespace dorn::ui

@@ -1,0 +1,216 @@
+#pragma once
+// The spreadsheet grid of the forms: a QTableView over its own table model, so a grid of
+// 10^5 rows holds one small record per cell and no item objects.
+//
+// Addressing follows the forms: cells are (col, row); row 0 is the header row, data rows
+// count from 1; column 0 is the row-header column, data columns count from 1. Wherever a
+// range is taken, -1 for a column or a row means "every one" (CellRange).
+//
+// Writes from code never raise Change; only edits by the user (typing, a list pick) do.
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <QTableView>
+#include <memory>
+#include <vector>
+
+namespace dorn::ui {
+
+class GridModel;
+
+enum class CellKind {
+    Edit,        // editable text (the default)
+    StaticText,  // shown, never edited
+    Integer,     // stored text shown as it is, right-aligned, sorts as a number
+    Float,       // a number with fixed decimals inside a range
+    Button,      // a push button with a caption; raises ButtonClicked
+    ComboList,   // a drop-down list; the cell's text is the chosen item
+};
+
+enum class CellAlign { Default, Left, Center, Right };
+
+// A block of cells; -1 in a column or row field means every column or row.
+struct CellRange {
+    int col1, row1, col2, row2;
+    CellRange(int col, int row) : col1(col), row1(row), col2(col), row2(row) {}
+    CellRange(int c1, int r1, int c2, int r2) : col1(c1), row1(r1), col2(c2), row2(r2) {}
+    static CellRange column(int col) { return {col, -1, col, -1}; }
+    static CellRange row(int row) { return {-1, row, -1, row}; }
+};
+
+struct SortKey {
+    int col;
+    bool ascending = true;
+};
+
+class Grid : public QTableView {
+    Q_OBJECT
+public:
+    enum class SelectMode { Block, MultiRow };
+
+    explicit Grid(QWidget* parent = nullptr);
+    ~Grid() override;
+
+    // Counts of data rows and columns. Setting keeps the cells that remain; 0 removes all.
+    int maxRows() const;
+    int maxCols() const;
+    void setMaxRows(int rows);
+    void setMaxCols(int cols);
+    void appendRows(int count = 1) { setMaxRows(maxRows() + count); }
+    void appendCols(int count = 1) { setMaxCols(maxCols() + count); }
+
+    // Cell text; row 0 and column 0 are the headers. Out-of-range reads give "", writes
+    // are ignored. A list cell's text selects the matching item.
+    QString text(int col, int row) const;
+    void setText(int col, int row, const QString& text);
+
+    // Cell types.
+    CellKind cellKind(int col, int row) const;
+    void setStaticText(const CellRange& r);
+    void setEditText(const CellRange& r);
+    void setInteger(const CellRange& r);
+    void setFloat(const CellRange& r, int decimals, double min, double max);
+    void setButton(const CellRange& r, const QString& caption);
+    // Items given as one tab-separated text; the cell's choice becomes -1 unless its text
+    // is one of the new items.
+    void setComboList(const CellRange& r, const QString& tabSeparatedItems);
+    QStringList comboItems(int col, int row) const;
+    // Position of the chosen item, -1 for none; setting -1 empties the cell.
+    int comboIndex(int col, int row) const;
+    void setComboIndex(int col, int row, int index);
+
+    // A locked cell cannot be edited or pressed by the user.
+    bool isLocked(int col, int row) const;
+    void setLocked(const CellRange& r, bool locked);
+
+    // Colours: an invalid QColor returns the cell to the grid's palette.
+    QColor foreColor(int col, int row) const;
+    QColor backColor(int col, int row) const;
+    void setForeColor(const CellRange& r, const QColor& c);
+    void setBackColor(const CellRange& r, const QColor& c);
+    bool isUnderlined(int col, int row) const;
+    void setUnderline(const CellRange& r, bool on);
+    CellAlign alignment(int col, int row) const;
+    void setAlignment(const CellRange& r, CellAlign a);
+
+    // Column widths in the grid's unit, the width of one "0" of its font; 0 hides the
+    // column. A hidden column keeps its cells: they sort and copy with their rows.
+    double colWidth(int col) const;
+    void setColWidth(int col, double units);
+    bool isColHidden(int col) const { return colWidth(col) == 0; }
+    double twipsToColWidth(int twips) const;
+    int colWidthToTwips(double units) const;
+
+    // The font of the whole grid, by its stored name, drawn through the font table.
+    void setFontName(const QString& storedName, double pointSize);
+
+    // Repaint switch: while off, writes and count changes are not drawn; turning it back
+    // on redraws once and keeps the active cell and the selection.
+    bool redraw() const { return redraw_; }
+    void setRedraw(bool on);
+
+    // Empties every data cell (text and formats); counts and headers stay.
+    void clear();
+
+    // Rows below move up, columns right move left; the counts stay (the freed cells at
+    // the end come back empty), as the forms lower the count themselves.
+    void deleteRows(int row, int count = 1);
+    void deleteCols(int col, int count = 1);
+
+    // Active cell (1-based data cell). Setting it from code raises no LeaveCell.
+    int activeCol() const;
+    int activeRow() const;
+    void setActiveCell(int col, int row);
+
+    // Selection. Block mode: one block of cells, possibly including header rows when set
+    // by code. MultiRow mode: whole rows, a click toggles a row.
+    SelectMode selectMode() const { return selectMode_; }
+    void setSelectMode(SelectMode m);
+    bool isBlockSelected() const;
+    // The block; the active cell when no block is selected.
+    int selBlockCol() const;
+    int selBlockRow() const;
+    int selBlockCol2() const;
+    int selBlockRow2() const;
+    void setSelBlock(int col1, int row1, int col2, int row2);
+    void clearSelection();
+    bool isCellSelected(int col, int row) const;
+    bool isRowSelected(int row) const;
+    void setRowSelected(int row, bool selected);
+    void selectAllRows(bool selected);
+    int selectedRowCount() const;
+
+    // Stable sort of the rows row1..row2 over the columns col1..col2 (-1 = all) by the
+    // keys in order. Integer and float cells compare as numbers (before empty ones), other
+    // cells as text. Keys outside
+    // the columns (column 0 among them) are skipped; with none left nothing moves.
+    void sortBlock(int col1, int row1, int col2, int row2, const std::vector<SortKey>& keys);
+
+    // The selected block as tab-separated cells, each row ended by CR LF.
+    QString blockText() const;
+    void clipboardCopy() const;
+    // Writes CR LF / tab text into the cells from the active cell on, within the counts.
+    // Raises no Change.
+    void pasteText(const QString& text);
+    void clipboardPaste();
+
+    GridModel* gridModel() const { return model_; }
+    // The button cell held down by the mouse, for drawing it sunken.
+    QModelIndex pressedIndex() const;
+
+signals:
+    // Raised by user edits and list picks only.
+    void Change(int col, int row);
+    void Click(int col, int row);
+    void DblClick(int col, int row);
+    // button 1 left, 2 right, 4 middle; shift 1 Shift, 2 Ctrl, 4 Alt; x, y in pixels.
+    void MouseDown(int button, int shift, int x, int y);
+    void MouseUp(int button, int shift, int x, int y);
+    // Raised before the active cell (row) moves; set *cancel to keep it. newCol and
+    // newRow are -1 when the focus leaves the grid (cancel is then not possible).
+    void LeaveCell(int col, int row, int newCol, int newRow, bool* cancel);
+    void LeaveRow(int row, int newRow, bool* cancel);
+    // Windows key code (Ctrl+V is 86 with shift 2); raised before the grid acts on the key.
+    void KeyDown(int keyCode, int shift);
+    void ButtonClicked(int col, int row, int buttonDown);
+    // A list item was picked by the user (raised before Change).
+    void ComboSelChange(int col, int row);
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+
+private:
+    friend class GridModel;
+    bool leaveTo(int newCol, int newRow);
+    void applyColumnWidths();
+    void ensureActiveCell();
+    void syncBlockFromView();
+    void applyBlockToView();
+    void onFocusChanged(QWidget* old, QWidget* now);
+    void userEdited(int col, int row, bool listPick);
+
+    GridModel* model_;
+    bool redraw_ = true;
+    SelectMode selectMode_ = SelectMode::Block;
+    std::vector<double> widths_;  // index 0 = row-header column
+    struct Block {
+        int col1 = 0, row1 = 0, col2 = 0, row2 = 0;
+        bool set = false;
+    } block_;
+    bool settingBlock_ = false;
+    QPersistentModelIndex pressedButton_;
+    int savedCol_ = 1, savedRow_ = 1;
+    std::vector<int> savedRows_;
+};
+
+// Windows virtual-key code and shift state of a Qt key event, as the forms' KeyDown
+// handlers test them.
+int windowsKeyCode(int qtKey);
+int windowsShiftState(Qt::KeyboardModifiers m);
+
+}  // namespace dorn::ui
