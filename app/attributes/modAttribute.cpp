@@ -124,18 +124,15 @@ void FillAttributeGrid(dao::Database& db, std::string_view layerIndexText, ui::G
         const int datIdField = rs->FieldIndex("DatID");
         const QString codeText = QString::fromStdString(code);
         const int lastCol = fields + 1;
+        // Sized for every row at once; trimmed when the filter leaves some out.
         grid.setMaxRows(int(total));
+        gridfill::CellMarks marks(4, fields - 2);
+        if (!filter) marks.reserveRows(total);
         int r = 0;
-        // Writes each row as it is read; rows counted before the fill are trimmed after it
-        // when the filter left some out.
         auto finish = [&] {
             grid.setMaxRows(r);
-            if (r > 0) {
-                grid.setStaticText(ui::CellRange(4, 1, lastCol, r));
-                for (int row = 1; row <= r; ++row)
-                    for (int c = 4; c <= lastCol; ++c)
-                        if (gridfill::isLinkText(grid.text(c, row))) gridfill::markLink(grid, c, row);
-            }
+            if (r > 0) grid.setStaticText(ui::CellRange(4, 1, lastCol, r));
+            marks.markLinks(grid);
         };
         try {
             for (; !rs->Eof(); rs->MoveNext()) {
@@ -147,8 +144,10 @@ void FillAttributeGrid(dao::Database& db, std::string_view layerIndexText, ui::G
                 grid.setText(2, r, QString::number(group));
                 grid.setText(3, r, QString::number(datId));
                 for (int i = 2; i < fields; ++i) {
-                    const dao::Value v = modFunc::NullToDefault(rs->Get(i));
-                    grid.setText(i + 2, r, QString::fromStdString(v.toString()));
+                    const std::string value = modFunc::NullToDefault(rs->Get(i)).toString();
+                    const QString text = QString::fromStdString(value);
+                    grid.setText(i + 2, r, text);
+                    marks.note(i + 2, r, value.empty() || vb::IsNumeric(value), text);
                 }
             }
         } catch (...) {
@@ -160,7 +159,7 @@ void FillAttributeGrid(dao::Database& db, std::string_view layerIndexText, ui::G
 
         if (r > 0) grid.setLocked(ui::CellRange(1, 1, lastCol, r), true);
         for (int c = 4; c <= lastCol; ++c) {
-            if (gridfill::columnIsNumeric(grid, c, true)) grid.setInteger(ui::CellRange(c, 1, c, r));
+            if (marks.columnNumeric(c)) grid.setInteger(ui::CellRange(c, 1, c, r));
             if (grid.colWidth(c) < 12) grid.setColWidth(c, 12);
         }
         grid.setRedraw(true);

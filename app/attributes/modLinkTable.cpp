@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <unordered_set>
 
 #include "app/attributes/access_file.h"
@@ -88,24 +89,12 @@ void FillLinkGrid(dao::Database& db, std::string_view table, ui::Grid& grid) {
     grid.clear();
     grid.setMaxRows(0);
     int n = 0;
-    int cols = 0;
-    // Cells to mark once the rows stand: non-numeric values and links.
-    std::vector<std::uint8_t> numeric;
-    std::vector<std::pair<int, int>> links;
+    std::unique_ptr<gridfill::CellMarks> marks;
     auto finish = [&] {
-        for (int c = 1; c <= cols; ++c) {
-            // Runs of non-numeric cells of a column take the static-text type in one step.
-            int start = 0;
-            for (int r = 1; r <= n + 1; ++r) {
-                const bool text = r <= n && !numeric[std::size_t(r - 1) * std::size_t(cols) + std::size_t(c - 1)];
-                if (text && !start) start = r;
-                if (!text && start) {
-                    grid.setStaticText(ui::CellRange(c, start, c, r - 1));
-                    start = 0;
-                }
-            }
-        }
-        for (auto [c, r] : links) gridfill::markLink(grid, c, r);
+        grid.setMaxRows(n);
+        if (!marks) return;
+        marks->staticTextWhereNotNumeric(grid);
+        marks->markLinks(grid);
     };
     try {
         const bool filter = modGlobal::SelectionFilterOn;
@@ -128,39 +117,33 @@ void FillLinkGrid(dao::Database& db, std::string_view table, ui::Grid& grid) {
             grid.setMaxCols(fields);
             for (int c = 1; c <= fields; ++c) grid.setText(c, 0, QString::fromStdString(GetLinkColumnCaption(code, c)));
         }
-        cols = std::min(fields, grid.maxCols());
+        // Fields beyond the columns of a header left as it was have nowhere to go.
+        const int cols = std::min(fields, grid.maxCols());
+        marks = std::make_unique<gridfill::CellMarks>(1, cols);
         const int pk = pkField.empty() ? -1 : rs->FieldIndex(pkField);
         const std::int64_t total =
             db.OpenRecordset("SELECT COUNT(*) FROM " + dao::bracketName(table), dao::RecordsetType::ForwardOnly)
                 ->Get(0)
                 .toInt();
-        if (!filter) grid.setMaxRows(int(total));
-        numeric.reserve(std::size_t(filter ? 0 : total) * std::size_t(cols));
+        // Sized for every row at once; trimmed when the filter leaves some out.
+        grid.setMaxRows(int(total));
+        if (!filter) marks->reserveRows(total);
         for (; !rs->Eof(); rs->MoveNext()) {
-            std::string key;
-            if (pk >= 0) key = rs->Get(pk).toString();
-            if (filter && !keys.count(key)) continue;
+            if (filter && !keys.count(pk >= 0 ? rs->Get(pk).toString() : std::string())) continue;
             ++n;
             if (n > grid.maxRows()) grid.setMaxRows(n);
             for (int f = 0; f < cols; ++f) {
                 const std::string value = modFunc::NullToDefault(rs->Get(f)).toString();
                 const QString text = QString::fromStdString(value);
-                numeric.push_back(vb::IsNumeric(value));
                 grid.setText(f + 1, n, text);
-                if (gridfill::isLinkText(text)) links.emplace_back(f + 1, n);
+                marks->note(f + 1, n, vb::IsNumeric(value), text);
             }
         }
-        grid.setMaxRows(n);
         finish();
         if (n > 0) grid.setLocked(ui::CellRange(1, 1, grid.maxCols(), n), true);
-        for (int c = 1; c <= grid.maxCols(); ++c) {
-            bool all = n > 0;
-            for (int r = 1; all && r <= n; ++r)
-                all = c <= cols && numeric[std::size_t(r - 1) * std::size_t(cols) + std::size_t(c - 1)];
-            if (all) grid.setInteger(ui::CellRange(c, 1, c, n));
-        }
+        for (int c = 1; c <= grid.maxCols(); ++c)
+            if (marks->columnNumeric(c)) grid.setInteger(ui::CellRange(c, 1, c, n));
     } catch (const std::exception&) {
-        grid.setMaxRows(n);
         finish();
     }
     grid.setRedraw(true);
