@@ -68,7 +68,10 @@ std::string GetLinkColumnCaption(std::string_view code, int index) {
     }
 }
 
-std::string GetPrimaryKeyField(std::string_view table) { return GetPrimaryKeyField(*modGlobal::ProjDb, table); }
+std::string GetPrimaryKeyField(std::string_view table) {
+    if (!modGlobal::ProjDb) throw dao::Error(dao::err::DatabaseClosed, "データベースは閉じられています。");
+    return GetPrimaryKeyField(*modGlobal::ProjDb, table);
+}
 
 std::string GetPrimaryKeyField(dao::Database& db, std::string_view table) {
     const dao::TableDef def = db.GetTableDef(table);

@@ -200,7 +200,7 @@ const std::vector<FeatureKey>* LinkedFeatureIndex::Find(const std::vector<std::s
 
 bool FindLinkedRow(std::string_view code, std::int32_t datId, std::int32_t group, std::string& table,
                    std::string& linkName, std::string& where, std::string& keyValue, WaitScope* wait) {
-    if (code.empty()) return false;
+    if (code.empty() || !modGlobal::ProjDb) return false;
     try {
         const auto& def = modGlobal::LinkDefinitions[std::size_t(modFunc::FindLinkDefinition(code))];
         table = def.Table;
@@ -267,7 +267,7 @@ bool FindFeaturesOfLinkedRow(const std::vector<std::string>& row, std::string_vi
             def = &d;
             break;
         }
-    if (!def) return false;
+    if (!def || !modGlobal::ProjDb) return false;
     std::vector<std::string> attrExpr, linkExpr;
     for (auto& [a, l] : NormalizedKeyPairs(*def)) {
         attrExpr.push_back(std::move(a));
