@@ -113,15 +113,44 @@ public:
             grid_->style()->drawControl(QStyle::CE_PushButton, &b, p, grid_);
             return;
         }
-        QStyledItemDelegate::paint(p, option, index);
+        // Plain cells are drawn directly: the style's item path lays out every cell's text
+        // with a text layout, several times the cost, and a page holds hundreds of cells.
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette& pal = option.palette;
+        p->save();
+        if (selected)
+            p->fillRect(option.rect, pal.brush(QPalette::Highlight));
+        else if (s.hasBack)
+            p->fillRect(option.rect, QColor::fromRgb(s.back));
+        QRect textRect = option.rect.adjusted(3, 0, -3, 0);
         if (s.kind == CellKind::ComboList && !s.locked) {
             QStyleOption arrow;
             const int w = std::min(option.rect.height(), 14);
             arrow.rect = QRect(option.rect.right() - w, option.rect.top(), w, option.rect.height());
-            arrow.palette = option.palette;
+            arrow.palette = pal;
             arrow.state = QStyle::State_Enabled;
             grid_->style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, p, grid_);
+            textRect.setRight(arrow.rect.left() - 1);
         }
+        const QString text = grid_->gridModel()->displayText(index.column() + 1, index.row() + 1);
+        if (!text.isEmpty()) {
+            p->setPen(selected ? pal.color(QPalette::HighlightedText)
+                               : s.hasFore ? QColor::fromRgb(s.fore) : pal.color(QPalette::Text));
+            QFont f = option.font;
+            if (s.underline) f.setUnderline(true);
+            p->setFont(f);
+            const auto align = index.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+            p->drawText(textRect, int(align) | Qt::TextSingleLine, text);
+        }
+        if (option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.rect = option.rect.adjusted(1, 1, -1, -1);
+            focus.palette = pal;
+            focus.state = option.state;
+            focus.backgroundColor = selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base);
+            grid_->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, p, grid_);
+        }
+        p->restore();
     }
 
 private:
