@@ -22,6 +22,7 @@ namespace {
 constexpr int kTwipsPerPixel = 15;
 constexpr int kColumnPadding = 4;  // pixels around the text of a column
 constexpr double kDefaultColWidth = 8;
+constexpr double kRowHeaderWidth = 4;
 
 // Accepts numbers with at most `decimals` decimals; a value beyond the range on the side
 // that more typing cannot mend is refused outright.
@@ -82,7 +83,10 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         if (auto* box = qobject_cast<QComboBox*>(editor)) {
             box->setCurrentIndex(style(index).items.indexOf(index.data(Qt::EditRole).toString()));
-            if (box->isVisible()) QTimer::singleShot(0, box, &QComboBox::showPopup);
+            // The view shows the editor after this; open the list once it is on screen.
+            QTimer::singleShot(0, box, [box] {
+                if (box->isVisible()) box->showPopup();
+            });
             return;
         }
         if (auto* edit = qobject_cast<QLineEdit*>(editor)) edit->setText(index.data(Qt::EditRole).toString());
@@ -167,7 +171,7 @@ Grid::Grid(QWidget* parent) : QTableView(parent), model_(new GridModel(this)) {
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setMinimumSectionSize(1);
-    widths_.assign(1, kDefaultColWidth);
+    widths_.assign(1, kRowHeaderWidth);
     setSelectMode(SelectMode::Block);
     applyColumnWidths();
     connect(qApp, &QApplication::focusChanged, this, &Grid::onFocusChanged);
