@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -257,4 +258,24 @@ TEST(TreeView, NodesByKeyWithPictures) {
     EXPECT_EQ(tree.selectedKey(), "F2");
     tree.clearNodes();
     EXPECT_TRUE(tree.addNode("", "R", "again"));
+}
+
+TEST(FormDriver, ClicksButtonsAndTypesIntoBoxes) {
+    QWidget form;
+    auto* ok = new QPushButton("OK", &form);
+    auto* name = new TextBox(&form);
+    name->move(0, 40);
+    form.resize(200, 100);
+    form.show();
+    QSignalSpy clicked(ok, &QPushButton::clicked);
+    driver::click(*ok);
+    EXPECT_EQ(clicked.count(), 1);
+    ok->setEnabled(false);
+    driver::click(*ok);
+    EXPECT_EQ(clicked.count(), 1);  // as for a user: a disabled button does nothing
+    QSignalSpy edited(name, &QLineEdit::textEdited);
+    name->setText("古い名前");
+    driver::replaceText(*name, "新しい名前");
+    EXPECT_EQ(name->text(), "新しい名前");
+    EXPECT_GT(edited.count(), 0);
 }
