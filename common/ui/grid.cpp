@@ -63,9 +63,13 @@ public:
             box->addItems(s.items);
             box->setFont(grid_->font());
             // A pick is the user's edit: commit at once, as a list cell has nothing to type.
-            QObject::connect(box, &QComboBox::activated, box, [this, box] {
-                emit const_cast<GridDelegate*>(this)->commitData(box);
-                emit const_cast<GridDelegate*>(this)->closeEditor(box);
+            // A handler of the pick may move the active cell, which closes this editor
+            // already; close it here only when it is still open.
+            const QPersistentModelIndex at(index);
+            QObject::connect(box, &QComboBox::activated, box, [this, box, at] {
+                auto* self = const_cast<GridDelegate*>(this);
+                emit self->commitData(box);
+                if (grid_->indexWidget(at) == box) emit self->closeEditor(box);
             });
             return box;
         }

@@ -284,7 +284,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     if (role != Qt::EditRole || !index.isValid() || !valid(col, row)) return false;
     const QString text = value.toString();
     const bool list = style(col, row).kind == CellKind::ComboList;
-    if (cells_[row][col].text == text && !list) return true;
+    if (cells_[row][col].text == text) return true;  // also a second commit of one edit
     cells_[row][col].text = text;
     changed(col, row, col, row);
     grid_->userEdited(col, row, list);

@@ -104,6 +104,42 @@ TEST_F(GridFixture, ChangeComesFromUserEditsOnly) {
     EXPECT_EQ(change.count(), 2);
 }
 
+// The condition grid's flow: a field picked in column 1 moves the cursor to column 2,
+// gives it its operators, and a pick on the last row appends a row, all from the handlers.
+TEST_F(GridFixture, HandlersMayMoveTheCursorAndGrowTheGridDuringAnEdit) {
+    grid.setMaxCols(2);
+    grid.setMaxRows(1);
+    grid.setComboList(CellRange(1, 1), "氏名\t面積");
+    int picks = 0, changes = 0;
+    QObject::connect(&grid, &Grid::ComboSelChange, [&](int col, int row) {
+        ++picks;
+        grid.setActiveCell(col, row);
+        const int field = grid.comboIndex(1, row);
+        grid.setActiveCell(2, row);
+        grid.setComboList(CellRange(2, row), field == 1 ? "＝\t＜\t＞" : "＝");
+        grid.setComboIndex(2, row, 0);
+    });
+    QObject::connect(&grid, &Grid::Change, [&](int, int row) {
+        ++changes;
+        if (row == grid.maxRows()) {
+            grid.appendRows();
+            grid.setComboList(CellRange(1, grid.maxRows()), "氏名\t面積");
+        }
+    });
+    ASSERT_TRUE(driver::pickListItem(grid, 1, 1, 1));
+    QApplication::processEvents();
+    EXPECT_EQ(picks, 1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(grid.activeCol(), 2);
+    EXPECT_EQ(grid.comboItems(2, 1).size(), 3);
+    EXPECT_EQ(grid.text(2, 1), "＝");
+    EXPECT_EQ(grid.maxRows(), 2);
+    EXPECT_EQ(grid.comboItems(1, 2), (QStringList{"氏名", "面積"}));
+    ASSERT_TRUE(driver::pickListItem(grid, 1, 2, 0));
+    EXPECT_EQ(grid.comboItems(2, 2), QStringList{"＝"});
+    EXPECT_EQ(grid.maxRows(), 3);
+}
+
 TEST_F(GridFixture, LeaveCellAndLeaveRowComeBeforeTheMoveAndCanKeepTheCell) {
     fill(3, 3);
     grid.setActiveCell(1, 1);
