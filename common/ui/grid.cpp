@@ -363,7 +363,8 @@ void Grid::setRedraw(bool on) {
                                                         std::clamp(savedCol_, 1, model_->cols()) - 1),
                                           QItemSelectionModel::NoUpdate);
     if (selectMode_ == SelectMode::MultiRow) {
-        for (int r : savedRows_) setRowSelected(r, true);
+        const std::vector<int> rows = std::move(savedRows_);
+        for (int r : rows) setRowSelected(r, true);
     } else if (keep.set) {
         block_ = keep;
         applyBlockToView();
@@ -378,11 +379,13 @@ void Grid::deleteCols(int col, int count) { model_->deleteCols(col, count); }
 
 int Grid::activeCol() const {
     const QModelIndex i = currentIndex();
-    return i.isValid() ? i.column() + 1 : (model_->bulk() ? savedCol_ : 1);
+    if (model_->bulk()) return savedCol_;  // the view catches up when drawing resumes
+    return i.isValid() ? i.column() + 1 : 1;
 }
 int Grid::activeRow() const {
     const QModelIndex i = currentIndex();
-    return i.isValid() ? i.row() + 1 : (model_->bulk() ? savedRow_ : 1);
+    if (model_->bulk()) return savedRow_;
+    return i.isValid() ? i.row() + 1 : 1;
 }
 
 void Grid::setActiveCell(int col, int row) {
@@ -440,7 +443,7 @@ void Grid::applyBlockToView() {
 }
 
 bool Grid::isBlockSelected() const {
-    if (selectMode_ == SelectMode::MultiRow) return selectionModel()->hasSelection();
+    if (selectMode_ == SelectMode::MultiRow) return model_->bulk() ? selectedRowCount() > 0 : selectionModel()->hasSelection();
     if (!block_.set) return false;
     const bool onlyActive = block_.col1 == block_.col2 && block_.row1 == block_.row2 &&
                             block_.col1 == activeCol() && block_.row1 == activeRow();
@@ -493,17 +496,29 @@ bool Grid::isCellSelected(int col, int row) const {
 
 bool Grid::isRowSelected(int row) const {
     if (row < 1 || row > model_->rows()) return false;
+    if (model_->bulk() && selectMode_ == SelectMode::MultiRow)
+        return std::find(savedRows_.begin(), savedRows_.end(), row) != savedRows_.end();
     if (selectMode_ == SelectMode::Block) return isCellSelected(1, row) && block_.col1 <= 1 && block_.col2 >= model_->cols();
     return selectionModel()->isRowSelected(row - 1, QModelIndex());
 }
 
 void Grid::setRowSelected(int row, bool selected) {
     if (row < 1 || row > model_->rows() || model_->cols() == 0) return;
+    if (model_->bulk()) {  // kept until drawing resumes, as the view is being reset
+        std::erase(savedRows_, row);
+        if (selected) savedRows_.push_back(row);
+        return;
+    }
     selectionModel()->select(model_->index(row - 1, 0), (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
                                                              QItemSelectionModel::Rows);
 }
 
 void Grid::selectAllRows(bool selected) {
+    if (model_->bulk()) {
+        savedRows_.clear();
+        for (int r = 1; selected && r <= model_->rows(); ++r) savedRows_.push_back(r);
+        return;
+    }
     if (!selected || model_->rows() == 0 || model_->cols() == 0) {
         clearSelection();
         return;
@@ -517,6 +532,8 @@ int Grid::selectedRowCount() const {
         if (!isBlockSelected() || block_.col1 > 1 || block_.col2 < model_->cols()) return 0;
         return std::max(0, std::min(block_.row2, model_->rows()) - std::max(block_.row1, 1) + 1);
     }
+    if (model_->bulk())
+        return int(std::count_if(savedRows_.begin(), savedRows_.end(), [this](int r) { return r <= model_->rows(); }));
     return int(selectionModel()->selectedRows().size());
 }
 

@@ -435,6 +435,30 @@ TEST_F(GridFixture, RedrawSwitchKeepsActiveCellAndBlock) {
     EXPECT_EQ(grid.model()->index(4, 0).data().toString(), "50");
 }
 
+TEST_F(GridFixture, StateSetWhileRedrawIsOffShowsWhenItComesBack) {
+    fill(2, 3);
+    grid.setSelectMode(Grid::SelectMode::MultiRow);
+    grid.setRowSelected(1, true);
+    grid.setRedraw(false);
+    grid.setMaxRows(6);
+    grid.setActiveCell(2, 5);
+    EXPECT_EQ(grid.activeRow(), 5);
+    grid.setRowSelected(1, false);
+    grid.setRowSelected(4, true);
+    grid.setRowSelected(6, true);
+    EXPECT_TRUE(grid.isRowSelected(4));
+    EXPECT_FALSE(grid.isRowSelected(1));
+    EXPECT_EQ(grid.selectedRowCount(), 2);
+    grid.setMaxRows(5);  // row 6 goes, and its selection with it
+    grid.setRedraw(true);
+    EXPECT_EQ(grid.activeCol(), 2);
+    EXPECT_EQ(grid.activeRow(), 5);
+    EXPECT_EQ(grid.currentIndex(), grid.model()->index(4, 1));
+    EXPECT_FALSE(grid.isRowSelected(1));
+    EXPECT_TRUE(grid.isRowSelected(4));
+    EXPECT_EQ(grid.selectedRowCount(), 1);
+}
+
 TEST_F(GridFixture, BlockSelectionByTheMouse) {
     fill(3, 4);
     driver::clickCell(grid, 1, 2);
