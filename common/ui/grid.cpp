@@ -486,6 +486,7 @@ void Grid::setSelBlock(int col1, int row1, int col2, int row2) {
 
 void Grid::clearSelection() {
     block_.set = false;
+    if (model_->bulk()) savedRows_.clear();
     QTableView::clearSelection();
 }
 

@@ -198,6 +198,7 @@ TEST(ImageCombo, ItemsCountFromOne) {
     // The item shows its selected picture while highlighted.
     const QIcon icon = combo.itemIcon(1);
     EXPECT_EQ(icon.pixmap(QSize(150, 16), QIcon::Selected).toImage().pixelColor(5, 5), QColor(Qt::white));
+    EXPECT_EQ(icon.pixmap(QSize(150, 16), QIcon::Active).toImage().pixelColor(5, 5), QColor(Qt::white));
     EXPECT_EQ(icon.pixmap(QSize(150, 16), QIcon::Normal).toImage().pixelColor(5, 5), QColor(Qt::blue));
 }
 
