@@ -15,6 +15,7 @@
 
 #include "common/ui/fonts.h"
 #include "common/ui/grid_model.h"
+#include "common/ui/number_input.h"
 
 namespace dorn::ui {
 namespace {
@@ -24,26 +25,11 @@ constexpr int kColumnPadding = 4;  // pixels around the text of a column
 constexpr double kDefaultColWidth = 8;
 constexpr double kRowHeaderWidth = 4;
 
-// Accepts numbers with at most `decimals` decimals; a value beyond the range on the side
-// that more typing cannot mend is refused outright.
 class FloatValidator : public QValidator {
 public:
     FloatValidator(int decimals, double min, double max, QObject* parent)
         : QValidator(parent), decimals_(decimals), min_(min), max_(max) {}
-    State validate(QString& input, int&) const override {
-        if (input.isEmpty()) return Acceptable;
-        static const QRegularExpression shape(QStringLiteral("^-?[0-9]*(\\.[0-9]*)?$"));
-        if (!shape.match(input).hasMatch()) return Invalid;
-        if (input.startsWith(QLatin1Char('-')) && min_ >= 0) return Invalid;
-        const int dot = input.indexOf('.');
-        if (dot >= 0 && input.size() - dot - 1 > decimals_) return Invalid;
-        bool ok = false;
-        const double v = input.toDouble(&ok);
-        if (!ok) return Intermediate;
-        if (v > max_ && v >= 0) return Invalid;
-        if (v < min_ && v < 0) return Invalid;
-        return v < min_ || v > max_ ? Intermediate : Acceptable;
-    }
+    State validate(QString& input, int&) const override { return validateNumberInput(input, decimals_, min_, max_); }
 
 private:
     int decimals_;

@@ -9,12 +9,38 @@
 #include "common/ui/formdriver.h"
 #include "common/ui/imagecombo.h"
 #include "common/ui/imagelist.h"
+#include "common/ui/number_input.h"
 #include "common/ui/numberbox.h"
 #include "common/ui/tabcontrol.h"
 #include "common/ui/textbox.h"
 #include "common/ui/treeview.h"
 
 using namespace dorn::ui;
+
+TEST(NumberInput, WhatMayBeTyped) {
+    using S = QValidator::State;
+    struct Case {
+        const char* input;
+        int decimals;
+        double min, max;
+        S expected;
+    } cases[] = {
+        {"", 0, 1, 9, S::Acceptable},        // an empty box is the caller's to test
+        {"12", 0, 0, 99, S::Acceptable},
+        {"1.", 0, 0, 99, S::Invalid},        // no point without decimals
+        {"1.25", 2, 0, 99, S::Acceptable},
+        {"1.255", 2, 0, 99, S::Invalid},
+        {"-", 0, -5, 5, S::Intermediate},
+        {"-", 0, 0, 5, S::Invalid},          // no minus sign above a minimum of 0
+        {"6", 0, -5, 5, S::Invalid},         // more digits only make it worse
+        {"-6", 0, -5, 5, S::Invalid},
+        {"5", 0, 10, 99, S::Intermediate},   // on the way to 50
+        {"1e3", 0, 0, 9999, S::Invalid},
+        {"１２", 0, 0, 99, S::Invalid},      // full-width digits
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(validateNumberInput(QString::fromUtf8(c.input), c.decimals, c.min, c.max), c.expected) << c.input;
+}
 
 TEST(NumberBox, FormatsGiveDecimalsAndTheShownText) {
     struct Case {
