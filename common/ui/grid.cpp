@@ -164,10 +164,12 @@ Grid::Grid(QWidget* parent) : QTableView(parent), model_(new GridModel(this)) {
     widths_.assign(1, kRowHeaderWidth);
     setSelectMode(SelectMode::Block);
     applyColumnWidths();
-    connect(qApp, &QApplication::focusChanged, this, &Grid::onFocusChanged);
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, &Grid::onFocusChanged);
 }
 
-Grid::~Grid() = default;
+// The children (editors, headers) are destroyed after this body and move the focus as
+// they go: the half-destroyed grid must not hear of it.
+Grid::~Grid() { disconnect(focusWatch_); }
 
 int Grid::maxRows() const { return model_->rows(); }
 int Grid::maxCols() const { return model_->cols(); }

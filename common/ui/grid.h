@@ -197,6 +197,7 @@ private:
     void userEdited(int col, int row, bool listPick);
 
     GridModel* model_;
+    QMetaObject::Connection focusWatch_;
     bool redraw_ = true;
     SelectMode selectMode_ = SelectMode::Block;
     std::vector<double> widths_;  // index 0 = row-header column
