@@ -5,7 +5,20 @@
 #include <string>
 #include <string_view>
 
+namespace dorn {
+class ProjectWindow;
+}
+
 namespace dorn::modFile {
+
+// Writes the project state and the view into the project file: every key of Project but
+// MinScale and MaxScale, MainWindow, NewDocument, Sheet, RasterSetting (every entry, and
+// the keys of entries beyond the list emptied so the stored run ends), and the link
+// sections (each layer's old section deleted first, the fixed sections never). Existing
+// keys change in place and keep their bytes when their text is unchanged; new keys go to
+// the end of their section. The file is written once, whole or not at all. Raises
+// vb::Error when a text has no form in the file's code page or the file cannot be written.
+void SaveProjectFile(const std::string& file, const ProjectWindow& window);
 
 // A path beginning with "." is taken relative to the folder of base when base is a
 // program, settings, temporary or project file (".exe", ".ini", ".tmp", ".kvp", in lower

@@ -60,6 +60,8 @@ struct LayerEntry {
     std::int32_t Color2 = 0;
     double ZMin = 0;
     double ZMax = 0;
+
+    bool operator==(const LayerEntry&) const = default;
 };
 
 // A layer linked to an external table (one link section of the project file).

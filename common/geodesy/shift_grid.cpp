@@ -95,22 +95,31 @@ std::size_t ShiftGrid::find(std::int32_t code, std::size_t from) const {
     return static_cast<std::size_t>(it - entries_.begin());
 }
 
-std::optional<ShiftSeconds> ShiftGrid::InterpolateShift(double lat, double lon) const {
-    if (!(lat >= 20 && lat <= 46 && lon >= 120 && lon <= 154) || entries_.empty()) return std::nullopt;
-    const auto cell = LatLonToMeshCode(lat, lon);
-    if (!cell) return std::nullopt;
-    const NeighbourCells nb = NeighbourMeshCodes(*cell);
+bool ShiftGrid::corners(const GridSquareCell& cell, const Entry* (&c)[4]) const {
+    const NeighbourCells nb = NeighbourMeshCodes(cell);
     const std::size_t n = entries_.size();
-    const std::size_t sw = find(cell->code, 0);
-    if (sw == n) return std::nullopt;
+    const std::size_t sw = find(cell.code, 0);
+    if (sw == n) return false;
     // Every neighbour has a larger code than the south-west square.
     const std::size_t se = find(nb.east.code, sw);
     const std::size_t nw = find(nb.north.code, sw);
     const std::size_t ne = find(nb.northEast.code, std::max(se == n ? sw : se, nw == n ? sw : nw));
-    if (se == n || nw == n || ne == n) return std::nullopt;
-    const Entry* c[4] = {&entries_[sw], &entries_[se], &entries_[nw], &entries_[ne]};
+    if (se == n || nw == n || ne == n) return false;
+    c[0] = &entries_[sw];
+    c[1] = &entries_[se];
+    c[2] = &entries_[nw];
+    c[3] = &entries_[ne];
     for (const Entry* e : c)
-        if (e->dB == kNoValue || e->dL == kNoValue) return std::nullopt;
+        if (e->dB == kNoValue || e->dL == kNoValue) return false;
+    return true;
+}
+
+std::optional<ShiftSeconds> ShiftGrid::InterpolateShift(double lat, double lon) const {
+    if (!(lat >= 20 && lat <= 46 && lon >= 120 && lon <= 154) || entries_.empty()) return std::nullopt;
+    const auto cell = LatLonToMeshCode(lat, lon);
+    if (!cell) return std::nullopt;
+    const Entry* c[4];
+    if (!corners(*cell, c)) return std::nullopt;
     const double fx = cell->lonFraction, fy = cell->latFraction;
     return ShiftSeconds{Bilinear(c[0]->dB, c[1]->dB, c[2]->dB, c[3]->dB, fx, fy),
                         Bilinear(c[0]->dL, c[1]->dL, c[2]->dL, c[3]->dL, fx, fy)};
@@ -122,19 +131,62 @@ std::optional<LatLon> ShiftGrid::ShiftTokyoToJgd(double lat, double lon) const {
     return LatLon{lat + s->dB * kSecondToDegree, lon + s->dL * kSecondToDegree};
 }
 
+// The Tokyo point whose shift by this square's corners lands on (lat, lon), when it lies
+// in the square. The square's bilinear surface is followed past its edges while iterating,
+// so steps that stray into squares without data do not stop the search.
+std::optional<LatLon> ShiftGrid::inverseInSquare(const GridSquareCell& cell, double lat, double lon) const {
+    const Entry* c[4];
+    if (!corners(cell, c)) return std::nullopt;
+    const int aa = cell.aabb / 100, bb = cell.aabb % 100;
+    const double south = aa * 80 + (cell.cd / 10) * 10 + cell.ef / 10;  // in 1/120 degree
+    const double west = (cell.cd % 10) * 10 + cell.ef % 10;              // in 1/80 degree past BB
+    LatLon t{lat, lon};
+    double fx = 0, fy = 0;
+    for (int i = 0; i < 20; ++i) {
+        fy = t.lat * 120 - south;
+        fx = (t.lon - (bb + 100)) * 80 - west;
+        const LatLon next{lat - Bilinear(c[0]->dB, c[1]->dB, c[2]->dB, c[3]->dB, fx, fy) * kSecondToDegree,
+                          lon - Bilinear(c[0]->dL, c[1]->dL, c[2]->dL, c[3]->dL, fx, fy) * kSecondToDegree};
+        const bool done = std::fabs(next.lat - t.lat) < 1e-12 && std::fabs(next.lon - t.lon) < 1e-12;
+        t = next;
+        if (done) break;
+    }
+    fy = t.lat * 120 - south;
+    fx = (t.lon - (bb + 100)) * 80 - west;
+    constexpr double kEdge = 1e-9;  // about a micrometre: a point on the edge belongs to both squares
+    if (fx < -kEdge || fx > 1 + kEdge || fy < -kEdge || fy > 1 + kEdge) return std::nullopt;
+    return t;
+}
+
 std::optional<LatLon> ShiftGrid::ShiftJgdToTokyo(double lat, double lon) const {
     // The shift varies slowly (well under a second of arc per grid square), so
     // t = p - shift(t) converges in a few steps.
     LatLon t{lat, lon};
+    bool served = true;
     for (int i = 0; i < 10; ++i) {
         const auto s = InterpolateShift(t.lat, t.lon);
-        if (!s) return std::nullopt;
+        if (!s) {
+            served = false;
+            break;
+        }
         const LatLon next{lat - s->dB * kSecondToDegree, lon - s->dL * kSecondToDegree};
         const bool done = std::fabs(next.lat - t.lat) < 1e-12 && std::fabs(next.lon - t.lon) < 1e-12;
         t = next;
         if (done) break;
     }
-    return t;
+    if (served) return t;
+    // A step fell in a square with a corner missing: the JGD2000 point itself lies some
+    // hundred metres from the Tokyo one, often across a coast. The shift is under 30" in
+    // latitude and 45" in longitude, so the Tokyo point lies in the point's own square or
+    // in one next to it; each that has data is solved on its own.
+    if (!(lat >= 19 && lat <= 47 && lon >= 119 && lon <= 155) || entries_.empty()) return std::nullopt;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const auto cell = LatLonToMeshCode(lat + dy / 120.0, lon + dx / 80.0);
+            if (!cell) continue;
+            if (auto found = inverseInSquare(*cell, lat, lon)) return found;
+        }
+    return std::nullopt;
 }
 
 }  // namespace dorn::geodesy

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/geodesy/ellipsoid.h"
+#include "common/geodesy/grid_square.h"
 
 namespace dorn::geodesy {
 
@@ -38,7 +39,8 @@ public:
 
     // The point moved onto JGD2000; nullopt where the grid gives no value.
     std::optional<LatLon> ShiftTokyoToJgd(double latDeg, double lonDeg) const;
-    // The inverse, by fixed-point iteration of the forward shift.
+    // The inverse, by fixed-point iteration of the forward shift. Served wherever the
+    // Tokyo point it finds lies in a square the forward shift serves.
     std::optional<LatLon> ShiftJgdToTokyo(double latDeg, double lonDeg) const;
 
 private:
@@ -49,6 +51,10 @@ private:
     // Sorted by code, first of duplicates kept: a look-up is a binary search.
     std::vector<Entry> entries_;
     std::size_t find(std::int32_t code, std::size_t from) const;
+    // The south-west, south-east, north-west and north-east corner entries of a square;
+    // false when one is missing or holds the no-value mark.
+    bool corners(const GridSquareCell& cell, const Entry* (&c)[4]) const;
+    std::optional<LatLon> inverseInSquare(const GridSquareCell& cell, double lat, double lon) const;
 };
 
 }  // namespace dorn::geodesy

@@ -121,4 +121,81 @@ std::vector<std::string_view> characters(std::string_view s) {
     return out;
 }
 
+namespace {
+
+char32_t decodeOne(std::string_view s, std::size_t& i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    std::size_t n = charLen(b);
+    if (i + n > s.size()) n = s.size() - i;
+    char32_t cp = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    i += n;
+    return cp;
+}
+
+// Half-width katakana U+FF66..U+FF9D as their full-width letters.
+constexpr char32_t kHalfKana[] = {
+    U'ヲ', U'ァ', U'ィ', U'ゥ', U'ェ', U'ォ', U'ャ', U'ュ', U'ョ', U'ッ', U'ー', U'ア', U'イ', U'ウ', U'エ',
+    U'オ', U'カ', U'キ', U'ク', U'ケ', U'コ', U'サ', U'シ', U'ス', U'セ', U'ソ', U'タ', U'チ', U'ツ', U'テ',
+    U'ト', U'ナ', U'ニ', U'ヌ', U'ネ', U'ノ', U'ハ', U'ヒ', U'フ', U'ヘ', U'ホ', U'マ', U'ミ', U'ム', U'メ',
+    U'モ', U'ヤ', U'ユ', U'ヨ', U'ラ', U'リ', U'ル', U'レ', U'ロ', U'ワ', U'ン'};
+
+bool takesVoicedMark(char32_t k) {
+    return (k >= U'カ' && k <= U'チ' && (k - U'カ') % 2 == 0) || k == U'ツ' || k == U'テ' || k == U'ト' ||
+           (k >= U'ハ' && k <= U'ホ' && (k - U'ハ') % 3 == 0) || k == U'ウ';
+}
+
+// Folds s; origins, when given, receives the 1-based character of s each folded
+// character came from.
+std::u32string fold(std::string_view s, std::vector<std::size_t>* origins) {
+    std::u32string out;
+    out.reserve(s.size());
+    std::size_t charIndex = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        char32_t c = decodeOne(s, i);
+        ++charIndex;
+        if (c >= 0xFF01 && c <= 0xFF5E) c -= 0xFF01 - 0x21;
+        else if (c == 0x3000) c = 0x20;
+        else if (c >= 0xFF66 && c <= 0xFF9D) c = kHalfKana[c - 0xFF66];
+        else if (c == 0xFF9E || c == 0xFF9F) {
+            // A half-width voiced or semi-voiced mark joins the letter before it where that
+            // letter has such a form; elsewhere it stands as the full-width mark.
+            const bool semi = c == 0xFF9F;
+            if (!out.empty()) {
+                char32_t& prev = out.back();
+                if (!semi && takesVoicedMark(prev)) {
+                    prev = prev == U'ウ' ? U'ヴ' : prev + 1;
+                    continue;
+                }
+                if (semi && prev >= U'ハ' && prev <= U'ホ' && (prev - U'ハ') % 3 == 0) {
+                    prev += 2;
+                    continue;
+                }
+            }
+            c = semi ? U'゜' : U'゛';
+        } else if (c == 0xFF61) c = U'。';
+        else if (c == 0xFF62) c = U'「';
+        else if (c == 0xFF63) c = U'」';
+        else if (c == 0xFF64) c = U'、';
+        else if (c == 0xFF65) c = U'・';
+        if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+        out.push_back(c);
+        if (origins) origins->push_back(charIndex);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::u32string TextCompareFold(std::string_view s) { return fold(s, nullptr); }
+
+std::size_t InStrText(std::string_view s, std::string_view find) {
+    if (find.empty()) return 1;
+    std::vector<std::size_t> origins;
+    const auto folded = fold(s, &origins);
+    const auto at = folded.find(fold(find, nullptr));
+    return at == std::u32string::npos ? 0 : origins[at];
+}
+
 }  // namespace dorn::vb
+

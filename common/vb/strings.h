@@ -19,6 +19,11 @@ std::string Mid(std::string_view s, std::size_t start, std::size_t length);
 std::size_t InStr(std::size_t start, std::string_view s, std::string_view find);
 std::size_t InStr(std::string_view s, std::string_view find);
 std::size_t InStrRev(std::string_view s, std::string_view find);
+// InStr with text comparison: letter case and full/half width do not count (Ａ = a,
+// ｶﾞ = ガ, the ideographic space = a space). Positions are characters of s.
+std::size_t InStrText(std::string_view s, std::string_view find);
+// The folded form that text comparison compares: equal folds, equal texts.
+std::u32string TextCompareFold(std::string_view s);
 // ASCII letters only, as the stored names compare.
 std::string LCase(std::string_view s);
 std::string UCase(std::string_view s);

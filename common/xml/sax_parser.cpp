@@ -8,6 +8,9 @@
 #include <cstring>
 #include <fstream>
 
+#include "common/xml/encodings.h"
+#include "common/xml/xml_errors.h"
+
 namespace dorn::xml {
 
 namespace {
@@ -15,6 +18,23 @@ namespace {
 std::string_view sv(const xmlChar* s) {
     return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
 }
+
+// Without entity substitution the parser hands attribute values over with every "&" the
+// document means (written &amp;, &#38; or &#x26;) as the text "&#38;", for a tree builder
+// to decode again; a handler must get the characters themselves.
+void assignAttributeValue(std::string& out, const char* begin, const char* end) {
+    const std::string_view v(begin, static_cast<std::size_t>(end - begin));
+    out.clear();
+    std::size_t from = 0;
+    for (std::size_t at; (at = v.find("&#38;", from)) != std::string_view::npos; from = at + 5) {
+        out.append(v.substr(from, at - from));
+        out += '&';
+    }
+    out.append(v.substr(from));
+}
+
+// The parser reports a failed decoding through the generic channel, which prints.
+void silent(void*, const char*, ...) {}
 
 }  // namespace
 
@@ -34,6 +54,22 @@ public:
     }
 
     bool run(const char* data, std::size_t size, bool fromFile, const std::filesystem::path& path, ParseError* error) {
+        useCp932ForShiftJis();
+        ErrorCapture capture;  // decoding errors come without a parser context
+        xmlGenericErrorFunc oldGeneric = xmlGenericError;
+        void* oldGenericContext = xmlGenericErrorContext;
+        xmlSetGenericErrorFunc(nullptr, &silent);
+        struct Restore {
+            xmlGenericErrorFunc f;
+            void* c;
+            ~Restore() { xmlSetGenericErrorFunc(c, f); }
+        } restore{oldGeneric, oldGenericContext};
+        // A chunk the declared encoding cannot decode halts the parser without marking the
+        // document as not well-formed: only the chunk's result tells.
+        bool undecodable = false;
+        auto parse = [&](xmlParserCtxt* c, const char* chunk, int n, int terminate) {
+            if (xmlParseChunk(c, chunk, n, terminate) != 0 && !fatal_) undecodable = true;
+        };
         xmlParserCtxt* ctxt = nullptr;
         if (fromFile) {
             // Streamed in chunks: big documents need not fit in memory twice.
@@ -49,9 +85,9 @@ public:
             xmlCtxtUseOptions(ctxt, XML_PARSE_NONET);
             while (in && !stopped(ctxt)) {
                 in.read(buf, sizeof buf);
-                if (in.gcount() > 0) xmlParseChunk(ctxt, buf, static_cast<int>(in.gcount()), 0);
+                if (in.gcount() > 0) parse(ctxt, buf, static_cast<int>(in.gcount()), 0);
             }
-            if (!stopped(ctxt)) xmlParseChunk(ctxt, nullptr, 0, 1);
+            if (!stopped(ctxt)) parse(ctxt, nullptr, 0, 1);
         } else {
             ctxt = xmlCreatePushParserCtxt(&sax_, this, nullptr, 0, nullptr);
             if (!ctxt) return failed(error, "cannot create the parser");
@@ -59,16 +95,20 @@ public:
             std::size_t pos = 0;
             while (pos < size && !stopped(ctxt)) {
                 const std::size_t n = std::min<std::size_t>(size - pos, 1 << 20);
-                xmlParseChunk(ctxt, data + pos, static_cast<int>(n), 0);
+                parse(ctxt, data + pos, static_cast<int>(n), 0);
                 pos += n;
             }
-            if (!stopped(ctxt)) xmlParseChunk(ctxt, nullptr, 0, 1);
+            if (!stopped(ctxt)) parse(ctxt, nullptr, 0, 1);
         }
         const bool wellFormed = ctxt->wellFormed != 0;
         xmlFreeParserCtxt(ctxt);
         if (handler_.aborted()) return failed(error, "aborted");
         if (fatal_ || !wellFormed) {
             if (error) *error = fatal_ ? firstFatal_ : ParseError{"the document is not well-formed", 0, 0};
+            return false;
+        }
+        if (undecodable) {
+            if (error) *error = capture.first("the document holds bytes its encoding cannot decode");
             return false;
         }
         return true;
@@ -108,7 +148,7 @@ private:
             if (a[1]) att.qName.append(sv(a[1])).append(":");
             att.qName.append(att.localName);
             att.uri = sv(a[2]);
-            att.value.assign(reinterpret_cast<const char*>(a[3]), static_cast<std::size_t>(a[4] - a[3]));
+            assignAttributeValue(att.value, reinterpret_cast<const char*>(a[3]), reinterpret_cast<const char*>(a[4]));
         }
         r->handler_.startElement(sv(uri), sv(localname), r->qName_, r->attrs_);
     }

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "common/xml/encodings.h"
 #include "common/xml/xml_errors.h"
 
 namespace dorn::xml {
@@ -168,6 +169,7 @@ bool Document::adopt(_xmlDoc* doc, ParseError* error) {
 }
 
 bool Document::load(const std::filesystem::path& path, ParseError* error) {
+    useCp932ForShiftJis();
     ErrorCapture capture;
     xmlDoc* doc = xmlReadFile(path.c_str(), nullptr, kParseOptions);
     if (!doc && error) *error = capture.first("cannot read " + path.string());
@@ -175,6 +177,7 @@ bool Document::load(const std::filesystem::path& path, ParseError* error) {
 }
 
 bool Document::loadXml(std::string_view bytes, ParseError* error) {
+    useCp932ForShiftJis();
     ErrorCapture capture;
     xmlDoc* doc = nullptr;
     if (bytes.size() <= static_cast<std::size_t>(INT32_MAX))

@@ -1,8 +1,48 @@
 #include "readers/gmap/mid_file.h"
 
+#include <cstring>
+
 #include "common/text/cp932.h"
 
 namespace dorn::readers::gmap {
+
+namespace {
+
+// A quote is never the second byte of a CP932 character, nor of a UTF-8 one, so the
+// parity of the quotes on a line tells whether a field is still open at its end.
+bool oddQuotes(const char* p, const char* end) {
+    bool odd = false;
+    while ((p = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p))))) {
+        odd = !odd;
+        ++p;
+    }
+    return odd;
+}
+
+constexpr bool isCp932TrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+
+}  // namespace
+
+std::string_view MidFile::nextRow() {
+    if (pos_ >= text_.size()) return {};
+    const std::size_t start = pos_;
+    const char* const base = text_.data();
+    bool open = false;
+    for (;;) {
+        const std::size_t lineStart = pos_;
+        const std::size_t end = text_.find_first_of("\r\n", lineStart);
+        const std::size_t lineEnd = end == std::string_view::npos ? text_.size() : end;
+        if (oddQuotes(base + lineStart, base + lineEnd)) open = !open;
+        if (end == std::string_view::npos) {
+            pos_ = text_.size();
+            return text_.substr(start);
+        }
+        pos_ = end + 1;
+        if (text_[end] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+        if (!open) return text_.substr(start, end - start);
+        // The line end belongs to the open value; the row goes on with the next line.
+    }
+}
 
 void splitMidRow(std::string_view row, std::string_view delimiter, std::vector<std::string>& values, bool cp932) {
     values.clear();
@@ -12,7 +52,10 @@ void splitMidRow(std::string_view row, std::string_view delimiter, std::vector<s
     std::size_t i = 0;
     while (i < row.size()) {
         const char c = row[i];
-        if (cp932 && text::isCp932LeadByte(static_cast<unsigned char>(c)) && i + 1 < row.size()) {
+        // A lead byte pairs only with a byte that can follow it: a damaged lead byte before
+        // a quote or a line end leaves them to their own meaning.
+        if (cp932 && text::isCp932LeadByte(static_cast<unsigned char>(c)) && i + 1 < row.size() &&
+            isCp932TrailByte(static_cast<unsigned char>(row[i + 1]))) {
             field += c;
             field += row[i + 1];
             i += 2;

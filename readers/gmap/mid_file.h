@@ -1,31 +1,31 @@
 #pragma once
-// MID: the attribute rows that go with the objects of a MIF file, one line per object.
+// MID: the attribute rows that go with the objects of a MIF file, one row per object. A row
+// ends at a line end outside double quotes: a quoted text field may hold line breaks.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "readers/gmap/text_lines.h"
 
 namespace dorn::readers::gmap {
 
 class MidFile {
 public:
-    explicit MidFile(std::string_view content) : lines_(content) {}
-    // The next row; the empty string once the file is used up.
-    std::string_view nextRow() {
-        std::string_view row;
-        return lines_.next(row) ? row : std::string_view();
-    }
+    explicit MidFile(std::string_view content) : text_(content) {}
+    // The next row without its line end; a line end (LF, CR LF or a lone CR) inside quotes
+    // stays in the row as it stands. A quote left open runs to the end of the file. The
+    // empty string once the file is used up.
+    std::string_view nextRow();
 
 private:
-    TextLines lines_;
+    std::string_view text_;
+    std::size_t pos_ = 0;
 };
 
 // The values of a row. Fields are separated by the delimiter; a field in double quotes
-// keeps the delimiters inside it, and a doubled quote inside it stands for one quote.
-// In CP932 text the second byte of a character may equal a delimiter such as "|" or "\":
-// it never splits a field. UTF-8 text (cp932 false) has no such bytes.
+// keeps the delimiters and line breaks inside it, and a doubled quote inside it stands for
+// one quote. In CP932 text the second byte of a character may equal a delimiter such as
+// "|" or "\": it never splits a field. UTF-8 text (cp932 false) has no such bytes.
 void splitMidRow(std::string_view row, std::string_view delimiter, std::vector<std::string>& values,
                  bool cp932 = true);
 

@@ -238,7 +238,13 @@ private:
             ReaderPoint a, b;
             double radius = 0;
             if (!xy(rest, a) || !xy(rest, b)) return false;
-            if (kind == Object::Roundrect && !number(rest, radius, "corner radius")) return false;
+            if (kind == Object::Roundrect) {
+                // Writers put the radius on the keyword line or on the line after it.
+                std::string_view radiusText = rest;
+                if (trim(rest).empty() && !nextContent(radiusText))
+                    return problem("the file ends before the corner radius");
+                if (!number(radiusText, radius, "corner radius")) return false;
+            }
             ReaderData& data = addRecord(addLayer(keyword, LayerPolygon));
             data.points = {a, b};
             data.radius = radius;

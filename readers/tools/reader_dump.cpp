@@ -1,5 +1,6 @@
 #include "readers/tools/reader_dump.h"
 
+#include <charconv>
 #include <optional>
 #include <vector>
 
@@ -55,7 +56,12 @@ std::string text(const Variant& v) {
 std::string number(const Variant& v) {
     double d = 0;
     if (com::FAILED(com::variantTo(v, d))) return "?";
-    return com::formatDouble(d);
+    return shortestDouble(d);
+}
+
+bool isZero(const Variant& v) {
+    double d = 0;
+    return com::SUCCEEDED(com::variantTo(v, d)) && d == 0;
 }
 
 int32_t count(const Variant& v) {
@@ -72,6 +78,15 @@ std::string quoted(const Variant& v) {
 }
 
 }  // namespace
+
+std::string shortestDouble(double v) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general);
+    std::string s(buf, r.ptr);
+    for (char& c : s)
+        if (c == 'e') c = 'E';
+    return s;
+}
 
 bool dumpReader(com::IDispatch* reader, const std::string& path, std::ostream& out) {
     Caller c(reader);
@@ -128,11 +143,11 @@ bool dumpReader(com::IDispatch* reader, const std::string& path, std::ostream& o
             out << "\n";
             for (int32_t m = 0; m <= points; ++m) {
                 Variant mi(m);
-                std::string x = number(c.get("GetDataX", {mi})), y = number(c.get("GetDataY", {mi})),
-                            z = number(c.get("GetDataZ", {mi}));
+                const Variant vx = c.get("GetDataX", {mi}), vy = c.get("GetDataY", {mi}), vz = c.get("GetDataZ", {mi});
+                const std::string x = number(vx), y = number(vy), z = number(vz);
                 if (m < points)
                     out << "    point " << m << ": " << x << " " << y << " " << z << "\n";
-                else if (x != "0" || y != "0" || z != "0")  // the slot past the points
+                else if (!isZero(vx) || !isZero(vy) || !isZero(vz))  // the slot past the points
                     out << "    slot " << m << ": " << x << " " << y << " " << z << "\n";
             }
             int32_t values = dataAttrCount ? count(c.get("GetDataAttributeCount", {})) : attributes;

@@ -11,6 +11,10 @@
 
 namespace dorn::readers {
 
+// The shortest text that strtod reads back to the very same double, -0 included; locale-free,
+// with "E" before an exponent.
+std::string shortestDouble(double v);
+
 // Returns false when a lifecycle call fails with an error (the dump still goes on).
 bool dumpReader(com::IDispatch* reader, const std::string& path, std::ostream& out);
 

@@ -95,3 +95,35 @@ TEST(CoordTransformer, MeshPositionIsTheSquareOffset) {
     EXPECT_NEAR(lat, 35.0 + 42.5 / 60, 1e-12);
     EXPECT_NEAR(lon, 139.0 + 41.25 / 60, 1e-12);
 }
+
+// Reference: PROJ's hgridshift with TKY2JGD.tif, forward and inverse (make_inverse_points.py),
+// over random served squares and squares beside squares without data, where the JGD2000
+// point often falls in a square with a corner missing.
+TEST(CoordTransformer, InverseShiftServesEveryPointTheForwardServed) {
+    const auto par = dorn::test::sharedDataDir() / "TKY2JGD.par";
+    if (!std::filesystem::exists(par)) GTEST_SKIP() << "TKY2JGD.par not found in " << dorn::test::sharedDataDir();
+    CoordTransformer t;
+    ASSERT_NE(t.LoadShiftParam(par), 0);
+    const auto rows = dorn::test::readTable("tky2jgd_inverse.txt");
+    ASSERT_EQ(rows.size(), 3000u);
+    const double m = 111320.0;  // metres per degree of latitude, near enough
+    int mismatches = 0;
+    for (const auto& r : rows) {
+        const double k = m * std::cos(r[0] * M_PI / 180);
+        double jl = 0, jn = 0, bl = 0, bn = 0, pl = 0, pn = 0;
+        const bool ok = t.ShiftGeo(r[0], r[1], jl, jn) == GeoStatus::Ok &&
+                        std::fabs(jl - r[2]) * m < 1e-3 && std::fabs(jn - r[3]) * k < 1e-3 &&
+                        t.ShiftGeoInverse(jl, jn, bl, bn) == GeoStatus::Ok &&
+                        std::fabs(bl - r[0]) * m < 1e-4 && std::fabs(bn - r[1]) * k < 1e-4 &&
+                        t.ShiftGeoInverse(r[2], r[3], pl, pn) == GeoStatus::Ok &&
+                        std::fabs(pl - r[4]) * m < 1e-4 && std::fabs(pn - r[5]) * k < 1e-4;
+        if (!ok && ++mismatches <= 5)
+            ADD_FAILURE() << "Tokyo " << r[0] << ", " << r[1] << ": forward " << jl << ", " << jn << " inverse "
+                          << bl << ", " << bn << " of PROJ's point " << pl << ", " << pn;
+    }
+    EXPECT_EQ(mismatches, 0);
+    // Far from any data the inverse still refuses.
+    double a = 0, b = 0;
+    EXPECT_EQ(t.ShiftGeoInverse(30.0, 130.0, a, b), GeoStatus::OutsideShiftGrid);
+    EXPECT_EQ(t.ShiftGeoInverse(35.0, 150.0, a, b), GeoStatus::OutsideShiftGrid);
+}

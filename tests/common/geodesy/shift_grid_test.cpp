@@ -100,13 +100,30 @@ TEST(ShiftGrid, LoadsOnceAndRefusesMissingOrEmptyFiles) {
 
 TEST(ShiftGrid, InverseUndoesTheForwardShift) {
     const ShiftGrid g = smallGrid();
-    const double lat = kLat0 + 0.6 * kDLat, lon = kLon0 + 0.3 * kDLon;
-    const auto j = g.ShiftTokyoToJgd(lat, lon);
-    ASSERT_TRUE(j);
-    const auto t = g.ShiftJgdToTokyo(j->lat, j->lon);
-    ASSERT_TRUE(t);
-    EXPECT_NEAR(t->lat, lat, 1e-11);
-    EXPECT_NEAR(t->lon, lon, 1e-11);
+    // Fractions of the square 53392600 (north, east); the shift moves a point about half a
+    // square north and a quarter west, so points near its north-west edge land in squares
+    // the grid does not hold.
+    const struct {
+        double fy, fx;
+        bool landsOutside;
+    } cases[] = {
+        {0.6, 0.3, false}, {0.9, 0.1, true}, {0.95, 0.02, true}, {1.0, 0.0, true}, {1.5, 1.5, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fy << ", " << c.fx);
+        const double lat = kLat0 + c.fy * kDLat, lon = kLon0 + c.fx * kDLon;
+        const auto j = g.ShiftTokyoToJgd(lat, lon);
+        ASSERT_TRUE(j);
+        EXPECT_EQ(!g.InterpolateShift(j->lat, j->lon), c.landsOutside);
+        const auto t = g.ShiftJgdToTokyo(j->lat, j->lon);
+        ASSERT_TRUE(t);
+        EXPECT_NEAR(t->lat, lat, 1e-11);
+        EXPECT_NEAR(t->lon, lon, 1e-11);
+    }
+    // Points whose Tokyo position would lie in no served square are refused.
+    EXPECT_FALSE(g.ShiftJgdToTokyo(kLat0 - 0.5 * kDLat, kLon0 + 0.5 * kDLon));
+    EXPECT_FALSE(g.ShiftJgdToTokyo(kLat0 + 2.9 * kDLat, kLon0 + 1.5 * kDLon));
+    EXPECT_FALSE(g.ShiftJgdToTokyo(35.0, 135.0));
 }
 
 // The published grid, kept outside the project.

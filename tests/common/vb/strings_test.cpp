@@ -33,3 +33,27 @@ TEST(VbStrings, CaseTrimAndSplit) {
     EXPECT_TRUE(Split("", ",").empty());
     EXPECT_EQ(characters("aあ").size(), 2u);
 }
+
+TEST(VbStrings, TextCompareIgnoresCaseAndWidth) {
+    struct Case {
+        const char* s;
+        const char* find;
+        std::size_t at;
+    } cases[] = {
+        {"Tokyo Station", "STATION", 7},
+        {"ＡＢＣ東京", "bc", 2},
+        {"abc", "ＢＣ", 2},
+        {"ｶﾞｽ管", "ガス", 1},    // voiced mark joins its letter
+        {"ﾊﾟｲﾌﾟ", "パイプ", 1},  // semi-voiced too
+        {"東京　駅", "京 駅", 2},  // ideographic space
+        {"ｱｲｳ", "ｲｳ", 2},
+        {"ﾃﾞｰﾀ", "データ", 1},
+        {"abc", "x", 0},
+        {"", "a", 0},
+        {"abc", "", 1},
+        {"ひらがな", "ヒラガナ", 0},  // kana type still counts
+    };
+    for (const auto& c : cases) EXPECT_EQ(InStrText(c.s, c.find), c.at) << c.s << " / " << c.find;
+    EXPECT_EQ(TextCompareFold("ﾄﾞﾎﾞｳ"), TextCompareFold("ドボウ"));
+    EXPECT_NE(TextCompareFold("ﾞ"), TextCompareFold("ド"));  // a lone mark stays a mark
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/text/cp932.h"
+#include "common/xml/element_tree.h"
 #include "common/xml/sax_parser.h"
 #include "tests/support/test_paths.h"
 
@@ -98,4 +100,65 @@ TEST(SaxParser, RecoverableErrorsAndAbort) {
     EXPECT_EQ(error.message, "aborted");
     EXPECT_EQ(r.starts, 2);  // nothing after the abort
     EXPECT_EQ(r.events.back(), "<b|b|");
+}
+
+TEST(SaxParser, AttributeValuesCarryTheCharactersMeant) {
+    struct Case { const char* written; const char* meant; };
+    const Case cases[] = {
+        {"A&amp;B", "A&B"},       {"A&#38;B", "A&B"},   {"A&#x26;B", "A&B"},  {"&lt;&gt;&quot;&apos;", "<>\"'"},
+        {"&amp;#38;", "&#38;"},   {"&amp;amp;", "&amp;"}, {"&#38;&#38;", "&&"}, {"a&#10;b", "a\nb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        const std::string doc = std::string("<a v=\"") + c.written + "\"/>";
+        Recorder r;
+        ASSERT_TRUE(parseMemory(doc, r));
+        EXPECT_EQ(r.events.at(1), std::string("<a|a| v=") + c.meant);
+        ElementTree tree;
+        ASSERT_TRUE(tree.loadXml(doc));
+        EXPECT_EQ(tree.documentElement().attribute("v"), c.meant);
+    }
+}
+
+// Real Japanese files declared Shift_JIS are written in code page 932.
+TEST(SaxParser, ShiftJisIsReadAsCodePage932) {
+    const std::string text = "①㈱Ⅲ髙≒ⅰ";
+    // ≒ and ⅰ also as their NEC and IBM duplicate codes.
+    const std::string body = *dorn::text::utf8ToCp932(text) + "\x87\x90\xEE\xEF\xFA\x40";
+    for (const char* name : {"Shift_JIS", "shift_jis", "SJIS", "x-sjis", "Windows-31J", "CP932"}) {
+        SCOPED_TRACE(name);
+        const std::string doc = std::string("<?xml version=\"1.0\" encoding=\"") + name + "\"?><a v=\"" + body +
+                                "\">" + body + "</a>";
+        ElementTree tree;
+        ParseError error;
+        ASSERT_TRUE(tree.loadXml(doc, &error)) << error.message;
+        EXPECT_EQ(tree.documentElement().text(), text + "≒ⅰⅰ");
+        EXPECT_EQ(tree.documentElement().attribute("v"), text + "≒ⅰⅰ");
+    }
+}
+
+// A byte the declared encoding cannot decode fails the parse wherever it stands, also past
+// the first chunk of a file read in pieces.
+TEST(SaxParser, UndecodableBytesFailTheParse) {
+    std::string filler;
+    for (int i = 0; i < 20000; ++i) filler += "<b n=\"" + std::to_string(i) + "\">x</b>";
+    struct Case { const char* encoding; std::string bad; };
+    const Case cases[] = {{"Shift_JIS", "\x80"}, {"Shift_JIS", "\xFD"}, {"Shift_JIS", "\x82"},
+                          {"UTF-8", "\xFF"},      {"UTF-8", "\xE3\x81"}, {"EUC-JP", "\xFF\xFF"}};
+    dorn::test::TempDir dir;
+    for (const Case& c : cases) {
+        for (bool late : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.encoding << (late ? " late" : " early"));
+            const std::string head = std::string("<?xml version=\"1.0\" encoding=\"") + c.encoding + "\"?><a>";
+            const std::string doc = head + (late ? filler : "") + "<c>" + c.bad + "</c>" + filler + "</a>";
+            Recorder r;
+            ParseError error;
+            EXPECT_FALSE(parseMemory(doc, r, &error));
+            EXPECT_FALSE(error.message.empty());
+            dorn::test::writeFile(dir / "bad.xml", doc);
+            ElementTree tree;
+            EXPECT_FALSE(tree.load(dir / "bad.xml", &error));
+            EXPECT_FALSE(tree.isLoaded());
+        }
+    }
 }

@@ -78,13 +78,14 @@ TEST(XmlDocument, XPath) {
 }
 
 TEST(XmlDocument, DeclaredEncodingsAreRead) {
-    const std::string utf8 = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a n=\"地図\">道路</a>";
+    // The NEC and IBM characters of code page 932 as well.
+    const std::string utf8 = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a n=\"地図①\">道路㈱Ⅲ髙</a>";
     const auto sjis = dorn::text::utf8ToCp932(utf8);
     ASSERT_TRUE(sjis);
     Document doc;
     ASSERT_TRUE(doc.loadXml(*sjis));
-    EXPECT_EQ(doc.documentElement().text(), "道路");
-    EXPECT_EQ(doc.documentElement().attribute("n"), "地図");
+    EXPECT_EQ(doc.documentElement().text(), "道路㈱Ⅲ髙");
+    EXPECT_EQ(doc.documentElement().attribute("n"), "地図①");
 }
 
 TEST(XmlDocument, BrokenDocumentsAreRefused) {

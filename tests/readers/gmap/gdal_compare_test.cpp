@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -136,5 +137,158 @@ TEST(GdalCompare, MifWrittenByOgr2ogr) {
             "ogrinfo -al -q '" + mif.string() + "' > '" + (dir / "info.txt").string() + "' 2>&1";
         ASSERT_EQ(std::system(info.c_str()), 0);
         compare(mif, dorn::test::readFile(dir / "info.txt"));
+    }
+}
+
+namespace {
+
+struct OgrRow {
+    std::vector<std::string> values;
+    std::string geometry;  // the WKT line
+};
+
+// The features `ogrinfo -al -q` prints for fields known by name and order. A text value
+// holding line breaks goes on over the next lines, up to the next field or the style line
+// that comes before the geometry.
+std::vector<OgrRow> ogrRows(const std::string& text, const std::vector<std::string>& names) {
+    std::vector<OgrRow> rows;
+    std::istringstream in(text);
+    std::string line;
+    std::size_t next = 0;
+    bool inValue = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("OGRFeature(", 0) == 0) {
+            rows.emplace_back();
+            next = 0;
+            inValue = false;
+            continue;
+        }
+        if (rows.empty()) continue;
+        OgrRow& row = rows.back();
+        const std::string field = next < names.size() ? "  " + names[next] + " (" : std::string();
+        if (!field.empty() && line.rfind(field, 0) == 0 && line.find(") = ") != std::string::npos) {
+            row.values.push_back(line.substr(line.find(") = ") + 4));
+            ++next;
+            inValue = true;
+        } else if (line.rfind("  Style = ", 0) == 0) {
+            inValue = false;
+        } else if (inValue) {
+            row.values.back() += "\n" + line;
+        } else if (line.rfind("  ", 0) == 0 && row.geometry.empty()) {
+            row.geometry = line.substr(2);
+        }
+    }
+    return rows;
+}
+
+std::string ogrinfo(const std::filesystem::path& mif, const dorn::test::TempDir& dir) {
+    const std::string cmd = "ogrinfo -al -q '" + mif.string() + "' > '" + (dir / "info.txt").string() + "' 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    return dorn::test::readFile(dir / "info.txt");
+}
+
+std::string withLineEnds(std::string s, const char* eol) {
+    std::string out;
+    for (char c : s) {
+        if (c == '\n') out += eol;
+        else out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+// Text fields whose quotes hold line breaks, in files with LF and with CR LF line ends.
+TEST(GdalCompare, MidFieldsWithLineBreaks) {
+    if (!onPath("ogrinfo")) GTEST_SKIP() << "gdal-bin is not installed";
+    const std::string mif =
+        "Version 300\nCharset \"WindowsJapanese\"\nDelimiter \",\"\n"
+        "CoordSys Earth Projection 1, 104\nColumns 3\n  ID Integer\n  NAME Char(60)\n  KIND Char(10)\nData\n\n"
+        "Pline 2\n0 0\n1 1\n    Pen (1,2,0)\nPline 2\n2 2\n3 3\n    Pen (1,2,0)\n"
+        "Point 4 4\n    Symbol (35,0,12)\nPoint 5 5\n    Symbol (35,0,12)\nPoint 6 6\n    Symbol (35,0,12)\n"
+        "Point 7 7\n    Symbol (35,0,12)\n";
+    const std::string mid = "1,\"MULTI\n\nLINE\",a\n2,\"MULTI\nLINE2\",b\n"
+                            "3,\"say \"\"hi\"\"\n\"\"there\"\"\",c\n4,\"a,b\nc,d\",d\n"
+                            "5,\"" + *dorn::text::utf8ToCp932("道路\n区域") + "\",e\n6,plain,f\n";
+    const std::vector<std::string> names{"ID", "NAME", "KIND"};
+    for (const char* eol : {"\n", "\r\n"}) {
+        SCOPED_TRACE(eol[0] == '\r' ? "CR LF" : "LF");
+        dorn::test::TempDir dir;
+        dorn::test::writeFile(dir / "multi.mif", withLineEnds(mif, eol));
+        dorn::test::writeFile(dir / "multi.mid", withLineEnds(mid, eol));
+        const std::vector<OgrRow> want = ogrRows(ogrinfo(dir / "multi.mif", dir), names);
+        ASSERT_EQ(want.size(), 6u);
+
+        GmapReader reader;
+        ASSERT_TRUE(reader.openFile(dir / "multi.mif"));
+        ASSERT_TRUE(reader.readFile()) << reader.lastError();
+        const ReaderModel& m = reader.model();
+        ASSERT_EQ(m.layers.size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            SCOPED_TRACE("object " + std::to_string(i));
+            ASSERT_EQ(m.layers[i].data.size(), 1u);
+            EXPECT_EQ(m.layers[i].type, layerTypeOf(want[i].geometry.substr(0, want[i].geometry.find(' '))));
+            const auto& values = m.layers[i].data[0].attributes;
+            ASSERT_EQ(values.size(), want[i].values.size());
+            for (std::size_t k = 0; k < values.size(); ++k) {
+                // A line break inside a value stays as the file writes it; the other reader
+                // gives every one of them as LF.
+                std::string got = dorn::text::cp932ToUtf8(values[k]).value_or("<not CP932>");
+                if (eol[0] == '\r') {
+                    for (std::size_t p = got.find('\n'); p != std::string::npos; p = got.find('\n', p + 1))
+                        EXPECT_TRUE(p > 0 && got[p - 1] == '\r') << got;
+                    std::erase(got, '\r');
+                }
+                EXPECT_EQ(got, want[i].values[k]);
+            }
+        }
+        EXPECT_EQ(dorn::text::cp932ToUtf8(m.layers[1].data[0].attributes[1]).value_or(""),
+                  withLineEnds("MULTI\nLINE2", eol));
+    }
+}
+
+// A Roundrect whose corner number stands on the next line; the other reader draws corners
+// of half that number as radius.
+TEST(GdalCompare, RoundrectWithItsRadiusOnTheNextLine) {
+    if (!onPath("ogrinfo")) GTEST_SKIP() << "gdal-bin is not installed";
+    dorn::test::TempDir dir;
+    dorn::test::writeFile(dir / "rr.mif",
+                          "Version 300\nDelimiter \",\"\nColumns 1\n  ID Integer\nData\n\n"
+                          "Roundrect 0 0 10 4\n    1\n    Pen (1,2,0)\n    Brush (2,16777215,16777215)\n"
+                          "Roundrect 20 20 30 26 2\nPoint 5 5\n");
+    dorn::test::writeFile(dir / "rr.mid", "1\n2\n3\n");
+    const std::vector<OgrRow> want = ogrRows(ogrinfo(dir / "rr.mif", dir), {"ID"});
+    ASSERT_EQ(want.size(), 3u);
+    GmapReader reader;
+    ASSERT_TRUE(reader.openFile(dir / "rr.mif"));
+    ASSERT_TRUE(reader.readFile()) << reader.lastError();
+    const ReaderModel& m = reader.model();
+    ASSERT_EQ(m.layers.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(m.layers[i].data.size(), 1u);
+        EXPECT_EQ(m.layers[i].data[0].attributes, std::vector<std::string>{want[i].values.at(0)});
+        const auto seqs = wktSequences(want[i].geometry);
+        ASSERT_EQ(seqs.size(), 1u);
+        const auto& pts = m.layers[i].data[0].points;
+        if (i == 2) {
+            EXPECT_EQ(m.layers[i].type, LayerPoint);
+            EXPECT_EQ(pts.at(0).x, seqs[0].at(0).x);
+            continue;
+        }
+        EXPECT_EQ(m.layers[i].type, LayerPolygon);
+        ASSERT_EQ(pts.size(), 2u);
+        double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+        for (const ReaderPoint& p : seqs[0]) {
+            minX = std::min(minX, p.x), minY = std::min(minY, p.y);
+            maxX = std::max(maxX, p.x), maxY = std::max(maxY, p.y);
+        }
+        EXPECT_EQ(pts[0].x, minX);
+        EXPECT_EQ(pts[0].y, minY);
+        EXPECT_EQ(pts[1].x, maxX);
+        EXPECT_EQ(pts[1].y, maxY);
+        // The outline starts on the west side, where the south-west corner's arc ends.
+        EXPECT_NEAR(m.layers[i].data[0].radius, 2 * (seqs[0][0].y - minY), 1e-9);
+        EXPECT_GT(m.layers[i].data[0].radius, 0);
     }
 }

@@ -138,21 +138,33 @@ TEST(MifFile, TextObjects) {
 TEST(MifFile, RectanglesMultipointsAndCollections) {
     const std::string mif = std::string(kHeader) +
                             "Rect 0 0 4 3\nRoundrect 1 1 5 5 0.5\n"
+                            "Roundrect 2 2 6 6\n    0.25\n    Pen (1,2,0)\n"  // radius on the next line
+                            "Roundrect 3 3 7 7\n\n  1.5\n"
                             "Multipoint 2\n1 2\n3 4\n"
                             "Collection 2\n  Multipoint 1\n9 9\n  Pline 2\n0 0\n1 1\n"
                             "Point 7 7\n";
-    const ReaderModel m = read(mif, "1,a\n2,b\n3,c\n4,d\n5,e\n");
-    ASSERT_EQ(codes(m), (Values{"Rect", "Roundrect", "Multipoint", "Multipoint", "Pline", "Point"}));
+    const ReaderModel m = read(mif, "1,a\n2,b\n3,c\n4,d\n5,e\n6,f\n7,g\n");
+    ASSERT_EQ(codes(m), (Values{"Rect", "Roundrect", "Roundrect", "Roundrect", "Multipoint", "Multipoint", "Pline",
+                                "Point"}));
     EXPECT_EQ(m.layers[0].type, LayerPolygon);
     EXPECT_EQ(m.layers[0].data[0].points.size(), 2u);
     EXPECT_EQ(m.layers[0].data[0].radius, 0);
     EXPECT_EQ(m.layers[1].data[0].radius, 0.5);
-    ASSERT_EQ(m.layers[2].data.size(), 2u);
-    EXPECT_EQ(m.layers[2].type, LayerPoint);
-    EXPECT_EQ(m.layers[2].data[1].points[0].y, 4);
-    EXPECT_EQ(m.layers[3].data[0].attributes, (Values{"4", "d"}));
-    EXPECT_EQ(m.layers[4].data[0].attributes, (Values{"4", "d"}));
-    EXPECT_EQ(m.layers[5].data[0].attributes, (Values{"5", "e"}));
+    for (std::size_t i : {2u, 3u}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(m.layers[i].type, LayerPolygon);
+        ASSERT_EQ(m.layers[i].data[0].points.size(), 2u);
+        EXPECT_EQ(m.layers[i].data[0].points[1].x, 4.0 + i);
+        EXPECT_EQ(m.layers[i].data[0].attributes, (Values{std::to_string(i + 1), i == 2 ? "c" : "d"}));
+    }
+    EXPECT_EQ(m.layers[2].data[0].radius, 0.25);
+    EXPECT_EQ(m.layers[3].data[0].radius, 1.5);
+    ASSERT_EQ(m.layers[4].data.size(), 2u);
+    EXPECT_EQ(m.layers[4].type, LayerPoint);
+    EXPECT_EQ(m.layers[4].data[1].points[0].y, 4);
+    EXPECT_EQ(m.layers[5].data[0].attributes, (Values{"6", "f"}));
+    EXPECT_EQ(m.layers[6].data[0].attributes, (Values{"6", "f"}));
+    EXPECT_EQ(m.layers[7].data[0].attributes, (Values{"7", "g"}));
 }
 
 TEST(MifFile, HeaderClauses) {
@@ -186,6 +198,8 @@ TEST(MifFile, DamagedFilesAreRefused) {
         "Point 1 abc\n",                            // not a number
         "Line 0 0 1\n",
         "Roundrect 0 0 1 1\n",                      // no corner radius
+        "Roundrect 0 0 1 1\n  Pen (1,2,0)\n",
+        "Roundrect 0 0 1 1\n\n",
         "Region -1\n",
         "Region 1.5\n",
         "Region 99999999999999\n",                  // more rings than the file could hold
@@ -220,6 +234,10 @@ TEST(MidFile, FieldsAndQuoting) {
         // 0x83 0x7C is one CP932 character whose second byte is "|"
         {"\x83\x7C|b", "|", {"\x83\x7C", "b"}},
         {"\"\x95\x5C\",x", ",", {"\x95\x5C", "x"}},
+        // a damaged lead byte does not swallow the quote or delimiter after it
+        {"\"a\x83\",b", ",", {"a\x83", "b"}},
+        {"a\x83,b", ",", {"a\x83", "b"}},
+        {"\"x\ny\",\"\r\n\"", ",", {"x\ny", "\r\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
@@ -258,4 +276,37 @@ TEST(MifFile, TextsOfUtf8FilesComeAsCp932) {
 TEST(MifFile, DefaultDelimiterIsTab) {
     const ReaderModel m = read("Columns 2\n A\n B\nData\nPoint 1 1\n", "x,y\tz\n");
     EXPECT_EQ(m.layers[0].data[0].attributes, (Values{"x,y", "z"}));
+}
+
+// Each object's row, however its quoted fields break across lines.
+TEST(MidFile, QuotedLineBreaksStayInTheirRow) {
+    struct Case { const char* what; std::string mid; std::vector<Values> rows; };
+    const Case cases[] = {
+        {"LF and an empty line inside quotes", "1,\"MULTI\n\nLINE\",a\n2,\"MULTI\nLINE2\",b\n3,x,c\n",
+         {{"1", "MULTI\n\nLINE", "a"}, {"2", "MULTI\nLINE2", "b"}, {"3", "x", "c"}}},
+        {"CR LF inside quotes kept as it stands", "1,\"A\r\nB\",a\r\n2,\"\r\n\",b\r\n3,x,c\r\n",
+         {{"1", "A\r\nB", "a"}, {"2", "\r\n", "b"}, {"3", "x", "c"}}},
+        {"a lone CR ends a row outside quotes", "1,\"A\rB\",a\r2,y,b\r3,x,c",
+         {{"1", "A\rB", "a"}, {"2", "y", "b"}, {"3", "x", "c"}}},
+        {"doubled quotes beside line breaks", "1,\"say \"\"hi\"\"\n\"\"there\"\"\",a\n2,\"\"\"\"\"\n\",b\n3,x,c\n",
+         {{"1", "say \"hi\"\n\"there\"", "a"}, {"2", "\"\"\n", "b"}, {"3", "x", "c"}}},
+        {"the delimiter inside a broken value", "1,\"a,\nb,c\",a\n2,y,b\n3,x,c\n",
+         {{"1", "a,\nb,c", "a"}, {"2", "y", "b"}, {"3", "x", "c"}}},
+        {"a quote left open at the end", "1,y,a\n2,\"open\nrest,b\n",
+         {{"1", "y", "a"}, {"2", "open\nrest,b\n"}, {}}},
+        {"CP932 text across lines", "1,\"\x95\x5C\n\x83\x7C\",a\n2,y,b\n3,x,c\n",
+         {{"1", "\x95\x5C\n\x83\x7C", "a"}, {"2", "y", "b"}, {"3", "x", "c"}}},
+    };
+    const std::string mif = "Delimiter \",\"\nColumns 3\n A Integer\n B Char(40)\n C Char(1)\nData\n"
+                            "Pline 2\n0 0\n1 1\nPoint 2 2\nPoint 3 3\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReaderModel m = read(mif, c.mid.c_str());
+        ASSERT_EQ(m.layers.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(m.layers[i].data.size(), 1u);
+            EXPECT_EQ(m.layers[i].data[0].attributes, c.rows[i]);
+        }
+    }
 }

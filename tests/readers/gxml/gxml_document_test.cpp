@@ -198,3 +198,74 @@ TEST(GXmlDocument, TextRules) {
     EXPECT_EQ(p[0].y, 0);
     EXPECT_EQ(p[1].x, 3);
 }
+
+namespace {
+
+// One document in the encoding it declares: escapes in categories, property names and
+// values, and characters of the NEC and IBM rows of code page 932.
+std::string escapesDocument(const std::string& encoding) {
+    const std::string utf8 =
+        "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\n"
+        "<GXML><MetricGeospace spatialreferencesystem=\"4301\">\n"
+        " <GeometricFeature category=\"道&amp;路①\">\n"
+        "  <Property propertytypename=\"名&#38;前\">国道&#x26;1号 &lt;㈱&gt;</Property>\n"
+        "  <Property propertytypename=\"&lt;種別&gt;\">Ⅲ&amp;髙</Property>\n"
+        "  <Geometry><LineString category=\"中心&#x26;線\"><Coordinates>1,2 3,4</Coordinates></LineString></Geometry>\n"
+        " </GeometricFeature>\n"
+        " <Annotation category=\"注&amp;記&lt;\"><Coordinates>5,6</Coordinates><Content>A&amp;B&lt;①</Content></Annotation>\n"
+        "</MetricGeospace></GXML>\n";
+    return encoding == "UTF-8" ? utf8 : *dorn::text::utf8ToCp932(utf8);
+}
+
+}  // namespace
+
+TEST(GXmlDocument, EscapesAndJapaneseCharactersReachTheModel) {
+    dorn::test::TempDir dir;
+    for (const std::string encoding : {"UTF-8", "Shift_JIS"}) {
+        SCOPED_TRACE(encoding);
+        dorn::test::writeFile(dir / "doc.xml", escapesDocument(encoding));
+        GXmlReader r;
+        readFixture(r, dir / "doc.xml");
+        const ReaderModel& m = r.model();
+        ASSERT_EQ(m.layers.size(), 2u);
+        const ReaderLayer& road = m.layers[0];
+        EXPECT_EQ(utf8(road.name), "道&路①.中心&線");
+        ASSERT_EQ(road.attributeNames.size(), 2u);
+        EXPECT_EQ(utf8(road.attributeNames[0]), "名&前");
+        EXPECT_EQ(utf8(road.attributeNames[1]), "<種別>");
+        ASSERT_EQ(road.data.size(), 1u);
+        ASSERT_EQ(road.data[0].attributes.size(), 2u);
+        EXPECT_EQ(utf8(road.data[0].attributes[0]), "国道&1号 <㈱>");
+        EXPECT_EQ(utf8(road.data[0].attributes[1]), "Ⅲ&髙");
+        const ReaderLayer& notes = m.layers[1];
+        EXPECT_EQ(utf8(notes.name), "未定義レイヤ.注&記<");
+        ASSERT_EQ(notes.texts.size(), 1u);
+        EXPECT_EQ(utf8(notes.texts[0].text), "A&B<①");
+    }
+}
+
+// A document that cannot be read whole loads nothing: no layer from the part before the
+// fault.
+TEST(GXmlDocument, UndecodableOrCutDocumentsFailTheLoad) {
+    const std::string sjis = escapesDocument("Shift_JIS");
+    const std::string utf8 = escapesDocument("UTF-8");
+    const std::size_t sjisAt = sjis.find("<Annotation"), utf8At = utf8.find("<Annotation");
+    const std::pair<const char*, std::string> cases[] = {
+        {"byte 0x80 in Shift_JIS", sjis.substr(0, sjisAt) + "<Annotation>\x80</Annotation>" + sjis.substr(sjisAt)},
+        {"lone lead byte in Shift_JIS", sjis.substr(0, sjisAt) + "<x a=\"\x81\"/>" + sjis.substr(sjisAt)},
+        {"byte 0xFF in UTF-8", utf8.substr(0, utf8At) + "<Content>\xFF</Content>" + utf8.substr(utf8At)},
+        {"cut in the middle", sjis.substr(0, sjisAt + 20)},
+        {"cut in the middle, UTF-8", utf8.substr(0, utf8.size() / 2)},
+    };
+    dorn::test::TempDir dir;
+    for (const auto& [what, doc] : cases) {
+        SCOPED_TRACE(what);
+        dorn::test::writeFile(dir / "bad.xml", doc);
+        GXmlReader r;
+        ASSERT_TRUE(r.init());
+        EXPECT_FALSE(r.openFile(dir / "bad.xml"));
+        EXPECT_FALSE(r.lastError().message.empty());
+        EXPECT_FALSE(r.readFile());
+        EXPECT_TRUE(r.model().layers.empty());
+    }
+}

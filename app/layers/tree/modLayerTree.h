@@ -1,0 +1,111 @@
+#pragma once
+// The layer tree as data: the project, "レイヤ", the groups taken from dotted layer names,
+// the layers, the classes of classified layers and the rasters, each node with a picture
+// that is also its visibility lamp. The panel only puts these nodes on screen.
+//
+// Keys: "Root", "All", "Feature." + a group path or a full layer name, a layer's key +
+// "." + class number, "Feature.ラスタ" and "Feature.ラスタ." + a raster name.
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/startup/modGlobal.h"
+#include "mapcontrol/view/control/ikelvra4.h"
+
+namespace dorn::modLayerTree {
+
+struct TreeNode {
+    std::string key;
+    std::string text;
+    std::string parent;   // empty for the root
+    std::string picture;  // empty: none
+    bool expanded = false;
+};
+
+// Nodes in the order they were added; children stand in that order too.
+class LayerTree {
+public:
+    // False, and nothing added, when the key is taken or the parent is missing.
+    bool Add(const std::string& parent, const std::string& key, const std::string& text,
+             const std::string& picture = {});
+    const TreeNode* Find(const std::string& key) const;
+    TreeNode* Find(const std::string& key);
+    std::vector<std::string> Children(const std::string& key) const;
+    bool HasChildren(const std::string& key) const;
+    // Empty when the node is the first child.
+    std::string PreviousSibling(const std::string& key) const;
+    const std::vector<TreeNode>& Nodes() const { return nodes_; }
+    bool Empty() const { return nodes_.empty(); }
+    void Clear();
+    std::string selected;  // key of the selected node, empty for none
+
+private:
+    std::vector<TreeNode> nodes_;
+    std::unordered_map<std::string, std::size_t> byKey_;
+    std::unordered_map<std::string, std::vector<std::size_t>> children_;
+};
+
+// An item of the sub-layer legend: a heading "[title]" keyed by the code, or a class.
+struct LegendItem {
+    std::string key;
+    std::string text;
+    std::string icon;  // empty for a heading
+};
+
+// What the tree needs of the main window.
+class TreeHost {
+public:
+    virtual ~TreeHost() = default;
+    virtual mapcontrol::IKelvra4& Map() = 0;
+    virtual std::int32_t CurrentRunMode() const = 0;
+    // -1 returns to the base mode.
+    virtual void SetRunMode(std::int32_t mode) = 0;
+    // The add-figure button "vadd": its picture key ("add1".."add4"; empty keeps it) and state.
+    virtual void SetAddFigureButton(const std::string& picture, bool enabled) = 0;
+    // Shows and hides the raster slots by the raster settings and the zoom.
+    virtual void RefreshRasterVisibility() = 0;
+};
+
+inline const std::string kPrefix = "Feature.";
+inline const std::string kRasterKey = "Feature.ラスタ";
+
+// "01", "05", "10".
+std::string FormatTypeKey(std::int32_t kind);
+// A key that ends with "Off", or does once its last one or two characters are removed.
+bool IsOffKey(const std::string& picture);
+// On: every picture that is not an off key; "lampGray" reads as both.
+bool ReadsOn(const std::string& picture);
+bool ReadsOff(const std::string& picture);
+// "_L01Off3", "_L02Off"; classes "_S..".
+std::string HiddenPicture(const LayerEntry& layer, bool forClass, std::int32_t style);
+// The layer of a node (from the key's ninth character): index in Layers, 0 when none.
+std::int32_t LayerOfNode(const std::string& key);
+
+// Rebuilds the tree from Layers, the class tables and RasterSettings, keeping the
+// selection (a class's layer for a class) and the expanded flags by position.
+void RebuildTree(LayerTree& tree, std::vector<LegendItem>& legend);
+
+// Recomputes the lamps from the node's parent up to "All"; a classified layer's Draw
+// follows its classes.
+void RecalcParentLamp(LayerTree& tree, const std::string& key);
+
+// The add-figure button for the selected node (or none).
+void UpdateAddFigureButton(const LayerTree& tree, const std::string& key, TreeHost& host);
+
+// Switches a node on or off (explicit with show: the Show or Hide command), carrying the
+// state down the subtree and into Layers, RasterSettings and the map. drawBeforeToggle is
+// the panel's memory of the stored Draw flags, refilled here.
+void ToggleNodeVisibility(LayerTree& tree, const std::string& key, bool explicitCommand, bool show, TreeHost& host,
+                          std::vector<bool>& drawBeforeToggle);
+
+// The context menu of a node: items 1..16 of the panel's menu (0 unused).
+struct ContextMenu {
+    bool opens = false;
+    bool enabled[17] = {};
+    std::string caption[17];
+};
+ContextMenu ContextMenuFor(const LayerTree& tree, const std::string& key);
+
+}  // namespace dorn::modLayerTree

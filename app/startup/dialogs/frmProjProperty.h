@@ -1,0 +1,42 @@
+#pragma once
+// frmProjProperty: the open project's name, coordinate system and datum; the name can be
+// changed. The new name reaches the project file at the next save.
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace dorn {
+
+// What the dialog needs of the main window.
+class IProjPropertyHost {
+public:
+    virtual ~IProjPropertyHost() = default;
+    virtual QWidget* mainWindow() = 0;
+    virtual void SetMainCaption(const QString& caption) = 0;
+    // The layer panel's SetNodeList.
+    virtual void SetNodeList() = 0;
+};
+
+class frmProjProperty : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmProjProperty(IProjPropertyHost& host);
+
+    void cmdApply_Click();
+
+    QLabel* Label2;
+    QLineEdit* txtName;
+    QLabel* Label1;
+    QLineEdit* txtCoord;
+    QPushButton* cmdApply;
+    QPushButton* cmdClose;
+
+private:
+    IProjPropertyHost& host_;
+};
+
+}  // namespace dorn

@@ -1,0 +1,183 @@
+#include "app/startup/frmWait.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "app/startup/modGlobal.h"
+#include "common/ui/messagebox.h"
+
+namespace dorn {
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+constexpr int kWidthTwips = 5400;
+// The outer heights below include the caption; this much of them is not client area.
+constexpr int kCaptionTwips = 345;
+
+int px(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
+
+int& scopeDepth() {
+    static int depth = 0;
+    return depth;
+}
+
+}  // namespace
+
+frmWait::frmWait(QWidget* parent) : QDialog(parent) {
+    setObjectName("frmWait");
+    setModal(false);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    xLabel = new QLabel(QString::fromUtf8("只今、読み込み中です。しばらくお待ちください．．．"), this);
+    lblPath = new QLabel(this);
+    progBar = new QProgressBar(this);
+    cmdAbort = new QPushButton(QString::fromUtf8("中止(&A)"), this);
+    xLabel->setGeometry(px(120), px(60), px(kWidthTwips - 240), px(270));
+    lblPath->setGeometry(px(120), px(330), px(kWidthTwips - 240), px(270));
+    progBar->setGeometry(px(120), px(650), px(kWidthTwips - 240), px(300));
+    progBar->setTextVisible(false);
+    cmdAbort->setGeometry(px(kWidthTwips / 2 - 600), px(650), px(1200), px(330));
+    connect(cmdAbort, &QPushButton::clicked, this, [this] { cmdAbort_Click(); });
+    progBar->hide();
+    cmdAbort->hide();
+
+    // Loading the window.
+    setWindowTitle(QString::fromStdString(modGlobal::MainTitle));
+    xLabel->setText(QString::fromStdString(messageText_));
+    modGlobal::AbortRequested = false;
+    modGlobal::ImportAbortRequested = false;
+    setHeightTwips(990);
+}
+
+void frmWait::setMessageText(const std::string& text) {
+    messageText_ = text;
+    xLabel->setText(QString::fromStdString(text));
+}
+
+void frmWait::setShowAbort(bool show) {
+    cmdAbort->setVisible(show);
+    progBar->setVisible(false);
+    cmdAbort->move(cmdAbort->x(), px(650));
+    setHeightTwips(show ? 1320 : 990);
+    modGlobal::AbortRequested = false;
+    modGlobal::ImportAbortRequested = false;
+}
+
+void frmWait::setShowProgBar(bool show) {
+    progBar->setVisible(show);
+    if (show) {
+        cmdAbort->move(cmdAbort->x(), px(1050));
+        setHeightTwips(1720);
+        progBar->setValue(0);
+    } else {
+        cmdAbort->move(cmdAbort->x(), px(650));
+        setHeightTwips(990);
+    }
+}
+
+void frmWait::setHeightTwips(int twips) {
+    heightTwips_ = twips;
+    setFixedSize(px(kWidthTwips), px(twips - kCaptionTwips));
+}
+
+void frmWait::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    hide();
+}
+
+void frmWait::cmdAbort_Click() {
+    const int answer = ui::MsgBox("中止します。\nよろしいですか？", ui::Exclamation | ui::OkCancel, modGlobal::MainTitle);
+    if (answer != ui::ResOk) return;
+    modGlobal::ImportAbortRequested = true;
+    modGlobal::AbortRequested = true;
+}
+
+// Lets user input reach only the wait window and the modal boxes opened over it.
+class WaitScope::InputGate : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::Drop:
+            return !allowed(watched);
+        case QEvent::Shortcut:
+            // Sent to the action or shortcut object, not to a widget: the window that
+            // has the keyboard decides.
+            return !allowedWindow(QApplication::activeWindow());
+        case QEvent::Close:
+            return event->spontaneous() && !allowed(watched);
+        default:
+            return false;
+        }
+    }
+
+private:
+    static bool allowed(QObject* watched) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w) return true;  // the application and other non-widgets pass
+        return allowedWindow(w->window());
+    }
+    static bool allowedWindow(QWidget* top) {
+        if (!top) return false;
+        if (forms::frmWait.isLoaded() && top == &*forms::frmWait) return true;
+        QWidget* modal = QApplication::activeModalWidget();
+        return modal && top == modal;
+    }
+};
+
+WaitScope::WaitScope(QWidget* owner, const std::string& message, bool showAbort, bool showProgBar)
+    : owner_(owner), outermost_(scopeDepth()++ == 0) {
+    frmWait& w = *forms::frmWait;
+    w.setMessageText(message);
+    w.lblPath->clear();
+    w.setShowAbort(showAbort);
+    if (showProgBar) w.setShowProgBar(true);
+    if (outermost_) {
+        if (owner_) {
+            ownerWasEnabled_ = owner_->isEnabled();
+            owner_->setEnabled(false);
+        }
+        gate_ = std::make_unique<InputGate>();
+        qApp->installEventFilter(gate_.get());
+    }
+    w.show();
+    pump(true);
+}
+
+WaitScope::~WaitScope() {
+    --scopeDepth();
+    if (!outermost_) return;
+    if (gate_) qApp->removeEventFilter(gate_.get());
+    forms::frmWait.unload();
+    if (owner_) owner_->setEnabled(ownerWasEnabled_);
+}
+
+void WaitScope::setPath(const std::string& text) { window().lblPath->setText(QString::fromStdString(text)); }
+
+void WaitScope::setRange(int minimum, int maximum) { window().progBar->setRange(minimum, maximum); }
+
+void WaitScope::setProgress(int value) {
+    window().progBar->setValue(value);
+    pump();
+}
+
+void WaitScope::pump(bool force) {
+    if (!force && sincePump_.isValid() && sincePump_.elapsed() < 50) return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    sincePump_.restart();
+}
+
+bool WaitScope::aborted() { return modGlobal::AbortRequested; }
+
+bool WaitScope::active() { return scopeDepth() > 0; }
+
+}  // namespace dorn

@@ -1,0 +1,107 @@
+#pragma once
+// A map control and a project database for the bridge tests: the sub-layer tables, the
+// global state reset, line types 1, 11 and 21 at positions 0 to 2, two groups.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+#include "app/startup/modGlobal.h"
+#include "common/dao/dao.h"
+#include "common/dao/sql_dialect.h"
+#include "mapcontrol/view/control/kelvra4_ctrl.h"
+#include "tests/mapcontrol/control/control_fixture.h"
+
+namespace dorn::testing {
+
+namespace G = modGlobal;
+using namespace dorn::mapcontrol;
+
+class BridgeFixture : public ::testing::Test {
+protected:
+    com::ComPtr<CKelvra4Ctrl> ctrl = mapcontrol::testing::makeControl(200, 100);
+    IKelvra4& map = *ctrl;
+    QTemporaryDir dir;
+
+    void SetUp() override {
+        ASSERT_TRUE(map.KvrInit());
+        ctrl->paintOffscreen();
+        G::Layers.reset();
+        G::LinkDefinitions.reset();
+        G::LineTypeCodes = {1, 11, 21};
+        G::ProjMaxGroupNo = 2;
+        G::BmpDir = dir.filePath("bmp/").toStdString();
+        std::filesystem::create_directories(G::BmpDir);
+        G::ProjDb = dao::Database::Create(dir.filePath("p.mdb").toStdString());
+        db().Execute("CREATE TABLE [T_サブレイヤ] ([Code] TEXT, [Title] TEXT, [Type] SMALLINT)");
+        db().Execute(
+            "CREATE TABLE [T_サブレイヤ設定] ([Code] TEXT, [Index] INTEGER, [Name] TEXT, [Style] SMALLINT, "
+            "[PgnStyle] SMALLINT, [PgnMode] BOOLEAN, [FillMode] BOOLEAN, [ColorR] SMALLINT, [ColorG] SMALLINT, "
+            "[ColorB] SMALLINT, [PgnColorR] SMALLINT, [PgnColorG] SMALLINT, [PgnColorB] SMALLINT, [BMPPath] TEXT, "
+            "[BMPAPath] TEXT, [BMPUseScale] BOOLEAN, [BMPMinScale] DOUBLE, [BMPMaxScale] DOUBLE, [BMPPos] SMALLINT, "
+            "[Weight] SMALLINT)");
+        db().Execute(
+            "CREATE TABLE [T_サブレイヤ条件] ([Code] TEXT, [Index] INTEGER, [No] INTEGER, [Condition] SMALLINT, "
+            "[Field] SMALLINT, [Data] TEXT)");
+    }
+    void TearDown() override {
+        G::ProjDb.reset();
+        G::Layers.reset();
+        G::LinkDefinitions.reset();
+    }
+
+    dao::Database& db() { return *G::ProjDb; }
+
+    // A layer entry shown at every zoom the tests use.
+    std::int32_t addLayer(const std::string& code, std::int16_t type, std::int32_t index = 10) {
+        LayerEntry e;
+        e.Code = code;
+        e.Name = code;
+        e.Type = type;
+        e.Draw = true;
+        e.MinScale = 0;
+        e.MaxScale = vb::Currency::fromDouble(1e9);
+        e.Index = index;
+        return G::Layers.append(e);
+    }
+    LayerEntry& entry(std::int32_t i) { return G::Layers[static_cast<std::size_t>(i)]; }
+
+    // A feature of the control from flat x, y lists.
+    void addFeature(const std::string& code, std::int32_t group, std::int32_t id, std::int32_t type,
+                    std::vector<double> x, std::vector<double> y) {
+        map.KvrAddLayer(code, group, type, 10);
+        std::vector<double> z(x.size(), 0.0);
+        ASSERT_TRUE(map.KvrAddDatEx(code, group, id, 0, x, y, z));
+    }
+
+    // An attribute table A_<code> with text columns after the keys.
+    void attributeTable(const std::string& code, const std::vector<std::string>& columns,
+                        const std::vector<std::vector<dao::Value>>& rows) {
+        std::string sql = "CREATE TABLE " + dao::bracketName("A_" + code) + " ([Group] INTEGER, [DatID] INTEGER";
+        for (const auto& c : columns) sql += ", " + dao::bracketName(c) + " TEXT";
+        db().Execute(sql + ")");
+        std::string insert = "INSERT INTO " + dao::bracketName("A_" + code) + " VALUES (?, ?";
+        for (std::size_t k = 0; k < columns.size(); ++k) insert += ", ?";
+        for (const auto& r : rows) db().Execute(insert + ")", r);
+    }
+
+    const LayerRecord* layer(const std::string& code) const {
+        const int slot = ctrl->store().FindLayer(code);
+        return slot < 0 ? nullptr : &ctrl->store().layer(slot);
+    }
+    const SubLayerRecord* subLayer(const std::string& code, int subNo) const {
+        const auto* l = layer(code);
+        if (!l) return nullptr;
+        const int k = l->findSubLayer(subNo);
+        return k < 0 ? nullptr : &l->subLayers[static_cast<std::size_t>(k)];
+    }
+    const DatumRecord* datum(const std::string& code, int group, int id) const {
+        return ctrl->store().findDatum(code, group, id);
+    }
+};
+
+}  // namespace dorn::testing
