@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/startup/modDB.h"
 #include "app/startup/modGlobal.h"
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
@@ -36,20 +37,15 @@ protected:
         G::ProjMaxGroupNo = 2;
         G::BmpDir = dir.filePath("bmp/").toStdString();
         std::filesystem::create_directories(G::BmpDir);
-        G::ProjDb = dao::Database::Create(dir.filePath("p.mdb").toStdString());
-        db().Execute("CREATE TABLE [T_サブレイヤ] ([Code] TEXT, [Title] TEXT, [Type] SMALLINT)");
-        db().Execute(
-            "CREATE TABLE [T_サブレイヤ設定] ([Code] TEXT, [Index] INTEGER, [Name] TEXT, [Style] SMALLINT, "
-            "[PgnStyle] SMALLINT, [PgnMode] BOOLEAN, [FillMode] BOOLEAN, [ColorR] SMALLINT, [ColorG] SMALLINT, "
-            "[ColorB] SMALLINT, [PgnColorR] SMALLINT, [PgnColorG] SMALLINT, [PgnColorB] SMALLINT, [BMPPath] TEXT, "
-            "[BMPAPath] TEXT, [BMPUseScale] BOOLEAN, [BMPMinScale] DOUBLE, [BMPMaxScale] DOUBLE, [BMPPos] SMALLINT, "
-            "[Weight] SMALLINT)");
-        db().Execute(
-            "CREATE TABLE [T_サブレイヤ条件] ([Code] TEXT, [Index] INTEGER, [No] INTEGER, [Condition] SMALLINT, "
-            "[Field] SMALLINT, [Data] TEXT)");
+        // A project database made from the shipped template, under the project transaction.
+        const auto file = dir.filePath("p.mdb").toStdString();
+        std::filesystem::copy_file(std::filesystem::path(DORN_BIN_DIR) / "dorn.mdb", file);
+        G::DbWorkspace = std::make_shared<dao::Workspace>();
+        ASSERT_TRUE(modDB::OpenDb(file, G::ProjDb, modDB::ConnectString()));
     }
     void TearDown() override {
-        G::ProjDb.reset();
+        modDB::CloseDb(G::ProjDb);
+        G::DbWorkspace.reset();
         G::Layers.reset();
         G::LinkDefinitions.reset();
     }

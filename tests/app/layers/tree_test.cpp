@@ -39,7 +39,6 @@ protected:
         host.map = &map;
         G::ProjName = "テスト";
         G::RasterSettings.reset();
-        db().Execute("CREATE TABLE [T_レイヤ] ([No] INTEGER, [Code] TEXT, [Draw] BOOLEAN)");
     }
     std::int32_t named(const std::string& code, const std::string& name, std::int16_t type, bool draw,
                        std::int16_t style = 0) {
@@ -57,7 +56,7 @@ protected:
     void click(const std::string& key) { T::ToggleNodeVisibility(tree, key, false, false, host, drawBefore); }
     void command(const std::string& key, bool show) { T::ToggleNodeVisibility(tree, key, true, show, host, drawBefore); }
     void store(const std::string& code, bool draw) {
-        db().Execute("INSERT INTO [T_レイヤ] VALUES (1, ?, ?)", {code, draw});
+        db().Execute("INSERT INTO [T_レイヤ] ([No], [Code], [Draw]) VALUES (1, ?, ?)", {code, draw});
     }
     void classes(const std::string& code, const std::vector<int>& indexes) {
         db().Execute("INSERT INTO [T_サブレイヤ] VALUES (?, '用途', 0)", {code});
