@@ -7,31 +7,12 @@
 #include "common/ui/tabcontrol.h"
 #include "common/ui/treeview.h"
 #include "tests/app/layers/bridge_fixture.h"
+#include "tests/app/layers/panel_host.h"
 
 using namespace dorn;
 using namespace dorn::testing;
 
 namespace {
-
-struct PanelHost : LayerPanelHost {
-    IKelvra4* map = nullptr;
-    QWidget main;
-    int hidden = 0, reloads = 0, rasterRefreshes = 0;
-    std::string button;
-    bool buttonEnabled = false;
-    IKelvra4& Map() override { return *map; }
-    std::int32_t CurrentRunMode() const override { return 0; }
-    void SetRunMode(std::int32_t) override {}
-    void SetAddFigureButton(const std::string& picture, bool enabled) override {
-        button = picture;
-        buttonEnabled = enabled;
-    }
-    void RefreshRasterVisibility() override { ++rasterRefreshes; }
-    QWidget* MainWindow() override { return &main; }
-    int BandHeightTwips() const override { return 800; }
-    void LayerPanelHidden() override { ++hidden; }
-    void ReloadViewRasters() override { ++reloads; }
-};
 
 class LayerPanel : public BridgeFixture {
 protected:
