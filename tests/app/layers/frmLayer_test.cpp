@@ -16,7 +16,7 @@ namespace {
 
 class LayerPanel : public BridgeFixture {
 protected:
-    PanelHost host;
+    RecordingHost host;
     std::unique_ptr<frmLayer> panel;
     void SetUp() override {
         BridgeFixture::SetUp();
@@ -73,7 +73,7 @@ TEST_F(LayerPanel, ClicksSwitchNodesAndTheMap) {
     // A click on a leaf only updates the add-figure button; a double click switches it.
     ASSERT_TRUE(ui::driver::clickNode(*panel->xTreeView, "Feature.道路.国道"));
     EXPECT_FALSE(entry(a).Draw);
-    EXPECT_EQ(host.button, "add2");
+    EXPECT_EQ(host.buttonPicture, "add2");
     panel->xTreeView_DblClick();
     EXPECT_TRUE(entry(a).Draw);
     EXPECT_EQ(panel->tree().Find("Feature.道路")->picture, "lampGray");
