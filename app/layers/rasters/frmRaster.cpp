@@ -17,6 +17,7 @@
 
 #include <filesystem>
 
+#include "app/layers/rasters/fileDrop.h"
 #include "app/layers/rasters/modWorldFile.h"
 #include "app/printobjects/imagesize/modImageSize.h"
 #include "app/startup/modFile.h"
@@ -87,6 +88,7 @@ frmRaster::frmRaster(modRaster::RasterHost& host, QWidget* mainWindow)
         tabRst->addTab(page, tabs[i]);
     }
     tabRst->installEventFilter(this);
+    tabRst->setAcceptDrops(true);
     top->addWidget(tabRst);
     auto* kind = new QHBoxLayout;
     kind->addWidget(new QLabel("種別"));
@@ -258,39 +260,21 @@ void frmRaster::DropFiles(const QStringList& files, bool onForm, int pathBox) {
     FillCornersFromImage();
 }
 
-namespace {
-QStringList droppedFiles(const QMimeData* data) {
-    QStringList out;
-    if (!data || !data->hasUrls()) return out;
-    for (const QUrl& u : data->urls())
-        if (u.isLocalFile()) out << u.toLocalFile();
-    return out;
-}
-}  // namespace
-
-void frmRaster::dragEnterEvent(QDragEnterEvent* event) {
-    if (!droppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
-    else event->ignore();
-}
+void frmRaster::dragEnterEvent(QDragEnterEvent* event) { fileDrop::AnswerDrag(event); }
 
 void frmRaster::dropEvent(QDropEvent* event) {
-    DropFiles(droppedFiles(event->mimeData()), true, -1);
+    DropFiles(fileDrop::DroppedFiles(event->mimeData()), true, -1);
     event->acceptProposedAction();
 }
 
 bool frmRaster::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
-        auto* e = static_cast<QDragMoveEvent*>(event);
-        if (!droppedFiles(e->mimeData()).isEmpty()) e->acceptProposedAction();
-        else e->ignore();
-        return true;
-    }
+    if (fileDrop::AnswerDrag(event)) return true;
     if (event->type() == QEvent::Drop) {
         auto* e = static_cast<QDropEvent*>(event);
         int box = -1;
         for (int i = 0; i < 3; ++i)
             if (watched == txtIni[i]) box = i;
-        DropFiles(droppedFiles(e->mimeData()), false, box);
+        DropFiles(fileDrop::DroppedFiles(e->mimeData()), false, box);
         e->acceptProposedAction();
         return true;
     }

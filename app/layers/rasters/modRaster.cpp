@@ -115,6 +115,17 @@ std::int32_t registerLines(RasterHost& host, const std::vector<std::string>& lin
     return stored;
 }
 
+// The layer switched on, then the file's lines; none after a failure (the error box shown).
+std::vector<std::string> openRegistrationFile(std::int32_t layerNumber, const std::string& path) {
+    try {
+        settingOf(layerNumber).Show = 1;
+        return modRasterCsv::ReadCsvLines(path);
+    } catch (const std::exception& err) {
+        modFunc::ShowErrorMessage(err);
+        return {};
+    }
+}
+
 }  // namespace
 
 std::string MakeRasterCode(std::int32_t n) {
@@ -336,15 +347,8 @@ std::int32_t RegisterRasterByCorners(RasterHost& host, const std::string& imageP
 
 std::int32_t RegisterRastersFromList(RasterHost& host, const std::string& listPath, std::int32_t layerIndex,
                                      bool /*convertDatum*/) {
-    std::vector<std::string> lines;
     const std::int32_t n = layerIndex + 1;
-    try {
-        settingOf(n).Show = 1;
-        lines = modRasterCsv::ReadCsvLines(listPath);
-    } catch (const std::exception& err) {
-        modFunc::ShowErrorMessage(err);
-        return 0;
-    }
+    const auto lines = openRegistrationFile(n, listPath);
     if (lines.empty()) return 0;
     const std::string dir = modFile::GetDirPart(listPath);
     return registerLines(host, lines, 0, n, G::ProjCoordType == 0,
@@ -353,15 +357,8 @@ std::int32_t RegisterRastersFromList(RasterHost& host, const std::string& listPa
 
 std::int32_t RegisterRastersFromMapCsv(RasterHost& host, const std::string& csvPath, std::int32_t layerIndex,
                                        bool /*convertDatum*/) {
-    std::vector<std::string> lines;
     const std::int32_t n = layerIndex + 1;
-    try {
-        settingOf(n).Show = 1;
-        lines = modRasterCsv::ReadCsvLines(csvPath);
-    } catch (const std::exception& err) {
-        modFunc::ShowErrorMessage(err);
-        return 0;
-    }
+    const auto lines = openRegistrationFile(n, csvPath);
     if (lines.empty()) return 0;
     const auto layout = modRasterCsv::MapCsvLayoutOf(lines[0]);
     if (!layout) {

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 
+#include "app/layers/rasters/fileDrop.h"
 #include "app/layers/rasters/modRasterDrop.h"
 #include "app/layers/tree/modLegendIcons.h"
 #include "app/startup/frmWait.h"
@@ -311,27 +312,12 @@ void frmLayer::mnuTreeMoveUp_Click() {
     }
 }
 
-namespace {
-QStringList droppedFiles(const QMimeData* data) {
-    QStringList out;
-    if (!data || !data->hasUrls()) return out;
-    for (const QUrl& u : data->urls())
-        if (u.isLocalFile()) out << u.toLocalFile();
-    return out;
-}
-}  // namespace
-
 bool frmLayer::eventFilter(QObject* watched, QEvent* event) {
     if (watched == xTreeView || watched == xTreeView->viewport()) {
-        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
-            auto* e = static_cast<QDragMoveEvent*>(event);
-            if (!droppedFiles(e->mimeData()).isEmpty()) e->acceptProposedAction();
-            else e->ignore();
-            return true;
-        }
+        if (fileDrop::AnswerDrag(event)) return true;
         if (event->type() == QEvent::Drop) {
             auto* e = static_cast<QDropEvent*>(event);
-            const QStringList files = droppedFiles(e->mimeData());
+            const QStringList files = fileDrop::DroppedFiles(e->mimeData());
             e->acceptProposedAction();
             xTreeView_OLEDragDrop(files);
             return true;
