@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/layers/rasters/modRaster.h"
 #include "app/layers/tree/frmLayer.h"
 #include "app/mainwindow/coolbar.h"
 #include "app/mainwindow/measures/frmScale.h"
@@ -284,11 +285,7 @@ public:
         add->setEnabled(enabled);
         if (main_.cBar()) main_.cBar()->update();
     }
-    // Raster slots are shown by view once projects load rasters; until a raster node
-    // exists nothing here is reached.
-    void RefreshRasterVisibility() override {
-        if (refreshRasters) refreshRasters();
-    }
+    void RefreshRasterVisibility() override { modRaster::RefreshRasterVisibility(*main_.kvCtrl()); }
     QWidget* MainWindow() override { return &main_; }
     int BandHeightTwips() const override {
         return main_.cBar() ? int(std::lround(main_.cBar()->height() * main_.twipsPerPixelY())) : 0;
@@ -297,10 +294,12 @@ public:
         if (QAction* m = main_.menuItem("mnuViewlayer")) m->setChecked(false);
         if (QAction* b = main_.GetToolBarItem("Layer", 0)) b->setChecked(false);
     }
+    // The rasters of the view are reloaded by the project's raster display, which comes with
+    // opening projects; until then every raster is loaded at once and stays loaded.
     void ReloadViewRasters() override {
         if (reloadRasters) reloadRasters();
     }
-    std::function<void()> refreshRasters, reloadRasters;
+    std::function<void()> reloadRasters;
 
 private:
     frmMain& main_;
