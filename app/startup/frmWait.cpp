@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QWindow>
 
 #include "app/startup/modGlobal.h"
 #include "common/ui/messagebox.h"
@@ -83,6 +84,9 @@ void frmWait::setHeightTwips(int twips) {
 }
 
 void frmWait::closeEvent(QCloseEvent* event) {
+    // Only the user's close box is turned into hiding; the program closing its windows
+    // (quitting, unloading) is not held up.
+    if (!event->spontaneous()) return QDialog::closeEvent(event);
     event->ignore();
     hide();
 }
@@ -148,6 +152,11 @@ WaitScope::WaitScope(QWidget* owner, const std::string& message, bool showAbort,
         }
         gate_ = std::make_unique<InputGate>();
         qApp->installEventFilter(gate_.get());
+    }
+    // Owned by the window without being its child: kept above it, but not disabled with it.
+    if (owner_ && owner_->window()->windowHandle()) {
+        w.winId();
+        w.windowHandle()->setTransientParent(owner_->window()->windowHandle());
     }
     w.show();
     pump(true);

@@ -1,6 +1,7 @@
 #include "app/startup/layer_row.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "common/vb/error.h"
 #include "common/vb/strings.h"
@@ -108,6 +109,60 @@ std::int32_t Reader::color(std::string_view r, std::string_view g, std::string_v
     };
     const std::int32_t red = component(r), green = component(g), blue = component(b);
     return red + 256 * green + 65536 * blue;
+}
+
+void readColumns(const Reader& row, LayerEntry& l, const LayerColumns& rules) {
+    constexpr std::nullopt_t required = std::nullopt;
+    l.Name = row.text("Name", required);
+    l.Code = row.text("Code", required);
+    l.Type = row.integer("Type", required);
+    l.Draw = row.flag("Draw", required);
+    l.FileType = row.text("FileType", required);
+    l.Color = row.color("ColorR", "ColorG", "ColorB", rules.colorNullGivesZero);
+    l.PgnColor = row.color("PgnColorR", "PgnColorG", "PgnColorB", true);
+    l.Style = row.integer("Style", required);
+    l.PgnStyle = row.integer("PgnStyle", required);
+    l.Width = row.integer("Width", required);
+    l.FillMode = !row.flag("FillMode", required);
+    l.PgnMode = !row.flag("PgnMode", required);
+    l.FontName = row.text("FontName", "");
+    l.FontSize = row.integer("FontSize", rules.fontSize);
+    l.FontPos = row.integer("FontPos", rules.fontPos);
+    l.FontUline = row.integer("FontUline", required);
+    l.FontStyle = row.longInt("FontStyle", rules.fontStyle);
+    l.AtrLabNo = row.longInt("AtrLabNo", 0);
+    l.FontStrike = row.integer("FontStrike", required);
+    l.Index = row.longInt("Index", rules.index);
+    l.BMPPath = row.text("BMPPath", "");
+    l.BMPPos = row.integer("BMPPos", 0);
+    l.FontColor = row.color(rules.fontColor[0], rules.fontColor[1], rules.fontColor[2], true);
+    l.BMPAPath = row.text("BMPAPath", "");
+    l.MinScale = row.longInt("MinScale", rules.minScale);
+    l.MaxScale = row.currency("MaxScale", rules.maxScale);
+    l.IsActive = row.flag("IsActive", required);
+    l.IsEdit = row.flag("IsEdit", required);
+}
+
+void readOptionalColumns(const Reader& row, LayerEntry& l, double bmpMin, double bmpMax) {
+    auto optional = [](auto read) {
+        try {
+            read();
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    if (!optional([&] { l.BMPUseScale = row.flag("BMPUseScale", std::nullopt); })) {
+        l.BMPUseScale = false;
+        l.BMPMinScale = bmpMin;
+        l.BMPMaxScale = bmpMax;
+    }
+    optional([&] { l.BMPMinScale = row.real("BMPMinScale", std::nullopt); });
+    optional([&] { l.BMPMaxScale = row.real("BMPMaxScale", std::nullopt); });
+    optional([&] { l.IsLabelOnly = row.flag("IsLabelOnly", std::nullopt); });
+    optional([&] { l.IsSubLayer = row.flag("IsSubLayer", std::nullopt); });
+    optional([&] { l.ZMax = row.real("ZMax", 1.0); });
+    optional([&] { l.ZMin = row.real("ZMin", 1.0); });
 }
 
 Rgb split(std::int32_t color) { return {color & 255, (color / 256) & 255, (color / 65536) & 255}; }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "app/startup/modGlobal.h"
 #include "common/dao/dao.h"
 #include "common/vb/numbers.h"
 
@@ -40,6 +41,26 @@ private:
     std::unordered_map<std::string, int> index_;  // lower-case name -> field index
     mutable dao::Value current_;
 };
+
+// Where the layer table and the template tables differ: what a Null gives in the
+// columns that one of them requires (empty: required), and which columns hold the label
+// colour. The Null rules of the other columns are the same in both.
+struct LayerColumns {
+    bool colorNullGivesZero = false;
+    std::optional<std::int16_t> fontSize, fontPos;
+    std::int32_t fontStyle = 0;
+    std::optional<std::int32_t> index, minScale;
+    std::optional<vb::Currency> maxScale;
+    const char* fontColor[3] = {"FontColorR", "FontColorG", "FontColorB"};
+};
+
+// The columns every layer row has, into l in the order of the template tables, so that
+// a failing column leaves the fields read before it. HasAttrTable is the caller's.
+void readColumns(const Reader& row, LayerEntry& l, const LayerColumns& rules);
+// The columns older tables lack, each read with every error ignored: without a readable
+// BMPUseScale the bitmaps get the range bmpMin..bmpMax; a column that cannot be read
+// leaves its field; a Null ZMax or ZMin gives 1.
+void readOptionalColumns(const Reader& row, LayerEntry& l, double bmpMin, double bmpMax);
 
 // The three components of a colour value, as the table stores them.
 struct Rgb {

@@ -1,5 +1,6 @@
 // The layer table T_レイヤ of the project database and the array Layers it fills.
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <unordered_set>
 
@@ -38,57 +39,18 @@ bool isAttributeTable(const std::unordered_set<std::string>& names, std::string_
 }
 
 void readLayer(const layer_row::Reader& row, LayerEntry& l, const std::unordered_set<std::string>& tables) {
-    l.Name = row.text("Name", std::nullopt);
-    l.Code = row.text("Code", std::nullopt);
-    l.Type = row.integer("Type", std::nullopt);
-    l.Draw = row.flag("Draw", std::nullopt);
-    l.FileType = row.text("FileType", std::nullopt);
-    l.Color = row.color("ColorR", "ColorG", "ColorB", false);
-    l.PgnColor = row.color("PgnColorR", "PgnColorG", "PgnColorB", true);
-    l.Style = row.integer("Style", std::nullopt);
-    l.PgnStyle = row.integer("PgnStyle", std::nullopt);
-    l.Width = row.integer("Width", std::nullopt);
-    l.FillMode = !row.flag("FillMode", std::nullopt);
-    l.PgnMode = !row.flag("PgnMode", std::nullopt);
-    l.FontName = row.text("FontName", "");
-    l.FontSize = row.integer("FontSize", 9);
-    l.FontPos = row.integer("FontPos", 0);
-    l.FontStyle = row.longInt("FontStyle", 4);
-    l.AtrLabNo = row.longInt("AtrLabNo", 0);
-    l.FontUline = row.integer("FontUline", std::nullopt);
-    l.FontStrike = row.integer("FontStrike", std::nullopt);
-    l.Index = row.longInt("Index", 100);
-    l.BMPPath = row.text("BMPPath", "");
-    l.BMPAPath = row.text("BMPAPath", "");
-    l.MinScale = row.longInt("MinScale", 1);
-    l.MaxScale = row.currency("MaxScale", vb::Currency::fromTicks(1000000 * vb::Currency::scale));
-    l.IsActive = row.flag("IsActive", std::nullopt);
-    l.IsEdit = row.flag("IsEdit", std::nullopt);
-    l.BMPPos = row.integer("BMPPos", 0);
+    layer_row::LayerColumns rules;
+    rules.fontSize = 9;
+    rules.fontPos = 0;
+    rules.fontStyle = 4;
+    rules.index = 100;
+    rules.minScale = 1;
+    rules.maxScale = vb::Currency::fromTicks(1000000 * vb::Currency::scale);
+    layer_row::readColumns(row, l, rules);
     l.HasAttrTable = isAttributeTable(tables, l.Code);
-    l.FontColor = row.color("FontColorR", "FontColorG", "FontColorB", true);
     l.Color2 = row.color("ColorR2", "ColorG2", "ColorB2", true);
-
     // Older tables lack these columns; nothing read here is ever an error of the load.
-    auto optional = [](auto read) {
-        try {
-            read();
-            return true;
-        } catch (const std::exception&) {
-            return false;
-        }
-    };
-    if (!optional([&] { l.BMPUseScale = row.flag("BMPUseScale", std::nullopt); })) {
-        l.BMPUseScale = false;
-        l.BMPMinScale = 1;
-        l.BMPMaxScale = 1;
-    }
-    optional([&] { l.BMPMinScale = row.real("BMPMinScale", std::nullopt); });
-    optional([&] { l.BMPMaxScale = row.real("BMPMaxScale", std::nullopt); });
-    optional([&] { l.IsLabelOnly = row.flag("IsLabelOnly", std::nullopt); });
-    optional([&] { l.IsSubLayer = row.flag("IsSubLayer", std::nullopt); });
-    optional([&] { l.ZMax = row.real("ZMax", 1.0); });
-    optional([&] { l.ZMin = row.real("ZMin", 1.0); });
+    layer_row::readOptionalColumns(row, l, 1, 1);
 }
 
 }  // namespace
@@ -138,8 +100,21 @@ bool LoadLayerTable() {
     return true;
 }
 
+namespace {
+
+// The template settings file names no project: the current file path holds it until a
+// project is opened or created.
+bool isTemplateSettingsFile(const std::string& path) {
+    const auto templ = modGlobal::AppPath() / "dorn.ini";
+    if (path == templ.string()) return true;
+    std::error_code ec;
+    return !path.empty() && std::filesystem::weakly_canonical(path, ec) == std::filesystem::weakly_canonical(templ, ec);
+}
+
+}  // namespace
+
 bool SaveLayerTable(const std::string& projectFile) {
-    if (projectFile == (modGlobal::AppPath() / "dorn.ini").string()) return false;
+    if (isTemplateSettingsFile(projectFile)) return false;
     try {
         if (!modGlobal::ProjDb) throw dao::Error(dao::err::DatabaseClosed, "データベースが開かれていません。");
         dao::Database& db = *modGlobal::ProjDb;
@@ -158,6 +133,12 @@ bool SaveLayerTable(const std::string& projectFile) {
         bool present[7];
         for (int i = 0; i < 7; ++i) present[i] = has(optionalColumns[i]);
 
+        auto setColor = [&](const char* r, const char* g, const char* b, std::int32_t color) {
+            const auto c = layer_row::split(color);
+            rs->Set(r, c.r);
+            rs->Set(g, c.g);
+            rs->Set(b, c.b);
+        };
         std::int32_t n = 1;
         const auto& layers = modGlobal::Layers;
         for (std::int32_t i = 1; i <= layers.UBound(); ++i) {
@@ -170,14 +151,8 @@ bool SaveLayerTable(const std::string& projectFile) {
             rs->Set("Type", l.Type);
             rs->Set("Draw", l.Draw);
             rs->Set("FileType", l.FileType);
-            const auto c = layer_row::split(l.Color);
-            rs->Set("ColorR", c.r);
-            rs->Set("ColorG", c.g);
-            rs->Set("ColorB", c.b);
-            const auto p = layer_row::split(l.PgnColor);
-            rs->Set("PgnColorR", p.r);
-            rs->Set("PgnColorG", p.g);
-            rs->Set("PgnColorB", p.b);
+            setColor("ColorR", "ColorG", "ColorB", l.Color);
+            setColor("PgnColorR", "PgnColorG", "PgnColorB", l.PgnColor);
             rs->Set("Style", l.Style);
             rs->Set("PgnStyle", l.PgnStyle);
             rs->Set("Width", l.Width);
@@ -198,14 +173,8 @@ bool SaveLayerTable(const std::string& projectFile) {
             rs->Set("MaxScale", l.MaxScale.toDouble());
             rs->Set("IsActive", l.IsActive);
             rs->Set("IsEdit", l.IsEdit);
-            const auto f = layer_row::split(l.FontColor);
-            rs->Set("FontColorR", f.r);
-            rs->Set("FontColorG", f.g);
-            rs->Set("FontColorB", f.b);
-            const auto c2 = layer_row::split(l.Color2);
-            rs->Set("ColorR2", c2.r);
-            rs->Set("ColorG2", c2.g);
-            rs->Set("ColorB2", c2.b);
+            setColor("FontColorR", "FontColorG", "FontColorB", l.FontColor);
+            setColor("ColorR2", "ColorG2", "ColorB2", l.Color2);
             const dao::Value optionalValues[] = {l.BMPUseScale, l.BMPMinScale, l.BMPMaxScale, l.IsLabelOnly,
                                                  l.IsSubLayer,  l.ZMax,        l.ZMin};
             for (int k = 0; k < 7; ++k) {

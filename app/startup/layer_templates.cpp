@@ -36,57 +36,16 @@ bool holdsCode(dao::Database& db, const std::string& table, std::string_view cod
 }
 
 void readTemplate(const layer_row::Reader& row, LayerEntry& l) {
-    l.Name = row.text("Name", std::nullopt);
-    l.Code = row.text("Code", std::nullopt);
-    l.Type = row.integer("Type", std::nullopt);
-    l.Draw = row.flag("Draw", std::nullopt);
-    l.FileType = row.text("FileType", std::nullopt);
-    l.Color = row.color("ColorR", "ColorG", "ColorB", true);
-    l.PgnColor = row.color("PgnColorR", "PgnColorG", "PgnColorB", true);
-    l.Style = row.integer("Style", std::nullopt);
-    l.PgnStyle = row.integer("PgnStyle", std::nullopt);
-    l.Width = row.integer("Width", std::nullopt);
-    l.FillMode = !row.flag("FillMode", std::nullopt);
-    l.PgnMode = !row.flag("PgnMode", std::nullopt);
-    l.FontName = row.text("FontName", "");
-    l.FontSize = row.integer("FontSize", std::nullopt);
-    l.FontPos = row.integer("FontPos", std::nullopt);
-    l.FontUline = row.integer("FontUline", std::nullopt);
-    l.FontStyle = row.longInt("FontStyle", 0);
-    l.AtrLabNo = row.longInt("AtrLabNo", 0);
-    l.FontStrike = row.integer("FontStrike", std::nullopt);
-    l.Index = row.longInt("Index", std::nullopt);
-    l.BMPPath = row.text("BMPPath", "");
-    l.BMPPos = row.integer("BMPPos", 0);
+    layer_row::LayerColumns rules;
+    rules.colorNullGivesZero = true;
     // Templates have no label colour of their own: the second colour serves both.
-    l.FontColor = row.color("ColorR2", "ColorG2", "ColorB2", true);
-    l.BMPAPath = row.text("BMPAPath", "");
-    l.MinScale = row.longInt("MinScale", std::nullopt);
-    l.MaxScale = row.currency("MaxScale", std::nullopt);
-    l.IsActive = row.flag("IsActive", std::nullopt);
-    l.IsEdit = row.flag("IsEdit", std::nullopt);
+    rules.fontColor[0] = "ColorR2";
+    rules.fontColor[1] = "ColorG2";
+    rules.fontColor[2] = "ColorB2";
+    layer_row::readColumns(row, l, rules);
     l.HasAttrTable = CheckAttributeTable(l.Code);
-
-    auto optional = [](auto read) {
-        try {
-            read();
-            return true;
-        } catch (const std::exception&) {
-            return false;
-        }
-    };
-    if (!optional([&] { l.BMPUseScale = row.flag("BMPUseScale", std::nullopt); })) {
-        l.BMPUseScale = false;
-        l.BMPMinScale = l.MinScale;
-        l.BMPMaxScale = l.MaxScale.toDouble();
-    }
     l.Color2 = l.FontColor;
-    optional([&] { l.BMPMinScale = row.real("BMPMinScale", std::nullopt); });
-    optional([&] { l.BMPMaxScale = row.real("BMPMaxScale", std::nullopt); });
-    optional([&] { l.IsLabelOnly = row.flag("IsLabelOnly", std::nullopt); });
-    optional([&] { l.IsSubLayer = row.flag("IsSubLayer", std::nullopt); });
-    optional([&] { l.ZMax = row.real("ZMax", 1.0); });
-    optional([&] { l.ZMin = row.real("ZMin", 1.0); });
+    layer_row::readOptionalColumns(row, l, l.MinScale, l.MaxScale.toDouble());
 }
 
 }  // namespace

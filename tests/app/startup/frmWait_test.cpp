@@ -106,10 +106,10 @@ TEST_F(WaitWindow, AbortQuestion) {
     EXPECT_FALSE(modGlobal::AbortRequested);
 }
 
-TEST_F(WaitWindow, TheCloseBoxOnlyHides) {
+TEST_F(WaitWindow, ClosingHidesAndRequestsNoAbort) {
     frmWait& w = *forms::frmWait;
     w.show();
-    w.close();
+    EXPECT_TRUE(w.close());  // the program's own close (quitting) is never refused
     EXPECT_TRUE(forms::frmWait.isLoaded());
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(modGlobal::AbortRequested);

@@ -135,6 +135,19 @@ TEST_F(LayerTable, SaveThenLoadGivesTheSameEntriesWithFreeSlotsGone) {
         expected.HasAttrTable = expected.Code == "0002";
         EXPECT_EQ(layers[i], expected) << "slot " << i;
     }
+
+    // An edit after the load survives the next save and load.
+    layers[2].Name = "道路.国道";
+    layers[2].Draw = !layers[2].Draw;
+    layers[2].MaxScale = vb::Currency::fromDouble(0.0001);
+    layers[3].Code.clear();  // a deleted layer
+    const auto edited = layers;
+    ASSERT_TRUE(SaveLayerTable(projectFile));
+    ASSERT_TRUE(LoadLayerTable());
+    ASSERT_EQ(layers.UBound(), 3);
+    EXPECT_EQ(layers[1], edited[1]);
+    EXPECT_EQ(layers[2], edited[2]);
+    EXPECT_EQ(layers[3], edited[4]);
 }
 
 TEST_F(LayerTable, EmptyArrayEmptiesTheTable) {
@@ -251,6 +264,7 @@ TEST_F(LayerTable, TheTemplateSettingsFileSavesNothing) {
     insertRow(1, "KEEP");
     modGlobal::Layers.reset();
     EXPECT_FALSE(SaveLayerTable((dir.path() / "dorn.ini").string()));
+    EXPECT_FALSE(SaveLayerTable((dir.path() / "sub" / ".." / "dorn.ini").string()));
     EXPECT_EQ(storedCodes(), (std::vector<std::string>{"1:KEEP"}));
 }
 
