@@ -8,6 +8,7 @@
 
 #include "app/layers/bridge/modBridge.h"
 #include "app/layers/bridge/modSubLayerColor.h"
+#include "app/layers/tree/frmLayer.h"
 #include "app/startup/modGlobal.h"
 #include "bench/support/qt_bench_main.h"
 #include "common/dao/dao.h"
@@ -98,6 +99,7 @@ void BM_ApplyLayerSettings2000(benchmark::State& state) {
     auto ctrl = com::makeObject<CKelvra4Ctrl>();
     ctrl->KvrInit();
     G::Layers.reset();
+    G::ProjDb->BeginTrans();
     for (int i = 1; i <= 2000; ++i) {
         LayerEntry e;
         e.Code = tag("L", i);
@@ -111,6 +113,59 @@ void BM_ApplyLayerSettings2000(benchmark::State& state) {
     for (auto _ : state) modBridge::ApplyLayerSettings(*ctrl, 0, true);
 }
 BENCHMARK(BM_ApplyLayerSettings2000)->Unit(benchmark::kMillisecond);
+
+struct BenchHost : LayerPanelHost {
+    IKelvra4* map = nullptr;
+    QWidget main;
+    IKelvra4& Map() override { return *map; }
+    std::int32_t CurrentRunMode() const override { return 0; }
+    void SetRunMode(std::int32_t) override {}
+    void SetAddFigureButton(const std::string&, bool) override {}
+    void RefreshRasterVisibility() override {}
+    QWidget* MainWindow() override { return &main; }
+    int BandHeightTwips() const override { return 0; }
+    void LayerPanelHidden() override {}
+    void ReloadViewRasters() override {}
+};
+
+// The whole rebuild of the panel: pictures, tree data and the widgets, 2,000 layers in 40
+// groups of two levels, every tenth one classified with 5 classes.
+void BM_SetNodeList2000(benchmark::State& state) {
+    QTemporaryDir dir;
+    auto ctrl = com::makeObject<CKelvra4Ctrl>();
+    ctrl->KvrInit();
+    G::ProjDb = dao::Database::Create(dir.filePath("p.mdb").toStdString());
+    G::ProjDb->Execute("CREATE TABLE [T_サブレイヤ] ([Code] TEXT, [Title] TEXT, [Type] SMALLINT)");
+    G::ProjDb->Execute("CREATE TABLE [T_サブレイヤ設定] ([Code] TEXT, [Index] INTEGER, [Name] TEXT, [Style] SMALLINT, "
+                       "[FillMode] BOOLEAN, [ColorR] SMALLINT, [ColorG] SMALLINT, [ColorB] SMALLINT, "
+                       "[PgnColorR] SMALLINT, [PgnColorG] SMALLINT, [PgnColorB] SMALLINT)");
+    G::Layers.reset();
+    G::ProjDb->BeginTrans();
+    for (int i = 1; i <= 2000; ++i) {
+        LayerEntry e;
+        e.Code = tag("L", i);
+        e.Name = tag("群", i % 40) + "." + tag("区", i % 7) + "." + e.Code;
+        e.Type = static_cast<std::int16_t>(1 + i % 3);
+        e.Draw = i % 3 != 0;
+        if (i % 10 == 0) {
+            e.HasAttrTable = e.IsSubLayer = true;
+            G::ProjDb->Execute("INSERT INTO [T_サブレイヤ] VALUES (?, 't', 0)", {e.Code});
+            for (int k = 1; k <= 5; ++k)
+                G::ProjDb->Execute("INSERT INTO [T_サブレイヤ設定] VALUES (?, ?, 'c', 1, 0, 255, 0, 0, 0, 0, 0)",
+                                   {e.Code, k});
+        }
+        G::Layers.append(e);
+    }
+    G::ProjDb->CommitTrans();
+    G::LineTypeCodes = {1, 2};
+    BenchHost host;
+    host.map = ctrl.get();
+    frmLayer panel(host);
+    for (auto _ : state) panel.SetNodeList();
+    state.counters["nodes"] = double(panel.tree().Nodes().size());
+    G::ProjDb.reset();
+}
+BENCHMARK(BM_SetNodeList2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // A list of pictures addressed by position (from 1) and by key, for the tree view and
 // the forms' toolbars and image combos.
 
+#include <QHash>
 #include <QImage>
 #include <QString>
 #include <vector>
@@ -14,7 +15,10 @@ public:
     bool add(const QString& key, const QImage& image);
     // Positions count from 1; a missing position is ignored.
     void remove(int position);
-    void clear() { items_.clear(); }
+    void clear() {
+        items_.clear();
+        positions_.clear();
+    }
     int count() const { return int(items_.size()); }
     // 0 when the key is missing.
     int indexOf(const QString& key) const;
@@ -27,6 +31,7 @@ private:
         QImage image;
     };
     std::vector<Item> items_;
+    QHash<QString, int> positions_;  // key -> position, for lists of thousands of pictures
 };
 
 }  // namespace dorn::ui

@@ -105,13 +105,14 @@ void applyCommon(IKelvra4& map, const LayerEntry& e) {
 }
 
 // Lets pending window events run at most every 50 ms, so long loops stay responsive
-// without paying for a pump per item.
+// without paying for a pump per item. User input waits: no other command may start in the
+// middle of the colouring.
 class Pump {
 public:
     Pump() { clock_.start(); }
     void operator()() {
         if (clock_.elapsed() < 50) return;
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         clock_.restart();
     }
 

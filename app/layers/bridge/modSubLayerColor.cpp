@@ -1,5 +1,7 @@
 #include "app/layers/bridge/modSubLayerColor.h"
 
+#include <QLabel>
+
 #include <optional>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "app/printobjects/imagesize/modImageSize.h"
 #include "app/search/modLinkKeys.h"
 #include "app/startup/modFunc.h"
+#include "app/startup/frmWait.h"
 #include "app/startup/modGlobal.h"
 #include "common/dao/sql_dialect.h"
 #include "common/vb/dates.h"
@@ -192,6 +195,21 @@ void assignFromLink(IKelvra4& map, const std::string& code, const std::vector<Co
 class NoFeedback : public Feedback {};
 
 }  // namespace
+
+WaitWindowFeedback::WaitWindowFeedback(QWidget* owner) : owner_(owner) {}
+WaitWindowFeedback::~WaitWindowFeedback() = default;
+
+void WaitWindowFeedback::Begin(const std::string& message, const std::string& title) {
+    scope_ = std::make_unique<WaitScope>(owner_, message);
+    scope_->window().xLabel->setText(QString::fromStdString(title));
+    scope_->pump(true);
+}
+
+void WaitWindowFeedback::Pump() {
+    if (scope_) scope_->pump();
+}
+
+void WaitWindowFeedback::End() { scope_.reset(); }
 
 bool ConditionHolds(std::int32_t op, const std::string& value, const std::string& data) {
     if (op == 0) return modLinkKeys::MatchWildcard(data, value);

@@ -6,7 +6,13 @@
 // none: such a figure is drawn in the layer's style.
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+class QWidget;
+namespace dorn {
+class WaitScope;
+}
 
 #include "mapcontrol/view/control/ikelvra4.h"
 
@@ -22,6 +28,20 @@ public:
     // Lets window events run; called often, so it must pace itself.
     virtual void Pump() {}
     virtual void End() {}
+};
+
+// The wait window of the program, owned by a window that stays disabled meanwhile.
+class WaitWindowFeedback : public Feedback {
+public:
+    explicit WaitWindowFeedback(QWidget* owner);
+    ~WaitWindowFeedback() override;
+    void Begin(const std::string& message, const std::string& title) override;
+    void Pump() override;
+    void End() override;
+
+private:
+    QWidget* owner_;
+    std::unique_ptr<dorn::WaitScope> scope_;
 };
 
 // Creates or updates the class sub-layers of Layers(i) from the stored classes, and the

@@ -69,6 +69,7 @@ void tolerate(F&& f) {
 class Builder {
 public:
     Builder(LayerTree& tree, std::vector<LegendItem>& legend) : tree_(tree), legend_(legend) {}
+    LayerNameIndex names_;
 
     void run() {
         const bool hadNodes = !tree_.Empty();
@@ -101,7 +102,7 @@ public:
                 const std::string key = kRasterKey + "." + r.Name;
                 if (!tree_.Add(kRasterKey, key, r.Name, r.Show ? "RstOn" : "RstOff")) continue;
                 restore(key);
-                RecalcParentLamp(tree_, key);
+                RecalcParentLamp(tree_, key, names_);
             }
         }
         tree_.selected.clear();
@@ -131,7 +132,7 @@ private:
             if (!tree_.Add(parent, key, segments[s])) continue;
             restore(key);
             std::string last = key;
-            const std::int32_t li = modFunc::FindLayerIndexByName(nameOf(key));
+            const std::int32_t li = names_.Find(nameOf(key));
             if (li > 0) {
                 const LayerEntry& layer = layerAt(li);
                 tree_.Find(key)->picture = layer.Draw ? layer.Code : HiddenPicture(layer, false, layer.Style);
@@ -143,7 +144,7 @@ private:
                     }
                 }
             }
-            RecalcParentLamp(tree_, last);
+            RecalcParentLamp(tree_, last, names_);
         }
     }
 
@@ -175,12 +176,13 @@ class Toggler {
 public:
     Toggler(LayerTree& tree, TreeHost& host, std::vector<bool>& drawBefore)
         : tree_(tree), host_(host), drawBefore_(drawBefore) {}
+    LayerNameIndex names_;
 
     void subtree(const std::string& parentKey, const std::string& picture, bool force) {
         const TreeNode* parent = tree_.Find(parentKey);
         for (const std::string& childKey : tree_.Children(parentKey)) {
             TreeNode* child = tree_.Find(childKey);
-            const std::int32_t li = LayerOfNode(childKey);
+            const std::int32_t li = names_.OfNode(childKey);
             if (li > 0) {
                 LayerEntry& layer = layerAt(li);
                 const bool state =
@@ -200,7 +202,7 @@ public:
             } else if (IsOffKey(picture)) {
                 if (picture != "lampOff") {
                     // A hidden layer's class.
-                    const std::int32_t pl = modFunc::FindLayerIndexByName(nameOf(parentKey));
+                    const std::int32_t pl = names_.Find(nameOf(parentKey));
                     if (pl > 0) {
                         const LayerEntry& layer = layerAt(pl);
                         child->picture = "_S" + picture.substr(2, 5) +
@@ -220,7 +222,7 @@ public:
             } else {
                 child->picture = picture;
             }
-            if (!tree_.HasChildren(childKey)) RecalcParentLamp(tree_, childKey);
+            if (!tree_.HasChildren(childKey)) RecalcParentLamp(tree_, childKey, names_);
             else tolerate([&] { subtree(childKey, tree_.Find(childKey)->picture, force); });
         }
     }
@@ -258,6 +260,12 @@ std::vector<std::string> LayerTree::Children(const std::string& key) const {
     if (it != children_.end())
         for (auto i : it->second) out.push_back(nodes_[i].key);
     return out;
+}
+
+const std::vector<std::size_t>& LayerTree::ChildPositions(const std::string& key) const {
+    static const std::vector<std::size_t> none;
+    auto it = children_.find(key);
+    return it == children_.end() ? none : it->second;
 }
 
 bool LayerTree::HasChildren(const std::string& key) const {
@@ -308,20 +316,38 @@ std::int32_t LayerOfNode(const std::string& key) {
 
 void RebuildTree(LayerTree& tree, std::vector<LegendItem>& legend) { Builder(tree, legend).run(); }
 
-void RecalcParentLamp(LayerTree& tree, const std::string& start) {
+LayerNameIndex::LayerNameIndex() {
+    for (std::int32_t i = 1; i <= G::Layers.UBound(); ++i) {
+        const LayerEntry& e = layerAt(i);
+        if (!e.Code.empty()) byName_.emplace(e.Name, i);
+    }
+}
+
+std::int32_t LayerNameIndex::Find(const std::string& name) const {
+    auto it = byName_.find(name);
+    return it == byName_.end() ? 0 : it->second;
+}
+
+std::int32_t LayerNameIndex::OfNode(const std::string& key) const {
+    return key.size() <= kPrefix.size() ? 0 : Find(key.substr(kPrefix.size()));
+}
+
+void RecalcParentLamp(LayerTree& tree, const std::string& start) { RecalcParentLamp(tree, start, LayerNameIndex()); }
+
+void RecalcParentLamp(LayerTree& tree, const std::string& start, const LayerNameIndex& names) {
     std::string key = start;
     while (key != "All" && key != "Root") {
         const TreeNode* node = tree.Find(key);
         if (!node || node->parent.empty()) return;
         const std::string parentKey = node->parent;
         int on = 0, off = 0;
-        for (const auto& c : tree.Children(parentKey)) {
-            const auto& p = tree.Find(c)->picture;
+        for (std::size_t c : tree.ChildPositions(parentKey)) {
+            const auto& p = tree.Nodes()[c].picture;
             on += ReadsOn(p);
             off += ReadsOff(p);
         }
         TreeNode* parent = tree.Find(parentKey);
-        const std::int32_t li = startsWith(parentKey, kPrefix) ? LayerOfNode(parentKey) : 0;
+        const std::int32_t li = startsWith(parentKey, kPrefix) ? names.OfNode(parentKey) : 0;
         if (li > 0) {
             LayerEntry& layer = layerAt(li);
             parent->picture = on == 0 ? HiddenPicture(layer, false, layer.Style) : layer.Code;

@@ -33,6 +33,8 @@ public:
     const TreeNode* Find(const std::string& key) const;
     TreeNode* Find(const std::string& key);
     std::vector<std::string> Children(const std::string& key) const;
+    // Positions in Nodes() of the children, without copying their keys.
+    const std::vector<std::size_t>& ChildPositions(const std::string& key) const;
     bool HasChildren(const std::string& key) const;
     // Empty when the node is the first child.
     std::string PreviousSibling(const std::string& key) const;
@@ -87,9 +89,23 @@ std::int32_t LayerOfNode(const std::string& key);
 // selection (a class's layer for a class) and the expanded flags by position.
 void RebuildTree(LayerTree& tree, std::vector<LegendItem>& legend);
 
+// Layer indexes by name, as FindLayerIndexByName finds them (the first entry with a code),
+// made once for work that looks up many names.
+class LayerNameIndex {
+public:
+    LayerNameIndex();
+    std::int32_t Find(const std::string& name) const;
+    // The layer of a node (from the key's ninth character), 0 when none.
+    std::int32_t OfNode(const std::string& key) const;
+
+private:
+    std::unordered_map<std::string, std::int32_t> byName_;
+};
+
 // Recomputes the lamps from the node's parent up to "All"; a classified layer's Draw
 // follows its classes.
 void RecalcParentLamp(LayerTree& tree, const std::string& key);
+void RecalcParentLamp(LayerTree& tree, const std::string& key, const LayerNameIndex& names);
 
 // The add-figure button for the selected node (or none).
 void UpdateAddFigureButton(const LayerTree& tree, const std::string& key, TreeHost& host);

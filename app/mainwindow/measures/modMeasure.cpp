@@ -158,7 +158,7 @@ bool GetFeatureCenter(mapcontrol::IKelvra4& ctrl, const std::string& code, std::
 
 std::string FormatDms(double angle) {
     if (std::isnan(angle)) vb::raise(vb::Overflow);
-    if (angle < 0) return "-" + FormatDms(-angle);
+    if (angle < 0) return std::string("-").append(FormatDms(-angle));
     std::int32_t d = vb::toInteger(static_cast<long long>(vb::Fix(angle)));
     const double rest = angle - d;
     std::int32_t m = static_cast<std::int32_t>(vb::Fix(rest * 60));

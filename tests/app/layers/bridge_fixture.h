@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/layers/tree/frmLayer.h"
+#include "app/startup/modDB.h"
 #include "app/startup/modGlobal.h"
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
@@ -20,6 +22,29 @@ namespace dorn::testing {
 
 namespace G = modGlobal;
 using namespace dorn::mapcontrol;
+
+// The main window as the layer tree and panel see it, recording what they ask of it.
+struct RecordingHost : LayerPanelHost {
+    IKelvra4* map = nullptr;
+    QWidget main;
+    std::int32_t runMode = 0;
+    std::vector<std::int32_t> runModes;
+    std::string buttonPicture;
+    bool buttonEnabled = true;
+    int rasterRefreshes = 0, hidden = 0, reloads = 0;
+    IKelvra4& Map() override { return *map; }
+    std::int32_t CurrentRunMode() const override { return runMode; }
+    void SetRunMode(std::int32_t mode) override { runModes.push_back(mode); }
+    void SetAddFigureButton(const std::string& picture, bool enabled) override {
+        if (!picture.empty()) buttonPicture = picture;
+        buttonEnabled = enabled;
+    }
+    void RefreshRasterVisibility() override { ++rasterRefreshes; }
+    QWidget* MainWindow() override { return &main; }
+    int BandHeightTwips() const override { return 800; }
+    void LayerPanelHidden() override { ++hidden; }
+    void ReloadViewRasters() override { ++reloads; }
+};
 
 class BridgeFixture : public ::testing::Test {
 protected:
@@ -36,20 +61,15 @@ protected:
         G::ProjMaxGroupNo = 2;
         G::BmpDir = dir.filePath("bmp/").toStdString();
         std::filesystem::create_directories(G::BmpDir);
-        G::ProjDb = dao::Database::Create(dir.filePath("p.mdb").toStdString());
-        db().Execute("CREATE TABLE [T_サブレイヤ] ([Code] TEXT, [Title] TEXT, [Type] SMALLINT)");
-        db().Execute(
-            "CREATE TABLE [T_サブレイヤ設定] ([Code] TEXT, [Index] INTEGER, [Name] TEXT, [Style] SMALLINT, "
-            "[PgnStyle] SMALLINT, [PgnMode] BOOLEAN, [FillMode] BOOLEAN, [ColorR] SMALLINT, [ColorG] SMALLINT, "
-            "[ColorB] SMALLINT, [PgnColorR] SMALLINT, [PgnColorG] SMALLINT, [PgnColorB] SMALLINT, [BMPPath] TEXT, "
-            "[BMPAPath] TEXT, [BMPUseScale] BOOLEAN, [BMPMinScale] DOUBLE, [BMPMaxScale] DOUBLE, [BMPPos] SMALLINT, "
-            "[Weight] SMALLINT)");
-        db().Execute(
-            "CREATE TABLE [T_サブレイヤ条件] ([Code] TEXT, [Index] INTEGER, [No] INTEGER, [Condition] SMALLINT, "
-            "[Field] SMALLINT, [Data] TEXT)");
+        // A project database made from the shipped template, under the project transaction.
+        const auto file = dir.filePath("p.mdb").toStdString();
+        std::filesystem::copy_file(std::filesystem::path(DORN_BIN_DIR) / "dorn.mdb", file);
+        G::DbWorkspace = std::make_shared<dao::Workspace>();
+        ASSERT_TRUE(modDB::OpenDb(file, G::ProjDb, modDB::ConnectString()));
     }
     void TearDown() override {
-        G::ProjDb.reset();
+        modDB::CloseDb(G::ProjDb);
+        G::DbWorkspace.reset();
         G::Layers.reset();
         G::LinkDefinitions.reset();
     }

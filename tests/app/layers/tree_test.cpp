@@ -10,28 +10,11 @@ namespace T = dorn::modLayerTree;
 
 namespace {
 
-struct Host : T::TreeHost {
-    IKelvra4* map = nullptr;
-    std::int32_t runMode = 0;
-    std::vector<std::int32_t> runModes;
-    std::string buttonPicture;
-    bool buttonEnabled = true;
-    int rasterRefreshes = 0;
-    IKelvra4& Map() override { return *map; }
-    std::int32_t CurrentRunMode() const override { return runMode; }
-    void SetRunMode(std::int32_t mode) override { runModes.push_back(mode); }
-    void SetAddFigureButton(const std::string& picture, bool enabled) override {
-        if (!picture.empty()) buttonPicture = picture;
-        buttonEnabled = enabled;
-    }
-    void RefreshRasterVisibility() override { ++rasterRefreshes; }
-};
-
 class LayerTreeTest : public BridgeFixture {
 protected:
     T::LayerTree tree;
     std::vector<T::LegendItem> legend;
-    Host host;
+    RecordingHost host;
     std::vector<bool> drawBefore;
 
     void SetUp() override {
@@ -39,7 +22,6 @@ protected:
         host.map = &map;
         G::ProjName = "テスト";
         G::RasterSettings.reset();
-        db().Execute("CREATE TABLE [T_レイヤ] ([No] INTEGER, [Code] TEXT, [Draw] BOOLEAN)");
     }
     std::int32_t named(const std::string& code, const std::string& name, std::int16_t type, bool draw,
                        std::int16_t style = 0) {
@@ -57,7 +39,7 @@ protected:
     void click(const std::string& key) { T::ToggleNodeVisibility(tree, key, false, false, host, drawBefore); }
     void command(const std::string& key, bool show) { T::ToggleNodeVisibility(tree, key, true, show, host, drawBefore); }
     void store(const std::string& code, bool draw) {
-        db().Execute("INSERT INTO [T_レイヤ] VALUES (1, ?, ?)", {code, draw});
+        db().Execute("INSERT INTO [T_レイヤ] ([No], [Code], [Draw]) VALUES (1, ?, ?)", {code, draw});
     }
     void classes(const std::string& code, const std::vector<int>& indexes) {
         db().Execute("INSERT INTO [T_サブレイヤ] VALUES (?, '用途', 0)", {code});

@@ -106,7 +106,9 @@ struct FeatureMeasures : ProjectState {
     mapcontrol::CKelvra4Ctrl& c = *host.ctrl;
 
     void add(const std::string& code, int type, std::int32_t id, const Pts& p) {
-        if (c.store().FindLayer(code) < 0) ASSERT_TRUE(c.KvrAddLayer(code, 1, type, 0));
+        if (c.store().FindLayer(code) < 0) {
+            ASSERT_TRUE(c.KvrAddLayer(code, 1, type, 0));
+        }
         const std::vector<double> z(p.x.size(), 0.0);
         ASSERT_TRUE(c.KvrAddDatEx(code, 1, id, 0, p.x, p.y, z));
     }

@@ -44,12 +44,11 @@ std::vector<unsigned char> pngHeader(unsigned w, unsigned h, int bitDepth, int c
 
 // A JPEG of the start marker, one APP0 segment of the given length and a frame header.
 std::vector<unsigned char> jpeg(unsigned char frameMarker, int w, int h) {
-    std::vector<unsigned char> b = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x06, 'J', 'F', 'I', 'F'};
-    b.insert(b.end(), {0xFF, frameMarker, 0x00, 0x11, 0x08, static_cast<unsigned char>(h >> 8),
-                       static_cast<unsigned char>(h), static_cast<unsigned char>(w >> 8),
-                       static_cast<unsigned char>(w), 0x03});
-    b.resize(b.size() + 12, 0);
-    return b;
+    const unsigned char bytes[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x06, 'J', 'F', 'I', 'F',
+                                   0xFF, frameMarker, 0x00, 0x11, 0x08, static_cast<unsigned char>(h >> 8),
+                                   static_cast<unsigned char>(h), static_cast<unsigned char>(w >> 8),
+                                   static_cast<unsigned char>(w), 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    return std::vector<unsigned char>(std::begin(bytes), std::end(bytes));
 }
 
 }  // namespace

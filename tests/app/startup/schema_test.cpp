@@ -37,8 +37,11 @@ TEST(Schema, ProjectTemplateHoldsEveryTableTheProgramUses) {
         EXPECT_TRUE(names.contains(t)) << t;
     EXPECT_FALSE(names.contains("T_ファイル名"));
     // Deleting a layout goes by the name prefix: every such table carries the number.
-    for (const auto& n : names)
-        if (n.starts_with("T_印刷")) EXPECT_TRUE(columns(*db, n).contains("No")) << n;
+    for (const auto& n : names) {
+        if (n.starts_with("T_印刷")) {
+            EXPECT_TRUE(columns(*db, n).contains("No")) << n;
+        }
+    }
     for (const auto& t : db->TableDefs()) {
         auto rs = db->OpenRecordset(t.Name, dao::RecordsetType::Snapshot);
         EXPECT_EQ(rs->RecordCount(), 0) << t.Name;

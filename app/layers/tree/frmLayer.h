@@ -1,0 +1,95 @@
+#pragma once
+// The layer panel: a tall floating window beside the map with the layer tree on its first
+// tab and the sub-layer legend on its second. Closing it only hides it, so the tree and
+// the remembered layer states outlive each showing.
+
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+#include "app/layers/tree/modLayerTree.h"
+#include "common/ui/imagelist.h"
+
+class QListWidget;
+class QMenu;
+class QAction;
+
+namespace dorn {
+
+namespace ui {
+class TabControl;
+class TreeView;
+}  // namespace ui
+
+// What the panel needs of the main window beyond the tree's needs.
+class LayerPanelHost : public modLayerTree::TreeHost {
+public:
+    // The window the panel floats beside, and the height of its tool band in twips.
+    virtual QWidget* MainWindow() = 0;
+    virtual int BandHeightTwips() const = 0;
+    // The panel was closed by the user: the menu check and the "Layer" button go off.
+    virtual void LayerPanelHidden() = 0;
+    // Reloads the rasters of the current view (after the raster group was switched).
+    virtual void ReloadViewRasters() = 0;
+};
+
+// Sizes of the panel's controls for its outer size, all in twips; never negative.
+struct PanelLayout {
+    int tabWidth, tabHeight, treeWidth, treeHeight, listWidth, listHeight, columnWidth;
+};
+PanelLayout ArrangePanelControls(int width, int height);
+
+class frmLayer : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmLayer(LayerPanelHost& host, QWidget* parent = nullptr);
+
+    // Rebuilds the legend pictures, the tree and the sub-layer legend from the layer table.
+    void SetNodeList();
+
+    // Closes the panel for good (the program's end); a close by the user only hides it.
+    void Unload();
+
+    // The tree as data, for the commands that work on it.
+    modLayerTree::LayerTree& tree() { return tree_; }
+    const std::vector<modLayerTree::LegendItem>& legend() const { return legend_; }
+
+    ui::TabControl* ssLay;
+    ui::TreeView* xTreeView;
+    QListWidget* lstEx;
+    ui::ImageList imgList;
+    ui::ImageList imgList32;
+    QMenu* mnuLayerFeature;
+    // Items 1..16 of the context menu (0 unused; separators included).
+    std::vector<QAction*> menuItems;
+
+    // The handlers of the tree's mouse events.
+    void xTreeView_NodeClick(const std::string& key);
+    void xTreeView_DblClick();
+    // Sets the menu up for the node under (x, y) in the tree's viewport and returns whether
+    // it opens; popup shows it there.
+    bool xTreeView_RightPress(QPoint at, bool popup = true);
+    void mnuLayerFeatureShow_Click();
+    void mnuLayerFeatureHide_Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void showTree();
+    void syncPictures();
+    void readViewState();
+    void toggle(const std::string& key, bool explicitCommand, bool show);
+
+    LayerPanelHost& host_;
+    modLayerTree::LayerTree tree_;
+    std::vector<modLayerTree::LegendItem> legend_;
+    std::vector<bool> drawBeforeToggle_;
+    bool placed_ = false;
+    bool unloading_ = false;
+};
+
+}  // namespace dorn
