@@ -271,9 +271,8 @@ void frmNewDocument::cmdRefIni_Click() {
 void frmNewDocument::xDelete_Click() {
     const QTreeWidgetItem* item = xListView->currentItem();
     if (!item || !item->isSelected()) return;
-    if (ui::MsgBox("'" + item->text(0).toStdString() + "'を削除してもよろしいですか？", ui::YesNo | ui::Question) !=
-        ui::ResYes)
-        return;
+    const QString question = QStringLiteral("'") + item->text(0) + QStringLiteral("'を削除してもよろしいですか？");
+    if (ui::MsgBox(question.toStdString(), ui::YesNo | ui::Question) != ui::ResYes) return;
     modNewDocument::DeleteRecentFile(item->text(1).toStdString());
     LoadRecentList();
     if (xListView->topLevelItemCount() == 0) xDelete->setEnabled(false);

@@ -17,6 +17,7 @@
 #include "app/startup/modFile.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
+#include "app/startup/project/hourglass.h"
 #include "app/startup/project/save_commit.h"
 #include "common/dao/dao.h"
 #include "common/text/filename.h"
@@ -42,12 +43,6 @@ bool existsNoCase(const std::string& path) {
     if (fs::exists(path, ec)) return true;
     return text::resolveNoCase(path).has_value();
 }
-
-// The hourglass for the life of a command.
-struct Hourglass {
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-};
 
 // The wait window's pump as the feedback of a long class assignment.
 class WaitFeedback : public modSubLayerColor::Feedback {
@@ -676,13 +671,7 @@ bool SaveProjectAs(ProjectHost& host) {
     // The decision: the list of moves committed into the copy.
     try {
         if (save_commit::faultAt(SaveStep::Commit)) throw dao::Error(dao::err::Generic, "データベースをコミットできません。");
-        dao::Workspace ws;
-        dao::OpenOptions alone;
-        alone.joinWorkspaceTransactions = false;
-        auto copy = ws.OpenDatabase(stagedDb, alone);
-        save_commit::WriteJournal(*copy, s.moves);
-        copy->Close();
-        ws.Close();
+        save_commit::WriteJournalIn(stagedDb, s.moves);
     } catch (const std::exception& e) {
         return fail(&s, "データベースを保存できません。\n" + std::string(e.what()));
     }
@@ -694,24 +683,17 @@ bool SaveProjectAs(ProjectHost& host) {
     // The old project stays as it was last saved; the new one is opened.
     modDB::CloseDb(G::ProjDb);
     try {
-        dao::Workspace ws;
-        dao::OpenOptions alone;
-        alone.joinWorkspaceTransactions = false;
-        auto copy = ws.OpenDatabase(newDb, alone);
-        save_commit::ClearJournal(*copy);
-        copy->Close();
-        ws.Close();
+        save_commit::ClearJournalIn(newDb);
     } catch (const std::exception&) {
         // Emptied at the next open.
     }
     s.clean();
     if (!modDB::OpenDb(newDb, G::ProjDb, modDB::ConnectString())) {
-        // The copy is saved on disk; the old project is opened again so work can go on.
-        const NamedState saved = NamedState::current();
+        // The copy is saved on disk with the edits; the old project is opened again so that
+        // a project stays open.
         old.restore();
         if (!modDB::OpenDb(modFile::CanonicalizePath(old.DbPath, old.ProjFilePath), G::ProjDb, modDB::ConnectString()))
             G::ProjFilePath.clear();
-        (void)saved;
         return false;
     }
     host.setCaption(captionOf());
@@ -728,7 +710,7 @@ void CloseDocument(ProjectHost& host) {
     mapcontrol::IKelvra4& map = host.map();
     map.KvrTermRast();
     map.KvrTerm();
-    if (G::ProjDb) host.unloadProjectWindows();
+    host.unloadProjectWindows();
     map.KvrDelLayDat("BUFLAYER");
     if (G::ProjDb) {
         try {

@@ -12,6 +12,7 @@
 #include "app/startup/modFile.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
+#include "app/startup/project/hourglass.h"
 #include "common/dao/dao.h"
 #include "common/text/filename.h"
 #include "common/vb/numbers.h"
@@ -25,11 +26,6 @@ bool Overlaps(const Extent& a, const Extent& b) {
 }
 
 namespace {
-
-struct Hourglass {
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-};
 
 // The raster setting a code "RST" + four digits selects; null when it selects none.
 const RasterSettingEntry* settingOf(const std::string& code) {

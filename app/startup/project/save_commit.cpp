@@ -75,6 +75,22 @@ void ClearJournal(dao::Database& db) {
     if (db.TableExists(kJournalTable)) db.Execute(std::string("DELETE FROM [") + kJournalTable + "]");
 }
 
+void WriteJournalIn(const fs::path& file, const std::vector<Move>& moves) {
+    dao::Workspace ws;
+    auto db = openAlone(ws, file);
+    WriteJournal(*db, moves);
+    db->Close();
+    ws.Close();
+}
+
+void ClearJournalIn(const fs::path& file) {
+    dao::Workspace ws;
+    auto db = openAlone(ws, file);
+    ClearJournal(*db);
+    db->Close();
+    ws.Close();
+}
+
 void Sync(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return;
@@ -141,9 +157,7 @@ bool RecoverProjectSave(const std::string& projectFile) {
             if (moves.empty()) continue;
             if (!ApplyMoves(moves)) return false;
             // The journal now sits in the database at its final place.
-            auto db = openAlone(ws, found(dbFile));
-            ClearJournal(*db);
-            db->Close();
+            ClearJournalIn(found(dbFile));
             break;
         }
         ws.Close();

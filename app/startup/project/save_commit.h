@@ -37,6 +37,11 @@ std::vector<Move> ReadJournal(dao::Database& db);
 // Empties the journal of db.
 void ClearJournal(dao::Database& db);
 
+// The same on a database file opened alone (outside the program's workspace), so that
+// what they write commits at once.
+void WriteJournalIn(const std::filesystem::path& db, const std::vector<Move>& moves);
+void ClearJournalIn(const std::filesystem::path& db);
+
 // Carries out the moves in order: a move whose source is gone has been made already, a
 // removal of a missing file is done. Syncs the folders. False when a move failed.
 bool ApplyMoves(const std::vector<Move>& moves);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -144,4 +146,22 @@ TEST_F(NewDocument, DialogOpensAListedProject) {
     EXPECT_EQ(dlg.m_Name, "甲");
     EXPECT_EQ(dlg.m_Path, a);
     EXPECT_EQ(modFunc::ReadIniValue(ini(), "File", "Selected"), "1");
+}
+
+// Shows the dialog for a look under a display: DORN_SHOW_SECONDS=n runs it.
+TEST_F(NewDocument, DISABLED_ShowForALook) {
+    const char* seconds = std::getenv("DORN_SHOW_SECONDS");
+    if (!seconds) GTEST_SKIP();
+    list({project("甲"), project("乙")});
+    modFunc::WriteIniValue(ini(), "File", "Selected", "2");
+    G::NewDocumentTitle = "プロジェクトの作成・選択";
+    frmNewDocument dlg;
+    dlg.optProj[1]->setChecked(true);
+    dlg.SetOpenFrom(1);
+    dlg.SetCtrlEnable(1);
+    dlg.show();
+    dlg.xListView_Click();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < std::atoi(seconds) * 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }

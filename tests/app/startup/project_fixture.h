@@ -127,7 +127,10 @@ public:
         auto rs = d->OpenRecordset(sql, dao::RecordsetType::ForwardOnly);
         for (; !rs->Eof(); rs->MoveNext()) {
             std::string row;
-            for (int i = 0; i < rs->FieldCount(); ++i) row += (i ? "|" : "") + rs->Get(i).toString();
+            for (int i = 0; i < rs->FieldCount(); ++i) {
+                if (i) row += '|';
+                row += rs->Get(i).toString();
+            }
             out.push_back(row);
         }
         d->Close();

@@ -239,15 +239,16 @@ TEST_F(Lifecycle, TheTemplateSettingsFileIsNeverSavedInto) {
 }
 
 TEST_F(Lifecycle, CreationRefusesEveryExistingFileOfTheProject) {
-    for (const char* ext : {".kvp", ".mdb", ".kvb", ".bmp"}) {
+    for (const std::string ext : {".kvp", ".mdb", ".kvb", ".bmp"}) {
         SCOPED_TRACE(ext);
-        const fs::path dir = work / (std::string("d") + ext);
+        const fs::path dir = work / ("d" + ext);
+        const fs::path kept = dir / ("p" + ext);
         fs::create_directories(dir);
-        test::writeFile(dir / (std::string("p") + ext), "keep");
+        test::writeFile(kept, "keep");
         boxes.clear();
         EXPECT_FALSE(modProject::CreateProject("p", (dir / "p.kvp").string(), 9, 1));
         EXPECT_EQ(boxes.boxes().size(), 1u);
-        EXPECT_EQ(test::readFile(dir / (std::string("p") + ext)), "keep");
+        EXPECT_EQ(test::readFile(kept), "keep");
         EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
         EXPECT_FALSE(G::ProjDb);
     }
@@ -350,4 +351,20 @@ TEST_F(Lifecycle, TheClickProgramIsABareNameInTheProgramFolder) {
     for (const std::string& bad : std::vector<std::string>{"", "..", "sub/x.sh", "sub\\x.sh", "../work/evil.sh", (work / "evil.sh").string(),
                                   "C:\\evil.exe", "missing.sh", "link.sh"})
         EXPECT_FALSE(modProject::ClickProgramPath(bad)) << bad;
+}
+
+TEST_F(Lifecycle, TheThumbnailStaysInTheProjectFolderWhateverTheName) {
+    makeSavedProject();
+    G::ProjName = "../外/x";
+    ASSERT_TRUE(modProject::SaveProject(host));
+    EXPECT_FALSE(fs::exists(work.path().parent_path() / "外"));
+    int thumbnails = 0;
+    for (const auto& e : fs::directory_iterator(work.path())) thumbnails += e.path().extension() == ".bmp";
+    EXPECT_EQ(thumbnails, 2);
+    host.thumbnailFails = true;
+    G::IsModified = true;
+    boxes.clear();
+    EXPECT_FALSE(modProject::SaveProject(host));
+    EXPECT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_TRUE(G::IsModified);
 }

@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include "app/startup/modGlobal.h"
+#include "app/startup/project/modProject.h"
 #include "app/startup/project/modRasterView.h"
 #include "tests/app/startup/project_fixture.h"
 #include "tests/support/com_registry.h"
@@ -123,4 +124,36 @@ TEST_F(RasterView, OffModeAndInitRasterMode) {
     modRasterView::InitRasterMode(host, view);
     EXPECT_EQ(host.ctrl->rasters().count(), 101);
     EXPECT_EQ(width(1), 10);
+}
+
+// Loading every raster at opening keeps the n-th row in slot n, so slots and raster
+// settings stay in step when an image is missing; loading by view loads none at opening.
+TEST_F(RasterView, OpeningLoadsRastersIntoTheSlotsOfTheirRows) {
+    modDB::CloseDb(G::ProjDb);
+    image("a.png", 10);
+    image("c.png", 30);
+    {
+        dao::Workspace ws;
+        auto db = ws.OpenDatabase(work / "r.mdb", {false, false});
+        for (auto [no, file] : std::vector<std::pair<int, std::string>>{{1, "a.png"}, {2, "gone.png"}, {3, "c.png"}})
+            db->Execute("INSERT INTO [T_ラスタ] ([No], [RstCode], [FileName], [GISX1], [GISY1], [GISX2], [GISY2], "
+                        "[ImgX1], [ImgY1], [ImgX2], [ImgY2]) VALUES (?, 'RST0001', ?, 0, 0, 10, 10, 0, 10, 10, 0)",
+                        {no, ".\\" + file});
+        db->Close();
+    }
+    for (const char* mode : {"0", "1"}) {
+        SCOPED_TRACE(mode);
+        test::writeFile(work / "r.kvp", "[Project]\r\nName=r\r\nDatum=1\r\nCoodType=9\r\nDBPath=.\\r.mdb\r\n"
+                                        "[RasterSetting]\r\nDrawMode=" + std::string(mode) + "\r\n");
+        host.ctrl->KvrInit();
+        host.ctrl->KvrTermRast();
+        host.ctrl->KvrInitRast(5);
+        ASSERT_TRUE(modProject::OpenExistingProject(host, "r", (work / "r.kvp").string()));
+        EXPECT_EQ(host.ctrl->rasters().count(), 103);
+        const bool atOpening = std::string(mode) == "0";
+        EXPECT_EQ(width(1), atOpening ? 10 : 0);
+        EXPECT_EQ(width(2), 0);
+        EXPECT_EQ(width(3), atOpening ? 30 : 0);
+        modProject::CloseDocument(host);
+    }
 }
