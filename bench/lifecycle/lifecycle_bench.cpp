@@ -97,7 +97,7 @@ struct BigProject {
             std::vector<double> xs{x, x + 1, x + 1}, ys{y, y, y + 1}, zs{0, 0, 0};
             host.map().KvrAddDatEx(code, 1, f + 1, 0, xs, ys, zs);
         }
-        modProject::SaveProject(host);
+        if (!modProject::SaveProject(host)) std::abort();
         modProject::CloseDocument(host);
     }
     ~BigProject() {
@@ -118,6 +118,9 @@ void BM_OpenProject(benchmark::State& state) {
         host.InitMapControl();
         if (!modProject::OpenExistingProject(host, "大規模", p.file)) state.SkipWithError("open failed");
         state.PauseTiming();
+        std::int64_t loaded = 0;
+        for (const LayerEntry& l : G::Layers) loaded += host.map().KvrGetLayDatCnt(l.Code, 1);
+        if (loaded != kFeatures) state.SkipWithError("features missing");
         modProject::CloseDocument(host);
         state.ResumeTiming();
     }
