@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ class QToolButton;
 
 namespace dorn::mapcontrol {
 class CKelvra4Ctrl;
+}
+
+namespace dorn {
+class frmLayer;
 }
 
 namespace dorn::mainwindow {
@@ -101,6 +106,13 @@ public:
     // The About box (modal): the Help menu and a click on the version picture.
     void ShowAbout();
 
+    // ---- the layer panel ----
+    // Made on first use; its close box only hides it.
+    frmLayer& LayerPanel();
+    // Shows the panel with its menu check and pressed button, or hides it.
+    void LayerPaneVisible();
+    bool LayerPanelLoaded() const { return layerPanel_ != nullptr; }
+
     // ---- what the project file reads from and writes into the window ----
     void setCaption(const std::string& caption) override;
     std::int16_t scaleBarMode() const override;
@@ -128,6 +140,10 @@ public:
     std::optional<std::string> chooseSaveFile(const std::string& current) override;
     NewDocumentChoice chooseDocument(std::int16_t mode) override;
     void releaseProgramObjects() override;
+    void SetNodeList() override;
+    void loadPanels() override { LayerPanel(); }
+    void showLayerPane() override;
+    void unloadProjectWindows() override;
     // The start-up project (the project file on the command line, or the unnamed project).
     void FileOpenNew(const std::string& commandLine);
     // Rasters by view: after every change of the view, and before it when the rows changed.
@@ -202,6 +218,8 @@ private:
     QToolButton* scaleButton_ = nullptr;
     LensWindow* lens_ = nullptr;
     std::function<std::string()> selectedTreeKey_;
+    std::unique_ptr<class MainLayerHost> layerHost_;
+    frmLayer* layerPanel_ = nullptr;
     bool scaleFlag_ = false;
     bool xyCurFlag_ = false;
     bool arranging_ = false;
