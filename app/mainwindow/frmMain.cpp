@@ -298,12 +298,10 @@ public:
         if (QAction* m = main_.menuItem("mnuViewlayer")) m->setChecked(false);
         if (QAction* b = main_.GetToolBarItem("Layer", 0)) b->setChecked(false);
     }
-    // The rasters of the view are reloaded by the project's raster display, which comes with
-    // opening projects; until then every raster is loaded at once and stays loaded.
     void ReloadViewRasters() override {
-        if (reloadRasters) reloadRasters();
+        main_.ClearRect();
+        main_.SetMap();
     }
-    std::function<void()> reloadRasters;
 
 private:
     frmMain& main_;
