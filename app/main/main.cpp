@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
         window = std::make_unique<dorn::mainwindow::frmMain>();
         window->Load();
         window->FileOpenNew(dorn::modMain::CommandLine());
+        // The layer panel opens with the window, showing the start-up project.
+        window->showLayerPane();
         window->show();
     });
     if (result != dorn::modMain::StartResult::Started) return 0;

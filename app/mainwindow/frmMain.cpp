@@ -665,8 +665,6 @@ void frmMain::Load() {
         kvrAddr.reset();
     }
     setWindowTitle(QString::fromStdString(modGlobal::MainTitle));
-    // The layer panel opens with the window.
-    LayerPaneVisible();
 }
 
 void frmMain::InitMainWindow() {

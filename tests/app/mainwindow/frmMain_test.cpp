@@ -698,7 +698,7 @@ TEST(MainWindow, TheProjectFileReadsIntoTheWindow) {
 namespace dorn::mainwindow {
 namespace {
 
-TEST(Commands, TheLayerPanelOpensWithTheWindowAndFollowsItsItemButtonAndCloseBox) {
+TEST(Commands, TheLayerPanelFollowsItsItemButtonAndCloseBox) {
     test::ProgramFolder dir;
     LayerEntry road;
     road.Code = "R";
@@ -710,6 +710,8 @@ TEST(Commands, TheLayerPanelOpensWithTheWindowAndFollowsItsItemButtonAndCloseBox
     Window win;
     QAction* item = win.w.menuItem("mnuViewlayer");
     QAction* button = win.w.GetToolBarItem("Layer", 0);
+    EXPECT_FALSE(win.w.LayerPanelLoaded());
+    win.w.showLayerPane();  // as the program does once the start-up project is open
     ASSERT_TRUE(win.w.LayerPanelLoaded());
     EXPECT_TRUE(win.w.LayerPanel().isVisible());
     EXPECT_TRUE(item->isChecked());
