@@ -13,6 +13,8 @@
 
 #include "app/layers/tree/modLegendIcons.h"
 #include "app/startup/modFunc.h"
+#include "app/startup/modGlobal.h"
+#include "common/vb/numbers.h"
 #include "common/ui/tabcontrol.h"
 #include "common/ui/treeview.h"
 
@@ -84,6 +86,7 @@ frmLayer::frmLayer(LayerPanelHost& host, QWidget* parent)
     }
     connect(menuItems[1], &QAction::triggered, this, [this] { mnuLayerFeatureShow_Click(); });
     connect(menuItems[2], &QAction::triggered, this, [this] { mnuLayerFeatureHide_Click(); });
+    connect(menuItems[8], &QAction::triggered, this, [this] { mnuLayerSubLayer_Click(); });
 
     connect(xTreeView, &ui::TreeView::NodeClick, this, [this](const QString& key) { xTreeView_NodeClick(key.toStdString()); });
     connect(xTreeView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { xTreeView_DblClick(); });
@@ -215,7 +218,7 @@ bool frmLayer::xTreeView_RightPress(QPoint at, bool popup) {
     for (int i = 1; i <= 16; ++i) {
         if (i == 3 || i == 10) continue;
         // Commands that are not part of this panel yet stay disabled rather than doing nothing.
-        const bool built = i == 1 || i == 2;
+        const bool built = i == 1 || i == 2 || i == 8;
         menuItems[i]->setEnabled(menu.enabled[i] && built);
         menuItems[i]->setText(q(menu.caption[i]));
     }
@@ -226,6 +229,22 @@ bool frmLayer::xTreeView_RightPress(QPoint at, bool popup) {
 void frmLayer::mnuLayerFeatureShow_Click() {
     const auto* n = tree_.Find(tree_.selected);
     if (n && modLayerTree::ReadsOff(n->picture)) toggle(n->key, true, true);
+}
+
+void frmLayer::mnuLayerSubLayer_Click() {
+    const std::string& key = tree_.selected;
+    std::int32_t classNumber = 0;
+    std::int32_t i = modLayerTree::LayerOfNode(key);
+    if (i <= 0) {
+        // A class node beneath its layer: the number after the key's last ".".
+        const auto* n = tree_.Find(key);
+        if (!n) return;
+        i = modLayerTree::LayerOfNode(n->parent);
+        if (i <= 0) return;
+        classNumber = static_cast<std::int32_t>(vb::Val(key.substr(key.rfind('.') + 1)));
+    }
+    if (!modGlobal::Layers[static_cast<std::size_t>(i)].HasAttrTable) return;
+    host_.OpenSubLayerEditor(i, classNumber);
 }
 
 void frmLayer::mnuLayerFeatureHide_Click() {

@@ -32,6 +32,11 @@ public:
     virtual void LayerPanelHidden() = 0;
     // Reloads the rasters of the current view (after the raster group was switched).
     virtual void ReloadViewRasters() = 0;
+    // Opens the sub-layer editor modally on Layers(layerIndex); on a class node classNumber
+    // is that class (9999 the catch-all), else 0.
+    virtual void OpenSubLayerEditor(std::int32_t layerIndex, std::int32_t classNumber) {
+        (void)layerIndex, (void)classNumber;
+    }
 };
 
 // Sizes of the panel's controls for its outer size, all in twips; never negative.
@@ -72,6 +77,7 @@ public:
     bool xTreeView_RightPress(QPoint at, bool popup = true);
     void mnuLayerFeatureShow_Click();
     void mnuLayerFeatureHide_Click();
+    void mnuLayerSubLayer_Click();
 
 protected:
     void showEvent(QShowEvent* event) override;
