@@ -153,8 +153,11 @@ int showWindows(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
     auto ctrl = com::makeObject<CKelvra4Ctrl>();
+    // One pixel one map unit, so the squares below fill the window.
+    ctrl->setPixelMetric(1000);
     ctrl->resize(360, 300);
     ctrl->KvrInit();
+    ctrl->put_Zoom(1000);
     const auto programDir = std::filesystem::path(DORN_BIN_DIR);
     const int lineTypes = ctrl->KvrReadLineTypeData((programDir / "line.dat").string());
     G::LineTypeCodes.assign(static_cast<std::size_t>(std::max(lineTypes, 0)), 0);
@@ -166,8 +169,7 @@ int showWindows(int argc, char** argv) {
     auto& db = *G::ProjDb;
     db.Execute("CREATE TABLE [A_S] ([Group] INTEGER, [DatID] INTEGER, [面積] TEXT)");
     ctrl->KvrAddLayer("S", 1, LTypePolygon, 1);
-    const double left = ctrl->get_AreaLeft(), top = ctrl->get_AreaTop();
-    const double w = (ctrl->get_AreaRight() - left) / 10, h = (ctrl->get_AreaBottom() - top) / 10;
+    const double left = 0, top = 0, w = 36, h = 30;
     for (int id = 0; id < 100; ++id) {
         const double x0 = left + (id % 10) * w, y0 = top + (id / 10) * h;
         const double x[] = {x0, x0 + w * 0.9, x0 + w * 0.9, x0}, y[] = {y0, y0, y0 + h * 0.9, y0 + h * 0.9};
