@@ -38,7 +38,8 @@ case "$mode" in
     cmake --build build-fuzz -j"$jobs"
     status=0
     for f in build-fuzz/fuzz/*; do
-      [[ -x "$f" ]] || continue
+      # The folder also holds the build's own subfolders.
+      [[ -f "$f" && -x "$f" ]] || continue
       name=$(basename "$f")
       corpus=fuzz/corpus/$name
       mkdir -p build-fuzz/corpus/"$name"
@@ -48,6 +49,8 @@ case "$mode" in
       if ! "$f" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=1 \
              build-fuzz/corpus/"$name" "${seeds[@]}" > build-fuzz/"$name".log 2>&1; then
         echo "   FAILED, see build-fuzz/$name.log"; status=1
+      elif grep -q "runtime error:" build-fuzz/"$name".log; then
+        echo "   UNDEFINED BEHAVIOUR, see build-fuzz/$name.log"; status=1
       else
         grep -E "stat::number_of_executed_units" build-fuzz/"$name".log || true
       fi

@@ -1,5 +1,8 @@
 #include "app/search/modLinkKeys.h"
 
+#include "app/attributes/modLinkTable.h"
+#include "app/startup/frmWait.h"
+#include "app/startup/modFunc.h"
 #include "common/dao/sql_dialect.h"
 #include "common/vb/numbers.h"
 #include "common/vb/strings.h"
@@ -7,15 +10,7 @@
 namespace dorn::modLinkKeys {
 namespace {
 
-// A pending text outside quotes read as a field number: a whole number, decimals rounded;
-// nullopt when it does not read as a number.
-std::optional<std::int64_t> fieldNumber(std::string_view pending) {
-    const auto text = vb::Trim(pending);
-    if (text.empty()) return std::nullopt;
-    const auto n = vb::parseNumber(text);
-    if (!n || *n < -2147483648.0 || *n > 2147483647.0) return std::nullopt;
-    return vb::CLng(*n);
-}
+std::optional<std::int64_t> fieldNumber(std::string_view pending) { return ReadFieldNumber(pending); }
 
 // The field number that starts right after position p, blanks allowed before its digits.
 std::optional<std::int64_t> numberAt(std::string_view s, std::size_t p) {
@@ -44,7 +39,43 @@ std::optional<std::string> joinedKey(const std::vector<std::string>& expressions
     return key;
 }
 
+// The data fields of the current record (every column but [Group] and [DatID]) into
+// values[1..n], Null as an empty text.
+void readDataFields(const dao::Recordset& rs, int group, int datId, std::vector<std::string>& values) {
+    values.resize(1);
+    const int fields = rs.FieldCount();
+    for (int f = 0; f < fields; ++f)
+        if (f != group && f != datId) values.push_back(rs.Get(f).toString());
+}
+
+// The literal of a value of the column type for a condition text.
+std::string conditionValue(dao::DataType type, const std::string& value) {
+    switch (type) {
+    case dao::DataType::Text:
+    case dao::DataType::Memo:
+        return dao::quoteText(value);
+    case dao::DataType::Date: {
+        // yyyy-mm-dd[ hh:mm:ss] as the dialect's #m/d/yyyy[ h:mm:ss]#
+        if (value.size() < 10) return "#" + value + "#";
+        const auto num = [&](std::size_t p, std::size_t n) { return std::to_string(std::stoi(value.substr(p, n))); };
+        std::string out = "#" + num(5, 2) + "/" + num(8, 2) + "/" + value.substr(0, 4);
+        if (value.size() > 10) out += value.substr(10);
+        return out + "#";
+    }
+    default:
+        return value;
+    }
+}
+
 }  // namespace
+
+std::optional<std::int64_t> ReadFieldNumber(std::string_view pending) {
+    const auto text = vb::Trim(pending);
+    if (text.empty()) return std::nullopt;
+    const auto n = vb::parseNumber(text);
+    if (!n || *n < -2147483648.0 || *n > 2147483647.0) return std::nullopt;
+    return vb::CLng(*n);
+}
 
 std::string NormalizeKeyExpression(std::string_view expression) {
     std::string out;
@@ -146,12 +177,9 @@ bool LinkedFeatureIndex::Build(dao::Database& db, const LinkDefinition& link) {
                                    dao::RecordsetType::ForwardOnly);
         const int group = rs->FieldIndex("Group");
         const int datId = rs->FieldIndex("DatID");
-        const int fields = rs->FieldCount();
         std::vector<std::string> values(1);
         for (; !rs->Eof(); rs->MoveNext()) {
-            values.resize(1);
-            for (int f = 0; f < fields; ++f)
-                if (f != group && f != datId) values.push_back(rs->Get(f).toString());
+            readDataFields(*rs, group, datId, values);
             if (auto key = joinedKey(attrExpr_, values))
                 byKey_[*key].push_back({static_cast<std::int32_t>(rs->Get(group).toInt()),
                                         static_cast<std::int32_t>(rs->Get(datId).toInt())});
@@ -168,6 +196,106 @@ const std::vector<FeatureKey>* LinkedFeatureIndex::Find(const std::vector<std::s
     if (!key) return nullptr;
     auto it = byKey_.find(*key);
     return it == byKey_.end() ? nullptr : &it->second;
+}
+
+bool FindLinkedRow(std::string_view code, std::int32_t datId, std::int32_t group, std::string& table,
+                   std::string& linkName, std::string& where, std::string& keyValue, WaitScope* wait) {
+    if (code.empty() || !modGlobal::ProjDb) return false;
+    try {
+        const auto& def = modGlobal::LinkDefinitions[std::size_t(modFunc::FindLinkDefinition(code))];
+        table = def.Table;
+        linkName = def.Name;
+        std::vector<std::string> attrExpr, linkExpr;
+        for (auto& [a, l] : NormalizedKeyPairs(def)) {
+            attrExpr.push_back(std::move(a));
+            linkExpr.push_back(std::move(l));
+            if (wait) wait->pump();
+        }
+        if (attrExpr.empty()) return false;
+        dao::Database& db = *modGlobal::ProjDb;
+
+        // The feature's own keys; a feature without an attribute row has none to match.
+        std::vector<std::string> attrKeys;
+        {
+            auto rs = db.OpenRecordset("SELECT * FROM " + dao::bracketName("A_" + std::string(code)) +
+                                           " WHERE [DatID]=? AND [Group]=?",
+                                       dao::RecordsetType::ForwardOnly, {datId, group});
+            if (rs->Eof()) return false;
+            std::vector<std::string> values;
+            readDataFields(*rs, rs->FieldIndex("Group"), rs->FieldIndex("DatID"), values);
+            for (const auto& e : attrExpr) {
+                auto v = EvaluateKeyExpression(e, values, KeyRule::Strict);
+                if (!v) return false;
+                attrKeys.push_back(std::move(*v));
+            }
+        }
+
+        const std::string pkField = modLinkTable::GetPrimaryKeyField(db, table);
+        if (pkField.empty()) return false;
+        auto rs = db.OpenRecordset("SELECT * FROM " + dao::bracketName(table), dao::RecordsetType::ForwardOnly);
+        const int pk = rs->FieldIndex(pkField);
+        const int fields = rs->FieldCount();
+        std::vector<std::string> values;
+        for (; !rs->Eof(); rs->MoveNext()) {
+            if (wait) wait->pump();
+            values.resize(1);
+            for (int f = 0; f < fields; ++f) values.push_back(rs->Get(f).toString());
+            bool match = true;
+            for (std::size_t i = 0; match && i < linkExpr.size(); ++i) {
+                auto v = EvaluateKeyExpression(linkExpr[i], values, KeyRule::Strict);
+                if (!v) return false;
+                match = *v == attrKeys[i];
+            }
+            if (!match) continue;
+            const dao::Value key = rs->Get(pk);
+            if (key.IsNull()) return false;
+            keyValue = key.toString();
+            where = dao::bracketName(pkField) + "=" + conditionValue(rs->FieldType(pk), keyValue) + " ";
+            return true;
+        }
+        return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool FindFeaturesOfLinkedRow(const std::vector<std::string>& row, std::string_view linkName, std::string& codeOut,
+                             std::int32_t& datIdOut, std::int32_t& groupOut, WaitScope* wait) {
+    const LinkDefinition* def = nullptr;
+    for (const auto& d : modGlobal::LinkDefinitions)
+        if (d.Name == linkName && !d.Code.empty()) {
+            def = &d;
+            break;
+        }
+    if (!def || !modGlobal::ProjDb) return false;
+    std::vector<std::string> attrExpr, linkExpr;
+    for (auto& [a, l] : NormalizedKeyPairs(*def)) {
+        attrExpr.push_back(std::move(a));
+        linkExpr.push_back(std::move(l));
+        if (wait) wait->pump();
+    }
+    if (attrExpr.empty()) return false;
+    const auto wanted = joinedKey(linkExpr, row);
+    if (!wanted) return false;
+    try {
+        auto rs = modGlobal::ProjDb->OpenRecordset(
+            "SELECT * FROM " + dao::bracketName("A_" + def->Code) + " ORDER BY [Group], [DatID]",
+            dao::RecordsetType::ForwardOnly);
+        const int group = rs->FieldIndex("Group");
+        const int datId = rs->FieldIndex("DatID");
+        std::vector<std::string> values;
+        for (; !rs->Eof(); rs->MoveNext()) {
+            if (wait) wait->pump();
+            readDataFields(*rs, group, datId, values);
+            if (joinedKey(attrExpr, values) != wanted) continue;
+            codeOut = def->Code;
+            datIdOut = std::int32_t(rs->Get(datId).toInt());
+            groupOut = std::int32_t(rs->Get(group).toInt());
+            return true;
+        }
+    } catch (const std::exception&) {
+    }
+    return false;
 }
 
 }  // namespace dorn::modLinkKeys

@@ -17,7 +17,15 @@
 #include "app/startup/modGlobal.h"
 #include "common/dao/dao.h"
 
+namespace dorn {
+class WaitScope;
+}
+
 namespace dorn::modLinkKeys {
+
+// Text outside quotes read as a field number: blanks around a whole number, decimals
+// rounded; nullopt when it does not read as a number.
+std::optional<std::int64_t> ReadFieldNumber(std::string_view pending);
 
 // Every "+" outside double quotes becomes an empty separator ("").
 std::string NormalizeKeyExpression(std::string_view expression);
@@ -62,5 +70,24 @@ private:
 
 // The key pairs of a definition, normalised; empty when it has none.
 std::vector<std::pair<std::string, std::string>> NormalizedKeyPairs(const LinkDefinition& link);
+
+// From a feature to the first row of its layer's linked table (in ProjDb) whose keys equal
+// the feature's for every pair. table and linkName are set from the layer's definition
+// first; on a match keyValue is the row's primary-key text and where the condition that
+// selects that row by its primary key: [field]= and the value ('text' with quotes
+// doubled, #date#, a bare number) and one space, to follow WHERE. A Null attribute reads
+// as an empty text. False without a message when nothing matches or anything fails: no
+// definition or key pairs, no attribute row for the feature, missing tables, a linked
+// table without a primary key, an expression that cannot be evaluated. With a wait scope
+// the scan lets window messages through it.
+bool FindLinkedRow(std::string_view code, std::int32_t datId, std::int32_t group, std::string& table,
+                   std::string& linkName, std::string& where, std::string& keyValue, WaitScope* wait = nullptr);
+
+// From a row of a linked table (row[n] the text of its n-th column, row[0] unused) to the
+// first feature, in [Group], [DatID] order, of the layer of the first definition named
+// linkName whose keys match. Separators without a field after them are emitted and fields
+// beyond the values give nothing. False when nothing matches or the inputs are unusable.
+bool FindFeaturesOfLinkedRow(const std::vector<std::string>& row, std::string_view linkName, std::string& codeOut,
+                             std::int32_t& datIdOut, std::int32_t& groupOut, WaitScope* wait = nullptr);
 
 }  // namespace dorn::modLinkKeys

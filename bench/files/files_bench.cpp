@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -107,6 +108,25 @@ void BM_WriteBinarySet(benchmark::State& state) {
         if (!files::WriteDataFileSet(*fixture().store, name, "")) state.SkipWithError("write failed");
 }
 BENCHMARK(BM_WriteBinarySet)->Unit(benchmark::kMillisecond);
+
+// What a save is measured against: cp of the same files, then fsync of each and of the folder.
+void BM_CopyAndSyncBinarySet(benchmark::State& state) {
+    const fs::path out = fixture().dir / "copy";
+    fs::create_directories(out);
+    for (auto _ : state) {
+        for (const char* ext : {".Kvl", ".Kvb", ".Kvi", ".Kvm"}) {
+            const fs::path to = out / (std::string("big") + ext);
+            fs::copy_file(fixture().dir / (std::string("big") + ext), to, fs::copy_options::overwrite_existing);
+            const int fd = ::open(to.c_str(), O_WRONLY);
+            ::fsync(fd);
+            ::close(fd);
+        }
+        const int dir = ::open(out.c_str(), O_RDONLY | O_DIRECTORY);
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+BENCHMARK(BM_CopyAndSyncBinarySet)->Unit(benchmark::kMillisecond);
 
 void BM_ReadTextSet(benchmark::State& state) {
     const std::string name = (fixture().dir / "txt.Kvt").string();

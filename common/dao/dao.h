@@ -46,6 +46,7 @@ inline constexpr int InvalidPath = 3044;
 inline constexpr int TooFewParameters = 3061;
 inline constexpr int SyntaxError = 3075;
 inline constexpr int TableNotFound = 3078;
+inline constexpr int InvalidOperation = 3219;
 inline constexpr int UpdateWithoutEdit = 3020;
 inline constexpr int TooFewSpaceInField = 3163;
 inline constexpr int RecordDeleted = 3167;
@@ -308,7 +309,10 @@ public:
     std::int64_t Execute(std::string_view sql, const std::vector<Value>& params = {});
     std::int64_t RecordsAffected() const { return affected_; }
 
-    // Source: a table name (quoted here, any characters allowed) or a SELECT text.
+    // Source: a table name, as it is or as one [bracketed] name with ]] for ] (quoted
+    // here, any characters allowed), or a SELECT text. A name is looked up first, so a
+    // table opens whatever word its name begins with. SQL that would change data is
+    // refused with InvalidOperation (3219) and nothing of it runs.
     std::unique_ptr<Recordset> OpenRecordset(std::string_view source,
                                              RecordsetType type = RecordsetType::Dynaset,
                                              const std::vector<Value>& params = {});
@@ -358,6 +362,7 @@ private:
     std::int64_t run(sqlite3_stmt* stmt, const std::vector<Value>& params);
     std::int64_t execNative(const std::string& sql, const std::vector<Value>& params = {});
     bool isLink(std::string_view name);
+    std::optional<std::string> sourceTable(std::string_view source);
     void bindAll(sqlite3_stmt* stmt, const std::vector<Value>& params);
     void requireOpen() const;
     [[noreturn]] void fail(int rc, std::string_view context = {}) const;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "common/dao/internal.h"
@@ -57,6 +58,12 @@ bool groupsRows(std::string_view sql) {
     return false;
 }
 
+// A recordset only reads: SQL that would change data is refused as DAO refuses an
+// action query.
+[[noreturn]] void refuseChange() {
+    throw Error(err::InvalidOperation, "操作が無効です。レコードセットには選択クエリだけを指定できます。");
+}
+
 [[noreturn]] void unsupported() {
     throw Error(3251, "この種類のオブジェクトでは、この操作は実行できません。");
 }
@@ -65,26 +72,32 @@ bool groupsRows(std::string_view sql) {
 
 // ------------------------------------------------------------------------- opening
 
+// DAO looks a source up as a table name before it reads it as SQL: the name as given, or
+// the name a whole [bracketed] source spells. Nothing is trimmed from either.
+std::optional<std::string> Database::sourceTable(std::string_view source) {
+    if (TableExists(source) || isLink(source)) return std::string(source);
+    if (auto name = bracketedName(source); name && (TableExists(*name) || isLink(*name))) return name;
+    return std::nullopt;
+}
+
 std::unique_ptr<Recordset> Database::OpenRecordset(std::string_view source, RecordsetType type,
                                                    const std::vector<Value>& params) {
     requireOpen();
     refreshForSchema();
     std::unique_ptr<Recordset> rs(new Recordset(this, type));
-    bool isQuery = startsWithWord(source, "select") || startsWithWord(source, "with") ||
-                   (!trimView(source).empty() && trimView(source).front() == '(');
     bool wantUpdates = type == RecordsetType::Dynaset || type == RecordsetType::Table;
     std::string plain, keyed, table;
-    if (!isQuery) {
-        std::string name(trimView(source));
-        if (name.size() >= 2 && name.front() == '[' && name.back() == ']' &&
-            name.find(']') == name.size() - 1)
-            name = name.substr(1, name.size() - 2);
-        if (!TableExists(name) && !isLink(name))
-            throw Error(err::TableNotFound, "テーブル '" + name + "' が見つかりません。");
-        plain = "SELECT * FROM " + quoteIdentifier(name);
-        keyed = "SELECT _rowid_, * FROM " + quoteIdentifier(name);
-        table = name;
+    if (auto name = sourceTable(source)) {
+        plain = "SELECT * FROM " + quoteIdentifier(*name);
+        keyed = "SELECT _rowid_, * FROM " + quoteIdentifier(*name);
+        table = *name;
     } else {
+        bool isQuery = startsWithWord(source, "select") || startsWithWord(source, "with") ||
+                       (!trimView(source).empty() && trimView(source).front() == '(');
+        if (!isQuery) {
+            const std::string shown = bracketedName(source).value_or(std::string(source));
+            throw Error(err::TableNotFound, "テーブル '" + shown + "' が見つかりません。");
+        }
         plain = translateSql(source);
         std::string_view t = trimView(plain);
         if (startsWithWord(t, "select") && !groupsRows(t))
@@ -101,6 +114,10 @@ std::unique_ptr<Recordset> Database::OpenRecordset(std::string_view source, Reco
             sqlite3_finalize(st);
             throw Error(err::SyntaxError, "SQL ステートメントの後に文字があります。");
         }
+        if (!sqlite3_stmt_readonly(st)) {
+            sqlite3_finalize(st);
+            refuseChange();
+        }
         try {
             bindAll(st, params);
         } catch (...) {
@@ -115,33 +132,35 @@ std::unique_ptr<Recordset> Database::OpenRecordset(std::string_view source, Reco
         return rs;
     }
 
-    sqlite3_stmt* st = nullptr;
+    // The rows' own statement first: a source that would change data is refused before
+    // anything of it runs.
+    sqlite3_stmt* st = prepare(plain, false);
+    if (!sqlite3_stmt_readonly(st)) refuseChange();
     bool withRowid = false;
     if (wantUpdates && !keyed.empty()) {
         try {
-            st = prepare(keyed, false);
+            sqlite3_stmt* keyedSt = prepare(keyed, false);
             // Every column must come from the same table for the rows to be updatable.
-            int n = sqlite3_column_count(st);
+            int n = sqlite3_column_count(keyedSt);
             std::string origin;
             bool ok = n > 1;
             for (int i = 1; i < n && ok; ++i) {
-                const char* t = sqlite3_column_table_name(st, i);
-                const char* c = sqlite3_column_origin_name(st, i);
+                const char* t = sqlite3_column_table_name(keyedSt, i);
+                const char* c = sqlite3_column_origin_name(keyedSt, i);
                 if (!t || !c) ok = false;
                 else if (origin.empty()) origin = t;
                 else if (origin != t) ok = false;
             }
-            if (ok) {
+            if (ok && sqlite3_stmt_readonly(keyedSt)) {
+                st = keyedSt;
                 withRowid = true;
                 if (table.empty()) table = origin;
-            } else {
-                st = nullptr;
             }
         } catch (const Error&) {
-            st = nullptr;
         }
     }
-    if (!st) st = prepare(plain, false);
+    // Preparing may have emptied the statement cache; take the plain one afresh.
+    if (!withRowid) st = prepare(plain, false);
     bindAll(st, params);
     rs->updatable_ = withRowid;
     if (withRowid) rs->table_ = table;
@@ -382,10 +401,8 @@ int Recordset::FieldIndex(std::string_view name) const {
     for (std::size_t i = 0; i < cols_.size(); ++i)
         if (equalsNoCase(cols_[i].name, name)) return static_cast<int>(i);
     if (auto dot = name.rfind('.'); dot != std::string_view::npos) {
-        auto unbracket = [](std::string_view s) {
-            return s.size() >= 2 && s.front() == '[' && s.back() == ']' ? s.substr(1, s.size() - 2) : s;
-        };
-        std::string_view t = unbracket(name.substr(0, dot)), f = unbracket(name.substr(dot + 1));
+        auto unbracket = [](std::string_view s) { return bracketedName(s).value_or(std::string(s)); };
+        const std::string t = unbracket(name.substr(0, dot)), f = unbracket(name.substr(dot + 1));
         for (std::size_t i = 0; i < cols_.size(); ++i)
             if (equalsNoCase(cols_[i].table, t) && equalsNoCase(cols_[i].name, f)) return static_cast<int>(i);
     }

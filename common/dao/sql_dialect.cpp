@@ -88,7 +88,32 @@ std::string dateLiteral(std::string_view body, std::string_view sql) {
     return quoteText(out);
 }
 
+// The name of the [bracketed] name opening at sql[open], with ]] read as one ]; returns
+// one past its closing bracket, or npos when it is not closed.
+std::size_t readBracketed(std::string_view sql, std::size_t open, std::string& name) {
+    name.clear();
+    for (std::size_t j = open + 1; j < sql.size(); ++j) {
+        if (sql[j] == ']') {
+            if (j + 1 < sql.size() && sql[j + 1] == ']') {
+                name += ']';
+                ++j;
+                continue;
+            }
+            return j + 1;
+        }
+        name += sql[j];
+    }
+    return std::string_view::npos;
+}
+
 }  // namespace
+
+std::optional<std::string> bracketedName(std::string_view text) {
+    if (text.empty() || text.front() != '[') return std::nullopt;
+    std::string name;
+    if (readBracketed(text, 0, name) != text.size()) return std::nullopt;
+    return name;
+}
 
 std::string quoteIdentifier(std::string_view name) {
     std::string out;
@@ -152,21 +177,10 @@ std::string translateSql(std::string_view sql) {
             i = j + 1;
         } else if (c == '[') {
             std::string name;
-            std::size_t j = i + 1;
-            for (;;) {
-                if (j >= n) syntax("名前が閉じていません", sql);
-                if (sql[j] == ']') {
-                    if (j + 1 < n && sql[j + 1] == ']') {
-                        name += ']';
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                name += sql[j++];
-            }
+            const std::size_t j = readBracketed(sql, i, name);
+            if (j == std::string_view::npos) syntax("名前が閉じていません", sql);
             out += quoteIdentifier(name);
-            i = j + 1;
+            i = j;
         } else if (c == '#') {
             std::size_t j = sql.find('#', i + 1);
             if (j == std::string_view::npos) syntax("日付が閉じていません", sql);

@@ -2,6 +2,7 @@
 // The one place where the program's SQL dialect becomes SQLite, and where names and
 // text are quoted.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,9 @@ std::string translateSql(std::string_view sql);
 std::string quoteIdentifier(std::string_view name);
 // A name for SQL text in the program's dialect: [name] with ] doubled.
 std::string bracketName(std::string_view name);
+// The name that text spells as one whole [bracketed] name, the form bracketName writes
+// (]] inside is one ], nothing trimmed); nullopt for any other text.
+std::optional<std::string> bracketedName(std::string_view text);
 // Text as a literal: 'text' with ' doubled. Prefer bound parameters for user values.
 std::string quoteText(std::string_view text);
 

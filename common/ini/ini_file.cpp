@@ -77,10 +77,12 @@ class FileCache {
 public:
     // Runs fn on the file's parsed lines, parsed afresh only when the file changed on disk.
     // fn returns whether the entry still matches the disk afterwards (a failed save does not).
+    // The file is looked at only under the lock: a look taken before it may predate another
+    // thread's save, and a write made on that view would drop the other thread's keys.
     template <class Fn>
     void with(const std::filesystem::path& path, Fn fn) {
-        auto stamp = stampOf(path);
         std::lock_guard lock(mutex_);
+        auto stamp = stampOf(path);
         Entry* hit = nullptr;
         for (Entry& e : entries_)
             if (e.path == path) hit = &e;

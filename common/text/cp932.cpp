@@ -1,7 +1,10 @@
 #include "common/text/cp932.h"
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <iconv.h>
+#include <memory>
 
 namespace dorn::text {
 namespace {
@@ -95,8 +98,186 @@ std::optional<std::string> cp932ToUtf8(std::string_view cp932, ConvertError* err
     return convert(toUtf8(), cp932, error, "CP932 input");
 }
 
+namespace {
+
+constexpr char32_t kKeptPairs = 0x100000;
+constexpr char32_t kKeptBytes = 0x10FF00;
+
+// Plane-16 code points start with F4 80..8F in UTF-8.
+bool mayHoldKept(std::string_view s) {
+    for (std::size_t i = 0; i + 1 < s.size(); ++i)
+        if (static_cast<unsigned char>(s[i]) == 0xF4 && static_cast<unsigned char>(s[i + 1]) < 0x90) return true;
+    return false;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// The kept code point at s[i] (4 bytes, F4 8x xx xx), or 0.
+char32_t keptAt(std::string_view s, std::size_t i) {
+    if (i + 4 > s.size() || static_cast<unsigned char>(s[i]) != 0xF4) return 0;
+    const auto b1 = static_cast<unsigned char>(s[i + 1]), b2 = static_cast<unsigned char>(s[i + 2]),
+               b3 = static_cast<unsigned char>(s[i + 3]);
+    if (b1 < 0x80 || b1 > 0x8F || (b2 & 0xC0) != 0x80 || (b3 & 0xC0) != 0x80) return 0;
+    const char32_t c = 0x100000 | (char32_t(b1 & 0x0F) << 12) | (char32_t(b2 & 0x3F) << 6) | (b3 & 0x3F);
+    if (c >= kKeptBytes) return (c & 0xFF) >= 0x80 ? c : 0;
+    return isCp932LeadByte(static_cast<unsigned char>((c >> 8) & 0xFF)) ? c : 0;
+}
+
+// What every single byte and every pair decodes to, and whether that character encodes back
+// to the same bytes. Made once from iconv, so that it agrees with the strict conversions.
+class Cp932Table {
+public:
+    static const Cp932Table& get() {
+        static const std::unique_ptr<Cp932Table> t(new Cp932Table());
+        return *t;
+    }
+    // Entry: code point, with kForeign set when it does not encode back to these bytes;
+    // 0 when the bytes decode to nothing.
+    static constexpr std::uint32_t kForeign = 0x80000000u;
+    std::uint32_t single(unsigned char b) const { return single_[b]; }
+    std::uint32_t pair(unsigned char lead, unsigned char trail) const { return pairs_[lead * 256u + trail]; }
+
+private:
+    Cp932Table() : pairs_(new std::uint32_t[65536]()) {
+        for (int b = 0; b < 256; ++b)
+            single_[b] = isCp932LeadByte(static_cast<unsigned char>(b)) ? 0 : entry(std::string(1, char(b)));
+        for (int lead = 0x81; lead <= 0xFC; ++lead) {
+            if (!isCp932LeadByte(static_cast<unsigned char>(lead))) continue;
+            for (int trail = 0x40; trail <= 0xFC; ++trail)
+                if (trail != 0x7F) pairs_[lead * 256 + trail] = entry({char(lead), char(trail)});
+        }
+    }
+    static std::uint32_t entry(const std::string& bytes) {
+        auto u = convert(toUtf8(), bytes, nullptr, "CP932 input");
+        if (!u || u->empty()) return 0;
+        auto back = convert(fromUtf8(), *u, nullptr, "text for CP932");
+        const std::uint32_t c = decodeOne(*u);
+        if (c == 0) return 0;
+        return (back && *back == bytes) ? c : (c | kForeign);
+    }
+    static std::uint32_t decodeOne(const std::string& u) {
+        const auto c0 = static_cast<unsigned char>(u[0]);
+        const std::size_t len = c0 < 0x80 ? 1 : c0 < 0xE0 ? 2 : c0 < 0xF0 ? 3 : 4;
+        if (u.size() != len) return 0;  // more than one character: no use to us
+        std::uint32_t c = len == 1 ? c0 : len == 2 ? (c0 & 0x1F) : len == 3 ? (c0 & 0x0F) : (c0 & 0x07);
+        for (std::size_t i = 1; i < len; ++i) c = (c << 6) | (static_cast<unsigned char>(u[i]) & 0x3F);
+        return c;
+    }
+    std::array<std::uint32_t, 256> single_{};
+    std::unique_ptr<std::uint32_t[]> pairs_;
+};
+
+bool isTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
+
+}  // namespace
+
 std::optional<std::string> utf8ToCp932(std::string_view utf8, ConvertError* error) {
-    return convert(fromUtf8(), utf8, error, "text for CP932");
+    if (!mayHoldKept(utf8)) return convert(fromUtf8(), utf8, error, "text for CP932");
+    std::string out;
+    std::size_t from = 0;
+    const auto flush = [&](std::size_t to) -> bool {
+        if (to == from) return true;
+        auto part = convert(fromUtf8(), utf8.substr(from, to - from), error, "text for CP932");
+        if (!part) {
+            if (error) error->offset += from;
+            return false;
+        }
+        out += *part;
+        return true;
+    };
+    for (std::size_t i = 0; i < utf8.size();) {
+        const char32_t k = keptAt(utf8, i);
+        if (!k) {
+            ++i;
+            continue;
+        }
+        if (!flush(i)) return std::nullopt;
+        if (k >= kKeptBytes) {
+            out.push_back(static_cast<char>(k & 0xFF));
+        } else {
+            out.push_back(static_cast<char>((k >> 8) & 0xFF));
+            out.push_back(static_cast<char>(k & 0xFF));
+        }
+        i += 4;
+        from = i;
+    }
+    if (!flush(utf8.size())) return std::nullopt;
+    return out;
+}
+
+std::string cp932ToUtf8Kept(std::string_view cp932) {
+    if (isAscii(cp932)) return std::string(cp932);
+    const Cp932Table& t = Cp932Table::get();
+    std::string out;
+    out.reserve(cp932.size() * 3 / 2);
+    for (std::size_t i = 0; i < cp932.size();) {
+        const auto b = static_cast<unsigned char>(cp932[i]);
+        if (b < 0x80) {
+            out.push_back(static_cast<char>(b));
+            ++i;
+            continue;
+        }
+        if (isCp932LeadByte(b)) {
+            const auto trail = i + 1 < cp932.size() ? static_cast<unsigned char>(cp932[i + 1]) : 0;
+            if (isTrailByte(trail)) {
+                const std::uint32_t e = t.pair(b, trail);
+                if (e != 0 && !(e & Cp932Table::kForeign))
+                    appendUtf8(out, e);
+                else
+                    appendUtf8(out, kKeptPairs + b * 256u + trail);
+                i += 2;
+                continue;
+            }
+            // A lead byte without its trail byte stands alone; what follows is read anew.
+            appendUtf8(out, kKeptBytes + b);
+            ++i;
+            continue;
+        }
+        const std::uint32_t e = t.single(b);
+        if (e != 0 && !(e & Cp932Table::kForeign))
+            appendUtf8(out, e);
+        else
+            appendUtf8(out, kKeptBytes + b);
+        ++i;
+    }
+    return out;
+}
+
+std::string keptToDisplay(std::string_view kept) {
+    if (!mayHoldKept(kept)) return std::string(kept);
+    const Cp932Table& t = Cp932Table::get();
+    std::string out;
+    out.reserve(kept.size());
+    for (std::size_t i = 0; i < kept.size();) {
+        const char32_t k = keptAt(kept, i);
+        if (!k) {
+            out.push_back(kept[i++]);
+            continue;
+        }
+        const std::uint32_t e = k >= kKeptBytes ? t.single(static_cast<unsigned char>(k & 0xFF))
+                                                : t.pair(static_cast<unsigned char>((k >> 8) & 0xFF),
+                                                         static_cast<unsigned char>(k & 0xFF));
+        const std::uint32_t c = e & ~Cp932Table::kForeign;
+        appendUtf8(out, c != 0 ? c : 0xFFFD);
+        i += 4;
+    }
+    return out;
 }
 
 std::string cp932ToUtf8Lossy(std::string_view cp932) {

@@ -15,8 +15,20 @@ struct ConvertError {
 };
 
 // Strict conversions: any byte sequence that has no mapping fails, nothing is dropped.
+// utf8ToCp932 also gives back the bytes that cp932ToUtf8Kept keeps as plane-16 code points.
 std::optional<std::string> cp932ToUtf8(std::string_view cp932, ConvertError* error = nullptr);
 std::optional<std::string> utf8ToCp932(std::string_view utf8, ConvertError* error = nullptr);
+
+// CP932 text read from a file in a form that gives its bytes back through utf8ToCp932.
+// Characters whose bytes are their canonical CP932 form become plain UTF-8. What would not
+// come back the same (the NEC and IBM duplicate codes, whose characters encode to the other
+// duplicate, and bytes that decode to nothing) is kept as a code point of plane 16:
+// U+100000 + lead * 256 + trail for a pair, U+10FF00 + byte for a single byte. Two texts
+// compare equal exactly when their bytes do.
+std::string cp932ToUtf8Kept(std::string_view cp932);
+// For drawing and for callers: the kept code points become the characters their bytes mean,
+// U+FFFD where they mean none. Plain UTF-8 comes back unchanged.
+std::string keptToDisplay(std::string_view kept);
 
 // For display of damaged data only: unmappable bytes become U+FFFD, one per bad byte.
 std::string cp932ToUtf8Lossy(std::string_view cp932);

@@ -26,10 +26,12 @@ bool headerTextMatches(std::string_view file, std::string_view headerText) {
 
 namespace {
 
-enum class RecordStatus { Ok, End, Corrupt };
+enum class RecordStatus { Ok, End, Corrupt, Skipped };
 
 // Reads the record at pos. End: fewer bytes than a header remain. Corrupt: the header
-// promises more than the file holds, or a count is negative or impossible.
+// promises more than the file holds, or a count is negative or impossible. Skipped: a mesh
+// whose grid is not its point count; the record's length does not depend on the grid, so pos
+// moves past it and the records after it can still be read.
 RecordStatus parseRecord(std::string_view file, std::size_t& pos, bool v110, DatumFields& d) {
     const std::size_t headerSize = v110 ? kDatumHeader110 : kDatumHeader100;
     if (pos > file.size() || file.size() - pos < headerSize) return RecordStatus::End;
@@ -54,14 +56,14 @@ RecordStatus parseRecord(std::string_view file, std::size_t& pos, bool v110, Dat
     if (n > left() / kPointSize) return RecordStatus::Corrupt;
     d.points = file.data() + at;
     at += n * kPointSize;
+    bool badGrid = false;
     if (d.hasMesh) {
         if (left() < kMeshBlock) return RecordStatus::Corrupt;
         d.hcnt = getI32(file.data() + at);
         d.vcnt = getI32(file.data() + at + 4);
         at += kMeshBlock;
         // The store holds a mesh only as a full grid.
-        if (d.hcnt < 1 || d.vcnt < 1 || static_cast<long long>(d.hcnt) * d.vcnt != d.pointCount)
-            return RecordStatus::Corrupt;
+        badGrid = d.hcnt < 1 || d.vcnt < 1 || static_cast<long long>(d.hcnt) * d.vcnt != d.pointCount;
         if (n > left() / 5) return RecordStatus::Corrupt;
         d.useFlags = file.data() + at;
         d.colors = file.data() + at + n;
@@ -91,7 +93,7 @@ RecordStatus parseRecord(std::string_view file, std::size_t& pos, bool v110, Dat
         at += static_cast<std::size_t>(len);
     }
     pos = at;
-    return RecordStatus::Ok;
+    return badGrid ? RecordStatus::Skipped : RecordStatus::Ok;
 }
 
 }  // namespace
@@ -109,6 +111,10 @@ bool ParseBinaryBody(CMapDataStore& store, std::string_view bytes, std::string_v
         if (s == RecordStatus::Corrupt) {
             ok = false;
             break;
+        }
+        if (s == RecordStatus::Skipped) {
+            ok = false;
+            continue;
         }
         sink.store(d);
     }
@@ -134,18 +140,24 @@ bool ParseBinaryBodySelected(CMapDataStore& store, std::string_view bytes, std::
     }
     DatumSink sink(store);
     DatumFields d;
+    bool ok = true;
     for (std::size_t i = 0; i < selection.size(); ++i) {
         if (!selection[i]) continue;
         const IndexDatumEntry& e = index.data[i];
         std::size_t pos = e.offset;
         if (pos < kHeaderSize) return false;
-        if (parseRecord(bytes, pos, v110, d) != RecordStatus::Ok) return false;
+        const RecordStatus s = parseRecord(bytes, pos, v110, d);
+        if (s == RecordStatus::Skipped) {
+            ok = false;
+            continue;
+        }
+        if (s != RecordStatus::Ok) return false;
         // An index that does not describe this body (a stale or damaged ".Kvi") stops the read.
         if (d.rect != e.rect || owner[i] < 0 || d.code != index.groups[static_cast<std::size_t>(owner[i])].code)
             return false;
         sink.store(d);
     }
-    return sink.stored() > 0 && sink.refused() == 0;
+    return ok && sink.stored() > 0 && sink.refused() == 0;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -7,10 +7,7 @@
 
 namespace dorn::mapcontrol::files::detail {
 
-std::string fromFileText(std::string_view cp932) {
-    if (auto s = dorn::text::cp932ToUtf8(cp932)) return std::move(*s);
-    return dorn::text::cp932ToUtf8Lossy(cp932);
-}
+std::string fromFileText(std::string_view cp932) { return dorn::text::cp932ToUtf8Kept(cp932); }
 
 bool DatumSink::store(const DatumFields& d) {
     if (d.code != lastRawCode_) {

@@ -55,7 +55,7 @@ private:
     int refused_ = 0;
 };
 
-// CP932 from a file into the store's UTF-8; bytes without a mapping become U+FFFD.
+// CP932 from a file into the store, in the form that writes back to the same bytes.
 std::string fromFileText(std::string_view cp932);
 
 }  // namespace dorn::mapcontrol::files::detail

@@ -1,6 +1,7 @@
 // Reading and writing the set as a whole.
 
 #include "mapcontrol/files/datum_store.h"
+#include "mapcontrol/files/file_commit.h"
 #include "mapcontrol/files/file_format.h"
 #include "mapcontrol/files/file_io.h"
 #include "mapcontrol/files/file_set.h"
@@ -119,6 +120,8 @@ bool ReadDataFileSet(CMapDataStore& store, std::string_view name, double x1, dou
             return false;
     const auto set = ReadNameOf(name);
     if (!set) return false;
+    // A save killed after its commit is completed first; one killed before leaves the old set.
+    if (!recoverFileSet(set->base)) return false;
     const std::string v = ProbeFileSetVersion(set->base, set->kind);
     if (v.empty()) return false;
     bool r = ReadLayerFile(store, MemberPath(set->base, kExtLayers), v);
@@ -136,35 +139,6 @@ bool ReadDataFileSet(CMapDataStore& store, std::string_view name, double x1, dou
 
 // ---------------------------------------------------------------------------------------
 
-namespace {
-
-struct Staged {
-    fs::path final;
-    fs::path temp;
-    std::string bytes;
-};
-
-fs::path tempBeside(const fs::path& final) {
-    fs::path t = final;
-    t += ".tmp" + std::to_string(::getpid());
-    return t;
-}
-
-void removeQuietly(const fs::path& p) {
-    std::error_code ec;
-    fs::remove(p, ec);
-}
-
-// Removes a member this save does not write, in any spelling of its name, so that a later
-// read cannot pick up what an earlier save left.
-void removeStale(const fs::path& p) {
-    removeQuietly(p);
-    const fs::path other = existingSpelling(p);
-    if (other != p) removeQuietly(other);
-}
-
-}  // namespace
-
 bool WriteDataFileSet(const CMapDataStore& store, std::string_view name, std::string_view version,
                       WriteReport* report) {
     if (report) *report = WriteReport{};
@@ -173,50 +147,33 @@ bool WriteDataFileSet(const CMapDataStore& store, std::string_view name, std::st
     if (!nameFits(name)) return false;
     const FileSetName set = WriteNameOf(name);
     const bool binary = set.kind == BodyKind::Binary;
+    if (!recoverFileSet(set.base)) return false;
     WriteContext ctx(report);
 
     // Every file is built in memory first: a value the format cannot take fails the save
     // before anything on disk changes.
-    std::vector<Staged> files;
+    std::vector<StagedFile> files;
     files.reserve(4);
-    files.push_back({MemberPath(set.base, kExtLayers), {}, {}});
+    files.push_back({MemberPath(set.base, kExtLayers), {}});
     if (!buildLayerFile(store, v, ctx, files.back().bytes)) return false;
     FileSetIndex index;
-    files.push_back({MemberPath(set.base, binary ? kExtBinaryBody : kExtTextBody), {}, {}});
+    files.push_back({MemberPath(set.base, binary ? kExtBinaryBody : kExtTextBody), {}});
     if (!(binary ? buildBinaryBody(store, v, ctx, files.back().bytes, index)
                  : buildTextBody(store, v, ctx, files.back().bytes)))
         return false;
     if (binary) {
-        files.push_back({MemberPath(set.base, kExtIndex), {}, {}});
+        files.push_back({MemberPath(set.base, kExtIndex), {}});
         buildIndexFile(index, v, files.back().bytes);
     }
     std::string manage;
     int manageRecords = 0;
     if (!buildManageFile(store, v, ctx, manage, manageRecords)) return false;
-    if (manageRecords > 0) files.push_back({MemberPath(set.base, kExtManage), {}, std::move(manage)});
+    if (manageRecords > 0) files.push_back({MemberPath(set.base, kExtManage), std::move(manage)});
 
-    for (Staged& f : files) {
-        f.temp = tempBeside(f.final);
-        if (!writeFileDurable(f.temp, f.bytes)) {
-            for (Staged& g : files)
-                if (!g.temp.empty()) removeQuietly(g.temp);
-            return false;
-        }
-        f.bytes = std::string();
-    }
-    bool ok = true;
-    for (Staged& f : files) {
-        std::error_code ec;
-        fs::rename(f.temp, f.final, ec);
-        if (ec) {
-            ok = false;
-            removeQuietly(f.temp);
-        }
-    }
-    if (manageRecords == 0) removeStale(MemberPath(set.base, kExtManage));
-    if (!binary) removeStale(MemberPath(set.base, kExtIndex));
-    syncFolder(files.front().final.parent_path());
-    return ok;
+    std::vector<fs::path> stale;
+    if (manageRecords == 0) stale.push_back(MemberPath(set.base, kExtManage));
+    if (!binary) stale.push_back(MemberPath(set.base, kExtIndex));
+    return commitFileSet(set.base, files, stale);
 }
 
 }  // namespace dorn::mapcontrol::files

@@ -3,10 +3,11 @@
 // ".Kvl" (layers), ".Kvm" (group paths and origins) and ".Kvi" (extents and record offsets),
 // all named from one base name, in versions "1.00" and "1.10".
 //
-// Texts are code page 932 in the files and UTF-8 in the store; they are converted at this
-// edge. Reading adds to the store and clears nothing. Writing never changes the set on disk
-// unless every file of it could be written: each file goes to a temporary name first, and
-// only then are they renamed into place and companions that this save does not write removed.
+// Texts are code page 932 in the files; the store keeps them in the form that gives the same
+// bytes back (cp932ToUtf8Kept), so a load and a save change no byte of them. Reading adds to the store and clears nothing. A save is one commit: the files are
+// written under temporary names and renamed into place under a journal, so that after a kill
+// the next open or save of the base name finds wholly the old or wholly the new set
+// (file_commit.h).
 
 #include "mapcontrol/store/map_data_store.h"
 

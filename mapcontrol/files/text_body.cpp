@@ -117,12 +117,13 @@ bool ParseTextBody(CMapDataStore& store, std::string_view bytes, std::string_vie
     std::vector<COLORREF> colors;
     std::string font, text;
     std::string_view f[16];
+    bool skipped = false;
     for (;;) {
         const std::size_t lineStart = lines.pos();
         if (!lines.next(line) || line.substr(0, 2) != "DH") {
             // The end of the file, or a line that starts no record: only trailing blank lines
             // end the body cleanly.
-            return lines.onlyBlankFrom(lineStart) && sink.stored() > 0 && sink.refused() == 0;
+            return lines.onlyBlankFrom(lineStart) && !skipped && sink.stored() > 0 && sink.refused() == 0;
         }
         if (splitFields(line, f, dhFields) < dhFields) return false;
         DatumFields d;
@@ -142,6 +143,7 @@ bool ParseTextBody(CMapDataStore& store, std::string_view bytes, std::string_vie
             d.hasLabel = lenientInt(f[10]) != 0;
         }
         if (d.pointCount < 0) return false;
+        bool badGrid = false;
         // Sized by the lines that come, never by the count the file states.
         points.clear();
         for (std::int32_t i = 0; i < d.pointCount; ++i) {
@@ -153,7 +155,9 @@ bool ParseTextBody(CMapDataStore& store, std::string_view bytes, std::string_vie
             if (!lines.next(line) || splitFields(line, f, 4) < 4 || !keywordIs(f[0], "MH")) return false;
             d.hcnt = lenientInt(f[1]);
             d.vcnt = lenientInt(f[2]);
-            if (d.hcnt < 1 || d.vcnt < 1 || static_cast<long long>(d.hcnt) * d.vcnt != d.pointCount) return false;
+            // A grid that is not the point count leaves out this record alone: the M1 and M2
+            // lines still follow the point count.
+            badGrid = d.hcnt < 1 || d.vcnt < 1 || static_cast<long long>(d.hcnt) * d.vcnt != d.pointCount;
             useFlags.clear();
             colors.clear();
             for (std::int32_t i = 0; i < d.pointCount; ++i) {
@@ -189,7 +193,10 @@ bool ParseTextBody(CMapDataStore& store, std::string_view bytes, std::string_vie
             l.fontName = font;
             l.text = text;
         }
-        sink.store(d);
+        if (badGrid)
+            skipped = true;
+        else
+            sink.store(d);
     }
 }
 

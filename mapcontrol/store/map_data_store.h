@@ -9,7 +9,8 @@
 //   first. A group is found by (code, number) only through this index.
 // - Overlay objects drawn above all layers.
 //
-// Conventions. Codes and texts are UTF-8; limits are counted in code page 932 bytes.
+// Conventions. Codes and texts are UTF-8 (text from a file in the form that keeps its bytes,
+// see store_types.h) and compare byte for byte; limits are counted in code page 932 bytes.
 // A code longer than 50 bytes, a path or bitmap file name longer than 511 bytes, or an
 // empty code is refused with the operation's failure value; names longer than 255 bytes
 // are cut at a character boundary. Points and label positions are stored relative to their

@@ -1,8 +1,10 @@
 #pragma once
 // Records of the map control's in-memory data store.
 //
-// Text fields hold UTF-8. Their limits are counted in code page 932 bytes, the width the
-// map data files give them, so that everything the store holds fits those files.
+// Text fields hold UTF-8; text read from a file keeps its code page 932 bytes in it
+// (cp932ToUtf8Kept of common/text), so codes compare by those bytes and a save writes them
+// back. Their limits are counted in code page 932 bytes, the width the map data files give
+// them, so that everything the store holds fits those files.
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
+#include <unistd.h>
+
+#include "readers/common/data_file.h"
 
 #include "readers/dm/dm_lines.h"
 
@@ -20,11 +22,12 @@ void DmReader::init() {
 
 bool DmReader::openFile(const std::filesystem::path& path) {
     closeFile();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-        std::fclose(f);
+    // Regular files only: a FIFO would block and a device never ends.
+    const int fd = openDataFile(path, nullptr);
+    if (fd < 0) return false;
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        ::close(fd);
         return false;
     }
     file_ = f;

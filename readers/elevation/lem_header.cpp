@@ -1,9 +1,11 @@
 #include "readers/elevation/lem_header.h"
 
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "common/text/filename.h"
+#include "readers/common/data_file.h"
 #include "readers/elevation/mesh_format.h"
 
 namespace dorn::elevation {
@@ -45,8 +47,9 @@ std::optional<double> parseDmsField(std::string_view f, int degreeDigits) {
 std::optional<LemHeader> ReadMeshHeader(const std::filesystem::path& path) {
     const auto found = text::resolveNoCase(path);
     if (!found) return std::nullopt;
-    std::ifstream in(*found, std::ios::binary);
-    if (!in) return std::nullopt;
+    auto bytes = readers::loadDataFile(*found, nullptr);
+    if (!bytes) return std::nullopt;
+    std::istringstream in(std::move(*bytes));
     return parseMeshHeader(in);
 }
 

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "common/geodesy/grid_square.h"
 #include "common/geodesy/plane_rect.h"
 #include "common/geodesy/utm.h"
 #include "common/text/filename.h"
+#include "readers/common/data_file.h"
 
 namespace dorn::elevation {
 
@@ -147,8 +149,10 @@ std::int32_t MeshImport::GetFile(const std::string& fileName, const std::string&
     if (!settingsUsable()) return kGetFileFailed;
     const auto path = text::resolveNoCase(fileName);
     if (!path) return kGetFileFailed;
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) return kGetFileFailed;
+    // Regular files only, read whole: a FIFO or a device never ends.
+    auto bytes = readers::loadDataFile(*path, nullptr);
+    if (!bytes) return kGetFileFailed;
+    std::istringstream in(std::move(*bytes));
     readStream(in, f.kind, out);
     return kGetFileOk;
 }

@@ -6,13 +6,11 @@
 #include <unordered_map>
 #include <utility>
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/text/cp932.h"
 #include "common/text/filename.h"
+#include "readers/common/data_file.h"
 #include "readers/textset/arc_lookup.h"
 #include "readers/textset/textset_fields.h"
 
@@ -31,49 +29,20 @@ int16_t typeOfKind(std::string_view kind) {
 
 namespace {
 
-// A whole file, mapped read-only: member files run to tens of megabytes.
-class FileBytes {
-public:
-    static std::optional<FileBytes> open(const fs::path& path) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return std::nullopt;
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        FileBytes f;
-        if (st.st_size > 0) {
-            void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE,
-                             fd, 0);
-            if (p == MAP_FAILED) {
-                ::close(fd);
-                return std::nullopt;
-            }
-            f.data_ = static_cast<const char*>(p);
-            f.size_ = static_cast<std::size_t>(st.st_size);
-        }
-        ::close(fd);
-        return f;
-    }
-    FileBytes(FileBytes&& o) noexcept : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)) {}
-    FileBytes& operator=(FileBytes&& o) noexcept {
-        std::swap(data_, o.data_);
-        std::swap(size_, o.size_);
-        return *this;
-    }
-    ~FileBytes() {
-        if (data_) ::munmap(const_cast<char*>(data_), size_);
-    }
-    std::string_view view() const { return {data_, size_}; }
+// Raised when a file that opened cannot be read to its end (cut short meanwhile): the
+// whole set fails rather than showing part of a layer.
+struct ReadFailed {};
 
-private:
-    FileBytes() = default;
-    const char* data_ = nullptr;
-    std::size_t size_ = 0;
-};
-
-std::optional<FileBytes> readWholeFile(const fs::path& path) { return FileBytes::open(path); }
+// A file's bytes, read into memory; nullopt when it cannot be opened or is no regular
+// file (a missing member file is skipped, as before).
+std::optional<std::string> readWholeFile(const fs::path& path) {
+    const int fd = readers::openDataFile(path, nullptr);
+    if (fd < 0) return std::nullopt;
+    auto bytes = readers::readDataFile(fd, nullptr);
+    ::close(fd);
+    if (!bytes) throw ReadFailed{};
+    return bytes;
+}
 
 // Grows a vector geometrically to hold at least n more elements.
 template <class T>
@@ -141,15 +110,17 @@ int32_t TextSet::open(const std::string& filePath) {
         return openSet(filePath);
     } catch (const std::bad_alloc&) {
         // A set too large for memory (or a polygon file repeating huge lines) fails whole.
-        layers_.clear();
-        records_.clear();
-        xs_ = {};
-        ys_ = {};
-        codes_ = {};
-        strs_.clear();
-        radii_.clear();
-        return -1;
+    } catch (const ReadFailed&) {
+        // So does a set with a file cut short while it was read.
     }
+    layers_.clear();
+    records_.clear();
+    xs_ = {};
+    ys_ = {};
+    codes_ = {};
+    strs_.clear();
+    radii_.clear();
+    return -1;
 }
 
 int32_t TextSet::openSet(const std::string& filePath) {
@@ -169,7 +140,7 @@ int32_t TextSet::openSet(const std::string& filePath) {
     const auto index = readWholeFile(indexPath);
     if (!index) return -1;
 
-    const auto lines = splitLines(index->view());
+    const auto lines = splitLines(std::string_view(*index));
     if (lines.size() >= 7) {
         const std::string_view zoneLine = lines[6];
         const std::size_t comma = zoneLine.find(',');
@@ -192,7 +163,7 @@ int32_t TextSet::openSet(const std::string& filePath) {
     const auto tablePath = text::findFileNoCase(folder, "layer.txt");
     const auto table = tablePath ? readWholeFile(*tablePath) : std::nullopt;
     if (!table) return -1;
-    readLayerTable(table->view());
+    readLayerTable(std::string_view(*table));
     return 0;
 }
 
@@ -229,14 +200,14 @@ void TextSet::readMemberFile(const fs::path& path, std::string_view kind) {
     if (!file) return;
     const int16_t type = typeOfKind(kind);
     if (type == TypeUnknown) return;
-    const std::string_view content = file->view();
+    const std::string_view content = std::string_view(*file);
     LineReader reader(content);
     std::string_view line;
     if (!reader.next(line)) return;
     const Fields header(line);
     const double x0 = leadingDouble(header[8]), y0 = leadingDouble(header[9]);
 
-    std::optional<FileBytes> companion;
+    std::optional<std::string> companion;
     if (type == TypePolygon) {
         std::string arcName = path.filename().string();
         arcName.replace(arcName.size() - std::min<std::size_t>(3, arcName.size()), 3, "arc");
@@ -282,7 +253,7 @@ void TextSet::readMemberFile(const fs::path& path, std::string_view kind) {
     }
 
     std::optional<ArcLookup> lookup;
-    if (type == TypePolygon) lookup.emplace(companion->view(), x0, y0);
+    if (type == TypePolygon) lookup.emplace(std::string_view(*companion), x0, y0);
     TextSetRecord current;
     bool inFeature = false;
     auto finish = [&] {

@@ -416,7 +416,7 @@ std::int32_t CKelvra4Ctrl::KvrGetDatInfo(const std::string& code, std::int32_t g
 std::string CKelvra4Ctrl::GetLayPath(const std::string& code, std::int32_t grpNo) {
     std::string p;
     if (!store_.GetGroupPath(code, grpNo, p)) return {};
-    return p;
+    return text::keptToDisplay(p);
 }
 bool CKelvra4Ctrl::GetMeshXY(std::int32_t meshNo, double& x, double& y) {
     std::int32_t ox = 0, oy = 0;
@@ -587,7 +587,8 @@ bool CKelvra4Ctrl::KvrGetActDat(std::span<std::string> code, std::span<std::int3
     const auto need = static_cast<std::size_t>(n);
     // Arrays sized for fewer data than are active get nothing rather than an overrun.
     if (code.size() < need || grpNo.size() < need || datID.size() < need) return false;
-    std::copy(codes.begin(), codes.end(), code.begin());
+    // What crosses to the host is Unicode; the store keeps the file's bytes.
+    std::transform(codes.begin(), codes.end(), code.begin(), [](const std::string& c) { return text::keptToDisplay(c); });
     std::copy(grps.begin(), grps.end(), grpNo.begin());
     std::copy(ids.begin(), ids.end(), datID.begin());
     return true;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+
+#include "common/text/cp932.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
 
 namespace dorn::mapcontrol {
@@ -22,7 +24,7 @@ void CKelvra4Ctrl::fireEditor(com::DISPID id, std::int32_t datID, std::int32_t c
     // Copies: a host handler may start another edit while this one is reported.
     const std::string code = edit_.code;
     const std::int32_t grp = edit_.grpNo;
-    fireEvent(id, {com::Variant(code), com::Variant(grp), com::Variant(datID), com::Variant(cnt), com::Variant(editType)},
+    fireEvent(id, {com::Variant(text::keptToDisplay(code)), com::Variant(grp), com::Variant(datID), com::Variant(cnt), com::Variant(editType)},
               DIID__DKelvra4Events);
 }
 

@@ -19,6 +19,7 @@
 #include <span>
 
 #include "common/ui/messagebox.h"
+#include "common/text/cp932.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
 
 namespace dorn::mapcontrol {
@@ -153,7 +154,7 @@ void CKelvra4Ctrl::OnTimer(int id) {
         stopWinTimer(2);
         if (d >= 0)
             fireEvent(DISPID_OnHintStart,
-                      {com::Variant(std::int32_t{d}), com::Variant(code), com::Variant(std::int32_t{grp}),
+                      {com::Variant(std::int32_t{d}), com::Variant(text::keptToDisplay(code)), com::Variant(std::int32_t{grp}),
                        com::Variant(std::int32_t{screen.x()}), com::Variant(std::int32_t{screen.y()})},
                       DIID__DKelvra4Events);
         return;
@@ -246,7 +247,7 @@ void CKelvra4Ctrl::OnRButtonUp(std::uint32_t, int, int) {
 
 void CKelvra4Ctrl::fireDataClick(std::int32_t datID, const std::string& code, std::int32_t grpNo, int x, int y) {
     fireEvent(DISPID_OnDataClick,
-              {com::Variant(datID), com::Variant(code), com::Variant(grpNo), com::Variant(std::int32_t{x}),
+              {com::Variant(datID), com::Variant(text::keptToDisplay(code)), com::Variant(grpNo), com::Variant(std::int32_t{x}),
                com::Variant(std::int32_t{y})},
               DIID__DKelvra4Events);
 }
@@ -331,7 +332,7 @@ void CKelvra4Ctrl::OnLButtonDblClk(std::uint32_t flags, int x, int y) {
         if (d >= 0) {
             if (!debugMode_) {
                 fireEvent(DISPID_OnDataDblClick,
-                          {com::Variant(std::int32_t{d}), com::Variant(code), com::Variant(std::int32_t{grp}),
+                          {com::Variant(std::int32_t{d}), com::Variant(text::keptToDisplay(code)), com::Variant(std::int32_t{grp}),
                            com::Variant(std::int32_t{x}), com::Variant(std::int32_t{y})},
                           DIID__DKelvra4Events);
             } else {

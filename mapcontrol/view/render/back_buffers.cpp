@@ -99,10 +99,10 @@ IntRect MapBuffers::makeCullWindow(int w, int h) const {
     const std::int32_t zoom = store_.view().Zoom;
     const std::int32_t mx = CMapDataStore::MulDivRound(w, frame_.pixelMetric, zoom);
     const std::int32_t my = CMapDataStore::MulDivRound(h, frame_.pixelMetric, zoom);
-    const std::int32_t ax = cullMargin(mx), ay = cullMargin(my);
-    const std::int32_t x0 = CMapDataStore::TruncToInt(frame_.viewOriginX);
-    const std::int32_t y0 = CMapDataStore::TruncToInt(frame_.viewOriginY);
-    return IntRect{x0 - ax, y0 - ay, x0 + mx + ax, y0 + my + ay};
+    const std::int64_t ax = cullMargin(mx), ay = cullMargin(my);
+    const std::int64_t x0 = CMapDataStore::TruncToInt(frame_.viewOriginX);
+    const std::int64_t y0 = CMapDataStore::TruncToInt(frame_.viewOriginY);
+    return saturatedRect(x0 - ax, y0 - ay, x0 + mx + ax, y0 + my + ay);
 }
 
 void MapBuffers::drawRasters(QPainter& dc, double X0, double Y0, const IntRect& whole, const IntRect& a1,
@@ -168,18 +168,22 @@ void MapBuffers::ScrollRedraw(QPainter& target, QSize client, double ox, double 
     frame_.scrollOffsetX += ex - sx;
     frame_.scrollOffsetY += ey - sy;
 
+    // A move of more than the window leaves nothing of the old image: shifts and strips are
+    // held to one pixel past the window, so far origins cannot overflow the pixel sums.
+    auto held = [](std::int64_t v, int size) { return static_cast<int>(std::clamp<std::int64_t>(v, -size - 1, size + 1)); };
+    const int px = held(sx, w), py = held(sy, h);
     int xs = 0, xw = w, ys = 0, yh = h;
     if (frame_.viewOriginX > ox) {
-        xs = w - sx;
-        xw = sx;
+        xs = w - px;
+        xw = px;
     } else if (frame_.viewOriginX < ox) {
-        xw = CMapDataStore::RoundToLong((ox - frame_.viewOriginX) * pm / zoom);
+        xw = held(CMapDataStore::RoundToLong((ox - frame_.viewOriginX) * pm / zoom), w);
     }
     if (frame_.viewOriginY > oy) {
-        ys = h - sy;
-        yh = sy;
+        ys = h - py;
+        yh = py;
     } else if (frame_.viewOriginY < oy) {
-        yh = CMapDataStore::RoundToLong((oy - frame_.viewOriginY) * pm / zoom);
+        yh = held(CMapDataStore::RoundToLong((oy - frame_.viewOriginY) * pm / zoom), h);
     }
     const QRect clip(0, 0, w, h);
     const QRect stripX(xs, 0, xw, h), stripY(0, ys, w, yh);
@@ -188,14 +192,14 @@ void MapBuffers::ScrollRedraw(QPainter& target, QSize client, double ox, double 
         cp.setClipRect(clip);
         const QImage before = composite_.copy(clip);
         cp.setCompositionMode(QPainter::CompositionMode_Source);
-        cp.drawImage(QPoint(-sx, -sy), before);
+        cp.drawImage(QPoint(-px, -py), before);
         cp.fillRect(stripX, Qt::white);
         cp.fillRect(stripY, Qt::white);
         cp.setCompositionMode(QPainter::CompositionMode_SourceOver);
 
-        const std::int32_t x0 = CMapDataStore::TruncToInt(frame_.viewOriginX);
-        const std::int32_t y0 = CMapDataStore::TruncToInt(frame_.viewOriginY);
-        const std::int32_t mx = CMapDataStore::MulDivRound(w, pm, zoom), my = CMapDataStore::MulDivRound(h, pm, zoom);
+        const std::int64_t x0 = CMapDataStore::TruncToInt(frame_.viewOriginX);
+        const std::int64_t y0 = CMapDataStore::TruncToInt(frame_.viewOriginY);
+        const std::int64_t mx = CMapDataStore::MulDivRound(w, pm, zoom), my = CMapDataStore::MulDivRound(h, pm, zoom);
         if (x0 < cullWindow.left || y0 < cullWindow.top || cullWindow.right < x0 + mx || cullWindow.bottom < y0 + my) {
             cullWindow = makeCullWindow(w, h);
             drawer_.UpdateInViewFlags(cullWindow.left, cullWindow.top, cullWindow.right, cullWindow.bottom);
@@ -299,8 +303,8 @@ void MapBuffers::DrawToUserDC(QPainter& target, const IntRect& rect, double cx, 
 
     const std::int32_t wm = CMapDataStore::MulDivRound(W, m.pixelMetric, zoom);
     const std::int32_t hm = CMapDataStore::MulDivRound(H, m.pixelMetric, zoom);
-    const std::int32_t icx = CMapDataStore::TruncToInt(cx), icy = CMapDataStore::TruncToInt(cy);
-    cullWindow = IntRect{icx - wm / 2, icy - hm / 2, icx + wm / 2, icy + hm / 2};
+    const std::int64_t icx = CMapDataStore::TruncToInt(cx), icy = CMapDataStore::TruncToInt(cy);
+    cullWindow = saturatedRect(icx - wm / 2, icy - hm / 2, icx + wm / 2, icy + hm / 2);
     drawer_.UpdateInViewFlags(cullWindow.left, cullWindow.top, cullWindow.right, cullWindow.bottom);
     const double X0 = cx - wm / 2, Y0 = cy - hm / 2;
 

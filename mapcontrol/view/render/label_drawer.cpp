@@ -135,7 +135,9 @@ struct LabelDrawer::Face {
             haloBytes = 0;
         }
         LaidOutText t;
-        const QString s = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+        // The store keeps the file's bytes; the glyphs are those of the characters they mean.
+        const std::string shown = text::keptToDisplay(utf8);
+        const QString s = QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
         if (!vertical) {
             if (!layOutDirect(s, t)) layOut(s, 0.0, false, t);
         } else {
@@ -179,7 +181,8 @@ LogicalFont LabelDrawer::LabelFont(const CDatumTextLabel& label, int dpiY) {
     f.italic = (label.style & 2) != 0;
     f.underline = label.underline != 0;
     f.strikeOut = label.strike != 0;
-    f.face = label.fontName.empty() ? std::string(kDefaultFace) : text::cutUtf8ToCp932Bytes(label.fontName, kMaxFaceBytes);
+    f.face = label.fontName.empty() ? std::string(kDefaultFace)
+                                    : text::keptToDisplay(text::cutUtf8ToCp932Bytes(label.fontName, kMaxFaceBytes));
     return f;
 }
 

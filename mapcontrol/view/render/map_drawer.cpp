@@ -24,22 +24,21 @@ bool intersects(const IntRect& a, const IntRect& b) {
            std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
 }
 
-// Normalised, grown by one, empty sides widened, made relative to (vl, vt).
-IntRect cullBox(double l, double t, double r, double b, std::int32_t vl, std::int32_t vt) {
-    IntRect g{CMapDataStore::TruncToInt(l), CMapDataStore::TruncToInt(t), CMapDataStore::TruncToInt(r),
-              CMapDataStore::TruncToInt(b)};
-    g = normalised(g);
-    g.left -= 1;
-    g.top -= 1;
-    g.right += 1;
-    g.bottom += 1;
-    if (g.top == g.bottom) g.bottom += 1;
-    if (g.left == g.right) g.right += 1;
-    g.left -= vl;
-    g.right -= vl;
-    g.top -= vt;
-    g.bottom -= vt;
-    return g;
+// A culling box in 64 bits: normalised and grown by one on every side.
+struct Box64 {
+    std::int64_t l, t, r, b;
+};
+Box64 grownBox(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b) {
+    if (l > r) std::swap(l, r);
+    if (t > b) std::swap(t, b);
+    return Box64{l - 1, t - 1, r + 1, b + 1};
+}
+
+// Normalised, grown by one, made relative to (vl, vt).
+IntRect cullBox(double l, double t, double r, double b, std::int64_t vl, std::int64_t vt) {
+    const Box64 g = grownBox(CMapDataStore::TruncToInt(l), CMapDataStore::TruncToInt(t), CMapDataStore::TruncToInt(r),
+                             CMapDataStore::TruncToInt(b));
+    return saturatedRect(g.l - vl, g.t - vt, g.r - vl, g.b - vt);
 }
 
 }  // namespace
@@ -61,32 +60,32 @@ std::vector<std::pair<int, int>> SplitRings(const std::vector<QPoint>& pts) {
 int CMapDrawer::UpdateInViewFlags(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
     if (!store_.dataLoaded()) return 0;
     const StoreViewState& v = store_.view();
-    IntRect V{l, t, r, b};
+    std::int64_t vl = l, vt = t, vr = r, vb = b;
     if (v.Rotate != 0.0) {
         double cx = l, cy = t;
         CMapDataStore::RotateByDegrees(&cx, &cy, -v.Rotate);
         const double w = std::abs(static_cast<double>(r) - l), h = std::abs(static_cast<double>(b) - t);
         const double ox[3] = {w, w, 0}, oy[3] = {0, h, h};
-        std::int32_t mnx = 0, mny = 0, mxx = 0, mxy = 0;
+        std::int64_t mnx = 0, mny = 0, mxx = 0, mxy = 0;
         for (int i = 0; i < 3; ++i) {
             double x = ox[i], y = oy[i];
             CMapDataStore::RotateByDegrees(&x, &y, -v.Rotate);
-            const std::int32_t tx = CMapDataStore::TruncToInt(x), ty = CMapDataStore::TruncToInt(y);
+            const std::int64_t tx = CMapDataStore::TruncToInt(x), ty = CMapDataStore::TruncToInt(y);
             if (i == 0 || tx < mnx) mnx = tx;
             if (i == 0 || tx > mxx) mxx = tx;
             if (i == 0 || ty < mny) mny = ty;
             if (i == 0 || ty > mxy) mxy = ty;
         }
-        const std::int32_t icx = CMapDataStore::TruncToInt(cx), icy = CMapDataStore::TruncToInt(cy);
-        V = IntRect{icx - std::abs(mnx), icy - std::abs(mny), icx + std::abs(mxx), icy + std::abs(mxy)};
+        const std::int64_t icx = CMapDataStore::TruncToInt(cx), icy = CMapDataStore::TruncToInt(cy);
+        vl = icx - std::abs(mnx);
+        vt = icy - std::abs(mny);
+        vr = icx + std::abs(mxx);
+        vb = icy + std::abs(mxy);
     }
-    V = normalised(V);
-    V.left -= 1;
-    V.top -= 1;
-    V.right += 1;
-    V.bottom += 1;
-    const std::int32_t vl = V.left, vt = V.top;
-    V = IntRect{0, 0, V.right - vl, V.bottom - vt};
+    const Box64 w = grownBox(vl, vt, vr, vb);
+    vl = w.l;
+    vt = w.t;
+    const IntRect V = saturatedRect(0, 0, w.r - vl, w.b - vt);
 
     const int count = store_.GetIndexCount();
     for (int i = 0; i < count; ++i) {

@@ -15,9 +15,22 @@
 #include <QPen>
 #include <QPoint>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace dorn::mapcontrol {
+
+// Culling windows and boxes are worked out in 64 bits and saturated into 32 once, at the
+// end: origins from damaged files sit at the ends of the int range, where 32-bit sums wrap.
+inline std::int32_t saturated32(std::int64_t v) {
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+inline IntRect saturatedRect(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b) {
+    return IntRect{saturated32(l), saturated32(t), saturated32(r), saturated32(b)};
+}
 
 inline QColor toQColor(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 

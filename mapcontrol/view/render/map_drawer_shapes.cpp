@@ -3,6 +3,8 @@
 #include "mapcontrol/view/render/map_drawer.h"
 #include "mapcontrol/view/render/polyline_runs.h"
 
+#include "common/text/cp932.h"
+
 #include <QFileInfo>
 #include <QPainterPath>
 
@@ -248,10 +250,10 @@ void CMapDrawer::DrawPointBitmaps(const DrawParams& p, int gi, int li, int datum
         const QPoint pp = t.toPixel(fp.x, fp.y, g.originX, g.originY);
         if (!loaded) {
             loaded = true;
-            QImage raw(QString::fromStdString(*file));
+            QImage raw(QString::fromStdString(text::keptToDisplay(*file)));
             if (!raw.isNull()) pic = MakeTransparentMask(raw, store_.transparentColor);
             if (endsWithBmp(*actFile)) {
-                QImage rawAct(QString::fromStdString(*actFile));
+                QImage rawAct(QString::fromStdString(text::keptToDisplay(*actFile)));
                 if (!rawAct.isNull()) actPic = MakeTransparentMask(rawAct, store_.transparentColor);
             }
         }

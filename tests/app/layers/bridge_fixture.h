@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/layers/tree/frmLayer.h"
 #include "app/startup/modDB.h"
 #include "app/startup/modGlobal.h"
 #include "common/dao/dao.h"
@@ -21,6 +22,29 @@ namespace dorn::testing {
 
 namespace G = modGlobal;
 using namespace dorn::mapcontrol;
+
+// The main window as the layer tree and panel see it, recording what they ask of it.
+struct RecordingHost : LayerPanelHost {
+    IKelvra4* map = nullptr;
+    QWidget main;
+    std::int32_t runMode = 0;
+    std::vector<std::int32_t> runModes;
+    std::string buttonPicture;
+    bool buttonEnabled = true;
+    int rasterRefreshes = 0, hidden = 0, reloads = 0;
+    IKelvra4& Map() override { return *map; }
+    std::int32_t CurrentRunMode() const override { return runMode; }
+    void SetRunMode(std::int32_t mode) override { runModes.push_back(mode); }
+    void SetAddFigureButton(const std::string& picture, bool enabled) override {
+        if (!picture.empty()) buttonPicture = picture;
+        buttonEnabled = enabled;
+    }
+    void RefreshRasterVisibility() override { ++rasterRefreshes; }
+    QWidget* MainWindow() override { return &main; }
+    int BandHeightTwips() const override { return 800; }
+    void LayerPanelHidden() override { ++hidden; }
+    void ReloadViewRasters() override { ++reloads; }
+};
 
 class BridgeFixture : public ::testing::Test {
 protected:

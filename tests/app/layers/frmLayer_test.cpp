@@ -13,29 +13,9 @@ using namespace dorn::testing;
 
 namespace {
 
-struct PanelHost : LayerPanelHost {
-    IKelvra4* map = nullptr;
-    QWidget main;
-    int hidden = 0, reloads = 0, rasterRefreshes = 0;
-    std::string button;
-    bool buttonEnabled = false;
-    IKelvra4& Map() override { return *map; }
-    std::int32_t CurrentRunMode() const override { return 0; }
-    void SetRunMode(std::int32_t) override {}
-    void SetAddFigureButton(const std::string& picture, bool enabled) override {
-        button = picture;
-        buttonEnabled = enabled;
-    }
-    void RefreshRasterVisibility() override { ++rasterRefreshes; }
-    QWidget* MainWindow() override { return &main; }
-    int BandHeightTwips() const override { return 800; }
-    void LayerPanelHidden() override { ++hidden; }
-    void ReloadViewRasters() override { ++reloads; }
-};
-
 class LayerPanel : public BridgeFixture {
 protected:
-    PanelHost host;
+    RecordingHost host;
     std::unique_ptr<frmLayer> panel;
     void SetUp() override {
         BridgeFixture::SetUp();
@@ -92,7 +72,7 @@ TEST_F(LayerPanel, ClicksSwitchNodesAndTheMap) {
     // A click on a leaf only updates the add-figure button; a double click switches it.
     ASSERT_TRUE(ui::driver::clickNode(*panel->xTreeView, "Feature.道路.国道"));
     EXPECT_FALSE(entry(a).Draw);
-    EXPECT_EQ(host.button, "add2");
+    EXPECT_EQ(host.buttonPicture, "add2");
     panel->xTreeView_DblClick();
     EXPECT_TRUE(entry(a).Draw);
     EXPECT_EQ(panel->tree().Find("Feature.道路")->picture, "lampGray");

@@ -10,28 +10,11 @@ namespace T = dorn::modLayerTree;
 
 namespace {
 
-struct Host : T::TreeHost {
-    IKelvra4* map = nullptr;
-    std::int32_t runMode = 0;
-    std::vector<std::int32_t> runModes;
-    std::string buttonPicture;
-    bool buttonEnabled = true;
-    int rasterRefreshes = 0;
-    IKelvra4& Map() override { return *map; }
-    std::int32_t CurrentRunMode() const override { return runMode; }
-    void SetRunMode(std::int32_t mode) override { runModes.push_back(mode); }
-    void SetAddFigureButton(const std::string& picture, bool enabled) override {
-        if (!picture.empty()) buttonPicture = picture;
-        buttonEnabled = enabled;
-    }
-    void RefreshRasterVisibility() override { ++rasterRefreshes; }
-};
-
 class LayerTreeTest : public BridgeFixture {
 protected:
     T::LayerTree tree;
     std::vector<T::LegendItem> legend;
-    Host host;
+    RecordingHost host;
     std::vector<bool> drawBefore;
 
     void SetUp() override {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <latch>
+#include <thread>
+#include <vector>
+
 #include "common/ini/ini_file.h"
 #include "common/text/cp932.h"
 #include "tests/support/test_paths.h"
@@ -181,4 +186,42 @@ TEST(IniRead, ChangesMadeBehindTheReaderAreSeen) {
     writeFile(p, "[A]\r\nk=3\r\n");
     ASSERT_TRUE(ini::writePrivateProfileString("A", "j", "4", p));
     EXPECT_EQ(readFile(p), "[A]\r\nk=3\r\nj=4\r\n");
+}
+
+// Threads of one process writing their own keys to one file, new or already there: every
+// write lands and each thread reads back its own last value.
+void writeFromThreads(const std::filesystem::path& p, int threadCount, int writes) {
+    std::atomic<int> wrongReads{0}, failedWrites{0};
+    std::latch start(threadCount);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t)
+        threads.emplace_back([&, t] {
+            const std::string key = "T" + std::to_string(t);
+            start.arrive_and_wait();
+            for (int i = 0; i < writes; ++i) {
+                const std::string value = std::to_string(i);
+                if (!ini::writePrivateProfileString("Run", key, value, p)) ++failedWrites;
+                if (read(p, "Run", key) != value) ++wrongReads;
+            }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(failedWrites, 0);
+    EXPECT_EQ(wrongReads, 0);
+    const auto file = ini::IniFile::load(p);
+    for (int t = 0; t < threadCount; ++t)
+        EXPECT_EQ(file.get("Run", "T" + std::to_string(t)), std::to_string(writes - 1)) << t;
+}
+
+TEST(IniWrite, ThreadsWritingOneFileLoseNoKey) {
+    TempDir dir;
+    // The first writes race to create the file.
+    for (int trial = 0; trial < 40; ++trial) {
+        SCOPED_TRACE(trial);
+        writeFromThreads(dir / ("new" + std::to_string(trial) + ".ini"), 4, 1);
+    }
+    writeFromThreads(dir / "new.ini", 4, 1000);
+    const auto existing = dir / "existing.ini";
+    writeFile(existing, "[Keep]\r\nold=1\r\n[Run]\r\nT0=start\r\n");
+    writeFromThreads(existing, 4, 1000);
+    EXPECT_EQ(ini::IniFile::load(existing).get("Keep", "old"), "1");
 }

@@ -100,3 +100,53 @@ TEST(Cp932, CutsNeverSplitADoubleByteCharacter) {
         EXPECT_EQ(cp932ToUtf8(cutCp932(raw, c.max)), c.expected) << c.utf8 << " " << c.max;
     }
 }
+
+TEST(Cp932Kept, EveryByteSequenceComesBackAsItWas) {
+    // Every single byte, every lead byte with every second byte, and a lead byte at the end.
+    std::vector<std::string> inputs;
+    for (int b = 1; b < 256; ++b) inputs.push_back(std::string(1, static_cast<char>(b)));
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (!isCp932LeadByte(static_cast<unsigned char>(lead))) continue;
+        std::string row;
+        for (int t = 1; t < 256; ++t) row += {static_cast<char>(lead), static_cast<char>(t)};
+        inputs.push_back(row);
+        inputs.push_back("x" + std::string(1, static_cast<char>(lead)));
+    }
+    for (const std::string& raw : inputs) {
+        const std::string k = cp932ToUtf8Kept(raw);
+        const auto back = utf8ToCp932(k);
+        ASSERT_TRUE(back) << testing::PrintToString(raw);
+        EXPECT_EQ(*back, raw);
+        EXPECT_EQ(cp932ByteLength(k), raw.size());
+    }
+}
+
+TEST(Cp932Kept, DuplicatesStayApartAndShowAsTheirCharacters) {
+    const struct {
+        const char* what;
+        std::string raw;
+        const char* shown;
+        bool plain;  // kept as ordinary UTF-8
+    } cases[] = {
+        {"JIS row 2", "\x81\xE0", "≒", true},
+        {"NEC row 13 duplicate", "\x87\x90", "≒", false},
+        {"IBM extension", "\xFA\x40", "ⅰ", true},
+        {"NEC-selected IBM duplicate", "\xEE\xEF", "ⅰ", false},
+        {"NEC-selected IBM kanji", "\xED\x40", "纊", false},
+        {"NEC row 13 circled digit", "\x87\x40", "①", true},
+        {"a byte that means nothing", "\x80", "\xEF\xBF\xBD", false},
+        {"lead byte at the end", "a\x81", "a\xEF\xBF\xBD", false},
+        {"ASCII", "abc", "abc", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string k = cp932ToUtf8Kept(c.raw);
+        EXPECT_EQ(keptToDisplay(k), c.shown);
+        EXPECT_EQ(k == c.shown, c.plain);
+    }
+    EXPECT_NE(cp932ToUtf8Kept("\x87\x90"), cp932ToUtf8Kept("\x81\xE0"));
+    // A cut counts a kept byte or pair as the bytes it stands for.
+    const std::string k = cp932ToUtf8Kept("ab\x87\x90\x80");
+    EXPECT_EQ(cutUtf8ToCp932Bytes(k, 4), cp932ToUtf8Kept("ab\x87\x90"));
+    EXPECT_EQ(cutUtf8ToCp932Bytes(k, 3), "ab");
+}

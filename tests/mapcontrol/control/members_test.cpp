@@ -7,7 +7,9 @@
 #include <set>
 #include <sstream>
 
+#include "common/text/cp932.h"
 #include "common/ui/messagebox.h"
+#include "mapcontrol/files/file_set.h"
 #include "tests/mapcontrol/control/control_fixture.h"
 #include "tests/support/test_paths.h"
 
@@ -314,6 +316,38 @@ TEST(TextArguments, OverLongCodesAndPathsAreRefusedNeverCut) {
     c->KvrInitRast(1);
     EXPECT_FALSE(c->KvrLoadRast(0, path2048));
     EXPECT_TRUE(boxes.boxes().empty());  // refused before any component is made
+}
+
+TEST(TextArguments, TextOfAFileCrossesToTheHostAsUnicode) {
+    // A set whose code and path hold NEC and IBM duplicates, as another program may write it.
+    dorn::test::TempDir dir;
+    const std::string name = (dir / "dup.Kvb").string();
+    {
+        CMapDataStore s;
+        s.Init();
+        const std::string nec = text::cp932ToUtf8Kept("\x87\x90");  // the duplicate of 81 E0
+        ASSERT_TRUE(s.MakeLayer(nec, LTypePoint));
+        ASSERT_TRUE(s.AllocGroup(nec, 1, LTypePoint, text::cp932ToUtf8Kept("/map/\xEE\xEF.arc"), 1, 0, 0));
+        ASSERT_TRUE(s.AddDatum(nec, 1, 5, 0));
+        ASSERT_TRUE(s.AddDatumPoint(nec, 1, 5, 1, 1, 0));
+        ASSERT_TRUE(files::WriteDataFileSet(s, name, ""));
+    }
+    auto c = makeControl();
+    c->KvrInit();
+    ASSERT_TRUE(c->KvrGetGFileB(name));
+    const std::string kept = c->store().layer(0).code;
+    ASSERT_TRUE(c->store().SetLayerActive(kept, 1));
+    c->store().groupMutable(c->store().FindGroupSlot(kept, 1)).inView = 1;  // as a drawing pass leaves it
+    ASSERT_TRUE(c->store().SetActiveDatum(kept, 1, 5));
+    std::vector<std::string> codes(1);
+    std::vector<std::int32_t> grps(1), ids(1);
+    ASSERT_TRUE(c->KvrGetActDat(codes, grps, ids));
+    EXPECT_EQ(codes[0], "≒");
+    EXPECT_EQ(ids[0], 5);
+    // The store still writes the bytes it read.
+    ASSERT_TRUE(c->KvrPutGFileB((dir / "again.Kvb").string(), ""));
+    EXPECT_EQ(dorn::test::readFile(dir / "again.Kvb"), dorn::test::readFile(dir / "dup.Kvb"));
+    EXPECT_EQ(dorn::test::readFile(dir / "again.Kvm"), dorn::test::readFile(dir / "dup.Kvm"));
 }
 
 TEST(LayerMembers, OlderNamesKeepTheirOwnQuirks) {

@@ -87,19 +87,27 @@ TEST(CorruptBinaryBody, RefusedWithTheRecordsBeforeKept) {
     }
 }
 
-TEST(CorruptBinaryBody, MeshThatIsNoFullGridIsRefused) {
+TEST(CorruptBinaryBody, MeshThatIsNoFullGridIsLeftOutAlone) {
     std::string b = sample().body;
-    // The mesh record follows ROAD/12: header, 2 points, label block and its text.
-    const std::size_t mesh = kRoad12 + 86 + 48 + 115 + std::string("国道,一号").size() / 3 * 2 + 1;
-    // Find it by its code rather than trusting the arithmetic above.
     const std::size_t at = b.find(std::string("MESH\0", 5), kRoad12);
     ASSERT_NE(at, std::string::npos);
-    (void)mesh;
     putI32(b, at + 86 + 6 * 24, 3);  // hcnt 3 x vcnt 3 != 6 points
+    {
+        CMapDataStore s;
+        sample().prime(s);
+        EXPECT_FALSE(ParseBinaryBody(s, b, "1.10"));
+        EXPECT_EQ(storedData(s), 4) << "the records after the mesh are read";
+        EXPECT_EQ(s.FindIndexEntry("MESH", 2), -1);
+        EXPECT_NE(s.findDatum("NAME", 1, 7), nullptr);
+    }
+    // The same through the index, as a filtered read takes it.
+    FileSetIndex index;
+    ASSERT_TRUE(ParseIndexFile(sample().index, index));
+    const std::vector<std::uint8_t> all(index.data.size(), 1);
     CMapDataStore s;
     sample().prime(s);
-    EXPECT_FALSE(ParseBinaryBody(s, b, "1.10"));
-    EXPECT_EQ(storedData(s), 2);
+    EXPECT_FALSE(ParseBinaryBodySelected(s, b, "1.10", all, index));
+    EXPECT_EQ(storedData(s), 4);
 }
 
 TEST(CorruptIndex, CountsAndRangesAreChecked) {
@@ -173,8 +181,10 @@ TEST(CorruptTextBody, DamageEndsTheReadWithFalse) {
         {"a field missing in DH", head + "DH,NAME,1,1,5,5,5,5,1,0,0,0\r\nP,5,5,0\r\n", false, 0},
         {"P line with two numbers", head + "DH,NAME,1,1,5,5,5,5,1,0,0,0,0\r\nP,5,5\r\n", false, 0},
         {"a line that starts no record", head + rec1 + "dh,NAME,1,2,0,0,0,0,0,0,0,0,0\r\n" + rec1, false, 1},
-        {"mesh that is no full grid", head + "DH,MESH,2,1,0,0,0,0,1,0,1,0,0\r\nP,0,0,0\r\nMH,2,2,0\r\nM1,1\r\nM2,5\r\n",
-         false, 0},
+        {"mesh that is no full grid, and a record after it",
+         head + "DH,MESH,2,1,0,0,0,0,1,0,1,1,0\r\nP,0,0,0\r\nMH,2,2,0\r\nM1,1\r\nM2,5\r\n"
+                "SH,1,2,3,10,0,0,4,0,0,0,0,0\r\nFN,\r\nS,label\r\n" + rec1,
+         false, 1},
         {"label lines missing", head + "DH,NAME,1,1,5,5,5,5,1,0,0,1,0\r\nP,5,5,0\r\nSH,1,2,3,10,0,0,4,0,0,0,0,0\r\n",
          false, 0},
         {"a label far longer than a kilobyte",

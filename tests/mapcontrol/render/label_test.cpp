@@ -3,6 +3,8 @@
 
 #include "render_fixture.h"
 
+#include "common/text/cp932.h"
+
 #include <gtest/gtest.h>
 
 namespace dorn::mapcontrol::test {
@@ -267,22 +269,48 @@ QSize inkBox(const QImage& img) {
     return r < 0 ? QSize() : QSize(r - l + 1, b - t + 1);
 }
 
+// One 20-point label anchored at its centre on the baseline at (100, 75).
+QImage oneLabel(const std::string& font, const std::string& text) {
+    Scene s;
+    s.layer("T", LTypeText, 1);
+    LabelStyle st = style(4);
+    st.fontName = font;
+    st.size = 20;
+    label(s, "T", 100, 75, text, st);
+    return s.draw();
+}
+
 TEST(TextLayer, VerticalFontsStandDoubleByteCharactersUpright) {
     // "一" is a level stroke; in a vertical font it turns to stand across the baseline.
-    auto box = [](const std::string& font, const std::string& text) {
-        Scene s;
-        s.layer("T", LTypeText, 1);
-        LabelStyle st = style(4);
-        st.fontName = font;
-        st.size = 20;
-        label(s, "T", 100, 75, text, st);
-        return inkBox(s.draw());
-    };
+    auto box = [](const std::string& font, const std::string& text) { return inkBox(oneLabel(font, text)); };
     const QSize level = box("ＭＳ 明朝", "一"), upright = box("@ＭＳ 明朝", "一");
     EXPECT_GT(level.width(), 3 * level.height());
     EXPECT_GT(upright.height(), 3 * upright.width());
     // Half-width characters lie along the baseline as they are.
     EXPECT_EQ(box("@ＭＳ 明朝", "--"), box("ＭＳ 明朝", "--"));
+}
+
+TEST(TextLayer, DuplicateCodesFromAFileDrawTheirCharacters) {
+    // Labels as a file gives them: the NEC and IBM duplicates draw the glyphs of the
+    // characters they stand for, a byte that means nothing draws as U+FFFD.
+    auto draw = [](const std::string& text) { return oneLabel("ＭＳ 明朝", text); };
+    const struct {
+        const char* what;
+        std::string raw;
+        const char* same;
+    } cases[] = {
+        {"NEC-selected IBM small roman one", "\xEE\xEF", "ⅰ"},
+        {"NEC row 13 approximately equal", "\x87\x90", "≒"},
+        {"NEC-selected IBM kanji", "\xED\x40", "纊"},
+        {"undecodable byte", "\x80", "\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QImage got = draw(text::cp932ToUtf8Kept(c.raw));
+        EXPECT_EQ(got, draw(c.same));
+        EXPECT_NE(got, draw("")) << "something is drawn";
+    }
+    EXPECT_NE(draw("ⅰ"), draw("≒"));
 }
 
 TEST(TextLayer, LabelHeightFollowsTheTargetsResolution) {

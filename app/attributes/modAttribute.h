@@ -1,0 +1,56 @@
+#pragma once
+// Rows of the per-layer attribute tables A_<layer code>: adding them (by column order or by
+// field name), showing one layer's table in a grid and writing a grid as CSV.
+//
+// A_<code> holds [Group] and [DatID], then the layer's text fields in creation order.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dorn::dao {
+class Database;
+}
+namespace dorn::ui {
+class Grid;
+}
+
+namespace dorn::modAttribute {
+
+// The cleaning every value written by the import and tool paths gets: LF, CR, single
+// quotes and NUL removed, "・" replaced by "_".
+void CleanAttributeValue(std::string& value);
+
+// Adds one row: group, data id, then values[k] into the (k + 1)-th text field. The values
+// are cleaned in place. An empty list adds a row with the two keys only; any other list
+// must fill every text field. Database errors (a missing table, a count that does not
+// match) reach the caller as dao::Error.
+void InsertAttributeRow(dao::Database& db, std::string_view code, std::int32_t group, std::int32_t datId,
+                        std::vector<std::string>& values);
+
+// Adds one row whose values[k] goes into the field named names[k]; a field named twice
+// collects its values joined by ",". Fields no name reaches stay Null. Values are cleaned
+// in place; names must be fields of the table (dao::Error 3265 otherwise).
+void AddAttributeRowByName(dao::Database& db, std::string_view code, std::int32_t group, std::int32_t datId,
+                           std::vector<std::string>& values, const std::vector<std::string>& names);
+
+// Fills the grid with the rows of A_<code> of the layer Layers[index], ordered by
+// [Group], [DatID]: hidden columns 1-3 hold code, group and data id, the fields follow
+// from column 4 with their names in row 0. With the selection filter on, only features of
+// SelectionLayerList are listed. Null shows as "0"; cells beginning "http://" are blue and
+// underlined; all cells are locked; a value column of numbers and empty cells gets the
+// integer cell type (the stored text shown unchanged); columns are at least 12 wide.
+// A non-numeric index text, or one above the last layer, leaves the grid untouched; other
+// failures show the error box and keep what was filled.
+void FillAttributeGrid(dao::Database& db, std::string_view layerIndexText, ui::Grid& grid);
+
+// Writes the first line, then every row of the grid from the header row 0, all columns
+// (hidden ones too) joined by commas, as CP932 text with CR LF line ends. A field holding a
+// comma, a double quote, CR or LF is quoted (quotes doubled); all else is written as it
+// is. The file is written whole or not at all: a path that cannot be written, or text
+// without a CP932 form, throws std::runtime_error. Returns true after writing.
+bool WriteGridCsv(const std::filesystem::path& path, ui::Grid& grid, std::string_view firstLine);
+
+}  // namespace dorn::modAttribute

@@ -1,0 +1,28 @@
+// Dorn: the main program.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+
+#include "app/mainwindow/frmMain.h"
+#include "app/startup/modMain.h"
+#include "common/ui/fonts.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Dorn");
+    dorn::ui::installFontSubstitutions();
+
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+
+    std::unique_ptr<dorn::mainwindow::frmMain> window;
+    const auto result = dorn::modMain::Main(dorn::modMain::JoinCommandLine(arguments), [&] {
+        window = std::make_unique<dorn::mainwindow::frmMain>();
+        window->Load();
+        window->show();
+    });
+    if (result != dorn::modMain::StartResult::Started) return 0;
+    return QApplication::exec();
+}

@@ -1,0 +1,196 @@
+#pragma once
+// frmMain: the main window. The map control kvCtrl on the canvas, the band strip with the
+// five toolbars, the menu bar, the status bar; start-up of the window and of the map
+// control, the band layout kept in dornsys.ini, the layout on resize and the keyboard.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include "app/startup/project_window.h"
+#include "common/com/dispatch.h"
+#include "mapcontrol/view/control/ikelvra4.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+
+namespace dorn::mapcontrol {
+class CKelvra4Ctrl;
+}
+
+namespace dorn::mainwindow {
+
+class CoolBar;
+
+// The magnifier lens window, as the main window drives it.
+class LensWindow {
+public:
+    virtual ~LensWindow() = default;
+    virtual void showOwnedBy(QWidget* owner) = 0;
+    virtual void SetLens(float x, float y) = 0;
+    virtual void unload() = 0;
+};
+
+// Geometry of the main window in twips, as ArrangeMainWindow computes it.
+struct MainLayoutInput {
+    int outerWidth = 0, outerHeight = 0;    // with border and caption
+    int clientWidth = 0, clientHeight = 0;  // inside
+    int stripHeight = 0, statusHeight = 0;
+    int canvasLeft = 0;
+    int verWidth = 0, testWidth = 0;
+};
+struct MainLayout {
+    int outerWidth = 0, outerHeight = 0;  // at least the minimum
+    int stripWidth = 0;
+    int canvasLeft = 0, canvasTop = 0, canvasWidth = 0, canvasHeight = 0;
+    int controlWidth = 0, controlHeight = 0;
+    int verLeft = 0, testLeft = 0;
+};
+inline constexpr int kMinOuterWidth = 10950;
+inline constexpr int kMinOuterHeight = 8895;
+MainLayout ComputeMainLayout(const MainLayoutInput& in);
+
+// The Windows virtual-key code of a key press (keypad keys only with Num Lock on).
+int VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);
+
+class frmMain : public QMainWindow, public ProjectWindow {
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // The Load event.
+    void Load();
+    void InitMainWindow();
+    void InitMapControl();
+    void SetLineType();
+    void LoadCoolBarLayout();
+    void SaveCoolBarLayout();
+    void ArrangeMainWindow();
+
+    // The key-down handler, by virtual-key code.
+    void OnKeyDown(int keyCode);
+    void ToggleLens();
+    void RectZoomIn();
+    void RectZoomOut();
+
+    // Run modes: the mode's menu item, its button, the control's interaction, the status text.
+    void SetRunMode(std::int16_t mode);
+    QAction* GetMenuItem(std::int16_t mode) const;
+    // By key (exact) over the five toolbars in order, or with an empty key the mode's button.
+    QAction* GetToolBarItem(const std::string& key, std::int16_t mode) const;
+
+    // View > toolbar switch i; View > transparent raster display.
+    void ToggleToolBar(int i);
+    void ToggleRasterMode();
+    // A choice of the scale drop-down, by its key ("scale_x2500").
+    void ChooseScale(const std::string& key);
+    // The scale dialog (modal) and what its answer does to the map.
+    void ShowScaleDialog();
+    // The About box (modal): the Help menu and a click on the version picture.
+    void ShowAbout();
+
+    // ---- what the project file reads from and writes into the window ----
+    void setCaption(const std::string& caption) override;
+    std::int16_t scaleBarMode() const override;
+    void setScaleBarMode(std::int16_t mode) override;
+    double zoom() const override;
+    void setZoom(double zoom) override;
+    bool scaleFlag() const override { return scaleFlag_; }
+    void setScaleFlag(bool on) override { scaleFlag_ = on; }
+    bool xyCurFlag() const override { return xyCurFlag_; }
+    void setXYCurFlag(bool on) override { xyCurFlag_ = on; }
+    void showWindow() override;
+    void processEvents() override;
+    void jumpTo(double x, double y) override;
+    std::pair<double, double> viewCentre() const override;
+    void setZoomText(const std::string& text) override;
+    void setProjectIcon(const std::string& path) override;
+
+    // ---- members of the window ----
+    bool StartupOpenPending = false;
+    bool RasterTransparent = false;
+    com::ComPtr<com::IDispatch> kvrAddr;  // the address-search object; empty when missing
+    std::int16_t CurrentRunMode = 0;
+    std::int16_t BaseRunMode = 0;
+    std::int16_t PauseKeyCount = 0;
+
+    mapcontrol::IKelvra4* kvCtrl() const { return kvCtrl_.get(); }
+    mapcontrol::CKelvra4Ctrl* control() const { return control_.get(); }
+    CoolBar* cBar() const { return cBar_; }
+    QWidget* picCanvas() const { return picCanvas_; }
+    QStatusBar* statBar() const { return statBar_; }
+    QLabel* statusPanel(int i) const;  // 1-based
+    QLabel* picVer() const { return picVer_; }
+    QLineEdit* txtTest() const { return txtTest_; }
+    QToolBar* tbMain(int i) const { return tbMain_.at(static_cast<std::size_t>(i)); }
+    // A menu item by its name ("mnuFileNew", "mnuViewToolBarOnOff(2)"); null when none.
+    QAction* menuItem(const std::string& name) const;
+    QMenu* menu(const std::string& name) const;
+    // The scale drop-down entries of the button "Scale".
+    QMenu* scaleMenu() const { return scaleMenu_; }
+    // The lens window comes from the attribute pane's code; without one the lens commands
+    // stay disabled.
+    void setLensWindow(LensWindow* lens);
+    // The key of the node selected in the layer panel's tree ("Feature." and a layer's full
+    // name), empty when none; the add mode draws into that layer.
+    void setSelectedTreeKey(std::function<std::string()> key) { selectedTreeKey_ = std::move(key); }
+    // The client area in twips (1,440 an inch).
+    double twipsPerPixelX() const;
+    double twipsPerPixelY() const;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void buildMenus();
+    void buildToolBars();
+    void buildClient();
+    QAction* addItem(QMenu* menu, const std::string& name, const QString& caption, const QKeySequence& key = {},
+                     const QString& shownKey = {});
+    QAction* addButton(int bar, const std::string& key, const QString& tooltip, const QString& description = {});
+    void enableWired();
+    void onStripButton(int button, int x, int y);
+    int toPixelsX(double twips) const;
+    int toPixelsY(double twips) const;
+    std::string sysIniPath() const;
+
+    com::ComPtr<mapcontrol::CKelvra4Ctrl> control_;
+    com::ComPtr<mapcontrol::IKelvra4> kvCtrl_;
+    QWidget* client_ = nullptr;
+    CoolBar* cBar_ = nullptr;
+    QWidget* picCanvas_ = nullptr;
+    QStatusBar* statBar_ = nullptr;
+    std::vector<QLabel*> panels_;
+    QLabel* picVer_ = nullptr;
+    QLineEdit* txtTest_ = nullptr;
+    std::vector<QToolBar*> tbMain_;
+    std::map<std::string, QAction*> items_;
+    std::map<std::string, QMenu*> menus_;
+    QMenu* scaleMenu_ = nullptr;
+    QToolButton* scaleButton_ = nullptr;
+    LensWindow* lens_ = nullptr;
+    std::function<std::string()> selectedTreeKey_;
+    bool scaleFlag_ = false;
+    bool xyCurFlag_ = false;
+    bool arranging_ = false;
+    // The key press last handled and the widget it was last seen at: Qt hands a press on
+    // from the focus widget to its parents, and each hand-on passes the filter again.
+    const QEvent* lastKeyEvent_ = nullptr;
+    QPointer<QObject> lastKeyReceiver_;
+};
+
+}  // namespace dorn::mainwindow

@@ -1,0 +1,16 @@
+#pragma once
+// The data kind of a bare path: what the start-up accepts on its command line and what a
+// dropped file or folder is imported as.
+
+#include <string>
+
+namespace dorn::modImport {
+
+// The import format code of the file or folder, "kvp" for a project file, or empty when
+// the path names nothing that exists or nothing the program reads. The path is cleaned in
+// place: double quotes removed, a path beginning with "." made absolute against the
+// program folder. A path holding "," is a list of text-set folders and is not looked up.
+// "\" and "/" both separate folders. Raises vb::Error when an XML file cannot be read.
+std::string DetectFormat(std::string& path);
+
+}  // namespace dorn::modImport

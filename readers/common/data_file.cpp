@@ -1,0 +1,84 @@
+#include "readers/common/data_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dorn::readers {
+
+namespace {
+
+std::atomic<void (*)(std::size_t)> chunkHook{nullptr};
+
+void setError(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+}
+
+}  // namespace
+
+void setDataFileChunkHook(void (*hook)(std::size_t)) { chunkHook = hook; }
+
+int openDataFile(const std::filesystem::path& path, std::string* error) {
+    // Non-blocking, so that opening a FIFO with no writer returns at once.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        setError(error, "cannot open " + path.string() + ": " + std::strerror(errno));
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        setError(error, path.string() + " is not a regular file");
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+std::optional<std::string> readDataFile(int fd, std::string* error) {
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        setError(error, "not a regular file");
+        return std::nullopt;
+    }
+    constexpr std::size_t kChunk = std::size_t(1) << 20;
+    const auto size = static_cast<std::size_t>(st.st_size);
+    std::string bytes;
+    try {
+        bytes.resize(size);
+    } catch (const std::bad_alloc&) {
+        setError(error, "the file is too large to read");
+        return std::nullopt;
+    }
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, std::min(kChunk, size - done), static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            setError(error, std::string("the file cannot be read: ") + std::strerror(errno));
+            return std::nullopt;
+        }
+        if (n == 0) {
+            setError(error, "the file was cut short while it was read");
+            return std::nullopt;
+        }
+        done += static_cast<std::size_t>(n);
+        if (auto hook = chunkHook.load()) hook(done);
+    }
+    return bytes;
+}
+
+std::optional<std::string> loadDataFile(const std::filesystem::path& path, std::string* error) {
+    const int fd = openDataFile(path, error);
+    if (fd < 0) return std::nullopt;
+    auto bytes = readDataFile(fd, error);
+    ::close(fd);
+    return bytes;
+}
+
+}  // namespace dorn::readers
