@@ -62,6 +62,17 @@ struct WaitCursor {
     bool on_ = true;
 };
 
+// Headers and widths of a grid's columns, and its starting row count.
+void setColumns(ui::Grid& grid, std::initializer_list<std::pair<const char*, double>> columns, int rows) {
+    grid.setMaxCols(static_cast<int>(columns.size()));
+    grid.setMaxRows(rows);
+    int col = 1;
+    for (const auto& [header, width] : columns) {
+        grid.setText(col, 0, QString::fromUtf8(header));
+        grid.setColWidth(col++, width);
+    }
+}
+
 // A step whose error is shown before the routine goes on with the next.
 template <class F>
 void step(F&& f) {
@@ -192,14 +203,9 @@ frmLayerSubLayer::frmLayerSubLayer(mapcontrol::IKelvra4& map, std::function<void
     lblData = new QLabel(QStringLiteral("作成するデータ"), page0);
     g0->addWidget(lblData, 2, 0, 1, 4);
     ssAtr = new ui::Grid(page0);
-    ssAtr->setMaxCols(2);
-    ssAtr->setMaxRows(0);
+    setColumns(*ssAtr, {{"色", 4}, {"データ", 30}}, 0);
     ssAtr->setSelectMode(ui::Grid::SelectMode::MultiRow);
     ssAtr->setStaticText(ui::CellRange(-1, -1, -1, -1));
-    ssAtr->setColWidth(1, 4);
-    ssAtr->setColWidth(2, 30);
-    ssAtr->setText(1, 0, QStringLiteral("色"));
-    ssAtr->setText(2, 0, QStringLiteral("データ"));
     g0->addWidget(ssAtr, 3, 0, 1, 4);
     cmdAll = new QPushButton(QStringLiteral("全選択"), page0);
     cmdNone = new QPushButton(QStringLiteral("全解除"), page0);
@@ -221,15 +227,8 @@ frmLayerSubLayer::frmLayerSubLayer(mapcontrol::IKelvra4& map, std::function<void
     g1->addWidget(optTable[0], 0, 2);
     g1->addWidget(optTable[1], 0, 3);
     ssList = new ui::Grid(page1);
-    ssList->setMaxCols(3);
-    ssList->setMaxRows(1);
+    setColumns(*ssList, {{"名前", 14}, {"色", 4}, {"条件", 30}}, 1);
     ssList->setStaticText(ui::CellRange(-1, -1, -1, -1));
-    ssList->setText(1, 0, QStringLiteral("名前"));
-    ssList->setText(2, 0, QStringLiteral("色"));
-    ssList->setText(3, 0, QStringLiteral("条件"));
-    ssList->setColWidth(1, 14);
-    ssList->setColWidth(2, 4);
-    ssList->setColWidth(3, 30);
     g1->addWidget(ssList, 1, 0, 1, 4);
     cmdcDelRow = new QPushButton(QStringLiteral("選択した設定を削除(&N)"), page1);
     g1->addWidget(cmdcDelRow, 2, 3);
@@ -303,14 +302,7 @@ frmLayerSubLayer::frmLayerSubLayer(mapcontrol::IKelvra4& map, std::function<void
     gb->addWidget(lblFont, 3, 0, 1, 3);
     g5->addWidget(frabmp, 5, 0, 1, 4);
     sscFind = new ui::Grid(Frame5);
-    sscFind->setMaxCols(3);
-    sscFind->setMaxRows(1);
-    sscFind->setText(1, 0, QStringLiteral("集計対象"));
-    sscFind->setText(2, 0, QStringLiteral("条件"));
-    sscFind->setText(3, 0, QStringLiteral("データ"));
-    sscFind->setColWidth(1, 14);
-    sscFind->setColWidth(2, 6);
-    sscFind->setColWidth(3, 16);
+    setColumns(*sscFind, {{"集計対象", 14}, {"条件", 6}, {"データ", 16}}, 1);
     g5->addWidget(sscFind, 6, 0, 1, 4);
     cmdcDel = new QPushButton(QStringLiteral("条件を一行削除(&D)"), Frame5);
     g5->addWidget(cmdcDel, 7, 3);
