@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/layers/tree/frmLayer.h"
 #include "app/mainwindow/coolbar.h"
 #include "app/mainwindow/measures/frmScale.h"
 #include "app/mainwindow/measures/modScale.h"
@@ -266,6 +267,70 @@ QAction* frmMain::addItem(QMenu* menu, const std::string& name, const QString& c
     if (!key.isEmpty()) a->setShortcut(key);
     items_[name] = a;
     return a;
+}
+
+// The main window as the layer panel sees it.
+class MainLayerHost : public LayerPanelHost {
+public:
+    explicit MainLayerHost(frmMain& main) : main_(main) {}
+    mapcontrol::IKelvra4& Map() override { return *main_.kvCtrl(); }
+    std::int32_t CurrentRunMode() const override { return main_.CurrentRunMode; }
+    void SetRunMode(std::int32_t mode) override { main_.SetRunMode(static_cast<std::int16_t>(mode)); }
+    void SetAddFigureButton(const std::string& picture, bool enabled) override {
+        QAction* add = main_.GetToolBarItem("vadd", 0);
+        if (!add) return;
+        // The picture tells which kind of figure the button adds.
+        if (!picture.empty()) add->setProperty("picture", QString::fromStdString(picture));
+        add->setEnabled(enabled);
+        if (main_.cBar()) main_.cBar()->update();
+    }
+    // Raster slots are shown by view once projects load rasters; until a raster node
+    // exists nothing here is reached.
+    void RefreshRasterVisibility() override {
+        if (refreshRasters) refreshRasters();
+    }
+    QWidget* MainWindow() override { return &main_; }
+    int BandHeightTwips() const override {
+        return main_.cBar() ? int(std::lround(main_.cBar()->height() * main_.twipsPerPixelY())) : 0;
+    }
+    void LayerPanelHidden() override {
+        if (QAction* m = main_.menuItem("mnuViewlayer")) m->setChecked(false);
+        if (QAction* b = main_.GetToolBarItem("Layer", 0)) b->setChecked(false);
+    }
+    void ReloadViewRasters() override {
+        if (reloadRasters) reloadRasters();
+    }
+    std::function<void()> refreshRasters, reloadRasters;
+
+private:
+    frmMain& main_;
+};
+
+frmLayer& frmMain::LayerPanel() {
+    if (!layerPanel_) {
+        layerHost_ = std::make_unique<MainLayerHost>(*this);
+        layerPanel_ = new frmLayer(*layerHost_, this);
+        setSelectedTreeKey([this] { return layerPanel_->tree().selected; });
+    }
+    return *layerPanel_;
+}
+
+void frmMain::LayerPaneVisible() {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QAction* item = items_["mnuViewlayer"];
+    QAction* button = GetToolBarItem("Layer", 0);
+    if (item->isChecked()) {
+        LayerPanel().hide();
+        item->setChecked(false);
+        if (button) button->setChecked(false);
+    } else {
+        frmLayer& panel = LayerPanel();
+        if (panel.tree().Empty()) panel.SetNodeList();
+        panel.show();
+        item->setChecked(true);
+        if (button) button->setChecked(true);
+    }
+    QGuiApplication::restoreOverrideCursor();
 }
 
 QAction* frmMain::addButton(int bar, const std::string& key, const QString& tooltip, const QString& description) {
@@ -520,6 +585,8 @@ void frmMain::enableWired() {
     if (scaleButton_) scaleButton_->setPopupMode(QToolButton::MenuButtonPopup);
     wire(items_["mnuMapScale"], [this] { ShowScaleDialog(); });
     wire(items_["mnuHelpAbout"], [this] { ShowAbout(); });
+    wire(items_["mnuViewlayer"], [this] { LayerPaneVisible(); });
+    wire(GetToolBarItem("Layer", 0), [this] { LayerPaneVisible(); });
     picVer_->installEventFilter(this);
 }
 
@@ -590,6 +657,8 @@ void frmMain::Load() {
         kvrAddr.reset();
     }
     setWindowTitle(QString::fromStdString(modGlobal::MainTitle));
+    // The layer panel opens with the window.
+    LayerPaneVisible();
 }
 
 void frmMain::InitMainWindow() {
@@ -770,6 +839,7 @@ void frmMain::changeEvent(QEvent* e) {
 
 void frmMain::closeEvent(QCloseEvent* e) {
     SaveCoolBarLayout();
+    if (layerPanel_) layerPanel_->Unload();
     kvrAddr.reset();
     modDB::CloseDb(modGlobal::SystemDb);
     e->accept();

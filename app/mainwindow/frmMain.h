@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ class QToolButton;
 
 namespace dorn::mapcontrol {
 class CKelvra4Ctrl;
+}
+
+namespace dorn {
+class frmLayer;
 }
 
 namespace dorn::mainwindow {
@@ -99,6 +104,13 @@ public:
     void ShowScaleDialog();
     // The About box (modal): the Help menu and a click on the version picture.
     void ShowAbout();
+
+    // ---- the layer panel ----
+    // Made on first use; its close box only hides it.
+    frmLayer& LayerPanel();
+    // Shows the panel with its menu check and pressed button, or hides it.
+    void LayerPaneVisible();
+    bool LayerPanelLoaded() const { return layerPanel_ != nullptr; }
 
     // ---- what the project file reads from and writes into the window ----
     void setCaption(const std::string& caption) override;
@@ -184,6 +196,8 @@ private:
     QToolButton* scaleButton_ = nullptr;
     LensWindow* lens_ = nullptr;
     std::function<std::string()> selectedTreeKey_;
+    std::unique_ptr<class MainLayerHost> layerHost_;
+    frmLayer* layerPanel_ = nullptr;
     bool scaleFlag_ = false;
     bool xyCurFlag_ = false;
     bool arranging_ = false;

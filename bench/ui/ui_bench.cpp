@@ -2,6 +2,7 @@
 // switch, a two-key sort of those rows, and one page of scrolling.
 
 #include <QApplication>
+#include <cstdio>
 #include <QFile>
 #include <QScrollBar>
 #include <memory>
@@ -34,16 +35,23 @@ std::unique_ptr<Grid> shownGrid() {
     return g;
 }
 
-// Texts like an attribute table: ids, codes, names, numbers.
+// Texts like an attribute table read from the database: a code of 37 values, a number,
+// and names and numbers made from UTF-8 as the forms convert field values.
 void fill(Grid& g) {
+    QString codes[37];
+    for (int i = 0; i < 37; ++i) codes[i] = QStringLiteral("区分%1").arg(i);
     g.setRedraw(false);
     g.setMaxCols(kCols);
     g.setMaxRows(kRows);
     g.setInteger(CellRange::column(2));
+    char buf[64];
     for (int r = 1; r <= kRows; ++r) {
-        g.setText(1, r, QStringLiteral("区分%1").arg(r % 37));
+        g.setText(1, r, codes[r % 37]);
         g.setText(2, r, QString::number((r * 7919) % 100003));
-        for (int c = 3; c <= kCols; ++c) g.setText(c, r, QStringLiteral("値%1-%2").arg(r).arg(c));
+        for (int c = 3; c <= kCols; ++c) {
+            const int n = c % 2 ? std::snprintf(buf, sizeof buf, "値%d-%d", r, c) : std::snprintf(buf, sizeof buf, "%d.%02d", r * c, c);
+            g.setText(c, r, QString::fromUtf8(buf, n));
+        }
     }
     g.setRedraw(true);
 }

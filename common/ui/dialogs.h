@@ -35,6 +35,8 @@ struct FileDialogOptions {
     QString initialDir;
     QString fileName;      // preset name, may be empty
     bool overwritePrompt = false;  // save: ask before replacing a file
+    // The old read-only box and long-name flags have nothing to set: these dialogs have
+    // no read-only box and always take long names.
 };
 
 // The chosen path. No extension is added to a typed name.

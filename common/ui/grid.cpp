@@ -15,6 +15,7 @@
 
 #include "common/ui/fonts.h"
 #include "common/ui/grid_model.h"
+#include "common/ui/number_input.h"
 
 namespace dorn::ui {
 namespace {
@@ -22,27 +23,13 @@ namespace {
 constexpr int kTwipsPerPixel = 15;
 constexpr int kColumnPadding = 4;  // pixels around the text of a column
 constexpr double kDefaultColWidth = 8;
+constexpr double kRowHeaderWidth = 4;
 
-// Accepts numbers with at most `decimals` decimals; a value beyond the range on the side
-// that more typing cannot mend is refused outright.
 class FloatValidator : public QValidator {
 public:
     FloatValidator(int decimals, double min, double max, QObject* parent)
         : QValidator(parent), decimals_(decimals), min_(min), max_(max) {}
-    State validate(QString& input, int&) const override {
-        if (input.isEmpty()) return Acceptable;
-        static const QRegularExpression shape(QStringLiteral("^-?[0-9]*(\\.[0-9]*)?$"));
-        if (!shape.match(input).hasMatch()) return Invalid;
-        if (input.startsWith(QLatin1Char('-')) && min_ >= 0) return Invalid;
-        const int dot = input.indexOf('.');
-        if (dot >= 0 && input.size() - dot - 1 > decimals_) return Invalid;
-        bool ok = false;
-        const double v = input.toDouble(&ok);
-        if (!ok) return Intermediate;
-        if (v > max_ && v >= 0) return Invalid;
-        if (v < min_ && v < 0) return Invalid;
-        return v < min_ || v > max_ ? Intermediate : Acceptable;
-    }
+    State validate(QString& input, int&) const override { return validateNumberInput(input, decimals_, min_, max_); }
 
 private:
     int decimals_;
@@ -62,9 +49,13 @@ public:
             box->addItems(s.items);
             box->setFont(grid_->font());
             // A pick is the user's edit: commit at once, as a list cell has nothing to type.
-            QObject::connect(box, &QComboBox::activated, box, [this, box] {
-                emit const_cast<GridDelegate*>(this)->commitData(box);
-                emit const_cast<GridDelegate*>(this)->closeEditor(box);
+            // A handler of the pick may move the active cell, which closes this editor
+            // already; close it here only when it is still open.
+            const QPersistentModelIndex at(index);
+            QObject::connect(box, &QComboBox::activated, box, [this, box, at] {
+                auto* self = const_cast<GridDelegate*>(this);
+                emit self->commitData(box);
+                if (grid_->indexWidget(at) == box) emit self->closeEditor(box);
             });
             return box;
         }
@@ -82,7 +73,10 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         if (auto* box = qobject_cast<QComboBox*>(editor)) {
             box->setCurrentIndex(style(index).items.indexOf(index.data(Qt::EditRole).toString()));
-            if (box->isVisible()) QTimer::singleShot(0, box, &QComboBox::showPopup);
+            // The view shows the editor after this; open the list once it is on screen.
+            QTimer::singleShot(0, box, [box] {
+                if (box->isVisible()) box->showPopup();
+            });
             return;
         }
         if (auto* edit = qobject_cast<QLineEdit*>(editor)) edit->setText(index.data(Qt::EditRole).toString());
@@ -113,15 +107,44 @@ public:
             grid_->style()->drawControl(QStyle::CE_PushButton, &b, p, grid_);
             return;
         }
-        QStyledItemDelegate::paint(p, option, index);
+        // Plain cells are drawn directly: the style's item path lays out every cell's text
+        // with a text layout, several times the cost, and a page holds hundreds of cells.
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette& pal = option.palette;
+        p->save();
+        if (selected)
+            p->fillRect(option.rect, pal.brush(QPalette::Highlight));
+        else if (s.hasBack)
+            p->fillRect(option.rect, QColor::fromRgb(s.back));
+        QRect textRect = option.rect.adjusted(3, 0, -3, 0);
         if (s.kind == CellKind::ComboList && !s.locked) {
             QStyleOption arrow;
             const int w = std::min(option.rect.height(), 14);
             arrow.rect = QRect(option.rect.right() - w, option.rect.top(), w, option.rect.height());
-            arrow.palette = option.palette;
+            arrow.palette = pal;
             arrow.state = QStyle::State_Enabled;
             grid_->style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, p, grid_);
+            textRect.setRight(arrow.rect.left() - 1);
         }
+        const QString text = grid_->gridModel()->displayText(index.column() + 1, index.row() + 1);
+        if (!text.isEmpty()) {
+            p->setPen(selected ? pal.color(QPalette::HighlightedText)
+                               : s.hasFore ? QColor::fromRgb(s.fore) : pal.color(QPalette::Text));
+            QFont f = option.font;
+            if (s.underline) f.setUnderline(true);
+            p->setFont(f);
+            const auto align = index.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+            p->drawText(textRect, int(align) | Qt::TextSingleLine, text);
+        }
+        if (option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.rect = option.rect.adjusted(1, 1, -1, -1);
+            focus.palette = pal;
+            focus.state = option.state;
+            focus.backgroundColor = selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base);
+            grid_->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, p, grid_);
+        }
+        p->restore();
     }
 
 private:
@@ -138,13 +161,15 @@ Grid::Grid(QWidget* parent) : QTableView(parent), model_(new GridModel(this)) {
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setMinimumSectionSize(1);
-    widths_.assign(1, kDefaultColWidth);
+    widths_.assign(1, kRowHeaderWidth);
     setSelectMode(SelectMode::Block);
     applyColumnWidths();
-    connect(qApp, &QApplication::focusChanged, this, &Grid::onFocusChanged);
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, &Grid::onFocusChanged);
 }
 
-Grid::~Grid() = default;
+// The children (editors, headers) are destroyed after this body and move the focus as
+// they go: the half-destroyed grid must not hear of it.
+Grid::~Grid() { disconnect(focusWatch_); }
 
 int Grid::maxRows() const { return model_->rows(); }
 int Grid::maxCols() const { return model_->cols(); }
@@ -326,7 +351,8 @@ void Grid::setRedraw(bool on) {
                                                         std::clamp(savedCol_, 1, model_->cols()) - 1),
                                           QItemSelectionModel::NoUpdate);
     if (selectMode_ == SelectMode::MultiRow) {
-        for (int r : savedRows_) setRowSelected(r, true);
+        const std::vector<int> rows = std::move(savedRows_);
+        for (int r : rows) setRowSelected(r, true);
     } else if (keep.set) {
         block_ = keep;
         applyBlockToView();
@@ -341,11 +367,13 @@ void Grid::deleteCols(int col, int count) { model_->deleteCols(col, count); }
 
 int Grid::activeCol() const {
     const QModelIndex i = currentIndex();
-    return i.isValid() ? i.column() + 1 : (model_->bulk() ? savedCol_ : 1);
+    if (model_->bulk()) return savedCol_;  // the view catches up when drawing resumes
+    return i.isValid() ? i.column() + 1 : 1;
 }
 int Grid::activeRow() const {
     const QModelIndex i = currentIndex();
-    return i.isValid() ? i.row() + 1 : (model_->bulk() ? savedRow_ : 1);
+    if (model_->bulk()) return savedRow_;
+    return i.isValid() ? i.row() + 1 : 1;
 }
 
 void Grid::setActiveCell(int col, int row) {
@@ -403,7 +431,7 @@ void Grid::applyBlockToView() {
 }
 
 bool Grid::isBlockSelected() const {
-    if (selectMode_ == SelectMode::MultiRow) return selectionModel()->hasSelection();
+    if (selectMode_ == SelectMode::MultiRow) return model_->bulk() ? selectedRowCount() > 0 : selectionModel()->hasSelection();
     if (!block_.set) return false;
     const bool onlyActive = block_.col1 == block_.col2 && block_.row1 == block_.row2 &&
                             block_.col1 == activeCol() && block_.row1 == activeRow();
@@ -446,6 +474,7 @@ void Grid::setSelBlock(int col1, int row1, int col2, int row2) {
 
 void Grid::clearSelection() {
     block_.set = false;
+    if (model_->bulk()) savedRows_.clear();
     QTableView::clearSelection();
 }
 
@@ -456,17 +485,29 @@ bool Grid::isCellSelected(int col, int row) const {
 
 bool Grid::isRowSelected(int row) const {
     if (row < 1 || row > model_->rows()) return false;
+    if (model_->bulk() && selectMode_ == SelectMode::MultiRow)
+        return std::find(savedRows_.begin(), savedRows_.end(), row) != savedRows_.end();
     if (selectMode_ == SelectMode::Block) return isCellSelected(1, row) && block_.col1 <= 1 && block_.col2 >= model_->cols();
     return selectionModel()->isRowSelected(row - 1, QModelIndex());
 }
 
 void Grid::setRowSelected(int row, bool selected) {
     if (row < 1 || row > model_->rows() || model_->cols() == 0) return;
+    if (model_->bulk()) {  // kept until drawing resumes, as the view is being reset
+        std::erase(savedRows_, row);
+        if (selected) savedRows_.push_back(row);
+        return;
+    }
     selectionModel()->select(model_->index(row - 1, 0), (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
                                                              QItemSelectionModel::Rows);
 }
 
 void Grid::selectAllRows(bool selected) {
+    if (model_->bulk()) {
+        savedRows_.clear();
+        for (int r = 1; selected && r <= model_->rows(); ++r) savedRows_.push_back(r);
+        return;
+    }
     if (!selected || model_->rows() == 0 || model_->cols() == 0) {
         clearSelection();
         return;
@@ -480,6 +521,8 @@ int Grid::selectedRowCount() const {
         if (!isBlockSelected() || block_.col1 > 1 || block_.col2 < model_->cols()) return 0;
         return std::max(0, std::min(block_.row2, model_->rows()) - std::max(block_.row1, 1) + 1);
     }
+    if (model_->bulk())
+        return int(std::count_if(savedRows_.begin(), savedRows_.end(), [this](int r) { return r <= model_->rows(); }));
     return int(selectionModel()->selectedRows().size());
 }
 

@@ -7,6 +7,7 @@
 // range is taken, -1 for a column or a row means "every one" (CellRange).
 //
 // Writes from code never raise Change; only edits by the user (typing, a list pick) do.
+// Enabling, focus and sizing are QWidget's own (setEnabled, setFocus, layouts).
 
 #include <QColor>
 #include <QString>
@@ -30,7 +31,8 @@ enum class CellKind {
 
 enum class CellAlign { Default, Left, Center, Right };
 
-// A block of cells; -1 in a column or row field means every column or row.
+// A block of cells; -1 in a column or row field means every column or row. A format given
+// to a range whose rows are -1 also applies to the rows added later.
 struct CellRange {
     int col1, row1, col2, row2;
     CellRange(int col, int row) : col1(col), row1(row), col2(col), row2(row) {}
@@ -195,6 +197,7 @@ private:
     void userEdited(int col, int row, bool listPick);
 
     GridModel* model_;
+    QMetaObject::Connection focusWatch_;
     bool redraw_ = true;
     SelectMode selectMode_ = SelectMode::Block;
     std::vector<double> widths_;  // index 0 = row-header column

@@ -21,7 +21,7 @@ QString columnLetters(int col) {
 
 std::optional<double> numberOf(const QString& text) {
     bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
+    const double v = QStringView(text).trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(v)) return std::nullopt;
     return v;
 }
@@ -152,20 +152,38 @@ void GridModel::sortBlock(int col1, int row1, int col2, int row2, const std::vec
     c1 = std::max(c1, 1);
     r1 = std::max(r1, 1);
     if (c1 > c2 || r1 >= r2) return;
+    const int n = r2 - r1 + 1;
+    // Each key becomes one number per row: the value of a number cell, or the rank of the
+    // text among the column's texts, so the stable sort compares numbers only.
     struct Key {
-        int col;
         bool ascending;
-        std::vector<std::optional<double>> numbers;  // set for number cells only
+        std::vector<double> value;
+        std::vector<quint8> isText;  // numbers sort before texts and empty cells
     };
     std::vector<Key> ks;
-    const int n = r2 - r1 + 1;
+    std::vector<int> texts;
     for (const auto& k : keys) {
         if (k.col < c1 || k.col > c2) continue;
-        Key key{k.col, k.ascending, std::vector<std::optional<double>>(std::size_t(n))};
+        Key key{k.ascending, std::vector<double>(std::size_t(n)), std::vector<quint8>(std::size_t(n), 1)};
+        texts.clear();
         for (int i = 0; i < n; ++i) {
             const Cell& cell = cells_[r1 + i][k.col];
             const CellKind kind = styles_[cell.style].kind;
-            if (kind == CellKind::Integer || kind == CellKind::Float) key.numbers[i] = numberOf(cell.text);
+            std::optional<double> v;
+            if (kind == CellKind::Integer || kind == CellKind::Float) v = numberOf(cell.text);
+            if (v) {
+                key.value[i] = *v;
+                key.isText[i] = 0;
+            } else {
+                texts.push_back(i);
+            }
+        }
+        auto textOf = [&](int i) -> const QString& { return cells_[r1 + i][k.col].text; };
+        std::sort(texts.begin(), texts.end(), [&](int a, int b) { return QString::compare(textOf(a), textOf(b)) < 0; });
+        double rank = 0;
+        for (std::size_t j = 0; j < texts.size(); ++j) {
+            if (j > 0 && textOf(texts[j]) != textOf(texts[j - 1])) ++rank;
+            key.value[texts[j]] = rank;
         }
         ks.push_back(std::move(key));
     }
@@ -174,24 +192,31 @@ void GridModel::sortBlock(int col1, int row1, int col2, int row2, const std::vec
     for (int i = 0; i < n; ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         for (const Key& k : ks) {
-            const auto &na = k.numbers[a], &nb = k.numbers[b];
-            int cmp;
-            if (na && nb)
-                cmp = *na < *nb ? -1 : (*na > *nb ? 1 : 0);
-            else if (na || nb)
-                cmp = na ? -1 : 1;  // numbers before text and empty cells
-            else
-                cmp = QString::compare(cells_[r1 + a][k.col].text, cells_[r1 + b][k.col].text);
-            if (cmp != 0) return k.ascending ? cmp < 0 : cmp > 0;
+            if (k.isText[a] != k.isText[b]) return k.ascending ? k.isText[a] < k.isText[b] : k.isText[a] > k.isText[b];
+            if (k.value[a] != k.value[b]) return k.ascending ? k.value[a] < k.value[b] : k.value[a] > k.value[b];
         }
         return false;
     });
-    const int w = c2 - c1 + 1;
-    std::vector<Cell> buf(std::size_t(n) * w);
-    for (int i = 0; i < n; ++i)
-        std::move(cells_[r1 + order[i]].begin() + c1, cells_[r1 + order[i]].begin() + c2 + 1, buf.begin() + std::ptrdiff_t(i) * w);
-    for (int i = 0; i < n; ++i)
-        std::move(buf.begin() + std::ptrdiff_t(i) * w, buf.begin() + std::ptrdiff_t(i + 1) * w, cells_[r1 + i].begin() + c1);
+    if (c1 == 1 && c2 == nCols_) {
+        // Whole rows: move the row vectors; the row headers stay with their positions.
+        std::vector<Cell> headers(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) headers[i] = std::move(cells_[r1 + i][0]);
+        std::vector<std::vector<Cell>> moved(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) moved[i] = std::move(cells_[r1 + order[i]]);
+        for (int i = 0; i < n; ++i) {
+            cells_[r1 + i] = std::move(moved[i]);
+            cells_[r1 + i][0] = std::move(headers[i]);
+        }
+    } else {
+        const int w = c2 - c1 + 1;
+        std::vector<Cell> buf(std::size_t(n) * w);
+        for (int i = 0; i < n; ++i)
+            std::move(cells_[r1 + order[i]].begin() + c1, cells_[r1 + order[i]].begin() + c2 + 1,
+                      buf.begin() + std::ptrdiff_t(i) * w);
+        for (int i = 0; i < n; ++i)
+            std::move(buf.begin() + std::ptrdiff_t(i) * w, buf.begin() + std::ptrdiff_t(i + 1) * w,
+                      cells_[r1 + i].begin() + c1);
+    }
     changed(c1, r1, c2, r2);
 }
 
@@ -259,7 +284,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     if (role != Qt::EditRole || !index.isValid() || !valid(col, row)) return false;
     const QString text = value.toString();
     const bool list = style(col, row).kind == CellKind::ComboList;
-    if (cells_[row][col].text == text && !list) return true;
+    if (cells_[row][col].text == text) return true;  // also a second commit of one edit
     cells_[row][col].text = text;
     changed(col, row, col, row);
     grid_->userEdited(col, row, list);

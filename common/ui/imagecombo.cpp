@@ -20,7 +20,10 @@ QImage ImageCombo::blankPicture() const {
 int ImageCombo::addPicture(const QImage& picture, const QImage& selectedPicture) {
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(picture), QIcon::Normal);
-    icon.addPixmap(QPixmap::fromImage(selectedPicture.isNull() ? picture : selectedPicture), QIcon::Selected);
+    // List views draw a highlighted item in the Selected mode, menu-style pop-ups in Active.
+    const QPixmap selected = QPixmap::fromImage(selectedPicture.isNull() ? picture : selectedPicture);
+    icon.addPixmap(selected, QIcon::Selected);
+    icon.addPixmap(selected, QIcon::Active);
     addItem(icon, QString());
     return count();
 }

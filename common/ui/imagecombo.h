@@ -1,6 +1,7 @@
 #pragma once
 // A drop-down list of pictures without text (line-type samples): items count from 1,
-// each with a picture and the picture shown while it is highlighted.
+// each with a picture and the picture shown while it is highlighted. A pick by the user
+// is QComboBox::activated.
 
 #include <QComboBox>
 #include <QImage>

@@ -2,9 +2,9 @@
 
 #include <QFocusEvent>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <cmath>
 
+#include "common/ui/number_input.h"
 #include "common/vb/format.h"
 
 namespace dorn::ui {
@@ -87,18 +87,7 @@ void NumberBox::showValue() {
 }
 
 QValidator::State NumberBox::validate(QString& input, int&) const {
-    if (input.isEmpty()) return QValidator::Acceptable;
-    static const QRegularExpression shape(QStringLiteral("^-?[0-9]*(\\.[0-9]*)?$"));
-    if (!shape.match(input).hasMatch()) return QValidator::Invalid;
-    if (input.startsWith(QLatin1Char('-')) && min_ >= 0) return QValidator::Invalid;
-    const int dot = input.indexOf(QLatin1Char('.'));
-    if (dot >= 0 && (decimals_ == 0 || input.size() - dot - 1 > decimals_)) return QValidator::Invalid;
-    bool ok = false;
-    const double v = input.toDouble(&ok);
-    if (!ok) return QValidator::Intermediate;  // "-" or "."
-    // Beyond the range on the side that more digits only make worse: refused.
-    if ((v > max_ && v >= 0) || (v < min_ && v <= 0)) return QValidator::Invalid;
-    return v < min_ || v > max_ ? QValidator::Intermediate : QValidator::Acceptable;
+    return validateNumberInput(input, decimals_, min_, max_);
 }
 
 void NumberBox::fixup(QString& input) const { input = render(format_); }

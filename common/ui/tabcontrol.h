@@ -1,6 +1,7 @@
 #pragma once
 // The tab control of the forms: tabs counted from 0 that can be hidden, and a Click that
-// tells the tab that was current before.
+// tells the tab that was current before. Pages, captions and the strip's place (the
+// bottom: setTabPosition(South)) are QTabWidget's own.
 
 #include <QTabWidget>
 

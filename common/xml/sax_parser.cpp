@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "common/xml/encodings.h"
@@ -187,6 +188,13 @@ private:
 };
 
 bool parseFile(const std::filesystem::path& path, SaxHandler& handler, ParseError* error) {
+    // A pipe would block the read and a device would never end: documents are regular files.
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        if (error) *error = ParseError{"not a regular file: " + path.string(), 0, 0};
+        return false;
+    }
     SaxRun run(handler);
     return run.run(nullptr, 0, true, path, error);
 }

@@ -16,6 +16,7 @@
 
 #include "app/mainwindow/coolbar.h"
 #include "app/mainwindow/frmMain.h"
+#include "app/layers/tree/frmLayer.h"
 #include "app/startup/modFunc.h"
 #include "common/text/cp932.h"
 #include "common/ui/messagebox.h"
@@ -671,6 +672,43 @@ TEST(MainWindow, TheProjectFileReadsIntoTheWindow) {
     const double pixel = win.w.control()->KvrGetScreenPosX(1) - win.w.control()->KvrGetScreenPosX(0);
     EXPECT_NEAR(x, 1234.0, pixel);
     EXPECT_NEAR(y, -567.0, pixel);
+}
+
+}  // namespace
+}  // namespace dorn::mainwindow
+
+namespace dorn::mainwindow {
+namespace {
+
+TEST(Commands, TheLayerPanelOpensWithTheWindowAndFollowsItsItemButtonAndCloseBox) {
+    test::ProgramFolder dir;
+    LayerEntry road;
+    road.Code = "R";
+    road.Name = "道路.国道";
+    road.Type = 2;
+    road.Draw = true;
+    modGlobal::Layers.reset();
+    modGlobal::Layers.append(road);
+    Window win;
+    QAction* item = win.w.menuItem("mnuViewlayer");
+    QAction* button = win.w.GetToolBarItem("Layer", 0);
+    ASSERT_TRUE(win.w.LayerPanelLoaded());
+    EXPECT_TRUE(win.w.LayerPanel().isVisible());
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_NE(win.w.LayerPanel().tree().Find("Feature.道路.国道"), nullptr);
+    item->trigger();
+    EXPECT_FALSE(win.w.LayerPanel().isVisible());
+    EXPECT_FALSE(button->isChecked());
+    button->trigger();
+    EXPECT_TRUE(win.w.LayerPanel().isVisible());
+    EXPECT_TRUE(item->isChecked());
+    // The close box hides the panel and releases both.
+    win.w.LayerPanel().close();
+    EXPECT_FALSE(win.w.LayerPanel().isVisible());
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_FALSE(button->isChecked());
+    modGlobal::Layers.reset();
 }
 
 }  // namespace

@@ -104,6 +104,42 @@ TEST_F(GridFixture, ChangeComesFromUserEditsOnly) {
     EXPECT_EQ(change.count(), 2);
 }
 
+// The condition grid's flow: a field picked in column 1 moves the cursor to column 2,
+// gives it its operators, and a pick on the last row appends a row, all from the handlers.
+TEST_F(GridFixture, HandlersMayMoveTheCursorAndGrowTheGridDuringAnEdit) {
+    grid.setMaxCols(2);
+    grid.setMaxRows(1);
+    grid.setComboList(CellRange(1, 1), "氏名\t面積");
+    int picks = 0, changes = 0;
+    QObject::connect(&grid, &Grid::ComboSelChange, [&](int col, int row) {
+        ++picks;
+        grid.setActiveCell(col, row);
+        const int field = grid.comboIndex(1, row);
+        grid.setActiveCell(2, row);
+        grid.setComboList(CellRange(2, row), field == 1 ? "＝\t＜\t＞" : "＝");
+        grid.setComboIndex(2, row, 0);
+    });
+    QObject::connect(&grid, &Grid::Change, [&](int, int row) {
+        ++changes;
+        if (row == grid.maxRows()) {
+            grid.appendRows();
+            grid.setComboList(CellRange(1, grid.maxRows()), "氏名\t面積");
+        }
+    });
+    ASSERT_TRUE(driver::pickListItem(grid, 1, 1, 1));
+    QApplication::processEvents();
+    EXPECT_EQ(picks, 1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(grid.activeCol(), 2);
+    EXPECT_EQ(grid.comboItems(2, 1).size(), 3);
+    EXPECT_EQ(grid.text(2, 1), "＝");
+    EXPECT_EQ(grid.maxRows(), 2);
+    EXPECT_EQ(grid.comboItems(1, 2), (QStringList{"氏名", "面積"}));
+    ASSERT_TRUE(driver::pickListItem(grid, 1, 2, 0));
+    EXPECT_EQ(grid.comboItems(2, 2), QStringList{"＝"});
+    EXPECT_EQ(grid.maxRows(), 3);
+}
+
 TEST_F(GridFixture, LeaveCellAndLeaveRowComeBeforeTheMoveAndCanKeepTheCell) {
     fill(3, 3);
     grid.setActiveCell(1, 1);
@@ -397,6 +433,30 @@ TEST_F(GridFixture, RedrawSwitchKeepsActiveCellAndBlock) {
     EXPECT_TRUE(grid.isColumnHidden(2));
     EXPECT_EQ(grid.model()->rowCount(), 8);
     EXPECT_EQ(grid.model()->index(4, 0).data().toString(), "50");
+}
+
+TEST_F(GridFixture, StateSetWhileRedrawIsOffShowsWhenItComesBack) {
+    fill(2, 3);
+    grid.setSelectMode(Grid::SelectMode::MultiRow);
+    grid.setRowSelected(1, true);
+    grid.setRedraw(false);
+    grid.setMaxRows(6);
+    grid.setActiveCell(2, 5);
+    EXPECT_EQ(grid.activeRow(), 5);
+    grid.setRowSelected(1, false);
+    grid.setRowSelected(4, true);
+    grid.setRowSelected(6, true);
+    EXPECT_TRUE(grid.isRowSelected(4));
+    EXPECT_FALSE(grid.isRowSelected(1));
+    EXPECT_EQ(grid.selectedRowCount(), 2);
+    grid.setMaxRows(5);  // row 6 goes, and its selection with it
+    grid.setRedraw(true);
+    EXPECT_EQ(grid.activeCol(), 2);
+    EXPECT_EQ(grid.activeRow(), 5);
+    EXPECT_EQ(grid.currentIndex(), grid.model()->index(4, 1));
+    EXPECT_FALSE(grid.isRowSelected(1));
+    EXPECT_TRUE(grid.isRowSelected(4));
+    EXPECT_EQ(grid.selectedRowCount(), 1);
 }
 
 TEST_F(GridFixture, BlockSelectionByTheMouse) {

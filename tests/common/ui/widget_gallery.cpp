@@ -1,5 +1,5 @@
 // A form holding every widget of common/ui, for looking at them on a real display:
-//   xvfb-run -a sh -c 'build/tests/ui_gallery & sleep 2; import -window root gallery.png'
+//   xvfb-run -a sh -c 'build/tests/ui_gallery 5 [list|lines] & sleep 2; import -window root gallery.png'
 // It closes itself after the number of seconds given (default 5).
 
 #include <QApplication>
@@ -104,6 +104,11 @@ int main(int argc, char** argv) {
     form.move(20, 20);
     form.show();
     const int seconds = argc > 1 ? QString(argv[1]).toInt() : 5;
+    // "list" as the second argument opens the list cell as a click of the user does.
+    if (argc > 2 && QString(argv[2]) == QStringLiteral("list"))
+        QTimer::singleShot(300, grid, [grid] { grid->edit(grid->model()->index(4, 1)); });
+    // "lines" opens the list of line samples.
+    if (argc > 2 && QString(argv[2]) == QStringLiteral("lines")) QTimer::singleShot(300, lines, &QComboBox::showPopup);
     QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
     return app.exec();
 }

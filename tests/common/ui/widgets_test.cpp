@@ -2,18 +2,45 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include "common/ui/formdriver.h"
 #include "common/ui/imagecombo.h"
 #include "common/ui/imagelist.h"
+#include "common/ui/number_input.h"
 #include "common/ui/numberbox.h"
 #include "common/ui/tabcontrol.h"
 #include "common/ui/textbox.h"
 #include "common/ui/treeview.h"
 
 using namespace dorn::ui;
+
+TEST(NumberInput, WhatMayBeTyped) {
+    using S = QValidator::State;
+    struct Case {
+        const char* input;
+        int decimals;
+        double min, max;
+        S expected;
+    } cases[] = {
+        {"", 0, 1, 9, S::Acceptable},        // an empty box is the caller's to test
+        {"12", 0, 0, 99, S::Acceptable},
+        {"1.", 0, 0, 99, S::Invalid},        // no point without decimals
+        {"1.25", 2, 0, 99, S::Acceptable},
+        {"1.255", 2, 0, 99, S::Invalid},
+        {"-", 0, -5, 5, S::Intermediate},
+        {"-", 0, 0, 5, S::Invalid},          // no minus sign above a minimum of 0
+        {"6", 0, -5, 5, S::Invalid},         // more digits only make it worse
+        {"-6", 0, -5, 5, S::Invalid},
+        {"5", 0, 10, 99, S::Intermediate},   // on the way to 50
+        {"1e3", 0, 0, 9999, S::Invalid},
+        {"１２", 0, 0, 99, S::Invalid},      // full-width digits
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(validateNumberInput(QString::fromUtf8(c.input), c.decimals, c.min, c.max), c.expected) << c.input;
+}
 
 TEST(NumberBox, FormatsGiveDecimalsAndTheShownText) {
     struct Case {
@@ -197,6 +224,7 @@ TEST(ImageCombo, ItemsCountFromOne) {
     // The item shows its selected picture while highlighted.
     const QIcon icon = combo.itemIcon(1);
     EXPECT_EQ(icon.pixmap(QSize(150, 16), QIcon::Selected).toImage().pixelColor(5, 5), QColor(Qt::white));
+    EXPECT_EQ(icon.pixmap(QSize(150, 16), QIcon::Active).toImage().pixelColor(5, 5), QColor(Qt::white));
     EXPECT_EQ(icon.pixmap(QSize(150, 16), QIcon::Normal).toImage().pixelColor(5, 5), QColor(Qt::blue));
 }
 
@@ -257,4 +285,24 @@ TEST(TreeView, NodesByKeyWithPictures) {
     EXPECT_EQ(tree.selectedKey(), "F2");
     tree.clearNodes();
     EXPECT_TRUE(tree.addNode("", "R", "again"));
+}
+
+TEST(FormDriver, ClicksButtonsAndTypesIntoBoxes) {
+    QWidget form;
+    auto* ok = new QPushButton("OK", &form);
+    auto* name = new TextBox(&form);
+    name->move(0, 40);
+    form.resize(200, 100);
+    form.show();
+    QSignalSpy clicked(ok, &QPushButton::clicked);
+    driver::click(*ok);
+    EXPECT_EQ(clicked.count(), 1);
+    ok->setEnabled(false);
+    driver::click(*ok);
+    EXPECT_EQ(clicked.count(), 1);  // as for a user: a disabled button does nothing
+    QSignalSpy edited(name, &QLineEdit::textEdited);
+    name->setText("古い名前");
+    driver::replaceText(*name, "新しい名前");
+    EXPECT_EQ(name->text(), "新しい名前");
+    EXPECT_GT(edited.count(), 0);
 }

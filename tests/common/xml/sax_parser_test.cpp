@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "common/text/cp932.h"
 #include "common/xml/element_tree.h"
 #include "common/xml/sax_parser.h"
@@ -161,4 +166,22 @@ TEST(SaxParser, UndecodableBytesFailTheParse) {
             EXPECT_FALSE(tree.isLoaded());
         }
     }
+}
+
+TEST(SaxParser, OnlyRegularFilesAreRead) {
+    const auto dir = std::filesystem::temp_directory_path() / ("sax_special_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto fifo = dir / "pipe.xml";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto zero = dir / "zero.xml";
+    std::filesystem::create_symlink("/dev/zero", zero);
+    for (const auto& path : {fifo, zero, dir}) {
+        Recorder r;
+        ParseError err;
+        EXPECT_FALSE(parseFile(path, r, &err)) << path;  // refused at once, never blocking
+        EXPECT_FALSE(err.message.empty());
+        ElementTree tree;
+        EXPECT_FALSE(tree.load(path));
+    }
+    std::filesystem::remove_all(dir);
 }
