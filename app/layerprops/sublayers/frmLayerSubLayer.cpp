@@ -440,7 +440,9 @@ void frmLayerSubLayer::InitStyleLists(bool readHeading) {
             cmbImg->setVisible(line);
             if (line) {
                 cmbImg->clear();
-                for (const auto& p : S::LineTypePictures(map_, G::LineTypeCodes)) cmbImg->addPicture(p, p);
+                // One item per line type: the array's last element holds none.
+                const auto pictures = S::LineTypePictures(map_, G::LineTypeCodes);
+                for (std::size_t k = 0; k + 1 < pictures.size(); ++k) cmbImg->addPicture(pictures[k], pictures[k]);
                 cmbImg->setSelectedItem(1);
             }
             chkcPgnMode->setVisible(area);

@@ -10,6 +10,7 @@
 #include "app/layerprops/sublayers/frmLayerSubLayer.h"
 #include "common/ui/formdriver.h"
 #include "common/ui/grid.h"
+#include "common/ui/imagecombo.h"
 #include "common/ui/messagebox.h"
 #include "common/ui/numberbox.h"
 #include "common/ui/tabcontrol.h"
@@ -458,6 +459,25 @@ TEST_F(SubLayerEditor, RegistrationKeepsFiveOutlineStyles) {
     EXPECT_EQ(f.ConditionList().UBound(), 3);
     EXPECT_EQ(f.ConditionList()[1].No, 1);
     EXPECT_EQ(f.ConditionList()[1].Condition, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class LineClasses : public SubLayerEditor {};
+
+TEST_F(LineClasses, OneLineTypeItemPerTypeAndStylesAsPositions) {
+    entry(layerIndex).Type = LTypeLine;
+    G::LineTypeCodes = {1, 11, 21, 0};  // three line types, the last element holds none
+    storedClass(1, "a");
+    auto& f = open();
+    EXPECT_EQ(f.cmbImg->itemCount(), 3);
+    EXPECT_EQ(f.cmbImg->selectedItem(), 2);  // stored position 1
+    EXPECT_TRUE(f.cmbcStyle->isHidden());
+    f.tabSL->setCurrentTab(1);
+    ASSERT_TRUE(drv::pickItem(*f.cmbImg, 2));
+    EXPECT_EQ(f.ClassList()[1].Style, 2);
 }
 
 }  // namespace
