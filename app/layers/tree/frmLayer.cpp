@@ -3,6 +3,11 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QInputDialog>
+#include <QMimeData>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QMenu>
@@ -11,12 +16,16 @@
 
 #include <algorithm>
 
+#include "app/layers/rasters/fileDrop.h"
+#include "app/layers/rasters/modRasterDrop.h"
 #include "app/layers/tree/modLegendIcons.h"
-#include "app/startup/modFunc.h"
+#include "app/startup/frmWait.h"
 #include "app/startup/modGlobal.h"
-#include "common/vb/numbers.h"
+#include "app/startup/modFunc.h"
+#include "common/ui/messagebox.h"
 #include "common/ui/tabcontrol.h"
 #include "common/ui/treeview.h"
+#include "common/vb/numbers.h"
 
 namespace dorn {
 namespace {
@@ -50,6 +59,21 @@ const char* const kCaptions[17] = {"",
                                    "１つ上に移動(&U)"};
 
 }  // namespace
+
+void LayerPanelHost::ClearSelection() {
+    modGlobal::SelectionLayerList.reset();
+    modGlobal::SelectionLinkList.reset();
+    modGlobal::SelectionFilterOn = false;
+    Map().KvrReDraw();
+}
+
+std::int32_t LayerPanelHost::ChooseRasterLayer(QWidget* owner) {
+    QStringList names;
+    for (const auto& r : modGlobal::RasterSettings) names << q(r.Name);
+    bool ok = false;
+    const QString pick = QInputDialog::getItem(owner, q(modGlobal::MainTitle), "ラスタの種別", names, 0, false, &ok);
+    return ok ? static_cast<std::int32_t>(names.indexOf(pick)) : -1;
+}
 
 PanelLayout ArrangePanelControls(int width, int height) {
     auto clamp0 = [](int v) { return std::max(0, v); };
@@ -87,7 +111,13 @@ frmLayer::frmLayer(LayerPanelHost& host, QWidget* parent)
     connect(menuItems[1], &QAction::triggered, this, [this] { mnuLayerFeatureShow_Click(); });
     connect(menuItems[2], &QAction::triggered, this, [this] { mnuLayerFeatureHide_Click(); });
     connect(menuItems[8], &QAction::triggered, this, [this] { mnuLayerSubLayer_Click(); });
+    connect(menuItems[12], &QAction::triggered, this, [this] { mnuLayerDel_Click(); });
+    connect(menuItems[16], &QAction::triggered, this, [this] { mnuTreeMoveUp_Click(); });
 
+    xTreeView->setAcceptDrops(true);
+    xTreeView->viewport()->setAcceptDrops(true);
+    xTreeView->viewport()->installEventFilter(this);
+    xTreeView->installEventFilter(this);
     connect(xTreeView, &ui::TreeView::NodeClick, this, [this](const QString& key) { xTreeView_NodeClick(key.toStdString()); });
     connect(xTreeView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { xTreeView_DblClick(); });
     connect(xTreeView, &QWidget::customContextMenuRequested, this, [this](QPoint at) { xTreeView_RightPress(at); });
@@ -217,8 +247,8 @@ bool frmLayer::xTreeView_RightPress(QPoint at, bool popup) {
     if (!menu.opens) return false;
     for (int i = 1; i <= 16; ++i) {
         if (i == 3 || i == 10) continue;
-        // Commands that are not part of this panel yet stay disabled rather than doing nothing.
-        const bool built = i == 1 || i == 2 || i == 8;
+        // The commands that open the layer dialogs stay disabled until those dialogs exist.
+        const bool built = i == 1 || i == 2 || i == 8 || i == 12 || i == 16;
         menuItems[i]->setEnabled(menu.enabled[i] && built);
         menuItems[i]->setText(q(menu.caption[i]));
     }
@@ -250,6 +280,98 @@ void frmLayer::mnuLayerSubLayer_Click() {
 void frmLayer::mnuLayerFeatureHide_Click() {
     const auto* n = tree_.Find(tree_.selected);
     if (n && modLayerTree::ReadsOn(n->picture)) toggle(n->key, true, false);
+}
+
+void frmLayer::mnuLayerDel_Click() {
+    const std::string key = tree_.selected;
+    if (!tree_.Find(key)) return;
+    std::int32_t idx = 0;
+    const auto kind = modLayerTree::KindOfNode(key, idx);
+    const char* what = kind == modLayerTree::NodeKind::Layer    ? "このレイヤを削除します。"
+                       : kind == modLayerTree::NodeKind::Raster ? "このラスタを削除します。"
+                                                                : "この階層グループのレイヤを全て削除します。";
+    if (ui::MsgBox(std::string(what) + "\nよろしいですか？", ui::OkCancel | ui::Exclamation, modGlobal::MainTitle) !=
+        ui::ResOk)
+        return;
+    Busy busy;
+    bool changed = false;
+    if (kind == modLayerTree::NodeKind::Raster) {
+        const std::string head = modLayerTree::kRasterKey + ".";
+        const std::string name = key.size() > head.size() ? key.substr(head.size()) : std::string();
+        for (std::int32_t n = 1; n <= modGlobal::RasterSettings.UBound(); ++n)
+            if (modGlobal::RasterSettings[static_cast<std::size_t>(n)].Name == name) {
+                changed = modRaster::DeleteRasterLayer(rasterSide_, n);
+                break;
+            }
+    } else {
+        const std::vector<std::int32_t> victims =
+            kind == modLayerTree::NodeKind::Layer ? std::vector<std::int32_t>{idx}
+                                                  : modLayerTree::GroupMembers(key.substr(modLayerTree::kPrefix.size()));
+        for (const std::int32_t i : victims) changed |= modLayerTree::DeleteLayer(host_.Map(), i);
+        if (changed) host_.ClearSelection();
+    }
+    if (!changed) return;
+    modGlobal::IsModified = true;
+    host_.Map().KvrReDraw();
+    tree_.Remove(key);
+    SetNodeList();
+}
+
+void frmLayer::mnuTreeMoveUp_Click() {
+    const std::string key = tree_.selected;
+    try {
+        if (!tree_.MoveUp(key)) return;
+        modLayerTree::ReorderLayersByTree(tree_);
+        modFunc::SaveLayerTable(modGlobal::ProjFilePath);
+        SetNodeList();
+        setFocus();
+    } catch (const std::exception&) {
+        ui::MsgBox("レイヤツリー構築中に問題が発生しました。", ui::OkOnly);
+    }
+}
+
+bool frmLayer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == xTreeView || watched == xTreeView->viewport()) {
+        if (fileDrop::AnswerDrag(event)) return true;
+        if (event->type() == QEvent::Drop) {
+            auto* e = static_cast<QDropEvent*>(event);
+            const QStringList files = fileDrop::DroppedFiles(e->mimeData());
+            e->acceptProposedAction();
+            xTreeView_OLEDragDrop(files);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmLayer::xTreeView_OLEDragDrop(const QStringList& dropped) {
+    setFocus();
+    std::vector<std::string> files;
+    for (const QString& f : dropped) files.push_back(f.toStdString());
+    if (files.empty() || !modRasterDrop::IsImageDrop(files)) return;
+    std::int32_t layer = 0;
+    if (modGlobal::RasterSettings.UBound() > 1) {
+        layer = host_.ChooseRasterLayer(this);
+        if (layer < 0) return;
+    }
+    modRasterDrop::ImageDropResult result;
+    {
+        // The wait window gives the windows back however the loop ends.
+        Busy busy;
+        WaitScope wait(host_.MainWindow(), "只今、描画中です。しばらくお待ちください．．．", true);
+        result = modRasterDrop::RegisterDroppedImages(rasterSide_, files, layer, [&](const std::string& path) {
+            if (WaitScope::aborted()) return false;
+            wait.setPath(path);
+            wait.pump(true);
+            return true;
+        });
+    }
+    modGlobal::AbortRequested = false;
+    try {
+        modRasterDrop::FinishImageDrop(rasterSide_, result);
+    } catch (const std::exception& err) {
+        modFunc::ShowErrorMessage(err);
+    }
 }
 
 }  // namespace dorn

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/layers/rasters/modRaster.h"
 #include "app/layers/tree/modLayerTree.h"
 #include "common/ui/imagelist.h"
 
@@ -37,6 +38,12 @@ public:
     virtual void OpenSubLayerEditor(std::int32_t layerIndex, std::int32_t classNumber) {
         (void)layerIndex, (void)classNumber;
     }
+    // Empties the selection lists and switches the attribute filter off, then redraws the
+    // map; the main window also refreshes its attribute pane.
+    virtual void ClearSelection();
+    // The raster layer that dropped images go to when the project has several: its 0-based
+    // index, -1 when the user cancels. This asks with a plain list of the layer names.
+    virtual std::int32_t ChooseRasterLayer(QWidget* owner);
 };
 
 // Sizes of the panel's controls for its outer size, all in twips; never negative.
@@ -78,11 +85,19 @@ public:
     void mnuLayerFeatureShow_Click();
     void mnuLayerFeatureHide_Click();
     void mnuLayerSubLayer_Click();
+    // Deletes the selected layer, group or raster layer after the confirmation.
+    void mnuLayerDel_Click();
+    // Moves the selected node one place up and makes the layer table follow the tree.
+    void mnuTreeMoveUp_Click();
+    // Files dropped on the tree: images with world files are registered as rasters; data
+    // files wait for the data import.
+    void xTreeView_OLEDragDrop(const QStringList& files);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showTree();
@@ -90,7 +105,20 @@ private:
     void readViewState();
     void toggle(const std::string& key, bool explicitCommand, bool show);
 
+    // The raster procedures' view of the panel and its main window.
+    class RasterSide : public modRaster::RasterHost {
+    public:
+        explicit RasterSide(frmLayer& panel) : panel_(panel) {}
+        mapcontrol::IKelvra4& Map() override { return panel_.host_.Map(); }
+        void ReloadViewRasters() override { panel_.host_.ReloadViewRasters(); }
+        void RebuildLayerTree() override { panel_.SetNodeList(); }
+
+    private:
+        frmLayer& panel_;
+    };
+
     LayerPanelHost& host_;
+    RasterSide rasterSide_{*this};
     modLayerTree::LayerTree tree_;
     std::vector<modLayerTree::LegendItem> legend_;
     std::vector<bool> drawBeforeToggle_;

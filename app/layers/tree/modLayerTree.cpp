@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "app/layers/bridge/modBridge.h"
+#include "app/layers/bridge/modSubLayerColor.h"
 #include "app/startup/modFunc.h"
 #include "common/dao/dao.h"
 
@@ -285,6 +286,48 @@ std::string LayerTree::PreviousSibling(const std::string& key) const {
     return {};
 }
 
+bool LayerTree::MoveUp(const std::string& key) {
+    const TreeNode* n = Find(key);
+    if (!n) return false;
+    auto& siblings = children_[n->parent];
+    const std::size_t at = byKey_[key];
+    auto it = std::find(siblings.begin(), siblings.end(), at);
+    if (it == siblings.begin() || it == siblings.end()) return false;
+    std::iter_swap(it, it - 1);
+    return true;
+}
+
+void LayerTree::Remove(const std::string& key) {
+    if (!Find(key)) return;
+    std::vector<char> drop(nodes_.size(), 0);
+    std::vector<std::string> pending{key};
+    while (!pending.empty()) {
+        const std::string k = pending.back();
+        pending.pop_back();
+        drop[byKey_[k]] = 1;
+        for (auto c : ChildPositions(k)) pending.push_back(nodes_[c].key);
+    }
+    // Children keep their order; positions are renumbered.
+    std::vector<TreeNode> kept;
+    std::vector<std::size_t> newPos(nodes_.size(), 0);
+    for (std::size_t i = 0; i < nodes_.size(); ++i)
+        if (!drop[i]) {
+            newPos[i] = kept.size();
+            kept.push_back(std::move(nodes_[i]));
+        }
+    std::unordered_map<std::string, std::vector<std::size_t>> children;
+    for (auto& [parent, list] : children_) {
+        auto& out = children[parent];
+        for (auto i : list)
+            if (!drop[i]) out.push_back(newPos[i]);
+    }
+    nodes_ = std::move(kept);
+    children_ = std::move(children);
+    byKey_.clear();
+    for (std::size_t i = 0; i < nodes_.size(); ++i) byKey_[nodes_[i].key] = i;
+    if (!selected.empty() && !byKey_.count(selected)) selected.clear();
+}
+
 void LayerTree::Clear() {
     nodes_.clear();
     byKey_.clear();
@@ -490,6 +533,111 @@ ContextMenu ContextMenuFor(const LayerTree& tree, const std::string& key) {
     m.caption[15] = "階層グループの移動(&G)";
     m.caption[16] = "１つ上に移動(&U)";
     return m;
+}
+
+NodeKind KindOfNode(const std::string& key, std::int32_t& layerIndex) {
+    layerIndex = LayerOfNode(key);
+    if (layerIndex != 0) return NodeKind::Layer;
+    if (startsWith(key, kRasterKey)) return NodeKind::Raster;
+    return NodeKind::Group;
+}
+
+namespace {
+std::vector<std::string> segmentsOf(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (true) {
+        const auto dot = text.find('.', start);
+        out.push_back(text.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+        if (dot == std::string::npos) return out;
+        start = dot + 1;
+    }
+}
+}  // namespace
+
+std::vector<std::int32_t> GroupMembers(const std::string& path) {
+    const auto group = segmentsOf(path);
+    std::vector<std::int32_t> out;
+    for (std::int32_t i = 1; i <= G::Layers.UBound(); ++i) {
+        const LayerEntry& e = layerAt(i);
+        if (e.Code.empty()) continue;
+        const auto name = segmentsOf(e.Name);
+        if (name.size() >= group.size() && std::equal(group.begin(), group.end(), name.begin())) out.push_back(i);
+    }
+    return out;
+}
+
+bool DeleteLayer(IKelvra4Ref map, std::int32_t index) {
+    if (index < 1 || index > G::Layers.UBound() || layerAt(index).Code.empty()) return false;
+    LayerEntry& layer = layerAt(index);
+    const std::string code = layer.Code;
+    try {
+        if (!G::ProjDb) throw std::runtime_error("プロジェクトのデータベースが開かれていません。");
+        dao::Database& db = *G::ProjDb;
+        dao::Savepoint step(db);
+        for (const char* table : {"T_サブレイヤ", "T_サブレイヤ条件", "T_サブレイヤ設定"})
+            db.Execute("DELETE FROM [" + std::string(table) + "] WHERE [Code] = ?", {code});
+        if (layer.HasAttrTable && db.TableExists("A_" + code)) db.DropTable("A_" + code);
+        step.Release();
+    } catch (const std::exception& err) {
+        modFunc::ShowErrorMessage(err);
+        return false;
+    }
+    tolerate([&] { modSubLayerColor::ClearColor(map, index); });
+    map.KvrDelLayDat(code);
+    map.KvrDelLayDat(code + "_LABEL");
+    const std::int32_t link = modFunc::FindLinkDefinition(code);
+    layer.Code.clear();
+    if (link > 0) G::LinkDefinitions[static_cast<std::size_t>(link)].Code.clear();
+    return true;
+}
+
+void CollectLayerOrder(const LayerTree& tree, const std::string& key, std::vector<std::int32_t>& order,
+                       std::int32_t& counter) {
+    const TreeNode* node = tree.Find(key);
+    if (!node) return;
+    const LayerNameIndex names;
+    // An explicit stack keeps deep trees off the call stack: (sibling list, position).
+    struct Level {
+        const std::vector<std::size_t>* siblings;
+        std::size_t at;
+    };
+    const auto& first = tree.ChildPositions(node->parent);
+    std::size_t start = 0;
+    while (start < first.size() && tree.Nodes()[first[start]].key != key) ++start;
+    std::vector<Level> stack{{&first, start}};
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        if (level.at >= level.siblings->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const TreeNode& n = tree.Nodes()[(*level.siblings)[level.at++]];
+        const std::int32_t idx = names.OfNode(n.key);
+        if (idx > 0 && counter >= 0 && static_cast<std::size_t>(counter) < order.size()) order[static_cast<std::size_t>(counter++)] = idx;
+        const auto& kids = tree.ChildPositions(n.key);
+        if (!kids.empty()) stack.push_back({&kids, 0});
+    }
+}
+
+void ReorderLayersByTree(const LayerTree& tree) {
+    const std::int32_t ub = G::Layers.UBound();
+    std::vector<std::int32_t> order(static_cast<std::size_t>(ub) + 1, -1);
+    std::int32_t counter = 1;
+    const auto& top = tree.ChildPositions("Root");
+    if (!top.empty()) CollectLayerOrder(tree, tree.Nodes()[top.front()].key, order, counter);
+    std::vector<char> placed(static_cast<std::size_t>(ub) + 1, 0);
+    Table<LayerEntry> next;
+    next.resize(ub);
+    std::int32_t p = 1;
+    for (; p < counter; ++p) {
+        const auto idx = order[static_cast<std::size_t>(p)];
+        next[static_cast<std::size_t>(p)] = layerAt(idx);
+        placed[static_cast<std::size_t>(idx)] = 1;
+    }
+    for (std::int32_t j = 1; j <= ub; ++j)
+        if (!placed[static_cast<std::size_t>(j)]) next[static_cast<std::size_t>(p++)] = layerAt(j);
+    G::Layers = std::move(next);
 }
 
 }  // namespace dorn::modLayerTree

@@ -16,6 +16,8 @@
 
 namespace dorn::modLayerTree {
 
+using IKelvra4Ref = mapcontrol::IKelvra4&;
+
 struct TreeNode {
     std::string key;
     std::string text;
@@ -38,6 +40,11 @@ public:
     bool HasChildren(const std::string& key) const;
     // Empty when the node is the first child.
     std::string PreviousSibling(const std::string& key) const;
+    // Puts the node, with its subtree, directly before its previous sibling; false when it
+    // is the first child (or unknown).
+    bool MoveUp(const std::string& key);
+    // Removes the node and everything below it.
+    void Remove(const std::string& key);
     const std::vector<TreeNode>& Nodes() const { return nodes_; }
     bool Empty() const { return nodes_.empty(); }
     void Clear();
@@ -123,5 +130,25 @@ struct ContextMenu {
     std::string caption[17];
 };
 ContextMenu ContextMenuFor(const LayerTree& tree, const std::string& key);
+
+// What a node stands for when it is deleted: a layer (index), a raster layer or a group.
+enum class NodeKind { Layer, Raster, Group };
+NodeKind KindOfNode(const std::string& key, std::int32_t& layerIndex);
+// The Layers entries with a code inside a group: whole segments of the path match the
+// leading segments of the name (the group A holds A.B and A.B.C, not AB.C).
+std::vector<std::int32_t> GroupMembers(const std::string& path);
+// Removes one present layer: its rows of the three sub-layer tables and its attribute
+// table A_<code> in one step of the project transaction, then its classes' colours and its
+// data and label data in the map; its code (and that of its link definition) becomes empty.
+// False, with the error box and nothing changed, when the database refuses.
+bool DeleteLayer(IKelvra4Ref map, std::int32_t index);
+
+// The layer positions of node, its later siblings and all their descendants, pre-order:
+// order[counter] = the Layers index of each layer node met, counter raised each time.
+void CollectLayerOrder(const LayerTree& tree, const std::string& key, std::vector<std::int32_t>& order,
+                       std::int32_t& counter);
+// Layers in the order the tree lists its layer nodes, then every entry that has no node
+// (deleted ones included) in its old order; every entry stays exactly once.
+void ReorderLayersByTree(const LayerTree& tree);
 
 }  // namespace dorn::modLayerTree
