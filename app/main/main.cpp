@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     const auto result = dorn::modMain::Main(dorn::modMain::JoinCommandLine(arguments), [&] {
         window = std::make_unique<dorn::mainwindow::frmMain>();
         window->Load();
+        window->FileOpenNew(dorn::modMain::CommandLine());
         window->show();
     });
     if (result != dorn::modMain::StartResult::Started) return 0;

@@ -22,12 +22,17 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/layers/rasters/modRaster.h"
 #include "app/layers/tree/frmLayer.h"
 #include "app/mainwindow/coolbar.h"
 #include "app/mainwindow/measures/frmScale.h"
 #include "app/mainwindow/measures/modScale.h"
 #include "app/startup/dialogs/frmAbout.h"
 #include "app/startup/modDB.h"
+#include "app/startup/project/frmNewDocument.h"
+#include "app/startup/project/modProject.h"
+#include "app/startup/project/modProjectCommands.h"
+#include "common/ui/dialogs.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/com/registry.h"
@@ -284,11 +289,7 @@ public:
         add->setEnabled(enabled);
         if (main_.cBar()) main_.cBar()->update();
     }
-    // Raster slots are shown by view once projects load rasters; until a raster node
-    // exists nothing here is reached.
-    void RefreshRasterVisibility() override {
-        if (refreshRasters) refreshRasters();
-    }
+    void RefreshRasterVisibility() override { modRaster::RefreshRasterVisibility(*main_.kvCtrl()); }
     QWidget* MainWindow() override { return &main_; }
     int BandHeightTwips() const override {
         return main_.cBar() ? int(std::lround(main_.cBar()->height() * main_.twipsPerPixelY())) : 0;
@@ -297,10 +298,12 @@ public:
         if (QAction* m = main_.menuItem("mnuViewlayer")) m->setChecked(false);
         if (QAction* b = main_.GetToolBarItem("Layer", 0)) b->setChecked(false);
     }
+    // The rasters of the view are reloaded by the project's raster display, which comes with
+    // opening projects; until then every raster is loaded at once and stays loaded.
     void ReloadViewRasters() override {
         if (reloadRasters) reloadRasters();
     }
-    std::function<void()> refreshRasters, reloadRasters;
+    std::function<void()> reloadRasters;
 
 private:
     frmMain& main_;
@@ -562,6 +565,13 @@ void frmMain::enableWired() {
 
     for (int i = 0; i < kToolBars; ++i) items_["mnuViewToolBarOnOff(" + std::to_string(i) + ")"]->setEnabled(true);
     wire(items_["mnuFileExit"], [this] { close(); });
+    wire(items_["mnuFileNew"], [this] { modProjectCommands::NewOrOpenDocument(*this, rasterView_, 0); });
+    wire(items_["mnuFileOpen"], [this] { modProjectCommands::NewOrOpenDocument(*this, rasterView_, 1); });
+    wire(items_["mnuSaveDorn"], [this] { modProject::SaveProject(*this); });
+    wire(items_["mnuSaveDornAs"], [this] { modProject::SaveProjectAs(*this); });
+    wire(GetToolBarItem("New", 0), [this] { modProjectCommands::NewOrOpenDocument(*this, rasterView_, 0); });
+    wire(GetToolBarItem("Open", 0), [this] { modProjectCommands::NewOrOpenDocument(*this, rasterView_, 1); });
+    wire(GetToolBarItem("Save", 0), [this] { modProject::SaveProject(*this); });
     wire(items_["mnuViewRaster"], [this] { ToggleRasterMode(); });
     wire(items_["mnuMapAttr"], [this] { SetRunMode(0); });
     wire(items_["mnuMapPan"], [this] { SetRunMode(10); });
@@ -838,12 +848,63 @@ void frmMain::changeEvent(QEvent* e) {
 }
 
 void frmMain::closeEvent(QCloseEvent* e) {
+    // The project is saved or given up first; Cancel keeps the window.
+    if (modProjectCommands::QueryUnload(*this)) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+}
+
+void frmMain::releaseProgramObjects() {
     SaveCoolBarLayout();
     if (layerPanel_) layerPanel_->Unload();
     kvrAddr.reset();
-    modDB::CloseDb(modGlobal::SystemDb);
-    e->accept();
 }
+
+void frmMain::SetNodeList() {
+    if (layerPanel_) layerPanel_->SetNodeList();
+}
+
+void frmMain::showLayerPane() {
+    LayerPanel().SetNodeList();
+    if (!items_["mnuViewlayer"]->isChecked()) LayerPaneVisible();
+}
+
+void frmMain::unloadProjectWindows() {
+    if (layerPanel_) layerPanel_->hide();
+    items_["mnuViewlayer"]->setChecked(false);
+    if (QAction* b = GetToolBarItem("Layer", 0)) b->setChecked(false);
+    items_["mnuMapSelection"]->setEnabled(false);
+    items_["mnuMapSelection"]->setChecked(false);
+    if (QAction* b = GetToolBarItem("Selection", 0)) {
+        b->setEnabled(false);
+        b->setChecked(false);
+    }
+}
+
+void frmMain::FileOpenNew(const std::string& commandLine) {
+    modProjectCommands::FileOpenNew(*this, rasterView_, commandLine);
+    StartupOpenPending = false;
+}
+
+void frmMain::setMapVisible(bool shown) { control_->setVisible(shown); }
+
+bool frmMain::mapHoldsLayers() { return control_->store().layerCount() > 0; }
+
+QImage frmMain::DrawMapView() { return control_->grab().toImage(); }
+
+std::optional<std::string> frmMain::chooseSaveFile(const std::string& current) {
+    ui::FileDialogOptions o;
+    o.filter = QStringLiteral("KELVRA ﾌﾟﾛｼﾞｪｸﾄ ﾌｧｲﾙ (*.kvp)|*.kvp|全てのファイル (*.*)|*.*|");
+    o.initialDir = QString::fromStdString(current);
+    o.overwritePrompt = true;
+    auto chosen = ui::showSave(this, o);
+    if (!chosen) return std::nullopt;
+    return chosen->toStdString();
+}
+
+NewDocumentChoice frmMain::chooseDocument(std::int16_t mode) { return RunNewDocumentDialog(this, mode); }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* e) {
     if (watched == picVer_ && e->type() == QEvent::MouseButtonRelease &&

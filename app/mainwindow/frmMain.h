@@ -13,7 +13,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include "app/startup/project_window.h"
+#include "app/startup/project/modRasterView.h"
+#include "app/startup/project/project_host.h"
 #include "common/com/dispatch.h"
 #include "mapcontrol/view/control/ikelvra4.h"
 
@@ -68,7 +69,7 @@ MainLayout ComputeMainLayout(const MainLayoutInput& in);
 // The Windows virtual-key code of a key press (keypad keys only with Num Lock on).
 int VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);
 
-class frmMain : public QMainWindow, public ProjectWindow {
+class frmMain : public QMainWindow, public ProjectHost {
     Q_OBJECT
 public:
     explicit frmMain(QWidget* parent = nullptr);
@@ -129,6 +130,26 @@ public:
     void setZoomText(const std::string& text) override;
     void setProjectIcon(const std::string& path) override;
 
+    // ---- what the project procedures need of the window ----
+    mapcontrol::IKelvra4& map() override { return *kvCtrl_; }
+    QWidget* ownerWindow() override { return this; }
+    void setWindowEnabled(bool enabled) override { setEnabled(enabled); }
+    void setMapVisible(bool shown) override;
+    bool mapHoldsLayers() override;
+    QImage DrawMapView() override;
+    std::optional<std::string> chooseSaveFile(const std::string& current) override;
+    NewDocumentChoice chooseDocument(std::int16_t mode) override;
+    void releaseProgramObjects() override;
+    void SetNodeList() override;
+    void loadPanels() override { LayerPanel(); }
+    void showLayerPane() override;
+    void unloadProjectWindows() override;
+    // The start-up project (the project file on the command line, or the unnamed project).
+    void FileOpenNew(const std::string& commandLine);
+    // Rasters by view: after every change of the view, and before it when the rows changed.
+    void SetMap() { rasterView_.SetMap(*this); }
+    void ClearRect() { rasterView_.ClearRect(); }
+
     // ---- members of the window ----
     bool StartupOpenPending = false;
     bool RasterTransparent = false;
@@ -168,6 +189,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    modRasterView::RasterView rasterView_;
     void buildMenus();
     void buildToolBars();
     void buildClient();

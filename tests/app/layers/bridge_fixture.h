@@ -44,6 +44,11 @@ struct RecordingHost : LayerPanelHost {
     int BandHeightTwips() const override { return 800; }
     void LayerPanelHidden() override { ++hidden; }
     void ReloadViewRasters() override { ++reloads; }
+    int selectionClears = 0;
+    void ClearSelection() override {
+        ++selectionClears;
+        LayerPanelHost::ClearSelection();
+    }
 };
 
 class BridgeFixture : public ::testing::Test {

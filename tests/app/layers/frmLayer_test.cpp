@@ -7,7 +7,6 @@
 #include "common/ui/tabcontrol.h"
 #include "common/ui/treeview.h"
 #include "tests/app/layers/bridge_fixture.h"
-#include "tests/app/layers/panel_host.h"
 
 using namespace dorn;
 using namespace dorn::testing;

@@ -12,7 +12,7 @@
 #include "common/vb/numbers.h"
 #include "common/ui/grid.h"
 #include "common/ui/tabcontrol.h"
-#include "tests/app/layers/panel_host.h"
+#include "tests/app/layers/bridge_fixture.h"
 #include "tests/app/layers/raster_fixture.h"
 
 namespace dorn::testing {
@@ -156,7 +156,7 @@ TEST_F(RasterDialog, ImportMessages) {
 
 class TreeDrop : public RasterFixture {
 protected:
-    PanelHost panelHost;
+    RecordingHost panelHost;
     std::unique_ptr<frmLayer> panel;
     void SetUp() override {
         RasterFixture::SetUp();
@@ -206,7 +206,7 @@ TEST_F(TreeDrop, NoRasterLayerOrOtherImagesMeanNothing) {
 
 TEST_F(TreeDrop, SeveralRasterLayersAskWhichOne) {
     const auto a = placed("a.tif", Qt::red, 4, 4, 0, 0, 10, 10);
-    struct Chooser : PanelHost {
+    struct Chooser : RecordingHost {
         std::int32_t answer = -1;
         int asked = 0;
         std::int32_t ChooseRasterLayer(QWidget*) override {

@@ -260,7 +260,7 @@ TEST_F(ListCsv, LoadByViewCentresTheViewAndReloadsIt) {
 struct Layout {
     int fields;
     const char* field1;
-    int lat1, lon1, lat2, lon2, px1, py1, px2, py2;
+    int lat1 = 0, lon1 = 0, lat2 = 0, lon2 = 0, px1 = 0, py1 = 0, px2 = 0, py2 = 0;
 };
 const Layout kLayouts[] = {
     {65, "本図・分図ﾌﾗｸﾞ", 19, 22, 31, 34, 47, 48, 51, 52},

@@ -9,7 +9,7 @@
 #include "app/startup/modFunc.h"
 #include "common/ui/messagebox.h"
 #include "common/ui/treeview.h"
-#include "tests/app/layers/panel_host.h"
+#include "tests/app/layers/bridge_fixture.h"
 
 using namespace dorn;
 using namespace dorn::testing;
@@ -25,7 +25,7 @@ std::string bytesOf(const std::string& path) {
 
 class TreeCommands : public BridgeFixture {
 protected:
-    PanelHost host;
+    RecordingHost host;
     std::unique_ptr<frmLayer> panel;
     ui::MessageBoxRecorder boxes;
     std::string dbFile;

@@ -503,10 +503,10 @@ TEST(Commands, TheWiredOnesActTheOthersAreDisabled) {
     w.GetToolBarItem("RectZoomOut", 0)->trigger();
     EXPECT_EQ(c->rectZoomMode(), 20);
     // Commands that come with later work are disabled, never silent.
-    for (const char* name : {"mnuFileNew", "mnuFileOpen", "mnuSaveDorn", "mnuEditVectorDelete", "mnMapZoomIn",
-                             "mnMapLens", "mnuHelpView", "mnuMapFull"})
+    for (const char* name : {"mnuFileImport", "mnuEditVectorDelete", "mnMapZoomIn", "mnMapLens", "mnuHelpView",
+                             "mnuMapFull"})
         EXPECT_FALSE(w.menuItem(name)->isEnabled()) << name;
-    for (const char* key : {"New", "Save", "ZoomIn", "Lens", "Full", "vdelete", "lineor"})
+    for (const char* key : {"ZoomIn", "Lens", "Full", "vdelete", "lineor"})
         EXPECT_FALSE(w.GetToolBarItem(key, 0)->isEnabled()) << key;
     // Their keys do nothing either: keypad + with the zoom step disabled.
     const auto zoom = c->get_Zoom();
@@ -653,6 +653,24 @@ TEST(Commands, TheVersionPictureOpensTheAboutBox) {
     answerModal<frmAbout>([](frmAbout& d) { d.reject(); }, &seen);
     win.w.menuItem("mnuHelpAbout")->trigger();
     EXPECT_TRUE(seen);
+}
+
+// The close of the window asks about unsaved changes first; Cancel keeps it open, and a
+// save of no open project is refused rather than written anywhere.
+TEST(Commands, ClosingAsksAboutUnsavedChangesAndSaveNeedsAProject) {
+    ProgramFolder dir;
+    Window win;
+    modGlobal::ProjName = "町";
+    modGlobal::IsModified = true;
+    win.rec.answer(ui::ResCancel);
+    EXPECT_FALSE(win.w.close());
+    EXPECT_TRUE(win.w.isVisible());
+    EXPECT_EQ(win.rec.boxes().back().text, "町 への変更を保存しますか？");
+    win.w.menuItem("mnuSaveDorn")->trigger();
+    EXPECT_EQ(win.rec.boxes().back().text, "保存するプロジェクトが開かれていません。");
+    modGlobal::IsModified = false;
+    EXPECT_TRUE(win.w.close());
+    modGlobal::ProjName.clear();
 }
 
 TEST(MainWindow, TheProjectFileReadsIntoTheWindow) {

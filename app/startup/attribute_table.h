@@ -1,0 +1,19 @@
+#pragma once
+// The attribute table A_<code> of a layer: one row per feature, keyed by (Group, DatID),
+// one text column per attribute.
+
+#include <string>
+#include <vector>
+
+#include "common/dao/dao.h"
+
+namespace dorn::modFunc {
+
+// Creates A_<code> with Group, DatID and one 255-character text column per non-empty
+// name, indexed on Group, on DatID and on (Group, DatID). The names are cleaned in place
+// first: a repeat of an earlier name, and "Group" or "DatID", get "_" and their index;
+// dots are removed. False when the table exists (nothing changed, names as passed) or
+// after an error (shown; no table left behind).
+bool CreateAttributeTable(dao::Database& db, const std::string& code, std::vector<std::string>& names);
+
+}  // namespace dorn::modFunc

@@ -1,0 +1,752 @@
+#include "app/startup/project/modProject.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QByteArray>
+
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <sqlite3.h>
+
+#include "app/layers/bridge/modSubLayerColor.h"
+#include "app/startup/attribute_table.h"
+#include "app/startup/frmWait.h"
+#include "app/startup/modDB.h"
+#include "app/startup/modFile.h"
+#include "app/startup/modFunc.h"
+#include "app/startup/modGlobal.h"
+#include "app/startup/project/hourglass.h"
+#include "app/startup/project/save_commit.h"
+#include "common/dao/dao.h"
+#include "common/text/filename.h"
+#include "common/ui/messagebox.h"
+#include "common/vb/error.h"
+#include "common/vb/numbers.h"
+#include "common/vb/strings.h"
+
+namespace dorn::modProject {
+namespace fs = std::filesystem;
+using save_commit::SaveStep;
+namespace G = modGlobal;
+
+namespace {
+
+constexpr const char* kMapDataExtensions[] = {".kvb", ".kvt", ".kvl", ".kvm", ".kvi"};
+
+std::string withoutLast(const std::string& s, std::size_t n) { return s.size() >= n ? s.substr(0, s.size() - n) : std::string(); }
+
+bool existsNoCase(const std::string& path) {
+    std::error_code ec;
+    if (path.empty()) return false;
+    if (fs::exists(path, ec)) return true;
+    return text::resolveNoCase(path).has_value();
+}
+
+// The wait window's pump as the feedback of a long class assignment.
+class WaitFeedback : public modSubLayerColor::Feedback {
+public:
+    explicit WaitFeedback(WaitScope& scope) : scope_(scope) {}
+    void Pump() override { scope_.pump(); }
+
+private:
+    WaitScope& scope_;
+};
+
+bool isTemplateFile(const std::string& path) {
+    if (path.empty()) return true;
+    const fs::path templ = G::AppPath() / "dorn.ini";
+    std::error_code ec;
+    return path == templ.string() || fs::weakly_canonical(path, ec) == fs::weakly_canonical(templ, ec);
+}
+
+// The name made safe to stand as a file name in the project folder.
+std::string safeFileName(std::string name) {
+    modFile::SanitizeName(name);
+    if (name.empty() || name == "." || name == "..") name = "project";
+    return name;
+}
+
+// Whether the file name is one of the members of the file set of stem (any letter case).
+bool isMapMember(const std::string& fileName, const std::string& stem) {
+    const auto dot = fileName.rfind('.');
+    if (dot == std::string::npos || fileName.substr(0, dot) != stem) return false;
+    const std::string ext = vb::LCase(fileName.substr(dot));
+    for (const char* e : kMapDataExtensions)
+        if (ext == e) return true;
+    return false;
+}
+
+// Everything a save stages, moves and removes.
+struct Staging {
+    fs::path projectStage;  // beside the project file
+    fs::path mapStage;      // beside the map data (may be the same folder)
+    std::vector<save_commit::Move> moves;
+
+    void clean() const {
+        std::error_code ec;
+        fs::remove_all(projectStage, ec);
+        if (!mapStage.empty()) fs::remove_all(mapStage, ec);
+    }
+};
+
+// Prepares the staging folders for a save of projectFile (the final name) with its map
+// data at mapFile; leftovers of an earlier attempt go first.
+bool makeStaging(Staging& s, const fs::path& projectFile, const fs::path& mapFile) {
+    s.projectStage = save_commit::StageDirOf(projectFile.parent_path(), projectFile);
+    s.mapStage = save_commit::StageDirOf(mapFile.parent_path(), projectFile);
+    s.clean();
+    std::error_code ec;
+    fs::create_directories(s.projectStage, ec);
+    if (ec) return false;
+    fs::create_directories(s.mapStage, ec);
+    return !ec;
+}
+
+// Stages the project file, the thumbnail and the map data; adds their moves. Shows the
+// message of a failing step.
+bool stageFiles(ProjectHost& host, Staging& s, const std::string& sourceProjectFile, const fs::path& projectFile,
+                const fs::path& mapFile, bool mapWasNamed) {
+    // Project file: the current one is the base, so keys the program does not know stay.
+    const fs::path stagedProject = s.projectStage / projectFile.filename();
+    try {
+        if (save_commit::faultAt(SaveStep::ProjectFile)) vb::raise(vb::PermissionDenied);
+        std::error_code ec;
+        if (fs::exists(sourceProjectFile, ec)) {
+            fs::copy_file(sourceProjectFile, stagedProject, fs::copy_options::overwrite_existing);
+        } else {
+            fs::copy_file(G::AppPath() / "dorn.ini", stagedProject, fs::copy_options::overwrite_existing);
+        }
+        modFile::SaveProjectFile(stagedProject.string(), host);
+        save_commit::Sync(stagedProject);
+    } catch (const std::exception& e) {
+        ui::MsgBox("プロジェクトファイルを保存できません。\n" + std::string(e.what()), ui::Critical, G::MainTitle);
+        return false;
+    }
+    s.moves.push_back({stagedProject, projectFile});
+
+    // Thumbnail.
+    const std::string bmpName = safeFileName(G::ProjName) + ".bmp";
+    const fs::path stagedBmp = s.projectStage / bmpName;
+    {
+        QImage picture = host.DrawMapView();
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        const bool drawn = !save_commit::faultAt(SaveStep::Thumbnail) && !picture.isNull() &&
+                           picture.save(&buffer, "BMP");
+        if (!drawn || !save_commit::WriteSynced(stagedBmp, bytes.toStdString())) {
+            ui::MsgBox("サムネイル画像を保存できません。(" + (projectFile.parent_path() / bmpName).string() + ")",
+                       ui::Critical, G::MainTitle);
+            return false;
+        }
+    }
+    s.moves.push_back({stagedBmp, projectFile.parent_path() / bmpName});
+
+    // Map data: the control writes the whole set into the staging folder. An empty map has
+    // none; the set the project named before goes with the save.
+    const fs::path stagedMap = s.mapStage / mapFile.filename();
+    const std::string stem = mapFile.stem().string();
+    std::vector<std::string> members;
+    std::error_code ec;
+    if (!host.mapHoldsLayers() && !save_commit::faultAt(SaveStep::MapData)) {
+        if (!mapWasNamed) return true;
+    } else {
+        const bool written = !save_commit::faultAt(SaveStep::MapData) && host.map().KvrPutGFileB(stagedMap.string(), "");
+        if (written) {
+            for (const auto& entry : fs::directory_iterator(s.mapStage, ec)) {
+                const std::string name = entry.path().filename().string();
+                if (!isMapMember(name, stem)) continue;
+                save_commit::Sync(entry.path());
+                members.push_back(name);
+            }
+        }
+        if (!written || members.empty()) {
+            ui::MsgBox("地図データを保存できません。(" + mapFile.string() + ")", ui::Critical, G::MainTitle);
+            return false;
+        }
+    }
+    for (const std::string& name : members) s.moves.push_back({s.mapStage / name, mapFile.parent_path() / name});
+    // Members of the old set that the new one lacks (or spells otherwise) go.
+    for (const auto& entry : fs::directory_iterator(mapFile.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!isMapMember(name, stem) || std::find(members.begin(), members.end(), name) != members.end()) continue;
+        s.moves.push_back({fs::path(), entry.path()});
+    }
+    return true;
+}
+
+// Copies the open database, with what its transaction holds, into a new file: the pages
+// are read through the connection itself, so its uncommitted changes come along.
+bool copyDatabase(dao::Database& from, const fs::path& to) {
+    if (save_commit::faultAt(SaveStep::CopyDatabase)) return false;
+    sqlite3_int64 size = 0;
+    unsigned char* bytes = sqlite3_serialize(from.handle(), "main", &size, 0);
+    if (!bytes) return false;
+    const bool ok = save_commit::WriteSynced(to, std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size)));
+    sqlite3_free(bytes);
+    return ok;
+}
+
+// The project state that Save As changes, kept to be put back when it fails.
+struct NamedState {
+    std::string ProjFilePath, ProjName, DbPath, MapFilePath;
+    bool IsUnnamedProject = false;
+    static NamedState current() {
+        return {G::ProjFilePath, G::ProjName, G::DbPath, G::MapFilePath, G::IsUnnamedProject};
+    }
+    void restore() const {
+        G::ProjFilePath = ProjFilePath;
+        G::ProjName = ProjName;
+        G::DbPath = DbPath;
+        G::MapFilePath = MapFilePath;
+        G::IsUnnamedProject = IsUnnamedProject;
+    }
+};
+
+void beginAgainIfNone() {
+    try {
+        if (G::DbWorkspace && G::DbWorkspace->TransactionLevel() == 0) G::DbWorkspace->BeginTrans();
+    } catch (...) {
+    }
+}
+
+std::string captionOf() { return G::ProjName + (G::ProjName.empty() ? "" : " - ") + G::MainTitle; }
+
+}  // namespace
+
+std::vector<std::string> ProjectFilesOf(const std::string& projectFile) {
+    const std::string base = withoutLast(projectFile, 4);
+    return {projectFile, base + ".mdb", base + ".kvb", base + ".bmp"};
+}
+
+std::string ExistingProjectFile(const std::string& projectFile) {
+    for (const std::string& f : ProjectFilesOf(projectFile))
+        if (existsNoCase(f)) return f;
+    return {};
+}
+
+std::string ResolveMapFile() {
+    if (G::MapFilePath.empty()) {
+        const std::string name = safeFileName(G::ProjName) + ".kvb";
+        G::MapFilePath = ".\\" + name;
+        return modFile::GetDirPart(G::ProjFilePath) + name;
+    }
+    return modFile::CanonicalizePath(G::MapFilePath, G::ProjFilePath);
+}
+
+bool IsProjectOpen() { return G::ProjDb && !G::ProjFilePath.empty() && !isTemplateFile(G::ProjFilePath); }
+
+// ---------------------------------------------------------------------------------------
+// Creation
+
+bool CreateProject(const std::string& name, const std::string& projectFile, std::int16_t coordCode,
+                   std::int16_t datum) {
+    if (const std::string existing = ExistingProjectFile(projectFile); !existing.empty()) {
+        ui::MsgBox(existing + " は既に存在するので作成できません。\r\n削除するか、名前を変えて再試行してください。",
+                   ui::Information, G::MainTitle);
+        return false;
+    }
+    const fs::path app = G::AppPath();
+    const std::string dbFile = withoutLast(projectFile, 4) + ".mdb";
+    std::vector<fs::path> made;
+    std::shared_ptr<dao::Database> sysDb;
+    bool openedHere = false;
+    // A half-made project is taken away again, so that a second try is not refused.
+    auto undo = [&] {
+        modDB::CloseDb(sysDb);
+        if (openedHere) modDB::CloseDb(G::ProjDb);
+        G::Layers.reset();
+        std::error_code ec;
+        for (const fs::path& f : made) fs::remove(f, ec);
+    };
+    auto write = [&](std::string_view section, std::string_view key, const std::string& value) {
+        if (!modFunc::WriteIniValue(projectFile, section, key, value))
+            throw vb::Error(vb::PermissionDenied, "プロジェクトファイルに書き込めません。(" + projectFile + ")");
+    };
+    try {
+        fs::copy_file(app / "dorn.ini", projectFile, fs::copy_options::overwrite_existing);
+        made.push_back(projectFile);
+        write("Project", "Name", name);
+    } catch (const fs::filesystem_error& e) {
+        modFunc::ShowErrorMessage(e.code().message() + " (" + projectFile + ")", vb::PathFileAccess);
+        undo();
+        return false;
+    } catch (const std::exception& e) {
+        modFunc::ShowErrorMessage(e);
+        undo();
+        return false;
+    }
+
+    std::error_code ec;
+    fs::copy_file(app / "dorn.mdb", dbFile, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        if (ec == std::errc::permission_denied)
+            ui::MsgBox("プロジェクトを作成できません", ui::Critical, G::MainTitle);
+        else
+            modFunc::ShowErrorMessage(ec.message() + " (" + dbFile + ")", vb::PathFileAccess);
+        undo();
+        return false;
+    }
+    made.push_back(dbFile);
+
+    try {
+        write("Project", "DBPath", dbFile);
+        if (coordCode == 0) {
+            write("Project", "CenterX", "3180000");
+            write("Project", "CenterY", "4400000");
+        }
+        if (!modDB::OpenDb(dbFile, G::ProjDb, modDB::ConnectString())) {
+            undo();
+            return false;
+        }
+        openedHere = true;
+        if (!modDB::OpenDb(modDB::SystemDbPath(), sysDb, modDB::ConnectString())) {
+            undo();
+            return false;
+        }
+        modFunc::LoadLayerTemplates("EDIT", "");
+        if (!modFunc::SaveLayerTable(projectFile)) {
+            undo();
+            return false;
+        }
+        for (LayerEntry& layer : G::Layers) {
+            if (layer.Code.empty()) continue;
+            auto rs = sysDb->OpenRecordset("SELECT [Field] FROM [T_DAT] WHERE [Type]='EDIT' AND [LCode]=? ORDER BY [No]",
+                                           dao::RecordsetType::ForwardOnly, {dao::Value(layer.Code)});
+            if (!rs->Eof()) {
+                std::vector<std::string> names = vb::Split(modFunc::NullToDefault(rs->Get(0), dao::Value(""))
+                                                               .toString(),
+                                                           ",");
+                modFunc::CreateAttributeTable(*G::ProjDb, layer.Code, names);
+            }
+            layer.HasAttrTable = modFunc::CheckAttributeTable(layer.Code);
+            rs->Close();
+        }
+        modDB::CloseDb(sysDb);
+
+        // The project's icon beside it, when the template names one; failures change nothing.
+        const std::string icon = modFunc::ReadIniValue((app / "dorn.ini").string(), "MainWindow", "Icon");
+        if (!icon.empty()) {
+            const std::string source = modFile::CanonicalizePath(app.string() + "/" + icon, "");
+            const std::string target = modFile::CanonicalizePath(modFile::GetDirPart(projectFile) + icon, "");
+            if (!source.empty() && !target.empty())
+                fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
+        }
+
+        write("Project", "CoodType", std::to_string(coordCode));
+        write("Project", "Datum", std::to_string(datum));
+        G::LinkNames.reset();
+        G::LinkTables.reset();
+        G::IsProjectLoading = false;
+        return true;
+    } catch (const std::exception& e) {
+        modFunc::ShowErrorMessage(e);
+        undo();
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Opening
+
+namespace {
+
+void readLinks(const std::string& projectFile) {
+    G::LinkNames.reset();
+    G::LinkTables.reset();
+    G::LinkDefinitions.reset();
+    for (const LayerEntry& layer : G::Layers) {
+        const std::string& code = layer.Code;
+        if (code.empty()) continue;
+        auto read = [&](const std::string& key) { return modFunc::ReadIniValue(projectFile, code, key); };
+        const std::string name = read("Name");
+        if (name.empty()) continue;
+        G::LinkNames.append(name);
+        G::LinkTables.append(read("Table"));
+        LinkDefinition d;
+        d.Code = code;
+        d.Name = name;
+        d.Table = read("Table");
+        d.File = read("File");
+        d.IsEdit = read("IsEdit");
+        const std::string categories = read("CategoryName");
+        if (!categories.empty()) {
+            std::string rest = categories;
+            for (;;) {
+                const auto at = rest.find("\",\"");
+                d.CategoryName.append(rest.substr(0, at));
+                if (at == std::string::npos) break;
+                rest = rest.substr(at + 3);
+            }
+        }
+        for (std::int32_t j = 1;; ++j) {
+            const std::string lnk = read("LnkKey" + std::to_string(j));
+            if (lnk.empty()) break;
+            d.AtrKey.append(read("AtrKey" + std::to_string(j)));
+            d.LnkKey.append(lnk);
+        }
+        G::LinkDefinitions.append(std::move(d));
+    }
+}
+
+// Loads every registered raster at opening; the n-th row keeps slot n, a missing image
+// leaves its slot empty, so slots and raster settings stay in step.
+void loadRasters(mapcontrol::IKelvra4& map, const std::string& projectFile) {
+    auto rs = G::ProjDb->OpenRecordset("SELECT * FROM [T_ラスタ] ORDER BY [No]", dao::RecordsetType::Dynaset);
+    if (rs->Eof()) return;
+    rs->MoveLast();
+    const auto count = static_cast<std::int32_t>(rs->RecordCount());
+    map.KvrTermRast();
+    map.KvrInitRast(count + 100);
+    if (G::RasterDrawMode) return;
+    rs->MoveFirst();
+    auto num = [&](const char* f) { return modFunc::NullToDefault(rs->Get(f)).toDouble(); };
+    for (std::int32_t slot = 1; !rs->Eof(); rs->MoveNext(), ++slot) {
+        const std::string path =
+            modFile::CanonicalizePath(modFunc::NullToDefault(rs->Get("FileName"), dao::Value("")).toString(), projectFile);
+        if (!existsNoCase(path)) continue;
+        const std::string file = text::resolveNoCase(path).value_or(path).string();
+        map.KvrLoadRast(slot, file);
+        map.KvrSetRastCP1(slot, vb::CLng(num("ImgX1")), vb::CLng(num("ImgY1")), num("GISX1"), num("GISY1"));
+        map.KvrSetRastCP2(slot, vb::CLng(num("ImgX2")), vb::CLng(num("ImgY2")), num("GISX2"), num("GISY2"));
+        map.KvrCalcCorrect2Rast(slot);
+        map.KvrRastSetDispMode(slot, true);
+    }
+}
+
+}  // namespace
+
+bool OpenProject(ProjectHost& host, const std::string& name, const std::string& projectFile) {
+    (void)name;
+    auto read = [&](std::string_view section, std::string_view key) {
+        return modFunc::ReadIniValue(projectFile, section, key);
+    };
+    WaitScope wait(host.ownerWindow(), "只今、読み込み中です。しばらくお待ちください．．．");
+    try {
+        G::RasterDrawMode = vb::Val(read("RasterSetting", "DrawMode")) != 0;
+        G::ProjMinScale = vb::CLng(vb::Val(read("Project", "MinScale")));
+        G::ProjMaxScale = vb::CLng(vb::Val(read("Project", "MaxScale")));
+
+        const std::string dbFile = modFile::CanonicalizePath(read("Project", "DBPath"), projectFile);
+        if (!modDB::OpenDb(dbFile, G::ProjDb, modDB::ConnectString())) return false;
+
+        const std::string mapFile = modFile::CanonicalizePath(read("Project", "KVFile"), projectFile);
+        if (!mapFile.empty() && existsNoCase(mapFile)) {
+            wait.setPath(mapFile);
+            wait.pump(true);
+            // A path ending in "dorn" names the single-file form, which has no reader here:
+            // nothing is loaded for it, and it never reaches the file-set reader.
+            if (!(mapFile.size() >= 4 && mapFile.ends_with("dorn"))) {
+                if (!host.map().KvrGetGFileB(mapFile)) {
+                    // An open that went on here would save an empty map over the file set.
+                    ui::MsgBox("地図データを読み込めません。\n(" + mapFile + ")", ui::Critical, G::MainTitle);
+                    return false;
+                }
+            }
+        }
+        wait.setPath("");
+
+        // A partial layer table must never reach the stored one: the open stops.
+        if (!modFunc::LoadLayerTable()) return false;
+
+        loadRasters(host.map(), projectFile);
+        host.RefreshRasterVisibility();
+        readLinks(projectFile);
+
+        WaitFeedback feedback(wait);
+        auto& layers = G::Layers;
+        for (std::int32_t i = 1; i <= layers.UBound(); ++i) {
+            if (layers[i].Code.empty()) continue;
+            host.map().KvrSetLayIndex(layers[i].Code, layers[i].Index);
+            // Styling is drawn, not stored: a class table that cannot be read leaves the
+            // layer in its own style rather than stopping the open.
+            try {
+                if (layers[i].IsSubLayer) {
+                    modSubLayerColor::PaintColor(host.map(), i);
+                    modSubLayerColor::SetColor(host.map(), i, feedback);
+                } else {
+                    modSubLayerColor::ClearColor(host.map(), i);
+                }
+            } catch (const std::exception&) {
+            }
+        }
+        host.map().KvrSortLayer();
+        host.SetSelectionEnabled();
+        return true;
+    } catch (const std::exception& e) {
+        modFunc::ShowErrorMessage(e);
+        host.setWindowEnabled(true);
+        return false;
+    }
+}
+
+bool OpenExistingProject(ProjectHost& host, const std::string& name, const std::string& projectFile) {
+    bool ok = save_commit::RecoverProjectSave(projectFile);
+    if (!ok) {
+        ui::MsgBox("前回の保存を完了できないため、プロジェクトを開けません。\n(" + projectFile + ")", ui::Critical,
+                   G::MainTitle);
+    } else {
+        try {
+            modFunc::LoadProjectFile(projectFile, host);
+            host.map().put_MapDraw(false);
+            host.setMapVisible(false);
+            ok = OpenProject(host, name, projectFile);
+        } catch (const std::exception& e) {
+            modFunc::ShowErrorMessage(e);
+            ok = false;
+        }
+    }
+    if (ok) {
+        G::ProjFilePath = projectFile;
+        return true;
+    }
+    // Nothing of the failed project stays open, and nothing names a project to save into.
+    CloseDocument(host);
+    G::ProjFilePath.clear();
+    G::ProjName.clear();
+    G::IsUnnamedProject = false;
+    G::IsModified = false;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Saving
+
+namespace {
+
+// After the decision: the moves, the journal emptied, the staging folders gone.
+bool finishMoves(dao::Database& db, const Staging& s) {
+    if (save_commit::faultAt(SaveStep::Moves) || !save_commit::ApplyMoves(s.moves)) return false;
+    try {
+        save_commit::ClearJournal(db);
+    } catch (const std::exception&) {
+        return false;
+    }
+    s.clean();
+    return true;
+}
+
+bool refuseWithoutProject() {
+    if (IsProjectOpen()) return false;
+    ui::MsgBox("保存するプロジェクトが開かれていません。", ui::Critical, G::MainTitle);
+    return true;
+}
+
+}  // namespace
+
+bool SaveProject(ProjectHost& host) {
+    if (refuseWithoutProject()) return false;
+    if (G::IsUnnamedProject) {
+        const std::string oldFile = G::ProjFilePath;
+        if (!SaveProjectAs(host)) return false;
+        if (G::ProjFilePath != oldFile) SaveRecentFile();
+        return true;
+    }
+    dao::Database& db = *G::ProjDb;
+    const fs::path projectFile(G::ProjFilePath);
+    const bool mapWasNamed = !G::MapFilePath.empty();
+    const fs::path mapFile(ResolveMapFile());
+    WaitScope wait(host.ownerWindow(), "保存処理中です。しばらくお待ちください．．．");
+    wait.setPath(G::MapFilePath);
+    wait.pump(true);
+    Hourglass hourglass;
+
+    // A save of this session whose moves failed is finished before anything new is staged.
+    try {
+        if (auto pending = save_commit::ReadJournal(db); !pending.empty()) {
+            if (!save_commit::ApplyMoves(pending)) {
+                ui::MsgBox("前回の保存を完了できません。", ui::Critical, G::MainTitle);
+                return false;
+            }
+        }
+    } catch (const std::exception& e) {
+        modFunc::ShowErrorMessage(e);
+        return false;
+    }
+
+    Staging s;
+    if (!makeStaging(s, projectFile, mapFile)) {
+        ui::MsgBox("保存用のフォルダを作成できません。(" + projectFile.parent_path().string() + ")", ui::Critical,
+                   G::MainTitle);
+        return false;
+    }
+    if (!stageFiles(host, s, G::ProjFilePath, projectFile, mapFile, mapWasNamed)) {
+        s.clean();
+        return false;
+    }
+    // The layer table and the list of moves go into the transaction that the commit ends.
+    bool journalWritten = false;
+    try {
+        if (save_commit::faultAt(SaveStep::LayerTable)) vb::raise(vb::PermissionDenied);
+        if (!modFunc::SaveLayerTable(G::ProjFilePath)) {
+            s.clean();
+            return false;
+        }
+        save_commit::WriteJournal(db, s.moves);
+        journalWritten = true;
+        if (save_commit::faultAt(SaveStep::Commit))
+            throw dao::Error(dao::err::Generic, "データベースをコミットできません。");
+        G::DbWorkspace->CommitTrans();
+    } catch (const std::exception& e) {
+        // Nothing is committed: the moves are taken back out of the transaction.
+        if (journalWritten) {
+            try {
+                save_commit::ClearJournal(db);
+            } catch (...) {
+            }
+        }
+        beginAgainIfNone();
+        s.clean();
+        if (journalWritten) {
+            ui::MsgBox("データベースを保存できません。\n" + std::string(e.what()), ui::Critical, G::MainTitle);
+        } else {
+            modFunc::ShowErrorMessage(e);
+        }
+        return false;
+    }
+    const bool finished = finishMoves(db, s);
+    beginAgainIfNone();
+    if (!finished) {
+        ui::MsgBox("保存を完了できません。次に保存するか開くときに完了します。", ui::Critical, G::MainTitle);
+        return false;
+    }
+    G::IsModified = false;
+    return true;
+}
+
+bool SaveProjectAs(ProjectHost& host) {
+    if (refuseWithoutProject()) return false;
+    std::optional<std::string> chosen = host.chooseSaveFile(G::ProjFilePath);
+    if (!chosen || chosen->empty()) return false;
+    std::string newFile = *chosen;
+    // The names below are cut from the extension, so a typed name gets it.
+    if (vb::LCase(fs::path(newFile).extension().string()) != ".kvp") newFile += ".kvp";
+    {
+        std::error_code ec;
+        if (fs::weakly_canonical(newFile, ec) == fs::weakly_canonical(G::ProjFilePath, ec) && !G::IsUnnamedProject)
+            return SaveProject(host);
+    }
+    const fs::path projectFile(newFile);
+    const std::string newDb = withoutLast(newFile, 3) + "mdb";
+    const std::string title = projectFile.filename().string();
+
+    WaitScope wait(host.ownerWindow(), "保存処理中です。しばらくお待ちください．．．");
+    Hourglass hourglass;
+    const NamedState old = NamedState::current();
+    auto fail = [&](Staging* s, const std::string& message) {
+        if (s) s->clean();
+        old.restore();
+        if (!message.empty()) ui::MsgBox(message, ui::Critical, G::MainTitle);
+        return false;
+    };
+
+    // The new project's state, in force while its files are staged.
+    const std::string sourceProjectFile = G::ProjFilePath;
+    G::ProjFilePath = newFile;
+    G::ProjName = withoutLast(title, 4);
+    G::IsUnnamedProject = false;
+    G::DbPath = ".\\" + G::ProjName + ".mdb";
+    G::MapFilePath = ".\\" + safeFileName(G::ProjName) + ".kvb";
+    const fs::path mapFile(ResolveMapFile());
+
+    Staging s;
+    if (!makeStaging(s, projectFile, mapFile))
+        return fail(&s, "保存用のフォルダを作成できません。(" + projectFile.parent_path().string() + ")");
+    if (!stageFiles(host, s, sourceProjectFile, projectFile, mapFile, false)) return fail(&s, "");
+    // The layer table is rewritten in the open transaction, then the database with its
+    // pending edits is copied; the old database itself is not committed.
+    if (save_commit::faultAt(SaveStep::LayerTable) || !modFunc::SaveLayerTable(newFile))
+        return fail(&s, save_commit::faultAt(SaveStep::LayerTable) ? "レイヤ情報を保存できません。" : "");
+    const fs::path stagedDb = s.projectStage / fs::path(newDb).filename();
+    if (!copyDatabase(*G::ProjDb, stagedDb)) return fail(&s, "データベースを複製できません。(" + newDb + ")");
+    // Files of a project that stood under the chosen name and are not replaced go.
+    for (const std::string& f : ProjectFilesOf(newFile)) {
+        std::error_code ec;
+        const bool replaced = std::any_of(s.moves.begin(), s.moves.end(), [&](const auto& m) { return m.to == f; });
+        if (!replaced && f != newDb && fs::exists(f, ec)) s.moves.push_back({fs::path(), f});
+    }
+    s.moves.push_back({stagedDb, newDb});
+    // The decision: the list of moves committed into the copy.
+    try {
+        if (save_commit::faultAt(SaveStep::Commit)) throw dao::Error(dao::err::Generic, "データベースをコミットできません。");
+        save_commit::WriteJournalIn(stagedDb, s.moves);
+    } catch (const std::exception& e) {
+        return fail(&s, "データベースを保存できません。\n" + std::string(e.what()));
+    }
+    if (save_commit::faultAt(SaveStep::Moves) || !save_commit::ApplyMoves(s.moves)) {
+        old.restore();
+        ui::MsgBox("保存を完了できません。" + newFile + " を次に開くときに完了します。", ui::Critical, G::MainTitle);
+        return false;
+    }
+    // The old project stays as it was last saved; the new one is opened.
+    modDB::CloseDb(G::ProjDb);
+    try {
+        save_commit::ClearJournalIn(newDb);
+    } catch (const std::exception&) {
+        // Emptied at the next open.
+    }
+    s.clean();
+    if (!modDB::OpenDb(newDb, G::ProjDb, modDB::ConnectString())) {
+        // The copy is saved on disk with the edits; the old project is opened again so that
+        // a project stays open.
+        old.restore();
+        if (!modDB::OpenDb(modFile::CanonicalizePath(old.DbPath, old.ProjFilePath), G::ProjDb, modDB::ConnectString()))
+            G::ProjFilePath.clear();
+        return false;
+    }
+    host.setCaption(captionOf());
+    host.SetNodeList();
+    SaveRecentFile();
+    G::IsModified = false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Closing and the recent list
+
+void CloseDocument(ProjectHost& host) {
+    mapcontrol::IKelvra4& map = host.map();
+    map.KvrTermRast();
+    map.KvrTerm();
+    host.unloadProjectWindows();
+    map.KvrDelLayDat("BUFLAYER");
+    if (G::ProjDb) {
+        try {
+            if (G::ProjDb->TableExists("A_BUFLAYER")) G::ProjDb->DropTable("A_BUFLAYER");
+        } catch (...) {
+        }
+    }
+    modDB::CloseDb(G::ProjDb);
+    G::Layers.reset();
+    host.setCaption(G::MainTitle);
+    host.SetRunMode(0);
+    G::SelectionFilterOn = false;
+}
+
+void SaveRecentFile() {
+    const std::string ini = (G::AppPath() / "dornsys.ini").string();
+    std::int32_t i = 1;
+    for (std::string entry = modFunc::ReadIniValue(ini, "File", "FilePath1"); !entry.empty();
+         entry = modFunc::ReadIniValue(ini, "File", "FilePath" + std::to_string(i))) {
+        ++i;
+        if (entry == G::ProjFilePath) return;
+    }
+    modFunc::WriteIniValue(ini, "File", "FilePath" + std::to_string(i), G::ProjFilePath);
+}
+
+std::optional<std::string> ClickProgramPath(const std::string& dataClickExe) {
+    if (dataClickExe.empty() || dataClickExe == "." || dataClickExe == ".." ||
+        dataClickExe.find_first_of("/\\:") != std::string::npos)
+        return std::nullopt;
+    std::error_code ec;
+    const fs::path folder = fs::weakly_canonical(G::AppPath(), ec);
+    const auto found = text::resolveNoCase(folder / dataClickExe);
+    if (!found || !fs::is_regular_file(*found, ec)) return std::nullopt;
+    const fs::path real = fs::weakly_canonical(*found, ec);
+    if (ec || real.parent_path() != folder) return std::nullopt;
+    return real.string();
+}
+
+}  // namespace dorn::modProject

@@ -1,0 +1,200 @@
+#include "app/startup/project/modProjectCommands.h"
+
+#include <QApplication>
+
+#include <filesystem>
+
+#include "app/layers/bridge/modBridge.h"
+#include "app/startup/frmWait.h"
+#include "app/startup/modDB.h"
+#include "app/startup/modFile.h"
+#include "app/startup/modFunc.h"
+#include "app/startup/modGlobal.h"
+#include "app/startup/project/modProject.h"
+#include "common/ui/messagebox.h"
+#include "common/vb/numbers.h"
+
+namespace dorn::modProjectCommands {
+namespace fs = std::filesystem;
+namespace G = modGlobal;
+
+std::string UnnamedProjectFile() { return (G::AppPath() / (std::string(kUnnamedName) + ".tmp")).string(); }
+std::string UnnamedDatabaseFile() { return (G::AppPath() / (std::string(kUnnamedName) + ".mdb")).string(); }
+
+namespace {
+
+const std::string kLayerSetting = "レイヤ設定中です。しばらくお待ちください．．．";
+
+// The common end of every road that opened or created a project.
+void finishOpen(ProjectHost& host, modRasterView::RasterView& view) {
+    host.ArrangeMainWindow();
+    host.map().put_MapDraw(true);
+    host.setMapVisible(true);
+    host.SetRunMode(0);
+    G::IsProjectLoading = false;
+    (void)view;
+}
+
+void removeUnnamedFiles() {
+    std::error_code ec;
+    for (const std::string& f : modProject::ProjectFilesOf(UnnamedProjectFile())) fs::remove(f, ec);
+    fs::remove(UnnamedDatabaseFile(), ec);
+}
+
+}  // namespace
+
+bool ConfirmSaveChanges(ProjectHost& host) {
+    if (!G::IsModified) return true;
+    const int answer = ui::MsgBox(G::ProjName + " への変更を保存しますか？", ui::YesNoCancel | ui::Information, G::MainTitle);
+    if (answer == ui::ResCancel) return false;
+    if (answer == ui::ResNo) return true;
+    WaitScope wait(host.ownerWindow(), "只今、終了処理中です。しばらくお待ちください．．．");
+    return modProject::SaveProject(host);
+}
+
+void NewOrOpenDocument(ProjectHost& host, modRasterView::RasterView& view, std::int16_t mode) {
+    if (!ConfirmSaveChanges(host)) return;
+    G::IsProjectLoading = true;
+    const NewDocumentChoice choice = host.chooseDocument(mode);
+    if (choice.Path.empty()) {
+        G::IsProjectLoading = false;
+        return;
+    }
+    WaitScope wait(host.ownerWindow(), "只今、読み込み中です。しばらくお待ちください．．．");
+    modProject::CloseDocument(host);
+    host.InitMapControl();
+    host.map().put_MapDraw(false);
+    host.setMapVisible(false);
+
+    if (choice.IsNew) {
+        // A project that could not be made is not loaded, styled or saved.
+        if (!modProject::CreateProject(choice.Name, choice.Path, choice.Cood, choice.Datum)) {
+            G::ProjFilePath.clear();
+            G::IsProjectLoading = false;
+            return;
+        }
+        try {
+            modFunc::LoadProjectFile(choice.Path, host);
+        } catch (const std::exception& e) {
+            modFunc::ShowErrorMessage(e);
+            modProject::CloseDocument(host);
+            G::ProjFilePath.clear();
+            G::IsProjectLoading = false;
+            return;
+        }
+        host.showWindow();
+        modBridge::ApplyLayerSettings(host.map(), 0, true);
+        G::IsUnnamedProject = false;
+        G::ProjFilePath = choice.Path;
+        modProject::SaveProject(host);
+    } else {
+        host.ArrangeMainWindow();
+        if (!modProject::OpenExistingProject(host, choice.Name, choice.Path)) {
+            G::IsProjectLoading = false;
+            return;
+        }
+    }
+    wait.window().setMessageText(kLayerSetting);
+    wait.setPath("");
+    wait.pump(true);
+    host.loadPanels();
+    modRasterView::InitRasterMode(host, view);
+    wait.pump(true);
+    modBridge::ApplyLayerSettings(host.map(), 0, true);
+    finishOpen(host, view);
+    G::IsUnnamedProject = false;
+    host.showLayerPane();
+}
+
+void FileOpenNew(ProjectHost& host, modRasterView::RasterView& view, const std::string& commandLine) {
+    const std::string& cmd = commandLine;
+    WaitScope wait(host.ownerWindow(), "只今、読み込み中です。しばらくお待ちください．．．");
+    std::error_code ec;
+    if (!cmd.empty() && modFile::GetExtension(cmd) == "kvp" && fs::is_regular_file(cmd, ec)) {
+        G::IsProjectLoading = true;
+        // A project whose database is not there is handed on like a data file.
+        const std::string db = modFile::CanonicalizePath(modFunc::ReadIniValue(cmd, "Project", "DBPath"), cmd);
+        std::shared_ptr<dao::Database> probe;
+        if (modDB::OpenDb(db, probe, modDB::ConnectString())) {
+            modDB::CloseDb(probe);
+            host.map().put_MapDraw(false);
+            host.setMapVisible(false);
+            if (!modProject::OpenExistingProject(host, "", cmd)) {
+                ui::MsgBox("起動に失敗しました。", ui::Critical, "ｴﾗｰ");
+                G::IsProjectLoading = false;
+                return;
+            }
+            G::ProjFilePath = cmd;
+            wait.window().setMessageText(kLayerSetting);
+            wait.setPath("");
+            modBridge::ApplyLayerSettings(host.map(), 0, true);
+            host.loadPanels();
+            modRasterView::InitRasterMode(host, view);
+            finishOpen(host, view);
+            return;
+        }
+        G::IsProjectLoading = false;
+    }
+
+    // The unnamed project, made afresh: what an earlier run left goes first.
+    const std::string tmpFile = UnnamedProjectFile();
+    G::IsUnnamedProject = true;
+    removeUnnamedFiles();
+    const std::string templ = (G::AppPath() / "dorn.ini").string();
+    const std::int16_t coordCode = vb::CInt(vb::Val(modFunc::ReadIniValue(templ, "Project", "CoodType")));
+    const std::int16_t datum = vb::CInt(vb::Val(modFunc::ReadIniValue(templ, "Project", "Datum")));
+    modProject::CloseDocument(host);
+    host.InitMapControl();
+    host.map().put_MapDraw(false);
+    if (!modProject::CreateProject(kUnnamedName, tmpFile, coordCode, datum)) {
+        G::IsUnnamedProject = false;
+        G::ProjFilePath.clear();
+        return;
+    }
+    try {
+        modFunc::LoadProjectFile(tmpFile, host);
+    } catch (const std::exception& e) {
+        modFunc::ShowErrorMessage(e);
+        modProject::CloseDocument(host);
+        G::IsUnnamedProject = false;
+        G::ProjFilePath.clear();
+        return;
+    }
+    host.showWindow();
+    G::ProjFilePath = tmpFile;
+    if (!cmd.empty()) {
+        host.OpenDataFile(cmd);
+        G::IsModified = true;
+        G::AbortRequested = false;
+        host.map().KvrDspFit();
+    }
+    modBridge::ApplyLayerSettings(host.map(), 0, true);
+    wait.pump(true);
+    host.loadPanels();
+    modRasterView::InitRasterMode(host, view);
+    finishOpen(host, view);
+}
+
+bool QueryUnload(ProjectHost& host) {
+    host.processEvents();
+    if (!host.unloadPrintLayout()) return true;
+    if (!ConfirmSaveChanges(host)) return true;
+    host.hideDataPane();
+    modProject::CloseDocument(host);
+    host.processEvents();
+    forms::frmWait.unload();
+    if (G::DbWorkspace) {
+        G::DbWorkspace->Close();
+        G::DbWorkspace.reset();
+    }
+    host.releaseProgramObjects();
+    modDB::CloseDb(G::SystemDb);
+    std::error_code ec;
+    fs::remove(UnnamedDatabaseFile(), ec);
+    fs::remove(UnnamedProjectFile(), ec);
+    return false;
+}
+
+bool RasterCommandEnabled() { return G::RasterSettings.UBound() > 0; }
+
+}  // namespace dorn::modProjectCommands

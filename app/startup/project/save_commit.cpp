@@ -1,0 +1,175 @@
+#include "app/startup/project/save_commit.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <set>
+
+#include "app/startup/modFile.h"
+#include "app/startup/modFunc.h"
+#include "common/dao/dao.h"
+#include "common/text/filename.h"
+
+namespace dorn::save_commit {
+namespace fs = std::filesystem;
+
+namespace {
+
+FaultHook& hook() {
+    static FaultHook h;
+    return h;
+}
+
+void ensureJournal(dao::Database& db) {
+    if (!db.TableExists(kJournalTable))
+        db.Execute(std::string("CREATE TABLE [") + kJournalTable +
+                   "] ([Step] INTEGER NOT NULL, [Source] LONGTEXT, [Target] LONGTEXT NOT NULL)");
+}
+
+// A database opened outside the program's workspace, so that what it writes commits at once.
+std::shared_ptr<dao::Database> openAlone(dao::Workspace& ws, const fs::path& file) {
+    dao::OpenOptions options;
+    options.joinWorkspaceTransactions = false;
+    return ws.OpenDatabase(file, options);
+}
+
+fs::path found(const fs::path& p) {
+    if (auto f = text::resolveNoCase(p)) return *f;
+    return p;
+}
+
+}  // namespace
+
+void setFaultHook(FaultHook h) { hook() = std::move(h); }
+bool faultAt(SaveStep step) { return hook() && hook()(step); }
+
+fs::path StageDirOf(const fs::path& folder, const fs::path& projectFile) {
+    return folder / ("." + projectFile.filename().string() + ".saving");
+}
+
+void WriteJournal(dao::Database& db, const std::vector<Move>& moves) {
+    ensureJournal(db);
+    db.Execute(std::string("DELETE FROM [") + kJournalTable + "]");
+    std::int32_t step = 1;
+    for (const Move& m : moves)
+        db.Execute(std::string("INSERT INTO [") + kJournalTable + "] ([Step], [Source], [Target]) VALUES (?, ?, ?)",
+                   {dao::Value(step++), m.from.empty() ? dao::Value() : dao::Value(m.from.string()),
+                    dao::Value(m.to.string())});
+}
+
+std::vector<Move> ReadJournal(dao::Database& db) {
+    std::vector<Move> moves;
+    if (!db.TableExists(kJournalTable)) return moves;
+    auto rs = db.OpenRecordset(std::string("SELECT [Source], [Target] FROM [") + kJournalTable + "] ORDER BY [Step]",
+                               dao::RecordsetType::ForwardOnly);
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const dao::Value from = rs->Get(0);
+        moves.push_back({from.IsNull() ? fs::path() : fs::path(from.toString()), fs::path(rs->Get(1).toString())});
+    }
+    return moves;
+}
+
+void ClearJournal(dao::Database& db) {
+    if (db.TableExists(kJournalTable)) db.Execute(std::string("DELETE FROM [") + kJournalTable + "]");
+}
+
+void WriteJournalIn(const fs::path& file, const std::vector<Move>& moves) {
+    dao::Workspace ws;
+    auto db = openAlone(ws, file);
+    WriteJournal(*db, moves);
+    db->Close();
+    ws.Close();
+}
+
+void ClearJournalIn(const fs::path& file) {
+    dao::Workspace ws;
+    auto db = openAlone(ws, file);
+    ClearJournal(*db);
+    db->Close();
+    ws.Close();
+}
+
+void Sync(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool WriteSynced(const fs::path& file, const std::string& bytes) {
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fflush(f) == 0 && ok;
+    ok = ::fsync(::fileno(f)) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    return ok;
+}
+
+bool ApplyMoves(const std::vector<Move>& moves) {
+    std::set<fs::path> folders;
+    for (const Move& m : moves) {
+        std::error_code ec;
+        if (m.from.empty()) {
+            fs::remove(m.to, ec);
+            if (ec) return false;
+        } else if (fs::exists(m.from, ec)) {
+            fs::rename(m.from, m.to, ec);
+            if (ec) return false;
+        }
+        // A source that is gone was moved by an earlier, interrupted run.
+        folders.insert(m.to.parent_path());
+    }
+    for (const fs::path& f : folders) Sync(f);
+    return true;
+}
+
+bool RecoverProjectSave(const std::string& projectFile) {
+    const fs::path kvp(projectFile);
+    const fs::path stage = StageDirOf(kvp.parent_path(), kvp);
+    std::error_code ec;
+    if (!fs::exists(stage, ec)) return true;
+
+    // The keys of the save in progress, when its project file was staged; else the last one.
+    const fs::path staged = stage / kvp.filename();
+    const std::string keys = fs::exists(staged, ec) ? staged.string() : projectFile;
+    const std::string dbValue = modFunc::ReadIniValue(keys, "Project", "DBPath");
+    const std::string mapValue = modFunc::ReadIniValue(keys, "Project", "KVFile");
+    const fs::path dbFile = dbValue.empty() ? fs::path() : fs::path(modFile::CanonicalizePath(dbValue, projectFile));
+
+    try {
+        dao::Workspace ws;
+        std::vector<fs::path> candidates;
+        if (!dbFile.empty()) {
+            candidates.push_back(stage / dbFile.filename());
+            candidates.push_back(found(dbFile));
+        }
+        for (const fs::path& candidate : candidates) {
+            if (!fs::is_regular_file(candidate, ec)) continue;
+            std::vector<Move> moves;
+            {
+                auto db = openAlone(ws, candidate);
+                moves = ReadJournal(*db);
+                db->Close();
+            }
+            if (moves.empty()) continue;
+            if (!ApplyMoves(moves)) return false;
+            // The journal now sits in the database at its final place.
+            ClearJournalIn(found(dbFile));
+            break;
+        }
+        ws.Close();
+    } catch (const std::exception&) {
+        return false;
+    }
+    fs::remove_all(stage, ec);
+    if (!mapValue.empty()) {
+        const std::string map = modFile::CanonicalizePath(mapValue, projectFile);
+        if (!map.empty()) fs::remove_all(StageDirOf(fs::path(map).parent_path(), kvp), ec);
+    }
+    return true;
+}
+
+}  // namespace dorn::save_commit

@@ -1,0 +1,76 @@
+#pragma once
+// A project save is one commit across its files: the project file, the thumbnail, the map
+// data file set and the database. Every file is first written under a staging folder
+// beside its final place (".<project file name>.saving"); the list of moves and removals
+// still due is then written into a database table inside the transaction that the save
+// commits, so the database commit is the moment the save happens. The moves follow and the
+// list is emptied. Whoever opens or saves the project next finishes a committed list, or
+// removes the staging folders of a save that never committed: after a kill the project on
+// disk is wholly the last save or wholly the one before.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace dorn::dao {
+class Database;
+}
+
+namespace dorn::save_commit {
+
+// The table that holds the pending moves; made on first use.
+inline constexpr const char* kJournalTable = "T_保存処理";
+
+struct Move {
+    std::filesystem::path from;  // empty: remove `to`
+    std::filesystem::path to;
+};
+
+// The staging folder for files that go into folder, for the project file projectFile.
+std::filesystem::path StageDirOf(const std::filesystem::path& folder, const std::filesystem::path& projectFile);
+
+// Writes the moves into db's journal table (inside whatever transaction db is in).
+void WriteJournal(dao::Database& db, const std::vector<Move>& moves);
+// The moves a committed journal of db holds.
+std::vector<Move> ReadJournal(dao::Database& db);
+// Empties the journal of db.
+void ClearJournal(dao::Database& db);
+
+// The same on a database file opened alone (outside the program's workspace), so that
+// what they write commits at once.
+void WriteJournalIn(const std::filesystem::path& db, const std::vector<Move>& moves);
+void ClearJournalIn(const std::filesystem::path& db);
+
+// Carries out the moves in order: a move whose source is gone has been made already, a
+// removal of a missing file is done. Syncs the folders. False when a move failed.
+bool ApplyMoves(const std::vector<Move>& moves);
+
+// Writes bytes to a new file and syncs it. False when it cannot be written whole.
+bool WriteSynced(const std::filesystem::path& file, const std::string& bytes);
+// Syncs a file or folder already written (best effort).
+void Sync(const std::filesystem::path& path);
+
+// Finishes or undoes the save of the project file left by a kill: looks for a journal
+// in the staged database (a save under a new name) and in the project's database, carries
+// a committed one out and empties it, then removes the staging folders. False, with
+// nothing removed, when a committed save could not be finished: the files then must not
+// be read.
+bool RecoverProjectSave(const std::string& projectFile);
+
+// The points of a save where a test can make it fail (or stop it as a kill would).
+enum class SaveStep {
+    ProjectFile,
+    Thumbnail,
+    MapData,
+    LayerTable,
+    CopyDatabase,
+    Commit,
+    Moves,
+};
+// Returns true to make that step fail. Empty: no fault.
+using FaultHook = std::function<bool(SaveStep)>;
+void setFaultHook(FaultHook hook);
+bool faultAt(SaveStep step);
+
+}  // namespace dorn::save_commit

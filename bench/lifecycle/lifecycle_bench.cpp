@@ -1,0 +1,145 @@
+// Opening a large project: 2,000 layers, each with its attribute table, and 100,000
+// features in the map data; and saving it back.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "app/startup/modDB.h"
+#include "app/startup/modFunc.h"
+#include "app/startup/modGlobal.h"
+#include "app/startup/project/modProject.h"
+#include "bench/support/qt_bench_main.h"
+#include "common/com/dispatch.h"
+#include "common/ui/messagebox.h"
+#include "mapcontrol/view/control/kelvra4_ctrl.h"
+
+namespace {
+
+using namespace dorn;
+namespace fs = std::filesystem;
+namespace G = modGlobal;
+
+constexpr int kLayers = 2000;
+constexpr int kFeatures = 100000;
+
+struct Host : ProjectHost {
+    com::ComPtr<mapcontrol::CKelvra4Ctrl> ctrl = com::makeObject<mapcontrol::CKelvra4Ctrl>();
+    Host() {
+        ctrl->resize(400, 300);
+        ctrl->KvrInit();
+    }
+    mapcontrol::IKelvra4& map() override { return *ctrl; }
+    void setCaption(const std::string&) override {}
+    std::int16_t scaleBarMode() const override { return 1; }
+    void setScaleBarMode(std::int16_t) override {}
+    double zoom() const override { return ctrl->get_Zoom(); }
+    void setZoom(double z) override { ctrl->put_Zoom(static_cast<std::int32_t>(z)); }
+    bool scaleFlag() const override { return true; }
+    void setScaleFlag(bool) override {}
+    bool xyCurFlag() const override { return true; }
+    void setXYCurFlag(bool) override {}
+    void showWindow() override {}
+    void processEvents() override {}
+    void jumpTo(double x, double y) override { ctrl->KvrMapJumpToXY(x, y); }
+    std::pair<double, double> viewCentre() const override { return {0, 0}; }
+    void setZoomText(const std::string&) override {}
+    void setProjectIcon(const std::string&) override {}
+    void InitMapControl() override { ctrl->KvrInit(); }
+    bool mapHoldsLayers() override { return ctrl->store().layerCount() > 0; }
+    QImage DrawMapView() override {
+        QImage image(400, 300, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        return image;
+    }
+    std::optional<std::string> chooseSaveFile(const std::string&) override { return std::nullopt; }
+    NewDocumentChoice chooseDocument(std::int16_t) override { return {}; }
+};
+
+// The program folder and a saved project of the given size, made once.
+struct BigProject {
+    fs::path dir = fs::temp_directory_path() / ("lifecycle_bench_" + std::to_string(getpid()));
+    std::string file = (dir / "work" / "大規模.kvp").string();
+    ui::MessageBoxRecorder quiet;
+
+    BigProject() {
+        fs::remove_all(dir);
+        fs::create_directories(dir / "work");
+        for (const char* f : {"dorn.ini", "dorn.mdb", "dornsys.mdb"}) fs::copy_file(fs::path(DORN_BIN_DIR) / f, dir / f);
+        G::SetAppPath(dir);
+        modDB::OpenDb(modDB::SystemDbPath(), G::SystemDb, modDB::ConnectString());
+        Host host;
+        modProject::CreateProject("大規模", file, 9, 1);
+        modFunc::LoadProjectFile(file, host);
+        G::ProjFilePath = file;
+        for (int i = 1; i <= kLayers; ++i) {
+            char code[16];
+            std::snprintf(code, sizeof code, "L%04d", i);
+            LayerEntry e;
+            e.Code = code;
+            e.Name = "群" + std::to_string(i % 40) + "." + code;
+            e.Type = static_cast<std::int16_t>(1 + i % 3);
+            e.Draw = true;
+            e.Index = i;
+            e.MaxScale = vb::Currency::fromDouble(1e6);
+            G::Layers.append(e);
+            G::ProjDb->Execute(std::string("CREATE TABLE [A_") + code + "] ([Group] INTEGER, [DatID] INTEGER, [名称] TEXT)");
+            host.map().KvrAddLayer(code, 1, e.Type, i);
+        }
+        for (int f = 0; f < kFeatures; ++f) {
+            char code[16];
+            std::snprintf(code, sizeof code, "L%04d", 1 + f % kLayers);
+            const double x = f % 1000, y = f / 1000.0;
+            std::vector<double> xs{x, x + 1, x + 1}, ys{y, y, y + 1}, zs{0, 0, 0};
+            host.map().KvrAddDatEx(code, 1, f + 1, 0, xs, ys, zs);
+        }
+        if (!modProject::SaveProject(host)) std::abort();
+        modProject::CloseDocument(host);
+    }
+    ~BigProject() {
+        modDB::CloseDb(G::SystemDb);
+        fs::remove_all(dir);
+    }
+};
+
+BigProject& project() {
+    static BigProject p;
+    return p;
+}
+
+void BM_OpenProject(benchmark::State& state) {
+    BigProject& p = project();
+    Host host;
+    for (auto _ : state) {
+        host.InitMapControl();
+        if (!modProject::OpenExistingProject(host, "大規模", p.file)) state.SkipWithError("open failed");
+        state.PauseTiming();
+        std::int64_t loaded = 0;
+        for (const LayerEntry& l : G::Layers) loaded += host.map().KvrGetLayDatCnt(l.Code, 1);
+        if (loaded != kFeatures) state.SkipWithError("features missing");
+        modProject::CloseDocument(host);
+        state.ResumeTiming();
+    }
+    state.counters["layers"] = kLayers;
+    state.counters["features"] = kFeatures;
+}
+BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SaveProject(benchmark::State& state) {
+    BigProject& p = project();
+    Host host;
+    if (!modProject::OpenExistingProject(host, "大規模", p.file)) state.SkipWithError("open failed");
+    for (auto _ : state) {
+        if (!modProject::SaveProject(host)) state.SkipWithError("save failed");
+    }
+    modProject::CloseDocument(host);
+}
+BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) { return dorn::bench::runOffscreen<QApplication>(argc, argv); }

@@ -1,0 +1,153 @@
+#pragma once
+// A program folder of its own (the shipped templates and databases), a real map control
+// and a window-less main window for the project procedures.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/startup/frmWait.h"
+#include "app/startup/modDB.h"
+#include "app/startup/modGlobal.h"
+#include "app/startup/project/project_host.h"
+#include "app/startup/project/save_commit.h"
+#include "common/dao/dao.h"
+#include "common/ui/messagebox.h"
+#include "mapcontrol/view/control/kelvra4_ctrl.h"
+#include "tests/mapcontrol/control/control_fixture.h"
+#include "tests/support/test_paths.h"
+
+namespace dorn::testing {
+
+namespace G = modGlobal;
+namespace fs = std::filesystem;
+
+// The main window as the project procedures see it.
+struct FakeHost : ProjectHost {
+    com::ComPtr<mapcontrol::CKelvra4Ctrl> ctrl = mapcontrol::testing::makeControl(200, 100);
+    std::string caption;
+    std::int16_t scaleBar = 1;
+    bool scale = true, xyCur = true;
+    int nodeLists = 0, runModes = 0, initMaps = 0;
+    bool thumbnailFails = false;
+    std::optional<std::string> saveAs;  // the answer of the save dialog
+    NewDocumentChoice document;         // the answer of the new-document dialog
+    int dialogs = 0;
+
+    FakeHost() { ctrl->KvrInit(); }
+    mapcontrol::IKelvra4& map() override { return *ctrl; }
+    void setCaption(const std::string& c) override { caption = c; }
+    std::int16_t scaleBarMode() const override { return scaleBar; }
+    void setScaleBarMode(std::int16_t m) override { scaleBar = m; }
+    double zoom() const override { return ctrl->get_Zoom(); }
+    void setZoom(double z) override { ctrl->put_Zoom(static_cast<std::int32_t>(z)); }
+    bool scaleFlag() const override { return scale; }
+    void setScaleFlag(bool on) override { scale = on; }
+    bool xyCurFlag() const override { return xyCur; }
+    void setXYCurFlag(bool on) override { xyCur = on; }
+    void showWindow() override {}
+    void processEvents() override {}
+    void jumpTo(double x, double y) override { ctrl->KvrMapJumpToXY(x, y); }
+    std::pair<double, double> viewCentre() const override {
+        return {ctrl->KvrGetScreenPosX(100), ctrl->KvrGetScreenPosY(50)};
+    }
+    void setZoomText(const std::string&) override {}
+    void setProjectIcon(const std::string&) override {}
+    void InitMapControl() override {
+        ++initMaps;
+        ctrl->KvrInit();
+    }
+    void SetRunMode(std::int16_t) override { ++runModes; }
+    void SetNodeList() override { ++nodeLists; }
+    bool mapHoldsLayers() override { return ctrl->store().layerCount() > 0; }
+    QImage DrawMapView() override {
+        if (thumbnailFails) return {};
+        QImage image(20, 10, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        return image;
+    }
+    std::optional<std::string> chooseSaveFile(const std::string&) override { return saveAs; }
+    NewDocumentChoice chooseDocument(std::int16_t) override {
+        ++dialogs;
+        return document;
+    }
+};
+
+// A program folder in a scratch directory, the global state reset around each test.
+class ProjectFixture : public ::testing::Test {
+public:
+    test::TempDir app;
+    test::TempDir work;
+    ui::MessageBoxRecorder boxes;
+
+    void SetUp() override {
+        for (const char* f : {"dorn.ini", "dorn.mdb", "dornsys.mdb"}) fs::copy_file(test::binDir() / f, app / f);
+        G::SetAppPath(app.path());
+        resetGlobals();
+        modDB::OpenDb(modDB::SystemDbPath(), G::SystemDb, modDB::ConnectString());
+    }
+    void TearDown() override {
+        save_commit::setFaultHook({});
+        modDB::CloseDb(G::ProjDb);
+        modDB::CloseDb(G::SystemDb);
+        if (G::DbWorkspace) G::DbWorkspace->Close();
+        G::DbWorkspace.reset();
+        resetGlobals();
+        G::SetAppPath({});
+    }
+    static void resetGlobals() {
+        G::Layers.reset();
+        G::LinkDefinitions.reset();
+        G::LinkNames.reset();
+        G::LinkTables.reset();
+        G::RasterSettings.reset();
+        G::ProjFilePath.clear();
+        G::ProjName.clear();
+        G::DbPath.clear();
+        G::MapFilePath.clear();
+        G::IsUnnamedProject = false;
+        G::IsModified = false;
+        G::IsProjectLoading = false;
+        G::RasterDrawMode = false;
+    }
+
+    // Rows of a query on a database file, read by a connection of its own: what is on disk.
+    static std::vector<std::string> onDisk(const fs::path& db, const std::string& sql) {
+        dao::Workspace ws;
+        dao::OpenOptions alone;
+        alone.readOnly = true;
+        alone.joinWorkspaceTransactions = false;
+        auto d = ws.OpenDatabase(db, alone);
+        std::vector<std::string> out;
+        auto rs = d->OpenRecordset(sql, dao::RecordsetType::ForwardOnly);
+        for (; !rs->Eof(); rs->MoveNext()) {
+            std::string row;
+            for (int i = 0; i < rs->FieldCount(); ++i) {
+                if (i) row += '|';
+                row += rs->Get(i).toString();
+            }
+            out.push_back(row);
+        }
+        d->Close();
+        ws.Close();
+        return out;
+    }
+    // Every file of a folder (staging folders included) with its bytes.
+    static std::vector<std::pair<std::string, std::string>> snapshot(const fs::path& dir) {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const auto& e : fs::recursive_directory_iterator(dir)) {
+            // The rollback journal of the open transaction is no part of what was saved.
+            if (!e.is_regular_file() || e.path().string().ends_with("-journal")) continue;
+            out.emplace_back(fs::relative(e.path(), dir).string(), test::readFile(e.path()));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+}  // namespace dorn::testing

@@ -1,0 +1,370 @@
+// Creating, opening, saving and closing projects, and what a failed step must never do:
+// commit part of a save, lose stored data, or write into another project or the template.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/startup/modFunc.h"
+#include "app/startup/project/modProject.h"
+#include "app/startup/project/modProjectCommands.h"
+#include "tests/app/startup/project_fixture.h"
+
+using namespace dorn;
+using namespace dorn::testing;
+using save_commit::SaveStep;
+
+namespace {
+
+class Lifecycle : public ProjectFixture {
+public:
+    FakeHost host;
+    fs::path kvp;
+    fs::path mdb;
+
+    // A saved project with one feature in EDIT0001, a raster row and a link section.
+    void makeSavedProject() {
+        kvp = work / "町.kvp";
+        mdb = work / "町.mdb";
+        ASSERT_TRUE(modProject::CreateProject("町", kvp.string(), 9, 1));
+        modFunc::LoadProjectFile(kvp.string(), host);
+        G::ProjFilePath = kvp.string();
+        addFeature(1);
+        G::ProjDb->Execute("INSERT INTO [T_ラスタ] ([No], [RstCode], [FileName], [GISX1], [GISY1], [GISX2], [GISY2], "
+                           "[ImgX1], [ImgY1], [ImgX2], [ImgY2]) VALUES (1, 'RST0001', '.\\none.png', 0, 0, 10, 10, 0, 0, 0, 0)");
+        G::ProjDb->Execute("INSERT INTO [A_EDIT0001] ([Group], [DatID], [名称]) VALUES (1, 1, '駅')");
+        LinkDefinition link;
+        link.Code = "EDIT0001";
+        link.Name = "台帳";
+        link.Table = "T_台帳";
+        link.File = ".\\台帳.mdb";
+        link.IsEdit = "1";
+        link.AtrKey.append("名称");
+        link.LnkKey.append("KEY");
+        G::LinkDefinitions.append(link);
+        G::IsModified = true;
+        ASSERT_TRUE(modProject::SaveProject(host));
+    }
+    void addFeature(std::int32_t id) {
+        host.map().KvrAddLayer("EDIT0001", 1, 1, 10);
+        std::vector<double> x{100.0 + id}, y{200.0}, z{0};
+        ASSERT_TRUE(host.map().KvrAddDatEx("EDIT0001", 1, id, 0, x, y, z));
+    }
+    // Pending work that a failed save must neither commit nor lose.
+    void editEverything() {
+        addFeature(2);
+        G::Layers[1].Name = "変更後";
+        G::ProjDb->Execute("INSERT INTO [A_EDIT0001] ([Group], [DatID], [名称]) VALUES (1, 2, '橋')");
+        G::IsModified = true;
+    }
+    std::vector<std::string> storedNames() {
+        return onDisk(mdb, "SELECT [Name] FROM [T_レイヤ] ORDER BY [No]");
+    }
+    std::vector<std::string> storedRows() {
+        return onDisk(mdb, "SELECT [DatID] FROM [A_EDIT0001] ORDER BY [DatID]");
+    }
+    bool staged() {
+        for (const auto& e : fs::directory_iterator(work.path()))
+            if (e.path().filename().string().ends_with(".saving")) return true;
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_F(Lifecycle, CreateSaveCloseOpenKeepsLayersLinksRastersAndMap) {
+    makeSavedProject();
+    EXPECT_FALSE(G::IsModified);
+    EXPECT_FALSE(staged());
+    // The editable templates with their attribute tables, each indexed on both keys.
+    const auto tables = onDisk(mdb, "SELECT [name] FROM [sqlite_schema] WHERE [type]='index' AND "
+                                    "[tbl_name]='A_EDIT0001' ORDER BY [name]");
+    EXPECT_EQ(tables, (std::vector<std::string>{"A_EDIT0001$DatID", "A_EDIT0001$Group", "A_EDIT0001$GroupDatID"}));
+    const auto names = storedNames();
+    ASSERT_EQ(names.size(), 5u);
+    EXPECT_EQ(names[0], "手書き.ポイント");
+    EXPECT_EQ(modFunc::ReadIniValue(kvp.string(), "Project", "KVFile"), ".\\町.kvb");
+    EXPECT_EQ(modFunc::ReadIniValue(kvp.string(), "Project", "CoodType"), "9");
+    EXPECT_TRUE(fs::exists(work / "町.bmp"));
+
+    modProject::CloseDocument(host);
+    EXPECT_FALSE(G::ProjDb);
+    EXPECT_EQ(G::Layers.UBound(), 0);
+    host.InitMapControl();
+    ASSERT_TRUE(modProject::OpenExistingProject(host, "町", kvp.string()));
+    EXPECT_TRUE(modProject::IsProjectOpen());
+    ASSERT_EQ(G::Layers.UBound(), 5);
+    EXPECT_EQ(G::Layers[1].Code, "EDIT0001");
+    EXPECT_TRUE(G::Layers[1].HasAttrTable);
+    EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 1);
+    ASSERT_EQ(G::LinkDefinitions.UBound(), 1);
+    EXPECT_EQ(G::LinkDefinitions[1].Table, "T_台帳");
+    EXPECT_EQ(G::LinkDefinitions[1].LnkKey[1], "KEY");
+    EXPECT_EQ(onDisk(mdb, "SELECT [RstCode] FROM [T_ラスタ]"), (std::vector<std::string>{"RST0001"}));
+    EXPECT_EQ(storedRows(), (std::vector<std::string>{"1"}));
+}
+
+TEST_F(Lifecycle, ClosingWithoutSavingLeavesTheDatabaseAsSaved) {
+    makeSavedProject();
+    const auto before = snapshot(work.path());
+    editEverything();
+    modProject::CloseDocument(host);
+    EXPECT_EQ(snapshot(work.path()), before);
+}
+
+// Each failing step of a save: nothing committed, nothing on disk changed, the edits kept
+// in the open transaction, so a second save without the fault stores them all.
+TEST_F(Lifecycle, AFailedStepCommitsNothingAndLosesNothing) {
+    for (SaveStep step : {SaveStep::ProjectFile, SaveStep::Thumbnail, SaveStep::MapData, SaveStep::LayerTable,
+                          SaveStep::Commit, SaveStep::Moves}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        modDB::CloseDb(G::ProjDb);
+        work.~TempDir();
+        new (&work) test::TempDir();
+        resetGlobals();
+        host.InitMapControl();
+        makeSavedProject();
+        const auto before = snapshot(work.path());
+        editEverything();
+        boxes.clear();
+        save_commit::setFaultHook([&](SaveStep s) { return s == step; });
+        EXPECT_FALSE(modProject::SaveProject(host));
+        save_commit::setFaultHook({});
+        EXPECT_FALSE(boxes.boxes().empty());
+        EXPECT_TRUE(G::IsModified);
+        if (step == SaveStep::Moves) {
+            // Committed but not moved: the next open finishes the save.
+            EXPECT_EQ(storedNames()[0], "変更後");
+        } else {
+            EXPECT_EQ(snapshot(work.path()), before);
+            EXPECT_FALSE(staged());
+        }
+        // The pending row is still in the transaction.
+        auto rs = G::ProjDb->OpenRecordset("SELECT COUNT(*) FROM [A_EDIT0001]", dao::RecordsetType::ForwardOnly);
+        EXPECT_EQ(rs->Get(0).toInt(), 2);
+        rs->Close();
+
+        if (step == SaveStep::Moves) {
+            modProject::CloseDocument(host);
+            host.InitMapControl();
+            ASSERT_TRUE(modProject::OpenExistingProject(host, "町", kvp.string()));
+            EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 2);
+            EXPECT_EQ(G::Layers[1].Name, "変更後");
+        } else {
+            ASSERT_TRUE(modProject::SaveProject(host));
+            EXPECT_EQ(storedNames()[0], "変更後");
+            EXPECT_EQ(storedRows(), (std::vector<std::string>{"1", "2"}));
+        }
+        EXPECT_FALSE(staged());
+    }
+}
+
+TEST_F(Lifecycle, SaveAsGivesTheCopyThePendingEditsAndLeavesTheOldProjectAsSaved) {
+    makeSavedProject();
+    const auto before = snapshot(work.path());
+    editEverything();
+    test::TempDir other;
+    const fs::path newKvp = other / "写し";  // typed without the extension
+
+    // A failed copy of the database: the old project stays open with its edits.
+    host.saveAs = newKvp.string();
+    save_commit::setFaultHook([](SaveStep s) { return s == SaveStep::CopyDatabase; });
+    EXPECT_FALSE(modProject::SaveProjectAs(host));
+    save_commit::setFaultHook({});
+    EXPECT_EQ(G::ProjFilePath, kvp.string());
+    EXPECT_TRUE(fs::is_empty(other.path()));
+    EXPECT_EQ(snapshot(work.path()), before);
+
+    boxes.clear();
+    ASSERT_TRUE(modProject::SaveProjectAs(host)) << (boxes.boxes().empty() ? "" : boxes.boxes().back().text);
+    EXPECT_EQ(G::ProjFilePath, (other / "写し.kvp").string());
+    EXPECT_EQ(G::ProjName, "写し");
+    EXPECT_EQ(host.nodeLists, 1);
+    EXPECT_EQ(snapshot(work.path()), before);
+    EXPECT_EQ(onDisk(other / "写し.mdb", "SELECT [DatID] FROM [A_EDIT0001] ORDER BY [DatID]"),
+              (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(modFunc::ReadIniValue((other / "写し.kvp").string(), "Project", "DBPath"), ".\\写し.mdb");
+    modProject::CloseDocument(host);
+    host.InitMapControl();
+    ASSERT_TRUE(modProject::OpenExistingProject(host, "写し", (other / "写し.kvp").string()));
+    EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 2);
+    EXPECT_EQ(G::Layers[1].Name, "変更後");
+}
+
+// An open that cannot read the map data or the layer table stops, and leaves nothing that
+// a save could write into.
+TEST_F(Lifecycle, AFailedOpenLeavesNoProjectToSaveInto) {
+    struct Case {
+        const char* name;
+        std::function<void(Lifecycle&)> spoil;
+    };
+    const Case cases[] = {
+        {"map data unreadable", [](Lifecycle& t) { test::writeFile(t.work / "町.Kvb", "not a file set"); }},
+        {"layer table unreadable",
+         [](Lifecycle& t) {
+             dao::Workspace ws;
+             auto db = ws.OpenDatabase(t.mdb, {false, false});
+             db->Execute("UPDATE [T_レイヤ] SET [No]=0 WHERE [No]=3");
+             db->Close();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        modDB::CloseDb(G::ProjDb);
+        work.~TempDir();
+        new (&work) test::TempDir();
+        resetGlobals();
+        host.InitMapControl();
+        makeSavedProject();
+        modProject::CloseDocument(host);
+        c.spoil(*this);
+        const auto before = snapshot(work.path());
+        boxes.clear();
+        host.InitMapControl();
+        EXPECT_FALSE(modProject::OpenExistingProject(host, "町", kvp.string()));
+        EXPECT_FALSE(boxes.boxes().empty());
+        EXPECT_FALSE(modProject::IsProjectOpen());
+        EXPECT_FALSE(G::ProjDb);
+        EXPECT_FALSE(modProject::SaveProject(host));
+        EXPECT_FALSE(modProject::SaveProjectAs(host));
+        EXPECT_EQ(snapshot(work.path()), before);
+    }
+}
+
+TEST_F(Lifecycle, TheTemplateSettingsFileIsNeverSavedInto) {
+    makeSavedProject();
+    const std::string templ = test::readFile(app / "dorn.ini");
+    G::ProjFilePath = (app / "dorn.ini").string();
+    EXPECT_FALSE(modProject::SaveProject(host));
+    EXPECT_EQ(test::readFile(app / "dorn.ini"), templ);
+}
+
+TEST_F(Lifecycle, CreationRefusesEveryExistingFileOfTheProject) {
+    for (const std::string ext : {".kvp", ".mdb", ".kvb", ".bmp"}) {
+        SCOPED_TRACE(ext);
+        const fs::path dir = work / ("d" + ext);
+        const fs::path kept = dir / ("p" + ext);
+        fs::create_directories(dir);
+        test::writeFile(kept, "keep");
+        boxes.clear();
+        EXPECT_FALSE(modProject::CreateProject("p", (dir / "p.kvp").string(), 9, 1));
+        EXPECT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(test::readFile(kept), "keep");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+        EXPECT_FALSE(G::ProjDb);
+    }
+}
+
+TEST_F(Lifecycle, CreationWritesCentreForLatitudeLongitudeOnlyAndAttributeTablesByCatalogue) {
+    ASSERT_TRUE(modProject::CreateProject("緯度", (work / "a.kvp").string(), 0, 0));
+    EXPECT_EQ(modFunc::ReadIniValue((work / "a.kvp").string(), "Project", "CenterX"), "3180000");
+    EXPECT_EQ(modFunc::ReadIniValue((work / "a.kvp").string(), "Project", "Datum"), "0");
+    EXPECT_EQ(modFunc::ReadIniValue((work / "a.kvp").string(), "Project", "DBPath"), (work / "a.mdb").string());
+    auto cols = G::ProjDb->GetTableDef("A_EDIT0003").Fields;
+    ASSERT_EQ(cols.size(), 6u);
+    EXPECT_EQ(cols[4].Name, "面積");
+    modDB::CloseDb(G::ProjDb);
+    G::Layers.reset();
+    ASSERT_TRUE(modProject::CreateProject("平面", (work / "b.kvp").string(), 9, 1));
+    EXPECT_EQ(modFunc::ReadIniValue((work / "b.kvp").string(), "Project", "CenterX"), "");
+}
+
+TEST_F(Lifecycle, ANewProjectThatCannotBeCreatedIsNeitherLoadedNorSaved) {
+    modRasterView::RasterView view;
+    test::writeFile(work / "n.mdb", "someone else's");
+    host.document.IsNew = true;
+    host.document.Name = "n";
+    host.document.Path = (work / "n.kvp").string();
+    modProjectCommands::NewOrOpenDocument(host, view, 0);
+    EXPECT_FALSE(modProject::IsProjectOpen());
+    EXPECT_FALSE(fs::exists(work / "n.kvp"));
+    EXPECT_FALSE(fs::exists(work / "n.kvb"));
+    EXPECT_EQ(test::readFile(work / "n.mdb"), "someone else's");
+}
+
+TEST_F(Lifecycle, NewThenCancelledQuestionKeepsTheProject) {
+    makeSavedProject();
+    editEverything();
+    modRasterView::RasterView view;
+    boxes.answer(ui::ResCancel);
+    modProjectCommands::NewOrOpenDocument(host, view, 0);
+    EXPECT_EQ(host.dialogs, 0);
+    EXPECT_TRUE(modProject::IsProjectOpen());
+    EXPECT_TRUE(G::IsModified);
+    // Yes, with a save that fails: the project is not given up either.
+    boxes.answer(ui::ResYes);
+    save_commit::setFaultHook([](SaveStep s) { return s == SaveStep::Commit; });
+    modProjectCommands::NewOrOpenDocument(host, view, 1);
+    EXPECT_EQ(host.dialogs, 0);
+    EXPECT_TRUE(modProject::IsProjectOpen());
+}
+
+TEST_F(Lifecycle, StartUpWithoutArgumentMakesTheUnnamedProjectAfresh) {
+    modRasterView::RasterView view;
+    test::writeFile(modProjectCommands::UnnamedProjectFile(), "left over");
+    test::writeFile(modProjectCommands::UnnamedDatabaseFile(), "left over");
+    modProjectCommands::FileOpenNew(host, view, "");
+    EXPECT_TRUE(G::IsUnnamedProject);
+    EXPECT_TRUE(modProject::IsProjectOpen());
+    EXPECT_EQ(G::ProjName, "新規プロジェクト");
+    EXPECT_EQ(G::Layers.UBound(), 5);
+    // Saving it asks for a name; cancelling changes nothing.
+    host.saveAs.reset();
+    EXPECT_FALSE(modProject::SaveProject(host));
+    host.saveAs = (work / "命名.kvp").string();
+    boxes.clear();
+    EXPECT_TRUE(modProject::SaveProject(host)) << (boxes.boxes().empty() ? "" : boxes.boxes().back().text);
+    EXPECT_FALSE(G::IsUnnamedProject);
+    EXPECT_EQ(modFunc::ReadIniValue((app / "dornsys.ini").string(), "File", "FilePath1"), (work / "命名.kvp").string());
+    EXPECT_FALSE(modProjectCommands::QueryUnload(host));
+    EXPECT_FALSE(fs::exists(modProjectCommands::UnnamedProjectFile()));
+    EXPECT_FALSE(fs::exists(modProjectCommands::UnnamedDatabaseFile()));
+}
+
+TEST_F(Lifecycle, StartUpWithAProjectFileOpensIt) {
+    makeSavedProject();
+    modProject::CloseDocument(host);
+    modRasterView::RasterView view;
+    modProjectCommands::FileOpenNew(host, view, kvp.string());
+    EXPECT_FALSE(G::IsUnnamedProject);
+    EXPECT_EQ(G::ProjFilePath, kvp.string());
+    EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 1);
+}
+
+TEST_F(Lifecycle, RecentFileIsAppendedOnce) {
+    const std::string ini = (app / "dornsys.ini").string();
+    for (int n = 1; n <= 3; ++n) modFunc::WriteIniValue(ini, "File", "FilePath" + std::to_string(n), "p" + std::to_string(n));
+    G::ProjFilePath = "p2";
+    modProject::SaveRecentFile();
+    EXPECT_EQ(modFunc::ReadIniValue(ini, "File", "FilePath4"), "");
+    G::ProjFilePath = "p9";
+    modProject::SaveRecentFile();
+    EXPECT_EQ(modFunc::ReadIniValue(ini, "File", "FilePath4"), "p9");
+}
+
+TEST_F(Lifecycle, TheClickProgramIsABareNameInTheProgramFolder) {
+    test::writeFile(app / "click.sh", "");
+    fs::create_directories(app / "sub");
+    test::writeFile(app / "sub" / "x.sh", "");
+    test::writeFile(work / "evil.sh", "");
+    fs::create_symlink(work / "evil.sh", app / "link.sh");
+    EXPECT_EQ(modProject::ClickProgramPath("click.sh"), fs::weakly_canonical(app / "click.sh").string());
+    for (const std::string& bad : std::vector<std::string>{"", "..", "sub/x.sh", "sub\\x.sh", "../work/evil.sh", (work / "evil.sh").string(),
+                                  "C:\\evil.exe", "missing.sh", "link.sh"})
+        EXPECT_FALSE(modProject::ClickProgramPath(bad)) << bad;
+}
+
+TEST_F(Lifecycle, TheThumbnailStaysInTheProjectFolderWhateverTheName) {
+    makeSavedProject();
+    G::ProjName = "../外/x";
+    ASSERT_TRUE(modProject::SaveProject(host));
+    EXPECT_FALSE(fs::exists(work.path().parent_path() / "外"));
+    int thumbnails = 0;
+    for (const auto& e : fs::directory_iterator(work.path())) thumbnails += e.path().extension() == ".bmp";
+    EXPECT_EQ(thumbnails, 2);
+    host.thumbnailFails = true;
+    G::IsModified = true;
+    boxes.clear();
+    EXPECT_FALSE(modProject::SaveProject(host));
+    EXPECT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_TRUE(G::IsModified);
+}
