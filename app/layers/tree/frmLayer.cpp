@@ -25,6 +25,7 @@
 #include "common/ui/messagebox.h"
 #include "common/ui/tabcontrol.h"
 #include "common/ui/treeview.h"
+#include "common/vb/numbers.h"
 
 namespace dorn {
 namespace {
@@ -109,6 +110,7 @@ frmLayer::frmLayer(LayerPanelHost& host, QWidget* parent)
     }
     connect(menuItems[1], &QAction::triggered, this, [this] { mnuLayerFeatureShow_Click(); });
     connect(menuItems[2], &QAction::triggered, this, [this] { mnuLayerFeatureHide_Click(); });
+    connect(menuItems[8], &QAction::triggered, this, [this] { mnuLayerSubLayer_Click(); });
     connect(menuItems[12], &QAction::triggered, this, [this] { mnuLayerDel_Click(); });
     connect(menuItems[16], &QAction::triggered, this, [this] { mnuTreeMoveUp_Click(); });
 
@@ -246,7 +248,7 @@ bool frmLayer::xTreeView_RightPress(QPoint at, bool popup) {
     for (int i = 1; i <= 16; ++i) {
         if (i == 3 || i == 10) continue;
         // The commands that open the layer dialogs stay disabled until those dialogs exist.
-        const bool built = i == 1 || i == 2 || i == 12 || i == 16;
+        const bool built = i == 1 || i == 2 || i == 8 || i == 12 || i == 16;
         menuItems[i]->setEnabled(menu.enabled[i] && built);
         menuItems[i]->setText(q(menu.caption[i]));
     }
@@ -257,6 +259,22 @@ bool frmLayer::xTreeView_RightPress(QPoint at, bool popup) {
 void frmLayer::mnuLayerFeatureShow_Click() {
     const auto* n = tree_.Find(tree_.selected);
     if (n && modLayerTree::ReadsOff(n->picture)) toggle(n->key, true, true);
+}
+
+void frmLayer::mnuLayerSubLayer_Click() {
+    const std::string& key = tree_.selected;
+    std::int32_t classNumber = 0;
+    std::int32_t i = modLayerTree::LayerOfNode(key);
+    if (i <= 0) {
+        // A class node beneath its layer: the number after the key's last ".".
+        const auto* n = tree_.Find(key);
+        if (!n) return;
+        i = modLayerTree::LayerOfNode(n->parent);
+        if (i <= 0) return;
+        classNumber = static_cast<std::int32_t>(vb::Val(key.substr(key.rfind('.') + 1)));
+    }
+    if (!modGlobal::Layers[static_cast<std::size_t>(i)].HasAttrTable) return;
+    host_.OpenSubLayerEditor(i, classNumber);
 }
 
 void frmLayer::mnuLayerFeatureHide_Click() {

@@ -33,6 +33,11 @@ public:
     virtual void LayerPanelHidden() = 0;
     // Reloads the rasters of the current view (after the raster group was switched).
     virtual void ReloadViewRasters() = 0;
+    // Opens the sub-layer editor modally on Layers(layerIndex); on a class node classNumber
+    // is that class (9999 the catch-all), else 0.
+    virtual void OpenSubLayerEditor(std::int32_t layerIndex, std::int32_t classNumber) {
+        (void)layerIndex, (void)classNumber;
+    }
     // Empties the selection lists and switches the attribute filter off, then redraws the
     // map; the main window also refreshes its attribute pane.
     virtual void ClearSelection();
@@ -79,6 +84,7 @@ public:
     bool xTreeView_RightPress(QPoint at, bool popup = true);
     void mnuLayerFeatureShow_Click();
     void mnuLayerFeatureHide_Click();
+    void mnuLayerSubLayer_Click();
     // Deletes the selected layer, group or raster layer after the confirmation.
     void mnuLayerDel_Click();
     // Moves the selected node one place up and makes the layer table follow the tree.

@@ -1,0 +1,15 @@
+#pragma once
+// The program's random numbers. Randomize seeds once at start-up; callers only draw.
+
+#include <cstdint>
+
+namespace dorn::vb {
+
+// A number in [0, 1). Seeds itself from the clock when Randomize was never called.
+double Rnd();
+// Seeds from the clock.
+void Randomize();
+// Seeds with a fixed value, so that a sequence can be repeated.
+void Randomize(std::uint64_t seed);
+
+}  // namespace dorn::vb
