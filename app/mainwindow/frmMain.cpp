@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/layerprops/sublayers/frmLayerSubLayer.h"
 #include "app/layers/rasters/modRaster.h"
 #include "app/layers/tree/frmLayer.h"
 #include "app/mainwindow/coolbar.h"
@@ -301,6 +302,9 @@ public:
     void ReloadViewRasters() override {
         main_.ClearRect();
         main_.SetMap();
+    }
+    void OpenSubLayerEditor(std::int32_t layerIndex, std::int32_t classNumber) override {
+        ShowSubLayerEditor(*main_.kvCtrl(), [this] { main_.SetNodeList(); }, &main_, layerIndex, classNumber);
     }
 
 private:

@@ -58,7 +58,7 @@ std::string conditionValue(dao::DataType type, const std::string& value) {
         // yyyy-mm-dd[ hh:mm:ss] as the dialect's #m/d/yyyy[ h:mm:ss]#
         if (value.size() < 10) return "#" + value + "#";
         const auto num = [&](std::size_t p, std::size_t n) { return std::to_string(std::stoi(value.substr(p, n))); };
-        std::string out = "#" + num(5, 2) + "/" + num(8, 2) + "/" + value.substr(0, 4);
+        std::string out = std::string("#") + num(5, 2) + "/" + num(8, 2) + "/" + value.substr(0, 4);
         if (value.size() > 10) out += value.substr(10);
         return out + "#";
     }

@@ -16,6 +16,7 @@
 #include "app/startup/modDB.h"
 #include "app/startup/modFile.h"
 #include "app/startup/modFunc.h"
+#include "common/vb/random.h"
 #include "app/startup/modGlobal.h"
 #include "common/dao/dao.h"
 #include "common/ui/messagebox.h"
@@ -177,7 +178,7 @@ StartResult Main(const std::string& commandLine, const std::function<void()>& sh
     modDB::OpenDb(modDB::SystemDbPath(), modGlobal::SystemDb, modDB::ConnectString());
 
     // 16.
-    std::srand(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    vb::Randomize();
 
     // 17.
     if (showMainWindow) showMainWindow();

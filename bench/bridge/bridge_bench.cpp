@@ -126,6 +126,7 @@ struct BenchHost : LayerPanelHost {
     int BandHeightTwips() const override { return 0; }
     void LayerPanelHidden() override {}
     void ReloadViewRasters() override {}
+    void OpenSubLayerEditor(std::int32_t, std::int32_t) override {}
 };
 
 // The whole rebuild of the panel: pictures, tree data and the widgets, 2,000 layers in 40

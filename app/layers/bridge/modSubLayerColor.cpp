@@ -180,7 +180,9 @@ void assignFromLink(IKelvra4& map, const std::string& code, const std::vector<Co
             keyValues.assign(1, std::string());
             for (int f = 0; f < fields; ++f) {
                 const auto v = rs->Get(f);
-                testValues.push_back(cellText(v, "0"));
+                // The editor offers the linked table's fields from its second column on (the
+                // first is the row number), so condition field p is column p + 1.
+                if (f > 0) testValues.push_back(cellText(v, "0"));
                 keyValues.push_back(cellText(v, ""));
             }
             const auto cls = conditions.empty() ? std::nullopt : firstClass(conditions, testValues, feedback);

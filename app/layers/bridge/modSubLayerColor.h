@@ -50,9 +50,10 @@ private:
 void PaintColor(IKelvra4& map, std::int32_t i);
 
 // Puts every figure of Layers(i) that has an attribute row into the first class whose
-// conditions it meets, the rest into 9999; values from A_<code>, or from the linked table
-// when the classification's Type is not 0 (every figure whose link keys match a row is
-// assigned). Sets IsSubLayer and redraws at the end; an empty or unreadable attribute
+// conditions it meets, the rest into 9999; values from A_<code> (field 0 is the first
+// column after the keys), or from the linked table when the classification's Type is not 0
+// (field 0 is its second column, as the editor lists them; every figure whose link keys
+// match a row is assigned). Sets IsSubLayer and redraws at the end; an empty or unreadable attribute
 // table ends it with IsSubLayer unchanged and no redraw.
 void SetColor(IKelvra4& map, std::int32_t i, Feedback& feedback);
 void SetColor(IKelvra4& map, std::int32_t i);

@@ -35,9 +35,7 @@ public:
     virtual void ReloadViewRasters() = 0;
     // Opens the sub-layer editor modally on Layers(layerIndex); on a class node classNumber
     // is that class (9999 the catch-all), else 0.
-    virtual void OpenSubLayerEditor(std::int32_t layerIndex, std::int32_t classNumber) {
-        (void)layerIndex, (void)classNumber;
-    }
+    virtual void OpenSubLayerEditor(std::int32_t layerIndex, std::int32_t classNumber) = 0;
     // Empties the selection lists and switches the attribute filter off, then redraws the
     // map; the main window also refreshes its attribute pane.
     virtual void ClearSelection();

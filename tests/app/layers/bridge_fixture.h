@@ -44,6 +44,10 @@ struct RecordingHost : LayerPanelHost {
     int BandHeightTwips() const override { return 800; }
     void LayerPanelHidden() override { ++hidden; }
     void ReloadViewRasters() override { ++reloads; }
+    std::vector<std::pair<std::int32_t, std::int32_t>> editorsOpened;  // (layer, class)
+    void OpenSubLayerEditor(std::int32_t layerIndex, std::int32_t classNumber) override {
+        editorsOpened.emplace_back(layerIndex, classNumber);
+    }
     int selectionClears = 0;
     void ClearSelection() override {
         ++selectionClears;

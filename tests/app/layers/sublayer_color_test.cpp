@@ -217,8 +217,9 @@ TEST_F(SubLayerColor, LinkedPathAssignsEveryMatchingFigure) {
     db().Execute("INSERT INTO [T_サブレイヤ] VALUES ('K', '区分', 1)");
     classRow("K", 1, 1);
     classRow("K", 2, 1);
-    condition("K", 1, 1, 0, 1, "甲");
-    condition("K", 2, 1, 0, 1, "乙");
+    // Field 0 is the linked table's second column: its first is never offered.
+    condition("K", 1, 1, 0, 0, "甲");
+    condition("K", 2, 1, 0, 0, "乙");
     SC::PaintColor(map, i);
     SC::SetColor(map, i);
     EXPECT_EQ(subOf("K", 1, 1), 1);  // both figures of key 10, not only the first

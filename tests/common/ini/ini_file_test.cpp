@@ -196,7 +196,7 @@ void writeFromThreads(const std::filesystem::path& p, int threadCount, int write
     std::vector<std::thread> threads;
     for (int t = 0; t < threadCount; ++t)
         threads.emplace_back([&, t] {
-            const std::string key = "T" + std::to_string(t);
+            const std::string key = std::string("T") + std::to_string(t);
             start.arrive_and_wait();
             for (int i = 0; i < writes; ++i) {
                 const std::string value = std::to_string(i);
@@ -209,7 +209,7 @@ void writeFromThreads(const std::filesystem::path& p, int threadCount, int write
     EXPECT_EQ(wrongReads, 0);
     const auto file = ini::IniFile::load(p);
     for (int t = 0; t < threadCount; ++t)
-        EXPECT_EQ(file.get("Run", "T" + std::to_string(t)), std::to_string(writes - 1)) << t;
+        EXPECT_EQ(file.get("Run", std::string("T") + std::to_string(t)), std::to_string(writes - 1)) << t;
 }
 
 TEST(IniWrite, ThreadsWritingOneFileLoseNoKey) {

@@ -110,7 +110,7 @@ TEST(Cp932Kept, EveryByteSequenceComesBackAsItWas) {
         std::string row;
         for (int t = 1; t < 256; ++t) row += {static_cast<char>(lead), static_cast<char>(t)};
         inputs.push_back(row);
-        inputs.push_back("x" + std::string(1, static_cast<char>(lead)));
+        inputs.push_back(std::string("x") + static_cast<char>(lead));
     }
     for (const std::string& raw : inputs) {
         const std::string k = cp932ToUtf8Kept(raw);
