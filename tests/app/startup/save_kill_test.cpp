@@ -125,10 +125,10 @@ protected:
 TEST(SaveKillChild, DISABLED_SavesUntilKilled) {
     const char* dir = std::getenv(kDirVar);
     if (!dir) GTEST_SKIP();
-    const std::string spec(dir);
-    const auto bar = spec.find('|');
-    G::SetAppPath(spec.substr(0, bar));
-    const std::string kvp = spec.substr(bar + 1);
+    const std::string target(dir);
+    const auto bar = target.find('|');
+    G::SetAppPath(target.substr(0, bar));
+    const std::string kvp = target.substr(bar + 1);
     FakeHost host;
     ui::MessageBoxRecorder boxes;
     ASSERT_TRUE(modProject::OpenExistingProject(host, "k", kvp));
