@@ -11,6 +11,7 @@
 #include "app/attributes/modAttribute.h"
 #include "app/attributes/modLinkTable.h"
 #include "app/startup/modGlobal.h"
+#include "bench/support/process_memory.h"
 #include "bench/support/qt_bench_main.h"
 #include "common/dao/dao.h"
 #include "common/text/cp932.h"
@@ -23,13 +24,7 @@ using namespace dorn;
 constexpr int kRows = 100000;
 constexpr int kFields = 20;
 
-double statusMb(const char* field) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(field)) return line.mid(int(qstrlen(field))).trimmed().split(' ').front().toDouble() / 1024;
-    return 0;
-}
+using dorn::bench::statusMb;
 
 struct Project {
     std::filesystem::path dir = std::filesystem::temp_directory_path() / "dorn_attributes_bench";

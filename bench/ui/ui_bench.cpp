@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <memory>
 
+#include "bench/support/process_memory.h"
 #include "bench/support/qt_bench_main.h"
 #include "common/ui/grid.h"
 
@@ -18,14 +19,7 @@ using dorn::ui::Grid;
 constexpr int kRows = 100000;
 constexpr int kCols = 20;
 
-// Resident and peak resident size of the process in MB.
-double statusMb(const char* field) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(field)) return line.mid(int(qstrlen(field))).trimmed().split(' ').front().toDouble() / 1024;
-    return 0;
-}
+using dorn::bench::statusMb;
 
 std::unique_ptr<Grid> shownGrid() {
     auto g = std::make_unique<Grid>();
