@@ -37,6 +37,7 @@
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/com/registry.h"
+#include "common/ui/messagebox.h"
 #include "common/vb/numbers.h"
 #include "common/vb/strings.h"
 #include "mapcontrol/files/line_type_file.h"
@@ -881,6 +882,12 @@ void frmMain::unloadProjectWindows() {
         b->setEnabled(false);
         b->setChecked(false);
     }
+}
+
+bool frmMain::OpenDataFile(const std::string& path) {
+    (void)path;
+    ui::MsgBox("このフォーマットには対応していません。", ui::Exclamation, modGlobal::MainTitle);
+    return false;
 }
 
 void frmMain::FileOpenNew(const std::string& commandLine) {

@@ -139,6 +139,9 @@ public:
     QImage DrawMapView() override;
     std::optional<std::string> chooseSaveFile(const std::string& current) override;
     NewDocumentChoice chooseDocument(std::int16_t mode) override;
+    // A data file named on the command line: no format can be imported yet, and the user is
+    // told so rather than left with an empty project.
+    bool OpenDataFile(const std::string& path) override;
     void releaseProgramObjects() override;
     void SetNodeList() override;
     void loadPanels() override { LayerPanel(); }

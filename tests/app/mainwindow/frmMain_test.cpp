@@ -733,3 +733,17 @@ TEST(Commands, TheLayerPanelFollowsItsItemButtonAndCloseBox) {
 
 }  // namespace
 }  // namespace dorn::mainwindow
+
+namespace dorn::mainwindow {
+namespace {
+
+TEST(Commands, ADataFileThatCannotBeImportedSaysSo) {
+    test::ProgramFolder dir;
+    Window win;
+    EXPECT_FALSE(win.w.OpenDataFile((dir / "a.mif").string()));
+    ASSERT_EQ(win.rec.boxes().size(), 1u);
+    EXPECT_EQ(win.rec.boxes()[0].text, "このフォーマットには対応していません。");
+}
+
+}  // namespace
+}  // namespace dorn::mainwindow
