@@ -17,7 +17,7 @@ bool CreateAttributeTable(dao::Database& db, const std::string& code, std::vecto
         std::vector<std::string> cleaned = names;
         for (std::size_t i = 0; i < cleaned.size(); ++i)
             for (std::size_t j = i + 1; j < cleaned.size(); ++j)
-                if (cleaned[j] == cleaned[i]) cleaned[j] += "_" + std::to_string(j);
+                if (cleaned[j] == cleaned[i]) cleaned[j].append("_").append(std::to_string(j));
 
         dao::TableDef def;
         def.Name = table;
@@ -25,7 +25,7 @@ bool CreateAttributeTable(dao::Database& db, const std::string& code, std::vecto
         def.Fields.emplace_back("DatID", dao::DataType::Long);
         for (std::size_t i = 0; i < cleaned.size(); ++i) {
             std::string& name = cleaned[i];
-            if (name == "Group" || name == "DatID") name += "_" + std::to_string(i);
+            if (name == "Group" || name == "DatID") name.append("_").append(std::to_string(i));
             if (name.empty()) continue;
             std::erase(name, '.');
             def.Fields.emplace_back(name, dao::DataType::Text, 255);

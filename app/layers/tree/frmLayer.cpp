@@ -287,11 +287,10 @@ void frmLayer::mnuLayerDel_Click() {
     if (!tree_.Find(key)) return;
     std::int32_t idx = 0;
     const auto kind = modLayerTree::KindOfNode(key, idx);
-    const char* what = kind == modLayerTree::NodeKind::Layer    ? "このレイヤを削除します。"
-                       : kind == modLayerTree::NodeKind::Raster ? "このラスタを削除します。"
-                                                                : "この階層グループのレイヤを全て削除します。";
-    if (ui::MsgBox(std::string(what) + "\nよろしいですか？", ui::OkCancel | ui::Exclamation, modGlobal::MainTitle) !=
-        ui::ResOk)
+    const char* question = kind == modLayerTree::NodeKind::Layer    ? "このレイヤを削除します。\nよろしいですか？"
+                           : kind == modLayerTree::NodeKind::Raster ? "このラスタを削除します。\nよろしいですか？"
+                                                                    : "この階層グループのレイヤを全て削除します。\nよろしいですか？";
+    if (ui::MsgBox(question, ui::OkCancel | ui::Exclamation, modGlobal::MainTitle) != ui::ResOk)
         return;
     Busy busy;
     bool changed = false;

@@ -46,7 +46,7 @@ void setFaultHook(FaultHook h) { hook() = std::move(h); }
 bool faultAt(SaveStep step) { return hook() && hook()(step); }
 
 fs::path StageDirOf(const fs::path& folder, const fs::path& projectFile) {
-    return folder / ("." + projectFile.filename().string() + ".saving");
+    return folder / std::string(".").append(projectFile.filename().string()).append(".saving");
 }
 
 void WriteJournal(dao::Database& db, const std::vector<Move>& moves) {

@@ -35,8 +35,8 @@ struct LinkEdit : ::testing::Test {
         for (int c = 1; c <= form.spDat->maxCols(); ++c) {
             const bool field = form.spDat->cellKind(c, 1) == ui::CellKind::ComboList;
             EXPECT_EQ(form.spDat->text(c, 0), field ? "ﾌｨｰﾙﾄﾞ名" : "区切り文字");
-            out += field ? std::string("{") + std::to_string(form.spDat->comboIndex(c, 1) + 1) + "}"
-                         : std::string("[") + form.spDat->text(c, 1).toStdString() + "]";
+            if (field) out.append("{").append(std::to_string(form.spDat->comboIndex(c, 1) + 1)).append("}");
+            else out.append("[").append(form.spDat->text(c, 1).toStdString()).append("]");
         }
         return out;
     }

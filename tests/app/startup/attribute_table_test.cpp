@@ -37,7 +37,7 @@ TEST_F(AttributeTable, NamesAreCleanedIntoColumns) {
     };
     int n = 0;
     for (const Case& c : cases) {
-        const std::string code = "L" + std::to_string(++n);
+        const std::string code = std::string("L").append(std::to_string(++n));
         V names = c.names;
         ASSERT_TRUE(modFunc::CreateAttributeTable(*db, code, names));
         V expected{"Group", "DatID"};

@@ -190,7 +190,7 @@ TEST_F(ProjectFile, EveryRasterEntryIsSavedEvenBeyondAHundred) {
     writeFile(file, readFile(test::binDir() / "dorn.ini"));
     for (int n = 1; n <= 130; ++n) {
         RasterSettingEntry e;
-        e.Name = std::string("R") + std::to_string(n);
+        e.Name = std::string("R").append(std::to_string(n));
         e.Show = -1;
         modGlobal::RasterSettings.append(e);
     }
