@@ -25,6 +25,7 @@
 #include "app/layerprops/sublayers/frmLayerSubLayer.h"
 #include "app/layers/rasters/modRaster.h"
 #include "app/layers/tree/frmLayer.h"
+#include "app/mainwindow/canvas.h"
 #include "app/mainwindow/coolbar.h"
 #include "app/mainwindow/measures/frmScale.h"
 #include "app/mainwindow/measures/modScale.h"
@@ -223,7 +224,7 @@ void frmMain::buildClient() {
     connect(cBar_, &CoolBar::heightChanged, this, [this] { ArrangeMainWindow(); });
     connect(cBar_, &CoolBar::mouseButton, this, &frmMain::onStripButton);
 
-    picCanvas_ = new QWidget(client_);
+    picCanvas_ = new PictureBox(client_);
     picCanvas_->setObjectName("picCanvas");
     control_->setParent(picCanvas_);
     control_->setObjectName("kvCtrl");
@@ -899,7 +900,14 @@ void frmMain::setMapVisible(bool shown) { control_->setVisible(shown); }
 
 bool frmMain::mapHoldsLayers() { return control_->store().layerCount() > 0; }
 
-QImage frmMain::DrawMapView() { return control_->grab().toImage(); }
+void frmMain::DrawMapViewToDC() { mainwindow::DrawMapViewToDC(*control_, *picCanvas_); }
+
+QImage frmMain::DrawMapView() {
+    DrawMapViewToDC();
+    QImage picture = picCanvas_->Image().copy(0, 0, picCanvas_->width(), picCanvas_->height());
+    picCanvas_->Cls();
+    return picture;
+}
 
 std::optional<std::string> frmMain::chooseSaveFile(const std::string& current) {
     ui::FileDialogOptions o;

@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include "app/mainwindow/canvas.h"
 #include "app/startup/project/modRasterView.h"
 #include "app/startup/project/project_host.h"
 #include "common/com/dispatch.h"
@@ -164,7 +165,11 @@ public:
     mapcontrol::IKelvra4* kvCtrl() const { return kvCtrl_.get(); }
     mapcontrol::CKelvra4Ctrl* control() const { return control_.get(); }
     CoolBar* cBar() const { return cBar_; }
-    QWidget* picCanvas() const { return picCanvas_; }
+    PictureBox* picCanvas() const { return picCanvas_; }
+    // The current view into the persistent image of picCanvas (the still picture that the
+    // copy commands, the thumbnail and range print take, and that stands in for the map
+    // while the control is hidden).
+    void DrawMapViewToDC();
     QStatusBar* statBar() const { return statBar_; }
     QLabel* statusPanel(int i) const;  // 1-based
     QLabel* picVer() const { return picVer_; }
@@ -209,7 +214,7 @@ private:
     com::ComPtr<mapcontrol::IKelvra4> kvCtrl_;
     QWidget* client_ = nullptr;
     CoolBar* cBar_ = nullptr;
-    QWidget* picCanvas_ = nullptr;
+    PictureBox* picCanvas_ = nullptr;
     QStatusBar* statBar_ = nullptr;
     std::vector<QLabel*> panels_;
     QLabel* picVer_ = nullptr;
