@@ -204,11 +204,12 @@ std::optional<std::pair<double, double>> cs2cs(int from, int to, double a, doubl
     return std::pair{p, q};
 }
 
-// JGD2000 latitude/longitude to the Tokyo datum by the grid, through cct.
-std::optional<Geo> gridToTokyo(Geo jgd) {
+// Latitude/longitude moved by the grid through cct: JGD2000 to Tokyo, or (forward) back.
+std::optional<Geo> gridShift(Geo p, bool forward) {
     if (!fs::exists(kShared / "TKY2JGD.tif")) return std::nullopt;
-    const QString out = runTool("cct", {"-d", "10", "-I", "+proj=hgridshift", "+grids=TKY2JGD.tif"},
-                                QString::asprintf("%.10f %.10f 0 0\n", jgd.lon, jgd.lat));
+    QStringList args = {"-d", "10", "+proj=hgridshift", "+grids=TKY2JGD.tif"};
+    if (!forward) args.insert(2, "-I");
+    const QString out = runTool("cct", args, QString::asprintf("%.10f %.10f 0 0\n", p.lon, p.lat));
     std::istringstream in(out.toStdString());
     double lon = 0, lat = 0;
     if (!(in >> lon >> lat)) return std::nullopt;
@@ -310,7 +311,7 @@ TEST_F(EditPt, TypedJgd2000ValuesAgreeWithProj) {
 
     const auto jgd = cs2cs(2451, 4612, nx, ey);  // JGD2000 zone 9 to latitude/longitude
     if (!jgd) GTEST_SKIP() << "cs2cs is not available";
-    const auto tokyo = gridToTokyo({jgd->first, jgd->second});
+    const auto tokyo = gridShift({jgd->first, jgd->second}, false);
     if (!tokyo) GTEST_SKIP() << "cct or TKY2JGD.tif is not available";
     // The stored vertex is the Tokyo point, within a millimetre.
     const double lat = points("L", 1)[0] / 120000, lon = points("L", 0)[0] / 80000 + 100;
@@ -328,6 +329,34 @@ TEST_F(EditPt, TypedJgd2000ValuesAgreeWithProj) {
     EXPECT_EQ(sheet.value("経度（日本測地）"), frmEditPt::GetStr(tokyo->lon));
     EXPECT_NE(sheet.value("終点：緯度（日本測地）"), "old");
     EXPECT_NE(sheet.value("終点：経度（世界測地）"), "old");
+}
+
+TEST_F(EditPt, TypedTokyoValuesAgreeWithProj) {
+    // A JGD2000 zone-9 project; the user types Tokyo-datum zone-9 coordinates.
+    G::ProjCoordType = 9;
+    G::ProjDatum = 1;
+    addFeature("P", mapcontrol::LTypePoint, {kLine[0]});
+    const double nx = -36000.5, ey = -7000.25;
+    run("P", [&](frmEditPt& f) {
+        ui::driver::typeIntoCell(*f.ssCoord, 1, 1, QString::number(nx, 'f', 4));
+        ui::driver::typeIntoCell(*f.ssCoord, 2, 1, QString::number(ey, 'f', 4));
+        f.cmdOk->click();
+    });
+    EXPECT_EQ(sheet.value("X座標（日本測地）"), "-36000.5000");
+    EXPECT_EQ(sheet.value("Y座標（日本測地）"), "-7000.2500");
+    const auto tokyo = cs2cs(30169, 4301, nx, ey);
+    if (!tokyo) GTEST_SKIP() << "cs2cs is not available";
+    const auto jgd = gridShift({tokyo->first, tokyo->second}, true);
+    if (!jgd) GTEST_SKIP() << "cct or TKY2JGD.tif is not available";
+    const auto plane = cs2cs(4612, 2451, jgd->lat, jgd->lon);
+    ASSERT_TRUE(plane);
+    // The stored vertex is the JGD2000 plane point of the project, easting first.
+    EXPECT_NEAR(points("P", 1)[0], plane->first, 1e-3);
+    EXPECT_NEAR(points("P", 0)[0], plane->second, 1e-3);
+    EXPECT_NEAR(sheet.value("X座標（世界測地）").toDouble(), plane->first, 1e-3);
+    EXPECT_NEAR(sheet.value("Y座標（世界測地）").toDouble(), plane->second, 1e-3);
+    EXPECT_EQ(sheet.value("緯度（日本測地）"), frmEditPt::GetStr(tokyo->first));
+    EXPECT_EQ(sheet.value("経度（世界測地）"), frmEditPt::GetStr(jgd->lon));
 }
 
 TEST_F(EditPt, APointAnswersOnlyTheFirstVertexCaptions) {

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "app/mainwindow/canvas.h"
 #include "app/mainwindow/rangeprint/range_print.h"
 #include "common/com/dispatch.h"
 #include "common/ui/messagebox.h"
@@ -118,15 +119,15 @@ QImage rasterise(const QString& pdf, const QString& dir) {
     return QImage(dir + "/page.png").convertToFormat(QImage::Format_RGB32);
 }
 
-// Bounding box of the pixels close to the colour.
-QRect boxOf(const QImage& img, QColor colour) {
+// Bounding box of the pixels within `near` of the colour in every channel.
+QRect boxOf(const QImage& img, QColor colour, int near = 40) {
     QRect box;
     for (int y = 0; y < img.height(); ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
         for (int x = 0; x < img.width(); ++x) {
             const QColor c(line[x]);
-            if (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40 &&
-                std::abs(c.blue() - colour.blue()) < 40)
+            if (std::abs(c.red() - colour.red()) < near && std::abs(c.green() - colour.green()) < near &&
+                std::abs(c.blue() - colour.blue()) < near)
                 box |= QRect(x, y, 1, 1);
         }
     }
@@ -271,6 +272,53 @@ TEST(PrintRange, PlacesTheRectangleBelowTheTitleAtItsScreenSize) {
         EXPECT_NEAR(title.center().y(), 58.75, 3.0);
         EXPECT_NEAR(title.height(), 12, 4.0);
     }
+}
+
+// The canvas picture as the main window takes it: the map drawn into the canvas after
+// the options dialog has closed, so the outline is gone from the page.
+TEST(PrintRange, PrintsTheMapAsTheStillPictureHoldsIt) {
+    if (!havePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+    struct CanvasHost : TestPrintHost {
+        PictureBox canvasBox;
+        QImage DrawMapViewToDC() override {
+            ++snapshots;
+            mainwindow::DrawMapViewToDC(*ctrl, canvasBox);
+            return canvasBox.Image();
+        }
+    } host;
+    host.canvasBox.resize(host.ctrl->size());
+    mapcontrol::CKelvra4Ctrl& c = *host.ctrl;
+    // A red square over pixels (100, 50) to (300, 250) of the view.
+    const double l = c.KvrGetScreenPosX(100), r = c.KvrGetScreenPosX(300);
+    const double t = c.KvrGetScreenPosY(50), b = c.KvrGetScreenPosY(250);
+    ASSERT_TRUE(c.KvrAddLayer("P", 0, mapcontrol::LTypePolygon, 1));
+    c.KvrSetLayColor("P", 0x000000FF);
+    c.KvrSetLayColor2("P", 0x000000FF);
+    c.KvrSetLayPgnMode("P", 1);
+    const double xs[] = {l, r, r, l, l}, ys[] = {t, t, b, b, t}, zs[5] = {};
+    ASSERT_TRUE(c.KvrAddDatEx("P", 0, 1, 0, xs, ys, zs));
+    c.KvrReDraw();
+    // The drag frames it with 50 pixels (500 twips) to spare on every side.
+    RangeDrag d;
+    d.RangeX1 = 500, d.RangeY1 = 0, d.RangeX2 = 3500, d.RangeY2 = 3000;
+    d.RangeMapX1 = float(c.KvrGetScreenPosX(50)), d.RangeMapX2 = float(c.KvrGetScreenPosX(350));
+    d.RangeMapY1 = float(c.KvrGetScreenPosY(0)), d.RangeMapY2 = float(c.KvrGetScreenPosY(300));
+    QTemporaryDir dir;
+    host.pdfPath = dir.filePath("map.pdf");
+    host.choice = {9, 1, {}};
+    bool outlined = false;
+    host.whileOpen = [&] { outlined = c.KvrGetLayDatCnt("DUMMY", 0) == 1; };
+    PrintRange(host, d);
+    EXPECT_TRUE(outlined);
+    const QImage page = rasterise(*host.pdfPath, dir.path());
+    // At 144 dpi one pixel is ten twips: the drag starts at (60, 155), the square 50 in.
+    const QRect red = boxOf(page, Qt::red);
+    EXPECT_NEAR(red.left(), 110, 2);
+    EXPECT_NEAR(red.top(), 205, 2);
+    EXPECT_NEAR(red.width(), 200, 2);
+    EXPECT_NEAR(red.height(), 200, 2);
+    // Exact enough to tell the outline from the edge of the red square.
+    EXPECT_TRUE(boxOf(page, QColor(255, 255, 192), 8).isNull()) << "the outline was printed";
 }
 
 TEST(PrintRange, PaperAndOrientationReachThePage) {
