@@ -95,6 +95,28 @@ void setValues(dao::Recordset& rs, const std::vector<int>& fields, const std::ve
     }
 }
 
+// Sets the values into the record being added or edited and stores it, releasing the
+// savepoint; a refused value stores nothing, and the savepoint then puts the old row back.
+StoreResult storeRecord(dao::Recordset& rs, dao::Savepoint& sp, const std::vector<int>& fields,
+                        const std::vector<std::string>& values) {
+    std::vector<std::pair<std::string, std::string>> refused;
+    setValues(rs, fields, values, refused);
+    if (!refused.empty()) {
+        rs.CancelUpdate();
+        showRefused(refused);
+        return StoreResult::Failed;
+    }
+    rs.Update();
+    sp.Release();
+    return StoreResult::Stored;
+}
+
+StoreResult storeError(const dao::Error& e) {
+    if (e.Number() == dao::err::TableNotFound) return StoreResult::NothingToStore;
+    modFunc::ShowErrorMessage(e);
+    return StoreResult::Failed;
+}
+
 UrlOpener& urlOpener() {
     static UrlOpener opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     return opener;
@@ -284,20 +306,9 @@ StoreResult ReplaceAttributeRow(dao::Database& db, const std::string& code, std:
         std::vector<int> fields;
         for (int f = 0; f < rs->FieldCount(); ++f)
             if (f != g && f != d) fields.push_back(f);
-        std::vector<std::pair<std::string, std::string>> refused;
-        setValues(*rs, fields, values, refused);
-        if (!refused.empty()) {
-            rs->CancelUpdate();
-            showRefused(refused);
-            return StoreResult::Failed;  // the savepoint puts the old row back
-        }
-        rs->Update();
-        sp.Release();
-        return StoreResult::Stored;
+        return storeRecord(*rs, sp, fields, values);
     } catch (const dao::Error& e) {
-        if (e.Number() == dao::err::TableNotFound) return StoreResult::NothingToStore;
-        modFunc::ShowErrorMessage(e);
-        return StoreResult::Failed;
+        return storeError(e);
     }
 }
 
@@ -341,20 +352,9 @@ StoreResult StoreLinkedRow(dao::Database& db, const std::string& code, const std
             rs->AddNew();
         std::vector<int> fields;
         for (int f = 0; f < rs->FieldCount(); ++f) fields.push_back(f);
-        std::vector<std::pair<std::string, std::string>> refused;
-        setValues(*rs, fields, values, refused);
-        if (!refused.empty()) {
-            rs->CancelUpdate();
-            showRefused(refused);
-            return StoreResult::Failed;
-        }
-        rs->Update();
-        sp.Release();
-        return StoreResult::Stored;
+        return storeRecord(*rs, sp, fields, values);
     } catch (const dao::Error& e) {
-        if (e.Number() == dao::err::TableNotFound) return StoreResult::NothingToStore;
-        modFunc::ShowErrorMessage(e);
-        return StoreResult::Failed;
+        return storeError(e);
     }
 }
 

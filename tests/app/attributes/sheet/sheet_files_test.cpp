@@ -28,10 +28,6 @@ namespace driver = ui::driver;
 struct SheetFiles : SheetFixture {
     ui::MessageBoxRecorder boxes;
     ui::DialogRecorder dialogs;
-    void open(const std::string& code, std::int32_t id) {
-        ASSERT_TRUE(modSheet::ShowFeatureSheet(code, id, 0));
-        sheet().showOwnedBy(&main);
-    }
     std::string file(const std::string& name, const std::string& bytes = "x") {
         const auto p = dir / name;
         std::filesystem::create_directories(p.parent_path());

@@ -18,10 +18,6 @@ namespace driver = ui::driver;
 
 struct SheetSave : SheetFixture {
     ui::MessageBoxRecorder boxes;
-    void open(const std::string& code, std::int32_t id) {
-        ASSERT_TRUE(modSheet::ShowFeatureSheet(code, id, 0));
-        sheet().showOwnedBy(&main);
-    }
     void toggle() { driver::click(*sheet().chkEdit); }
     // Types into the value cell of the row whose caption is `caption`.
     void type(ui::Grid& g, const std::string& caption, const std::string& text) {
