@@ -1,8 +1,9 @@
-// sheet-show [SECONDS]: a made-up project of one polygon layer linked to a register table,
+// sheet-show [SECONDS [edit]]: a made-up project of one polygon layer linked to a register table,
 // its first feature's attribute sheet and picture list on screen, then quits. For looking at
 // the windows; nothing is written outside a temporary folder.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -16,6 +17,7 @@
 #include "app/startup/modDB.h"
 #include "app/startup/modGlobal.h"
 #include "common/dao/dao.h"
+#include "common/ui/tabcontrol.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
 
 using namespace dorn;
@@ -87,6 +89,12 @@ int main(int argc, char** argv) {
     frmSheet& sheet = *forms::frmSheet;
     sheet.showOwnedBy(nullptr);
     sheet.move(20, 20);
+    if (argc > 2 && std::string(argv[2]) == "edit") {
+        // Edit mode, on the linked row's tab.
+        sheet.chkEdit->setChecked(true);
+        sheet.chkEdit_Click();
+        sheet.tabSheet->setCurrentTab(1);
+    }
     sheet.mnuPicShow_Click();
     if (forms::frmFilmo.isLoaded()) forms::frmFilmo->move(sheet.x() + sheet.frameGeometry().width() + 20, 20);
     QTimer::singleShot(seconds * 1000, &app, [] { QApplication::exit(0); });

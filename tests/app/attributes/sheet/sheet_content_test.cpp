@@ -1,7 +1,9 @@
 // What the sheet shows: a feature's rows with its length or area, the linked row, a linked
 // row's sheet, and which tabs are shown and current.
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 
 #include "tests/app/attributes/sheet/sheet_fixture.h"
 
@@ -117,6 +119,24 @@ TEST_F(SheetContent, LinkRowSheets) {
     EXPECT_TRUE(sheet().tabSheet->isTabShown(0));
     EXPECT_TRUE(sheet().chkEdit->isEnabled());
     EXPECT_TRUE(sheet().mnuPicAdd->isEnabled());
+}
+
+TEST_F(SheetContent, CopiesTakeTheGridOfTheShownTab) {
+    ASSERT_TRUE(modSheet::ShowFeatureSheet("T1", 1, 0));
+    sheet().showOwnedBy(&main);
+    sheet().ssAtr->setSelBlock(2, 3, 2, 4);
+    sheet().mnCopy_Click();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("A-1\r\n一号棟\r\n"));
+    // Everything: the header row and both columns, then the selection as it was.
+    sheet().mnCopyAll_Click();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("属性項目\t内容\r\n[レイヤコード]\tT1\r\n[レイヤ名]\t図形.T1\r\n番号\tA-1\r\n名称\t一号棟\r\n"));
+    EXPECT_EQ(sheet().ssAtr->selBlockRow(), 3);
+    EXPECT_EQ(sheet().ssAtr->selBlockRow2(), 4);
+    ASSERT_TRUE(sheet().tabSheet->setCurrentTab(1));
+    sheet().mnCopyAll_Click();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("項目\t内容\r\nコード\tA-1\r\n名前\t一号棟台帳\r\n戸数\t24\r\n"));
 }
 
 TEST_F(SheetContent, PlacementAndClose) {

@@ -28,7 +28,9 @@ struct SheetSave : SheetFixture {
                     return;
                 }
                 // Emptied as a user does it: the text selected and deleted.
-                if (g.activeCol() != 2 || g.activeRow() != r) ASSERT_TRUE(driver::clickCell(g, 2, r));
+                if (g.activeCol() != 2 || g.activeRow() != r) {
+                    ASSERT_TRUE(driver::clickCell(g, 2, r));
+                }
                 const QModelIndex i = g.model()->index(r - 1, 1);
                 g.edit(i);
                 auto* editor = qobject_cast<QLineEdit*>(g.indexWidget(i));
@@ -56,8 +58,11 @@ TEST_F(SheetSave, ToggleWritesTheRow) {
     type(*sheet().ssAtr, "名称", "支線");
     type(*sheet().ssAtr, "延長", "");  // an empty number is Null
     EXPECT_TRUE(sheet().cmdSave->isEnabled());
+    G::Layers[1].AtrLabNo = 1;  // L1 labels show 名称
+    EXPECT_LT(ctrl->store().FindLayer("L1_LABEL"), 0);
     toggle();
     EXPECT_FALSE(sheet().chkEdit->isChecked());
+    EXPECT_GE(ctrl->store().FindLayer("L1_LABEL"), 0);
     EXPECT_EQ(query("SELECT [Group], [DatID], [名称], [延長], [URL] FROM [A_L1]"),
               Lines{"0|1|支線|<null>|http://example.jp/a"});
     EXPECT_TRUE(G::IsModified);
