@@ -134,6 +134,24 @@ TEST_F(SheetFiles, ApplicationMenuFollowsTheSavedRows) {
     EXPECT_EQ(menuCaptions(), QStringList{QStringLiteral("編集...(&E)")});
 }
 
+TEST_F(SheetFiles, RefusedRegistrationLeavesTheListAsItWas) {
+    registered(modSheet::kApplicationTable, 1, "台帳", "/apps/a");
+    // The store refuses the second row of the save.
+    exec("CREATE TRIGGER [拒否] BEFORE INSERT ON [T_APP呼出] WHEN NEW.[Title]='拒否' BEGIN SELECT RAISE(ABORT, '拒否'); END");
+    open("P1", 1);
+    sheet().mnuAppEdit->trigger();
+    frmCallApp& f = *forms::frmCallApp;
+    f.show();
+    ASSERT_TRUE(driver::typeIntoCell(*f.ssFile, 1, 1, QStringLiteral("台帳改")));
+    ASSERT_TRUE(driver::typeIntoCell(*f.ssFile, 1, 2, QStringLiteral("拒否")));
+    driver::click(*f.cmdSave);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].title, "エラーメッセージ");
+    EXPECT_EQ(query("SELECT [Index], [Title] FROM [T_APP呼出]"), Lines{"1|台帳"});
+    EXPECT_TRUE(f.cmdSave->isEnabled());  // still changed: nothing was lost
+    EXPECT_EQ(menuCaptions(), (QStringList{"台帳", "-", "編集...(&E)"}));
+}
+
 TEST_F(SheetFiles, MenuItemsOpenTheirOwnRow) {
     const std::string doc = file("docs/b.txt");
     // Indexes with gaps, written by another tool; a relative path; a Null title.
