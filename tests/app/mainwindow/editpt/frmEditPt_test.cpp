@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -22,6 +23,9 @@
 
 #include "app/mainwindow/editpt/frmEditPt.h"
 #include "app/mainwindow/editpt/modEditPt.h"
+#include "app/mainwindow/editpt/sheet_link.h"
+#include "app/attributes/sheet/frmSheet.h"
+#include <QCheckBox>
 #include "app/startup/modDB.h"
 #include "app/startup/modGlobal.h"
 #include "common/com/dispatch.h"
@@ -507,6 +511,42 @@ TEST_F(EditPt, OkRebuildsTheLayersLabelsAtTheNewPlace) {
     EXPECT_TRUE(boxes.boxes().empty());
     modDB::CloseDb(G::ProjDb);
     G::DbWorkspace.reset();
+}
+
+TEST_F(EditPt, OpenedFromTheAttributeSheetRewritesItsRows) {
+    addFeature("P", mapcontrol::LTypePoint, {kLine[0]});
+    frmSheet owner;
+    owner.ssAtr->setMaxRows(3);
+    const char* captions[] = {"名称", "X座標（日本測地）", "終点：X座標（日本測地）"};
+    for (int r = 1; r <= 3; ++r) {
+        owner.ssAtr->setText(1, r, QString::fromUtf8(captions[r - 1]));
+        owner.ssAtr->setText(2, r, "old");
+    }
+    owner.chkEdit->setChecked(true);
+    // The main window's host: placed 120 twips right of its corner and 700 below its band.
+    QWidget main, band;
+    main.setGeometry(200, 150, 800, 600);
+    band.resize(400, 30);
+    int setMaps = 0;
+    MainEditPtHost mainHost(*ctrl, &main, &band, [&] { ++setMaps; });
+    QString shown;
+    QPoint placed;
+    std::function<void()> poll = [&] {
+        auto* editor = qobject_cast<frmEditPt*>(QApplication::activeModalWidget());
+        if (!editor) return QTimer::singleShot(5, poll);
+        shown = editor->ssCoord->text(1, 1);
+        placed = editor->pos();
+        editor->cmdOk->click();
+    };
+    QTimer::singleShot(0, poll);
+    OpenEditPt(mainHost, &owner, "P", 1, 7);
+    EXPECT_EQ(setMaps, 1);
+    EXPECT_EQ(placed, main.frameGeometry().topLeft() + QPoint(8, 30 + 46));
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(owner.ssAtr->text(2, 1), "old");
+    EXPECT_EQ(owner.ssAtr->text(2, 2), shown);
+    EXPECT_EQ(owner.ssAtr->text(2, 3), "old");
+    EXPECT_TRUE(boxes.boxes().empty());
 }
 
 }  // namespace
