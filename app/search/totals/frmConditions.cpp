@@ -56,6 +56,12 @@ std::vector<std::string> captionsOf(const LinkDefinition& link) {
     return out;
 }
 
+dao::Database& projectDb() {
+    if (!modGlobal::ProjDb)
+        throw dao::Error(dao::err::DatabaseClosed, "プロジェクトのデータベースが開かれていません。");
+    return *modGlobal::ProjDb;
+}
+
 void warn(const std::string& text) { ui::MsgBox(text, ui::OkOnly | ui::Exclamation, modGlobal::MainTitle); }
 
 }  // namespace
@@ -195,7 +201,7 @@ void frmConditions::optTable_Click(int index) {
 
 std::vector<std::string> frmConditions::attributeFields(const std::string& code) const {
     std::vector<std::string> names;
-    const auto def = modGlobal::ProjDb->GetTableDef("A_" + code);
+    const auto def = projectDb().GetTableDef("A_" + code);
     for (std::size_t i = kKeyFields; i < def.Fields.size(); ++i) names.push_back(def.Fields[i].Name);
     return names;
 }
@@ -269,14 +275,14 @@ void frmConditions::ssFind_Change(int col, int row) {
         bool ranges = false;
         if (mode() == modTotals::TargetMode::Link) {
             const auto& table = modGlobal::LinkTables[std::size_t(cmbLayer->currentIndex() + 1)];
-            ranges = modTotals::FieldAllowsRanges(*modGlobal::ProjDb, table, ssFind->comboIndex(1, row));
+            ranges = modTotals::FieldAllowsRanges(projectDb(), table, ssFind->comboIndex(1, row));
         } else {
             const std::int32_t layer = layerByName(s(cmbLayer->currentText()));
             if (layer == 0) return;
             const auto fields = attributeFields(Layers[layer].Code);
             const auto it = std::find(fields.begin(), fields.end(), s(ssFind->text(1, row)));
             if (it == fields.end()) return;
-            ranges = modTotals::FieldAllowsRanges(*modGlobal::ProjDb, "A_" + Layers[layer].Code,
+            ranges = modTotals::FieldAllowsRanges(projectDb(), "A_" + Layers[layer].Code,
                                                   int(it - fields.begin()) + kKeyFields);
         }
         ssFind->setComboList(ui::CellRange(2, row),
@@ -315,8 +321,7 @@ std::vector<modTotals::TotalField> frmConditions::selectedFields(const ui::Grid&
     std::vector<modTotals::TotalField> fields;
     const bool positioned = grid.maxCols() >= 2;
     for (int k = 1; k <= grid.maxRows(); ++k)
-        if (grid.isRowSelected(k))
-            fields.push_back({positioned ? grid.text(2, k).toInt() : k, s(grid.text(1, k))});
+        if (grid.isRowSelected(k)) fields.push_back({positioned ? grid.text(2, k).toInt() : k, s(grid.text(1, k))});
     return fields;
 }
 
@@ -366,7 +371,7 @@ void frmConditions::cmdOK_Click(int index) {
             const std::int32_t layer = modFunc::FindLayerIndexByCode(code);
             name = layer > 0 ? Layers[layer].Name : std::string();
         }
-        dao::Database& db = *modGlobal::ProjDb;
+        dao::Database& db = projectDb();
 
         if (index == 0) {
             std::vector<modTotals::Condition> conditions;
@@ -405,9 +410,8 @@ void frmConditions::cmdOK_Click(int index) {
                         break;
                     }
                 }
-                if (unsuitable &&
-                    ui::MsgBox("集計するデータに不適当なデータが含まれています。\r\n続行しますか？",
-                               ui::OkCancel | ui::Information, modGlobal::MainTitle) != ui::ResOk) {
+                if (unsuitable && ui::MsgBox("集計するデータに不適当なデータが含まれています。\r\n続行しますか？",
+                                             ui::OkCancel | ui::Information, modGlobal::MainTitle) != ui::ResOk) {
                     ssDisp->setFocus();
                     return;
                 }

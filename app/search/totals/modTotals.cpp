@@ -47,6 +47,26 @@ std::optional<double> numberOf(const dao::Value& v) {
     return std::nullopt;
 }
 
+// Result rows added one at a time: the grid's row count grows by doubling, so a long fill
+// stays linear, and is cut to the rows written at the end (also on an error).
+class RowsWritten {
+public:
+    explicit RowsWritten(ui::Grid& grid) : grid_(grid) {}
+    ~RowsWritten() { grid_.setMaxRows(rows_); }
+    RowsWritten(const RowsWritten&) = delete;
+    RowsWritten& operator=(const RowsWritten&) = delete;
+    // The number of the new row.
+    int add() {
+        ++rows_;
+        if (grid_.maxRows() < rows_) grid_.setMaxRows(std::max(rows_, 2 * grid_.maxRows()));
+        return rows_;
+    }
+
+private:
+    ui::Grid& grid_;
+    int rows_ = 0;
+};
+
 bool isBlankText(const dao::Value& v) { return v.isText() && v.toString().empty(); }
 
 std::vector<std::string> fieldNames(dao::Database& db, std::string_view table) {
@@ -174,7 +194,8 @@ bool RunConditionList(dao::Database& db, std::string_view table, std::string_vie
             for (int i = kKeyFields; i < fields; ++i) result.setText(i - kKeyFields + 1, 0, q(rs->FieldName(i)));
             for (const auto& c : conditions)
                 if (c.item >= 0 && c.item + kKeyFields < fields) tests.push_back({c.item + kKeyFields, &c});
-            std::stable_sort(tests.begin(), tests.end(), [](const Test& a, const Test& b) { return a.field < b.field; });
+            std::stable_sort(tests.begin(), tests.end(),
+                             [](const Test& a, const Test& b) { return a.field < b.field; });
         } else {
             if (!rs->Eof()) {
                 result.setMaxCols(fields);
@@ -183,22 +204,22 @@ bool RunConditionList(dao::Database& db, std::string_view table, std::string_vie
             for (const auto& c : conditions) tests.push_back({c.item, &c});
         }
         const int first = mode == TargetMode::Attribute ? kKeyFields : 0;
-        int listed = 0;
+        RowsWritten listed(result);
         for (; !rs->Eof(); rs->MoveNext()) {
             bool keep = true;
             for (const auto& t : tests) {
                 if (t.field < 0 || t.field >= fields)
                     throw dao::Error(dao::err::ItemNotFound, "項目が選択されていない条件があります。");
                 const dao::Value v = rs->Get(t.field);
-                if ((mode == TargetMode::Link && isBlankText(v)) || !TestCondition(v, t.condition->op, t.condition->value)) {
+                if ((mode == TargetMode::Link && isBlankText(v)) ||
+                    !TestCondition(v, t.condition->op, t.condition->value)) {
                     keep = false;
                     break;
                 }
             }
             if (!keep) continue;
-            ++listed;
-            result.setMaxRows(listed);
-            for (int j = first; j < fields; ++j) result.setText(j - first + 1, listed, q(cellText(rs->Get(j))));
+            const int row = listed.add();
+            for (int j = first; j < fields; ++j) result.setText(j - first + 1, row, q(cellText(rs->Get(j))));
         }
         return true;
     } catch (const std::exception& e) {
@@ -222,9 +243,9 @@ bool groupInMemory(dao::Database& db, std::string_view table, const std::vector<
     std::vector<std::string> columns;
     for (const auto& g : groups) columns.push_back(columnOf(names, TargetMode::Attribute, g));
     for (const auto& s : sums) columns.push_back(columnOf(names, TargetMode::Attribute, s));
-    auto rs = db.OpenRecordset("SELECT " + columnList(columns) + " FROM " + dao::bracketName(table) +
-                                   " ORDER BY [Group], [DatID]",
-                               dao::RecordsetType::ForwardOnly);
+    auto rs = db.OpenRecordset(
+        "SELECT " + columnList(columns) + " FROM " + dao::bracketName(table) + " ORDER BY [Group], [DatID]",
+        dao::RecordsetType::ForwardOnly);
     std::vector<std::string> keys;
     std::vector<double> values;
     std::size_t records = 0;
@@ -253,13 +274,13 @@ bool groupInMemory(dao::Database& db, std::string_view table, const std::vector<
         return true;
     };
 
-    int rows = 0;
+    result.setMaxRows(0);
+    RowsWritten written(result);
     for (std::size_t at = 0; at < records;) {
         const std::uint32_t head = order[at];
         std::size_t end = at + 1;
         while (end < records && sameKeys(head, order[end])) ++end;
-        ++rows;
-        result.setMaxRows(rows);
+        const int rows = written.add();
         for (std::size_t i = 0; i < n; ++i) result.setText(int(i) + 1, rows, q(keyOf(head, i)));
         if (count) {
             result.setText(int(n) + 1, rows, QString::number(qulonglong(end - at)));
@@ -311,9 +332,12 @@ bool groupInDatabase(dao::Database& db, std::string_view table, const std::vecto
     auto rs = db.OpenRecordset(sql, dao::RecordsetType::ForwardOnly);
     result.setMaxRows(0);
     const int cols = result.maxCols();
-    for (int row = 1; !rs->Eof(); rs->MoveNext(), ++row) {
-        result.setMaxRows(row);
-        for (int c = 1; c <= cols; ++c) result.setText(c, row, q(cellText(rs->Get(c - 1))));
+    {
+        RowsWritten written(result);
+        for (; !rs->Eof(); rs->MoveNext()) {
+            const int row = written.add();
+            for (int c = 1; c <= cols; ++c) result.setText(c, row, q(cellText(rs->Get(c - 1))));
+        }
     }
     rs->Close();
     if (count) result.setText(int(n) + 1, 0, QStringLiteral("(Count)"));
@@ -359,7 +383,8 @@ std::string GroupSumQuery(std::string_view table, const std::vector<std::string>
 }
 
 std::size_t QueryLength(std::string_view sql) {
-    return std::size_t(std::count_if(sql.begin(), sql.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return std::size_t(
+        std::count_if(sql.begin(), sql.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 }  // namespace dorn::modTotals

@@ -39,8 +39,8 @@ struct Condition {
 
 // One condition on one field value. "＝" matches the value's text with the "*" patterns
 // (a Null's text is "0"); the range operators compare a date with a date and a number
-// with a number (both as doubles); a value that is neither, Null among them, fails them. Any other operator holds. A value that
-// cannot be read as the field's kind raises vb::Error (13).
+// with a number (both as doubles); a value that is neither, Null among them, fails them. Any other operator holds. A
+// value that cannot be read as the field's kind raises vb::Error (13).
 bool TestCondition(const dao::Value& value, std::string_view op, std::string_view conditionValue);
 
 // Whether a value may stand in a range condition: a number, Null, an empty text, or a

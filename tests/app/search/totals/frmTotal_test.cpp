@@ -66,8 +66,7 @@ private:
 
 template <class T>
 ModalScript::Step on(std::function<void(T*)> act) {
-    return {[](QWidget* w) { return qobject_cast<T*>(w) != nullptr; },
-            [act](QWidget* w) { act(qobject_cast<T*>(w)); }};
+    return {[](QWidget* w) { return qobject_cast<T*>(w) != nullptr; }, [act](QWidget* w) { act(qobject_cast<T*>(w)); }};
 }
 
 struct TotalWindow : test::TotalsFixture {
@@ -218,8 +217,8 @@ TEST_F(TotalWindow, SavedCsvReadsBackToTheGridsCells) {
     EXPECT_FALSE(QApplication::overrideCursor());
 
     // An empty result: the target line and the caption line.
-    ASSERT_TRUE(modTotals::RunConditionList(db(), "A_0001", "0001", modTotals::TargetMode::Attribute,
-                                            {{0, "＜", "5"}}, *w.ssTotal));
+    ASSERT_TRUE(modTotals::RunConditionList(db(), "A_0001", "0001", modTotals::TargetMode::Attribute, {{0, "＜", "5"}},
+                                            *w.ssTotal));
     dialogs.answer(ui::DialogAnswer::withPath(QString::fromStdString((dir / "empty.csv").string())));
     w.mnuFileSave_Click();
     EXPECT_EQ(test::readFile(dir / "empty.csv"), *text::utf8ToCp932("0001,層0001\r\n名称,数値,日付,区分\r\n"));

@@ -91,8 +91,8 @@ struct Totals : test::TotalsFixture {
         return out;
     }
     Rows list(std::vector<Condition> conditions, TargetMode mode = TargetMode::Attribute, bool* ok = nullptr) {
-        const bool done = RunConditionList(db(), mode == TargetMode::Attribute ? "A_0001" : "L_台帳", "0001", mode,
-                                           conditions, grid);
+        const bool done =
+            RunConditionList(db(), mode == TargetMode::Attribute ? "A_0001" : "L_台帳", "0001", mode, conditions, grid);
         if (ok) *ok = done;
         EXPECT_TRUE(grid.redraw());
         return firstColumn();
@@ -194,8 +194,10 @@ void expectSameRows(const Rows& got, const Rows& want) {
         for (int k = 0; k < a.size(); ++k) {
             bool na = false, nb = false;
             const double x = a[k].toDouble(&na), y = b[k].toDouble(&nb);
-            if (na && nb && k > 0) EXPECT_NEAR(x, y, 1e-9) << got[i] << " / " << want[i];
-            else EXPECT_EQ(a[k], b[k]) << got[i] << " / " << want[i];
+            if (na && nb && k > 0)
+                EXPECT_NEAR(x, y, 1e-9) << got[i] << " / " << want[i];
+            else
+                EXPECT_EQ(a[k], b[k]) << got[i] << " / " << want[i];
         }
     }
 }
@@ -214,16 +216,18 @@ TEST_F(Totals, GroupByInMemoryEqualsSqliteGroupBy) {
 
     ASSERT_TRUE(RunGroupCount(db(), "A_0001", TargetMode::Attribute, kubunDate, grid));
     EXPECT_EQ(cells(grid)[0], "区分|日付|(Count)");
-    expectSameRows(dataRows(cells(grid)),
-                   query("SELECT IFNULL(区分, '0'), IFNULL(日付, '0'), COUNT(*) FROM A_0001 GROUP BY 1, 2 ORDER BY 1, 2"));
+    expectSameRows(
+        dataRows(cells(grid)),
+        query("SELECT IFNULL(区分, '0'), IFNULL(日付, '0'), COUNT(*) FROM A_0001 GROUP BY 1, 2 ORDER BY 1, 2"));
 
     ASSERT_TRUE(RunGroupSum(db(), "A_0001", TargetMode::Attribute, kubun, number, grid));
     EXPECT_EQ(cells(grid)[0], "区分|数値");
     expectSameRows(dataRows(cells(grid)), query("SELECT IFNULL(区分, '0'), SUM(IFNULL(CAST(数値 AS REAL), 0)) "
                                                 "FROM A_0001 GROUP BY 1 ORDER BY 1"));
     ASSERT_TRUE(RunGroupSum(db(), "A_0001", TargetMode::Attribute, kubunDate, number, grid));
-    expectSameRows(dataRows(cells(grid)), query("SELECT IFNULL(区分, '0'), IFNULL(日付, '0'), "
-                                                "SUM(IFNULL(CAST(数値 AS REAL), 0)) FROM A_0001 GROUP BY 1, 2 ORDER BY 1, 2"));
+    expectSameRows(dataRows(cells(grid)),
+                   query("SELECT IFNULL(区分, '0'), IFNULL(日付, '0'), "
+                         "SUM(IFNULL(CAST(数値 AS REAL), 0)) FROM A_0001 GROUP BY 1, 2 ORDER BY 1, 2"));
     EXPECT_TRUE(boxes.boxes().empty());
     EXPECT_TRUE(grid.redraw());
 }

@@ -30,8 +30,9 @@ int main(int argc, char** argv) {
     dao::Workspace ws;
     modGlobal::ProjDb = ws.OpenDatabase(dir / "gallery.mdb");
     auto& db = *modGlobal::ProjDb;
-    db.Execute("CREATE TABLE [A_0001] ([Group] INTEGER, [DatID] INTEGER, [町名] VARCHAR(255), [用途] VARCHAR(255), "
-               "[面積] VARCHAR(255), [調査日] VARCHAR(255))");
+    db.Execute(
+        "CREATE TABLE [A_0001] ([Group] INTEGER, [DatID] INTEGER, [町名] VARCHAR(255), [用途] VARCHAR(255), "
+        "[面積] VARCHAR(255), [調査日] VARCHAR(255))");
     const char* towns[] = {"本町", "栄町", "緑町", "旭町"};
     const char* uses[] = {"住宅", "店舗", "事務所"};
     for (int r = 0; r < 60; ++r)
