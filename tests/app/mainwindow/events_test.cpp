@@ -3,7 +3,6 @@
 // deletion, the view copied out, zoom steps, the selection filter, help and the toolbar menu.
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <QAction>
 #include <QApplication>
@@ -37,7 +36,9 @@
 #include "common/ui/messagebox.h"
 #include "common/vb/numbers.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
+#include "tests/app/attributes/project_fixture.h"
 #include "tests/app/mainwindow/program_folder.h"
+#include "tests/app/mainwindow/window_fixture.h"
 
 namespace dorn::mainwindow {
 namespace {
@@ -48,30 +49,26 @@ using V = std::vector<std::string>;
 
 // A window with a project database: layer 0001 (points, editable, with A_0001 and labels),
 // layer 0002 (lines, not editable).
+struct Store : test::ProjectFixture {
+    void TestBody() override {}
+};
+
 struct Project {
     ProgramFolder dir;
-    ui::MessageBoxRecorder rec;
-    frmMain w;
+    test::Window win;
+    frmMain& w = win.w;
+    ui::MessageBoxRecorder& rec = win.rec;
+    Store store;
     Project() {
-        w.Load();
-        w.show();
-        QApplication::processEvents();
-        G::DbWorkspace = std::make_shared<dao::Workspace>();
-        const std::string file = (dir / "p.mdb").string();
-        std::filesystem::copy_file(test::binDir() / "dorn.mdb", file);
-        EXPECT_TRUE(modDB::OpenDb(file, G::ProjDb, modDB::ConnectString()));
-        G::DbPath = file;
+        store.SetUp();
+        G::DbPath = store.dbFile;
         G::ProjFilePath = (dir / "p.kvp").string();
         G::MainTitle = "Dorn";
-        layer("0001", mapcontrol::LTypePoint, true, true);
-        layer("0002", mapcontrol::LTypeLine, false, true);
+        layer("0001", mapcontrol::LTypePoint, true);
+        layer("0002", mapcontrol::LTypeLine, false);
     }
     ~Project() {
-        modDB::CloseDb(G::ProjDb);
-        G::DbWorkspace->Close();
-        G::DbWorkspace.reset();
-        G::Layers.reset();
-        G::LinkDefinitions.reset();
+        store.TearDown();
         G::AttrLayerIndexes.reset();
         modNavi::UnloadNavigator();
         G::ProjMinScale = G::ProjMaxScale = 0;
@@ -80,25 +77,15 @@ struct Project {
         G::DataClickExe.clear();
         G::ClickAppProcessId = 0;
         G::IsModified = false;
-        G::SelectionFilterOn = false;
-        G::SelectionLayerList.reset();
-        G::SelectionLinkList.reset();
     }
     mapcontrol::CKelvra4Ctrl& c() { return *w.control(); }
     dao::Database& db() { return *G::ProjDb; }
-    void layer(const std::string& code, std::int32_t type, bool editable, bool table) {
-        LayerEntry l;
-        l.Code = code;
-        l.Name = "層" + code;
+    void layer(const std::string& code, std::int32_t type, bool editable) {
+        LayerEntry& l = G::Layers[static_cast<std::size_t>(store.makeLayer(code, {"名称"}))];
         l.Type = static_cast<std::int16_t>(type);
         l.Draw = true;
         l.MaxScale = vb::Currency::fromDouble(100000000);
         l.IsEdit = editable;
-        l.HasAttrTable = table;
-        G::Layers.append(l);
-        if (table)
-            db().Execute("CREATE TABLE " + dao::bracketName("A_" + code) +
-                         " ([Group] INTEGER, [DatID] INTEGER, [名称] VARCHAR(255))");
         c().KvrAddLayer(code, 0, type, 0);
     }
     // A figure near the view's centre; the layer takes part in selections.
@@ -112,22 +99,7 @@ struct Project {
                                     std::span(ys, code == "0002" ? 2 : 1), std::span(zs, code == "0002" ? 2 : 1)));
         c().KvrReDraw();
     }
-    std::vector<std::string> query(const std::string& sql) {
-        std::vector<std::string> out;
-        sqlite3_stmt* st = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db().handle(), sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
-        while (st && sqlite3_step(st) == SQLITE_ROW) {
-            std::string row;
-            for (int i = 0; i < sqlite3_column_count(st); ++i) {
-                if (i) row += "|";
-                auto* t = sqlite3_column_text(st, i);
-                row += t ? reinterpret_cast<const char*>(t) : "<null>";
-            }
-            out.push_back(row);
-        }
-        sqlite3_finalize(st);
-        return out;
-    }
+    std::vector<std::string> query(const std::string& sql) { return store.query(sql); }
     std::string panel(int i) { return w.statusPanel(i)->text().toStdString(); }
 };
 
@@ -521,7 +493,7 @@ TEST(Commands, PolygonOperationsCheckTheSelectionBeforeTheDialog) {
         dialogs.push_back(caption + " " + std::to_string(mode));
     };
     p.w.SetTargets(t);
-    p.layer("0003", mapcontrol::LTypePolygon, true, true);
+    p.layer("0003", mapcontrol::LTypePolygon, true);
     const auto [cx, cy] = p.w.viewCentre();
     const double xs[] = {cx, cx + 10, cx + 10, cx}, ys[] = {cy, cy, cy + 10, cy}, zs[] = {0, 0, 0, 0};
     p.c().KvrSetLayActMode("0003", true);

@@ -6,6 +6,7 @@
 #include "app/mainwindow/modFigures.h"
 #include "app/mainwindow/modSelection.h"
 #include "tests/app/attributes/project_fixture.h"
+#include "tests/app/mainwindow/window_fixture.h"
 #include "tests/mapcontrol/control/control_fixture.h"
 
 namespace dorn::modFigures {
@@ -40,14 +41,7 @@ struct Deletion : test::ProjectFixture {
         files("0002", 0, 1);
         exec("CREATE TABLE L_台帳 (コード VARCHAR(20) PRIMARY KEY, 番号 VARCHAR(20))");
         exec("INSERT INTO L_台帳 VALUES ('K12', '12'), ('K13', '13')");
-        LinkDefinition d;
-        d.Code = "0001";
-        d.Name = "台帳";
-        d.Table = "L_台帳";
-        d.IsEdit = "1";
-        d.AtrKey.append("1");
-        d.LnkKey.append("2");
-        modGlobal::LinkDefinitions.append(d);
+        test::DefineLink("0001", "台帳", "L_台帳", "1", "2", "1");
     }
     void layer(const std::string& code, bool editable) {
         const int i = makeLayer(code, {"番号"});

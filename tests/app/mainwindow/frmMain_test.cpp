@@ -23,21 +23,14 @@
 #include "common/vb/numbers.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
 #include "tests/app/mainwindow/program_folder.h"
+#include "tests/app/mainwindow/window_fixture.h"
 
 namespace dorn::mainwindow {
 namespace {
 
 using test::ProgramFolder;
 
-struct Window {
-    ui::MessageBoxRecorder rec;
-    frmMain w;
-    Window() {
-        w.Load();
-        w.show();
-        QApplication::processEvents();
-    }
-};
+using test::Window;
 
 std::string cbar(const ProgramFolder& dir, const std::string& key) {
     return modFunc::ReadIniValue((dir / "dornsys.ini").string(), "CBar", key);

@@ -8,6 +8,7 @@
 
 #include "app/mainwindow/modMapEvents.h"
 #include "tests/app/attributes/project_fixture.h"
+#include "tests/app/mainwindow/window_fixture.h"
 
 namespace dorn::modMapEvents {
 namespace {
@@ -105,14 +106,9 @@ TEST_F(Balloon, OwnRowLinkedRowAndNothingToShow) {
 
     exec("CREATE TABLE L_台帳 (コード VARCHAR(20) PRIMARY KEY, 番号 VARCHAR(20), 備考 VARCHAR(20))");
     exec("INSERT INTO L_台帳 VALUES ('K1', '12', ''), ('K2', 'A', NULL)");
-    LinkDefinition d;
-    d.Code = "0001";
-    d.Name = "台帳";
-    d.Table = "L_台帳";
-    d.AtrKey.append("1");
-    d.LnkKey.append("2");
-    d.CategoryName.append("番号の見出し");  // field 1; field 0 has none
-    const auto li = modGlobal::LinkDefinitions.append(d);
+    const auto li = test::DefineLink("0001", "台帳", "L_台帳", "1", "2");
+    // A caption for field 1; field 0 has none.
+    modGlobal::LinkDefinitions[static_cast<std::size_t>(li)].CategoryName.append("番号の見出し");
     // Empty and Null fields are left out; a field without caption shows its name.
     EXPECT_EQ(BalloonText(db(), "0001", 2, 0), "コード=K1\r\n番号の見出し=12");
     EXPECT_EQ(BalloonText(db(), "0001", 1, 0), "コード=K2\r\n番号の見出し=A");
