@@ -675,6 +675,15 @@ void frmMain::Load() {
     } catch (...) {
         kvrAddr.reset();
     }
+    if (kvrAddr) {
+        // A picked address comes back as SelectAddress(latitude, longitude).
+        addrSink_ = com::makeObject<com::EventSink>([this](com::DISPID id, std::span<com::Variant> args) {
+            const std::string name = addrEvents_.point() ? addrEvents_.point()->GetEventName(id) : std::string();
+            if (vb::LCase(name) == "selectaddress" && args.size() >= 2)
+                kvrAddr_SelectAddress(args[0].r8(), args[1].r8());
+        });
+        com::connectEvents(kvrAddr.get(), com::Guid{}, addrSink_.get(), addrEvents_);
+    }
     setWindowTitle(QString::fromStdString(modGlobal::MainTitle));
 }
 
@@ -852,6 +861,10 @@ void frmMain::changeEvent(QEvent* e) {
     QMainWindow::changeEvent(e);
     // Restored from the task bar: laid out again.
     if (e->type() == QEvent::WindowStateChange && !isMinimized()) ArrangeMainWindow();
+    // Zoom changes while the window was disabled (a project loading, a measurement shown)
+    // left the scale panel alone: it shows the scale in force again.
+    if (e->type() == QEvent::EnabledChange && isEnabled() && panels_.size() >= 2 && kvCtrl_)
+        statusPanel(2)->setText(QString::fromStdString("1 : " + std::to_string(kvCtrl_->get_Zoom())));
 }
 
 void frmMain::closeEvent(QCloseEvent* e) {

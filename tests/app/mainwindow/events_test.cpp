@@ -134,7 +134,9 @@ TEST(MapEvents, TheZoomKeepsToTheProjectsBoundsAndShowsInTheStatusBar) {
     p.w.setEnabled(false);
     k.put_Zoom(1234);
     EXPECT_EQ(p.panel(2), "1 : 50000000");
+    // Enabled again, it shows the scale in force.
     p.w.setEnabled(true);
+    EXPECT_EQ(p.panel(2), "1 : 1234");
 }
 
 TEST(MapEvents, ThePointerReadOutFollowsTheProjectsCoordinates) {
