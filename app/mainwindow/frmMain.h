@@ -154,7 +154,7 @@ public:
     void AddressSearch();
     void kvrAddr_SelectAddress(double latitude, double longitude);
 
-    // The windows of other parts; commands they serve are switched on by giving them.
+    // The windows of other subsystems; commands they serve are switched on by giving them.
     void SetTargets(MainTargets targets);
     const MainTargets& targets() const { return targets_; }
 

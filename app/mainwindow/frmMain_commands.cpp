@@ -12,7 +12,7 @@ namespace dorn::mainwindow {
 
 namespace {
 
-// A command that opens a window of another part: its menu items and buttons are enabled once
+// A command that opens a window of another subsystem: its menu items and buttons are enabled once
 // the window is given.
 struct TargetCommand {
     std::function<void()> MainTargets::*target;
@@ -85,7 +85,7 @@ void frmMain::wireCommands() {
     connect(items_["mnuMapSelection"], &QAction::triggered, this, [this] { ToggleSelection(); });
     connect(GetToolBarItem("Selection", 0), &QAction::triggered, this, [this] { ToggleSelection(); });
 
-    // The windows of other parts, run through their slots.
+    // The windows of other subsystems, run through their slots.
     for (const TargetCommand& c : targetCommands()) {
         auto run = [this, t = c.target] {
             if (targets_.*t) (targets_.*t)();

@@ -1,5 +1,5 @@
 #pragma once
-// The windows of other parts of the program that the main window's commands and map events
+// The windows of the program's other subsystems that the main window's commands and map events
 // open or ask. Each is a slot the program's start gives its target; a command whose target
 // is missing stays disabled, and an event that would ask a missing window goes without it.
 // frmMain::SetTargets takes them all at once and switches on what they serve.

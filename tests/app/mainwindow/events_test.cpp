@@ -605,7 +605,7 @@ TEST(Commands, ZoomSteps) {
     EXPECT_EQ(p.panel(2), "1 : 95");
 }
 
-// ---- help, toolbar menu, the windows of other parts ----
+// ---- help, toolbar menu, the windows of other subsystems ----
 
 TEST(Commands, TheToolbarsRightClickOffersTheToolbarSwitches) {
     Project p;
@@ -625,7 +625,7 @@ TEST(Commands, TheToolbarsRightClickOffersTheToolbarSwitches) {
     bars->hide();
 }
 
-TEST(Commands, EachWindowOfAnotherPartSwitchesItsCommandsOnWhenGiven) {
+TEST(Commands, EachWindowOfTheOtherSubsystemsSwitchesItsCommandsOnWhenGiven) {
     Project p;
     struct Row {
         std::function<void()> MainTargets::*target;

@@ -495,7 +495,7 @@ TEST(Commands, TheWiredOnesActTheOthersAreDisabled) {
     EXPECT_EQ(w.CurrentRunMode, 10);
     w.GetToolBarItem("RectZoomOut", 0)->trigger();
     EXPECT_EQ(c->rectZoomMode(), 20);
-    // Commands whose windows belong to other parts are disabled until given, never silent.
+    // Commands whose windows belong to other subsystems are disabled until given, never silent.
     for (const char* name : {"mnuFileImport", "mnMapLens", "mnuEditFind", "mnuViewTotal"})
         EXPECT_FALSE(w.menuItem(name)->isEnabled()) << name;
     for (const char* key : {"Lens", "lineor", "Import"}) EXPECT_FALSE(w.GetToolBarItem(key, 0)->isEnabled()) << key;
