@@ -400,6 +400,15 @@ TEST(MapEvents, ARangePrintDragIsRecordedPrintedAndEndsTheMode) {
     // A left release in select mode prints nothing.
     p.w.MapMouseUp(1, 0, 5, 5);
     EXPECT_EQ(printed, 1);
+    // The control's own button events reach the same handlers, the release after the control
+    // has acted on it.
+    p.w.SetRunMode(9);
+    QTest::mousePress(&k, Qt::LeftButton, {}, QPoint(30, 40));
+    QTest::mouseRelease(&k, Qt::LeftButton, {}, QPoint(130, 90));
+    QApplication::processEvents();
+    EXPECT_EQ(printed, 2);
+    EXPECT_FLOAT_EQ(p.w.RangeX[0], static_cast<float>(k.KvrGetScreenPosX(30)));
+    EXPECT_FLOAT_EQ(p.w.RangeY[1], static_cast<float>(k.KvrGetScreenPosY(90)));
 }
 
 TEST(MapEvents, TheSelectionSwitchFollowsTheMapsSelectionUnlessItIsOn) {
