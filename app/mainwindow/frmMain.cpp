@@ -203,6 +203,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
 
 frmMain::~frmMain() {
     qApp->removeEventFilter(this);
+    disconnectSheet();
     kvrAddr.reset();
     kvCtrl_.reset();
     // The canvas must not delete the control a second time: its reference count owns it.
@@ -667,6 +668,7 @@ QMenu* frmMain::menu(const std::string& name) const {
 
 void frmMain::Load() {
     InitMainWindow();
+    connectSheet();
     // The address-search component lies outside the program: when it is not there the
     // window works without it.
     com::ComPtr<com::IDispatch> addr;

@@ -155,6 +155,7 @@ public:
     void kvrAddr_SelectAddress(double latitude, double longitude);
 
     // The windows of other subsystems; commands they serve are switched on by giving them.
+    // Load gives the attribute sheet's targets: start from targets() to keep them.
     void SetTargets(MainTargets targets);
     const MainTargets& targets() const { return targets_; }
 
@@ -260,6 +261,9 @@ protected:
 private:
     modRasterView::RasterView rasterView_;
     void connectMapEvents();
+    // The attribute sheet as the targets of the clicks, and the sheet's hooks into this window.
+    void connectSheet();
+    void disconnectSheet();
     void setRunModeSteps(std::int16_t mode);
     void onMapEvent(std::int32_t id, std::span<com::Variant> args);
     void wireCommands();
@@ -304,6 +308,7 @@ private:
     bool settingRunMode_ = false;
     // The zoom is being set back to a project bound.
     bool settingZoomBound_ = false;
+    bool sheetHooked_ = false;
     std::function<std::string()> selectedTreeKey_;
     std::unique_ptr<class MainLayerHost> layerHost_;
     frmLayer* layerPanel_ = nullptr;

@@ -13,11 +13,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QMenu>
-#include <QProcess>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/attributes/sheet/frmSheet.h"
+#include "app/attributes/sheet/modSheet.h"
 #include "app/layers/bridge/modBridge.h"
 #include "app/layers/rasters/modRaster.h"
 #include "app/mainwindow/canvas.h"
@@ -246,11 +247,9 @@ void frmMain::ShowAttributes(std::int32_t datNo, const std::string& code, std::i
     if (!command) return;
     QStringList args;
     for (const auto& a : command->arguments) args << QString::fromStdString(a);
-    qint64 pid = 0;
-    // An argument list, never a command line a shell would read.
-    if (QProcess::startDetached(QString::fromStdString(command->program.string()), args,
-                                QString::fromStdString(G::AppPath().string()), &pid))
-        G::ClickAppProcessId = static_cast<std::int32_t>(pid);
+    // An argument list, never a command line a shell would read; the sheet keeps the process,
+    // so that the next feature's click ends it.
+    modSheet::StartClickApp(QString::fromStdString(command->program.string()), args);
 }
 
 void frmMain::OnHintStart(std::int32_t datNo, const std::string& code, std::int32_t meshNo, std::int32_t x,
@@ -613,6 +612,39 @@ void frmMain::kvrAddr_SelectAddress(double latitude, double longitude) {
     double x = 0, y = 0;
     targets_.ConvertLatLonToProject(latitude, longitude, x, y);
     kvCtrl_->KvrMapJumpToXY(x, y);
+}
+
+// ---- the attribute sheet ------------------------------------------------------------------
+
+void frmMain::connectSheet() {
+    targets_.ShowFeatureSheet = [](const std::string& code, std::int32_t datNo, std::int32_t meshNo) {
+        return modSheet::ShowFeatureSheet(code, datNo, meshNo);
+    };
+    targets_.ShowSheet = [this] { forms::frmSheet->showOwnedBy(this); };
+    targets_.SheetShown = [] { return forms::frmSheet.isLoaded() && forms::frmSheet->IsOpen; };
+    targets_.UnloadSheet = [] {
+        if (forms::frmSheet.isLoaded()) forms::frmSheet->Unload();
+    };
+    targets_.TerminateClickApp = [] { modSheet::TerminateClickApp(); };
+    // What the sheet asks of the main window, for as long as this window lives.
+    auto& h = modSheet::Hooks();
+    h.Map = [this] { return kvCtrl_.get(); };
+    h.MainWindow = [this] { return static_cast<QWidget*>(this); };
+    h.SetSelectionEnabled = [this] { SetSelectionEnabled(); };
+    h.DataPaneShown = [this] { return items_["mnuViewData"]->isChecked(); };
+    if (targets_.SetCmbBox) h.SetCmbBox = targets_.SetCmbBox;
+    sheetHooked_ = true;
+}
+
+void frmMain::disconnectSheet() {
+    if (!sheetHooked_) return;
+    if (forms::frmSheet.isLoaded()) forms::frmSheet.unload();
+    auto& h = modSheet::Hooks();
+    h.Map = nullptr;
+    h.MainWindow = nullptr;
+    h.SetSelectionEnabled = nullptr;
+    h.DataPaneShown = nullptr;
+    sheetHooked_ = false;
 }
 
 }  // namespace dorn::mainwindow

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <thread>
 
+#include "app/attributes/sheet/frmSheet.h"
 #include "app/mainwindow/canvas.h"
 #include "app/mainwindow/frmMain.h"
 #include "app/mainwindow/measures/frmCalcDsp.h"
@@ -225,6 +226,20 @@ TEST(MapEvents, ClicksOpenTheSheetAsTheProjectsSheetSettingSays) {
     sheet.filled = false;
     p.w.OnDataClick(17, "0001", 3, 0, 0);
     EXPECT_EQ(sheet.calls, (V{"fill 0001 3 17", "terminate"}));
+}
+
+TEST(MapEvents, AClickShowsTheFeaturesAttributeSheet) {
+    Project p;
+    p.db().Execute("INSERT INTO [A_0001] VALUES (0, 4, '駅前')");
+    G::SheetOpenType = 1;
+    p.w.OnDataClick(4, "0001", 0, 0, 0);
+    ASSERT_TRUE(forms::frmSheet.isLoaded());
+    EXPECT_TRUE(forms::frmSheet->IsOpen);
+    EXPECT_EQ(forms::frmSheet->LayerCode, "0001");
+    EXPECT_EQ(forms::frmSheet->DataID, 4);
+    // The window's close of a project unloads it.
+    p.w.unloadProjectWindows();
+    EXPECT_FALSE(forms::frmSheet.isLoaded() && forms::frmSheet->IsOpen);
 }
 
 TEST(MapEvents, TheClickProgramGetsTheFeatureAsSeparateArguments) {
