@@ -169,11 +169,16 @@ void BM_SelectTenThousandRows(benchmark::State& state) {
     ctrl->resize(400, 300);
     mapcontrol::IKelvra4& map = *ctrl;
     map.KvrInit();
+    ctrl->paintOffscreen();
     for (int g = 0; g < 10; ++g) map.KvrAddLayer("0001", g, 2, 10);
     for (int id = 0; id < 10000; ++id) {
         std::vector<double> x = {double(id), double(id) + 5}, y = {0, 5}, z = {0, 0};
         map.KvrAddDatEx("0001", id / 1000, id, 0, x, y, z);
     }
+    // Every group in view, so that the map counts what became active.
+    map.put_Zoom(10000000);
+    map.KvrMapJumpToXY(5000, 2.5);
+    map.KvrReDraw();
     Host host;
     host.map = &map;
     host.shown = true;

@@ -81,6 +81,9 @@ frmData::frmData(DataPaneHost& host, QWidget* parent)
         chkIsResize[t] = new QCheckBox(QStringLiteral("選択図形拡大表示"), pages_[t]);
         connect(chkIsResize[t], &QCheckBox::clicked, this, [this, t] { chkIsResize_Click(t); });
     }
+    // The pages get their size from the tab control after it: the rows under each grid
+    // are placed again when they do.
+    for (QWidget* page : pages_) page->installEventFilter(this);
     for (ui::Grid* g : {SpDat, SpLnk}) {
         g->setFontName(QStringLiteral("ＭＳ Ｐゴシック"), 9);
         g->move(px(90), px(90));
@@ -233,7 +236,7 @@ void frmData::ArrangePaneControls() {
     // The pages lie below the tab strip, so the rows under each grid are placed from the
     // page's own height.
     const int tabW = tw(tabAtr->width());
-    const int pageH = tw(pages_[0]->height() > 0 ? pages_[0]->height() : tabAtr->height() - 25);
+    const int pageH = tw(pages_[0]->height());
     struct Row {
         ui::Grid* grid;
         QComboBox* box;
@@ -254,6 +257,11 @@ void frmData::ArrangePaneControls() {
         r.check->setGeometry(std::max(r.grid->x() + r.grid->width() - checkW, r.grid->x() + px(3000)), px(lineTop),
                              checkW, px(lineH));
     }
+}
+
+bool frmData::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Resize && (watched == pages_[0] || watched == pages_[1])) ArrangePaneControls();
+    return QDialog::eventFilter(watched, e);
 }
 
 void frmData::resizeEvent(QResizeEvent* e) {

@@ -102,7 +102,12 @@ frmFind::frmFind(DataPaneHost& host, frmData& pane)
     place(ssFind, 90, 585, 6135, 1275);
     ssFind->setMaxCols(6);
     const char* headers[6] = {"レイヤ", "フィールド", "検索方法", "検索データ", "ﾚｲﾔｺｰﾄﾞ", "ﾌｨｰﾙﾄﾞ番号"};
-    for (int c = 1; c <= 6; ++c) ssFind->setText(c, 0, QString::fromUtf8(headers[c - 1]));
+    // All six columns in the grid's width.
+    const int widths[6] = {1200, 1000, 700, 1000, 750, 700};
+    for (int c = 1; c <= 6; ++c) {
+        ssFind->setText(c, 0, QString::fromUtf8(headers[c - 1]));
+        ssFind->setColWidth(c, ssFind->twipsToColWidth(widths[c - 1]));
+    }
     cmdDel = new QPushButton(QStringLiteral("行削除(&N)"), Frame2);
     place(cmdDel, 4635, 1935, 1590, 330);
     label(Frame2, "対象レイヤ", 135, 2340);

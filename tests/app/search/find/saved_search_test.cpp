@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/search/find/modSavedSearch.h"
+#include "common/ui/tabcontrol.h"
 #include "tests/app/search/find/find_fixture.h"
 
 using namespace dorn;
@@ -165,6 +166,30 @@ TEST_F(SavedSearches, KindSwitchAsksBeforeErasingConditions) {
     find->optTable[1]->setChecked(true);
     EXPECT_TRUE(boxes.boxes().empty());
     EXPECT_EQ(find->ssFind->maxRows(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SavedSearches, ExternalSearchShowsOnlyTheSelectedLinkedRows) {
+    exec("INSERT INTO L_台帳 VALUES ('K1', 'b'), ('K2', 'c'), ('K3', 'b')");
+    G::LinkNames.append("台帳");
+    G::LinkTables.append("L_台帳");
+    find->optTable[1]->setChecked(true);
+    compose(0, 1, 0, "b");
+    EXPECT_EQ(gridRow(1), (std::vector<std::string>{"台帳", "名前", "＝", "b", "0002", "2"}));
+    find->cmdOK_Click();
+    ASSERT_TRUE(G::SelectionFilterOn);
+    EXPECT_EQ(pane->tabAtr->currentTab(), 1);
+    ASSERT_EQ(pane->cmbLnk->count(), 1);
+    // K1 and K3; feature 1 of 0002 (名称 b) is the first feature of both.
+    ASSERT_EQ(pane->SpLnk->maxRows(), 2);
+    EXPECT_EQ(pane->SpLnk->text(1, 1), "K1");
+    EXPECT_EQ(pane->SpLnk->text(1, 2), "K3");
+    ASSERT_EQ(G::SelectionLayerList.UBound(), 3);
+    EXPECT_EQ(G::SelectionLayerList[2].Code, "0002");
+    EXPECT_EQ(G::SelectionLayerList[2].DatID, 1);
 }
 
 }  // namespace
