@@ -366,8 +366,11 @@ TEST_F(DataPane, LinkRowsSelectTheirFeatures) {
     G::LinkTables.append("L_台帳");
     pane->SetCmbBox();
     EXPECT_EQ(boxItems(pane->cmbLnk), std::vector<std::string>{"台帳"});
+    pane->SpDat->setActiveCell(4, 2);
+    pane->lblInfo_Disp(*pane->SpDat);
     pane->tabAtr->setCurrentTab(1);
     ASSERT_EQ(pane->SpLnk->maxRows(), 3);
+    EXPECT_EQ(pane->lblInfo[1]->text().toStdString(), "2 / 5件 ") << "the link tab keeps the labels";
     // Row 2 (幅員 55) has no feature: rows 1 and 3 give features 1 (幅員 9) and 3 (幅員 7).
     pane->chkIsResize[0]->click();
     pane->SpLnk->setActiveCell(1, 1);
@@ -383,6 +386,10 @@ TEST_F(DataPane, LinkRowsSelectTheirFeatures) {
     ASSERT_EQ(host.linkSheets.size(), 1u);
     EXPECT_EQ(host.linkSheets[0].first, "台帳");
     EXPECT_EQ(host.linkSheets[0].second, (std::vector<std::string>{"", "K55", "55"}));
+    // Back on the attribute tab the grid is refilled and the labels follow it.
+    pane->tabAtr->setCurrentTab(0);
+    EXPECT_EQ(pane->SpDat->maxRows(), 5);
+    EXPECT_EQ(pane->lblInfo[0]->text().toStdString().substr(pane->lblInfo[0]->text().toStdString().find('/')), "/ 5件 ");
 }
 
 }  // namespace
