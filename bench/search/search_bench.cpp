@@ -51,8 +51,11 @@ struct Project {
                         {r / 1000, r, "名称" + std::to_string(r), std::to_string(number), std::to_string(r % 977) + ".5",
                          r % 10 == 0 ? "当" : "他", "2006/1/" + std::to_string(1 + r % 28)});
         }
-        for (int k = 0; k < kLinked; ++k)
-            db->Execute("INSERT INTO [L_台帳] VALUES (?, ?, ?)", {"K" + std::to_string(k), std::to_string(k), "1"});
+        for (int k = 0; k < kLinked; ++k) {
+            std::string key = "K";
+            key += std::to_string(k);
+            db->Execute("INSERT INTO [L_台帳] VALUES (?, ?, ?)", {key, std::to_string(k), "1"});
+        }
         LayerEntry l;
         l.Code = "0001";
         l.Name = "建物";
@@ -134,7 +137,6 @@ struct Host : DataPaneHost {
     void CheckSelectionCommand(bool) override {}
     void SetMap() override {}
     void ShowAttributes(std::int32_t, const std::string&, std::int32_t, std::int32_t, std::int32_t) override {}
-    bool ShowLinkRowSheet(const std::string&, const std::vector<std::string>&) override { return false; }
     QIcon HidePicture(const std::string&) const override { return {}; }
 };
 

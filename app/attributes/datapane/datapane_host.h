@@ -43,9 +43,6 @@ public:
     // The attribute sheet of a feature, as a click on the map opens it.
     virtual void ShowAttributes(std::int32_t datId, const std::string& code, std::int32_t group, std::int32_t x,
                                 std::int32_t y) = 0;
-    // The sheet filled with a linked row (values[1..n] its columns); true when it was, and
-    // then the sheet is shown on its link tab.
-    virtual bool ShowLinkRowSheet(const std::string& linkName, const std::vector<std::string>& values) = 0;
 
     // The pictures "On" and "Off" of the layout button of the search dialog.
     virtual QIcon HidePicture(const std::string& key) const = 0;

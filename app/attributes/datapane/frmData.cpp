@@ -11,6 +11,8 @@
 #include <QUrl>
 
 #include "app/attributes/modAttribute.h"
+#include "app/attributes/sheet/frmSheet.h"
+#include "app/attributes/sheet/modSheet.h"
 #include "app/attributes/modLinkTable.h"
 #include "app/search/modLinkKeys.h"
 #include "app/startup/modFunc.h"
@@ -120,6 +122,13 @@ frmData::frmData(DataPaneHost& host, QWidget* parent)
     connect(SpDat, &ui::Grid::MouseUp, this, &frmData::SpDat_MouseUp);
     connect(SpLnk, &ui::Grid::DblClick, this, &frmData::SpLnk_DblClick);
     connect(SpLnk, &ui::Grid::MouseUp, this, &frmData::SpLnk_MouseUp);
+
+    ShowLinkRowSheet = [this](const std::string& linkName, const std::vector<std::string>& values) {
+        if (!modSheet::ShowLinkRowSheet(linkName, values)) return false;
+        forms::frmSheet->tabSheet->setCurrentTab(1);
+        forms::frmSheet->showOwnedBy(host_.MainWindow());
+        return true;
+    };
 
     // Form_Load: the bottom edge 80 twips above the main window's status bar, 120 in.
     if (QWidget* main = host_.MainWindow()) {
@@ -354,7 +363,7 @@ void frmData::mnuDataOpen_Click() {
         return;
     }
     if (SpLnk->activeRow() < 1) return;
-    host_.ShowLinkRowSheet(textOf(cmbLnk), modDataPane::LinkRowValues(*SpLnk, SpLnk->activeRow()));
+    if (ShowLinkRowSheet) ShowLinkRowSheet(textOf(cmbLnk), modDataPane::LinkRowValues(*SpLnk, SpLnk->activeRow()));
 }
 
 void frmData::mnuDataFind_Click() {

@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/attributes/datapane/datapane_host.h"
 #include "app/attributes/datapane/modDataPane.h"
@@ -55,6 +56,9 @@ public:
     std::function<void(QWidget* owner)> OpenFind;
     std::function<void(QWidget* owner)> OpenBuffCalc;
     std::function<void(QWidget* owner, const std::string& layerCode)> OpenFieldCalc;
+    // The sheet of a linked row (values[1..n] its columns) shown on its link tab; false when
+    // the sheet was not filled. The attribute sheet's own procedure unless replaced.
+    std::function<bool(const std::string& linkName, const std::vector<std::string>& values)> ShowLinkRowSheet;
 
     // Rebuilds both boxes (and AttrLayerIndexes) from the layers, the links and the
     // selection, keeping the choices that are still listed; refills the current tab's grid

@@ -381,11 +381,16 @@ TEST_F(DataPane, LinkRowsSelectTheirFeatures) {
     EXPECT_NEAR(std::max(260.0 / std::fabs(v[1] - v[0]), 30.0 / std::fabs(v[3] - v[2])), 2.0 / 3.0, 1e-3)
         << "the extent of features 1 and 3, x 1100..1360 y 2000..2030 (wider: 260 x 30)";
     // Opening a link row hands the row's values to the sheet.
+    std::vector<std::pair<std::string, std::vector<std::string>>> linkSheets;
+    pane->ShowLinkRowSheet = [&](const std::string& name, const std::vector<std::string>& values) {
+        linkSheets.emplace_back(name, values);
+        return true;
+    };
     pane->SpLnk->setActiveCell(1, 2);
     pane->mnuDataOpen_Click();
-    ASSERT_EQ(host.linkSheets.size(), 1u);
-    EXPECT_EQ(host.linkSheets[0].first, "台帳");
-    EXPECT_EQ(host.linkSheets[0].second, (std::vector<std::string>{"", "K55", "55"}));
+    ASSERT_EQ(linkSheets.size(), 1u);
+    EXPECT_EQ(linkSheets[0].first, "台帳");
+    EXPECT_EQ(linkSheets[0].second, (std::vector<std::string>{"", "K55", "55"}));
     // Back on the attribute tab the grid is refilled and the labels follow it.
     pane->tabAtr->setCurrentTab(0);
     EXPECT_EQ(pane->SpDat->maxRows(), 5);

@@ -28,8 +28,6 @@ struct RecordingPaneHost : DataPaneHost {
         std::string code;
     };
     std::vector<Opened> sheets;
-    std::vector<std::pair<std::string, std::vector<std::string>>> linkSheets;
-    bool linkSheetResult = true;
     mutable std::vector<std::string> pictures;
 
     mapcontrol::IKelvra4& Map() override {
@@ -52,10 +50,6 @@ struct RecordingPaneHost : DataPaneHost {
     void ShowAttributes(std::int32_t datId, const std::string& code, std::int32_t group, std::int32_t x,
                         std::int32_t y) override {
         sheets.push_back({datId, group, x, y, code});
-    }
-    bool ShowLinkRowSheet(const std::string& linkName, const std::vector<std::string>& values) override {
-        linkSheets.emplace_back(linkName, values);
-        return linkSheetResult;
     }
     QIcon HidePicture(const std::string& key) const override {
         pictures.push_back(key);
