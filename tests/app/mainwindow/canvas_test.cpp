@@ -9,20 +9,14 @@
 #include "common/ui/messagebox.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
 #include "tests/app/mainwindow/program_folder.h"
+#include "tests/app/mainwindow/window_fixture.h"
 
 namespace dorn::mainwindow {
 namespace {
 
 using test::ProgramFolder;
 
-struct Window {
-    ui::MessageBoxRecorder rec;
-    frmMain w;
-    Window() {
-        w.Load();
-        w.show();
-        QApplication::processEvents();
-    }
+struct Window : test::Window {
     mapcontrol::CKelvra4Ctrl& c() { return *w.control(); }
     // A red polygon over the view's left part, from pixel column 10 to the middle.
     void addPolygon() {
