@@ -14,7 +14,7 @@ packages=(
 )
 # Outside references used only by tests.
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(gdal-bin proj-bin python3-shapely clang libclang-rt-14-dev file)
+  packages+=(gdal-bin proj-bin python3-shapely clang libclang-rt-14-dev file libxml2-utils)
 fi
 
 missing=()
