@@ -27,7 +27,7 @@ void jpgis_import2_sax_err::fatalError(const xml::ParseError& e) {
 void jpgis_import2_sax_err::error(const xml::ParseError&) {}
 void jpgis_import2_sax_err::ignorableWarning(const xml::ParseError&) {}
 
-long CountFileLines(const std::filesystem::path& path) {
+long CountFileLines(const std::filesystem::path& path, JpgisProgress* progress) {
     if (path.empty()) return -1;
     std::ifstream in(path, std::ios::binary);
     if (!in) return -1;
@@ -38,6 +38,7 @@ long CountFileLines(const std::filesystem::path& path) {
     while (in) {
         in.read(buf.data(), buf.size());
         const std::streamsize n = in.gcount();
+        if (progress) progress->pump();
         for (std::streamsize i = 0; i < n; ++i) {
             const char c = buf[static_cast<std::size_t>(i)];
             if (c == '\n') {
@@ -66,7 +67,7 @@ std::string jpgis_import2_sax::idOf(const std::vector<xml::SaxAttribute>& attrib
 void jpgis_import2_sax::startDocument() {
     AfterDataset = false;
     if (Progress) Progress->pump();
-    FileLineTotal = CountFileLines(SourcePath);
+    FileLineTotal = CountFileLines(SourcePath, Progress);
     if (Progress) {
         Progress->setMessage(kReadingMessage);
         Progress->setRange(FileLineTotal);

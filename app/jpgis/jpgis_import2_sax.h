@@ -73,7 +73,8 @@ private:
 };
 
 // Lines of a text file, a line ending at LF, CR or CR LF and a last line without an end
-// counting; 0 for an empty file, -1 for an empty path or a file that cannot be read.
-long CountFileLines(const std::filesystem::path& path);
+// counting; 0 for an empty file, -1 for an empty path or a file that cannot be read. The
+// window is served between blocks: big files take a while.
+long CountFileLines(const std::filesystem::path& path, JpgisProgress* progress = nullptr);
 
 }  // namespace dorn::jpgis
