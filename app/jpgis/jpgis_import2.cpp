@@ -97,7 +97,7 @@ bool jpgis_import2::FileOpen(const std::filesystem::path& path, bool) {
                 values = &p.AtrValues;
             }
         }
-        auto shape = [&](xmlNode* holder, std::vector<JpgisShape>& list) {
+        auto shape = [&](xmlNode* holder, ShapeList& list) {
             if (!holder || names || malformed) return;
             std::vector<double> X, Y;
             std::string bad;

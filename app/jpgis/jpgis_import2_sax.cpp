@@ -185,7 +185,7 @@ void jpgis_import2_sax::endFeature() {
         p.Y = Y.front();
         attributes(p);
     }
-    auto shape = [&](std::vector<JpgisShape>& list) {
+    auto shape = [&](ShapeList& list) {
         JpgisShape& s = list.emplace_back();
         s.Id = FeatureId;
         s.X = X;

@@ -3,6 +3,7 @@
 // attributes, read back through one interface whatever reader filled them.
 
 #include <cstddef>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -42,6 +43,11 @@ public:
     virtual bool abortRequested() = 0;
 };
 
+// Record lists grow at their end without moving what they hold: a copy of a big list on
+// growth would stall the window for a tenth of a second.
+using PointList = std::deque<JpgisPoint>;
+using ShapeList = std::deque<JpgisShape>;
+
 // The read-back interface. Indexes run from 0 to count - 1; another index throws
 // std::out_of_range.
 class JpgisReader {
@@ -61,9 +67,9 @@ public:
                     std::vector<std::string>& AtrNames) const;
 
     // The records themselves, for tests and for callers that need no copies.
-    const std::vector<JpgisPoint>& points() const { return points_; }
-    const std::vector<JpgisShape>& lines() const { return lines_; }
-    const std::vector<JpgisShape>& polygons() const { return polygons_; }
+    const PointList& points() const { return points_; }
+    const ShapeList& lines() const { return lines_; }
+    const ShapeList& polygons() const { return polygons_; }
 
     // Where failures and skipped features are logged; empty: nowhere.
     void setLogFile(std::filesystem::path path) { logFile_ = std::move(path); }
@@ -76,9 +82,9 @@ protected:
     void logFailure(const std::filesystem::path& source, const std::string& text);
 
     std::string layerName_;
-    std::vector<JpgisPoint> points_;
-    std::vector<JpgisShape> lines_;
-    std::vector<JpgisShape> polygons_;
+    PointList points_;
+    ShapeList lines_;
+    ShapeList polygons_;
     std::filesystem::path logFile_;
     std::vector<std::string> logEntries_;
 };

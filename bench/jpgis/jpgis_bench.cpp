@@ -48,20 +48,20 @@ public:
     bool abortRequested() override { return false; }
 };
 
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// The process's memory before any file was read; run one benchmark a process
+// (--benchmark_filter) for a peak of that benchmark alone.
+double g_baselineMb = 0;
 
 void BM_SecondGenerationStream(benchmark::State& state) {
     const fs::path& file = dorn::bench::jpgisSecondGeneration(benchDir());
     const double fileMb = double(fs::file_size(file)) / (1024 * 1024);
     for (auto _ : state) {
-        resetPeak();
-        const double before = dorn::bench::statusMb("VmRSS:");
         GapProgress progress;
         dorn::jpgis::jpgis_import2_sax handler;
         handler.SourcePath = file;
         handler.Progress = &progress;
         const bool ok = dorn::xml::parseFile(file, handler);
-        const double peak = dorn::bench::statusMb("VmHWM:") - before;
+        const double peak = dorn::bench::statusMb("VmHWM:") - g_baselineMb;
         if (!ok) state.SkipWithError("the parse failed");
         state.counters["features"] = double(handler.PointCount() + handler.LineCount() + handler.PolygonCount());
         state.counters["peak_over_file"] = peak / fileMb;
@@ -75,8 +75,6 @@ BENCHMARK(BM_SecondGenerationStream)->Unit(benchmark::kMillisecond)->Iterations(
 void BM_FirstGenerationTree(benchmark::State& state) {
     const fs::path& file = dorn::bench::jpgisFirstGeneration(benchDir());
     for (auto _ : state) {
-        resetPeak();
-        const double before = dorn::bench::statusMb("VmRSS:");
         GapProgress progress;
         dorn::jpgis::jpgis_import reader;
         reader.Progress = &progress;
@@ -85,7 +83,7 @@ void BM_FirstGenerationTree(benchmark::State& state) {
         state.counters["points"] = double(reader.PointCount());
         state.counters["lines"] = double(reader.LineCount());
         state.counters["polygons"] = double(reader.PolygonCount());
-        state.counters["peak_MB"] = dorn::bench::statusMb("VmHWM:") - before;
+        state.counters["peak_MB"] = dorn::bench::statusMb("VmHWM:") - g_baselineMb;
         state.counters["max_pump_gap_ms"] = progress.maxGapMs;
     }
     state.counters["file_MB"] = double(fs::file_size(file)) / (1024 * 1024);
@@ -96,6 +94,7 @@ BENCHMARK(BM_FirstGenerationTree)->Unit(benchmark::kMillisecond)->Iterations(2);
 }  // namespace
 
 int main(int argc, char** argv) {
+    g_baselineMb = dorn::bench::statusMb("VmRSS:");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -64,29 +64,43 @@ struct Project {
 
 void importFile(benchmark::State& state, const fs::path& file) {
     std::int64_t features = 0;
-    double longestGapMs = 0, peakOverFile = 0;
+    double longestGapMs = 0, peakOverFile = 0, readMs = 0, buildMs = 0, afterMs = 0, tailGapMs = 0, readGapMs = 0;
     const double before = dorn::bench::statusMb("VmRSS:");
     for (auto _ : state) {
         state.PauseTiming();
         auto project = std::make_unique<Project>();
         // The window's view of the import: a zero timer fires at every pass of the pump.
         QElapsedTimer clock;
-        double gap = 0;
-        qint64 last = 0;
+        double gap = 0, readGap = 0;
+        qint64 last = 0, firstFeature = -1, lastFeature = -1;
         QTimer tick;
         QObject::connect(&tick, &QTimer::timeout, [&] {
             const qint64 now = clock.nsecsElapsed();
             gap = std::max(gap, (now - last) / 1e6);
+            if (firstFeature < 0) readGap = gap;
             last = now;
         });
+        // The first feature ends the read, the last one the layer building; what follows
+        // is the dispatcher's registration.
+        modImport::FeatureObserver = [&](std::int64_t n) {
+            lastFeature = clock.nsecsElapsed();
+            if (n == 1) firstFeature = lastFeature;
+        };
         tick.start(0);
         state.ResumeTiming();
         clock.start();
         if (!modImport::ImportByFormat(*project->ctrl, file.string(), "JPGIS", 0, 0)) state.SkipWithError("import failed");
         state.PauseTiming();
         tick.stop();
-        gap = std::max(gap, (clock.nsecsElapsed() - last) / 1e6);
+        modImport::FeatureObserver = nullptr;
+        const qint64 end = clock.nsecsElapsed();
+        // The gap that runs into the registration, apart.
+        tailGapMs = (end - std::max(last, lastFeature)) / 1e6;
         longestGapMs = std::max(longestGapMs, gap);
+        readGapMs = readGap;
+        readMs = firstFeature / 1e6;
+        buildMs = (lastFeature - firstFeature) / 1e6;
+        afterMs = (end - lastFeature) / 1e6;
         features = 0;
         for (const LayerEntry& e : G::Layers) features += project->ctrl->KvrGetLayDatCnt(e.Code, 1);
         peakOverFile = (dorn::bench::statusMb("VmHWM:") - before) / (double(fs::file_size(file)) / (1024 * 1024));
@@ -95,6 +109,11 @@ void importFile(benchmark::State& state, const fs::path& file) {
     }
     state.counters["features"] = static_cast<double>(features);
     state.counters["longest_pump_gap_ms"] = longestGapMs;
+    state.counters["registration_gap_ms"] = tailGapMs;
+    state.counters["read_gap_ms"] = readGapMs;
+    state.counters["read_ms"] = readMs;
+    state.counters["build_ms"] = buildMs;
+    state.counters["registration_ms"] = afterMs;
     state.counters["peak_over_file"] = peakOverFile;
     state.counters["file_MB"] = double(fs::file_size(file)) / (1024 * 1024);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(file)));

@@ -29,7 +29,7 @@ struct SetReader : jpgis::JpgisReader {
         p.AtrNames = std::move(names);
         p.AtrValues = std::move(values);
     }
-    void shape(std::vector<jpgis::JpgisShape>& list, std::vector<double> lon, std::vector<double> lat, Strings names,
+    void shape(jpgis::ShapeList& list, std::vector<double> lon, std::vector<double> lat, Strings names,
                Strings values) {
         jpgis::JpgisShape& s = list.emplace_back();
         s.X = std::move(lon);
