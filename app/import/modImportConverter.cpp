@@ -3,9 +3,10 @@
 #include <array>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
-#include "app/attributes/modAttribute.h"
+#include "app/import/attribute_rows.h"
 #include "app/import/converter_caller.h"
 #include "app/import/import_support.h"
 #include "app/import/modImportCoord.h"
@@ -62,6 +63,7 @@ struct OutputLayer {
     std::int32_t lastId = -1;       // -1: the group's count not yet read
     bool table = false;             // rows are written
     std::vector<std::size_t> kept;  // reader attribute positions that have a column
+    std::unique_ptr<AttributeRowInsert> rows;
 };
 
 class ConverterImport {
@@ -166,6 +168,7 @@ private:
         // An empty name makes no column: its values have nowhere to go.
         for (std::size_t k = 0; k < names.size(); ++k)
             if (!names[k].empty()) out.kept.push_back(k);
+        out.rows = std::make_unique<AttributeRowInsert>(db_, code, out.kept.size());
     }
 
     std::int32_t nextId(OutputLayer& out, const std::string& code) {
@@ -226,14 +229,14 @@ private:
             if (feature) {
                 const std::int32_t id = nextId(out, code);
                 map_.KvrAddDatEx(code, group_, id, 0, x_, y_, z_);
-                if (out.table) row(reader, out, code, id, attrCount, site);
+                if (out.table) row(reader, out, id, attrCount, site);
             }
             if (pump_.FeatureDone()) return abort(reader);
         }
         return true;
     }
 
-    void row(ConverterReader& reader, const OutputLayer& out, const std::string& code, std::int32_t id,
+    void row(ConverterReader& reader, const OutputLayer& out, std::int32_t id,
              std::int32_t attrCount, const std::string& site) {
         // Reader values in the order of the names the table was made from.
         values_.clear();
@@ -241,7 +244,7 @@ private:
         for (std::int32_t k = 0; k < attrCount; ++k) values_.push_back(reader.GetDataAttribute(k));
         row_.clear();
         for (std::size_t k : out.kept) row_.push_back(k < values_.size() ? values_[k] : std::string());
-        modAttribute::InsertAttributeRow(db_, code, group_, id, row_);
+        out.rows->Insert(group_, id, row_);
     }
 
     bool abort(ConverterReader& reader) {

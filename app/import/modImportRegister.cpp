@@ -222,12 +222,14 @@ void RegisterDmXmlLayers(mapcontrol::IKelvra4& map, std::vector<LayerEntry>& lay
                 r.FontSize = 10;
                 r.FontStyle = 4;
             }
-            const std::string n = b + "." + j.Name;
-            const bool taken = names.count(n) > 0;
-            const std::string suffix = taken ? "_" + threeDigits(k) : std::string();
+            std::string n = b;
+            n.append(".").append(j.Name);
+            std::string suffix;
+            if (names.count(n) > 0) suffix.append("_").append(threeDigits(k));
             r.Color = j.Color;
             if (jpgis) {
-                r.Name = kind + "." + n + suffix;
+                r.Name = kind;
+                r.Name.append(".").append(n).append(suffix);
                 if (j.Type < 3)
                     r.Color = RandomLineColour(rnd);
                 else if (j.Type != 5)

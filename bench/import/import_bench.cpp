@@ -124,6 +124,7 @@ void BM_ImportMifWithAttributes(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto project = std::make_unique<Project>();
+        G::ImportAttributes = state.range(0) != 0;
         // The window's view of the import: a zero timer fires at every pass of the pump.
         QElapsedTimer clock;
         bool started = false;
@@ -160,7 +161,8 @@ void BM_ImportMifWithAttributes(benchmark::State& state) {
     state.counters["reader_parse_ms"] = readBlockMs;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pairBytes()));
 }
-BENCHMARK(BM_ImportMifWithAttributes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// Argument: 1 with the attribute tables and rows, 0 without (the share of the database).
+BENCHMARK(BM_ImportMifWithAttributes)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The reader alone, for the share of the import that is parsing.
 void BM_ReaderAlone(benchmark::State& state) {

@@ -257,3 +257,19 @@ TEST_F(ConverterImport, TokyoPlaneDataIntoAJgdProjectIsShiftedByTheGrid) {
         EXPECT_GT(std::abs(p[0] - in[id - 1][1]), 100) << "moved by the shift";
     }
 }
+
+// The SIMA reader the program ships, registered in place of the scripted one.
+TEST_F(ConverterImport, ARealSimaFileThroughTheShippedReader) {
+    ASSERT_EQ(registry.regsvr("libKelvraSm.so"), 0);
+    const auto path = write("site.sim", cp932("G00,01,現場X,\nZ00,座標データ\nA00,\n"
+                                              "A01,1,P1,-50000.000,-100000.000,10.5,\nA01,2,P2,-50010.000,-100020.000,,\nA99\n"));
+    ASSERT_TRUE(converter(path, "SIMA", 1, 1)) << ::testing::PrintToString(shown());
+    EXPECT_EQ(made(), (std::vector<std::pair<std::string, std::int16_t>>{{"SIMA0001", 1}}));
+    EXPECT_EQ(xs("SIMA0001", 1, 2), (std::vector<double>{-100020, -50010}));
+    auto rs = db().OpenRecordset("SELECT * FROM [A_SIMA0001] ORDER BY [DatID]");
+    ASSERT_FALSE(rs->Eof());
+    EXPECT_EQ(rs->FieldName(2), "現場名");
+    EXPECT_EQ(rs->Get(2).toString(), "現場X");
+    EXPECT_EQ(rs->Get("点名").toString(), "P1");
+    EXPECT_EQ(rs->Get("標高").toString(), "10.5");
+}
