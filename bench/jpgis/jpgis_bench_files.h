@@ -24,7 +24,8 @@ inline const fs::path& jpgisSecondGeneration(const fs::path& dir) {
         std::ofstream out(p, std::ios::binary);
         out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GI xmlns:jps=\"http://example.org/jpgis/standardSchemas2.1\">\n<dataset>\n";
         std::string s;
-        for (int i = 0; out.tellp() < 100'000'000; ++i) {
+        std::size_t written = 0;
+        for (int i = 0; out && written < 100'000'000; ++i) {
             s.clear();
             const std::string n = std::to_string(i);
             s.append("<Spot id=\"K").append(n).append("\">\n<fid>f-").append(n).append("</fid>\n");
@@ -39,6 +40,7 @@ inline const fs::path& jpgisSecondGeneration(const fs::path& dir) {
             }
             s.append("</Spot>\n");
             out << s;
+            written += s.size();
         }
         out << "</dataset>\n</GI>\n";
         return p;
@@ -54,7 +56,8 @@ inline const fs::path& jpgisFirstGeneration(const fs::path& dir) {
         std::ofstream out(p, std::ios::binary);
         out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GI xmlns:jps=\"http://example.org/jpgis/standardSchemas\">\n<CI_Citation.title>bench</CI_Citation.title>\n<dataset>\n";
         std::string s;
-        for (int i = 0; out.tellp() < 50'000'000; ++i) {
+        std::size_t written = 0;
+        for (int i = 0; out && written < 50'000'000; ++i) {
             s.clear();
             const std::string n = std::to_string(i);
             s.append("<GM_Point id=\"p").append(n).append("\"><GM_Point.position><DirectPosition><DirectPosition.coordinate>")
@@ -78,6 +81,7 @@ inline const fs::path& jpgisFirstGeneration(const fs::path& dir) {
             s.append("<Road id=\"r").append(n).append("\"><name>道路 ").append(n).append("</name><width>5.5</width><centerline idref=\"c")
                 .append(n).append("\"/></Road>\n");
             out << s;
+            written += s.size();
         }
         out << "</dataset>\n</GI>\n";
         return p;
