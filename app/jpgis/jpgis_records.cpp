@@ -39,6 +39,14 @@ std::string timeStamp() {
     return buf;
 }
 
+void copyShape(const JpgisShape& s, std::vector<double>& X, std::vector<double>& Y, std::vector<std::string>& AtrValues,
+               std::vector<std::string>& AtrNames) {
+    X = s.X;
+    Y = s.Y;
+    AtrValues = s.AtrValues;
+    AtrNames = s.AtrNames;
+}
+
 }  // namespace
 
 void JpgisReader::GetPoint(long index, double& X, double& Y, std::vector<std::string>& AtrValues,
@@ -52,20 +60,12 @@ void JpgisReader::GetPoint(long index, double& X, double& Y, std::vector<std::st
 
 void JpgisReader::GetLine(long index, std::vector<double>& X, std::vector<double>& Y,
                           std::vector<std::string>& AtrValues, std::vector<std::string>& AtrNames) const {
-    const JpgisShape& s = lines_.at(static_cast<std::size_t>(index));
-    X = s.X;
-    Y = s.Y;
-    AtrValues = s.AtrValues;
-    AtrNames = s.AtrNames;
+    copyShape(lines_.at(static_cast<std::size_t>(index)), X, Y, AtrValues, AtrNames);
 }
 
 void JpgisReader::GetPolygon(long index, std::vector<double>& X, std::vector<double>& Y,
                              std::vector<std::string>& AtrValues, std::vector<std::string>& AtrNames) const {
-    const JpgisShape& s = polygons_.at(static_cast<std::size_t>(index));
-    X = s.X;
-    Y = s.Y;
-    AtrValues = s.AtrValues;
-    AtrNames = s.AtrNames;
+    copyShape(polygons_.at(static_cast<std::size_t>(index)), X, Y, AtrValues, AtrNames);
 }
 
 void JpgisReader::logFailure(const std::filesystem::path& source, const std::string& text) {

@@ -1,5 +1,6 @@
 #pragma once
-// What the reader tests share: a scripted wait window and the outside count of xmllint.
+// What the JPGIS tests share: a scripted wait window, shell output and the outside count
+// of xmllint.
 
 #include <cstdio>
 #include <filesystem>
@@ -29,9 +30,8 @@ public:
 
 inline bool haveXmllint() { return std::filesystem::exists("/usr/bin/xmllint"); }
 
-// The result of an XPath expression over the file, as xmllint prints it.
-inline std::string xpath(const std::filesystem::path& file, const std::string& expr) {
-    const std::string cmd = "xmllint --xpath \"" + expr + "\" '" + file.string() + "' 2>/dev/null";
+// What a shell command prints, without the line ends at its end.
+inline std::string commandOutput(const std::string& cmd) {
     std::string out;
     if (FILE* p = ::popen(cmd.c_str(), "r")) {
         char buf[4096];
@@ -41,6 +41,11 @@ inline std::string xpath(const std::filesystem::path& file, const std::string& e
     }
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
+}
+
+// The result of an XPath expression over the file, as xmllint prints it.
+inline std::string xpath(const std::filesystem::path& file, const std::string& expr) {
+    return commandOutput("xmllint --xpath \"" + expr + "\" '" + file.string() + "' 2>/dev/null");
 }
 
 inline long xpathCount(const std::filesystem::path& file, const std::string& expr) {

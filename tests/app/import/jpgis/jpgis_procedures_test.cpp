@@ -11,6 +11,7 @@
 #include "app/jpgis/jpgis_records.h"
 #include "common/vb/random.h"
 #include "tests/app/import/import_fixture.h"
+#include "tests/app/jpgis/jpgis_test_support.h"
 
 using namespace dorn;
 using namespace dorn::testing;
@@ -72,15 +73,7 @@ protected:
         G::DbWorkspace->CommitTrans();
         G::DbWorkspace->BeginTrans();
         const std::string cmd = "sqlite3 '" + dir.filePath("p.mdb").toStdString() + "' \"" + query + "\" 2>&1";
-        if (!all) return firstLine(cmd);
-        std::string out;
-        if (FILE* p = ::popen(cmd.c_str(), "r")) {
-            char buf[4096];
-            std::size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-            ::pclose(p);
-        }
-        return out;
+        return all ? jpgis::test::commandOutput(cmd) + "\n" : firstLine(cmd);
     }
     bool haveSqlite() { return !firstLine("command -v sqlite3").empty(); }
     std::vector<double> xy(const std::string& code, int group, int id) {
