@@ -19,12 +19,17 @@
 #include "app/import/import_support.h"
 #include "app/import/modImport.h"
 #include "app/import/modImportRegister.h"
+#include "app/import/shape/modImportShape.h"
 #include "app/startup/modDB.h"
 #include "app/startup/modGlobal.h"
 #include "bench/support/qt_bench_main.h"
 #include "common/dao/dao.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
 #include "readers/gmap/gmap_reader.h"
+
+#include <shapefil.h>
+
+#include <cmath>
 
 namespace fs = std::filesystem;
 namespace G = dorn::modGlobal;
@@ -220,6 +225,116 @@ void BM_Register500Layers(benchmark::State& state) {
     state.counters["layers"] = G::Layers.UBound();
 }
 BENCHMARK(BM_Register500Layers)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 100,000 polygons of 50 vertices (5 million) with 10 fields, written with shapelib.
+const fs::path& bigShapefile() {
+    static const fs::path path = [] {
+        const fs::path p = fs::path(scratch().path().toStdString()) / "polygons.shp";
+        SHPHandle shp = SHPCreate(p.c_str(), SHPT_POLYGON);
+        DBFHandle dbf = DBFCreateEx(p.c_str(), "CP932");
+        for (int f = 0; f < 10; ++f)
+            DBFAddField(dbf, std::string("F").append(std::to_string(f)).c_str(), f % 2 ? FTDouble : FTString, 16, f % 2 ? 3 : 0);
+        std::vector<double> x(50), y(50);
+        for (int i = 0; i < 100000; ++i) {
+            for (int k = 0; k < 49; ++k) {
+                const double a = k * 6.283185307179586 / 49;
+                x[k] = -30000 + (i % 1000) * 10.0 + 4 * std::cos(a);
+                y[k] = 12000 + (i / 1000) * 10.0 - 4 * std::sin(a);
+            }
+            x[49] = x[0];
+            y[49] = y[0];
+            SHPObject* o = SHPCreateSimpleObject(SHPT_POLYGON, 50, x.data(), y.data(), nullptr);
+            SHPWriteObject(shp, -1, o);
+            SHPDestroyObject(o);
+            for (int f = 0; f < 10; ++f) {
+                if (f % 2)
+                    DBFWriteDoubleAttribute(dbf, i, f, i * 0.5 + f);
+                else
+                    DBFWriteStringAttribute(dbf, i, f, std::string("v").append(std::to_string(i)).c_str());
+            }
+        }
+        SHPClose(shp);
+        DBFClose(dbf);
+        return p;
+    }();
+    return path;
+}
+
+void BM_ImportShapefile(benchmark::State& state) {
+    const fs::path& shp = bigShapefile();
+    modImport::RegisterShapefileImport();
+    std::int64_t features = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto project = std::make_unique<Project>();
+        state.ResumeTiming();
+        if (!modImport::ImportByFormat(*project->ctrl, shp.string(), "SHP", 0, 0)) state.SkipWithError("import failed");
+        state.PauseTiming();
+        features = 0;
+        for (const LayerEntry& e : G::Layers) features += project->ctrl->KvrGetLayDatCnt(e.Code, 1);
+        project.reset();
+        state.ResumeTiming();
+    }
+    state.counters["features"] = static_cast<double>(features);
+}
+BENCHMARK(BM_ImportShapefile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// The peer: ogr2ogr writing the same shapefile into an SQLite database.
+void BM_Ogr2ogrShapefileToSqlite(benchmark::State& state) {
+    if (std::system("command -v ogr2ogr >/dev/null 2>&1") != 0) {
+        state.SkipWithError("ogr2ogr is not installed");
+        return;
+    }
+    const fs::path out = fs::path(scratch().path().toStdString()) / "polygons.sqlite";
+    for (auto _ : state) {
+        fs::remove(out);
+        const std::string cmd = "ogr2ogr -f SQLite '" + out.string() + "' '" + bigShapefile().string() + "' >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) != 0) state.SkipWithError("ogr2ogr failed");
+    }
+}
+BENCHMARK(BM_Ogr2ogrShapefileToSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// A 50 MB DXF drawing of closed polylines through the converter import.
+const fs::path& bigDxf() {
+    static const fs::path path = [] {
+        const fs::path p = fs::path(scratch().path().toStdString()) / "big.dxf";
+        std::ofstream o(p, std::ios::binary);
+        o << "0\nSECTION\n2\nENTITIES\n";
+        char buf[64];
+        std::size_t bytes = 0;
+        for (int i = 0; bytes < (50u << 20); ++i) {
+            std::string s = "0\nLWPOLYLINE\n8\nLAYER" + std::to_string(i % 7) + "\n90\n20\n70\n1\n";
+            for (int k = 0; k < 20; ++k) {
+                std::snprintf(buf, sizeof buf, "10\n%.4f\n20\n%.4f\n", -30000.0 + (i % 997) * 0.37 + k, 12000.0 + k * 1.25);
+                s += buf;
+            }
+            o << s;
+            bytes += s.size();
+        }
+        o << "0\nENDSEC\n0\nEOF\n";
+        return p;
+    }();
+    return path;
+}
+
+void BM_ImportDxf50MB(benchmark::State& state) {
+    const fs::path& dxf = bigDxf();
+    std::int64_t features = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto project = std::make_unique<Project>();
+        state.ResumeTiming();
+        if (!modImport::ImportByFormat(*project->ctrl, dxf.string(), "DXF", 0, 0)) state.SkipWithError("import failed");
+        state.PauseTiming();
+        features = 0;
+        for (const LayerEntry& e : G::Layers) features += project->ctrl->KvrGetLayDatCnt(e.Code, 1);
+        project.reset();
+        state.ResumeTiming();
+    }
+    state.counters["features"] = static_cast<double>(features);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(dxf)));
+}
+BENCHMARK(BM_ImportDxf50MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 }  // namespace
 
