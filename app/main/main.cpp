@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include "app/main/wiring.h"
 #include "app/mainwindow/frmMain.h"
 #include "app/startup/modMain.h"
 #include "common/ui/fonts.h"
@@ -18,14 +19,18 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
 
     std::unique_ptr<dorn::mainwindow::frmMain> window;
+    std::unique_ptr<dorn::ProgramWiring> wiring;
     const auto result = dorn::modMain::Main(dorn::modMain::JoinCommandLine(arguments), [&] {
         window = std::make_unique<dorn::mainwindow::frmMain>();
         window->Load();
+        wiring = dorn::WireProgram(*window);
         window->FileOpenNew(dorn::modMain::CommandLine());
         // The layer panel opens with the window, showing the start-up project.
         window->showLayerPane();
         window->show();
     });
     if (result != dorn::modMain::StartResult::Started) return 0;
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    wiring.reset();
+    return status;
 }

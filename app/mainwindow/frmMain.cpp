@@ -1,5 +1,9 @@
 #include "app/mainwindow/frmMain.h"
 
+#include "app/import/modImport.h"
+#include "app/startup/detect_format.h"
+#include "app/startup/frmWait.h"
+
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -917,9 +921,17 @@ void frmMain::unloadProjectWindows() {
 }
 
 bool frmMain::OpenDataFile(const std::string& path) {
-    (void)path;
-    ui::MsgBox("このフォーマットには対応していません。", ui::Exclamation, modGlobal::MainTitle);
-    return false;
+    std::string cleaned = path;
+    const std::string format = modImport::DetectFormat(cleaned);
+    if (format.empty()) return false;
+    WaitScope wait(this, "只今、描画中です。しばらくお待ちください．．．", true);
+    const std::size_t cut = cleaned.find_last_of("\\/");
+    wait.setPath(cut == std::string::npos ? cleaned : cleaned.substr(cut + 1));
+    modGlobal::ImportAttributes = true;  // data opened this way always bring their attributes
+    const bool ok = modImport::ImportByFormat(*kvCtrl_, cleaned, format, 0, 0);
+    if (!ok && !modGlobal::AbortRequested)
+        ui::MsgBox(std::string(cleaned).append("は読み込めませんでした。"), ui::Exclamation, modGlobal::MainTitle);
+    return ok;
 }
 
 void frmMain::FileOpenNew(const std::string& commandLine) {

@@ -11,8 +11,9 @@ namespace dorn::modViewCopy {
 std::string GeoReferenceLine(const std::string& fileTitle, const GeoReference& g) {
     std::string s = "0,";
     s += fileTitle;
-    for (double v : {g.left, g.bottom, g.right, g.top}) s += "," + vb::CStr(v);
-    s += ",0," + vb::CStrSingle(g.height) + "," + vb::CStrSingle(g.width) + ",0,1,1,500000";
+    for (double v : {g.left, g.bottom, g.right, g.top}) s.append(",").append(vb::CStr(v));
+    s.append(",0,").append(vb::CStrSingle(g.height)).append(",").append(vb::CStrSingle(g.width));
+    s.append(",0,1,1,500000");
     return s;
 }
 

@@ -143,7 +143,7 @@ std::string SheetValueText(const VertexValues& v, SheetValue which) {
 
 std::string GetStr(double v) {
     if (!std::isfinite(v)) return {};
-    if (v < 0) return "-" + GetStr(-v);
+    if (v < 0) return std::string("-").append(GetStr(-v));
     // Whole ten-thousandths of a second, so the split below carries instead of leaving
     // 59.99999 seconds.
     const long long units = std::llround(v * 3600.0 * 10000.0);
@@ -152,10 +152,11 @@ std::string GetStr(double v) {
     const long long m = units % perDegree / perMinute;
     const long long s = units % perMinute / 10000;
     const long long f = units % 10000;
-    std::string out = std::to_string(d) + "°" + std::to_string(m) + "′" + std::to_string(s) + "″";
+    std::string out = std::to_string(d);
+    out.append("°").append(std::to_string(m)).append("′").append(std::to_string(s)).append("″");
     if (f != 0) {
-        std::string digits = std::to_string(f);
-        out += "." + std::string(4 - digits.size(), '0') + digits;
+        const std::string digits = std::to_string(f);
+        out.append(".").append(4 - digits.size(), '0').append(digits);
     }
     return out;
 }

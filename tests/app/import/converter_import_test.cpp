@@ -273,3 +273,25 @@ TEST_F(ConverterImport, ARealSimaFileThroughTheShippedReader) {
     EXPECT_EQ(rs->Get("点名").toString(), "P1");
     EXPECT_EQ(rs->Get("標高").toString(), "10.5");
 }
+
+TEST_F(ConverterImport, ADxfDrawingThroughTheShippedReaderKeepsOgrsPositions) {
+    if (firstLine("command -v ogr2ogr").empty()) GTEST_SKIP() << "ogr2ogr is not installed";
+    ASSERT_EQ(registry.regsvr("libKelvraDXF.so"), 0);
+    const auto csv = write("in.csv",
+                           "WKT,Layer\n\"POINT (-12345.678901 23456.789012)\",点\n"
+                           "\"MULTILINESTRING ((0 0,10 0),(20.125 20,30 30,40 20))\",線\n"
+                           "\"POLYGON ((0 0,100 0,100 100,0 100,0 0),(10 10,20 10,20 20,10 20,10 10))\",面\n");
+    const auto dxf = data / "d.dxf";
+    std::string command = "ogr2ogr -f DXF '";
+    command.append(dxf.string()).append("' '").append(csv.string());
+    command.append("' -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO 2>/dev/null");
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(converter(dxf, "DXF", 1, 1)) << ::testing::PrintToString(shown());
+    EXPECT_EQ(made(), (std::vector<std::pair<std::string, std::int16_t>>{{"DXF0001", 1}, {"DXF0002", 2}, {"DXF0003", 3}}));
+    EXPECT_EQ(xs("DXF0001", 1, 1), (std::vector<double>{-12345.678901, 23456.789012}));
+    EXPECT_EQ(xs("DXF0002", 1, 2), (std::vector<double>{20.125, 20, 30, 30, 40, 20}));
+    // The hole follows the outer ring in the one feature, each ring closed.
+    EXPECT_EQ(xs("DXF0003", 1, 1),
+              (std::vector<double>{0, 0, 100, 0, 100, 100, 0, 100, 0, 0, 10, 10, 20, 10, 20, 20, 10, 20, 10, 10}));
+    EXPECT_FALSE(db().TableExists("A_DXF0001"));  // a drawing carries no attributes
+}

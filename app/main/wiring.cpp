@@ -1,0 +1,156 @@
+#include "app/main/wiring.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QStatusBar>
+#include <QStyle>
+
+#include <cmath>
+
+#include "app/attributes/datapane/datapane_host.h"
+#include "app/attributes/datapane/frmData.h"
+#include "common/ui/grid.h"
+#include "common/ui/tabcontrol.h"
+#include "app/attributes/modAttribute.h"
+#include "app/attributes/modLinkTable.h"
+#include "app/attributes/sheet/modSheet.h"
+#include "app/import/jpgis_procedures.h"
+#include "app/import/shape/modImportShape.h"
+#include "app/mainwindow/canvas.h"
+#include "app/mainwindow/coolbar.h"
+#include "app/mainwindow/editpt/sheet_link.h"
+#include "app/mainwindow/frmMain.h"
+#include "app/mainwindow/rangeprint/range_print.h"
+#include "app/search/find/frmFind.h"
+#include "app/search/totals/frmTotal.h"
+#include "app/startup/modGlobal.h"
+#include "mapcontrol/view/control/kelvra4_ctrl.h"
+
+namespace dorn {
+
+namespace {
+
+namespace G = modGlobal;
+using mainwindow::frmMain;
+
+class PaneHost : public DataPaneHost {
+public:
+    explicit PaneHost(frmMain& w) : w_(w) {}
+    mapcontrol::IKelvra4& Map() override { return *w_.kvCtrl(); }
+    QWidget* MainWindow() override { return &w_; }
+    int StatusBarHeightTwips() const override {
+        return static_cast<int>(std::lround(w_.statBar()->height() * w_.twipsPerPixelY()));
+    }
+    QSize MapSizePixels() const override { return w_.control()->size(); }
+    bool DataPaneShown() const override { return w_.menuItem("mnuViewData")->isChecked(); }
+    void DataPaneVisible(bool visible) override { w_.DataPaneVisible(visible); }
+    void ClearSelection() override { w_.ClearSelection(); }
+    void EnableSelectionCommand(bool enabled) override {
+        w_.menuItem("mnuMapSelection")->setEnabled(enabled);
+        if (QAction* b = w_.GetToolBarItem("Selection", 0)) b->setEnabled(enabled);
+    }
+    void CheckSelectionCommand(bool checked) override {
+        w_.menuItem("mnuMapSelection")->setChecked(checked);
+        if (QAction* b = w_.GetToolBarItem("Selection", 0)) b->setChecked(checked);
+    }
+    void SetMap() override { w_.SetMap(); }
+    void ShowAttributes(std::int32_t datId, const std::string& code, std::int32_t group, std::int32_t x,
+                        std::int32_t y) override {
+        w_.ShowAttributes(datId, code, group, x, y);
+    }
+    QIcon HidePicture(const std::string& key) const override {
+        return QApplication::style()->standardIcon(key == "On" ? QStyle::SP_TitleBarShadeButton
+                                                               : QStyle::SP_TitleBarUnshadeButton);
+    }
+
+private:
+    frmMain& w_;
+};
+
+class Wiring : public ProgramWiring {
+public:
+    explicit Wiring(frmMain& w) : w_(w), host_(w), pane_(new frmData(host_, &w)) {
+        InstallFindCommand(host_, *pane_);
+        modImport::RegisterShapefileImport();
+        modImport::RegisterJpgisProcedures();
+
+        mainwindow::MainTargets t = w.targets();
+        t.ShowTotal = [&w] { ShowTotals(&w); };
+        t.ShowFind = [this] { FindDialog(host_, *pane_).Open(&w_); };
+        t.FindShown = [this] { return FindDialog(host_, *pane_).IsOpen; };
+        t.CollapseFind = [this] {
+            frmFind& f = FindDialog(host_, *pane_);
+            f.IsFullLayout = true;
+            f.cmdHide_Click();
+        };
+        t.ShowDataPane = [this](bool show) {
+            if (show) {
+                pane_->SetCmbBox();
+                pane_->show();
+            } else {
+                pane_->hide();
+            }
+        };
+        t.SetCmbBox = [this] { pane_->SetCmbBox(); };
+        t.PaneLayerListIndex = [this] { return pane_->cmbAtr->currentIndex(); };
+        t.RefillAttributeGrid = [this] { refillAttributes(); };
+        t.RefillLinkGrid = [this](const std::string& table) {
+            if (G::ProjDb) modLinkTable::FillLinkGrid(*G::ProjDb, table, *pane_->SpLnk);
+        };
+        t.RefillAfterClear = [this] {
+            if (pane_->tabAtr->currentIndex() == 0) {
+                refillAttributes();
+                pane_->SpDat->setActiveCell(1, 1);
+            } else {
+                pane_->SetLinkData(pane_->cmbLnk->currentText().toStdString());
+                pane_->SpLnk->setActiveCell(1, 1);
+            }
+        };
+        t.PrintRange = [&w] {
+            mainwindow::RangeDrag drag;
+            drag.RangeMapX1 = w.RangeX[0];
+            drag.RangeMapX2 = w.RangeX[1];
+            drag.RangeMapY1 = w.RangeY[0];
+            drag.RangeMapY2 = w.RangeY[1];
+            drag.RangeX1 = w.RangeMouseX[0];
+            drag.RangeX2 = w.RangeMouseX[1];
+            drag.RangeY1 = w.RangeMouseY[0];
+            drag.RangeY2 = w.RangeMouseY[1];
+            mainwindow::MainRangePrintHost host(*w.kvCtrl(), &w, [&w] {
+                w.DrawMapViewToDC();
+                return w.picCanvas()->Image();
+            });
+            mainwindow::PrintRange(host, drag);
+        };
+        w.SetTargets(std::move(t));
+        auto& hooks = modSheet::Hooks();
+        hooks.SetCmbBox = [this] { pane_->SetCmbBox(); };
+        hooks.OpenEditPt = [&w](const std::string& code, std::int32_t group, std::int32_t id, QWidget* owner) {
+            MainEditPtHost host(*w.kvCtrl(), &w, w.cBar(), [&w] { w.SetMap(); });
+            OpenEditPt(host, owner, code, group, id);
+        };
+    }
+    ~Wiring() override {
+        modSheet::Hooks().SetCmbBox = nullptr;
+        modSheet::Hooks().OpenEditPt = nullptr;
+        pane_->Unload();
+    }
+
+private:
+    void refillAttributes() {
+        if (!G::ProjDb) return;
+        modAttribute::FillAttributeGrid(*G::ProjDb, pane_->ChosenLayerIndex(), *pane_->SpDat);
+        pane_->lblInfo_Disp(*pane_->SpDat);
+    }
+
+    frmMain& w_;
+    PaneHost host_;
+    frmData* pane_;  // owned by the main window as its parent
+};
+
+}  // namespace
+
+std::unique_ptr<ProgramWiring> WireProgram(frmMain& window) { return std::make_unique<Wiring>(window); }
+
+}  // namespace dorn
