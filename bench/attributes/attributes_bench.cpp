@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 
+#include "bench/support/scratch_database.h"
 #include "app/attributes/modAttribute.h"
 #include "app/attributes/modLinkTable.h"
 #include "app/startup/modGlobal.h"
@@ -26,19 +27,10 @@ constexpr int kFields = 20;
 
 using dorn::bench::statusMb;
 
-struct Project {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "dorn_attributes_bench";
-    dao::Workspace ws;
-    std::shared_ptr<dao::Database> db;
+struct Project : bench::ScratchDatabase {
     int layer = 0;
 
-    Project() {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        dao::Database::Create(dir / "bench.mdb")->Close();
-        db = ws.OpenDatabase(dir / "bench.mdb");
-        modGlobal::ProjDb = db;
-        ws.BeginTrans();
+    Project() : ScratchDatabase("dorn_attributes_bench") {
         std::string a = "CREATE TABLE [A_0001] ([Group] INTEGER, [DatID] INTEGER";
         std::string l = "CREATE TABLE [L_台帳] ([コード] VARCHAR(20) PRIMARY KEY";
         for (int f = 1; f <= kFields; ++f) a += ", [属性" + std::to_string(f) + "] VARCHAR(255)";

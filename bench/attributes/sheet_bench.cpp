@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "bench/support/scratch_database.h"
 #include "app/attributes/sheet/frmSheet.h"
 #include "app/attributes/sheet/modSheet.h"
 #include "app/startup/modGlobal.h"
@@ -22,18 +23,8 @@ constexpr int kRows = 100000;
 constexpr int kLinked = 10000;
 constexpr int kFields = 10;
 
-struct Project {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "dorn_sheet_bench";
-    dao::Workspace ws;
-    std::shared_ptr<dao::Database> db;
-
-    Project() {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        dao::Database::Create(dir / "bench.mdb")->Close();
-        db = ws.OpenDatabase(dir / "bench.mdb");
-        G::ProjDb = db;
-        ws.BeginTrans();
+struct Project : bench::ScratchDatabase {
+    Project() : ScratchDatabase("dorn_sheet_bench") {
         for (const char* t : {"T_画像", "T_APP呼出"})
             db->Execute(std::string("CREATE TABLE [") + t +
                         "] ([LCode] VARCHAR(255), [Group] INTEGER, [ID] INTEGER, [Index] INTEGER, [Title] VARCHAR(255), "

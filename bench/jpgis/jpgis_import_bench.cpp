@@ -20,6 +20,7 @@
 #include "app/startup/modDB.h"
 #include "app/startup/modGlobal.h"
 #include "bench/jpgis/jpgis_bench_files.h"
+#include "bench/support/import_project.h"
 #include "bench/support/process_memory.h"
 #include "bench/support/qt_bench_main.h"
 #include "common/dao/dao.h"
@@ -36,31 +37,7 @@ const QTemporaryDir& scratch() {
     return dir;
 }
 
-// A fresh project in zone IX, JGD2000.
-struct Project {
-    QTemporaryDir dir;
-    com::ComPtr<mapcontrol::CKelvra4Ctrl> ctrl = com::makeObject<mapcontrol::CKelvra4Ctrl>();
-    Project() {
-        ctrl->setPixelMetric(1000);
-        ctrl->resize(400, 300);
-        ctrl->KvrInit();
-        G::Layers.reset();
-        G::ProjMaxGroupNo = 0;
-        G::ProjCoordType = G::ImportCoordType = 9;
-        G::ProjDatum = G::ImportDatumIsWorld = 1;
-        G::ImportAttributes = true;
-        G::ProjFilePath = dir.filePath("p.kvp").toStdString();
-        const std::string file = dir.filePath("p.mdb").toStdString();
-        fs::copy_file(fs::path(DORN_BIN_DIR) / "dorn.mdb", file);
-        G::DbWorkspace = std::make_shared<dao::Workspace>();
-        modDB::OpenDb(file, G::ProjDb, modDB::ConnectString());
-    }
-    ~Project() {
-        modDB::CloseDb(G::ProjDb);
-        G::DbWorkspace.reset();
-        G::Layers.reset();
-    }
-};
+using Project = bench::ImportProject;
 
 void importFile(benchmark::State& state, const fs::path& file) {
     std::int64_t features = 0;

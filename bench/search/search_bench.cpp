@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "bench/support/scratch_database.h"
 #include "app/attributes/datapane/frmData.h"
 #include "app/search/find/modFind.h"
 #include "app/startup/modGlobal.h"
@@ -28,18 +29,8 @@ constexpr int kLinked = 10000;
 // A_0001 of 10^5 records (名称, 番号, 数値, 区分, 日付); every tenth record's 区分 is "当",
 // so 10^4 records are hits of "区分 ＝ 当". L_台帳 of 10^4 rows keyed by 番号, the first 10^4
 // records' 番号.
-struct Project {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "dorn_search_bench";
-    dao::Workspace ws;
-    std::shared_ptr<dao::Database> db;
-
-    Project() {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        dao::Database::Create(dir / "bench.mdb")->Close();
-        db = ws.OpenDatabase(dir / "bench.mdb");
-        G::ProjDb = db;
-        ws.BeginTrans();
+struct Project : bench::ScratchDatabase {
+    Project() : ScratchDatabase("dorn_search_bench") {
         db->Execute("CREATE TABLE [A_0001] ([Group] INTEGER, [DatID] INTEGER, [名称] VARCHAR(255), [番号] VARCHAR(255),"
                     " [数値] VARCHAR(255), [区分] VARCHAR(255), [日付] VARCHAR(255))");
         db->Execute("CREATE INDEX [A_0001$Key] ON [A_0001] ([Group], [DatID])");

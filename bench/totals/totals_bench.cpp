@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "bench/support/scratch_database.h"
 #include "app/search/totals/modTotals.h"
 #include "app/startup/modGlobal.h"
 #include "bench/support/process_memory.h"
@@ -23,18 +24,8 @@ constexpr int kRows = 100000;
 constexpr int kFields = 10;
 constexpr int kGroups = 1000;
 
-struct Project {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "dorn_totals_bench";
-    dao::Workspace ws;
-    std::shared_ptr<dao::Database> db;
-
-    Project() {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        dao::Database::Create(dir / "bench.mdb")->Close();
-        db = ws.OpenDatabase(dir / "bench.mdb");
-        modGlobal::ProjDb = db;
-        ws.BeginTrans();
+struct Project : bench::ScratchDatabase {
+    Project() : ScratchDatabase("dorn_totals_bench") {
         // Fields 1..10: a name, a number, a date, a group text, then further texts.
         std::string a = "CREATE TABLE [A_0001] ([Group] INTEGER, [DatID] INTEGER";
         std::string l = "CREATE TABLE [L_台帳] ([No] INTEGER PRIMARY KEY";
