@@ -109,6 +109,12 @@ void BM_TextPageApply100k(benchmark::State& state) {
         page.fraFont->lstFontStyle->setCurrentRow(style++ % 4);
         if (!page.cmdApply_Click()) state.SkipWithError("apply refused");
     }
+    // Every text carries the style of the last apply.
+    int styled = 0;
+    for (int g = 1; g <= 4; ++g)
+        for (const auto& d : ctrl->store().group(ctrl->store().FindGroupSlot("T", g)).data)
+            styled += d.label && d.label->style == G::Layers[static_cast<std::size_t>(index)].FontStyle;
+    state.counters["styled"] = styled;
     G::Layers.reset();
 }
 BENCHMARK(BM_TextPageApply100k)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -65,6 +65,7 @@ LayerPropertyPage::LayerPropertyPage(PageHost& host, const QString& caption, Pag
     imShowIndex = numberBox("####0", -kLong - 1, kLong);
     imShowMin = numberBox("########0", -kLong - 1, kLong);
     imShowMax = numberBox("########0", -922337203685477.0, 922337203685477.0);
+    for (auto* b : {imShowMin, imShowMax}) b->setMinimumWidth(fontMetrics().horizontalAdvance("0000000000") + 12);
     cmdApply = new QPushButton("適用(&A)");
     cmdCancel = new QPushButton("閉じる(&C)");
 

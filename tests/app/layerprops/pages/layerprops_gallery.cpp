@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -39,12 +38,12 @@ struct Host : PageHost {
 LayerEntry layerEntry(const std::string& code, std::int16_t type, std::int32_t colour) {
     LayerEntry e;
     e.Code = code;
-    e.Name = code == "P" ? "施設.駅" : "区域.公園";
+    e.Name = code == "P" ? "施設.駅" : code == "T" ? "注記.地名" : "区域.公園";
     e.Type = type;
     e.Draw = true;
     e.Color = colour;
     e.MaxScale = vb::Currency::fromDouble(1e9);
-    e.Index = type == LTypePoint ? 20 : 10;
+    e.Index = type == LTypePoint ? 10 : 30;
     e.IsActive = e.IsEdit = true;
     return e;
 }
@@ -97,16 +96,10 @@ int main(int argc, char** argv) {
     points.FontPos = 7;
     points.FontColor = 0x800000;
     const auto pointIndex = G::Layers.append(points);
-    ctrl->put_Zoom(1000);
-    ctrl->KvrMapJumpToXY(250, 200);
     modBridge::ApplyLayerSettings(*ctrl, 0, true);
 
     Host host;
     host.map = ctrl.get();
-    QWidget window;
-    window.setWindowTitle("レイヤ");
-    auto* row = new QHBoxLayout(&window);
-    row->addWidget(ctrl->widget());
     std::unique_ptr<QDialog> dialog;
     frmLayerLabel* labels = nullptr;
     if (which == "labels") {
@@ -133,13 +126,16 @@ int main(int argc, char** argv) {
     }
     // The labels are applied through the dialog itself, as the user does.
     if (labels) labels->cmdApply_Click();
-    dialog->setWindowFlags(Qt::Widget);  // beside the map, in the same window
-    row->addWidget(dialog.get());
-    window.show();
+    // The map and the dialog side by side.
+    QWidget* view = ctrl->widget();
+    view->move(0, 0);
+    view->show();
+    ctrl->KvrDspFit();
+    dialog->move(540, 0);
+    dialog->show();
     QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
     const int rc = app.exec();
     dialog.reset();
-    ctrl->widget()->setParent(nullptr);  // the control owns its window
     modDB::CloseDb(G::ProjDb);
     return rc;
 }
