@@ -7,14 +7,14 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-image-formats-plugins
   libsqlite3-dev libxml2-dev
-  mdbtools-dev
+  mdbtools-dev libshp-dev
   libgtest-dev googletest libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   python3
 )
 # Outside references used only by tests.
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(gdal-bin proj-bin python3-shapely clang libclang-rt-14-dev file)
+  packages+=(gdal-bin proj-bin python3-shapely python3-ezdxf clang libclang-rt-14-dev file)
 fi
 
 missing=()

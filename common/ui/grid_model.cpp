@@ -70,7 +70,6 @@ void GridModel::setRows(int n) {
     const bool notify = !bulk_;
     if (n > nRows_) {
         if (notify) beginInsertRows({}, nRows_, n - 1);
-        cells_.reserve(std::size_t(n) + 1);
         for (int r = nRows_ + 1; r <= n; ++r) {
             auto& row = cells_.emplace_back();
             row.reserve(std::size_t(nCols_) + 1);

@@ -14,8 +14,8 @@ using com::S_OK;
 
 namespace {
 
-const std::array<ConverterIdentity, 4>& identities() {
-    static const std::array<ConverterIdentity, 4> table{{
+const std::array<ConverterIdentity, 6>& identities() {
+    static const std::array<ConverterIdentity, 6> table{{
         {ConverterFamily::Gmap, "KelvraGmap", "KelvraGmap.KelvraCnvGmap", "KelvraCnvGmap",
          com::Guid::of("{BE7D6800-942A-4FF0-A655-BD5873D7777F}"), "IKelvraCnvGmap",
          com::Guid::of("{1DC6DA69-0186-4963-82BC-AABA126842AB}"), "KelvraGmap",
@@ -32,23 +32,37 @@ const std::array<ConverterIdentity, 4>& identities() {
          com::Guid::of("{D53094E5-2721-43B7-A0D4-70FEFF2EA5F0}"), "IKelvraCnvSimaDm",
          com::Guid::of("{78894DC2-8C85-42A3-B958-7EC690BEA8D6}"), "KELVRASIMADMLib",
          com::Guid::of("{93AE707B-ADA5-4476-B9E1-F93B841D16CB}")},
+        {ConverterFamily::Sima, "KelvraSm", "KelvraSm.KelvraCnvDm", "KelvraCnvDm",
+         com::Guid::of("{6F0C2A41-3B7E-4C55-9A1D-2E8B7C5D4F10}"), "IKelvraCnvSm",
+         com::Guid::of("{6F0C2A42-3B7E-4C55-9A1D-2E8B7C5D4F10}"), "KelvraSm",
+         com::Guid::of("{6F0C2A43-3B7E-4C55-9A1D-2E8B7C5D4F10}")},
+        {ConverterFamily::Dxf, "KelvraDXF", "KelvraDXF.KelvraCnvDXF", "KelvraCnvDXF",
+         com::Guid::of("{8A3E5B21-7C4D-4E6F-B1A2-5D9C0E3F7A20}"), "IKelvraCnvDXF",
+         com::Guid::of("{8A3E5B22-7C4D-4E6F-B1A2-5D9C0E3F7A20}"), "KelvraDXF",
+         com::Guid::of("{8A3E5B23-7C4D-4E6F-B1A2-5D9C0E3F7A20}")},
     }};
     return table;
 }
 
-// Dispatch ids of one member in each family; -1 where the family lacks it.
+// Dispatch ids of one member in each family; -1 where the family lacks it. The outside
+// readers take the GXml ids and their own for what GXml lacks.
 struct Ids {
-    int gmap, gxml, dm, simadm;
+    int gmap, gxml, dm, simadm, outside = -1;
     int of(ConverterFamily f) const {
         switch (f) {
             case ConverterFamily::Gmap: return gmap;
             case ConverterFamily::GXml: return gxml;
             case ConverterFamily::Dm: return dm;
             case ConverterFamily::SimaDm: return simadm;
+            case ConverterFamily::Sima:
+            case ConverterFamily::Dxf: return gxml >= 0 ? gxml : outside;
         }
         return -1;
     }
 };
+
+// Families whose every member is a method with its value as the result.
+bool methodsOnly(ConverterFamily f) { return f == ConverterFamily::GXml || isOutsideFamily(f); }
 
 std::string toBstr(const std::string& cp932) { return text::cp932ToUtf8Lossy(cp932); }
 
@@ -159,7 +173,7 @@ void ConverterObject::declareMembers() {
         using T = decltype((this->*fn)());
         if (f == ConverterFamily::Gmap)
             addProperty(id, name, [this, fn] { return (this->*fn)(); }, [](const com::Variant&) {});
-        else if (f == ConverterFamily::GXml)
+        else if (methodsOnly(f))
             addMethod(id, name, [this, fn] { return (this->*fn)(); });
         else
             addMethod(id, name, [this, fn](T* out) -> HRESULT {
@@ -174,7 +188,7 @@ void ConverterObject::declareMembers() {
         if (f == ConverterFamily::Gmap)
             addProperty(id, name, [this, fn](int32_t i) { return (this->*fn)(i); },
                         [](int32_t, const com::Variant&) {});
-        else if (f == ConverterFamily::GXml)
+        else if (methodsOnly(f))
             addMethod(id, name, [this, fn](int32_t i) { return (this->*fn)(i); });
         else
             addMethod(id, name, [this, fn](int32_t i, T* out) -> HRESULT {
@@ -222,7 +236,7 @@ void ConverterObject::declareMembers() {
         if (f == ConverterFamily::Gmap) {
             addProperty(layerIds.gmap, "SetCurLayerIndex", [] { return int32_t{0}; }, put(&ConverterObject::SetCurLayerIndex));
             addProperty(dataIds.gmap, "SetCurDataIndex", [] { return int32_t{0}; }, put(&ConverterObject::SetCurDataIndex));
-        } else if (f == ConverterFamily::GXml) {
+        } else if (methodsOnly(f)) {
             addProperty(layerIds.gxml, "SetCurLayerIndex", [this] { return CurLayerIndex(); }, put(&ConverterObject::SetCurLayerIndex));
             addProperty(dataIds.gxml, "SetCurDataIndex", [this] { return CurDataIndex(); }, put(&ConverterObject::SetCurDataIndex));
         } else {
@@ -239,7 +253,7 @@ void ConverterObject::declareMembers() {
     getter0(Ids{5, 21, 27, 17}, "GetDataMidX", &ConverterObject::GetDataMidX);
     getter0(Ids{6, 22, 26, 18}, "GetDataMidY", &ConverterObject::GetDataMidY);
     getter0(Ids{7, 23, 25, 19}, "GetDataMidR", &ConverterObject::GetDataMidR);
-    getter0(Ids{8, -1, 24, 20}, "GetDataLineType", &ConverterObject::GetDataLineType);
+    getter0(Ids{8, -1, 24, 20, 40}, "GetDataLineType", &ConverterObject::GetDataLineType);
     getter0(Ids{10, -1, -1, -1}, "GetDataAttributeCount", &ConverterObject::GetDataAttributeCount);
     getter1(Ids{26, 24, 16, 21}, "GetDataAttribute", &ConverterObject::GetDataAttribute);
 
@@ -253,6 +267,7 @@ void ConverterObject::declareMembers() {
     getter1(Ids{34, -1, 18, 30}, "GetDataTextTBType", &ConverterObject::GetDataTextTBType);
 
     getter0(Ids{9, 26, 9, 31}, "GetFileType", &ConverterObject::GetFileType);
+    if (f == ConverterFamily::Sima) getter0(Ids{-1, -1, -1, -1, 41}, "GetHeaderFile", &ConverterObject::GetHeaderFile);
     getter0(Ids{12, 8, 5, 33}, isDual(f) ? "GetFileXyType" : "GetFileXYType", &ConverterObject::GetFileXyType);
     getter0(Ids{11, 9, -1, -1}, "GetCoordTypeWJ", &ConverterObject::GetCoordTypeWJ);
 }
@@ -445,6 +460,7 @@ int16_t ConverterObject::GetDataTextTBType(int32_t index) {
     return t ? t->boxType : int16_t{0};
 }
 
+std::string ConverterObject::GetHeaderFile() { return toBstr(source_->model().header); }
 std::string ConverterObject::GetFileType() { return toBstr(source_->model().fileType); }
 int32_t ConverterObject::GetFileXyType() { return source_->model().fileXyType; }
 void ConverterObject::SetFileXyType(int32_t value) { source_->model().fileXyType = value; }

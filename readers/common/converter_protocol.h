@@ -52,7 +52,12 @@
 
 namespace dorn::readers {
 
-enum class ConverterFamily { Gmap, GXml, Dm, SimaDm };
+enum class ConverterFamily { Gmap, GXml, Dm, SimaDm, Sima, Dxf };
+
+// The outside readers (SIMA, DXF) are plain dispatch objects called late bound by name:
+// every member a method, the lifecycle answering VARIANT_BOOL, the selection stored as
+// given (as GXml). They add GetDataLineType, and SIMA its GetHeaderFile.
+constexpr bool isOutsideFamily(ConverterFamily f) { return f == ConverterFamily::Sima || f == ConverterFamily::Dxf; }
 
 // The KelvraGXml type library's names for the items of GetLayerInfo. The InfoType that
 // GetLayerInfo takes is one more than these (1 red ... 5 face pattern), as callers pass it.
@@ -156,6 +161,7 @@ public:
     double GetDataTextAngle(int32_t index);
     int16_t GetDataTextTBType(int32_t index);
 
+    std::string GetHeaderFile();
     std::string GetFileType();
     int32_t GetFileXyType();
     void SetFileXyType(int32_t value);

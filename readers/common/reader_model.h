@@ -61,6 +61,7 @@ struct ReaderLayer {
 struct ReaderModel {
     std::vector<ReaderLayer> layers;
     std::string fileType;
+    std::string header;  // a SIMA file's G00 line, without its line end
     int32_t fileXyType = 0;
     int32_t coordTypeWJ = 0;
     int32_t curLayer = 0;
@@ -69,6 +70,7 @@ struct ReaderModel {
     void clear() {
         layers.clear();
         fileType.clear();
+        header.clear();
         fileXyType = 0;
         coordTypeWJ = 0;
     }

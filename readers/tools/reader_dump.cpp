@@ -113,6 +113,7 @@ bool dumpReader(com::IDispatch* reader, const std::string& path, std::ostream& o
     out << "FileType: " << quoted(c.get("GetFileType", {})) << "\n";
     out << "FileXyType: " << number(c.get("GetFileXyType", {})) << "\n";
     if (c.has("GetCoordTypeWJ")) out << "CoordTypeWJ: " << number(c.get("GetCoordTypeWJ", {})) << "\n";
+    if (c.has("GetHeaderFile")) out << "HeaderFile: " << quoted(c.get("GetHeaderFile", {})) << "\n";
     const bool names = c.has("GetLayerName"), info = c.has("GetLayerInfo"), lineType = c.has("GetDataLineType"),
                dataAttrCount = c.has("GetDataAttributeCount"), textDetails = c.has("GetDataTextFont");
     int32_t layers = count(c.get("GetLayerCount", {}));

@@ -1,0 +1,630 @@
+#include "app/import/outside/dxf_file.h"
+
+#include <charconv>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "common/text/cp932.h"
+
+namespace dorn::import::outside {
+
+namespace {
+
+using readers::ReaderData;
+using readers::ReaderLayer;
+using readers::ReaderModel;
+using readers::ReaderPoint;
+using readers::ReaderText;
+
+struct Pair {
+    int code;
+    std::string_view value;
+};
+
+std::string_view trimBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+bool tokenize(std::string_view content, std::vector<Pair>& out, std::string* error) {
+    std::size_t pos = 0, lineNo = 0;
+    auto nextLine = [&](std::string_view& line) {
+        if (pos >= content.size()) return false;
+        std::size_t end = content.find('\n', pos);
+        if (end == std::string_view::npos) end = content.size();
+        line = content.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        pos = end + 1;
+        ++lineNo;
+        return true;
+    };
+    out.reserve(content.size() / 12);
+    std::string_view codeLine, value;
+    while (nextLine(codeLine)) {
+        const std::string_view c = trimBlanks(codeLine);
+        if (c.empty() && pos >= content.size()) break;  // a last line end
+        int code = 0;
+        auto [p, ec] = std::from_chars(c.data(), c.data() + c.size(), code);
+        if (ec != std::errc() || p != c.data() + c.size()) {
+            if (error) *error = "line " + std::to_string(lineNo) + ": a group code is not a number";
+            return false;
+        }
+        if (!nextLine(value)) {
+            if (error) *error = "the file ends after a group code without its value";
+            return false;
+        }
+        out.push_back(Pair{code, value});
+    }
+    return true;
+}
+
+double number(std::string_view v) {
+    v = trimBlanks(v);
+    double d = 0;
+    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
+    if (ec != std::errc() || !std::isfinite(d)) return 0;
+    return d;
+}
+
+int integer(std::string_view v) {
+    v = trimBlanks(v);
+    int i = 0;
+    std::from_chars(v.data(), v.data() + v.size(), i);
+    return i;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// UTF-8 to CP932, a character without a CP932 form becoming "?".
+std::string toCp932(std::string_view utf8) {
+    if (auto whole = text::utf8ToCp932(utf8)) return *whole;
+    std::string out;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        len = std::min(len, utf8.size() - i);
+        if (auto one = text::utf8ToCp932(utf8.substr(i, len)))
+            out += *one;
+        else
+            out += '?';
+        i += len;
+    }
+    return out;
+}
+
+enum class Encoding { Cp932, Utf8, Latin };
+
+bool validUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + len > s.size()) return false;
+        for (std::size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += len;
+    }
+    return true;
+}
+
+struct Drawing {
+    Encoding encoding = Encoding::Cp932;
+
+    // The text of a value as CP932 bytes, \U+XXXX escapes read.
+    std::string text(std::string_view v) const {
+        const bool hasEscape = v.find("\\U+") != std::string_view::npos || v.find("\\u+") != std::string_view::npos;
+        if (encoding == Encoding::Cp932 && !hasEscape) return std::string(v);
+        // Some writers put UTF-8 under a Western code page; Western text is almost never
+        // valid multi-byte UTF-8, so such a value is read as UTF-8.
+        const Encoding enc = encoding == Encoding::Latin && validUtf8(v) ? Encoding::Utf8 : encoding;
+        std::string utf8;
+        std::string cp932Run;  // raw CP932 bytes waiting for conversion
+        auto flush = [&] {
+            if (cp932Run.empty()) return;
+            utf8 += text::cp932ToUtf8Kept(cp932Run);
+            cp932Run.clear();
+        };
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            const auto c = static_cast<unsigned char>(v[i]);
+            if (c == '\\' && i + 6 < v.size() && (v[i + 1] == 'U' || v[i + 1] == 'u') && v[i + 2] == '+') {
+                uint32_t cp = 0;
+                auto [p, ec] = std::from_chars(v.data() + i + 3, v.data() + i + 7, cp, 16);
+                if (ec == std::errc() && p == v.data() + i + 7) {
+                    flush();
+                    appendUtf8(utf8, static_cast<char32_t>(cp));
+                    i += 6;
+                    continue;
+                }
+            }
+            switch (enc) {
+                case Encoding::Cp932: cp932Run += static_cast<char>(c); break;
+                case Encoding::Utf8: utf8 += static_cast<char>(c); break;
+                case Encoding::Latin: appendUtf8(utf8, c); break;
+            }
+        }
+        flush();
+        return toCp932(utf8);
+    }
+};
+
+// x' = a x + b y + tx, y' = c x + d y + ty
+struct Xform {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    ReaderPoint apply(double x, double y, double z = 0) const { return {a * x + b * y + tx, c * x + d * y + ty, z}; }
+    Xform then(const Xform& inner) const {  // this ∘ inner
+        return {a * inner.a + b * inner.c, a * inner.b + b * inner.d, c * inner.a + d * inner.c,
+                c * inner.b + d * inner.d, a * inner.tx + b * inner.ty + tx, c * inner.tx + d * inner.ty + ty};
+    }
+    double scale() const { return std::sqrt(std::fabs(a * d - b * c)); }
+    double angleOf(double degrees) const {
+        const double r = degrees * std::numbers::pi / 180;
+        const double dx = a * std::cos(r) + b * std::sin(r), dy = c * std::cos(r) + d * std::sin(r);
+        return std::atan2(dy, dx) * 180 / std::numbers::pi;
+    }
+};
+
+struct Entity {
+    std::size_t begin, end;  // pairs of the entity, its (0, type) first
+};
+
+struct Block {
+    double baseX = 0, baseY = 0;
+    std::vector<Entity> entities;
+};
+
+constexpr int kMaxDepth = 16;
+constexpr double kStep = 5 * std::numbers::pi / 180;
+
+class Builder {
+public:
+    Builder(const std::vector<Pair>& pairs, const Drawing& drawing, ReaderModel& model)
+        : p_(pairs), drawing_(drawing), model_(model) {}
+
+    std::unordered_map<std::string, Block> blocks;
+
+    void emitAll(const std::vector<Entity>& entities, const Xform& xf, std::string_view insertLayer, int depth) {
+        for (std::size_t i = 0; i < entities.size(); ++i) {
+            const Entity& e = entities[i];
+            const std::string_view type = trimBlanks(p_[e.begin].value);
+            if (type == "POLYLINE") {
+                std::vector<Entity> vertices;
+                while (i + 1 < entities.size() && trimBlanks(p_[entities[i + 1].begin].value) == "VERTEX") vertices.push_back(entities[++i]);
+                polyline(e, vertices, xf, insertLayer);
+            } else {
+                emit(e, xf, insertLayer, depth);
+            }
+        }
+    }
+
+private:
+    std::string layerOf(const Entity& e, std::string_view insertLayer) const {
+        std::string_view name = "0";
+        for (std::size_t k = e.begin + 1; k < e.end; ++k)
+            if (p_[k].code == 8) {
+                name = trimBlanks(p_[k].value);
+                break;
+            }
+        if (name == "0" && !insertLayer.empty()) return std::string(insertLayer);
+        return std::string(name);
+    }
+
+    ReaderLayer& layer(const std::string& name, int32_t type) {
+        std::string key = name;
+        key += '\0';
+        key += static_cast<char>('0' + type);
+        auto it = index_.find(key);
+        if (it == index_.end()) {
+            ReaderLayer l;
+            l.code = drawing_.text(name);
+            l.name = l.code;
+            l.type = type;
+            model_.layers.push_back(std::move(l));
+            it = index_.emplace(std::move(key), model_.layers.size() - 1).first;
+        }
+        return model_.layers[it->second];
+    }
+
+    // The entity's own frame: an extrusion pointing down mirrors x.
+    static Xform ocs(const std::vector<Pair>& p, const Entity& e, const Xform& xf) {
+        for (std::size_t k = e.begin + 1; k < e.end; ++k)
+            if (p[k].code == 230 && number(p[k].value) < 0) return xf.then(Xform{-1, 0, 0, 1, 0, 0});
+        return xf;
+    }
+
+    double value(const Entity& e, int code, double fallback = 0) const {
+        for (std::size_t k = e.begin + 1; k < e.end; ++k)
+            if (p_[k].code == code) return number(p_[k].value);
+        return fallback;
+    }
+    bool has(const Entity& e, int code) const {
+        for (std::size_t k = e.begin + 1; k < e.end; ++k)
+            if (p_[k].code == code) return true;
+        return false;
+    }
+
+    static void arcPoints(std::vector<ReaderPoint>& out, const Xform& xf, double cx, double cy, double r, double a0,
+                          double sweep, bool withFirst) {
+        const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / kStep - 1e-9)));
+        for (int k = withFirst ? 0 : 1; k <= n; ++k) {
+            const double t = a0 + sweep * k / n;
+            out.push_back(xf.apply(cx + r * std::cos(t), cy + r * std::sin(t)));
+        }
+    }
+
+    // Points from (x1, y1) to (x2, y2) along a bulge, the first point left out.
+    static void bulgeTo(std::vector<ReaderPoint>& out, const Xform& xf, double x1, double y1, double x2, double y2,
+                        double bulge) {
+        const double dx = x2 - x1, dy = y2 - y1, chord = std::hypot(dx, dy);
+        if (std::fabs(bulge) < 1e-12 || chord == 0) {
+            out.push_back(xf.apply(x2, y2));
+            return;
+        }
+        const double theta = 4 * std::atan(bulge);
+        const double h = chord / 2 / std::tan(theta / 2);
+        const double cx = (x1 + x2) / 2 - h * dy / chord, cy = (y1 + y2) / 2 + h * dx / chord;
+        const double r = std::hypot(x1 - cx, y1 - cy);
+        arcPoints(out, xf, cx, cy, r, std::atan2(y1 - cy, x1 - cx), theta, false);
+        out.back() = xf.apply(x2, y2);  // the end exactly where the file puts it
+    }
+
+    struct Vertex {
+        double x, y, bulge;
+    };
+
+    void addPath(const std::string& layerName, const std::vector<Vertex>& v, bool closed, const Xform& xf) {
+        if (v.empty()) return;
+        ReaderData d;
+        d.points.push_back(xf.apply(v[0].x, v[0].y));
+        for (std::size_t k = 1; k < v.size(); ++k) bulgeTo(d.points, xf, v[k - 1].x, v[k - 1].y, v[k].x, v[k].y, v[k - 1].bulge);
+        if (closed && v.size() >= 2) {
+            bulgeTo(d.points, xf, v.back().x, v.back().y, v[0].x, v[0].y, v.back().bulge);
+            d.points.back() = d.points.front();
+        }
+        const bool ring = closed && d.points.size() >= 4;
+        if (!ring && d.points.size() < 2) return;
+        layer(layerName, ring ? readers::LayerPolygon : readers::LayerLine).data.push_back(std::move(d));
+    }
+
+    void polyline(const Entity& e, const std::vector<Entity>& vertices, const Xform& outer, std::string_view insertLayer) {
+        const int flags = static_cast<int>(value(e, 70));
+        if (flags & (16 | 64)) return;  // meshes
+        const Xform xf = (flags & 8) ? outer : ocs(p_, e, outer);
+        std::vector<Vertex> v;
+        for (const Entity& ve : vertices) {
+            const int vf = static_cast<int>(value(ve, 70));
+            if (vf & (16 | 128)) continue;  // spline frame points, polyface records
+            v.push_back({value(ve, 10), value(ve, 20), value(ve, 42)});
+        }
+        addPath(layerOf(e, insertLayer), v, flags & 1, xf);
+    }
+
+    void lwpolyline(const Entity& e, const Xform& xf, std::string_view insertLayer) {
+        std::vector<Vertex> v;
+        int flags = 0;
+        for (std::size_t k = e.begin + 1; k < e.end; ++k) {
+            const Pair& q = p_[k];
+            if (q.code == 70) flags = integer(q.value);
+            else if (q.code == 10) v.push_back({number(q.value), 0, 0});
+            else if (q.code == 20 && !v.empty()) v.back().y = number(q.value);
+            else if (q.code == 42 && !v.empty()) v.back().bulge = number(q.value);
+        }
+        addPath(layerOf(e, insertLayer), v, flags & 1, xf);
+    }
+
+    // A hatch is a polygon of its boundary paths, each ring closed in turn so that the
+    // store keeps holes. A path with an ellipse or spline edge drops the whole hatch.
+    void hatch(const Entity& e, const Xform& xf, std::string_view insertLayer) {
+        std::size_t k = e.begin + 1;
+        while (k < e.end && p_[k].code != 91) ++k;
+        if (k >= e.end) return;
+        const int paths = integer(p_[k++].value);
+        auto expect = [&](int code) -> std::optional<std::string_view> {
+            while (k < e.end && p_[k].code != code) {
+                if (p_[k].code == 92) return std::nullopt;  // ran into the next path
+                ++k;
+            }
+            if (k >= e.end) return std::nullopt;
+            return p_[k++].value;
+        };
+        auto num = [&](int code) -> std::optional<double> {
+            auto v = expect(code);
+            if (!v) return std::nullopt;
+            return number(*v);
+        };
+        ReaderData d;
+        for (int path = 0; path < paths; ++path) {
+            auto flags = expect(92);
+            if (!flags) return;
+            std::vector<ReaderPoint> ring;
+            if (integer(*flags) & 2) {
+                const bool bulges = integer(expect(72).value_or("0")) != 0;
+                expect(73);
+                const int count = integer(expect(93).value_or("0"));
+                std::vector<Vertex> v;
+                for (int i = 0; i < count; ++i) {
+                    auto x = num(10), y = num(20);
+                    if (!x || !y) return;
+                    double b = 0;
+                    if (bulges && k < e.end && p_[k].code == 42) b = number(p_[k++].value);
+                    v.push_back({*x, *y, b});
+                }
+                if (v.empty()) continue;
+                ring.push_back(xf.apply(v[0].x, v[0].y));
+                for (std::size_t i = 1; i < v.size(); ++i) bulgeTo(ring, xf, v[i - 1].x, v[i - 1].y, v[i].x, v[i].y, v[i - 1].bulge);
+                if (v.size() > 1 && (v.back().x != v[0].x || v.back().y != v[0].y))
+                    bulgeTo(ring, xf, v.back().x, v.back().y, v[0].x, v[0].y, v.back().bulge);
+            } else {
+                const int edges = integer(expect(93).value_or("0"));
+                for (int i = 0; i < edges; ++i) {
+                    const int type = integer(expect(72).value_or("0"));
+                    std::vector<ReaderPoint> part;
+                    if (type == 1) {
+                        auto x1 = num(10), y1 = num(20), x2 = num(11), y2 = num(21);
+                        if (!x1 || !y1 || !x2 || !y2) return;
+                        part = {xf.apply(*x1, *y1), xf.apply(*x2, *y2)};
+                    } else if (type == 2) {
+                        auto cx = num(10), cy = num(20), r = num(40), a0 = num(50), a1 = num(51);
+                        auto ccw = expect(73);
+                        if (!cx || !cy || !r || !a0 || !a1 || !ccw) return;
+                        const double toRad = std::numbers::pi / 180;
+                        double s0 = *a0 * toRad, s1 = *a1 * toRad;
+                        if (integer(*ccw) != 0) {
+                            while (s1 <= s0) s1 += 2 * std::numbers::pi;
+                        } else {  // clockwise: the angles are stored mirrored
+                            s0 = -s0;
+                            s1 = -s1;
+                            while (s1 >= s0) s1 -= 2 * std::numbers::pi;
+                        }
+                        arcPoints(part, xf, *cx, *cy, *r, s0, s1 - s0, true);
+                    } else {
+                        return;
+                    }
+                    const bool joins = !ring.empty() && std::hypot(ring.back().x - part.front().x, ring.back().y - part.front().y) < 1e-9;
+                    ring.insert(ring.end(), part.begin() + (joins ? 1 : 0), part.end());
+                }
+            }
+            if (ring.size() < 3) continue;
+            if (ring.back().x != ring.front().x || ring.back().y != ring.front().y) ring.push_back(ring.front());
+            d.points.insert(d.points.end(), ring.begin(), ring.end());
+        }
+        if (d.points.size() >= 4) layer(layerOf(e, insertLayer), readers::LayerPolygon).data.push_back(std::move(d));
+    }
+
+    static std::string plainMText(std::string_view s) {
+        std::string out;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            const char c = s[i];
+            if (c == '{' || c == '}') continue;
+            if (c != '\\' || i + 1 >= s.size()) {
+                out += c;
+                continue;
+            }
+            const char k = s[++i];
+            switch (k) {
+                case 'P': case 'X': case '~': out += ' '; break;
+                case '\\': case '{': case '}': out += k; break;
+                case 'L': case 'l': case 'O': case 'o': case 'K': case 'k': break;
+                case 'U': case 'u': out += '\\'; out += k; break;  // left for the escape reader
+                case 'S': {
+                    const std::size_t end = s.find(';', i);
+                    for (std::size_t j = i + 1; j < std::min(end, s.size()); ++j) out += (s[j] == '^' || s[j] == '#') ? '/' : s[j];
+                    i = end == std::string_view::npos ? s.size() : end;
+                    break;
+                }
+                default: {  // \f...; \H...; \W...; and the other codes with a value
+                    const std::size_t end = s.find(';', i);
+                    i = end == std::string_view::npos ? s.size() : end;
+                }
+            }
+        }
+        return out;
+    }
+
+    static std::string specials(std::string_view s) {
+        std::string out;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            if (s[i] == '%' && i + 2 < s.size() && s[i + 1] == '%') {
+                const char k = s[i + 2];
+                const char* with = (k == 'd' || k == 'D') ? "\\U+00B0" : (k == 'p' || k == 'P') ? "\\U+00B1"
+                                 : (k == 'c' || k == 'C') ? "\\U+2300" : k == '%' ? "%" : nullptr;
+                if (with) {
+                    out += with;
+                    i += 2;
+                    continue;
+                }
+            }
+            out += s[i];
+        }
+        return out;
+    }
+
+    void addText(const std::string& layerName, const ReaderPoint& at, std::string raw, double angle) {
+        ReaderText t;
+        t.text = drawing_.text(raw);
+        t.x = at.x;
+        t.y = at.y;
+        t.angle = angle;
+        layer(layerName, readers::LayerText).texts.push_back(std::move(t));
+    }
+
+    void emit(const Entity& e, const Xform& outer, std::string_view insertLayer, int depth) {
+        const std::string_view type = trimBlanks(p_[e.begin].value);
+        if (type == "POINT") {
+            ReaderData d;
+            d.points.push_back(outer.apply(value(e, 10), value(e, 20), value(e, 30)));
+            layer(layerOf(e, insertLayer), readers::LayerPoint).data.push_back(std::move(d));
+        } else if (type == "LINE") {
+            ReaderData d;
+            d.points.push_back(outer.apply(value(e, 10), value(e, 20)));
+            d.points.push_back(outer.apply(value(e, 11), value(e, 21)));
+            layer(layerOf(e, insertLayer), readers::LayerLine).data.push_back(std::move(d));
+        } else if (type == "HATCH") {
+            hatch(e, ocs(p_, e, outer), insertLayer);
+        } else if (type == "LWPOLYLINE") {
+            lwpolyline(e, ocs(p_, e, outer), insertLayer);
+        } else if (type == "CIRCLE") {
+            const Xform xf = ocs(p_, e, outer);
+            ReaderData d;
+            const ReaderPoint c = xf.apply(value(e, 10), value(e, 20));
+            d.centreX = c.x;
+            d.centreY = c.y;
+            d.radius = value(e, 40) * xf.scale();
+            d.points.push_back(c);
+            layer(layerOf(e, insertLayer), readers::LayerCircle).data.push_back(std::move(d));
+        } else if (type == "ARC") {
+            const Xform xf = ocs(p_, e, outer);
+            const double a0 = value(e, 50) * std::numbers::pi / 180;
+            double a1 = value(e, 51) * std::numbers::pi / 180;
+            while (a1 <= a0) a1 += 2 * std::numbers::pi;
+            ReaderData d;
+            arcPoints(d.points, xf, value(e, 10), value(e, 20), value(e, 40), a0, a1 - a0, true);
+            layer(layerOf(e, insertLayer), readers::LayerLine).data.push_back(std::move(d));
+        } else if (type == "TEXT") {
+            const Xform xf = ocs(p_, e, outer);
+            const bool aligned = (value(e, 72) != 0 || value(e, 73) != 0) && has(e, 11);
+            const ReaderPoint at = aligned ? xf.apply(value(e, 11), value(e, 21)) : xf.apply(value(e, 10), value(e, 20));
+            std::string raw;
+            for (std::size_t k = e.begin + 1; k < e.end; ++k)
+                if (p_[k].code == 1) raw = specials(p_[k].value);
+            addText(layerOf(e, insertLayer), at, std::move(raw), xf.angleOf(value(e, 50)));
+        } else if (type == "MTEXT") {
+            std::string chunks, last;
+            for (std::size_t k = e.begin + 1; k < e.end; ++k) {
+                if (p_[k].code == 3) chunks += p_[k].value;
+                else if (p_[k].code == 1) last = std::string(p_[k].value);
+            }
+            double angle = value(e, 50);
+            if (has(e, 11)) angle = std::atan2(value(e, 21), value(e, 11)) * 180 / std::numbers::pi;
+            addText(layerOf(e, insertLayer), outer.apply(value(e, 10), value(e, 20)), specials(plainMText(chunks + last)),
+                    outer.angleOf(angle));
+        } else if (type == "INSERT") {
+            if (depth >= kMaxDepth) return;
+            std::string name;
+            for (std::size_t k = e.begin + 1; k < e.end; ++k)
+                if (p_[k].code == 2) name = std::string(trimBlanks(p_[k].value));
+            auto it = blocks.find(name);
+            if (it == blocks.end()) return;
+            const Block& block = it->second;
+            const double sx = value(e, 41, 1), sy = value(e, 42, 1);
+            const double r = value(e, 50) * std::numbers::pi / 180;
+            const double cr = std::cos(r), sr = std::sin(r);
+            const ReaderPoint at{value(e, 10), value(e, 20), 0};
+            // T(at) R(r) S(sx, sy) T(-base)
+            Xform local{cr * sx, -sr * sy, sr * sx, cr * sy, 0, 0};
+            local.tx = at.x - (local.a * block.baseX + local.b * block.baseY);
+            local.ty = at.y - (local.c * block.baseX + local.d * block.baseY);
+            const std::string here = layerOf(e, insertLayer);
+            emitAll(block.entities, ocs(p_, e, outer).then(local), here, depth + 1);
+        }
+    }
+
+    const std::vector<Pair>& p_;
+    const Drawing& drawing_;
+    ReaderModel& model_;
+    std::unordered_map<std::string, std::size_t> index_;
+};
+
+}  // namespace
+
+bool readDxf(std::string_view content, ReaderModel& model, std::string* error) {
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        return false;
+    };
+    if (content.substr(0, 18) == "AutoCAD Binary DXF") return fail("a binary DXF file cannot be read; save the drawing as ASCII DXF");
+    std::vector<Pair> p;
+    if (!tokenize(content, p, error)) return false;
+
+    Drawing drawing;
+    std::vector<Entity> entities;
+    std::unordered_map<std::string, Block> blocks;
+    bool sawEof = false;
+    std::size_t i = 0;
+    auto entityEnd = [&](std::size_t from) {
+        std::size_t k = from + 1;
+        while (k < p.size() && p[k].code != 0) ++k;
+        return k;
+    };
+    while (i < p.size()) {
+        if (p[i].code == 0 && trimBlanks(p[i].value) == "EOF") {
+            sawEof = true;
+            break;
+        }
+        if (!(p[i].code == 0 && trimBlanks(p[i].value) == "SECTION")) {
+            ++i;
+            continue;
+        }
+        const std::string_view section = i + 1 < p.size() && p[i + 1].code == 2 ? trimBlanks(p[i + 1].value) : "";
+        i += 2;
+        std::optional<std::string> openBlock;
+        while (i < p.size() && !(p[i].code == 0 && trimBlanks(p[i].value) == "ENDSEC")) {
+            if (section == "HEADER") {
+                if (p[i].code == 9 && i + 1 < p.size()) {
+                    const std::string_view var = trimBlanks(p[i].value), v = trimBlanks(p[i + 1].value);
+                    if (var == "$ACADVER" && v.size() == 6 && v.substr(0, 2) == "AC" && v >= "AC1021")
+                        drawing.encoding = Encoding::Utf8;
+                    else if (var == "$DWGCODEPAGE" && drawing.encoding != Encoding::Utf8)
+                        drawing.encoding = (v == "ANSI_932" || v == "DOS932" || v.empty()) ? Encoding::Cp932 : Encoding::Latin;
+                }
+                ++i;
+                continue;
+            }
+            if (p[i].code != 0) {
+                ++i;
+                continue;
+            }
+            const std::size_t end = entityEnd(i);
+            const std::string_view type = trimBlanks(p[i].value);
+            if (section == "ENTITIES") {
+                entities.push_back({i, end});
+            } else if (section == "BLOCKS") {
+                if (type == "BLOCK") {
+                    std::string name;
+                    Block b;
+                    for (std::size_t k = i + 1; k < end; ++k) {
+                        if (p[k].code == 2) name = std::string(trimBlanks(p[k].value));
+                        else if (p[k].code == 10) b.baseX = number(p[k].value);
+                        else if (p[k].code == 20) b.baseY = number(p[k].value);
+                    }
+                    openBlock = name;
+                    blocks[name] = std::move(b);
+                } else if (type == "ENDBLK") {
+                    openBlock.reset();
+                } else if (openBlock) {
+                    blocks[*openBlock].entities.push_back({i, end});
+                }
+            }
+            i = end;
+        }
+        if (i >= p.size()) return fail("the file ends inside a section");
+        ++i;  // ENDSEC
+    }
+    if (!sawEof) return fail("the file ends before its EOF");
+
+    Builder builder(p, drawing, model);
+    builder.blocks = std::move(blocks);
+    builder.emitAll(entities, Xform{}, {}, 0);
+    return true;
+}
+
+}  // namespace dorn::import::outside

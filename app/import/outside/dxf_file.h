@@ -1,0 +1,33 @@
+#pragma once
+// ASCII DXF drawings: group-code pairs, read after the public DXF reference.
+//
+// Served per DXF layer and kind of figure, one reader layer each, in the order first met:
+//   POINT                        points
+//   LINE, ARC, open LWPOLYLINE and POLYLINE
+//                                lines; an arc and a bulged segment become points along
+//                                the arc, one at least every 5 degrees
+//   closed LWPOLYLINE, POLYLINE  polygons, the ring closed
+//   HATCH                        polygons of its boundary paths (polylines, lines and
+//                                arcs), each ring closed in turn so that holes stay holes
+//   CIRCLE                       circles: centre and radius
+//   TEXT, MTEXT                  texts with their angle; MTEXT formatting codes dropped
+//   INSERT                       the block's figures, moved, scaled and turned as the
+//                                insert says, nested up to 16 deep; figures of a block on
+//                                layer "0" take the layer of the insert
+// Anything else (ellipses, splines, hatches with ellipse or spline edges, 3D faces, meshes, dimensions, attributes,
+// the rows and columns of an array insert) is skipped. Text is CP932 unless the header's
+// $DWGCODEPAGE names another code page or $ACADVER says UTF-8 (AC1021 and later); a
+// value under a Western code page that is valid UTF-8 is read as UTF-8; \U+XXXX escapes
+// are read. A binary DXF, broken group codes or a file cut before its
+// EOF are refused.
+
+#include <string>
+#include <string_view>
+
+#include "readers/common/reader_model.h"
+
+namespace dorn::import::outside {
+
+bool readDxf(std::string_view content, readers::ReaderModel& model, std::string* error);
+
+}  // namespace dorn::import::outside

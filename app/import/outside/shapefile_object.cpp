@@ -1,0 +1,66 @@
+#include "app/import/outside/shapefile_object.h"
+
+#include "app/import/outside/shapefile_reader.h"
+#include "common/com/variant.h"
+
+namespace dorn::import::outside {
+
+namespace {
+
+using com::HRESULT;
+using com::Variant;
+
+// Writes values into the caller's array from its lower bound, as many as fit.
+template <class T>
+void fill(Variant& target, const std::vector<T>& values) {
+    Variant& v = target.deref();
+    if (!v.isArray()) return;
+    com::SafeArray& a = v.array();
+    const std::size_t n = std::min(a.size(), values.size());
+    for (std::size_t i = 0; i < n; ++i) a.put(a.lowerBound() + static_cast<int32_t>(i), Variant(values[i]));
+}
+
+class ShapefileReaderObject : public com::DispatchObject {
+public:
+    ShapefileReaderObject() {
+        addInterface(com::Guid::of(kShapefileReaderIid), static_cast<com::IDispatch*>(this));
+        addMethod(8, "ShpOpen", [this](const std::string& path) { return reader_.open(path); });
+        addProperty(5, "ShpShapeType", [this] { return static_cast<int16_t>(reader_.shapeType()); }, nullptr);
+        addProperty(7, "ShpFieldCount", [this] { return static_cast<int16_t>(reader_.fields().size()); }, nullptr);
+        addMethod(12, "ShpFieldInfo", [this](Variant& names, Variant& widths, Variant& decimals) {
+            std::vector<std::string> n;
+            std::vector<int16_t> w, d;
+            for (const ShapeField& f : reader_.fields()) {
+                n.push_back(f.name);
+                w.push_back(static_cast<int16_t>(f.width));
+                d.push_back(static_cast<int16_t>(f.decimals));
+            }
+            fill(names, n);
+            fill(widths, w);
+            fill(decimals, d);
+        });
+        addProperty(6, "ShpRecordCount", [this] { return static_cast<int32_t>(reader_.recordCount()); }, nullptr);
+        addMethod(13, "ShpPointCount", [this](int32_t record) { return static_cast<int32_t>(reader_.pointCount(record)); });
+        addMethod(10, "ShpReadRecord", [this](int32_t record, Variant& x, Variant& y, Variant& values) {
+            std::vector<double> xs, ys;
+            std::vector<std::string> vs;
+            const bool ok = reader_.readRecord(record, xs, ys, vs);
+            fill(x, xs);
+            fill(y, ys);
+            fill(values, vs);
+            return ok;
+        });
+        addMethod(9, "ShpClose", [this] { reader_.close(); });
+    }
+
+private:
+    ShapefileReader reader_;
+};
+
+}  // namespace
+
+com::ComPtr<com::IDispatch> makeShapefileReaderObject() {
+    return com::ComPtr<com::IDispatch>(com::makeObject<ShapefileReaderObject>());
+}
+
+}  // namespace dorn::import::outside

@@ -1,0 +1,51 @@
+#pragma once
+// Shapefiles through shapelib, as the shapefile import reads them: one shape type for the
+// file with Z and M dropped, records served one feature each (a line of several parts is
+// one record per part, each with the shape's attribute values; the rings of a polygon
+// stay one record, each ring closed), DBF text converted from the code page its .cpg or
+// language-driver byte names, CP932 when neither says.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dorn::import::outside {
+
+struct ShapeField {
+    std::string name;  // UTF-8
+    int width = 0, decimals = 0;
+};
+
+class ShapefileReader {
+public:
+    ShapefileReader();
+    ~ShapefileReader();
+    ShapefileReader(const ShapefileReader&) = delete;
+    ShapefileReader& operator=(const ShapefileReader&) = delete;
+
+    // The .shp file; its .shx and .dbf companions beside it. False with lastError() set.
+    bool open(const std::string& path);
+    void close();
+    bool isOpen() const;
+
+    // 1 point, 3 polyline, 5 polygon, 8 multipoint, 31 multipatch (Z and M variants
+    // answer their plain type); 0 when nothing is open.
+    int shapeType() const;
+    // The type as the file stores it.
+    int storedShapeType() const;
+    const std::vector<ShapeField>& fields() const;
+    int recordCount() const;
+    // Points of a record; 0 for a null shape or an index outside the file.
+    int pointCount(int record);
+    // The record's points (x easting or longitude, y northing or latitude) and its
+    // attribute values as text in field order ("" for a null value).
+    bool readRecord(int record, std::vector<double>& x, std::vector<double>& y, std::vector<std::string>& values);
+    const std::string& lastError() const { return error_; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::string error_;
+};
+
+}  // namespace dorn::import::outside

@@ -1,0 +1,25 @@
+#pragma once
+// SIMA common-format files (*.sim): comma-separated records, each led by its record code.
+//
+//   G00,version,site name,...            header; served whole by GetHeaderFile
+//   A01,point no,point name,X,Y,height   coordinate record: X northing, Y easting, metres
+//   D00,lot no,lot name,...              a lot begins
+//   B01,point no,point name              one corner of the lot, a coordinate by its number
+//   D99                                  the lot ends
+//
+// Coordinates become layer 0 (points, attributes 点番号, 点名, 標高); lots become layer 1
+// (polygons, attributes 画地番号, 画地名), each ring closed. A corner is found by its
+// point number, else by its point name; a lot left with fewer than three corners is not
+// a polygon and is skipped. Every other record is skipped.
+
+#include <string>
+#include <string_view>
+
+#include "readers/common/reader_model.h"
+
+namespace dorn::import::outside {
+
+// False with *error when the text holds neither a G00 header nor a coordinate or lot record.
+bool readSima(std::string_view content, readers::ReaderModel& model, std::string* error);
+
+}  // namespace dorn::import::outside

@@ -1,0 +1,136 @@
+// The totals over 10^5 records of 10 fields: a condition list under two conditions that
+// every record meets, so the whole table goes into the result grid; and the group-by
+// count and sum in memory (attribute table) and in the database (linked table).
+
+#include <QApplication>
+#include <filesystem>
+#include <memory>
+
+#include "app/search/totals/modTotals.h"
+#include "app/startup/modGlobal.h"
+#include "bench/support/process_memory.h"
+#include "bench/support/qt_bench_main.h"
+#include "common/dao/dao.h"
+#include "common/ui/grid.h"
+
+namespace {
+
+using namespace dorn;
+using namespace dorn::modTotals;
+using dorn::bench::statusMb;
+
+constexpr int kRows = 100000;
+constexpr int kFields = 10;
+constexpr int kGroups = 1000;
+
+struct Project {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "dorn_totals_bench";
+    dao::Workspace ws;
+    std::shared_ptr<dao::Database> db;
+
+    Project() {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        dao::Database::Create(dir / "bench.mdb")->Close();
+        db = ws.OpenDatabase(dir / "bench.mdb");
+        modGlobal::ProjDb = db;
+        ws.BeginTrans();
+        // Fields 1..10: a name, a number, a date, a group text, then further texts.
+        std::string a = "CREATE TABLE [A_0001] ([Group] INTEGER, [DatID] INTEGER";
+        std::string l = "CREATE TABLE [L_台帳] ([No] INTEGER PRIMARY KEY";
+        for (int f = 1; f <= kFields; ++f) a += ", [項目" + std::to_string(f) + "] VARCHAR(255)";
+        for (int f = 2; f <= kFields; ++f) l += ", [col" + std::to_string(f) + "] VARCHAR(255)";
+        db->Execute(a + ")");
+        db->Execute("CREATE INDEX [A_0001$Key] ON [A_0001] ([Group], [DatID])");
+        db->Execute(l + ")");
+        std::string aMarks = "?, ?", lMarks = "?";
+        for (int f = 1; f <= kFields; ++f) aMarks += ", ?";
+        for (int f = 2; f <= kFields; ++f) lMarks += ", ?";
+        std::vector<dao::Value> av(kFields + 2), lv(kFields);
+        for (int r = 0; r < kRows; ++r) {
+            std::vector<dao::Value> v(kFields + 1);
+            v[1] = "名前" + std::to_string(r);
+            v[2] = std::to_string((r * 7919) % 100003) + "." + std::to_string(r % 10);
+            v[3] = "2008/" + std::to_string(1 + r % 12) + "/" + std::to_string(1 + r % 28);
+            v[4] = "区分" + std::to_string((r * 31) % kGroups);
+            for (int f = 5; f <= kFields; ++f) v[std::size_t(f)] = "値" + std::to_string(r % (f * 100));
+            if (r % 97 == 0) v[2] = dao::Value();
+            av[0] = r / 1000;
+            av[1] = r;
+            lv[0] = r + 1;
+            for (int f = 1; f <= kFields; ++f) av[std::size_t(f) + 1] = v[std::size_t(f)];
+            for (int f = 2; f <= kFields; ++f) lv[std::size_t(f) - 1] = v[std::size_t(f)];
+            db->Execute("INSERT INTO [A_0001] VALUES (" + aMarks + ")", av);
+            db->Execute("INSERT INTO [L_台帳] VALUES (" + lMarks + ")", lv);
+        }
+        LinkDefinition d;
+        d.Code = "0001";
+        d.Name = "台帳";
+        d.Table = "L_台帳";
+        for (int f = 1; f <= kFields; ++f) d.CategoryName.append("列" + std::to_string(f));
+        modGlobal::LinkDefinitions.append(d);
+    }
+    ~Project() {
+        modGlobal::ProjDb.reset();
+        db->Close();
+        std::filesystem::remove_all(dir);
+    }
+};
+
+Project& project() {
+    static Project p;
+    return p;
+}
+
+void memory(benchmark::State& state) {
+    state.counters["rss_MB"] = statusMb("VmRSS:");
+    state.counters["peak_rss_MB"] = statusMb("VmHWM:");
+}
+
+// Mode from the argument: 0 the attribute table, 1 the linked table.
+TargetMode modeOf(const benchmark::State& state) { return state.range(0) ? TargetMode::Link : TargetMode::Attribute; }
+const char* tableOf(TargetMode m) { return m == TargetMode::Attribute ? "A_0001" : "L_台帳"; }
+
+void BM_ConditionList(benchmark::State& state) {
+    auto& p = project();
+    const TargetMode m = modeOf(state);
+    // The number (list position 1) at least 0, the name (position 0) anything: all pass.
+    const std::vector<Condition> conditions{{1, "≧", "0"}, {0, "＝", "*"}};
+    for (auto _ : state) {
+        ui::Grid grid;
+        if (!RunConditionList(*p.db, tableOf(m), "0001", m, conditions, grid)) state.SkipWithError("list failed");
+        state.counters["rows"] = grid.maxRows();
+        state.counters["cols"] = grid.maxCols();
+        memory(state);
+    }
+}
+BENCHMARK(BM_ConditionList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Grouped by the group text (1,000 groups), totalling the number.
+void BM_GroupCount(benchmark::State& state) {
+    auto& p = project();
+    const TargetMode m = modeOf(state);
+    for (auto _ : state) {
+        ui::Grid grid;
+        if (!RunGroupCount(*p.db, tableOf(m), m, {{4, "区分"}}, grid)) state.SkipWithError("count failed");
+        state.counters["groups"] = grid.maxRows();
+        memory(state);
+    }
+}
+BENCHMARK(BM_GroupCount)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_GroupSum(benchmark::State& state) {
+    auto& p = project();
+    const TargetMode m = modeOf(state);
+    for (auto _ : state) {
+        ui::Grid grid;
+        if (!RunGroupSum(*p.db, tableOf(m), m, {{4, "区分"}}, {{2, "数値"}}, grid)) state.SkipWithError("sum failed");
+        state.counters["groups"] = grid.maxRows();
+        memory(state);
+    }
+}
+BENCHMARK(BM_GroupSum)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) { return dorn::bench::runOffscreen<QApplication>(argc, argv); }

@@ -1,0 +1,203 @@
+// ShapefileReader on shapefiles written by ogr2ogr, compared with what ogr2ogr reads back,
+// and the automation class the import creates by class id.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+#include "app/import/outside/shapefile_object.h"
+#include "app/import/outside/shapefile_reader.h"
+#include "common/com/client.h"
+#include "common/com/registry.h"
+#include "common/com/variant.h"
+#include "tests/support/com_registry.h"
+#include "tests/support/test_paths.h"
+
+namespace fs = std::filesystem;
+using dorn::import::outside::ShapefileReader;
+
+namespace {
+
+struct OgrRow {
+    std::vector<std::vector<double>> parts;  // numbers of each part (ring or line) in order
+    std::vector<std::string> values;
+};
+
+// One ogr2ogr CSV line: the quoted WKT, then the fields (quoted or not).
+std::vector<std::string> csvFields(const std::string& line) {
+    std::vector<std::string> out;
+    std::string cur;
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') cur += '"', ++i;
+            else if (c == '"') quoted = false;
+            else cur += c;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            out.push_back(cur);
+            cur.clear();
+        } else if (c != '\r') {
+            cur += c;
+        }
+    }
+    out.push_back(cur);
+    return out;
+}
+
+std::vector<OgrRow> ogrRows(const fs::path& shp) {
+    const auto r = dorn::test::runCommand("ogr2ogr -f CSV -lco GEOMETRY=AS_WKT /vsistdout/ '" + shp.string() + "' 2>/dev/null");
+    EXPECT_EQ(r.status, 0);
+    std::vector<OgrRow> rows;
+    std::istringstream in(r.out);
+    std::string line;
+    std::getline(in, line);
+    const std::regex part(R"(\(([^()]*)\))");
+    const std::regex number(R"(-?[0-9]+(\.[0-9]+)?(e[-+]?[0-9]+)?)");
+    while (std::getline(in, line)) {
+        auto f = csvFields(line);
+        OgrRow row;
+        const std::string wkt = f[0];
+        for (auto it = std::sregex_iterator(wkt.begin(), wkt.end(), part); it != std::sregex_iterator(); ++it) {
+            const std::string inner = (*it)[1];
+            std::vector<double> v;
+            for (auto n = std::sregex_iterator(inner.begin(), inner.end(), number); n != std::sregex_iterator(); ++n)
+                v.push_back(std::stod(n->str()));
+            row.parts.push_back(std::move(v));
+        }
+        row.values.assign(f.begin() + 1, f.end());
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+fs::path writeShapefile(const dorn::test::TempDir& dir, const std::string& name, const std::string& csv,
+                        const std::string& options) {
+    dorn::test::writeFile(dir / (name + ".csv"), csv);
+    const fs::path shp = dir / (name + ".shp");
+    const auto r = dorn::test::runCommand("ogr2ogr -f 'ESRI Shapefile' " + options + " '" + shp.string() + "' '" +
+                                          (dir / (name + ".csv")).string() +
+                                          "' -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO 2>&1");
+    EXPECT_EQ(r.status, 0) << r.out;
+    return shp;
+}
+
+struct ShapeCase {
+    const char* name;
+    const char* csv;
+    const char* options;
+    int shapeType;
+    bool splitParts;  // each part of a shape served as a record of its own
+};
+
+TEST(ShapefileReader, AgreesWithOgrRecordByRecord) {
+    const ShapeCase cases[] = {
+        {"points", "WKT,name,num\n\"POINT (-12345.678901 23456.789012)\",基準点,1.5\n\"POINT (1 2)\",b,\n",
+         "-lco ENCODING=CP932", 1, false},
+        {"multi-part lines", "WKT,name\n\"MULTILINESTRING ((0 0,10 0),(20 20,30 30,40 20))\",二本線\n\"LINESTRING (1 1,2 2)\",一本\n",
+         "-lco ENCODING=CP932 -nlt MULTILINESTRING", 3, true},
+        {"polygons with holes and islands",
+         "WKT,name\n\"POLYGON ((0 0,0 100,100 100,100 0,0 0),(10 10,20 10,20 20,10 20,10 10))\",穴\n"
+         "\"MULTIPOLYGON (((200 200,200 300,300 300,200 200)),((400 400,400 500,500 500,400 400)))\",島\n",
+         "-lco ENCODING=CP932 -nlt MULTIPOLYGON", 5, false},
+        {"polygon Z read without Z", "WKT,name\n\"POLYGON Z ((0 0 5,0 1 5,1 1 5,0 0 5))\",z\n", "-lco ENCODING=UTF-8", 5, false},
+        {"multipoint reported as such", "WKT,name\n\"MULTIPOINT ((1 2),(3 4))\",m\n", "", 8, false},
+    };
+    for (const ShapeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        dorn::test::TempDir dir;
+        const fs::path shp = writeShapefile(dir, "a", c.csv, c.options);
+        const auto rows = ogrRows(shp);
+        ShapefileReader r;
+        ASSERT_TRUE(r.open(shp.string())) << r.lastError();
+        EXPECT_EQ(r.shapeType(), c.shapeType);
+        if (c.shapeType == 8) continue;
+        int record = 0;
+        for (const OgrRow& row : rows) {
+            // Polygon records hold all their rings; line records one part each.
+            std::vector<double> expected;
+            for (std::size_t p = 0; p < row.parts.size(); ++p) {
+                const auto& part = row.parts[p];
+                const std::size_t dim = std::string(c.name).find(" Z ") != std::string::npos ? 3 : 2;
+                for (std::size_t k = 0; k + dim - 1 < part.size(); k += dim) expected.insert(expected.end(), {part[k], part[k + 1]});
+                if (c.splitParts || p + 1 == row.parts.size()) {
+                    std::vector<double> x, y;
+                    std::vector<std::string> values;
+                    ASSERT_EQ(r.pointCount(record), static_cast<int>(expected.size() / 2));
+                    ASSERT_TRUE(r.readRecord(record, x, y, values));
+                    ASSERT_EQ(x.size() * 2, expected.size());
+                    for (std::size_t k = 0; k < x.size(); ++k) {
+                        EXPECT_EQ(x[k], expected[2 * k]);
+                        EXPECT_EQ(y[k], expected[2 * k + 1]);
+                    }
+                    EXPECT_EQ(values, row.values);
+                    expected.clear();
+                    ++record;
+                }
+            }
+        }
+        EXPECT_EQ(r.recordCount(), record);
+        EXPECT_EQ(r.pointCount(record), 0);
+    }
+}
+
+TEST(ShapefileReader, FieldNamesAndMissingFiles) {
+    dorn::test::TempDir dir;
+    const fs::path shp = writeShapefile(dir, "f", "WKT,地名,value\n\"POINT (1 2)\",東京,3\n", "-lco ENCODING=CP932");
+    ShapefileReader r;
+    ASSERT_TRUE(r.open(shp.string()));
+    ASSERT_EQ(r.fields().size(), 2u);
+    EXPECT_EQ(r.fields()[0].name, "地名");
+    EXPECT_EQ(r.fields()[1].name, "value");
+    EXPECT_FALSE(r.open((dir / "missing.shp").string()));
+    EXPECT_FALSE(r.lastError().empty());
+    EXPECT_EQ(r.recordCount(), 0);
+}
+
+TEST(ShapefileReaderClass, CreatedByClassIdFillsTheCallersArrays) {
+    dorn::test::ScopedRegistry registry;
+    ASSERT_EQ(registry.regsvr("libShapefileReader.so"), 0);
+    dorn::test::TempDir dir;
+    const fs::path shp = writeShapefile(dir, "c", "WKT,name,num\n\"LINESTRING (1 2,3 4,5 6)\",道,7\n", "-lco ENCODING=CP932");
+
+    using namespace dorn::com;
+    ComPtr<IDispatch> obj;
+    ASSERT_TRUE(SUCCEEDED(createObject(dorn::import::outside::kShapefileReaderClsid, obj))) << lastError();
+    auto num = [](const Variant& v) {
+        double d = 0;
+        EXPECT_TRUE(SUCCEEDED(variantTo(v, d)));
+        return d;
+    };
+    auto call = [&](DISPID id, uint16_t flags, std::vector<Variant> args) {
+        Variant result;
+        DispError err;
+        const HRESULT hr = obj->Invoke(id, flags, args, &result, &err);
+        EXPECT_TRUE(SUCCEEDED(hr)) << err.description;
+        return result;
+    };
+    std::string path = shp.string();
+    Variant pathVar(path);
+    EXPECT_TRUE(call(8, DISPATCH_METHOD, {Variant::ref(pathVar)}).boolean());
+    EXPECT_EQ(num(call(5, DISPATCH_PROPERTYGET, {})), 3);
+    EXPECT_EQ(num(call(7, DISPATCH_PROPERTYGET, {})), 2);
+    Variant names(SafeArray(VT_BSTR, 2)), a(SafeArray(VT_I2, 2)), b(SafeArray(VT_I2, 2));
+    call(12, DISPATCH_METHOD, {Variant::ref(names), Variant::ref(a), Variant::ref(b)});
+    EXPECT_EQ(names.array()[0].bstr(), "name");
+    EXPECT_EQ(names.array()[1].bstr(), "num");
+    EXPECT_EQ(num(call(6, DISPATCH_PROPERTYGET, {})), 1);
+    Variant index(int32_t{0});
+    EXPECT_EQ(num(call(13, DISPATCH_METHOD, {Variant::ref(index)})), 3);
+    Variant x(SafeArray(VT_R8, 3)), y(SafeArray(VT_R8, 3)), values(SafeArray(VT_BSTR, 2));
+    call(10, DISPATCH_METHOD, {Variant::ref(index), Variant::ref(x), Variant::ref(y), Variant::ref(values)});
+    EXPECT_EQ(num(x.array()[2]), 5);
+    EXPECT_EQ(num(y.array()[0]), 2);
+    EXPECT_EQ(values.array()[0].bstr(), "道");
+    EXPECT_EQ(values.array()[1].bstr(), "7");
+    call(9, DISPATCH_METHOD, {});
+    EXPECT_EQ(num(call(6, DISPATCH_PROPERTYGET, {})), 0);
+}
+
+}  // namespace
