@@ -1,6 +1,5 @@
 #include "app/layerprops/pages/FontFrame.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -13,7 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/layerprops/sublayers/modStyleCatalog.h"
+#include "app/layerprops/pages/LayerPropertyPage.h"
 #include "common/ui/numberbox.h"
 #include "common/vb/error.h"
 
@@ -31,23 +30,14 @@ FontFrame::FontFrame(QWidget* parent) : QGroupBox(parent) {
     lblFStyle->setBuddy(txtFontStyle);
     lstFontStyle = new QListWidget;
     lblHeight = new QLabel("高さ(&H):");
-    imHeight = new ui::NumberBox;
-    imHeight->setFormat("####0");
-    imHeight->setRange(-32768, 32767);
+    imHeight = NewIntegerBox();
     lblHeight->setBuddy(imHeight);
     lstHeight = new QListWidget;
     chkWhite = new QCheckBox("白縁取り(&W)");
     chkULine = new QCheckBox("下線(&U)");
     chkStrike = new QCheckBox("取り消し線(&E)");
     lblFont = new QGroupBox("配置原点");
-    auto* anchors = new QGridLayout(lblFont);
-    auto* group = new QButtonGroup(this);
-    for (int k = 0; k < 9; ++k) {
-        xOption3[static_cast<std::size_t>(k)] = new QRadioButton(modStyleCatalog::kAnchors[k]);
-        group->addButton(xOption3[static_cast<std::size_t>(k)], k);
-        // Left column top to bottom, then the centre, then the right: 0-2, 3-5, 6-8.
-        anchors->addWidget(xOption3[static_cast<std::size_t>(k)], k % 3, k / 3);
-    }
+    AddAnchorButtons(lblFont, xOption3);
     lstFontStyle->setMaximumHeight(90);
     lstHeight->setMaximumHeight(90);
 
@@ -104,12 +94,7 @@ void FontFrame::Fill(const std::vector<std::string>& fonts) {
 }
 
 void FontFrame::Load(const LayerEntry& e, const std::string& fontName, std::int32_t height) {
-    if (auto* group = xOption3[0]->group()) {
-        group->setExclusive(false);
-        for (auto* b : xOption3) b->setChecked(false);
-        group->setExclusive(true);
-    }
-    if (e.FontPos >= 0 && e.FontPos <= 8) xOption3[static_cast<std::size_t>(e.FontPos)]->setChecked(true);
+    CheckAnchor(xOption3, e.FontPos);
 
     cmbFont->setCurrentIndex(-1);
     if (!fontName.empty()) {
@@ -136,11 +121,7 @@ void FontFrame::Store(LayerEntry& e) const {
     const auto height = imHeight->value();
     if (!height) throw vb::Error(vb::TypeMismatch);
     const std::int16_t size = vb::CInt(*height);
-    for (int k = 0; k < 9; ++k)
-        if (xOption3[static_cast<std::size_t>(k)]->isChecked()) {
-            e.FontPos = static_cast<std::int16_t>(k);
-            break;
-        }
+    if (const auto pos = CheckedAnchor(xOption3)) e.FontPos = *pos;
     e.FontUline = chkULine->isChecked() ? 1 : 0;
     e.FontStrike = chkStrike->isChecked() ? 1 : 0;
     e.FontName = cmbFont->currentText().toStdString();

@@ -1,18 +1,23 @@
 #include "app/layerprops/pages/LayerPropertyPage.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 #include <limits>
 
+#include "app/layerprops/pages/frmLayerDataCmp.h"
 #include "app/layerprops/sublayers/frmLayerSubLayer.h"
+#include "app/layerprops/sublayers/modStyleCatalog.h"
 #include "app/layers/bridge/modBridge.h"
 #include "app/startup/modFunc.h"
 #include "common/ui/dialogs.h"
@@ -31,14 +36,41 @@ double present(const ui::NumberBox& box) {
     return *v;
 }
 
-ui::NumberBox* numberBox(const char* format, double min, double max) {
+}  // namespace
+
+ui::NumberBox* NewNumberBox(const char* format, double min, double max) {
     auto* b = new ui::NumberBox;
     b->setFormat(format);
     b->setRange(min, max);
     return b;
 }
 
-}  // namespace
+ui::NumberBox* NewIntegerBox() { return NewNumberBox("####0", -32768, 32767); }
+
+void AddAnchorButtons(QGroupBox* frame, std::array<QRadioButton*, 9>& buttons) {
+    auto* grid = new QGridLayout(frame);
+    auto* group = new QButtonGroup(frame);
+    for (int k = 0; k < 9; ++k) {
+        auto*& b = buttons[static_cast<std::size_t>(k)];
+        b = new QRadioButton(modStyleCatalog::kAnchors[k]);
+        group->addButton(b, k);
+        grid->addWidget(b, k % 3, k / 3);
+    }
+}
+
+void CheckAnchor(const std::array<QRadioButton*, 9>& buttons, int position) {
+    QButtonGroup* group = buttons[0]->group();
+    group->setExclusive(false);
+    for (auto* b : buttons) b->setChecked(false);
+    group->setExclusive(true);
+    if (position >= 0 && position <= 8) buttons[static_cast<std::size_t>(position)]->setChecked(true);
+}
+
+std::optional<std::int16_t> CheckedAnchor(const std::array<QRadioButton*, 9>& buttons) {
+    for (int k = 0; k < 9; ++k)
+        if (buttons[static_cast<std::size_t>(k)]->isChecked()) return static_cast<std::int16_t>(k);
+    return std::nullopt;
+}
 
 BusyCursor::BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
 BusyCursor::~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
@@ -62,9 +94,9 @@ LayerPropertyPage::LayerPropertyPage(PageHost& host, const QString& caption, Pag
     picColor = new ColorSwatch;
     // Wide enough for every value an entry can hold, so each stored value loads.
     constexpr double kLong = std::numeric_limits<std::int32_t>::max();
-    imShowIndex = numberBox("####0", -kLong - 1, kLong);
-    imShowMin = numberBox("########0", -kLong - 1, kLong);
-    imShowMax = numberBox("########0", -922337203685477.0, 922337203685477.0);
+    imShowIndex = NewNumberBox("####0", -kLong - 1, kLong);
+    imShowMin = NewNumberBox("########0", -kLong - 1, kLong);
+    imShowMax = NewNumberBox("########0", -922337203685477.0, 922337203685477.0);
     for (auto* b : {imShowMin, imShowMax}) b->setMinimumWidth(fontMetrics().horizontalAdvance("0000000000") + 12);
     cmdApply = new QPushButton("適用(&A)");
     cmdCancel = new QPushButton("閉じる(&C)");
@@ -115,6 +147,12 @@ void LayerPropertyPage::addRow(QFormLayout* form, const QString& label, QWidget*
     auto* l = new QLabel(label);
     l->setBuddy(field);
     form->addRow(l, field);
+}
+
+QPushButton* LayerPropertyPage::thinningButton() {
+    auto* b = new QPushButton("座標点の間引き処理(&C)...");
+    connect(b, &QPushButton::clicked, this, [this] { ShowVertexThinning(host_.Map(), LayerIndex, this); });
+    return b;
 }
 
 void LayerPropertyPage::pickColour(ColorSwatch* swatch) {

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QDialog>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -17,6 +18,7 @@
 
 class QCheckBox;
 class QFormLayout;
+class QRadioButton;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -98,6 +100,9 @@ protected:
     static void addRow(QFormLayout* form, const QString& label, QWidget* field);
     // The colour dialog on a swatch: the swatch changes, the layer only on apply.
     void pickColour(ColorSwatch* swatch);
+    // "座標点の間引き処理(&C)...": vertex thinning of this layer, modal over this page; the
+    // page is not filled again afterwards.
+    QPushButton* thinningButton();
 
     bool validIndex() const;
     LayerEntry& entry() const;
@@ -108,6 +113,17 @@ private:
     PageTraits traits_;
     QVBoxLayout* body_;
 };
+
+// A number box of the pattern, holding min to max.
+ui::NumberBox* NewNumberBox(const char* format, double min, double max);
+// A 16-bit whole-number box ("####0"): widths and text heights.
+ui::NumberBox* NewIntegerBox();
+
+// The nine anchor options (左上 to 右下) in a frame, 0-2 down the left, 3-5 the middle,
+// 6-8 the right; checking one by number (none for a number off 0-8) and reading it back.
+void AddAnchorButtons(QGroupBox* frame, std::array<QRadioButton*, 9>& buttons);
+void CheckAnchor(const std::array<QRadioButton*, 9>& buttons, int position);
+std::optional<std::int16_t> CheckedAnchor(const std::array<QRadioButton*, 9>& buttons);
 
 // Reading the number boxes as the fields' types: a box without a number is a type
 // mismatch, a value outside the type an overflow (both vb::Error).

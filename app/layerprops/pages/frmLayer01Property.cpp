@@ -1,6 +1,5 @@
 #include "app/layerprops/pages/frmLayer01Property.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -72,13 +71,7 @@ frmLayer01Property::frmLayer01Property(PageHost& host, QWidget* parent)
     imBMPShowMax = new ui::NumberBox;
     for (auto* b : {imBMPShowMin, imBMPShowMax}) b->setFormat("########0.00");
     fraBMPPos = new QGroupBox("イメージ配置原点");
-    auto* anchors = new QGridLayout(fraBMPPos);
-    auto* group = new QButtonGroup(this);
-    for (int k = 0; k < 9; ++k) {
-        optBMPPos[static_cast<std::size_t>(k)] = new QRadioButton(S::kAnchors[k]);
-        group->addButton(optBMPPos[static_cast<std::size_t>(k)], k);
-        anchors->addWidget(optBMPPos[static_cast<std::size_t>(k)], k % 3, k / 3);
-    }
+    AddAnchorButtons(fraBMPPos, optBMPPos);
 
     auto* style = new QFormLayout;
     addRow(style, "色:", picColor);
@@ -150,11 +143,7 @@ void frmLayer01Property::LoadOwn(const LayerEntry& e) {
     imBMPShowMax->setValue(shown(e.BMPMaxScale));
     chkBmp_Click();
     cmbStyle_Click();
-    auto* group = optBMPPos[0]->group();
-    group->setExclusive(false);
-    for (auto* b : optBMPPos) b->setChecked(false);
-    group->setExclusive(true);
-    if (e.BMPPos >= 0 && e.BMPPos <= 8) optBMPPos[static_cast<std::size_t>(e.BMPPos)]->setChecked(true);
+    CheckAnchor(optBMPPos, e.BMPPos);
 }
 
 void frmLayer01Property::StoreOwn(const LayerEntry& before, LayerEntry& next, bool& treeChanged) {
@@ -171,11 +160,7 @@ void frmLayer01Property::StoreOwn(const LayerEntry& before, LayerEntry& next, bo
         next.BMPPath = txtbmp->text().toStdString();
         next.BMPAPath = txtbmpA->text().toStdString();
         next.BMPUseScale = chkBmp->isChecked();
-        for (int k = 0; k < 9; ++k)
-            if (optBMPPos[static_cast<std::size_t>(k)]->isChecked()) {
-                next.BMPPos = static_cast<std::int16_t>(k);
-                break;
-            }
+        if (const auto pos = CheckedAnchor(optBMPPos)) next.BMPPos = *pos;
         next.Style = 99;
     }
 }

@@ -4,7 +4,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/layerprops/pages/frmLayerDataCmp.h"
 #include "app/layerprops/sublayers/frmLayerSubLayer.h"
 #include "app/layerprops/sublayers/modStyleCatalog.h"
 #include "common/ui/imagecombo.h"
@@ -18,20 +17,15 @@ namespace S = modStyleCatalog;
 frmLayer02Property::frmLayer02Property(PageHost& host, QWidget* parent)
     : LayerPropertyPage(host, "描画設定", PageTraits{}, parent) {
     cmbImg = new ui::ImageCombo;
-    imWeight = new ui::NumberBox;
-    imWeight->setFormat("####0");
-    imWeight->setRange(-32768, 32767);
-    cmdCut = new QPushButton("座標点の間引き処理(&C)...");
+    imWeight = NewIntegerBox();
+    cmdCut = thinningButton();
     auto* form = new QFormLayout;
     addRow(form, "色:", picColor);
     addRow(form, "ｽﾀｲﾙ:", cmbImg);
     addRow(form, "線幅:", imWeight);
     body()->addLayout(form);
     body()->addWidget(cmdCut);
-    connect(cmdCut, &QPushButton::clicked, this, [this] { cmdCut_Click(); });
 }
-
-void frmLayer02Property::cmdCut_Click() { ShowVertexThinning(host().Map(), LayerIndex, this); }
 
 void frmLayer02Property::LoadOwn(const LayerEntry& e) {
     imWeight->setValue(e.Width == 0 ? 1 : e.Width);

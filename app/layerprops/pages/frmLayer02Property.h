@@ -15,9 +15,6 @@ class frmLayer02Property : public LayerPropertyPage {
 public:
     explicit frmLayer02Property(PageHost& host, QWidget* parent = nullptr);
 
-    // Vertex thinning of this layer, over this page.
-    void cmdCut_Click();
-
     ui::ImageCombo* cmbImg;
     ui::NumberBox* imWeight;
     QPushButton* cmdCut;

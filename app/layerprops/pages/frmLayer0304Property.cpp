@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/layerprops/pages/frmLayerDataCmp.h"
 #include "app/layerprops/sublayers/frmLayerSubLayer.h"
 #include "common/ui/numberbox.h"
 
@@ -15,10 +14,8 @@ namespace dorn {
 
 frmLayer0304Property::frmLayer0304Property(PageHost& host, QWidget* parent)
     : LayerPropertyPage(host, "描画設定", PageTraits{}, parent) {
-    imWeight = new ui::NumberBox;
-    imWeight->setFormat("####0");
-    imWeight->setRange(-32768, 32767);
-    cmdCut = new QPushButton("座標点の間引き処理(&C)...");
+    imWeight = NewIntegerBox();
+    cmdCut = thinningButton();
     auto* form = new QFormLayout;
     addRow(form, "色:", picColor);
     addRow(form, "ｽﾀｲﾙ:", cmbStyle);
@@ -36,10 +33,7 @@ frmLayer0304Property::frmLayer0304Property(PageHost& host, QWidget* parent)
     body()->addWidget(fraC);
     body()->addWidget(cmdCut);
     connect(picFillStyleColor, &ColorSwatch::Click, this, [this] { pickColour(picFillStyleColor); });
-    connect(cmdCut, &QPushButton::clicked, this, [this] { cmdCut_Click(); });
 }
-
-void frmLayer0304Property::cmdCut_Click() { ShowVertexThinning(host().Map(), LayerIndex, this); }
 
 void frmLayer0304Property::LoadOwn(const LayerEntry& e) {
     fill.Load(e);

@@ -12,9 +12,6 @@ class frmLayer0304Property : public LayerPropertyPage {
 public:
     explicit frmLayer0304Property(PageHost& host, QWidget* parent = nullptr);
 
-    // Vertex thinning of this layer, over this page.
-    void cmdCut_Click();
-
     FillControls fill{"輪郭線表示(&I)"};
     QComboBox* const cmbStyle = fill.cmbStyle;
     QCheckBox* const chkPgnMode = fill.chkPgnMode;

@@ -16,14 +16,10 @@ namespace dorn {
 frmLayer10Property::frmLayer10Property(PageHost& host, QWidget* parent)
     : LayerPropertyPage(host, "描画設定", PageTraits{false, false}, parent) {
     picColor2 = new ColorSwatch;
-    imZMin = new ui::NumberBox;
-    imZMax = new ui::NumberBox;
-    for (auto* b : {imZMin, imZMax}) {
-        // Shown whole as the page always did, but a stored fraction is kept.
-        b->setFormat("#####0.##########");
-        b->setDisplayFormat("#####0");
-        b->setRange(-1e15, 1e15);
-    }
+    imZMin = NewNumberBox("#####0.##########", -1e15, 1e15);
+    imZMax = NewNumberBox("#####0.##########", -1e15, 1e15);
+    // Shown whole as the page always did, but a stored fraction is kept.
+    for (auto* b : {imZMin, imZMax}) b->setDisplayFormat("#####0");
     fraColor = new QGroupBox("色");
     auto* ramp = new QGridLayout(fraColor);
     ramp->addWidget(new QLabel("色の階調"), 0, 0);
