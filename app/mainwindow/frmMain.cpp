@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <algorithm>
 #include <set>
 
 #include <QAction>
@@ -25,8 +26,11 @@
 #include "app/layerprops/sublayers/frmLayerSubLayer.h"
 #include "app/layers/rasters/modRaster.h"
 #include "app/layers/tree/frmLayer.h"
+#include "app/mainwindow/canvas.h"
 #include "app/mainwindow/coolbar.h"
 #include "app/mainwindow/measures/frmScale.h"
+#include "app/mainwindow/measures/main_host.h"
+#include "app/mainwindow/measures/modNavi.h"
 #include "app/mainwindow/measures/modScale.h"
 #include "app/startup/dialogs/frmAbout.h"
 #include "app/startup/modDB.h"
@@ -189,6 +193,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     buildClient();
     buildToolBars();
     buildMenus();
+    connectMapEvents();
     enableWired();
     // The window never gets smaller than its minimum outer size.
     setMinimumSize(toPixelsX(kMinOuterWidth), toPixelsY(kMinOuterHeight));
@@ -198,6 +203,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
 
 frmMain::~frmMain() {
     qApp->removeEventFilter(this);
+    disconnectSheet();
     kvrAddr.reset();
     kvCtrl_.reset();
     // The canvas must not delete the control a second time: its reference count owns it.
@@ -223,7 +229,7 @@ void frmMain::buildClient() {
     connect(cBar_, &CoolBar::heightChanged, this, [this] { ArrangeMainWindow(); });
     connect(cBar_, &CoolBar::mouseButton, this, &frmMain::onStripButton);
 
-    picCanvas_ = new QWidget(client_);
+    picCanvas_ = new PictureBox(client_);
     picCanvas_->setObjectName("picCanvas");
     control_->setParent(picCanvas_);
     control_->setObjectName("kvCtrl");
@@ -600,6 +606,7 @@ void frmMain::enableWired() {
     wire(items_["mnuHelpAbout"], [this] { ShowAbout(); });
     wire(items_["mnuViewlayer"], [this] { LayerPaneVisible(); });
     wire(GetToolBarItem("Layer", 0), [this] { LayerPaneVisible(); });
+    wireCommands();
     picVer_->installEventFilter(this);
 }
 
@@ -661,6 +668,7 @@ QMenu* frmMain::menu(const std::string& name) const {
 
 void frmMain::Load() {
     InitMainWindow();
+    connectSheet();
     // The address-search component lies outside the program: when it is not there the
     // window works without it.
     com::ComPtr<com::IDispatch> addr;
@@ -668,6 +676,15 @@ void frmMain::Load() {
         if (com::SUCCEEDED(com::createObject("{A87E6D97-E815-40DF-9B65-11BC00E491FD}", addr))) kvrAddr = addr;
     } catch (...) {
         kvrAddr.reset();
+    }
+    if (kvrAddr) {
+        // A picked address comes back as SelectAddress(latitude, longitude).
+        addrSink_ = com::makeObject<com::EventSink>([this](com::DISPID id, std::span<com::Variant> args) {
+            const std::string name = addrEvents_.point() ? addrEvents_.point()->GetEventName(id) : std::string();
+            if (vb::LCase(name) == "selectaddress" && args.size() >= 2)
+                kvrAddr_SelectAddress(args[0].r8(), args[1].r8());
+        });
+        com::connectEvents(kvrAddr.get(), com::Guid{}, addrSink_.get(), addrEvents_);
     }
     setWindowTitle(QString::fromStdString(modGlobal::MainTitle));
 }
@@ -846,6 +863,10 @@ void frmMain::changeEvent(QEvent* e) {
     QMainWindow::changeEvent(e);
     // Restored from the task bar: laid out again.
     if (e->type() == QEvent::WindowStateChange && !isMinimized()) ArrangeMainWindow();
+    // Zoom changes while the window was disabled (a project loading, a measurement shown)
+    // left the scale panel alone: it shows the scale in force again.
+    if (e->type() == QEvent::EnabledChange && isEnabled() && panels_.size() >= 2 && kvCtrl_)
+        statusPanel(2)->setText(QString::fromStdString("1 : " + std::to_string(kvCtrl_->get_Zoom())));
 }
 
 void frmMain::closeEvent(QCloseEvent* e) {
@@ -859,6 +880,7 @@ void frmMain::closeEvent(QCloseEvent* e) {
 
 void frmMain::releaseProgramObjects() {
     SaveCoolBarLayout();
+    if (targets_.TerminateClickApp) targets_.TerminateClickApp();
     if (layerPanel_) layerPanel_->Unload();
     kvrAddr.reset();
 }
@@ -872,7 +894,17 @@ void frmMain::showLayerPane() {
     if (!items_["mnuViewlayer"]->isChecked()) LayerPaneVisible();
 }
 
+void frmMain::hideDataPane() {
+    if (items_["mnuViewData"]->isChecked()) DataPaneVisible(false);
+}
+
 void frmMain::unloadProjectWindows() {
+    if (targets_.UnloadSheet) targets_.UnloadSheet();
+    if (modNavi::NavigatorLoaded()) modNavi::UnloadNavigator();
+    items_["mnuViewNavi"]->setChecked(false);
+    if (QAction* b = GetToolBarItem("Navi", 0)) b->setChecked(false);
+    hideDataPane();
+    fraBalloon_->hide();
     if (layerPanel_) layerPanel_->hide();
     items_["mnuViewlayer"]->setChecked(false);
     if (QAction* b = GetToolBarItem("Layer", 0)) b->setChecked(false);
@@ -899,7 +931,14 @@ void frmMain::setMapVisible(bool shown) { control_->setVisible(shown); }
 
 bool frmMain::mapHoldsLayers() { return control_->store().layerCount() > 0; }
 
-QImage frmMain::DrawMapView() { return control_->grab().toImage(); }
+void frmMain::DrawMapViewToDC() { mainwindow::DrawMapViewToDC(*control_, *picCanvas_); }
+
+QImage frmMain::DrawMapView() {
+    DrawMapViewToDC();
+    QImage picture = picCanvas_->Image().copy(0, 0, picCanvas_->width(), picCanvas_->height());
+    picCanvas_->Cls();
+    return picture;
+}
 
 std::optional<std::string> frmMain::chooseSaveFile(const std::string& current) {
     ui::FileDialogOptions o;
@@ -918,6 +957,29 @@ bool frmMain::eventFilter(QObject* watched, QEvent* e) {
         static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
         ShowAbout();
         return true;
+    }
+    // The control's button events: a press before the control acts on it, a release after
+    // it has (the selection it makes is then in place).
+    if (watched == control_.get() &&
+        (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease)) {
+        auto* m = static_cast<QMouseEvent*>(e);
+        const int button = m->button() == Qt::LeftButton ? 1 : m->button() == Qt::RightButton ? 2 : 4;
+        const int shift = (m->modifiers() & Qt::ShiftModifier ? 1 : 0) | (m->modifiers() & Qt::ControlModifier ? 2 : 0);
+        const QPoint p = m->position().toPoint();
+        if (e->type() == QEvent::MouseButtonPress)
+            MapMouseDown(button, shift, p.x(), p.y());
+        else
+            QMetaObject::invokeMethod(this, [this, button, shift, p] { MapMouseUp(button, shift, p.x(), p.y()); },
+                                      Qt::QueuedConnection);
+    }
+    // A right click on any of the toolbars offers the toolbar switches.
+    if (e->type() == QEvent::MouseButtonPress && watched->isWidgetType() &&
+        static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
+        for (QObject* o = watched; o; o = o->parent())
+            if (std::find(tbMain_.begin(), tbMain_.end(), o) != tbMain_.end()) {
+                menus_["mnuViewToolBar"]->popup(static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
+                return true;
+            }
     }
     if (e->type() == QEvent::KeyPress && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
         auto* k = static_cast<QKeyEvent*>(e);
@@ -1036,12 +1098,32 @@ QAction* frmMain::GetToolBarItem(const std::string& key, std::int16_t mode) cons
 
 void frmMain::SetRunMode(std::int16_t mode) {
     if (mode == -1) mode = BaseRunMode;
-    if (QAction* a = GetMenuItem(CurrentRunMode)) a->setChecked(false);
-    if (QAction* b = GetToolBarItem("", CurrentRunMode)) b->setChecked(false);
-    if (QAction* a = GetMenuItem(mode)) a->setChecked(true);
-    if (QAction* b = GetToolBarItem("", mode)) b->setChecked(true);
+    // Only the new mode carries the mark, whatever a switch in between left behind.
+    for (const auto& r : kRunModes) {
+        if (QAction* a = menuItem(r.item)) a->setChecked(r.mode == mode);
+        if (*r.key)
+            if (QAction* b = GetToolBarItem(r.key, 0)) b->setChecked(r.mode == mode);
+    }
+    // The edit cancelled below is answered by nobody: no nested switch to the base mode.
+    const bool outer = !settingRunMode_;
+    settingRunMode_ = true;
+    struct Reset {
+        bool& flag;
+        bool outer;
+        ~Reset() {
+            if (outer) flag = false;
+        }
+    } reset{settingRunMode_, outer};
+    try {
+        setRunModeSteps(mode);
+    } catch (const std::exception& e) {
+        modFunc::ShowErrorMessage(e);
+    }
+}
 
+void frmMain::setRunModeSteps(std::int16_t mode) {
     unsetCursor();
+    if (targets_.CloseAddPoint) targets_.CloseAddPoint();
     auto& k = *kvCtrl_;
     const RunModeRow* row = runModeRow(mode);
     if (row) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,12 +14,15 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include "app/mainwindow/canvas.h"
+#include "app/mainwindow/main_targets.h"
 #include "app/startup/project/modRasterView.h"
 #include "app/startup/project/project_host.h"
 #include "common/com/dispatch.h"
 #include "mapcontrol/view/control/ikelvra4.h"
 
 class QAction;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -32,6 +36,7 @@ class CKelvra4Ctrl;
 
 namespace dorn {
 class frmLayer;
+class IMainHost;
 }
 
 namespace dorn::mainwindow {
@@ -106,6 +111,54 @@ public:
     // The About box (modal): the Help menu and a click on the version picture.
     void ShowAbout();
 
+    // ---- the map control's events (positions in the control's pixels) ----
+    void OnZoomChange(std::int32_t zoom);
+    // button 1 left, 2 right.
+    void MapMouseDown(int button, int shift, int x, int y);
+    void MapMouseMove(int button, int shift, int x, int y);
+    void MapMouseUp(int button, int shift, int x, int y);
+    void OnDataClick(std::int32_t datNo, const std::string& code, std::int32_t meshNo, std::int32_t x, std::int32_t y);
+    void OnDataDblClick(std::int32_t datNo, const std::string& code, std::int32_t meshNo, std::int32_t x,
+                        std::int32_t y);
+    // x, y: the pointer on the screen, in pixels.
+    void OnHintStart(std::int32_t datNo, const std::string& code, std::int32_t meshNo, std::int32_t x, std::int32_t y);
+    void OnEditorEnd(const std::string& code, std::int32_t meshNo, std::int32_t datID, std::int32_t cnt,
+                     std::int32_t editType);
+    // The selection command is enabled while the map has selected features, or while the
+    // condition selection is on.
+    void SetSelectionEnabled() override;
+    // The attribute sheet of a feature and the program registered for clicked features.
+    void ShowAttributes(std::int32_t datNo, const std::string& code, std::int32_t meshNo, std::int32_t x,
+                        std::int32_t y);
+
+    // ---- commands ----
+    void DataPaneVisible(bool show);
+    void ToggleNavigator();
+    void ToggleBalloon();
+    void ToggleSelection();
+    void SetSelection();
+    void ClearSelection();
+    void SetMapZoomInMode();
+    void SetMapZoomOutMode();
+    // The balloon text of a feature into lblBalloon; false when there is nothing to show.
+    bool ShowBalloon(std::int32_t datNo, const std::string& code, std::int32_t meshNo);
+    void mnuMapFull_Click();
+    // Opens help/index.html of the program folder.
+    void mnuHelpView();
+    void PolygonAndOr(std::int16_t mode);
+    void DeleteSelectedFigures();
+    // The view to the clipboard, or to a bitmap with its geo-reference file.
+    void CopyViewToClipboard();
+    void CopyViewToFile();
+    void ShowAttributeExport();
+    void AddressSearch();
+    void kvrAddr_SelectAddress(double latitude, double longitude);
+
+    // The windows of other subsystems; commands they serve are switched on by giving them.
+    // Load gives the attribute sheet's targets: start from targets() to keep them.
+    void SetTargets(MainTargets targets);
+    const MainTargets& targets() const { return targets_; }
+
     // ---- the layer panel ----
     // Made on first use; its close box only hides it.
     frmLayer& LayerPanel();
@@ -147,6 +200,7 @@ public:
     void loadPanels() override { LayerPanel(); }
     void showLayerPane() override;
     void unloadProjectWindows() override;
+    void hideDataPane() override;
     // The start-up project (the project file on the command line, or the unnamed project).
     void FileOpenNew(const std::string& commandLine);
     // Rasters by view: after every change of the view, and before it when the rows changed.
@@ -160,12 +214,25 @@ public:
     std::int16_t CurrentRunMode = 0;
     std::int16_t BaseRunMode = 0;
     std::int16_t PauseKeyCount = 0;
+    bool BalloonOn = false;
+    // The range-print drag: map coordinates, and the same points in twips over the control;
+    // index 0 where the left button went down, 1 where it came up.
+    float RangeX[2] = {0, 0}, RangeY[2] = {0, 0};
+    float RangeMouseX[2] = {0, 0}, RangeMouseY[2] = {0, 0};
 
     mapcontrol::IKelvra4* kvCtrl() const { return kvCtrl_.get(); }
     mapcontrol::CKelvra4Ctrl* control() const { return control_.get(); }
     CoolBar* cBar() const { return cBar_; }
-    QWidget* picCanvas() const { return picCanvas_; }
+    PictureBox* picCanvas() const { return picCanvas_; }
+    // The current view into the persistent image of picCanvas (the still picture that the
+    // copy commands, the thumbnail and range print take, and that stands in for the map
+    // while the control is hidden).
+    void DrawMapViewToDC();
     QStatusBar* statBar() const { return statBar_; }
+    QFrame* fraBalloon() const { return fraBalloon_; }
+    QLabel* lblBalloon() const { return lblBalloon_; }
+    // What the navigator and the measurement window see of the window.
+    IMainHost& mainHost();
     QLabel* statusPanel(int i) const;  // 1-based
     QLabel* picVer() const { return picVer_; }
     QLineEdit* txtTest() const { return txtTest_; }
@@ -193,6 +260,15 @@ protected:
 
 private:
     modRasterView::RasterView rasterView_;
+    void connectMapEvents();
+    // The attribute sheet as the targets of the clicks, and the sheet's hooks into this window.
+    void connectSheet();
+    void disconnectSheet();
+    void setRunModeSteps(std::int16_t mode);
+    void onMapEvent(std::int32_t id, std::span<com::Variant> args);
+    void wireCommands();
+    void refillPaneGrid(const std::string& code);
+    std::string paneLayerCode() const;
     void buildMenus();
     void buildToolBars();
     void buildClient();
@@ -209,7 +285,7 @@ private:
     com::ComPtr<mapcontrol::IKelvra4> kvCtrl_;
     QWidget* client_ = nullptr;
     CoolBar* cBar_ = nullptr;
-    QWidget* picCanvas_ = nullptr;
+    PictureBox* picCanvas_ = nullptr;
     QStatusBar* statBar_ = nullptr;
     std::vector<QLabel*> panels_;
     QLabel* picVer_ = nullptr;
@@ -220,6 +296,19 @@ private:
     QMenu* scaleMenu_ = nullptr;
     QToolButton* scaleButton_ = nullptr;
     LensWindow* lens_ = nullptr;
+    MainTargets targets_;
+    std::unique_ptr<IMainHost> mainHost_;
+    com::ComPtr<com::EventSink> mapSink_;
+    com::EventConnection mapEvents_;
+    com::ComPtr<com::EventSink> addrSink_;
+    com::EventConnection addrEvents_;
+    QFrame* fraBalloon_ = nullptr;
+    QLabel* lblBalloon_ = nullptr;
+    // SetRunMode is running: a cancelled edit it causes is no measurement to answer.
+    bool settingRunMode_ = false;
+    // The zoom is being set back to a project bound.
+    bool settingZoomBound_ = false;
+    bool sheetHooked_ = false;
     std::function<std::string()> selectedTreeKey_;
     std::unique_ptr<class MainLayerHost> layerHost_;
     frmLayer* layerPanel_ = nullptr;

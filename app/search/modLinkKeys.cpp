@@ -198,6 +198,62 @@ const std::vector<FeatureKey>* LinkedFeatureIndex::Find(const std::vector<std::s
     return it == byKey_.end() ? nullptr : &it->second;
 }
 
+bool LinkedRowIndex::Build(dao::Database& db, const LinkDefinition& link) {
+    table_ = link.Table;
+    attrExpr_.clear();
+    first_.clear();
+    std::vector<std::string> linkExpr;
+    for (auto& [a, l] : NormalizedKeyPairs(link)) {
+        attrExpr_.push_back(std::move(a));
+        linkExpr.push_back(std::move(l));
+    }
+    if (attrExpr_.empty()) return false;
+    try {
+        const std::string pkField = modLinkTable::GetPrimaryKeyField(db, table_);
+        if (pkField.empty()) return false;
+        auto rs = db.OpenRecordset("SELECT * FROM " + dao::bracketName(table_), dao::RecordsetType::ForwardOnly);
+        const int pk = rs->FieldIndex(pkField);
+        const int fields = rs->FieldCount();
+        // Whether an expression can be evaluated depends on the column count alone, the same
+        // for every row: one that cannot stops FindLinkedRow at the first row it reaches.
+        std::vector<std::string> values(std::size_t(fields) + 1);
+        for (const auto& e : linkExpr)
+            if (!EvaluateKeyExpression(e, values, KeyRule::Strict)) return false;
+        std::string key;
+        for (; !rs->Eof(); rs->MoveNext()) {
+            values.resize(1);
+            for (int f = 0; f < fields; ++f) values.push_back(rs->Get(f).toString());
+            key.clear();
+            for (const auto& e : linkExpr) {
+                key += *EvaluateKeyExpression(e, values, KeyRule::Strict);
+                key += '\x1f';
+            }
+            if (first_.count(key)) continue;
+            const dao::Value v = rs->Get(pk);
+            first_.emplace(key, v.IsNull() ? std::nullopt : std::optional<std::string>(v.toString()));
+        }
+    } catch (const std::exception&) {
+        first_.clear();
+        return false;
+    }
+    return true;
+}
+
+bool LinkedRowIndex::Find(const std::vector<std::string>& featureValues, std::string& keyValue) const {
+    if (first_.empty()) return false;
+    std::string key;
+    for (const auto& e : attrExpr_) {
+        auto v = EvaluateKeyExpression(e, featureValues, KeyRule::Strict);
+        if (!v) return false;
+        key += *v;
+        key += '\x1f';
+    }
+    auto it = first_.find(key);
+    if (it == first_.end() || !it->second) return false;
+    keyValue = *it->second;
+    return true;
+}
+
 bool FindLinkedRow(std::string_view code, std::int32_t datId, std::int32_t group, std::string& table,
                    std::string& linkName, std::string& where, std::string& keyValue, WaitScope* wait) {
     if (code.empty() || !modGlobal::ProjDb) return false;

@@ -68,6 +68,26 @@ private:
     std::unordered_map<std::string, std::vector<FeatureKey>> byKey_;
 };
 
+// The rows of a layer's linked table by their linked-side keys, so that many features find
+// their linked row with one read of the table: the same row, in the same cases, as
+// FindLinkedRow gives for each of them.
+class LinkedRowIndex {
+public:
+    // False when FindLinkedRow could match nothing: no definition or key pairs, a missing
+    // table, no primary key, a linked-side expression that cannot be evaluated.
+    bool Build(dao::Database& db, const LinkDefinition& link);
+    // The primary-key text of the first row whose keys equal the feature's; values[1..n]
+    // are the feature's data fields, Null as an empty text. False as FindLinkedRow is false.
+    bool Find(const std::vector<std::string>& featureValues, std::string& keyValue) const;
+    const std::string& Table() const { return table_; }
+
+private:
+    std::string table_;
+    std::vector<std::string> attrExpr_;
+    // The first row of each key; nullopt where that row's primary key is Null.
+    std::unordered_map<std::string, std::optional<std::string>> first_;
+};
+
 // The key pairs of a definition, normalised; empty when it has none.
 std::vector<std::pair<std::string, std::string>> NormalizedKeyPairs(const LinkDefinition& link);
 

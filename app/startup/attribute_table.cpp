@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 #include "app/startup/modFunc.h"
 
@@ -36,6 +37,35 @@ bool CreateAttributeTable(dao::Database& db, const std::string& code, std::vecto
         def.Indexes.emplace_back("GroupDatID", std::vector<std::string>{"Group", "DatID"});
         db.CreateTable(def);
         names = std::move(cleaned);
+        return true;
+    } catch (const std::exception& e) {
+        ShowErrorMessage(e);
+        return false;
+    }
+}
+
+bool AddMissingAttributeFields(dao::Database& db, const std::string& code, std::vector<std::string>& names) {
+    const std::string table = "A_" + code;
+    try {
+        std::optional<dao::TableDef> def;
+        for (dao::TableDef& d : db.TableDefs()) {
+            if (d.Attributes & dao::dbSystemObject) continue;
+            if (d.Name == table) {
+                def = std::move(d);
+                break;
+            }
+        }
+        if (!def) return false;
+        for (std::string& name : names) {
+            if (name.empty()) continue;
+            std::erase(name, '.');
+            const bool present = std::any_of(def->Fields.begin(), def->Fields.end(),
+                                             [&](const dao::FieldDef& f) { return f.Name == name; });
+            if (present) continue;
+            dao::FieldDef field(name, dao::DataType::Text, 255);
+            db.AppendField(table, field);
+            def->Fields.push_back(std::move(field));
+        }
         return true;
     } catch (const std::exception& e) {
         ShowErrorMessage(e);

@@ -16,4 +16,10 @@ namespace dorn::modFunc {
 // after an error (shown; no table left behind).
 bool CreateAttributeTable(dao::Database& db, const std::string& code, std::vector<std::string>& names);
 
+// Widens an existing A_<code> by a 255-character text column for each non-empty name it
+// lacks (names compared exactly), after removing the dots of every name in place. False
+// without a message when there is no such table; false after an error (shown; the
+// columns added before it stay).
+bool AddMissingAttributeFields(dao::Database& db, const std::string& code, std::vector<std::string>& names);
+
 }  // namespace dorn::modFunc

@@ -2,6 +2,7 @@
 // The state of the one open project and of the running program, shared by every form
 // and module. Touched on the user-interface thread only.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -152,6 +153,11 @@ inline std::int32_t ClickAppProcessId = 0;
 inline std::int16_t ImportCoordType = 0;
 inline std::int16_t ImportDatumIsWorld = 0;
 inline bool ImportAttributes = false;
+// One running count of new layers per import procedure, never reset while the program
+// runs: 0 converter, 1 G-XML and SIMA-DM, 2 DM and HTF, 3 river base map, 4 Digital Map
+// 2500, 5 Digital Map 25000, 6 shapefile. A new layer's display index is the count plus
+// the procedure's base (200 for 0, 1 and 6; 501 for 2; 0 for 3 to 5).
+inline std::array<std::int16_t, 7> ImportLayerCounters{};
 inline std::shared_ptr<geodesy::CoordTransformer> CoordTransformerObj;
 inline bool ShiftGridLoaded = false;
 inline std::shared_ptr<geodesy::CoordTransformer> EditCoordTransformer;

@@ -49,6 +49,25 @@ void DatumIdIndex::sync(const std::vector<DatumRecord>& data) const {
     indexed_ = data.size();
 }
 
+void DatumIdIndex::erased(int at, std::int32_t id) {
+    if (!valid_) return;
+    if (static_cast<std::size_t>(at) >= indexed_) return;  // the unindexed tail: nothing to move
+    const auto it = spans_.find(id);
+    if (it == spans_.end() || it->second.first != at || it->second.last != at) {
+        invalidate();  // an id held by several data: the next look-up rebuilds
+        return;
+    }
+    spans_.erase(it);
+    std::int32_t maxId = 0;
+    for (auto& [key, span] : spans_) {
+        if (span.first > at) --span.first;
+        if (span.last > at) --span.last;
+        maxId = std::max(maxId, key);
+    }
+    maxId_ = maxId;
+    --indexed_;
+}
+
 int DatumIdIndex::first(const std::vector<DatumRecord>& data, std::int32_t id) const {
     sync(data);
     auto it = spans_.find(id);

@@ -213,7 +213,7 @@ bool CMapDataStore::DeleteDatum(std::string_view code, int grpNo, int datID) {
     const int at = g.ids.first(g.data, datID);
     if (at < 0) return false;
     g.data.erase(g.data.begin() + at);
-    g.ids.invalidate();
+    g.ids.erased(at, datID);
     if (g.data.empty()) {
         g.data = {};
         g.dataCapacity = 0;

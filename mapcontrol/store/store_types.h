@@ -196,6 +196,9 @@ struct DatumRecord {
 class DatumIdIndex {
 public:
     void invalidate() { valid_ = false; }
+    // The datum at position at, holding id, was erased: positions behind it move up one.
+    // Cheaper than a rebuild when figures are deleted one by one from a large group.
+    void erased(int at, std::int32_t id);
     // Position of the first / last datum with the id, or -1.
     int first(const std::vector<DatumRecord>& data, std::int32_t id) const;
     int last(const std::vector<DatumRecord>& data, std::int32_t id) const;

@@ -68,6 +68,16 @@ int plainType(int t) {
     }
 }
 
+// shapelib reports through a hook that prints; the reader says why in lastError() instead.
+thread_local std::string hookMessage;
+void keepMessage(const char* message) { hookMessage = message ? message : ""; }
+SAHooks quietHooks() {
+    SAHooks h;
+    SASetupDefaultHooks(&h);
+    h.Error = &keepMessage;
+    return h;
+}
+
 struct ShapeDeleter {
     void operator()(SHPObject* o) const { SHPDestroyObject(o); }
 };
@@ -128,15 +138,18 @@ bool ShapefileReader::open(const std::string& path) {
     close();
     error_.clear();
     auto impl = std::make_unique<Impl>();
-    impl->shp = SHPOpen(path.c_str(), "rb");
+    SAHooks hooks = quietHooks();
+    hookMessage.clear();
+    impl->shp = SHPOpenLL(path.c_str(), "rb", &hooks);
     if (!impl->shp) {
         error_ = "the shapefile cannot be opened: " + path;
+        if (!hookMessage.empty()) error_ += " (" + hookMessage + ")";
         return false;
     }
     double minB[4], maxB[4];
     SHPGetInfo(impl->shp, &impl->shapes, &impl->storedType, minB, maxB);
     impl->type = plainType(impl->storedType);
-    impl->dbf = DBFOpen(path.c_str(), "rb");
+    impl->dbf = DBFOpenLL(path.c_str(), "rb", &hooks);
     if (impl->dbf) {
         impl->encoding = encodingOf(DBFGetCodePage(impl->dbf));
         const int n = DBFGetFieldCount(impl->dbf);

@@ -23,21 +23,14 @@
 #include "common/vb/numbers.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
 #include "tests/app/mainwindow/program_folder.h"
+#include "tests/app/mainwindow/window_fixture.h"
 
 namespace dorn::mainwindow {
 namespace {
 
 using test::ProgramFolder;
 
-struct Window {
-    ui::MessageBoxRecorder rec;
-    frmMain w;
-    Window() {
-        w.Load();
-        w.show();
-        QApplication::processEvents();
-    }
-};
+using test::Window;
 
 std::string cbar(const ProgramFolder& dir, const std::string& key) {
     return modFunc::ReadIniValue((dir / "dornsys.ini").string(), "CBar", key);
@@ -502,16 +495,14 @@ TEST(Commands, TheWiredOnesActTheOthersAreDisabled) {
     EXPECT_EQ(w.CurrentRunMode, 10);
     w.GetToolBarItem("RectZoomOut", 0)->trigger();
     EXPECT_EQ(c->rectZoomMode(), 20);
-    // Commands that come with later work are disabled, never silent.
-    for (const char* name : {"mnuFileImport", "mnuEditVectorDelete", "mnMapZoomIn", "mnMapLens", "mnuHelpView",
-                             "mnuMapFull"})
+    // Commands whose windows belong to other subsystems are disabled until given, never silent.
+    for (const char* name : {"mnuFileImport", "mnMapLens", "mnuEditFind", "mnuViewTotal"})
         EXPECT_FALSE(w.menuItem(name)->isEnabled()) << name;
-    for (const char* key : {"ZoomIn", "Lens", "Full", "vdelete", "lineor"})
-        EXPECT_FALSE(w.GetToolBarItem(key, 0)->isEnabled()) << key;
-    // Their keys do nothing either: keypad + with the zoom step disabled.
-    const auto zoom = c->get_Zoom();
-    QTest::keyClick(c, Qt::Key_Plus, Qt::KeypadModifier);
-    EXPECT_EQ(c->get_Zoom(), zoom);
+    for (const char* key : {"Lens", "lineor", "Import"}) EXPECT_FALSE(w.GetToolBarItem(key, 0)->isEnabled()) << key;
+    for (const char* name : {"mnuEditVectorDelete", "mnMapZoomIn", "mnuHelpView", "mnuMapFull", "mnuEditCopy"})
+        EXPECT_TRUE(w.menuItem(name)->isEnabled()) << name;
+    for (const char* key : {"ZoomIn", "Full", "vdelete", "Navi", "Balloon"})
+        EXPECT_TRUE(w.GetToolBarItem(key, 0)->isEnabled()) << key;
 }
 
 struct FakeLens : LensWindow {

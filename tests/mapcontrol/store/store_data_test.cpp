@@ -248,6 +248,42 @@ TEST(StoreData, FirstAndLastMatchOfRepeatedIds) {
     EXPECT_FALSE(s->DeleteDatum("A", 1, 5));
 }
 
+// Deleting one by one moves the index along instead of rebuilding it; every look-up must
+// still agree with a scan of the data, across repeated ids, the largest id going and data
+// appended between deletes.
+TEST(StoreData, IdIndexFollowsDeletesOneByOne) {
+    auto s = storeWith(LTypePoint);
+    std::vector<int> ids;
+    for (int i = 1; i <= 300; ++i) ids.push_back(i);
+    ids.push_back(150);  // a repeated id
+    for (int id : ids) ASSERT_TRUE(s->AddDatum("A", 1, id, 0));
+    const GroupRecord& g = groupOf(*s, "A", 1);
+    auto scan = [&](int id, bool last) {
+        int at = -1;
+        for (int i = 0; i < g.dataCount(); ++i)
+            if (g.data[i].datID == id && (at < 0 || last)) at = i;
+        return at;
+    };
+    auto agree = [&] {
+        int maxId = 0;
+        for (const auto& d : g.data) maxId = std::max(maxId, d.datID);
+        EXPECT_EQ(g.ids.maxPositiveId(g.data), maxId);
+        for (int id = 0; id <= 310; ++id) {
+            ASSERT_EQ(g.ids.first(g.data, id), scan(id, false)) << id;
+            ASSERT_EQ(g.ids.last(g.data, id), scan(id, true)) << id;
+        }
+    };
+    unsigned seed = 7;
+    for (int round = 0; round < 120; ++round) {
+        seed = seed * 1103515245u + 12345u;
+        const int id = round == 0 ? 300 : round == 1 ? 150 : static_cast<int>(1 + (seed >> 8) % 300);
+        s->DeleteDatum("A", 1, id);
+        if (round % 25 == 0) ASSERT_TRUE(s->AddDatum("A", 1, 301 + round / 25, 0));
+        if (round % 10 == 0) agree();
+    }
+    agree();
+}
+
 TEST(StoreData, GetDatumIdAtBounds) {
     auto s = storeWith(LTypeLine);
     for (int id : {4, 8}) ASSERT_TRUE(s->AddDatum("A", 1, id, 0));

@@ -1,0 +1,119 @@
+#include "app/import/converter_caller.h"
+
+#include <span>
+
+#include "common/com/registry.h"
+#include "common/vb/error.h"
+
+namespace dorn::modImport {
+
+namespace {
+
+constexpr const char* kNames[] = {
+    "Init", "OpenFile", "ReadFile", "CloseFile", "Term", "GetLayerCount", "SetCurLayerIndex", "GetLayerType",
+    "GetLayerAttributeCount", "GetLayerAttributeName", "GetLayerTextCount", "GetLayerDataCount", "GetDataTextX",
+    "GetDataTextY", "GetDataTextInfo", "SetCurDataIndex", "GetDataXyCount", "GetDataX", "GetDataY", "GetDataMidX",
+    "GetDataMidY", "GetDataMidR", "GetDataAttribute", "GetHeaderFile"};
+
+[[noreturn]] void raise(com::HRESULT hr, const std::string& what) {
+    throw vb::Error(hr.value, what);
+}
+
+}  // namespace
+
+ConverterReader::ConverterReader(std::string_view progId) {
+    const com::HRESULT hr = com::createObject(progId, obj_);
+    if (com::FAILED(hr) || !obj_)
+        raise(com::FAILED(hr) ? hr : com::E_FAIL, "ActiveX コンポーネントはオブジェクトを作成できません。(" +
+                                                      std::string(progId) + ")");
+}
+
+com::Variant& ConverterReader::invoke(Member m, int count, std::uint16_t flags) {
+    if (!known_[m]) {
+        if (const com::HRESULT hr = obj_->GetIDsOfNames(kNames[m], ids_[m]); com::FAILED(hr))
+            raise(hr, std::string("オブジェクトはこのプロパティまたはメソッドをサポートしていません。(") + kNames[m] + ")");
+        known_[m] = true;
+    }
+    result_ = com::Variant();
+    error_ = {};
+    const com::HRESULT hr =
+        obj_->Invoke(ids_[m], flags, std::span<com::Variant>(args_.data(), static_cast<std::size_t>(count)),
+                     flags == com::DISPATCH_PROPERTYPUT ? nullptr : &result_, &error_);
+    if (com::FAILED(hr))
+        raise(hr, error_.description.empty() ? std::string(kNames[m]) + ": " + com::hresultName(hr) : error_.description);
+    return result_;
+}
+
+bool ConverterReader::lifecycle(Member m, int count) {
+    try {
+        const com::Variant& r = invoke(m, count);
+        if (r.isEmpty()) return true;  // a dual reader answers by its HRESULT alone
+        bool ok = false;
+        return com::SUCCEEDED(com::variantTo(r, ok)) && ok;
+    } catch (const vb::Error&) {
+        return false;
+    }
+}
+
+std::int32_t ConverterReader::integer(Member m, int count) {
+    std::int32_t v = 0;
+    if (const com::HRESULT hr = com::variantTo(invoke(m, count), v); com::FAILED(hr)) raise(hr, kNames[m]);
+    return v;
+}
+
+double ConverterReader::real(Member m, int count) {
+    const com::Variant& r = invoke(m, count);
+    if (r.type() == com::VT_R8) return r.r8();
+    double v = 0;
+    if (const com::HRESULT hr = com::variantTo(r, v); com::FAILED(hr)) raise(hr, kNames[m]);
+    return v;
+}
+
+std::string ConverterReader::text(Member m, int count) {
+    std::string v;
+    if (const com::HRESULT hr = com::variantTo(invoke(m, count), v); com::FAILED(hr)) raise(hr, kNames[m]);
+    return v;
+}
+
+bool ConverterReader::Init() { return lifecycle(mInit, 0); }
+bool ConverterReader::OpenFile(const std::string& path) {
+    args_[0] = com::Variant(path);
+    return lifecycle(mOpenFile, 1);
+}
+bool ConverterReader::ReadFile() { return lifecycle(mReadFile, 0); }
+bool ConverterReader::CloseFile() { return lifecycle(mCloseFile, 0); }
+void ConverterReader::Term() { lifecycle(mTerm, 0); }
+
+std::int32_t ConverterReader::GetLayerCount() { return integer(mGetLayerCount, 0); }
+void ConverterReader::SetCurLayerIndex(std::int32_t layer) {
+    args_[0] = com::Variant(layer);
+    invoke(mSetCurLayerIndex, 1, com::DISPATCH_PROPERTYPUT);
+}
+#define DORN_ONE_ARG_(Type, Name, Kind)             \
+    Type ConverterReader::Name(std::int32_t index) { \
+        args_[0] = com::Variant(index);              \
+        return Kind(m##Name, 1);                     \
+    }
+DORN_ONE_ARG_(std::int32_t, GetLayerType, integer)
+DORN_ONE_ARG_(std::int32_t, GetLayerAttributeCount, integer)
+DORN_ONE_ARG_(std::string, GetLayerAttributeName, text)
+DORN_ONE_ARG_(std::int32_t, GetLayerTextCount, integer)
+DORN_ONE_ARG_(std::int32_t, GetLayerDataCount, integer)
+DORN_ONE_ARG_(double, GetDataTextX, real)
+DORN_ONE_ARG_(double, GetDataTextY, real)
+DORN_ONE_ARG_(std::string, GetDataTextInfo, text)
+DORN_ONE_ARG_(double, GetDataX, real)
+DORN_ONE_ARG_(double, GetDataY, real)
+DORN_ONE_ARG_(std::string, GetDataAttribute, text)
+#undef DORN_ONE_ARG_
+void ConverterReader::SetCurDataIndex(std::int32_t data) {
+    args_[0] = com::Variant(data);
+    invoke(mSetCurDataIndex, 1, com::DISPATCH_PROPERTYPUT);
+}
+std::int32_t ConverterReader::GetDataXyCount() { return integer(mGetDataXyCount, 0); }
+double ConverterReader::GetDataMidX() { return real(mGetDataMidX, 0); }
+double ConverterReader::GetDataMidY() { return real(mGetDataMidY, 0); }
+double ConverterReader::GetDataMidR() { return real(mGetDataMidR, 0); }
+std::string ConverterReader::GetHeaderFile() { return text(mGetHeaderFile, 0); }
+
+}  // namespace dorn::modImport

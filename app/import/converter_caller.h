@@ -1,0 +1,76 @@
+#pragma once
+// The host side of the converter reader protocol: a reader created by ProgID and called
+// late bound by member name. Each member's dispatch id is looked up once per object and
+// the arguments travel in a buffer of the caller's own, so a call per point costs no
+// allocation.
+//
+// A member that fails raises vb::Error with the reader's description (or the failure's
+// name) and the failure's code, as a failing automation call would. The lifecycle members
+// answer true only when they succeed and do not answer False.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/com/unknown.h"
+#include "common/com/variant.h"
+
+namespace dorn::modImport {
+
+class ConverterReader {
+public:
+    // vb::Error when the ProgID is not registered or its library cannot serve it.
+    explicit ConverterReader(std::string_view progId);
+    ConverterReader(const ConverterReader&) = delete;
+    ConverterReader& operator=(const ConverterReader&) = delete;
+
+    bool Init();
+    bool OpenFile(const std::string& path);
+    bool ReadFile();
+    bool CloseFile();
+    void Term();
+
+    std::int32_t GetLayerCount();
+    void SetCurLayerIndex(std::int32_t layer);
+    std::int32_t GetLayerType(std::int32_t layer);
+    std::int32_t GetLayerAttributeCount(std::int32_t layer);
+    std::string GetLayerAttributeName(std::int32_t index);
+    std::int32_t GetLayerTextCount(std::int32_t layer);
+    std::int32_t GetLayerDataCount(std::int32_t layer);
+    double GetDataTextX(std::int32_t text);
+    double GetDataTextY(std::int32_t text);
+    std::string GetDataTextInfo(std::int32_t text);
+    void SetCurDataIndex(std::int32_t data);
+    std::int32_t GetDataXyCount();
+    double GetDataX(std::int32_t point);
+    double GetDataY(std::int32_t point);
+    double GetDataMidX();
+    double GetDataMidY();
+    double GetDataMidR();
+    std::string GetDataAttribute(std::int32_t index);
+    std::string GetHeaderFile();
+
+private:
+    enum Member : int {
+        mInit, mOpenFile, mReadFile, mCloseFile, mTerm, mGetLayerCount, mSetCurLayerIndex, mGetLayerType,
+        mGetLayerAttributeCount, mGetLayerAttributeName, mGetLayerTextCount, mGetLayerDataCount, mGetDataTextX,
+        mGetDataTextY, mGetDataTextInfo, mSetCurDataIndex, mGetDataXyCount, mGetDataX, mGetDataY, mGetDataMidX,
+        mGetDataMidY, mGetDataMidR, mGetDataAttribute, mGetHeaderFile, kMembers
+    };
+    // The member's result; args_[0..count) hold the arguments.
+    com::Variant& invoke(Member m, int count, std::uint16_t flags = com::DISPATCH_METHOD | com::DISPATCH_PROPERTYGET);
+    bool lifecycle(Member m, int count);
+    std::int32_t integer(Member m, int count);
+    double real(Member m, int count);
+    std::string text(Member m, int count);
+
+    com::ComPtr<com::IDispatch> obj_;
+    std::array<com::DISPID, kMembers> ids_{};
+    std::array<bool, kMembers> known_{};
+    std::array<com::Variant, 2> args_;
+    com::Variant result_;
+    com::DispError error_;
+};
+
+}  // namespace dorn::modImport

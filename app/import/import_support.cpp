@@ -1,0 +1,134 @@
+#include "app/import/import_support.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/startup/modFunc.h"
+#include "app/startup/modGlobal.h"
+#include "common/ui/messagebox.h"
+#include "common/vb/random.h"
+
+namespace dorn::modImport {
+
+namespace fs = std::filesystem;
+
+void ReportImportError(const std::exception& error) {
+    if (auto* refusal = dynamic_cast<const ImportRefusal*>(&error)) {
+        ui::MsgBox(refusal->what(), ui::Exclamation, modGlobal::MainTitle);
+        return;
+    }
+    modFunc::ShowErrorMessage(error);
+}
+
+bool IsFolderPath(std::string_view path) {
+    return !path.empty() && (path.back() == '\\' || path.back() == '/');
+}
+
+namespace {
+
+char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Wildcard match over bytes; a multi-byte character meets "?" only as one byte, which the
+// patterns of the import kinds ("*.mif") never ask for.
+bool matches(std::string_view pattern, std::string_view name) {
+    std::size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || fold(pattern[p]) == fold(name[n]))) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            mark = n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+}  // namespace
+
+std::vector<fs::path> ListFolderFiles(const fs::path& folder, std::string_view pattern) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) continue;
+        if (matches(pattern, it->path().filename().string())) files.push_back(it->path());
+    }
+    // Letters in any case side by side, as a folder listing shows them.
+    std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
+        const std::string x = a.filename().string(), y = b.filename().string();
+        const bool less = std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
+                                                       [](char p, char q) { return fold(p) < fold(q); });
+        const bool more = std::lexicographical_compare(y.begin(), y.end(), x.begin(), x.end(),
+                                                       [](char p, char q) { return fold(p) < fold(q); });
+        return less || (!more && x < y);
+    });
+    return files;
+}
+
+std::string LastPathElement(std::string_view path) {
+    const std::size_t cut = path.find_last_of("\\/");
+    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
+std::string NextNumberedName(const std::string& b) {
+    // "[n]" at the end: the whole number counts, so "[19]" is followed by "[20]".
+    if (b.size() >= 3 && b.back() == ']') {
+        const std::size_t open = b.rfind('[');
+        if (open != std::string::npos && open + 2 < b.size()) {
+            const std::string_view digits(b.data() + open + 1, b.size() - open - 2);
+            if (digits.size() <= 9 && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                return b.substr(0, open + 1) + std::to_string(std::stol(std::string(digits)) + 1) + "]";
+        }
+    }
+    return b + "[2]";
+}
+
+namespace {
+
+// Round half to even, as the program's CInt does.
+std::int32_t nearest(double v) { return static_cast<std::int32_t>(std::nearbyint(v)); }
+
+std::int32_t rgb(std::int32_t r, std::int32_t g, std::int32_t b) { return r | (g << 8) | (b << 16); }
+
+}  // namespace
+
+std::int32_t RandomLineColour(const std::function<double()>& rnd) {
+    const double r = rnd(), g = rnd(), b = rnd();
+    return rgb(nearest(r * 255), nearest(g * 255), nearest(b * 255));
+}
+
+std::int32_t RandomAreaColour(const std::function<double()>& rnd) {
+    const double r = rnd(), g = rnd(), b = rnd();
+    return rgb(nearest(r * 128 + 127), nearest(g * 128 + 127), nearest(b * 128 + 127));
+}
+
+double DefaultRandom() { return vb::Rnd(); }
+
+ImportPump::ImportPump(std::chrono::milliseconds interval) : interval_(interval), last_(Clock::now()) {}
+
+void ImportPump::Pump() {
+    const auto now = Clock::now();
+    longest_ = std::max<std::chrono::nanoseconds>(longest_, now - last_);
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    ++pumps_;
+    last_ = Clock::now();
+}
+
+bool ImportPump::FeatureDone() {
+    ++features_;
+    ticks_ = 0;
+    if (Clock::now() - last_ >= interval_) Pump();
+    if (FeatureObserver) FeatureObserver(features_);
+    return modGlobal::ImportAbortRequested;
+}
+
+}  // namespace dorn::modImport

@@ -1,0 +1,84 @@
+#pragma once
+// What every import procedure shares: the refusal it reports, its error trap, the files of
+// a folder, the event pump with the abort test, the "[n]" naming rule and the colours
+// drawn for new layers.
+
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dorn::modImport {
+
+// An import that cannot go on for a reason the user can act on (a missing grid, a zone
+// the data cannot have). Shown as it is, without an error number.
+class ImportRefusal : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The trap of an import procedure: a refusal in an exclamation box with the program's
+// title, any other error in the error box with its number.
+void ReportImportError(const std::exception& error);
+
+// Whether a path names a folder to import file by file: it ends with "\" or "/".
+bool IsFolderPath(std::string_view path);
+// The regular files of a folder whose names match the pattern ("*" any run, "?" one
+// character, letters in any case), as full paths, sorted by name without regard to case
+// so that data ids and layer numbers come out the same on every run.
+std::vector<std::filesystem::path> ListFolderFiles(const std::filesystem::path& folder, std::string_view pattern);
+
+// The last element of a path split at "\" or "/".
+std::string LastPathElement(std::string_view path);
+
+// The name after b in a run of imports of one base: "b[n]" gives "b[n+1]", any other
+// name "b[2]".
+std::string NextNumberedName(const std::string& b);
+
+// A layer colour 0x00BBGGRR from three draws of the program's random source, red first:
+// vivid for points and lines (each channel 0-255), light for areas (127-255).
+std::int32_t RandomLineColour(const std::function<double()>& rnd);
+std::int32_t RandomAreaColour(const std::function<double()>& rnd);
+// The program's random source (vb::Rnd; seed it with vb::Randomize to repeat colours).
+double DefaultRandom();
+
+// Lets window messages run while an import works: at most every interval of elapsed time,
+// however many points go by, and after every feature the abort test.
+class ImportPump {
+public:
+    explicit ImportPump(std::chrono::milliseconds interval = std::chrono::milliseconds(50));
+    // Between points: pumps when the interval has passed.
+    void Tick() {
+        if (++ticks_ >= kTicksPerClockRead) {
+            ticks_ = 0;
+            if (Clock::now() - last_ >= interval_) Pump();
+        }
+    }
+    // After a feature or text: pumps when due, then true when the user asked to stop.
+    bool FeatureDone();
+    // The longest time between two pumps so far.
+    std::chrono::nanoseconds LongestGap() const { return longest_; }
+    std::int64_t Pumps() const { return pumps_; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr int kTicksPerClockRead = 256;
+    void Pump();
+    std::chrono::nanoseconds interval_;
+    Clock::time_point last_;
+    std::chrono::nanoseconds longest_{0};
+    std::int64_t pumps_ = 0;
+    std::int64_t features_ = 0;
+    int ticks_ = 0;
+};
+
+// Called after every feature of every import with the number of features done so far in
+// that call, before the abort test (the wait window's button in tests; empty otherwise).
+inline std::function<void(std::int64_t)> FeatureObserver;
+
+}  // namespace dorn::modImport

@@ -1,0 +1,170 @@
+#include "app/import/modImport.h"
+
+#include <exception>
+#include <map>
+#include <optional>
+
+#include "app/import/import_support.h"
+#include "app/import/modImportConverter.h"
+#include "app/import/modImportRegister.h"
+#include "app/layers/bridge/modBridge.h"
+#include "app/startup/modFile.h"
+#include "app/startup/modFunc.h"
+#include "common/dao/dao.h"
+#include "common/ui/messagebox.h"
+
+namespace dorn::modImport {
+
+namespace G = modGlobal;
+
+namespace {
+
+const char* const kUnsupported = "このフォーマットには対応していません。";
+
+std::map<std::string, ImportProcedure>& procedures() {
+    static std::map<std::string, ImportProcedure> table = {
+        {"ImportByConverter",
+         [](ImportRequest& r) {
+             if (!r.db) throw ImportRefusal("プロジェクトが開かれていません。");
+             return ImportByConverter(r.map, r.path, r.format, r.attributes, *r.db, r.group, r.number, r.layers);
+         }},
+    };
+    return table;
+}
+
+bool isMesh(const std::string& f) {
+    return f == "OrgMesh" || f == "S5M" || f == "S10m" || f == "S50M" || f == "S250m" || f == "S1Km";
+}
+bool isTemplateKind(const std::string& f) {
+    return f == "河川基盤" || f == "数値地図2500" || f == "数値地図25000" || f == "DM" || f == "HTF";
+}
+// The kinds that number their own new layers.
+bool takesLayerNumber(const std::string& f) { return !isTemplateKind(f) && f != "SDF" && !isMesh(f); }
+
+std::string withoutTrailingSeparator(const std::string& path) {
+    return IsFolderPath(path) ? modFunc::DropLastChar(path) : path;
+}
+
+// The folder that holds the first of a list of text-set folders; a single folder itself.
+std::string sdfSource(const std::string& path) {
+    const std::size_t comma = path.find(',');
+    if (comma == std::string::npos) return path;
+    const std::string first = withoutTrailingSeparator(path.substr(0, comma));
+    const std::size_t cut = first.find_last_of("\\/");
+    return cut == std::string::npos ? std::string() : first.substr(0, cut);
+}
+
+void buildLabels(mapcontrol::IKelvra4& map, const std::string& onlyCode = {}) {
+    for (std::int32_t i = 1; i <= G::Layers.UBound(); ++i) {
+        const LayerEntry& e = G::Layers[static_cast<std::size_t>(i)];
+        if (e.AtrLabNo <= 0 || e.Code.empty()) continue;
+        if (!onlyCode.empty() && e.Code != onlyCode) continue;
+        const std::string code = e.Code;
+        modBridge::BuildLabelLayer(map, code, e.AtrLabNo);
+    }
+}
+
+void applyDrawingOrder(mapcontrol::IKelvra4& map) {
+    for (const LayerEntry& e : G::Layers)
+        if (!e.Code.empty()) map.KvrSetLayIndex(e.Code, e.Index);
+    map.KvrSortLayer();
+}
+
+}  // namespace
+
+void RegisterImportProcedure(const std::string& name, ImportProcedure procedure) {
+    if (procedure)
+        procedures()[name] = std::move(procedure);
+    else
+        procedures().erase(name);
+}
+
+std::string ImportProcedureName(const std::string& f, const std::string& jpgisVersion) {
+    if (f == "河川基盤") return "ImportRiverBaseMap";
+    if (f == "数値地図2500") return "ImportDigitalMap2500";
+    if (f == "数値地図25000") return "ImportDigitalMap25000";
+    if (f == "SDF") return "ImportSdf";
+    if (f == "DM" || f == "HTF") return "ImportDmOrHtf";
+    if (f == "SIMADM" || f == "GXML") return "ImportGXmlOrSimaDm";
+    if (f == "JPGIS") return jpgisVersion == "VER1" ? "ImportJpgisDom" : jpgisVersion == "VER2" ? "ImportJpgisSax" : "";
+    if (f == "OrgMesh") return "ImportMeshCsv";
+    if (isMesh(f)) return "ImportMeshFiles";
+    if (f == "SXF") return "ImportSxf";
+    if (f == "SHP") return "ImportShapefile";
+    return "ImportByConverter";
+}
+
+bool ImportByFormat(mapcontrol::IKelvra4& map, const std::string& path, const std::string& format,
+                    std::int32_t group, std::int32_t code) {
+    std::int32_t groupNo = group;
+    std::optional<dao::Savepoint> savepoint;
+    try {
+        const bool loading = G::IsProjectLoading;
+        if (!loading) groupNo = ++G::ProjMaxGroupNo;
+        std::int32_t number = 0;
+        if (takesLayerNumber(format)) number = loading ? code : std::stoi(modFunc::GetNextLayerCode(format, 0));
+
+        std::vector<LayerEntry> layers(1);
+        ImportRequest request{map, path, format, G::ImportAttributes, G::ProjDb.get(), groupNo, number, code, {}, layers};
+        if (format == "JPGIS") {
+            request.version = modFile::DetectJpgisVersion(path);
+            if (request.version != "VER1" && request.version != "VER2") {
+                ui::MsgBox(kUnsupported, ui::OkOnly, G::MainTitle);
+                applyDrawingOrder(map);
+                return true;
+            }
+        }
+        const auto found = procedures().find(ImportProcedureName(format, request.version));
+        if (found == procedures().end() || !found->second) {
+            ui::MsgBox(kUnsupported, ui::OkOnly, G::MainTitle);
+            map.KvrDelGrpDat(groupNo);
+            return false;
+        }
+        if (G::ProjDb) savepoint.emplace(*G::ProjDb);
+        const bool ok = found->second(request);
+        if (isMesh(format)) {
+            // The mesh procedures report their own failures; what they added stays.
+            if (savepoint) savepoint->Release();
+            applyDrawingOrder(map);
+            return true;
+        }
+        if (!ok) {
+            savepoint.reset();  // rolls the import's tables and rows back
+            map.KvrDelGrpDat(groupNo);
+            return false;
+        }
+
+        if (!loading) {
+            const std::string source = withoutTrailingSeparator(path);
+            if (isTemplateKind(format)) {
+                if (modFunc::LoadLayerTemplates(format, "")) modFunc::SaveLayerTable(G::ProjFilePath);
+                if (format == "河川基盤" || format == "数値地図2500") buildLabels(map);
+            } else if (format == "SDF") {
+                RegisterDmXmlLayers(map, layers, sdfSource(path), "SDF");
+            } else if (format == "SIMADM" || format == "GXML" || (format == "JPGIS" && request.version == "VER1")) {
+                RegisterDmXmlLayers(map, layers, source, format);
+            } else if (format == "JPGIS") {
+                const std::string name = layers.size() > 1 ? layers[1].Name : std::string();
+                if (modFunc::LoadLayerTemplates("JPGIS", name))
+                    modFunc::SaveLayerTable(G::ProjFilePath);
+                else
+                    RegisterDmXmlLayers(map, layers, source, "JPGIS");
+            } else {
+                RegisterImportedLayers(map, layers, source, format);
+            }
+        }
+        if (format == "JPGIS" && request.version == "VER2" && layers.size() > 1 && !layers[1].Name.empty())
+            buildLabels(map, layers[1].Name);
+        if (savepoint) savepoint->Release();
+        applyDrawingOrder(map);
+        return true;
+    } catch (const std::exception& e) {
+        ReportImportError(e);
+        map.put_MapDraw(true);
+        savepoint.reset();
+        map.KvrDelGrpDat(groupNo);
+        return false;
+    }
+}
+
+}  // namespace dorn::modImport

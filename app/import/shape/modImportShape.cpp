@@ -1,0 +1,239 @@
+#include "app/import/shape/modImportShape.h"
+
+#include <array>
+#include <filesystem>
+
+#include "app/attributes/modAttribute.h"
+#include "app/import/import_support.h"
+#include "app/import/modImport.h"
+#include "app/import/modImportCoord.h"
+#include "app/startup/attribute_table.h"
+#include "common/com/registry.h"
+#include "common/com/variant.h"
+#include "common/dao/dao.h"
+#include "common/ui/messagebox.h"
+#include "common/vb/error.h"
+
+namespace dorn::modImport {
+
+namespace G = modGlobal;
+namespace fs = std::filesystem;
+using com::Variant;
+
+namespace {
+
+constexpr const char* kReaderClsid = "{8B51BF41-D9B9-4C83-96B1-601B93819B51}";
+
+// The reader's members by the dispatch ids the import calls them by.
+class ShapeReader {
+public:
+    ShapeReader() {
+        com::ComPtr<com::IDispatch> obj;
+        const com::HRESULT hr = com::createObject(kReaderClsid, obj);
+        if (com::FAILED(hr))
+            throw vb::Error(429, "ShapefileReader を作成できません。" + com::lastError());
+        obj_ = obj;
+    }
+    bool Open(const std::string& path) {
+        Variant p(path);
+        return invoke(8, com::DISPATCH_METHOD, {Variant::ref(p)}).boolean();
+    }
+    std::int32_t ShapeType() { return integer(invoke(5, com::DISPATCH_PROPERTYGET, {})); }
+    std::int32_t FieldCount() { return integer(invoke(7, com::DISPATCH_PROPERTYGET, {})); }
+    std::vector<std::string> FieldNames(std::int32_t n) {
+        Variant names(com::SafeArray(com::VT_BSTR, static_cast<std::size_t>(n)));
+        Variant a(com::SafeArray(com::VT_I2, static_cast<std::size_t>(n)));
+        Variant b(com::SafeArray(com::VT_I2, static_cast<std::size_t>(n)));
+        invoke(12, com::DISPATCH_METHOD, {Variant::ref(names), Variant::ref(a), Variant::ref(b)});
+        std::vector<std::string> out;
+        names.array().toVector(out);
+        return out;
+    }
+    std::int32_t RecordCount() { return integer(invoke(6, com::DISPATCH_PROPERTYGET, {})); }
+    std::int32_t PointCount(std::int32_t record) {
+        Variant r(record);
+        return integer(invoke(13, com::DISPATCH_METHOD, {Variant::ref(r)}));
+    }
+    // Fills x, y and values, sized by the caller.
+    void ReadRecord(std::int32_t record, std::vector<double>& x, std::vector<double>& y, std::vector<std::string>& values) {
+        Variant r(record);
+        if (xs_.array().size() != x.size()) xs_ = Variant(com::SafeArray(com::VT_R8, x.size()));
+        if (ys_.array().size() != y.size()) ys_ = Variant(com::SafeArray(com::VT_R8, y.size()));
+        if (vs_.array().size() != values.size()) vs_ = Variant(com::SafeArray(com::VT_BSTR, values.size()));
+        invoke(10, com::DISPATCH_METHOD, {Variant::ref(r), Variant::ref(xs_), Variant::ref(ys_), Variant::ref(vs_)});
+        const auto& xa = xs_.array();
+        const auto& ya = ys_.array();
+        const auto& va = vs_.array();
+        for (std::size_t k = 0; k < x.size(); ++k) {
+            x[k] = xa[k].r8();
+            y[k] = ya[k].r8();
+        }
+        for (std::size_t k = 0; k < values.size(); ++k) values[k] = va[k].bstr();
+    }
+    void Close() { invoke(9, com::DISPATCH_METHOD, {}); }
+
+private:
+    Variant invoke(com::DISPID id, std::uint16_t flags, std::vector<Variant> args) {
+        Variant result;
+        com::DispError error;
+        const com::HRESULT hr = obj_->Invoke(id, flags, args, &result, &error);
+        if (com::FAILED(hr))
+            throw vb::Error(static_cast<std::int32_t>(hr.value), error.description.empty() ? com::hresultName(hr) : error.description);
+        return result;
+    }
+    static std::int32_t integer(const Variant& v) {
+        std::int32_t n = 0;
+        com::variantTo(v, n);
+        return n;
+    }
+
+    com::ComPtr<com::IDispatch> obj_;
+    Variant xs_{com::SafeArray(com::VT_R8, 0)}, ys_{com::SafeArray(com::VT_R8, 0)}, vs_{com::SafeArray(com::VT_BSTR, 0)};
+};
+
+std::string shapeTypeName(std::int32_t t) {
+    switch (t) {
+        case 0: return "Null";
+        case 8: return "MultiPoint";
+        case 18: return "MultiPointZ";
+        case 28: return "MultiPointM";
+        case 31: return "MultiPatch";
+        default: return std::to_string(t);
+    }
+}
+
+std::string fourDigits(std::int32_t n) {
+    std::string s = std::to_string(n);
+    return s.size() < 4 ? std::string(4 - s.size(), '0') + s : s;
+}
+
+struct DrawingOff {
+    mapcontrol::IKelvra4& map;
+    explicit DrawingOff(mapcontrol::IKelvra4& m) : map(m) { map.put_MapDraw(false); }
+    ~DrawingOff() { map.put_MapDraw(true); }
+};
+
+}  // namespace
+
+bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool attributes, dao::Database& db,
+                     std::int32_t groupNo, std::int32_t firstLayerNo, std::vector<LayerEntry>& layers) {
+    std::unique_ptr<ShapeReader> reader;
+    try {
+        InitDatumConverter();
+        std::array<std::string, 5> codes;
+        for (int k = 0; k < 5; ++k) codes[static_cast<std::size_t>(k)] = "SHP" + fourDigits(firstLayerNo + k);
+        layers.assign(1, LayerEntry{});
+        int last = -1;
+
+        std::vector<fs::path> files;
+        const bool folder = IsFolderPath(path);
+        if (folder) {
+            files = ListFolderFiles(path, "*.shp");
+        } else {
+            std::error_code ec;
+            if (!fs::is_regular_file(path, ec)) throw ImportRefusal("ファイルが見つかりません。\n" + path);
+            files.emplace_back(path);
+        }
+
+        reader = std::make_unique<ShapeReader>();
+        DrawingOff off(map);
+        ImportPump pump;
+        std::array<std::int32_t, 9> nextId{};
+        std::vector<std::string> unreadable;
+        std::vector<double> x, y, z;
+        std::vector<std::string> values;
+        for (const fs::path& file : files) {
+            if (!reader->Open(file.string())) {
+                reader->Close();
+                if (!folder) throw ImportRefusal("シェープファイルを開けません。\n" + file.string());
+                unreadable.push_back(file.filename().string());
+                continue;
+            }
+            const std::int32_t shapeType = reader->ShapeType();
+            const std::int32_t t = shapeType == 1 ? 1 : shapeType == 3 ? 2 : shapeType == 5 ? 3 : 0;
+            if (t == 0) {
+                reader->Close();
+                throw ImportRefusal("このシェープファイルの図形の種類（" + shapeTypeName(shapeType) +
+                                    "）は取り込めません。取り込めるのはポイント、ライン、ポリゴンです。\n" + file.string());
+            }
+            int entry = -1;
+            for (std::size_t i = 0; i < layers.size(); ++i)
+                if (layers[i].Type == t) {
+                    entry = static_cast<int>(i);
+                    break;
+                }
+            const std::int32_t fields = reader->FieldCount();
+            if (entry < 0) {
+                entry = ++last;
+                if (entry >= static_cast<int>(layers.size())) layers.resize(static_cast<std::size_t>(entry) + 1);
+                layers[static_cast<std::size_t>(entry)].Code = codes[static_cast<std::size_t>(t - 1)];
+                layers[static_cast<std::size_t>(entry)].Type = static_cast<std::int16_t>(t);
+                if (attributes) {
+                    std::vector<std::string> names;
+                    if (fields > 0) names = reader->FieldNames(fields);
+                    modFunc::CreateAttributeTable(db, layers[static_cast<std::size_t>(entry)].Code, names);
+                }
+            }
+            LayerEntry& e = layers[static_cast<std::size_t>(entry)];
+            values.assign(static_cast<std::size_t>(std::max(1, fields)), std::string());
+            if (nextId[static_cast<std::size_t>(t)] == 0) {
+                e.Index = static_cast<std::int16_t>(G::ImportLayerCounters[6] + 200);
+                map.KvrAddLayer(e.Code, groupNo, t, e.Index);
+                ++G::ImportLayerCounters[6];
+            }
+            const std::int32_t records = reader->RecordCount();
+            for (std::int32_t i = 0; i < records; ++i) {
+                const std::int32_t p = reader->PointCount(i);
+                if (p <= 0) continue;
+                x.assign(static_cast<std::size_t>(p), 0.0);
+                y.assign(static_cast<std::size_t>(p), 0.0);
+                reader->ReadRecord(i, x, y, values);
+                for (std::size_t j = 0; j < x.size(); ++j) {
+                    double px = 0, py = 0;
+                    ConvertImportCoordinates(y[j], x[j], px, py);
+                    x[j] = px;
+                    y[j] = py;
+                    pump.Tick();
+                }
+                z.assign(x.size(), 0.0);
+                const std::int32_t id = map.KvrGetLayDatCnt(e.Code, groupNo) + 1;
+                nextId[static_cast<std::size_t>(t)] = id;
+                map.KvrAddDatEx(e.Code, groupNo, id, 0, x, y, z);
+                if (attributes && fields != 0) {
+                    std::vector<std::string> row(values.begin(), values.begin() + fields);
+                    modAttribute::InsertAttributeRow(db, e.Code, groupNo, id, row);
+                }
+                if (pump.FeatureDone()) {
+                    reader->Close();
+                    return false;
+                }
+            }
+            reader->Close();
+        }
+        if (!unreadable.empty()) {
+            std::string list;
+            for (const std::string& n : unreadable) list += "\n" + n;
+            ui::MsgBox("次のシェープファイルは開けなかったため取り込みませんでした。" + list, ui::Exclamation, G::MainTitle);
+        }
+        return true;
+    } catch (const std::exception& e) {
+        if (reader) {
+            try {
+                reader->Close();
+            } catch (...) {
+            }
+        }
+        ReportImportError(e);
+        map.put_MapDraw(true);
+        return false;
+    }
+}
+
+void RegisterShapefileImport() {
+    RegisterImportProcedure("ImportShapefile", [](ImportRequest& r) {
+        if (!r.db) throw ImportRefusal("プロジェクトが開かれていません。");
+        return ImportShapefile(r.map, r.path, r.attributes, *r.db, r.group, r.number, r.layers);
+    });
+}
+
+}  // namespace dorn::modImport

@@ -1,0 +1,108 @@
+#pragma once
+// frmEditPt: the vertices of one feature as plane rectangular coordinates of a chosen zone
+// on a chosen datum. The grid always shows the figure in the zone and datum chosen: a new
+// choice re-expresses the rows. OK reads and converts every row first and replaces the
+// figure only when all of them are good, so a bad cell changes nothing; then the view
+// moves to the figure, its layer's labels are rebuilt and the attribute sheet's
+// coordinate rows are rewritten (and saved while the sheet is not being edited).
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+#include <QPoint>
+#include <QString>
+
+class QComboBox;
+class QPushButton;
+class QRadioButton;
+
+namespace dorn::mapcontrol {
+class IKelvra4;
+}
+namespace dorn::ui {
+class Grid;
+}
+
+namespace dorn {
+
+// What the editor needs of the main window.
+class EditPtHost {
+public:
+    virtual ~EditPtHost() = default;
+    virtual mapcontrol::IKelvra4& kvCtrl() = 0;
+    // The main window's outer top-left corner and the height of its tool band, in pixels.
+    virtual QPoint mainWindowTopLeft() = 0;
+    virtual int toolBandHeight() = 0;
+    // The main window's SetMap: the rasters of the new view.
+    virtual void SetMap() = 0;
+};
+
+// What the editor needs of the attribute sheet that opened it.
+class EditPtSheet {
+public:
+    virtual ~EditPtSheet() = default;
+    // The rows of the sheet's grid: caption (column 1) and value (column 2), from 1.
+    virtual int rowCount() = 0;
+    virtual QString caption(int row) = 0;
+    virtual void setValue(int row, const QString& value) = 0;
+    // The sheet's edit box is ticked: its row is left to the sheet's own saving.
+    virtual bool editing() = 0;
+    // Writes the sheet's row of the feature to its attribute table in the project database.
+    virtual void SaveData(const std::string& code, std::int32_t group, std::int32_t datId) = 0;
+};
+
+class frmEditPt : public QDialog {
+    Q_OBJECT
+public:
+    // sheet may be null: nothing of a sheet is then updated.
+    frmEditPt(EditPtHost& host, EditPtSheet* sheet, QWidget* owner = nullptr);
+
+    // Set by the opener before exec.
+    std::string EditCode;
+    std::int32_t EditGroup = 0;
+    std::int32_t EditDatID = 0;
+
+    // Loads the form and shows it modally. A feature the map does not hold, or one that
+    // cannot be shown in the zone, is reported and the form is not shown (Rejected).
+    int exec() override;
+    // The load step alone; false as exec describes.
+    bool Load();
+
+    // Degrees, minutes and seconds text of an angle in degrees.
+    static QString GetStr(double v);
+
+    QComboBox* cmbCoordType;
+    std::array<QRadioButton*, 2> optCoord;  // 0 JGD2000, 1 Tokyo datum
+    ui::Grid* ssCoord;
+    QPushButton* cmdOk;
+    QPushButton* cmdCancel;
+
+private:
+    int chosenZone() const;
+    int chosenDatum() const;
+    // A cell as a number: the value put there when its text is untouched.
+    bool cellValue(int row, int col, double& v) const;
+    // Both cells of the row still show what the form put there.
+    bool untouched(int row) const;
+    void putRow(int row, double x, double y);
+    void choiceChanged();
+    void cmdOk_Click();
+    void warn(const std::string& text);
+
+    EditPtHost& host_;
+    EditPtSheet* sheet_;
+    std::vector<std::array<double, 2>> exact_;
+    std::vector<std::array<QString, 2>> shown_;
+    // The stored vertex of each row the user has not changed: kept exactly at OK, so a
+    // vertex nobody touched never drifts through the conversions.
+    std::vector<std::optional<std::array<double, 2>>> stored_;
+    int shownZone_ = 12;
+    int shownDatum_ = 0;
+    bool settingChoice_ = false;
+};
+
+}  // namespace dorn

@@ -1,0 +1,240 @@
+#include "app/search/find/modFind.h"
+
+#include <ctime>
+#include <memory>
+
+#include "app/attributes/modLinkTable.h"
+#include "app/search/modLinkKeys.h"
+#include "app/startup/frmWait.h"
+#include "app/startup/modFunc.h"
+#include "app/startup/modGlobal.h"
+#include "common/dao/dao.h"
+#include "common/dao/sql_dialect.h"
+#include "common/vb/dates.h"
+#include "common/vb/error.h"
+#include "common/vb/numbers.h"
+
+namespace dorn::modFind {
+namespace G = modGlobal;
+
+namespace {
+
+constexpr const char* kSymbols[] = {"＝", "＜", "＞", "≦", "≧"};
+
+// A condition of one layer with its field resolved: the value index into the record's
+// values (attribute data: 0 for the empty value, 1..n the data fields; external data the
+// 0-based column).
+struct LayerCondition {
+    int field;
+    CompiledCondition test;
+};
+
+// The year a date without one falls in, read once a run rather than once a value.
+int currentYear() {
+    static const int year = [] {
+        std::time_t now = std::time(nullptr);
+        std::tm tm{};
+        localtime_r(&now, &tm);
+        return tm.tm_year + 1900;
+    }();
+    return year;
+}
+
+int fieldNumberOf(const std::string& text) {
+    const auto n = vb::parseNumber(text);
+    if (!n) vb::raise(vb::TypeMismatch);
+    return vb::CLng(*n);
+}
+
+// Position of the layer's link name in LinkNames; 0 when the layer has no definition.
+std::int32_t linkNamePosition(std::string_view code) {
+    const std::int32_t def = modFunc::FindLinkDefinition(code);
+    if (def == 0) return 0;
+    const std::string& name = G::LinkDefinitions[std::size_t(def)].Name;
+    for (std::int32_t k = 1; k <= G::LinkNames.UBound(); ++k)
+        if (G::LinkNames[std::size_t(k)] == name) return k;
+    return 0;
+}
+
+bool allHold(const std::vector<LayerCondition>& conditions, const std::vector<std::string>& values) {
+    for (const auto& c : conditions)
+        if (!c.test.Test(values[std::size_t(c.field)])) return false;
+    return true;
+}
+
+void scanAttributes(dao::Database& db, const LayerEntry& layer, const std::vector<const Condition*>& rows,
+                    std::int32_t linkPos, WaitScope* wait) {
+    std::unique_ptr<dao::Recordset> rs;
+    try {
+        rs = db.OpenRecordset("SELECT * FROM " + dao::bracketName("A_" + layer.Code) + " ORDER BY [Group], [DatID]",
+                              dao::RecordsetType::ForwardOnly);
+    } catch (const dao::Error&) {
+        return;  // no attribute table: nothing to search
+    }
+    if (rs->Eof()) return;
+    const int fields = rs->FieldCount();
+    const int dataFields = fields - 2;
+    std::vector<LayerCondition> conditions;
+    for (const Condition* c : rows) {
+        const int n = fieldNumberOf(c->field);
+        if (n < 0 || n > dataFields) vb::raise(vb::SubscriptOutOfRange);
+        conditions.push_back({n, CompiledCondition(OperatorOfSymbol(c->op), c->data)});
+    }
+    const int group = rs->FieldIndex("Group");
+    const int datId = rs->FieldIndex("DatID");
+
+    const LinkDefinition& def = G::LinkDefinitions[std::size_t(modFunc::FindLinkDefinition(layer.Code))];
+    G::SelectionLinkList.append({def.Table, ""});
+    G::SelectionLayerList.append({layer.Code, 0, 0});
+
+    std::optional<modLinkKeys::LinkedRowIndex> linked;
+    std::vector<std::string> values(std::size_t(dataFields) + 1);
+    std::vector<std::string> keyValues;
+    std::string key;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        for (int k = 1; k <= dataFields; ++k) {
+            const dao::Value v = rs->Get(k + 1);
+            values[std::size_t(k)] = v.IsNull() ? std::string("0") : v.toString();
+        }
+        if (wait) wait->pump();
+        if (!allHold(conditions, values)) continue;
+        const auto g = std::int32_t(rs->Get(group).toInt());
+        const auto id = std::int32_t(rs->Get(datId).toInt());
+        G::SelectionLayerList.append({layer.Code, g, id});
+        if (linkPos == 0) continue;
+        if (!linked) {
+            linked.emplace();
+            linked->Build(db, def);
+        }
+        // The link keys read Null as an empty text, as a feature's linked row is found.
+        keyValues.assign(1, std::string());
+        for (int f = 0; f < fields; ++f)
+            if (f != group && f != datId) keyValues.push_back(rs->Get(f).toString());
+        if (linked->Find(keyValues, key)) G::SelectionLinkList.append({linked->Table(), key});
+    }
+}
+
+void scanLinkedTable(dao::Database& db, const LayerEntry& layer, const std::vector<const Condition*>& rows,
+                     WaitScope* wait) {
+    const LinkDefinition& def = G::LinkDefinitions[std::size_t(modFunc::FindLinkDefinition(layer.Code))];
+    auto rs = db.OpenRecordset(dao::bracketName(def.Table), dao::RecordsetType::ForwardOnly);
+    if (rs->Eof()) return;
+    const int fields = rs->FieldCount();
+    std::vector<LayerCondition> conditions;
+    for (const Condition* c : rows) {
+        const int n = fieldNumberOf(c->field);
+        if (n < 1 || n > fields) vb::raise(vb::SubscriptOutOfRange);
+        conditions.push_back({n - 1, CompiledCondition(OperatorOfSymbol(c->op), c->data)});
+    }
+    G::SelectionLinkList.append({def.Table, ""});
+    G::SelectionLayerList.append({layer.Code, 0, 0});
+
+    // The features are those of the first definition of the link's name, as a linked
+    // row's feature is found.
+    const LinkDefinition* owner = nullptr;
+    for (const auto& d : G::LinkDefinitions)
+        if (d.Name == def.Name && !d.Code.empty()) {
+            owner = &d;
+            break;
+        }
+    std::optional<modLinkKeys::LinkedFeatureIndex> features;
+    int pk = -1;
+    std::vector<std::string> values(static_cast<std::size_t>(fields));
+    std::vector<std::string> row;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        for (int f = 0; f < fields; ++f) {
+            const dao::Value v = rs->Get(f);
+            values[std::size_t(f)] = v.IsNull() ? std::string("0") : v.toString();
+        }
+        if (wait) wait->pump();
+        if (!allHold(conditions, values)) continue;
+        if (pk < 0) pk = rs->FieldIndex(modLinkTable::GetPrimaryKeyField(db, def.Table));
+        const dao::Value key = rs->Get(pk);
+        if (key.IsNull()) vb::raise(vb::InvalidUseOfNull);
+        G::SelectionLinkList.append({def.Table, key.toString()});
+        if (!owner) continue;
+        if (!features) {
+            features.emplace();
+            features->Build(db, *owner);
+        }
+        row.assign(1, std::string());
+        for (int f = 0; f < fields; ++f) row.push_back(rs->Get(f).toString());
+        if (const auto* hit = features->Find(row); hit && !hit->empty())
+            G::SelectionLayerList.append({features->Code(), hit->front().Group, hit->front().DatID});
+    }
+}
+
+}  // namespace
+
+const char* OperatorSymbol(Operator op) {
+    const int i = static_cast<int>(op);
+    return i >= 0 && i < 5 ? kSymbols[i] : "";
+}
+
+Operator OperatorOfSymbol(std::string_view symbol) {
+    for (int i = 0; i < 5; ++i)
+        if (symbol == kSymbols[i]) return static_cast<Operator>(i);
+    return Operator::None;
+}
+
+CompiledCondition::CompiledCondition(Operator op, std::string data) : op_(op), data_(std::move(data)) {
+    if (op_ == Operator::None || op_ == Operator::Equal) return;
+    number_ = vb::parseNumber(data_);
+    if (auto d = vb::parseDate(data_, currentYear())) date_ = d->serial;
+}
+
+bool CompiledCondition::Test(std::string_view value) const {
+    if (op_ == Operator::None) return true;
+    if (op_ == Operator::Equal) return modLinkKeys::MatchWildcard(data_, value);
+    double v, d;
+    if (auto date = vb::parseDate(value, currentYear())) {
+        if (!date_) vb::raise(vb::TypeMismatch);
+        v = date->serial;
+        d = *date_;
+    } else if (auto n = vb::parseNumber(value)) {
+        if (!number_) vb::raise(vb::TypeMismatch);
+        v = *n;
+        d = *number_;
+    } else {
+        return false;
+    }
+    switch (op_) {
+    case Operator::Less: return v < d;
+    case Operator::Greater: return v > d;
+    case Operator::LessEqual: return v <= d;
+    case Operator::GreaterEqual: return v >= d;
+    default: return true;
+    }
+}
+
+bool IsOrderedField(dao::Database& db, std::string_view table, int position) {
+    auto rs = db.OpenRecordset("SELECT * FROM " + dao::bracketName(table), dao::RecordsetType::ForwardOnly);
+    if (position < 0 || position >= rs->FieldCount()) vb::raise(vb::SubscriptOutOfRange);
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const dao::Value v = rs->Get(position);
+        if (v.IsNull() || !v.isText()) continue;  // Null and stored numbers
+        const std::string text = v.toString();
+        if (text.empty() || vb::parseNumber(text) || vb::parseDate(text, currentYear())) continue;
+        return false;
+    }
+    return true;
+}
+
+void RunSearch(dao::Database& db, DataKind kind, const std::vector<Condition>& conditions, WaitScope* wait) {
+    G::SelectionLinkList.reset();
+    G::SelectionLayerList.reset();
+    for (std::int32_t i = 1; i <= G::Layers.UBound(); ++i) {
+        const LayerEntry& layer = G::Layers[std::size_t(i)];
+        if (layer.Code.empty()) continue;
+        const std::int32_t linkPos = linkNamePosition(layer.Code);
+        if (kind == DataKind::External && linkPos == 0) continue;
+        std::vector<const Condition*> rows;
+        for (const auto& c : conditions)
+            if (c.code == layer.Code) rows.push_back(&c);
+        if (rows.empty()) continue;
+        if (kind == DataKind::Attribute) scanAttributes(db, layer, rows, linkPos, wait);
+        else scanLinkedTable(db, layer, rows, wait);
+    }
+}
+
+}  // namespace dorn::modFind

@@ -1,0 +1,275 @@
+// The converter import against a real map control and project database: MIF and the
+// control-point lists through KelvraGmap made by ProgID, SIMA, DXF and GAU through a
+// scripted reader registered under their ProgIDs.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/import/modImport.h"
+#include "app/import/modImportConverter.h"
+#include "common/text/cp932.h"
+#include "tests/app/import/import_fixture.h"
+
+using namespace dorn;
+using namespace dorn::testing;
+namespace I = dorn::modImport;
+
+namespace {
+
+const char* const kMifHead =
+    "Version 300\nCharset \"WindowsJapanese\"\nDelimiter \",\"\n"
+    "CoordSys NonEarth Units \"m\" Bounds (-100000, -100000) (100000, 100000)\n"
+    "Columns 2\n  名称 Char(20)\n  番号 Integer\nData\n";
+// Three points and two regions, the first closed, the second not.
+const char* const kMifBody =
+    "Point 100 200\nRegion 1\n  4\n0 0\n10 0\n10 10\n0 0\nPoint 110 210\nPoint 120 220\nRegion 1\n  3\n0 0\n5 0\n5 5\n";
+const char* const kMid = "\"駅\",1\n\"池\",2\n\"橋\",3\n\"塔\",4\n\"湖\",5\n";
+
+std::string cp932(const std::string& s) { return text::utf8ToCp932(s).value(); }
+
+class ConverterImport : public ImportFixture {
+protected:
+    std::vector<LayerEntry> layers;
+
+    std::filesystem::path mif(const std::string& name, const std::string& body = kMifBody, const std::string& mid = kMid) {
+        write(name + ".mid", cp932(mid));
+        return write(name + ".mif", cp932(kMifHead + body));
+    }
+    bool converter(const std::filesystem::path& path, const std::string& format, std::int32_t group, std::int32_t number) {
+        return I::ImportByConverter(map, path.string(), format, true, db(), group, number, layers);
+    }
+    std::vector<std::pair<std::string, std::int16_t>> made() const {
+        std::vector<std::pair<std::string, std::int16_t>> m;
+        for (const auto& e : layers) m.emplace_back(e.Code, e.Type);
+        return m;
+    }
+    std::vector<double> xs(const std::string& code, int group, int id) {
+        std::int32_t type = 0, tag = 0, count = 0, active = 0;
+        if (!map.KvrGetDatInfoEx(code, group, id, type, tag, count, active)) return {};
+        std::vector<double> x(static_cast<std::size_t>(count)), y(x.size());
+        map.KvrGetDatPnt(code, group, id, x, y);
+        std::vector<double> xy;
+        for (std::size_t k = 0; k < x.size(); ++k) xy.insert(xy.end(), {x[k], y[k]});
+        return xy;
+    }
+    // What the sqlite3 shell reads from the project database once the project is committed.
+    std::string sql(const std::string& query) {
+        G::DbWorkspace->CommitTrans();
+        G::DbWorkspace->BeginTrans();
+        return firstLine("sqlite3 '" + dir.filePath("p.mdb").toStdString() + "' \"" + query + "\" 2>&1");
+    }
+    std::string script(const std::string& name, const std::string& content) { return write(name, content).string(); }
+};
+
+}  // namespace
+
+TEST_F(ConverterImport, MifPointsAndRegionsBecomeTwoLayers) {
+    if (firstLine("command -v sqlite3").empty()) GTEST_SKIP() << "the sqlite3 shell is not installed";
+    ASSERT_TRUE(converter(mif("a"), "MIF", 1, 12)) << ::testing::PrintToString(shown());
+    EXPECT_EQ(made(), (std::vector<std::pair<std::string, std::int16_t>>{{"MIF0012", 1}, {"MIF0014", 3}}));
+    EXPECT_EQ(layers[0].Index, 200);
+    EXPECT_EQ(layers[1].Index, 201);
+    EXPECT_EQ(map.KvrGetLayDatCnt("MIF0012", 1), 3);
+    EXPECT_EQ(map.KvrGetLayDatCnt("MIF0014", 1), 2);
+    EXPECT_EQ(xs("MIF0012", 1, 1), (std::vector<double>{100, 200}));
+    EXPECT_EQ(xs("MIF0012", 1, 3), (std::vector<double>{120, 220}));
+    // The closed ring is passed as it is, the open one closed by one point.
+    EXPECT_EQ(xs("MIF0014", 1, 1), (std::vector<double>{0, 0, 10, 0, 10, 10, 0, 0}));
+    EXPECT_EQ(xs("MIF0014", 1, 2), (std::vector<double>{0, 0, 5, 0, 5, 5, 0, 0}));
+    EXPECT_EQ(sql("SELECT count(*) FROM A_MIF0012"), "3");
+    EXPECT_EQ(sql("SELECT group_concat([Group] || ':' || DatID || ':' || 名称 || ':' || 番号, ' ') FROM A_MIF0012"),
+              "1:1:駅:1 1:2:橋:3 1:3:塔:4");
+    EXPECT_EQ(sql("SELECT count(*) FROM A_MIF0014"), "2");
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_TRUE(map.get_MapDraw());
+    EXPECT_EQ(G::ImportLayerCounters[0], 2);
+}
+
+TEST_F(ConverterImport, AFolderOfControlPointListsGoesIntoOneLayer) {
+    G::ProjCoordType = 0;
+    G::ImportCoordType = 0;
+    for (int f = 0; f < 2; ++f) {
+        std::string txt;
+        for (int i = 0; i < 10; ++i) {
+            const int n = f * 10 + i;
+            txt += "A01," + std::to_string(n) + ",点" + std::to_string(n) + "," + std::to_string(35 + n * 0.01) + "," +
+                   std::to_string(139 + n * 0.01) + ",,,," + std::to_string(n) + ".5,40\n";
+        }
+        write("dnk/" + std::string(f ? "B.TXT" : "a.txt"), cp932(txt));
+    }
+    write("dnk/readme.doc", "not a list");
+    ASSERT_TRUE(converter(data / "dnk/", "DNK", 1, 1)) << ::testing::PrintToString(shown());
+    EXPECT_EQ(made(), (std::vector<std::pair<std::string, std::int16_t>>{{"DNK0001", 1}}));
+    EXPECT_EQ(map.KvrGetLayDatCnt("DNK0001", 1), 20);
+    // Files in name order, ids running on across them.
+    const auto p20 = xs("DNK0001", 1, 20);
+    ASSERT_EQ(p20.size(), 2u);
+    EXPECT_NEAR(p20[0], (139.19 - 100) * 80000, 1e-6);
+    EXPECT_NEAR(p20[1], 35.19 * 120000, 1e-6);
+    auto rs = db().OpenRecordset("SELECT [DatID], [点番号], [点名称], [標高] FROM [A_DNK0001] ORDER BY [DatID]");
+    int rows = 0;
+    for (; !rs->Eof(); rs->MoveNext(), ++rows) {
+        EXPECT_EQ(rs->Get(0).toInt(), rows + 1);
+        EXPECT_EQ(rs->Get(2).toString(), "点" + std::to_string(rows));
+    }
+    EXPECT_EQ(rows, 20);
+}
+
+TEST_F(ConverterImport, AListWithoutItsElevenFieldsGetsNoTable) {
+    G::ProjCoordType = G::ImportCoordType = 0;
+    const auto path = write("s.txt", cp932("Z03,基準点\nS01,1,点1,35.1,139.1,,,9,12.5,3\n"));
+    ASSERT_TRUE(converter(path, "DNK", 1, 1)) << ::testing::PrintToString(shown());
+    EXPECT_EQ(map.KvrGetLayDatCnt("DNK0001", 1), 1);
+    EXPECT_FALSE(db().TableExists("A_DNK0001"));
+    // The same list read as DNS has the five fields of its kind.
+    layers.clear();
+    ASSERT_TRUE(converter(path, "DNS", 2, 1));
+    EXPECT_TRUE(db().TableExists("A_DNS0001"));
+}
+
+TEST_F(ConverterImport, OutsideConvertersByKind) {
+    struct Case {
+        const char* format;
+        std::string script;
+        std::vector<double> first;        // points of feature 1 of the first layer
+        std::vector<std::string> columns;  // of the first layer's table; empty: none
+    };
+    const Case cases[] = {
+        {"SIMA", "header A01,x,現場A\nlayer 1\nnames 点名,種別\ndata 100 200 | P1,基準\nlayer 2\nnames 点名,種別\ndata 1 2; 3 4 | L1,道\n",
+         {200, 100}, {"Group", "DatID", "現場名", "点名", "種別"}},
+        {"DXF", "layer 2\nnames a\ndata 100 200; 300 400 | x\n", {100, 200, 300, 400}, {}},
+        {"GAU", "layer 1\ndata 100000 200000\nlayer 4\ncircle 1000 2000 500\n", {100, 200}, {}},
+    };
+    int group = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        layers.clear();
+        ++group;
+        ASSERT_TRUE(converter(script(std::string(c.format) + ".scr", c.script), c.format, group, 1))
+            << ::testing::PrintToString(shown());
+        const std::string code = std::string(c.format) + "0001";
+        const std::string first = layers[0].Code;
+        EXPECT_EQ(xs(first, group, 1), c.first);
+        if (c.columns.empty()) {
+            EXPECT_FALSE(db().TableExists("A_" + first));
+        } else {
+            std::vector<std::string> cols;
+            for (const auto& f : db().GetTableDef("A_" + first).Fields) cols.push_back(f.Name);
+            EXPECT_EQ(cols, c.columns);
+        }
+    }
+    // SIMA: the site name of the header is every row's first value.
+    auto rs = db().OpenRecordset("SELECT [現場名], [点名] FROM [A_SIMA0002]");
+    ASSERT_FALSE(rs->Eof());
+    EXPECT_EQ(rs->Get(0).toString(), "現場A");
+    EXPECT_EQ(rs->Get(1).toString(), "L1");
+    // GAU: circle centres and radii in thousandths alike.
+    EXPECT_EQ(xs("GAU0004", 3, 1), (std::vector<double>{1, 2}));
+    std::vector<double> x(1), y(1), z(1);
+    ASSERT_TRUE(map.KvrGetDatPntEx("GAU0004", 3, 1, x, y, z));
+    EXPECT_DOUBLE_EQ(z[0], 0.5);
+}
+
+TEST_F(ConverterImport, TextsBecomeLabelledFeaturesWithoutRows) {
+    const auto path = script("t.scr", "layer 5\ntext 5 6 地名1\ntext 7 8 地名2\n");
+    ASSERT_TRUE(converter(path, "SIMA", 1, 1));
+    EXPECT_EQ(made(), (std::vector<std::pair<std::string, std::int16_t>>{{"SIMA0005", 5}}));
+    const DatumRecord* d = datum("SIMA0005", 1, 2);
+    ASSERT_TRUE(d && d->label);
+    EXPECT_EQ(d->label->text, "地名2");
+    EXPECT_EQ(xs("SIMA0005", 1, 2), (std::vector<double>{8, 7}));
+    EXPECT_FALSE(db().TableExists("A_SIMA0005"));
+}
+
+TEST_F(ConverterImport, AbortDuringTheFifthFeatureKeepsFive) {
+    std::string s = "layer 1\nnames n\n";
+    for (int i = 0; i < 9; ++i) s += "data " + std::to_string(i) + " 1 | v\n";
+    const auto path = script("many.scr", s);
+    I::FeatureObserver = [](std::int64_t n) {
+        if (n == 5) G::ImportAbortRequested = true;
+    };
+    EXPECT_FALSE(converter(path, "SIMA", 1, 1));
+    EXPECT_EQ(map.KvrGetLayDatCnt("SIMA0001", 1), 5);
+    EXPECT_TRUE(std::filesystem::exists(path + ".term")) << "Term is called on abort";
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(ConverterImport, FailuresAreReportedNotEmptySuccesses) {
+    struct Case {
+        const char* what;
+        std::string path;
+        const char* format;
+        const char* message;  // part of the box's text
+    };
+    const Case cases[] = {
+        {"a missing file", (data / "nothing.mif").string(), "MIF", "ファイルが見つかりません"},
+        {"a reader that cannot read it", script("bad.scr", "layer 1\ndata 1 1\nfail read\n"), "DXF", "読み込めません"},
+        {"a GAU folder", (data / "").string(), "GAU", "フォルダ"},
+        {"a code of no converter", script("x.scr", ""), "XYZ", "このフォーマットには対応していません。"},
+        {"a layer type beyond text", script("t9.scr", "layer 9\ndata 1 1\n"), "SIMA", "レイヤ種別"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        EXPECT_FALSE(converter(c.path, c.format, 1, 1));
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_NE(boxes.boxes()[0].text.find(c.message), std::string::npos) << boxes.boxes()[0].text;
+        EXPECT_TRUE(map.get_MapDraw());
+    }
+    // Columns the database refuses (names that differ only in case): the table's own error
+    // box, and no second one.
+    boxes.clear();
+    write("clash.mid", "\"a\",\"b\"\n");
+    const auto clashing = write("clash.mif", "Version 300\nDelimiter \",\"\nColumns 2\n  AB Char(5)\n  ab Char(5)\nData\nPoint 1 1\n");
+    EXPECT_FALSE(converter(clashing, "MIF", 1, 1));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].title, "エラーメッセージ");
+    // An Init that fails is no success either.
+    ::setenv("DORN_SCRIPTED_FAIL_INIT", "1", 1);
+    boxes.clear();
+    EXPECT_FALSE(converter(script("ok.scr", "layer 1\ndata 1 1\n"), "SIMA", 2, 1));
+    ::unsetenv("DORN_SCRIPTED_FAIL_INIT");
+    EXPECT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(map.KvrGetLayDatCnt("SIMA0001", 2), 0);
+}
+
+TEST_F(ConverterImport, TokyoPlaneDataIntoAJgdProjectIsShiftedByTheGrid) {
+    if (!gridTransformer()) GTEST_SKIP() << "TKY2JGD.par is not in the shared data";
+    G::ImportDatumIsWorld = 0;
+    const auto path = script("tokyo.scr", "layer 1\ndata -50000 -100000\ndata 12000 -30000\n");
+    // Without the grid: refused with the message, nothing imported.
+    EXPECT_FALSE(converter(path, "SIMA", 1, 1));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes.boxes()[0].text.find("TKY2JGD.par"), std::string::npos);
+    EXPECT_EQ(map.KvrGetLayDatCnt("SIMA0001", 1), 0);
+    // With it, every point equals ShiftPlane of the real grid.
+    std::filesystem::create_symlink(test::sharedDataDir() / "TKY2JGD.par", appDir / "TKY2JGD.par");
+    ASSERT_TRUE(converter(path, "SIMA", 2, 1)) << ::testing::PrintToString(shown());
+    const double in[][2] = {{-50000, -100000}, {12000, -30000}};
+    for (int id = 1; id <= 2; ++id) {
+        double n = 0, e = 0;
+        ASSERT_EQ(gridTransformer()->ShiftPlane(in[id - 1][0], in[id - 1][1], 9, n, e), geodesy::GeoStatus::Ok);
+        const auto p = xs("SIMA0001", 2, id);
+        ASSERT_EQ(p.size(), 2u);
+        EXPECT_NEAR(p[0], e, 1e-6);
+        EXPECT_NEAR(p[1], n, 1e-6);
+        EXPECT_GT(std::abs(p[0] - in[id - 1][1]), 100) << "moved by the shift";
+    }
+}
+
+// The SIMA reader the program ships, registered in place of the scripted one.
+TEST_F(ConverterImport, ARealSimaFileThroughTheShippedReader) {
+    ASSERT_EQ(registry.regsvr("libKelvraSm.so"), 0);
+    const auto path = write("site.sim", cp932("G00,01,現場X,\nZ00,座標データ\nA00,\n"
+                                              "A01,1,P1,-50000.000,-100000.000,10.5,\nA01,2,P2,-50010.000,-100020.000,,\nA99\n"));
+    ASSERT_TRUE(converter(path, "SIMA", 1, 1)) << ::testing::PrintToString(shown());
+    EXPECT_EQ(made(), (std::vector<std::pair<std::string, std::int16_t>>{{"SIMA0001", 1}}));
+    EXPECT_EQ(xs("SIMA0001", 1, 2), (std::vector<double>{-100020, -50010}));
+    auto rs = db().OpenRecordset("SELECT * FROM [A_SIMA0001] ORDER BY [DatID]");
+    ASSERT_FALSE(rs->Eof());
+    EXPECT_EQ(rs->FieldName(2), "現場名");
+    EXPECT_EQ(rs->Get(2).toString(), "現場X");
+    EXPECT_EQ(rs->Get("点名").toString(), "P1");
+    EXPECT_EQ(rs->Get("標高").toString(), "10.5");
+}

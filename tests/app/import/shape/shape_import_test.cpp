@@ -1,0 +1,201 @@
+// The shapefile import against a real map control and project database, the reader made
+// by class id from its registered library; shapefiles written with shapelib by the tests.
+
+#include <gtest/gtest.h>
+#include <shapefil.h>
+
+#include "app/import/modImport.h"
+#include "app/import/shape/modImportShape.h"
+#include "common/text/cp932.h"
+#include "tests/app/import/import_fixture.h"
+
+using namespace dorn;
+using namespace dorn::testing;
+namespace I = dorn::modImport;
+
+namespace {
+
+struct Part {
+    std::vector<double> xy;  // x0 y0 x1 y1 ...
+};
+struct Record {
+    std::vector<Part> parts;     // none: a null shape
+    std::vector<std::string> values;
+};
+
+class ShapeImport : public ImportFixture {
+protected:
+    std::vector<LayerEntry> layers;
+
+    void SetUp() override {
+        ImportFixture::SetUp();
+        ASSERT_EQ(registry.regsvr("libShapefileReader.so"), 0);
+    }
+
+    // A shapefile of one type with text fields, in CP932 unless told otherwise.
+    std::filesystem::path shp(const std::string& name, int type, const std::vector<std::string>& fields,
+                              const std::vector<Record>& records) {
+        const auto p = data / name;
+        std::filesystem::create_directories(p.parent_path());
+        SHPHandle h = SHPCreate(p.c_str(), type);
+        DBFHandle d = DBFCreateEx(p.c_str(), "CP932");
+        for (const auto& f : fields) DBFAddField(d, text::utf8ToCp932(f).value().c_str(), FTString, 40, 0);
+        int i = 0;
+        for (const Record& r : records) {
+            std::vector<double> x, y;
+            std::vector<int> starts;
+            for (const Part& part : r.parts) {
+                starts.push_back(static_cast<int>(x.size()));
+                for (std::size_t k = 0; k + 1 < part.xy.size(); k += 2) {
+                    x.push_back(part.xy[k]);
+                    y.push_back(part.xy[k + 1]);
+                }
+            }
+            SHPObject* o = r.parts.empty()
+                               ? SHPCreateSimpleObject(SHPT_NULL, 0, nullptr, nullptr, nullptr)
+                               : SHPCreateObject(type, -1, static_cast<int>(starts.size()), starts.data(), nullptr,
+                                                 static_cast<int>(x.size()), x.data(), y.data(), nullptr, nullptr);
+            SHPWriteObject(h, -1, o);
+            SHPDestroyObject(o);
+            for (std::size_t f = 0; f < fields.size(); ++f)
+                DBFWriteStringAttribute(d, i, static_cast<int>(f),
+                                        text::utf8ToCp932(f < r.values.size() ? r.values[f] : "").value().c_str());
+            ++i;
+        }
+        SHPClose(h);
+        DBFClose(d);
+        return p;
+    }
+    static std::vector<Record> points(int n, const std::string& prefix) {
+        std::vector<Record> r;
+        for (int i = 0; i < n; ++i) r.push_back({{{{100.0 + i, 200.0 + i}}}, {prefix + std::to_string(i)}});
+        return r;
+    }
+    bool import(const std::filesystem::path& path, std::int32_t group, std::int32_t number, bool attributes = true) {
+        return I::ImportShapefile(map, path.string(), attributes, db(), group, number, layers);
+    }
+    std::string folder(const std::string& name) { return (data / name).string() + "/"; }
+    std::vector<double> xy(const std::string& code, int group, int id) {
+        std::int32_t type = 0, tag = 0, count = 0, active = 0;
+        if (!map.KvrGetDatInfoEx(code, group, id, type, tag, count, active)) return {};
+        std::vector<double> x(static_cast<std::size_t>(count)), y(x.size());
+        map.KvrGetDatPnt(code, group, id, x, y);
+        std::vector<double> out;
+        for (std::size_t k = 0; k < x.size(); ++k) out.insert(out.end(), {x[k], y[k]});
+        return out;
+    }
+    std::string sql(const std::string& query) {
+        G::DbWorkspace->CommitTrans();
+        G::DbWorkspace->BeginTrans();
+        return firstLine("sqlite3 '" + dir.filePath("p.mdb").toStdString() + "' \"" + query + "\" 2>&1");
+    }
+    std::vector<std::pair<std::string, std::int16_t>> made() const {
+        std::vector<std::pair<std::string, std::int16_t>> m;
+        for (const auto& e : layers) m.emplace_back(e.Code, e.Type);
+        return m;
+    }
+};
+
+TEST_F(ShapeImport, KindsTakeTheirOwnCodesInTheOrderMet) {
+    shp("f/a.shp", SHPT_POINT, {"名称"}, points(2, "p"));
+    shp("f/b.shp", SHPT_POLYGON, {"名称"}, {{{{{0, 0, 0, 10, 10, 10, 10, 0, 0, 0}}}, {"面"}}});
+    ASSERT_TRUE(import(folder("f"), 1, 1)) << ::testing::PrintToString(shown());
+    EXPECT_EQ(made(), (std::vector<std::pair<std::string, std::int16_t>>{{"SHP0001", 1}, {"SHP0003", 3}}));
+    EXPECT_EQ(layers[0].Index, 200);
+    EXPECT_EQ(layers[1].Index, 201);
+    EXPECT_EQ(map.KvrGetLayDatCnt("SHP0001", 1), 2);
+    EXPECT_EQ(map.KvrGetLayDatCnt("SHP0003", 1), 1);
+    EXPECT_TRUE(shown().empty());
+
+    // The display indexes go on counting in the next call.
+    shp("g/c.shp", SHPT_POINT, {"名称"}, points(1, "q"));
+    ASSERT_TRUE(import(folder("g"), 2, 4));
+    EXPECT_EQ(layers[0].Index, 202);
+}
+
+TEST_F(ShapeImport, FilesOfAKindShareALayerAndRunTheirIdsOn) {
+    if (firstLine("command -v sqlite3").empty()) GTEST_SKIP() << "the sqlite3 shell is not installed";
+    shp("f/a.shp", SHPT_POINT, {"名称"}, points(3, "一"));
+    auto second = points(4, "二");
+    second.insert(second.begin() + 1, Record{{}, {"空"}});  // a null shape: no feature, no row
+    shp("f/b.shp", SHPT_POINT, {"名称"}, second);
+    ASSERT_TRUE(import(folder("f"), 1, 1)) << ::testing::PrintToString(shown());
+    ASSERT_EQ(layers.size(), 1u);
+    EXPECT_EQ(map.KvrGetLayDatCnt("SHP0001", 1), 7);
+    EXPECT_EQ(xy("SHP0001", 1, 7), (std::vector<double>{103, 203}));
+    EXPECT_EQ(sql("SELECT count(*) || ' ' || min(DatID) || '-' || max(DatID) FROM A_SHP0001"), "7 1-7");
+    EXPECT_EQ(sql("SELECT [名称] FROM A_SHP0001 WHERE DatID = 4"), "二0");
+    EXPECT_EQ(sql("SELECT count(*) FROM A_SHP0001 WHERE [名称] = '空'"), "0");
+}
+
+TEST_F(ShapeImport, PartsOfALineAreFeaturesAndRingsOfAPolygonStayOne) {
+    if (firstLine("command -v sqlite3").empty()) GTEST_SKIP() << "the sqlite3 shell is not installed";
+    shp("l.shp", SHPT_ARC, {"名称"}, {{{{{0, 0, 10, 0}}, {{20, 20, 30, 30, 40, 20}}}, {"二本"}}});
+    ASSERT_TRUE(import(data / "l.shp", 1, 1));
+    EXPECT_EQ(made(), (std::vector<std::pair<std::string, std::int16_t>>{{"SHP0002", 2}}));
+    EXPECT_EQ(xy("SHP0002", 1, 1), (std::vector<double>{0, 0, 10, 0}));
+    EXPECT_EQ(xy("SHP0002", 1, 2), (std::vector<double>{20, 20, 30, 30, 40, 20}));
+    EXPECT_EQ(sql("SELECT group_concat([名称]) FROM A_SHP0002"), "二本,二本");
+
+    // An outer ring and a hole; the hole as written, left open, is closed.
+    shp("p.shp", SHPT_POLYGON, {"名称"},
+        {{{{{0, 0, 0, 100, 100, 100, 100, 0, 0, 0}}, {{10, 10, 20, 10, 20, 20, 10, 20}}}, {"穴"}}});
+    ASSERT_TRUE(import(data / "p.shp", 2, 4));
+    EXPECT_EQ(xy("SHP0006", 2, 1),
+              (std::vector<double>{0, 0, 0, 100, 100, 100, 100, 0, 0, 0, 10, 10, 20, 10, 20, 20, 10, 20, 10, 10}));
+}
+
+TEST_F(ShapeImport, RefusalsAreNamedAndEmptyFoldersAreNoFailure) {
+    struct {
+        const char* name;
+        std::function<std::filesystem::path()> make;
+        bool ok;
+        const char* message;  // part of the one box shown; "" for none
+    } cases[] = {
+        {"multipoint", [&] { return shp("m.shp", SHPT_MULTIPOINT, {"a"}, {{{{{1, 2, 3, 4}}}, {"x"}}}); }, false,
+         "MultiPoint"},
+        {"missing file", [&] { return data / "none.shp"; }, false, "ファイルが見つかりません"},
+        {"empty folder", [&] { std::filesystem::create_directories(data / "empty"); return data / "empty/"; }, true, ""},
+        {"a broken file of a folder is skipped and named",
+         [&] {
+             shp("h/a.shp", SHPT_POINT, {"a"}, points(1, "x"));
+             write("h/b.shp", "not a shapefile");
+             return data / "h/";
+         },
+         true, "b.shp"},
+    };
+    int group = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        const auto path = c.make();
+        EXPECT_EQ(I::ImportShapefile(map, path.string(), true, db(), group, group * 10, layers), c.ok);
+        if (*c.message) {
+            ASSERT_EQ(shown().size(), 1u);
+            EXPECT_NE(shown()[0].find(c.message), std::string::npos) << shown()[0];
+        } else {
+            EXPECT_TRUE(shown().empty()) << ::testing::PrintToString(shown());
+            EXPECT_EQ(layers.size(), 1u);
+            EXPECT_TRUE(layers[0].Code.empty());
+        }
+        ++group;
+    }
+}
+
+TEST_F(ShapeImport, WithoutAttributesNoTableAndTheSameFeatures) {
+    shp("a.shp", SHPT_POINT, {"名称"}, points(3, "p"));
+    ASSERT_TRUE(import(data / "a.shp", 1, 1, false));
+    EXPECT_EQ(map.KvrGetLayDatCnt("SHP0001", 1), 3);
+    EXPECT_FALSE(db().TableExists("A_SHP0001"));
+}
+
+TEST_F(ShapeImport, TheDispatcherRunsItOnceRegistered) {
+    shp("a.shp", SHPT_POINT, {"名称"}, points(2, "p"));
+    I::RegisterShapefileImport();
+    G::ProjMaxGroupNo = 4;
+    ASSERT_TRUE(I::ImportByFormat(map, (data / "a.shp").string(), "SHP", 0, 0)) << ::testing::PrintToString(shown());
+    EXPECT_EQ(map.KvrGetLayDatCnt(G::Layers[static_cast<std::size_t>(G::Layers.UBound())].Code, 5), 2);
+    I::RegisterImportProcedure("ImportShapefile", {});
+}
+
+}  // namespace
