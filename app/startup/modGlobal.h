@@ -133,6 +133,7 @@ inline Table<std::string> AttrLayerIndexes;
 inline std::vector<std::int32_t> LineTypeCodes;
 inline std::vector<std::string> LineTypeNames;
 inline std::vector<std::string> VerticalFontNames;  // 0-based
+inline std::vector<std::string> ScreenFontNames;    // 0-based, the families without "@"
 
 // Condition selection.
 inline Table<SelectedFeature> SelectionLayerList;

@@ -104,6 +104,13 @@ std::vector<std::string> CollectVerticalFontNames(const std::vector<std::string>
     return names;
 }
 
+std::vector<std::string> CollectScreenFontNames(const std::vector<std::string>& families) {
+    std::vector<std::string> names;
+    for (const auto& f : families)
+        if (!f.empty() && f[0] != '@') names.push_back(f);
+    return names;
+}
+
 std::string ResolvePrintImgDir(const std::string& setting, const std::string& settingsFile) {
     // An empty setting would resolve to the file-system root; the program folder is meant.
     std::string dir = modFile::CanonicalizePath(setting.empty() ? std::string(".") : setting, settingsFile);
@@ -128,9 +135,10 @@ StartResult Main(const std::string& commandLine, const std::function<void()>& sh
         }
     }
 
-    // 3. Vertical fonts.
+    // 3. Vertical fonts, and the screen fonts that the font boxes list.
     std::vector<std::string> families;
     for (const QString& f : QFontDatabase::families()) families.push_back(f.toStdString());
+    modGlobal::ScreenFontNames = CollectScreenFontNames(families);
     modGlobal::VerticalFontNames = CollectVerticalFontNames(families, [](const std::string& f) {
         return QFontDatabase::writingSystems(QString::fromStdString(f)).contains(QFontDatabase::Japanese);
     });

@@ -36,6 +36,10 @@ void ReleaseInstanceLock();
 std::vector<std::string> CollectVerticalFontNames(const std::vector<std::string>& families,
                                                   const std::function<bool(const std::string&)>& writesJapanese);
 
+// The installed families in their listed order, leaving out every name that begins with
+// "@" (vertical writing) and empty names.
+std::vector<std::string> CollectScreenFontNames(const std::vector<std::string>& families);
+
 // The print image folder from the PrintImg setting of the program settings file, ending in
 // "/". An empty setting means the program folder.
 std::string ResolvePrintImgDir(const std::string& setting, const std::string& settingsFile);

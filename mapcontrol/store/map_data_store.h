@@ -167,6 +167,11 @@ public:
     bool EditDatumPoint(std::string_view code, int grpNo, int datID, int pntIdx, double x, double y, double z);
     // Deleting the only point leaves the datum without points and reports false.
     bool DeleteDatumPoint(std::string_view code, int grpNo, int datID, int pntIdx);
+    // Drops every point whose flag is non-zero in one pass, as deleting them one by one
+    // from the last would. The flags must cover the points exactly; otherwise nothing
+    // changes and false is returned. Dropping every point empties the datum and reports
+    // false, as deleting the only point does.
+    bool DeleteDatumPoints(std::string_view code, int grpNo, int datID, std::span<const std::uint8_t> drop);
     bool DeleteDatum(std::string_view code, int grpNo, int datID);
     bool DuplicateDatum(std::string_view code, int grpNo, int srcDatID, int newDatID);
     int CopyDatum(std::string_view srcCode, int srcGrpNo, int srcDatID, std::string_view dstCode, int dstGrpNo);

@@ -190,6 +190,21 @@ bool CMapDataStore::DeleteDatumPoint(std::string_view code, int grpNo, int datID
     return true;
 }
 
+bool CMapDataStore::DeleteDatumPoints(std::string_view code, int grpNo, int datID, std::span<const std::uint8_t> drop) {
+    DatumRecord* d = datumIn(FindGroupSlot(code, grpNo), datID, false);
+    if (!d) return false;
+    if (drop.size() != d->points.size()) return false;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < drop.size(); ++i)
+        if (!drop[i]) d->points[kept++] = d->points[i];
+    d->points.resize(kept);
+    if (d->points.empty()) {
+        d->points = {};
+        return false;
+    }
+    return true;
+}
+
 bool CMapDataStore::DeleteDatum(std::string_view code, int grpNo, int datID) {
     const int slot = FindGroupSlot(code, grpNo);
     if (slot < 0) return false;

@@ -158,6 +158,22 @@ void ColorSwatch::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit Click();
 }
 
+std::optional<std::string> ChooseBitmapIntoFolder(QWidget* owner) {
+    ui::FileDialogOptions options;
+    options.filter = QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)|*.bmp");
+    options.initialDir = q(G::BmpDir);
+    const auto chosen = ui::showOpen(owner, options);
+    if (!chosen) return std::nullopt;
+    const std::filesystem::path source = s(*chosen);
+    const auto result = CopyBitmapIntoFolder(source, std::filesystem::path(G::BmpDir), [] {
+        return ui::MsgBox("同じ名前のイメージがイメージフォルダにあります。\n置き換えますか？", ui::OkCancel | ui::Question,
+                          G::MainTitle) == ui::ResOk;
+    });
+    // Declining keeps the folder's image, which is not the one chosen.
+    if (result == BitmapCopy::Declined) return std::nullopt;
+    return source.filename().string();
+}
+
 BitmapCopy CopyBitmapIntoFolder(const std::filesystem::path& source, const std::filesystem::path& folder,
                                 const std::function<bool()>& replace) {
     std::error_code ec;
@@ -784,20 +800,10 @@ void frmLayerSubLayer::chkBmp_Click() {
 }
 
 void frmLayerSubLayer::cmdPath_Click(int index) {
-    ui::FileDialogOptions options;
-    options.filter = QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)|*.bmp");
-    options.initialDir = q(G::BmpDir);
-    const auto chosen = ui::showOpen(this, options);
-    if (!chosen) return;
     try {
-        const std::filesystem::path source = s(*chosen);
-        const auto result = CopyBitmapIntoFolder(source, std::filesystem::path(G::BmpDir), [] {
-            return ui::MsgBox("同じ名前のイメージがイメージフォルダにあります。\n置き換えますか？",
-                              ui::OkCancel | ui::Question, G::MainTitle) == ui::ResOk;
-        });
-        // Declining keeps the folder's image, which is not the one chosen.
-        if (result == BitmapCopy::Declined) return;
-        (index == 0 ? txtbmp : txtbmpA)->setText(q(source.filename().string()));
+        const auto name = ChooseBitmapIntoFolder(this);
+        if (!name) return;
+        (index == 0 ? txtbmp : txtbmpA)->setText(q(*name));
         StoreCurrentClass();
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);

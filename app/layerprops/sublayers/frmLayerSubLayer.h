@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/layerprops/sublayers/modSubLayerCandidates.h"
@@ -59,6 +60,10 @@ enum class BitmapCopy { Copied, SameFile, Declined, Failed };
 // replace() agrees.
 BitmapCopy CopyBitmapIntoFolder(const std::filesystem::path& source, const std::filesystem::path& folder,
                                 const std::function<bool()>& replace);
+// The bitmap picker of the image boxes: the file dialog on the bitmap folder, then the
+// copy into it (asking before another image of that name is replaced). The chosen file's
+// name without folder; nullopt when the user cancels or keeps the folder's image.
+std::optional<std::string> ChooseBitmapIntoFolder(QWidget* owner);
 
 class frmLayerSubLayer : public QDialog {
     Q_OBJECT

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+#include "app/layerprops/fields/frmLayerLabel.h"
+#include "app/layerprops/pages/modLayerPages.h"
 #include "app/layers/rasters/fileDrop.h"
 #include "app/layers/rasters/modRasterDrop.h"
 #include "app/layers/tree/modLegendIcons.h"
@@ -57,6 +59,23 @@ const char* const kCaptions[17] = {"",
                                    "レイヤ名の変更(&N)",
                                    "階層グループの移動(&G)",
                                    "１つ上に移動(&U)"};
+
+// The property pages' view of the panel and its main window.
+class PanelPageHost : public PageHost {
+public:
+    PanelPageHost(LayerPanelHost& host, frmLayer& panel) : host_(host), panel_(panel) {}
+    mapcontrol::IKelvra4& Map() override { return host_.Map(); }
+    QWidget* MainWindow() override { return host_.MainWindow(); }
+    void SetNodeList() override { panel_.SetNodeList(); }
+    void SetSelectionEnabled() override {
+        if (modLayerPages::SelectionEnabledSlot) modLayerPages::SelectionEnabledSlot();
+    }
+    void SetAddFigureEnabled(bool enabled) override { host_.SetAddFigureButton("", enabled); }
+
+private:
+    LayerPanelHost& host_;
+    frmLayer& panel_;
+};
 
 }  // namespace
 
@@ -110,7 +129,20 @@ frmLayer::frmLayer(LayerPanelHost& host, QWidget* parent)
     }
     connect(menuItems[1], &QAction::triggered, this, [this] { mnuLayerFeatureShow_Click(); });
     connect(menuItems[2], &QAction::triggered, this, [this] { mnuLayerFeatureHide_Click(); });
+    connect(menuItems[5], &QAction::triggered, this, [this] {
+        // The kind page of the selected layer.
+        const std::int32_t i = modLayerTree::LayerOfNode(tree_.selected);
+        if (i <= 0) return;
+        PanelPageHost pages(host_, *this);
+        modLayerPages::ShowFeaturePage(pages, i, host_.MainWindow());
+    });
     connect(menuItems[8], &QAction::triggered, this, [this] { mnuLayerSubLayer_Click(); });
+    connect(menuItems[9], &QAction::triggered, this, [this] {
+        const std::int32_t i = modLayerTree::LayerOfNode(tree_.selected);
+        if (i <= 0 || !modGlobal::Layers[static_cast<std::size_t>(i)].HasAttrTable) return;
+        PanelPageHost pages(host_, *this);
+        ShowLabelSettings(pages, i);
+    });
     connect(menuItems[12], &QAction::triggered, this, [this] { mnuLayerDel_Click(); });
     connect(menuItems[16], &QAction::triggered, this, [this] { mnuTreeMoveUp_Click(); });
 
@@ -247,8 +279,10 @@ bool frmLayer::xTreeView_RightPress(QPoint at, bool popup) {
     if (!menu.opens) return false;
     for (int i = 1; i <= 16; ++i) {
         if (i == 3 || i == 10) continue;
-        // The commands that open the layer dialogs stay disabled until those dialogs exist.
-        const bool built = i == 1 || i == 2 || i == 8 || i == 12 || i == 16;
+        // The commands that open the layer dialogs stay disabled until those dialogs exist;
+        // the kind pages open for layers only.
+        const bool built = i == 1 || i == 2 || i == 8 || i == 9 || i == 12 || i == 16 ||
+                           (i == 5 && modLayerTree::LayerOfNode(key) > 0);
         menuItems[i]->setEnabled(menu.enabled[i] && built);
         menuItems[i]->setText(q(menu.caption[i]));
     }

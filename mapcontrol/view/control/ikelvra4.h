@@ -117,6 +117,9 @@ namespace dorn::mapcontrol {
                               std::int32_t pntIdx, double x, double y, double z))                   \
     M(bool, KvrDelDatPnt, (const std::string& code, std::int32_t grpNo, std::int32_t datID,         \
                            std::int32_t pntIdx))                                                    \
+    /* typed only: drops the points flagged non-zero, one flag per point, in one pass */       \
+    M(bool, KvrDelDatPntEx, (const std::string& code, std::int32_t grpNo, std::int32_t datID,       \
+                             std::span<const std::uint8_t> dropFlag))                               \
     M(bool, KvrGetDatPnt, (const std::string& code, std::int32_t grpNo, std::int32_t datID,         \
                            std::span<double> px, std::span<double> py))                             \
     M(bool, KvrGetDatPntEx, (const std::string& code, std::int32_t grpNo, std::int32_t datID,       \

@@ -457,6 +457,11 @@ bool CKelvra4Ctrl::KvrDelDatPnt(const std::string& code, std::int32_t grpNo, std
     return store_.DeleteDatumPoint(code, grpNo, datID, i);
 }
 
+bool CKelvra4Ctrl::KvrDelDatPntEx(const std::string& code, std::int32_t grpNo, std::int32_t datID,
+                                  std::span<const std::uint8_t> dropFlag) {
+    return store_.DeleteDatumPoints(code, grpNo, datID, dropFlag);
+}
+
 bool CKelvra4Ctrl::KvrGetDatPnt(const std::string& code, std::int32_t grpNo, std::int32_t datID,
                                 std::span<double> px, std::span<double> py) {
     std::vector<double> xs, ys;

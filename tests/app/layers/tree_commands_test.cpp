@@ -235,8 +235,9 @@ TEST_F(TreeCommands, MenuEnablesDeleteAndMoveUpOnly) {
     ASSERT_TRUE(panel->xTreeView_RightPress(at, false));
     EXPECT_TRUE(panel->menuItems[12]->isEnabled());
     EXPECT_TRUE(panel->menuItems[16]->isEnabled());
-    // The dialog launchers stay off until their dialogs exist.
-    for (int i : {4, 5, 6, 11, 13, 14, 15}) EXPECT_FALSE(panel->menuItems[i]->isEnabled()) << i;
+    // The dialog launchers stay off until their dialogs exist; the kind page opens.
+    EXPECT_TRUE(panel->menuItems[5]->isEnabled());
+    for (int i : {4, 6, 11, 13, 14, 15}) EXPECT_FALSE(panel->menuItems[i]->isEnabled()) << i;
 }
 
 }  // namespace

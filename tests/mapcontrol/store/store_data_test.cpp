@@ -175,6 +175,48 @@ TEST(StoreData, DeletingTheOnlyPointReportsFalseAndEmptiesTheDatum) {
     EXPECT_FALSE(s->EditDatumPoint("A", 1, 1, 0, 1, 1, 0));
 }
 
+// Dropping flagged points in one pass leaves what deleting them one at a time leaves.
+TEST(StoreData, DeleteDatumPointsMatchesDeletingOneByOne) {
+    struct Case {
+        std::vector<std::uint8_t> drop;
+        bool result;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0, 0}, true},  {{0, 1, 1, 1, 0}, true}, {{1, 0, 0, 0, 1}, true},
+        {{0, 1, 0, 1, 0}, true},  {{1, 1, 1, 1, 1}, false},
+    };
+    for (const auto& c : cases) {
+        auto one = storeWith(LTypeLine);
+        auto batch = storeWith(LTypeLine);
+        for (auto* s : {one.get(), batch.get()}) {
+            ASSERT_TRUE(s->AddDatum("A", 1, 1, 0));
+            for (double x : {1.0, 2.0, 3.0, 4.0, 5.0}) ASSERT_TRUE(s->AddDatumPoint("A", 1, 1, x, -x, x));
+        }
+        for (int i = 4; i >= 0; --i)
+            if (c.drop[static_cast<std::size_t>(i)]) one->DeleteDatumPoint("A", 1, 1, i);
+        EXPECT_EQ(batch->DeleteDatumPoints("A", 1, 1, c.drop), c.result);
+        const auto& a = groupOf(*one, "A", 1).data[0].points;
+        const auto& b = groupOf(*batch, "A", 1).data[0].points;
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t k = 0; k < a.size(); ++k) {
+            EXPECT_EQ(a[k].x, b[k].x);
+            EXPECT_EQ(a[k].y, b[k].y);
+            EXPECT_EQ(a[k].z, b[k].z);
+        }
+    }
+}
+
+TEST(StoreData, DeleteDatumPointsRefusesFlagsThatDoNotFit) {
+    auto s = storeWith(LTypeLine);
+    ASSERT_TRUE(s->AddDatum("A", 1, 1, 0));
+    for (double x : {1.0, 2.0, 3.0}) ASSERT_TRUE(s->AddDatumPoint("A", 1, 1, x, 0, 0));
+    const std::vector<std::uint8_t> shortFlags{1, 0}, longFlags{1, 0, 0, 0};
+    EXPECT_FALSE(s->DeleteDatumPoints("A", 1, 1, shortFlags));
+    EXPECT_FALSE(s->DeleteDatumPoints("A", 1, 1, longFlags));
+    EXPECT_FALSE(s->DeleteDatumPoints("A", 1, 9, shortFlags));
+    EXPECT_EQ(groupOf(*s, "A", 1).data[0].pointCount(), 3);
+}
+
 TEST(StoreData, AddDatumExRefusesEmptyOrMismatchedArrays) {
     auto s = storeWith(LTypeLine);
     ASSERT_TRUE(s->AddDatum("A", 1, 1, 0));

@@ -1,0 +1,24 @@
+#pragma once
+// Opening the kind pages: which page a layer kind has, and the modal showing over the
+// main window.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "app/layerprops/pages/LayerPropertyPage.h"
+
+namespace dorn::modLayerPages {
+
+// The kind page of a layer kind, loaded with Layers(layerIndex); null for a kind without
+// one (ellipses and anything unknown).
+std::unique_ptr<LayerPropertyPage> CreateFeaturePage(PageHost& host, std::int32_t layerIndex, QWidget* owner);
+
+// Loads and shows the kind page modally; false when the kind has none.
+bool ShowFeaturePage(PageHost& host, std::int32_t layerIndex, QWidget* owner);
+
+// The main window's SetSelectionEnabled, for hosts that reach the main window only
+// through it; set once by the main window. Unset, nothing is called.
+inline std::function<void()> SelectionEnabledSlot;
+
+}  // namespace dorn::modLayerPages

@@ -1,0 +1,191 @@
+// Vertex thinning: the marking of one figure's vertices, the run over a layer of the map
+// control and the dialog's inputs and report.
+
+#include <QLineEdit>
+
+#include <cmath>
+#include <numbers>
+
+#include "app/layerprops/pages/frmLayerDataCmp.h"
+#include "app/layerprops/pages/modLayerDataCmp.h"
+#include "tests/app/layerprops/pages/page_fixture.h"
+
+using namespace dorn;
+using namespace dorn::testing;
+namespace T = dorn::modLayerDataCmp;
+
+namespace {
+
+TEST(DirectionAngle, AgreesWithTheTwoArgumentArcTangent) {
+    const double cases[][2] = {{0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}, {3, -4}, {-1e-9, -1}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(T::DirectionAngle(c[0], c[1]), std::atan2(c[0], c[1]) * 180 / std::numbers::pi, 1e-9)
+            << c[0] << "," << c[1];
+    EXPECT_EQ(T::DirectionAngle(0, 0), 0.0);
+    EXPECT_EQ(T::DirectionAngle(0, -5), 180.0);  // the upper end of (-180, 180]
+}
+
+struct MarkCase {
+    const char* what;
+    std::vector<double> x, y;
+    double angle, tolerance;
+    bool closed;
+    std::vector<int> dropped;  // positions
+};
+
+std::vector<int> droppedOf(const MarkCase& c) {
+    const auto flags = T::MarkVertices(c.x, c.y, {c.angle, c.tolerance}, c.closed);
+    std::vector<int> out;
+    for (std::size_t i = 0; i < flags.size(); ++i)
+        if (flags[i]) out.push_back(static_cast<int>(i));
+    return out;
+}
+
+TEST(MarkVertices, Cases) {
+    const std::vector<double> line5x = {0, 1, 2, 3, 4}, zero5 = {0, 0, 0, 0, 0};
+    // Directions from (0,0): 0 degrees, then the turn the case names.
+    auto turn = [](double degrees) {
+        const double r = degrees * std::numbers::pi / 180;
+        return std::pair<double, double>{10 + 10 * std::cos(r), 10 * std::sin(r)};
+    };
+    const auto [t2x, t2y] = turn(2);
+    const auto [t3x, t3y] = turn(3);
+    const MarkCase cases[] = {
+        {"angle 0 skips the angle pass", line5x, zero5, 0, 0, false, {}},
+        {"angle 0.09 skips it too", line5x, zero5, 0.09, 0, false, {}},
+        {"five collinear keep their ends", line5x, zero5, 3, 0, false, {1, 2, 3}},
+        {"a turn of 2 degrees drops the middle", {0, 10, t2x}, {0, 0, t2y}, 3, 0, false, {1}},
+        {"a turn of 2 degrees inside a line", {0, 10, t2x, 30}, {0, 0, t2y, 20}, 3, 0, false, {1}},
+        {"a turn of 3 degrees keeps it", {0, 10, t3x, 30}, {0, 0, t3y, 20}, 3, 0, false, {}},
+        {"+179 then -179 is a turn of 358", {0, -10, -20, -30}, {0, 0.1745, 0, 5}, 3, 0, false, {}},
+        {"a point", {5}, {5}, 3, 50, false, {}},
+        {"a 2-vertex line", {0, 1}, {0, 0}, 3, 50, false, {}},
+        {"the scale pass drops a vertex in the previous cell",
+         {0, 10, 10.2, 10.4, 30}, {0, 5, 5.1, 5.3, 40}, 0, 1, false, {2, 3}},
+        {"the last vertex is never dropped", {0, 10, 10.2}, {0, 5, 5.1}, 0, 1, false, {}},
+        // The repeated first vertex closes the ring and is passed over; the next vertex
+        // starts a second ring.
+        {"two rings", {0, 5, 10, 10, 0, 0, 20, 25, 30, 30, 20}, {0, 0, 0, 10, 10, 0, 0, 0, 0, 10, 10}, 3, 0, false,
+         {1, 7}},
+        // Starting at the origin: the first vertex is the ring's start, not a closure.
+        {"a ring through (0, 0)", {0, 5, 10, 10, 0, 0}, {0, 0, 0, 10, 10, 0}, 3, 0, false, {1}},
+        {"a ring after a ring starts at (0, 0)", {-10, -5, -5, -10, 0, 5, 10, 10, 0, 0},
+         {-10, -10, -5, -10, 0, 0, 0, 10, 10, 0}, 3, 0, false, {5}},
+        // A 4-vertex ring (a triangle closed): thinning would leave two vertices.
+        {"a 4-vertex ring keeps its three", {0, 5, 10, 0}, {0, 0, 0.001, 0}, 3, 0, false, {}},
+        {"a square in one cell keeps three", {0, 10, 10, 0, 0}, {0, 0, 10, 10, 0}, 0, 100, false, {3}},
+        {"an open polygon outline keeps three", {0, 5, 10}, {0, 0, 0}, 3, 0, true, {}},
+        {"an open line may keep two", {0, 5, 10}, {0, 0, 0}, 3, 0, false, {1}},
+        // Cells far beyond the 32-bit range still compare.
+        {"cells beyond 32 bits", {0, 3e9, 3e9 + 0.2, 3e9 + 5}, {0, 0, 0, 0}, 0, 1, false, {2}},
+        {"cells on both sides of the 32-bit range", {0, 2147483647.0, -2147483649.0, 5}, {0, 0, 0, 0}, 0, 1, false, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(droppedOf(c), c.dropped) << c.what;
+}
+
+TEST(PixelTolerance, OnePixelAtTheTargetScale) {
+    EXPECT_DOUBLE_EQ(*T::PixelTolerance(0, 200, 200, 1000, 50000), 50.0);
+    EXPECT_DOUBLE_EQ(*T::PixelTolerance(100, -100, 200, 2000, 2000), 1.0);
+    EXPECT_FALSE(T::PixelTolerance(0, 200, 0, 1000, 50000));    // no width
+    EXPECT_FALSE(T::PixelTolerance(0, 200, 200, 0, 50000));     // no zoom
+    EXPECT_FALSE(T::PixelTolerance(0, 200, 200, 1000, 0));      // no scale pass
+    EXPECT_FALSE(T::PixelTolerance(5, 5, 200, 1000, 50000));    // a view of no extent
+}
+
+class Thinning : public PageFixture {
+protected:
+    std::vector<double> xs(const std::string& code, int group, int id) const {
+        std::vector<double> out;
+        for (const auto& p : datum(code, group, id)->points) out.push_back(p.x);
+        return out;
+    }
+};
+
+TEST_F(Thinning, LayerRunCountsEveryVertexOfEveryGroup) {
+    G::ProjMaxGroupNo = 2;
+    addFeature("L", 0, 1, LTypeLine, {0, 1, 2, 3, 4}, {0, 0, 0, 0, 0});
+    addFeature("L", 2, 7, LTypeLine, {0, 1}, {0, 1});
+    addFeature("L", 2, 8, LTypeLine, {5}, {5});
+    addFeature("L", 3, 9, LTypeLine, {0, 1, 2}, {0, 0, 0});  // beyond ProjMaxGroupNo
+    const auto totals = T::ThinLayer(map, "L", G::ProjMaxGroupNo, {3.0, 0.0});
+    EXPECT_EQ(totals.before, 8);
+    EXPECT_EQ(totals.after, 5);
+    EXPECT_EQ(T::ReportText(totals), "元データ：8点 -> 最適化後：5点");
+    EXPECT_EQ(xs("L", 0, 1), (std::vector<double>{0, 4}));
+    EXPECT_EQ(xs("L", 2, 7), (std::vector<double>{0, 1}));
+    EXPECT_EQ(xs("L", 3, 9), (std::vector<double>{0, 1, 2}));
+}
+
+TEST_F(Thinning, PolygonRingsKeepThreeVertices) {
+    G::ProjMaxGroupNo = 1;
+    addFeature("P", 1, 1, LTypePolygon, {0, 5, 10, 0}, {0, 0, 0, 0});
+    addFeature("P", 1, 2, LTypePolygon, {0, 5, 10}, {0, 0, 0});  // an outline left open
+    const auto totals = T::ThinLayer(map, "P", 1, {3.0, 0.0});
+    EXPECT_EQ(totals.before, totals.after);
+    EXPECT_EQ(datum("P", 1, 1)->pointCount(), 4);
+    EXPECT_EQ(datum("P", 1, 2)->pointCount(), 3);
+}
+
+TEST_F(Thinning, SecondRunThinsTheResultOfTheFirst) {
+    G::ProjMaxGroupNo = 1;
+    // A zigzag whose turns round to 2 degrees, one after the other.
+    std::vector<double> x{0}, y{0};
+    double dir = 0;
+    for (int k = 1; k <= 6; ++k) {
+        dir += 2.0 * std::numbers::pi / 180;
+        x.push_back(x.back() + 10 * std::cos(dir));
+        y.push_back(y.back() + 10 * std::sin(dir));
+    }
+    addFeature("L", 1, 1, LTypeLine, x, y);
+    const auto first = T::ThinLayer(map, "L", 1, {3.0, 0.0});
+    const auto second = T::ThinLayer(map, "L", 1, {3.0, 0.0});
+    EXPECT_EQ(first.before, 7);
+    EXPECT_LT(first.after, first.before);
+    EXPECT_EQ(second.before, first.after);
+    EXPECT_LE(second.after, second.before);
+}
+
+TEST_F(Thinning, DialogRefusesInputsThatAreNoNumbers) {
+    const auto i = addLayer("L", LTypeLine);
+    addFeature("L", 1, 1, LTypeLine, {0, 1, 2, 3, 4}, {0, 0, 0, 0, 0});
+    struct Case {
+        const char* angle;
+        const char* scale;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"abc", "50000", "角度は数値で入力してください｡"},
+        {"", "50000", "角度は数値で入力してください｡"},
+        {"3", "x", "縮尺は数値で入力してください｡"},
+        {"3", "1e12", "縮尺は数値で入力してください｡"},
+    };
+    for (const auto& c : cases) {
+        frmLayerDataCmp dialog(map);
+        dialog.LayerIndex = i;
+        dialog.txtKakudo->setText(c.angle);
+        dialog.txtZoom->setText(c.scale);
+        boxes.clear();
+        EXPECT_FALSE(dialog.Command1_Click()) << c.angle << " " << c.scale;
+        ASSERT_EQ(boxTexts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(boxes.boxes()[0].style, ui::Exclamation);
+        EXPECT_EQ(datum("L", 1, 1)->pointCount(), 5);
+    }
+}
+
+TEST_F(Thinning, DialogReportsRealCounts) {
+    G::ProjMaxGroupNo = 1;
+    const auto i = addLayer("L", LTypeLine);
+    addFeature("L", 1, 1, LTypeLine, {0, 1, 2, 3, 4}, {0, 0, 0, 0, 0});
+    map.put_Zoom(1000);
+    frmLayerDataCmp dialog(map);
+    EXPECT_EQ(dialog.txtKakudo->text(), "3.0");
+    EXPECT_EQ(dialog.txtZoom->text(), "50000");
+    dialog.LayerIndex = i;
+    G::IsModified = false;
+    ASSERT_TRUE(dialog.Command1_Click());
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"元データ：5点 -> 最適化後：2点"});
+    EXPECT_EQ(boxes.boxes()[0].style, ui::OkOnly);
+    EXPECT_FALSE(G::IsModified);
+}
+
+}  // namespace
