@@ -17,6 +17,7 @@
 #include "app/attributes/sheet/modSheet.h"
 #include "app/import/jpgis_procedures.h"
 #include "app/import/shape/modImportShape.h"
+#include "app/layerprops/pages/modLayerPages.h"
 #include "app/mainwindow/canvas.h"
 #include "app/mainwindow/coolbar.h"
 #include "app/mainwindow/editpt/sheet_link.h"
@@ -124,6 +125,7 @@ public:
             mainwindow::PrintRange(host, drag);
         };
         w.SetTargets(std::move(t));
+        modLayerPages::SelectionEnabledSlot = [&w] { w.SetSelectionEnabled(); };
         auto& hooks = modSheet::Hooks();
         hooks.SetCmbBox = [this] { pane_->SetCmbBox(); };
         hooks.OpenEditPt = [&w](const std::string& code, std::int32_t group, std::int32_t id, QWidget* owner) {
@@ -134,6 +136,7 @@ public:
     ~Wiring() override {
         modSheet::Hooks().SetCmbBox = nullptr;
         modSheet::Hooks().OpenEditPt = nullptr;
+        modLayerPages::SelectionEnabledSlot = nullptr;
         pane_->Unload();
     }
 
