@@ -731,9 +731,15 @@ namespace {
 TEST(Commands, ADataFileThatCannotBeImportedSaysSo) {
     test::ProgramFolder dir;
     Window win;
-    EXPECT_FALSE(win.w.OpenDataFile((dir / "a.mif").string()));
-    ASSERT_EQ(win.rec.boxes().size(), 1u);
-    EXPECT_EQ(win.rec.boxes()[0].text, "このフォーマットには対応していません。");
+    // A path that names nothing is no data file: the caller reports it, not the import.
+    EXPECT_FALSE(win.w.OpenDataFile((dir / "missing.mif").string()));
+    EXPECT_TRUE(win.rec.boxes().empty());
+
+    const std::string broken = (dir / "a.mif").string();
+    test::writeFile(broken, "not a MIF file");
+    EXPECT_FALSE(win.w.OpenDataFile(broken));
+    ASSERT_FALSE(win.rec.boxes().empty());
+    EXPECT_EQ(win.rec.boxes().back().text, broken + "は読み込めませんでした。");
 }
 
 }  // namespace

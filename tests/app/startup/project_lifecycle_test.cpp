@@ -332,7 +332,9 @@ TEST_F(Lifecycle, StartUpWithAProjectFileOpensIt) {
 
 TEST_F(Lifecycle, RecentFileIsAppendedOnce) {
     const std::string ini = (app / "dornsys.ini").string();
-    for (int n = 1; n <= 3; ++n) modFunc::WriteIniValue(ini, "File", "FilePath" + std::to_string(n), "p" + std::to_string(n));
+    for (int n = 1; n <= 3; ++n)
+        modFunc::WriteIniValue(ini, "File", std::string("FilePath").append(std::to_string(n)),
+                               std::string("p").append(std::to_string(n)));
     G::ProjFilePath = "p2";
     modProject::SaveRecentFile();
     EXPECT_EQ(modFunc::ReadIniValue(ini, "File", "FilePath4"), "");

@@ -278,7 +278,9 @@ TEST(StoreData, IdIndexFollowsDeletesOneByOne) {
         seed = seed * 1103515245u + 12345u;
         const int id = round == 0 ? 300 : round == 1 ? 150 : static_cast<int>(1 + (seed >> 8) % 300);
         s->DeleteDatum("A", 1, id);
-        if (round % 25 == 0) ASSERT_TRUE(s->AddDatum("A", 1, 301 + round / 25, 0));
+        if (round % 25 == 0) {
+            ASSERT_TRUE(s->AddDatum("A", 1, 301 + round / 25, 0));
+        }
         if (round % 10 == 0) agree();
     }
     agree();

@@ -154,7 +154,9 @@ TEST_F(Search, LinkedRowsOfHitsAreTheFirstMatchOfFindLinkedRow) {
         ASSERT_TRUE(index.Build(db(), G::LinkDefinitions[1]));
         std::string indexed;
         EXPECT_EQ(index.Find(values, indexed), found) << id;
-        if (found) EXPECT_EQ(indexed, key) << id;
+        if (found) {
+            EXPECT_EQ(indexed, key) << id;
+        }
     }
 }
 
