@@ -22,6 +22,11 @@ void ReportImportError(const std::exception& error) {
     modFunc::ShowErrorMessage(error);
 }
 
+std::string FourDigits(std::int32_t n) {
+    std::string s = std::to_string(n);
+    return s.size() < 4 ? std::string(4 - s.size(), '0') + s : s;
+}
+
 bool IsFolderPath(std::string_view path) {
     return !path.empty() && (path.back() == '\\' || path.back() == '/');
 }

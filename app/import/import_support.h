@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "mapcontrol/view/control/ikelvra4.h"
+
 namespace dorn::modImport {
 
 // An import that cannot go on for a reason the user can act on (a missing grid, a zone
@@ -32,6 +34,21 @@ bool IsFolderPath(std::string_view path);
 // character, letters in any case), as full paths, sorted by name without regard to case
 // so that data ids and layer numbers come out the same on every run.
 std::vector<std::filesystem::path> ListFolderFiles(const std::filesystem::path& folder, std::string_view pattern);
+
+// A layer number as the codes of new layers write it: at least four digits ("0012").
+std::string FourDigits(std::int32_t n);
+
+// The map's drawing switched off for the scope, and on again however it ends.
+class DrawingOff {
+public:
+    explicit DrawingOff(mapcontrol::IKelvra4& map) : map_(map) { map_.put_MapDraw(false); }
+    ~DrawingOff() { map_.put_MapDraw(true); }
+    DrawingOff(const DrawingOff&) = delete;
+    DrawingOff& operator=(const DrawingOff&) = delete;
+
+private:
+    mapcontrol::IKelvra4& map_;
+};
 
 // The last element of a path split at "\" or "/".
 std::string LastPathElement(std::string_view path);

@@ -75,11 +75,6 @@ constexpr Kind kKinds[] = {
     {3, ".ポリゴン", "只今、描画中です。（ポリゴン）しばらくお待ちください．．．"},
 };
 
-std::string fourDigits(std::int32_t n) {
-    std::string s = std::to_string(n);
-    return s.size() < 4 ? std::string(4 - s.size(), '0') + s : s;
-}
-
 // The layer kind of the JPGIS template of that code, when there is one.
 std::optional<std::int16_t> templateType(const std::string& code) {
     if (code.empty() || !modFunc::LayerTemplateExists("JPGIS", code)) return std::nullopt;
@@ -98,13 +93,6 @@ std::optional<std::int16_t> templateType(const std::string& code) {
 bool hasNames(const std::vector<std::string>& names) {
     return std::any_of(names.begin(), names.end(), [](const std::string& n) { return !n.empty(); });
 }
-
-// Drawing back on however the import ends.
-struct DrawingOff {
-    mapcontrol::IKelvra4& map;
-    explicit DrawingOff(mapcontrol::IKelvra4& m) : map(m) { map.put_MapDraw(false); }
-    ~DrawingOff() { map.put_MapDraw(true); }
-};
 
 void readRecord(const jpgis::JpgisReader& r, int kind, long i, std::vector<double>& X, std::vector<double>& Y,
                 std::vector<std::string>& values, std::vector<std::string>& names) {
@@ -153,7 +141,7 @@ bool BuildJpgisLayers(mapcontrol::IKelvra4& map, const jpgis::JpgisReader& reade
         LayerEntry e;
         const bool isTemplate = template_ && *template_ == kind.type;
         templateCodeTaken = templateCodeTaken || isTemplate;
-        e.Code = isTemplate ? reader.LayerName() : "JP1" + fourDigits(layerNo);
+        e.Code = isTemplate ? reader.LayerName() : "JP1" + FourDigits(layerNo);
         ++layerNo;
         e.Name = n + kind.suffix;
         e.Type = kind.type;

@@ -38,11 +38,6 @@ const char* folderPattern(const std::string& format) {
     return nullptr;
 }
 
-std::string fourDigits(std::int32_t n) {
-    std::string s = std::to_string(n);
-    return s.size() < 4 ? std::string(4 - s.size(), '0') + s : s;
-}
-
 std::string thirdField(const std::string& header) {
     std::size_t start = 0;
     for (int field = 0; field < 2; ++field) {
@@ -71,7 +66,7 @@ public:
     ConverterImport(mapcontrol::IKelvra4& map, const std::string& format, bool attributes, dao::Database& db,
                     std::int32_t group, std::int32_t firstLayerNo, std::vector<LayerEntry>& layers)
         : map_(map), format_(format), attributes_(attributes), db_(db), group_(group), layers_(layers) {
-        for (int k = 0; k < 5; ++k) codes_[k] = format + fourDigits(firstLayerNo + k);
+        for (int k = 0; k < 5; ++k) codes_[k] = format + FourDigits(firstLayerNo + k);
         if (format == "SIMA") kind_ = Kind::Sima;
         else if (format == "DXF") kind_ = Kind::Dxf;
         else if (format == "GAU") kind_ = Kind::Gau;
@@ -265,13 +260,6 @@ private:
     ImportPump pump_;
     std::vector<double> x_, y_, z_;
     std::vector<std::string> values_, row_;
-};
-
-// Drawing back on however the import ends.
-struct DrawingOff {
-    mapcontrol::IKelvra4& map;
-    explicit DrawingOff(mapcontrol::IKelvra4& m) : map(m) { map.put_MapDraw(false); }
-    ~DrawingOff() { map.put_MapDraw(true); }
 };
 
 }  // namespace

@@ -102,17 +102,6 @@ std::string shapeTypeName(std::int32_t t) {
     }
 }
 
-std::string fourDigits(std::int32_t n) {
-    std::string s = std::to_string(n);
-    return s.size() < 4 ? std::string(4 - s.size(), '0') + s : s;
-}
-
-struct DrawingOff {
-    mapcontrol::IKelvra4& map;
-    explicit DrawingOff(mapcontrol::IKelvra4& m) : map(m) { map.put_MapDraw(false); }
-    ~DrawingOff() { map.put_MapDraw(true); }
-};
-
 }  // namespace
 
 bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool attributes, dao::Database& db,
@@ -121,7 +110,7 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
     try {
         InitDatumConverter();
         std::array<std::string, 5> codes;
-        for (int k = 0; k < 5; ++k) codes[static_cast<std::size_t>(k)] = "SHP" + fourDigits(firstLayerNo + k);
+        for (int k = 0; k < 5; ++k) codes[static_cast<std::size_t>(k)] = "SHP" + FourDigits(firstLayerNo + k);
         layers.assign(1, LayerEntry{});
         int last = -1;
 
