@@ -60,14 +60,39 @@ bool IsSqliteFile(const std::filesystem::path& path) {
     return head(path, 16) == std::string("SQLite format 3\0", 16);
 }
 
-AccessTable ReadAccessTable(const std::filesystem::path& path, std::string_view table) {
+namespace {
+
+using Handle = std::unique_ptr<MdbHandle, HandleCloser>;
+
+Handle openCatalog(const std::filesystem::path& path) {
     // Jet 3 files hold text in the system's code page; Jet 4 and later hold Unicode.
     setenv("MDB_JET3_CHARSET", "CP932", 0);
     if (!IsAccessFile(path))
         throw dao::Error(dao::err::BadFormat, "'" + path.string() + "' は Access データベースではありません。");
-    std::unique_ptr<MdbHandle, HandleCloser> mdb(mdb_open(path.string().c_str(), MDB_NOFLAGS));
-    if (!mdb || !mdb_read_catalog(mdb.get(), MDB_TABLE))
+    Handle mdb(mdb_open(path.string().c_str(), MDB_NOFLAGS));
+    // A file cut short is refused: past its end the reader would only see fewer rows.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!mdb || ec || mdb->fmt->pg_size <= 0 || size % std::uintmax_t(mdb->fmt->pg_size) != 0 ||
+        !mdb_read_catalog(mdb.get(), MDB_TABLE))
         throw dao::Error(dao::err::BadFormat, "'" + path.string() + "' を Access データベースとして開けません。");
+    return mdb;
+}
+
+}  // namespace
+
+std::vector<std::string> ReadAccessTableNames(const std::filesystem::path& path) {
+    Handle mdb = openCatalog(path);
+    std::vector<std::string> names;
+    for (unsigned i = 0; i < mdb->num_catalog; ++i) {
+        auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+        if (e->object_type == MDB_TABLE) names.emplace_back(e->object_name);
+    }
+    return names;
+}
+
+AccessTable ReadAccessTable(const std::filesystem::path& path, std::string_view table, bool withRows) {
+    Handle mdb = openCatalog(path);
     mdb_set_date_fmt(mdb.get(), "%Y-%m-%d %H:%M:%S");
 
     MdbCatalogEntry* entry = nullptr;
@@ -106,7 +131,7 @@ AccessTable ReadAccessTable(const std::filesystem::path& path, std::string_view 
         }
         break;
     }
-    while (mdb_fetch_row(def.get())) {
+    while (withRows && mdb_fetch_row(def.get())) {
         std::vector<dao::Value> row;
         row.reserve(n);
         for (unsigned i = 0; i < n; ++i) {
@@ -127,6 +152,8 @@ AccessTable ReadAccessTable(const std::filesystem::path& path, std::string_view 
         }
         out.Rows.push_back(std::move(row));
     }
+    if (withRows && out.Rows.size() < def->num_rows)
+        throw dao::Error(dao::err::BadFormat, "テーブル '" + out.Name + "' を最後まで読めません。");
     return out;
 }
 

@@ -25,8 +25,13 @@ struct AccessTable {
     std::vector<std::vector<dao::Value>> Rows;
 };
 
-// The whole table whose name equals `table` (letter case aside). Throws dao::Error: the
-// file cannot be opened as an Access database (3343), no such table (3078).
-AccessTable ReadAccessTable(const std::filesystem::path& path, std::string_view table);
+// The whole table whose name equals `table` (letter case aside); without rows, only its
+// fields and primary key. Throws dao::Error: the file cannot be opened as an Access
+// database (3343), no such table (3078).
+AccessTable ReadAccessTable(const std::filesystem::path& path, std::string_view table, bool withRows = true);
+
+// The names of the file's tables in catalogue order, system tables included. Throws
+// dao::Error (3343) when the file cannot be opened as an Access database.
+std::vector<std::string> ReadAccessTableNames(const std::filesystem::path& path);
 
 }  // namespace dorn::access

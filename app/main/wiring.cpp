@@ -18,7 +18,9 @@
 #include "app/import/jpgis_procedures.h"
 #include "app/import/shape/modImportShape.h"
 #include "app/layerprops/fields/frmLayerAtrProperty.h"
+#include "app/layerprops/links/frmLayerLink.h"
 #include "app/layerprops/pages/modLayerPages.h"
+#include "app/layers/tree/frmLayer.h"
 #include "app/mainwindow/canvas.h"
 #include "app/mainwindow/coolbar.h"
 #include "app/mainwindow/editpt/sheet_link.h"
@@ -68,6 +70,29 @@ public:
 
 private:
     frmMain& w_;
+};
+
+// The main window and its attribute pane as the link dialog sees them.
+class LinkPaneHost : public modLayerLink::LinkHost {
+public:
+    LinkPaneHost(frmMain& w, frmData*& pane) : w_(w), pane_(pane) {}
+    mapcontrol::IKelvra4& Map() override { return *w_.kvCtrl(); }
+    void SetNodeList() override { w_.SetNodeList(); }
+    bool DataPaneShown() const override { return w_.menuItem("mnuViewData")->isChecked(); }
+    std::string PaneLayerIndex() const override { return pane_->ChosenLayerIndex(); }
+    void RefillPaneAttributes() override {
+        if (!G::ProjDb) return;
+        modAttribute::FillAttributeGrid(*G::ProjDb, pane_->ChosenLayerIndex(), *pane_->SpDat);
+        pane_->lblInfo_Disp(*pane_->SpDat);
+    }
+    std::string PaneLinkName() const override { return pane_->cmbLnk->currentText().toStdString(); }
+    void ClearPaneLinkList() override { pane_->cmbLnk->clear(); }
+    void SetCmbBox() override { pane_->SetCmbBox(); }
+    void SetLinkData(const std::string& linkName) override { pane_->SetLinkData(linkName); }
+
+private:
+    frmMain& w_;
+    frmData*& pane_;
 };
 
 class Wiring : public ProgramWiring {
@@ -133,6 +158,7 @@ public:
             if (shown && shown->isChecked() && pane_->ChosenLayerIndex() == std::to_string(layerIndex))
                 refillAttributes();
         };
+        frmLayer::OpenLinkEditor = [this](std::int32_t i) { ShowLayerLink(linkHost_, &w_, i); };
         auto& hooks = modSheet::Hooks();
         hooks.SetCmbBox = [this] { pane_->SetCmbBox(); };
         hooks.OpenEditPt = [&w](const std::string& code, std::int32_t group, std::int32_t id, QWidget* owner) {
@@ -145,6 +171,7 @@ public:
         modSheet::Hooks().OpenEditPt = nullptr;
         modLayerPages::SelectionEnabledSlot = nullptr;
         AttributeTableChangedSlot = nullptr;
+        frmLayer::OpenLinkEditor = nullptr;
         pane_->Unload();
     }
 
@@ -158,6 +185,7 @@ private:
     frmMain& w_;
     PaneHost host_;
     frmData* pane_;  // owned by the main window as its parent
+    LinkPaneHost linkHost_{w_, pane_};
 };
 
 }  // namespace

@@ -136,6 +136,11 @@ frmLayer::frmLayer(LayerPanelHost& host, QWidget* parent)
         PanelPageHost pages(host_, *this);
         modLayerPages::ShowFeaturePage(pages, i, host_.MainWindow());
     });
+    connect(menuItems[7], &QAction::triggered, this, [this] {
+        const std::int32_t i = modLayerTree::LayerOfNode(tree_.selected);
+        if (i <= 0 || !modGlobal::Layers[static_cast<std::size_t>(i)].HasAttrTable || !OpenLinkEditor) return;
+        OpenLinkEditor(i);
+    });
     connect(menuItems[8], &QAction::triggered, this, [this] { mnuLayerSubLayer_Click(); });
     connect(menuItems[9], &QAction::triggered, this, [this] {
         const std::int32_t i = modLayerTree::LayerOfNode(tree_.selected);
@@ -294,7 +299,8 @@ bool frmLayer::xTreeView_RightPress(QPoint at, bool popup) {
         // the kind pages open for layers only.
         const std::int32_t layer = modLayerTree::LayerOfNode(key);
         const bool built = i == 1 || i == 2 || i == 4 || i == 8 || i == 9 || i == 11 || i == 12 || i == 14 ||
-                           i == 16 || ((i == 5 || i == 6 || i == 13 || i == 15) && layer > 0);
+                           i == 16 || ((i == 5 || i == 6 || i == 13 || i == 15) && layer > 0) ||
+                           (i == 7 && OpenLinkEditor);
         menuItems[i]->setEnabled(menu.enabled[i] && built);
         menuItems[i]->setText(q(menu.caption[i]));
     }

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,10 @@ public:
 
     // Closes the panel for good (the program's end); a close by the user only hides it.
     void Unload();
+
+    // Opens the external-data link dialog modally on Layers(layerIndex); unset, the
+    // command stays disabled.
+    static inline std::function<void(std::int32_t layerIndex)> OpenLinkEditor;
 
     // The tree as data, for the commands that work on it.
     modLayerTree::LayerTree& tree() { return tree_; }
