@@ -10,6 +10,12 @@
 
 #include "app/attributes/datapane/datapane_host.h"
 #include "app/attributes/datapane/frmData.h"
+#include "app/attributes/export/export_host.h"
+#include "app/attributes/export/frmAddPoint.h"
+#include "app/attributes/export/frmPolygonBuf.h"
+#include "app/attributes/export/frmSaveAttribute.h"
+#include "app/attributes/export/frmSaveShape.h"
+#include "app/mainwindow/lens/frmZoom.h"
 #include "common/ui/grid.h"
 #include "common/ui/tabcontrol.h"
 #include "app/attributes/modAttribute.h"
@@ -95,6 +101,28 @@ private:
     frmData*& pane_;
 };
 
+// The exports and the polygon and point dialogs: the map, the pane and the hidden export grid.
+class MainExportHost : public ExportHost {
+public:
+    MainExportHost(frmMain& w, frmData& pane) : w_(w), pane_(pane), ssExp_(new ui::Grid(&w)) {
+        ssExp_->setObjectName("ssExp");
+        ssExp_->hide();
+    }
+    mapcontrol::IKelvra4& Map() override { return *w_.kvCtrl(); }
+    QWidget* MainWindow() override { return &w_; }
+    int MapHeightTwips() const override {
+        return static_cast<int>(std::lround(w_.control()->height() * w_.twipsPerPixelY()));
+    }
+    ui::Grid& ExportGrid() override { return *ssExp_; }
+    frmData& DataPane() override { return pane_; }
+    void SetMap() override { w_.SetMap(); }
+
+private:
+    frmMain& w_;
+    frmData& pane_;
+    ui::Grid* ssExp_;  // owned by the main window
+};
+
 class Wiring : public ProgramWiring {
 public:
     explicit Wiring(frmMain& w) : w_(w), host_(w), pane_(new frmData(host_, &w)) {
@@ -150,7 +178,34 @@ public:
             });
             mainwindow::PrintRange(host, drag);
         };
+        t.ShowAttributeExport = [this](std::int16_t paneHidden) {
+            if (!saveAttribute_) saveAttribute_ = new frmSaveAttribute(exportHost_, &w_);
+            saveAttribute_->PaneHidden = paneHidden;
+            saveAttribute_->Open();
+        };
+        t.ShowShapeExport = [this] {
+            if (!saveShape_) saveShape_ = new frmSaveShape(exportHost_, &w_);
+            saveShape_->Open();
+        };
+        t.ShowPolygonDialog = [this](const std::string& caption, std::int16_t mode) {
+            frmPolygonBuf dialog(exportHost_, &w_);
+            dialog.setWindowTitle(QString::fromStdString(caption));
+            dialog.CombineMode = mode;
+            dialog.exec();
+        };
+        t.ShowAddPoint = [this] {
+            if (!addPoint_) addPoint_ = new frmAddPoint(exportHost_, &w_);
+            addPoint_->Form_Load();
+        };
+        t.CloseAddPoint = [this] {
+            if (addPoint_) addPoint_->close();
+        };
         w.SetTargets(std::move(t));
+        lens_ = new mainwindow::frmZoom(*w.kvCtrl(), [&w] {
+            if (QAction* item = w.menuItem("mnMapLens")) item->setChecked(false);
+            if (QAction* button = w.GetToolBarItem("Lens", 0)) button->setChecked(false);
+        }, &w);
+        w.setLensWindow(lens_);
         modLayerPages::SelectionEnabledSlot = [&w] { w.SetSelectionEnabled(); };
         // The field editor changed a layer's table: the pane follows when it shows that layer.
         AttributeTableChangedSlot = [this, &w](std::int32_t layerIndex) {
@@ -167,6 +222,7 @@ public:
         };
     }
     ~Wiring() override {
+        w_.setLensWindow(nullptr);
         modSheet::Hooks().SetCmbBox = nullptr;
         modSheet::Hooks().OpenEditPt = nullptr;
         modLayerPages::SelectionEnabledSlot = nullptr;
@@ -186,6 +242,12 @@ private:
     PaneHost host_;
     frmData* pane_;  // owned by the main window as its parent
     LinkPaneHost linkHost_{w_, pane_};
+    MainExportHost exportHost_{w_, *pane_};
+    // Owned by the main window; made on first use and kept for the run.
+    frmSaveAttribute* saveAttribute_ = nullptr;
+    frmSaveShape* saveShape_ = nullptr;
+    frmAddPoint* addPoint_ = nullptr;
+    mainwindow::frmZoom* lens_ = nullptr;
 };
 
 }  // namespace

@@ -1048,10 +1048,10 @@ void frmMain::ToggleLens() {
         item->setChecked(true);
         if (button) button->setChecked(true);
         lens_->showOwnedBy(this);
-        const auto x = static_cast<float>(
-            kvCtrl_->KvrGetScreenPosX(static_cast<std::int32_t>(vb::roundHalfEven(control_->width() / 2.0))));
-        const auto y = static_cast<float>(
-            kvCtrl_->KvrGetScreenPosY(static_cast<std::int32_t>(vb::roundHalfEven(control_->height() / 2.0))));
+        const double x =
+            kvCtrl_->KvrGetScreenPosX(static_cast<std::int32_t>(vb::roundHalfEven(control_->width() / 2.0)));
+        const double y =
+            kvCtrl_->KvrGetScreenPosY(static_cast<std::int32_t>(vb::roundHalfEven(control_->height() / 2.0)));
         if (item->isChecked()) lens_->SetLens(x, y);
     } else {
         item->setChecked(false);

@@ -48,7 +48,7 @@ class LensWindow {
 public:
     virtual ~LensWindow() = default;
     virtual void showOwnedBy(QWidget* owner) = 0;
-    virtual void SetLens(float x, float y) = 0;
+    virtual void SetLens(double x, double y) = 0;
     virtual void unload() = 0;
 };
 

@@ -180,7 +180,7 @@ void frmMain::MapMouseMove(int, int, int x, int y) {
     const double Y = kvCtrl_->KvrGetScreenPosY(y);
     QLabel* panel = statusPanel(1);
     const QString old = panel->text();
-    if (lens_ && items_["mnMapLens"]->isChecked()) lens_->SetLens(static_cast<float>(X), static_cast<float>(Y));
+    if (lens_ && items_["mnMapLens"]->isChecked()) lens_->SetLens(X, Y);
     if (const auto t = modMapEvents::PointerText(G::ProjCoordType, X, Y)) panel->setText(QString::fromStdString(*t));
     // Moving on to a new position takes the balloon away.
     if (panel->text() != old) fraBalloon_->hide();

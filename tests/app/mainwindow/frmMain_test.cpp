@@ -508,7 +508,7 @@ TEST(Commands, TheWiredOnesActTheOthersAreDisabled) {
 struct FakeLens : LensWindow {
     std::vector<std::string> calls;
     void showOwnedBy(QWidget*) override { calls.push_back("show"); }
-    void SetLens(float x, float y) override { calls.push_back("lens " + std::to_string(int(x)) + " " + std::to_string(int(y))); }
+    void SetLens(double x, double y) override { calls.push_back("lens " + std::to_string(int(x)) + " " + std::to_string(int(y))); }
     void unload() override { calls.push_back("unload"); }
 };
 

@@ -1,0 +1,252 @@
+#include "app/attributes/export/modExport.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "app/attributes/csv_text.h"
+#include "app/attributes/export/shapefile/shp_export.h"
+#include "app/mainwindow/editpt/modEditPt.h"
+#include "app/mainwindow/measures/modMeasure.h"
+#include "app/startup/modGlobal.h"
+#include "common/dao/dao.h"
+#include "common/dao/sql_dialect.h"
+#include "common/text/cp932.h"
+#include "common/vb/format.h"
+#include "common/vb/numbers.h"
+#include "common/vb/strings.h"
+#include "mapcontrol/view/control/ikelvra4.h"
+
+namespace dorn::modExport {
+
+namespace {
+
+namespace G = modGlobal;
+namespace fs = std::filesystem;
+
+constexpr double kLonScale = 80000.0;
+constexpr double kLatScale = 120000.0;
+constexpr std::size_t kValueBytes = 64;
+
+std::string cp932(const std::string& utf8) {
+    auto bytes = text::utf8ToCp932(utf8);
+    if (!bytes) throw std::runtime_error("CSV ファイルに書けない文字があります（" + utf8 + "）。");
+    return *bytes;
+}
+
+struct Feature {
+    std::int32_t id = 0, cnt = 0, active = 0;
+};
+
+// The feature at position k of the group, as the exports read it; false when the map
+// does not hold it.
+bool featureAt(mapcontrol::IKelvra4& map, const std::string& code, std::int32_t g, std::int32_t k, Feature& f) {
+    f.id = map.KvrGetDatInfo(code, g, k);
+    std::int32_t kind = 0, tag = 0;
+    return map.KvrGetDatInfoEx(code, g, f.id, kind, tag, f.cnt, f.active);
+}
+
+}  // namespace
+
+std::string CoordinateText(double v) { return vb::CStr(v); }
+
+double PackedLatitude(double storedY) { return vb::Val(modMeasure::FormatDms(storedY / kLatScale)); }
+double PackedLongitude(double storedX) { return vb::Val(modMeasure::FormatDms(storedX / kLonScale + 100)); }
+
+std::string CoordinateLine(const std::string& code, std::int32_t group, std::int32_t datId,
+                           std::span<const double> x, std::span<const double> y, std::int16_t coordType) {
+    std::string line = csv::QuoteField(code);
+    line.append(",").append(std::to_string(group)).append(",").append(std::to_string(datId));
+    const std::size_t n = std::min(x.size(), y.size());
+    for (std::size_t m = 0; m < n; ++m) {
+        const double px = coordType == 0 ? PackedLongitude(x[m]) : x[m];
+        const double py = coordType == 0 ? PackedLatitude(y[m]) : y[m];
+        line.append(",").append(CoordinateText(px)).append(",").append(CoordinateText(py));
+    }
+    return line;
+}
+
+void WriteCoordinateCsv(mapcontrol::IKelvra4& map, const fs::path& path, const LayerEntry& layer, bool selectedOnly,
+                        const Pump& pump) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("ファイル '" + path.string() + "' を作成できません。");
+    out << cp932(csv::JoinLine({layer.Code, layer.Name, layer.FileType})) << "\r\n";
+    // The code is the only text of a feature's line: encoded once, the numbers are ASCII.
+    const std::string code = cp932(csv::QuoteField(layer.Code));
+    const std::int16_t coordType = G::ProjCoordType;
+    std::vector<double> px, py;
+    Feature f;
+    for (std::int32_t g = 0; g <= G::ProjMaxGroupNo; ++g) {
+        const std::int32_t n = map.KvrGetLayDatCnt(layer.Code, g);
+        for (std::int32_t k = 0; k < n; ++k) {
+            if (!featureAt(map, layer.Code, g, k, f)) continue;
+            if (selectedOnly && f.active == 0) continue;
+            px.assign(std::size_t(std::max(f.cnt, 0)), 0.0);
+            py.assign(px.size(), 0.0);
+            if (!px.empty() && !map.KvrGetDatPnt(layer.Code, g, f.id, px, py))
+                throw std::runtime_error("図形の座標を読めません。");
+            // The line's text beyond the code is ASCII, so its UTF-8 is its CP932.
+            const std::string line = CoordinateLine(std::string(), g, f.id, px, py, coordType);
+            out << code << line << "\r\n";
+            if (pump) pump();
+        }
+    }
+    out.close();
+    if (!out) throw std::runtime_error("ファイル '" + path.string() + "' に書き込めません。");
+}
+
+std::string ProposedShapeName(const std::string& layerName) {
+    const std::size_t dot = layerName.rfind('.');
+    return (dot == std::string::npos ? layerName : layerName.substr(dot + 1)) + ".shp";
+}
+
+std::string ShapefilePath(const std::string& chosen) {
+    const fs::path p(chosen);
+    std::string ext = p.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (ext == ".shp") return fs::path(p).replace_extension(".shp").string();
+    return chosen + ".shp";
+}
+
+void RemoveShapefile(const std::string& shpPath) {
+    const std::string stem = shpPath.substr(0, shpPath.size() - 3);
+    for (const std::string& f : {shpPath, stem + "shx", stem + "dbf"}) {
+        std::error_code ec;
+        fs::remove(f, ec);  // a file that is not there is no failure
+    }
+}
+
+AttributeRows::AttributeRows(dao::Database& db, const std::string& code) : db_(db), code_(code) {
+    rs_ = db.OpenRecordset("SELECT * FROM " + dao::bracketName("A_" + code) + " ORDER BY [Group], [DatID]",
+                           dao::RecordsetType::ForwardOnly);
+    groupField_ = rs_->FieldIndex("Group");
+    datIdField_ = rs_->FieldIndex("DatID");
+    for (int i = 2; i < rs_->FieldCount(); ++i) names_.push_back(rs_->FieldName(i));
+}
+
+AttributeRows::~AttributeRows() = default;
+
+std::string AttributeRows::text(int field) const {
+    const std::string v = rs_->Get(field).toString();
+    if (v.empty()) return " ";
+    return text::cutUtf8ToCp932Bytes(v, kValueBytes);
+}
+
+void AttributeRows::loadGroup(std::int32_t group) {
+    rows_.clear();
+    loaded_ = group;
+    for (; !rs_->Eof(); rs_->MoveNext()) {
+        const dao::Value gv = rs_->Get(groupField_);
+        if (gv.IsNull()) continue;
+        const auto g = std::int32_t(gv.toInt());
+        if (g < group) continue;
+        if (g > group) break;
+        const auto id = std::int32_t(rs_->Get(datIdField_).toInt());
+        if (rows_.count(id)) continue;  // the first row of a feature counts
+        std::vector<std::string> vals;
+        vals.reserve(names_.size());
+        for (int i = 2; i < rs_->FieldCount(); ++i) vals.push_back(text(i));
+        rows_.emplace(id, std::move(vals));
+    }
+}
+
+std::vector<std::string> AttributeRows::GetAttributeValues(std::int32_t group, std::int32_t datId) {
+    if (group < loaded_) {
+        // Behind the scan: one query for this feature.
+        auto rs = db_.OpenRecordset("SELECT * FROM " + dao::bracketName("A_" + code_) +
+                                        " WHERE [Group] = ? AND [DatID] = ?",
+                                    dao::RecordsetType::ForwardOnly, {dao::Value(group), dao::Value(datId)});
+        if (rs->Eof()) return std::vector<std::string>(names_.size());
+        std::vector<std::string> vals;
+        for (int i = 2; i < rs->FieldCount(); ++i) {
+            const std::string v = rs->Get(i).toString();
+            vals.push_back(v.empty() ? " " : text::cutUtf8ToCp932Bytes(v, kValueBytes));
+        }
+        return vals;
+    }
+    if (group != loaded_) loadGroup(group);
+    const auto it = rows_.find(datId);
+    if (it == rows_.end()) return std::vector<std::string>(names_.size());
+    return it->second;
+}
+
+bool ExportLayerShapefile(mapcontrol::IKelvra4& map, dao::Database* db, const LayerEntry& layer,
+                          const std::string& shpPath, bool selectedOnly, const Pump& pump) {
+    shputil::Export writer;
+    switch (layer.Type) {
+        case 1: writer.put_Type(1); break;
+        case 2: writer.put_Type(3); break;
+        case 3: writer.put_Type(5); break;
+        default: return false;
+    }
+    std::unique_ptr<AttributeRows> rows;
+    if (db) {
+        try {
+            rows = std::make_unique<AttributeRows>(*db, layer.Code);
+        } catch (const std::exception&) {
+            rows.reset();  // no attribute table: the data id stands in
+        }
+    }
+    if (rows) {
+        for (const std::string& name : rows->fieldNames()) writer.AddField(name, 0, 64);
+    } else {
+        writer.AddField("ID", 1, 10);
+    }
+    writer.CreateFile(shpPath);
+    const bool latLon = G::ProjCoordType == 0;
+    std::vector<double> X, Y;
+    Feature f;
+    for (std::int32_t g = 0; g <= G::ProjMaxGroupNo; ++g) {
+        const std::int32_t n = map.KvrGetLayDatCnt(layer.Code, g);
+        for (std::int32_t i = 0; i < n; ++i) {
+            if (!featureAt(map, layer.Code, g, i, f)) continue;
+            if (selectedOnly && f.active == 0) continue;
+            X.assign(std::size_t(std::max(f.cnt, 0)), 0.0);
+            Y.assign(X.size(), 0.0);
+            if (!X.empty() && !map.KvrGetDatPnt(layer.Code, g, f.id, X, Y))
+                throw std::runtime_error("図形の座標を読めません。");
+            if (pump) pump();
+            if (latLon) {
+                for (double& x : X) x = x / kLonScale + 100;
+                for (double& y : Y) y = y / kLatScale;
+            }
+            const std::vector<std::string> values =
+                rows ? rows->GetAttributeValues(g, f.id) : std::vector<std::string>{std::to_string(f.id)};
+            writer.AddData(shpPath, X, Y, values);
+        }
+    }
+    writer.Close();
+    return true;
+}
+
+double ParsePackedLatitude(double typed) {
+    const std::string s = vb::Format(typed, "00.00000");
+    double lat = vb::Val(vb::Mid(s, 1, 2));
+    lat = vb::Val(vb::Mid(s, 3, 2)) / 60 + lat;
+    lat = vb::Val(vb::Mid(s, 5)) / 3600 + lat;
+    return lat;
+}
+
+double ParsePackedLongitude(double typed) {
+    const std::string s = vb::Format(typed, "000.00000");
+    double lon = vb::Val(vb::Mid(s, 1, 3));
+    lon = vb::Val(vb::Mid(s, 4, 2)) / 60 + lon;
+    lon = vb::Val(vb::Mid(s, 6)) / 3600 + lon;
+    return lon;
+}
+
+geodesy::GeoStatus TypedPointToStored(const geodesy::CoordTransformer& ct, int coordType, int datum, double x,
+                                      double y, double& storedX, double& storedY) {
+    double lat = 0, lon = 0;
+    if (coordType == 0) {
+        lat = ParsePackedLatitude(x);
+        lon = ParsePackedLongitude(y);
+    } else if (const auto s = ct.PlaneToGeo(x, y, coordType, datum, lat, lon); s != geodesy::GeoStatus::Ok) {
+        return s;
+    }
+    return modEditPt::GeoToStored(ct, lat, lon, datum, storedX, storedY);
+}
+
+}  // namespace dorn::modExport

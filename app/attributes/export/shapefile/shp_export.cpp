@@ -1,0 +1,181 @@
+#include "app/attributes/export/shapefile/shp_export.h"
+
+#include <shapefil.h>
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "common/text/cp932.h"
+
+namespace dorn::shputil {
+
+namespace {
+
+constexpr std::size_t kFieldNameBytes = 10;
+
+// shapelib prints its complaints; the writer hands the last one to the caller instead.
+thread_local std::string hookMessage;
+void keepMessage(const char* message) { hookMessage = message ? message : ""; }
+SAHooks quietHooks() {
+    SAHooks h;
+    SASetupDefaultHooks(&h);
+    h.Error = &keepMessage;
+    return h;
+}
+
+[[noreturn]] void fail(const std::string& what) {
+    std::string text = what;
+    if (!hookMessage.empty()) text.append("（").append(hookMessage).append("）");
+    hookMessage.clear();
+    throw std::runtime_error(text);
+}
+
+std::string toCp932(const std::string& utf8, const char* what) {
+    text::ConvertError err;
+    auto bytes = text::utf8ToCp932(utf8, &err);
+    if (!bytes) throw std::runtime_error(std::string(what).append("にシェープファイルに書けない文字があります。"));
+    return *bytes;
+}
+
+struct ShapeDeleter {
+    void operator()(SHPObject* o) const { SHPDestroyObject(o); }
+};
+using Shape = std::unique_ptr<SHPObject, ShapeDeleter>;
+
+bool endsWithShp(const std::string& p) {
+    return p.size() >= 4 && p.compare(p.size() - 4, 4, ".shp") == 0;
+}
+
+}  // namespace
+
+struct Export::Files {
+    SAHooks hooks = quietHooks();
+    SHPHandle shp = nullptr;
+    DBFHandle dbf = nullptr;
+    void close() {
+        if (shp) SHPClose(shp);
+        if (dbf) DBFClose(dbf);
+        shp = nullptr;
+        dbf = nullptr;
+    }
+    ~Files() { close(); }
+};
+
+Export::Export() = default;
+Export::~Export() {
+    if (files_) files_->close();
+}
+
+void Export::put_Type(std::int16_t type) { type_ = type; }
+
+void Export::AddField(const std::string& name, std::int16_t typeCode, std::int16_t width) {
+    if (files_) throw std::runtime_error("ファイルを作成した後に項目は追加できません。");
+    if (typeCode != 0 && typeCode != 1) throw std::runtime_error("項目の型が正しくありません。");
+    if (width < 1 || width > 254) throw std::runtime_error("項目の幅が正しくありません。");
+    std::string bytes(text::cutCp932(toCp932(name, "項目名"), kFieldNameBytes));
+    if (bytes.empty()) bytes = "FIELD";
+    // Names cut to the same bytes would be one field to a reader: number the later ones.
+    auto taken = [&](const std::string& n) {
+        return std::any_of(fields_.begin(), fields_.end(), [&](const Field& f) { return f.name == n; });
+    };
+    if (taken(bytes)) {
+        const std::string first = bytes;
+        for (int k = 1; taken(bytes); ++k) {
+            const std::string suffix = std::string("_").append(std::to_string(k));
+            bytes = std::string(text::cutCp932(first, kFieldNameBytes - suffix.size())) + suffix;
+        }
+    }
+    fields_.push_back({bytes, typeCode, width});
+}
+
+void Export::CreateFile(const std::string& path) {
+    if (files_) throw std::runtime_error("ファイルは作成済みです。");
+    int shpType = 0;
+    switch (type_) {
+        case 1: shpType = SHPT_POINT; break;
+        case 3: shpType = SHPT_ARC; break;
+        case 5: shpType = SHPT_POLYGON; break;
+        default: throw std::runtime_error("図形の種類が正しくありません。");
+    }
+    if (!endsWithShp(path)) throw std::runtime_error("ファイル名は .shp で終わる必要があります。");
+    auto files = std::make_unique<Files>();
+    const std::string base = path.substr(0, path.size() - 4);
+    files->shp = SHPCreateLL(path.c_str(), shpType, &files->hooks);
+    if (!files->shp) fail("ファイル '" + path + "' を作成できません。");
+    // The language byte 0x13 names code page 932 for readers that do not look at a .cpg.
+    files->dbf = DBFCreateLL((base + ".dbf").c_str(), "LDID/19", &files->hooks);
+    if (!files->dbf) fail("ファイル '" + base + ".dbf' を作成できません。");
+    for (const Field& f : fields_) {
+        const DBFFieldType t = f.typeCode == 0 ? FTString : FTInteger;
+        if (DBFAddField(files->dbf, f.name.c_str(), t, f.width, 0) < 0) fail("項目を追加できません。");
+    }
+    {
+        std::ofstream cpg(base + ".cpg", std::ios::binary | std::ios::trunc);
+        cpg << "CP932";
+        if (!cpg) throw std::runtime_error("ファイル '" + base + ".cpg' を作成できません。");
+    }
+    files_ = std::move(files);
+    records_ = 0;
+}
+
+void Export::AddData(const std::string&, const std::vector<double>& X, const std::vector<double>& Y,
+                     const std::vector<std::string>& values) {
+    if (!files_) throw std::runtime_error("ファイルが作成されていません。");
+    const int n = static_cast<int>(std::min(X.size(), Y.size()));
+    Shape shape;
+    if (n == 0) {
+        shape.reset(SHPCreateSimpleObject(SHPT_NULL, 0, nullptr, nullptr, nullptr));
+    } else if (type_ == 1) {
+        shape.reset(SHPCreateSimpleObject(SHPT_POINT, 1, X.data(), Y.data(), nullptr));
+    } else if (type_ == 3) {
+        shape.reset(SHPCreateSimpleObject(SHPT_ARC, n, X.data(), Y.data(), nullptr));
+    } else {
+        std::vector<double> x(X.begin(), X.begin() + n), y(Y.begin(), Y.begin() + n);
+        if (x.front() != x.back() || y.front() != y.back()) {
+            x.push_back(x.front());
+            y.push_back(y.front());
+        }
+        const int start = 0;
+        shape.reset(SHPCreateObject(SHPT_POLYGON, -1, 1, &start, nullptr, static_cast<int>(x.size()), x.data(),
+                                    y.data(), nullptr, nullptr));
+        if (shape) SHPRewindObject(files_->shp, shape.get());
+    }
+    if (!shape || SHPWriteObject(files_->shp, -1, shape.get()) < 0) fail("図形を書き込めません。");
+    const int record = records_++;
+    for (std::size_t f = 0; f < fields_.size(); ++f) {
+        const Field& field = fields_[f];
+        const std::string value = f < values.size() ? values[f] : std::string();
+        int ok = 0;
+        if (field.typeCode == 1) {
+            long long v = 0;
+            const char* end = value.data() + value.size();
+            const auto r = std::from_chars(value.data(), end, v);
+            ok = r.ec == std::errc() && r.ptr == end
+                     ? DBFWriteIntegerAttribute(files_->dbf, record, int(f), static_cast<int>(v))
+                     : DBFWriteNULLAttribute(files_->dbf, record, int(f));
+        } else {
+            const std::string bytes(text::cutCp932(toCp932(value, "属性値"), std::size_t(field.width)));
+            ok = DBFWriteStringAttribute(files_->dbf, record, int(f), bytes.c_str());
+        }
+        if (!ok) fail("属性値を書き込めません。");
+    }
+    // A record without fields is its deletion flag alone.
+    static char blank[] = " ";
+    if (fields_.empty() && !DBFWriteTuple(files_->dbf, record, blank)) fail("属性値を書き込めません。");
+}
+
+void Export::Close() {
+    if (files_) files_->close();
+    files_.reset();
+}
+
+std::vector<std::string> Export::fieldNames() const {
+    std::vector<std::string> out;
+    for (const Field& f : fields_) out.push_back(f.name);
+    return out;
+}
+
+}  // namespace dorn::shputil

@@ -1,0 +1,55 @@
+#pragma once
+// The shapefile writer the layer export drives with four calls: the shape type, the
+// fields, the file, then one shape with its values at a time. The files are complete once
+// the writer goes (or Close is called). Text goes into the DBF as CP932, which the .cpg
+// beside it and the DBF's language byte both name; rings are closed and turned the way the
+// format wants them (outer rings clockwise).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dorn::shputil {
+
+class Export {
+public:
+    Export();
+    ~Export();
+    Export(const Export&) = delete;
+    Export& operator=(const Export&) = delete;
+
+    // 1 point, 3 polyline, 5 polygon; anything else makes CreateFile fail.
+    void put_Type(std::int16_t type);
+    std::int16_t get_Type() const { return type_; }
+    // Type code 0: text of that many bytes; 1: whole number of that many digits. Names are
+    // cut to the 10 bytes a DBF field name holds (never inside a character) and made
+    // unique. Before CreateFile only.
+    void AddField(const std::string& name, std::int16_t typeCode, std::int16_t width);
+    // The .shp at path (which must end in ".shp"), its .shx, .dbf and .cpg beside it.
+    void CreateFile(const std::string& path);
+    // One shape of the vertices X[i], Y[i] with one value per field (missing values are
+    // empty, extra ones ignored). Text is cut to the field's width at a character boundary.
+    // A shape without vertices is written as a null shape.
+    void AddData(const std::string& path, const std::vector<double>& X, const std::vector<double>& Y,
+                 const std::vector<std::string>& values);
+    // Finishes the files; the destructor does the same. Errors throw std::runtime_error.
+    void Close();
+
+    // The DBF field names as written (CP932 bytes), for callers that report them.
+    std::vector<std::string> fieldNames() const;
+
+private:
+    struct Field {
+        std::string name;  // CP932 bytes
+        std::int16_t typeCode;
+        std::int16_t width;
+    };
+    struct Files;
+    std::int16_t type_ = 0;
+    std::vector<Field> fields_;
+    std::unique_ptr<Files> files_;
+    int records_ = 0;
+};
+
+}  // namespace dorn::shputil

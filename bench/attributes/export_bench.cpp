@@ -1,0 +1,127 @@
+// The exports and the lens at the sizes a city's layers reach: the coordinate CSV of
+// 10^5 features x 100 points, the same layer as a shapefile with 5 attribute fields read in
+// one ordered scan, and one lens drawing of 400 x 300 pixels over 10^5 polygons in view.
+
+#include <QApplication>
+#include <filesystem>
+
+#include "app/attributes/export/modExport.h"
+#include "app/mainwindow/lens/frmZoom.h"
+#include "app/startup/modGlobal.h"
+#include "bench/support/qt_bench_main.h"
+#include "bench/support/scratch_database.h"
+#include "common/com/dispatch.h"
+#include "common/dao/dao.h"
+#include "common/ui/numberbox.h"
+#include "mapcontrol/view/control/kelvra4_ctrl.h"
+
+namespace {
+
+using namespace dorn;
+namespace G = modGlobal;
+
+constexpr int kFeatures = 100000;
+constexpr int kPoints = 100;
+constexpr int kFields = 5;
+
+struct Scene : bench::ScratchDatabase {
+    com::ComPtr<mapcontrol::CKelvra4Ctrl> ctrl = com::makeObject<mapcontrol::CKelvra4Ctrl>();
+    LayerEntry lines;
+
+    Scene() : ScratchDatabase("dorn_export_bench") {
+        ctrl->setPixelMetric(3780);
+        ctrl->resize(400, 300);
+        ctrl->KvrInit();
+        G::ProjCoordType = 9;
+        G::ProjMaxGroupNo = 0;
+        // Lines of 100 points each, far from the polygons the lens looks at.
+        ctrl->KvrAddLayer("0001", 0, mapcontrol::LTypeLine, 1);
+        std::vector<double> x(kPoints), y(kPoints), z(kPoints, 0.0);
+        for (int f = 1; f <= kFeatures; ++f) {
+            for (int k = 0; k < kPoints; ++k) {
+                x[std::size_t(k)] = 1e6 + f * 3.25 + k * 0.5;
+                y[std::size_t(k)] = -2e5 + f * 1.125 - k * 0.75;
+            }
+            ctrl->KvrAddDatEx("0001", 0, f, 0, x, y, z);
+        }
+        lines.Code = "0001";
+        lines.Name = "道路";
+        lines.Type = 2;
+        lines.FileType = "SHP";
+        std::string create = "CREATE TABLE [A_0001] ([Group] INTEGER, [DatID] INTEGER";
+        std::string marks = "?, ?";
+        for (int c = 1; c <= kFields; ++c) {
+            create += ", [項目" + std::to_string(c) + "] VARCHAR(255)";
+            marks += ", ?";
+        }
+        db->Execute(create + ")");
+        db->Execute("CREATE INDEX [A_0001$Key] ON [A_0001] ([Group], [DatID])");
+        std::vector<dao::Value> v(kFields + 2);
+        for (int f = 1; f <= kFeatures; ++f) {
+            v[0] = 0;
+            v[1] = f;
+            for (int c = 1; c <= kFields; ++c) v[std::size_t(c + 1)] = "値" + std::to_string(f * c);
+            db->Execute("INSERT INTO [A_0001] VALUES (" + marks + ")", v);
+        }
+        // 10^5 small squares over 4000 x 3000 map units around the origin.
+        ctrl->KvrAddLayer("0002", 0, mapcontrol::LTypePolygon, 2);
+        int id = 0;
+        for (int r = 0; r < 250 && id < kFeatures; ++r)
+            for (int c = 0; c < 400 && id < kFeatures; ++c) {
+                const double x0 = -2000 + c * 10.0, y0 = -1500 + r * 12.0;
+                const std::vector<double> px = {x0, x0 + 6, x0 + 6, x0}, py = {y0, y0, y0 + 6, y0 + 6};
+                const std::vector<double> pz(4, 0.0);
+                ctrl->KvrAddDatEx("0002", 0, ++id, 0, px, py, pz);
+            }
+        for (const char* code : {"0001", "0002"}) {
+            ctrl->KvrSetLayDspMode(code, true);
+            ctrl->KvrSetLayColor(code, 0x0000FF);
+        }
+        ctrl->KvrSortLayer();
+        ctrl->paintOffscreen();
+    }
+};
+
+Scene& scene() {
+    static Scene s;
+    return s;
+}
+
+void BM_CoordinateCsv(benchmark::State& state) {
+    Scene& s = scene();
+    const auto path = s.dir / "coords.csv";
+    for (auto _ : state) modExport::WriteCoordinateCsv(*s.ctrl, path, s.lines, false);
+    state.counters["MB"] = double(std::filesystem::file_size(path)) / 1e6;
+}
+BENCHMARK(BM_CoordinateCsv)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_Shapefile(benchmark::State& state) {
+    Scene& s = scene();
+    const auto path = (s.dir / "roads.shp").string();
+    for (auto _ : state) {
+        modExport::RemoveShapefile(path);
+        modExport::ExportLayerShapefile(*s.ctrl, s.db.get(), s.lines, path, false);
+    }
+    state.counters["MB"] = double(std::filesystem::file_size(path)) / 1e6;
+}
+BENCHMARK(BM_Shapefile)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_SetLens(benchmark::State& state) {
+    Scene& s = scene();
+    mainwindow::frmZoom lens(*s.ctrl, {});
+    lens.showOwnedBy(nullptr);
+    lens.resize(400 + 8, 300 + 54);  // a picture of 400 x 300 pixels
+    // The whole field of squares in view: 4000 units over 400 pixels of 3780 a metre.
+    lens.ZoomValue->setValue(4000.0 * lens.ZoomPic->image.dotsPerMeterX() / 400);
+    double dx = 0;
+    for (auto _ : state) {
+        lens.DrawLens(dx, 0);
+        dx = dx == 0 ? 0.5 : 0;
+    }
+    state.counters["px"] = lens.ZoomPic->image.width() * lens.ZoomPic->image.height();
+}
+BENCHMARK(BM_SetLens)->Unit(benchmark::kMillisecond)->Iterations(50)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) { return dorn::bench::runOffscreen<QApplication>(argc, argv); }

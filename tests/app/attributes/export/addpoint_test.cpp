@@ -1,0 +1,205 @@
+// Adding a feature from typed coordinates on the real control: the project's frame (a
+// plane zone, latitude/longitude) against PROJ, packed DMS read as typed, polygons closed
+// once, the row count a kind needs, the trailing entry row, and the attribute row.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <cmath>
+#include <sstream>
+
+#include "app/attributes/export/frmAddPoint.h"
+#include "app/attributes/export/modExport.h"
+#include "common/ui/formdriver.h"
+#include "tests/app/attributes/export/export_fixture.h"
+
+namespace dorn::testing {
+namespace {
+
+// cs2cs between two EPSG systems, in their own axis order.
+std::optional<std::pair<double, double>> cs2cs(int from, int to, double a, double b) {
+    const auto out = runTool("cs2cs", {"-f", "%.12f", QString("EPSG:%1").arg(from), QString("EPSG:%1").arg(to)},
+                             QByteArray::fromStdString(std::to_string(a) + " " + std::to_string(b) + "\n"));
+    if (!out) return std::nullopt;
+    std::istringstream in(*out);
+    double p = 0, q = 0;
+    if (!(in >> p >> q)) return std::nullopt;
+    return std::pair{p, q};
+}
+
+class AddPoint : public ExportFixture {
+protected:
+    std::unique_ptr<frmAddPoint> dialog;
+
+    void SetUp() override {
+        ExportFixture::SetUp();
+        layer("0001", 1, "基準点");
+        layer("0002", 2, "道路");
+        layer("0003", 3, "区画");
+        layer("0004", 2, "閲覧").IsEdit = false;
+        attributeTable("0002", {"名称", "種別"}, {});
+        dialog = std::make_unique<frmAddPoint>(host);
+        dialog->Form_Load();
+    }
+    void TearDown() override {
+        dialog.reset();
+        ExportFixture::TearDown();
+    }
+    void target(int item) { dialog->cmbAtr->setCurrentIndex(item); }
+    void rowsOf(const std::vector<std::pair<QString, QString>>& pts) {
+        dialog->ssCoord->setMaxRows(int(pts.size()) + 1);  // the trailing entry row
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            dialog->ssCoord->setText(1, int(i) + 1, pts[i].first);
+            dialog->ssCoord->setText(2, int(i) + 1, pts[i].second);
+        }
+    }
+    std::pair<std::vector<double>, std::vector<double>> points(const std::string& code, int k) {
+        const std::int32_t id = map.KvrGetDatInfo(code, 0, k);
+        std::int32_t kind = 0, tag = 0, cnt = 0, act = 0;
+        map.KvrGetDatInfoEx(code, 0, id, kind, tag, cnt, act);
+        std::vector<double> x(static_cast<std::size_t>(cnt)), y(static_cast<std::size_t>(cnt));
+        map.KvrGetDatPnt(code, 0, id, x, y);
+        return {x, y};
+    }
+};
+
+TEST_F(AddPoint, ListsEditableLayersAndTheSharedTransformer) {
+    EXPECT_EQ(dialog->cmbAtr->count(), 3);
+    EXPECT_EQ(dialog->TargetLayerCodes, (std::vector<std::string>{"", "0001", "0002", "0003"}));
+    EXPECT_EQ(dialog->cmbCoordType->count(), 20);
+    EXPECT_EQ(dialog->cmbCoordType->itemText(9), "第9系");
+    EXPECT_EQ(dialog->cmbCoordType->currentIndex(), 9) << "the project's zone";
+    EXPECT_TRUE(dialog->optCoord[0]->isChecked());
+    EXPECT_TRUE(G::EditCoordTransformer);
+    EXPECT_TRUE(G::EditShiftGridLoaded);
+}
+
+TEST_F(AddPoint, APointTypedInZoneNineLandsOnItsPlaneCoordinates) {
+    target(0);
+    dialog->ssCoord->setText(1, 1, "-35000.123");
+    dialog->ssCoord->setText(2, 1, "-5000.456");
+    dialog->cmdAdd_Click();
+    ASSERT_EQ(map.KvrGetLayDatCnt("0001", 0), 1);
+    const auto [x, y] = points("0001", 0);
+    ASSERT_EQ(x.size(), 1u);
+    EXPECT_NEAR(x[0], -5000.456, 1e-3);  // easting
+    EXPECT_NEAR(y[0], -35000.123, 1e-3);  // northing
+    EXPECT_TRUE(G::IsModified);
+    EXPECT_GE(host.setMaps, 1);
+    EXPECT_EQ(dialog->ssCoord->maxRows(), 1) << "the grid is reset for the next feature";
+}
+
+TEST_F(AddPoint, InALatitudeLongitudeProjectItAgreesWithProj) {
+    G::ProjCoordType = 0;
+    target(0);
+    dialog->cmbCoordType->setCurrentIndex(9);
+    dialog->ssCoord->setText(1, 1, "-35000.123");
+    dialog->ssCoord->setText(2, 1, "-5000.456");
+    dialog->cmdAdd_Click();
+    const auto [x, y] = points("0001", 0);
+    ASSERT_EQ(x.size(), 1u);
+    const auto ref = cs2cs(2451, 4612, -35000.123, -5000.456);  // JGD2000 zone IX: northing, easting
+    if (!ref) GTEST_SKIP() << "cs2cs is not available";
+    EXPECT_NEAR(y[0] / 120000, ref->first, 1e-6);
+    EXPECT_NEAR(x[0] / 80000 + 100, ref->second, 1e-6);
+}
+
+TEST_F(AddPoint, PackedDmsReadsAsTyped) {
+    double lat = 35;
+    lat = 41 / 60.0 + lat;
+    lat = 23.456 / 3600 + lat;
+    double lon = 139;
+    lon = 45 / 60.0 + lon;
+    lon = 12.3 / 3600 + lon;
+    EXPECT_EQ(modExport::ParsePackedLatitude(354123.456), lat);
+    EXPECT_EQ(modExport::ParsePackedLongitude(1394512.3), lon);
+
+    G::ProjCoordType = 0;
+    target(0);
+    dialog->cmbCoordType->setCurrentIndex(0);
+    dialog->ssCoord->setText(1, 1, "354123.456");
+    dialog->ssCoord->setText(2, 1, "1394512.3");
+    dialog->cmdAdd_Click();
+    const auto [x, y] = points("0001", 0);
+    ASSERT_EQ(x.size(), 1u);
+    EXPECT_EQ(x[0], (lon - 100) * 80000);
+    EXPECT_EQ(y[0], lat * 120000);
+}
+
+TEST_F(AddPoint, PolygonsAreClosedOnce) {
+    target(2);
+    rowsOf({{"0", "0"}, {"0", "10"}, {"10", "10"}});
+    dialog->cmdAdd_Click();
+    rowsOf({{"0", "0"}, {"0", "10"}, {"10", "10"}, {"0", "0"}});
+    dialog->cmdAdd_Click();
+    ASSERT_EQ(map.KvrGetLayDatCnt("0003", 0), 2);
+    for (int k = 0; k < 2; ++k) {
+        const auto [x, y] = points("0003", k);
+        ASSERT_EQ(x.size(), 4u) << k;
+        EXPECT_NEAR(x.front(), x.back(), 1e-9);
+        EXPECT_NEAR(y.front(), y.back(), 1e-9);
+    }
+}
+
+TEST_F(AddPoint, TooFewRowsForTheKind) {
+    struct Case {
+        int item;
+        int rows;
+    };
+    for (const Case c : {Case{1, 2}, Case{2, 3}}) {
+        target(c.item);
+        dialog->ssCoord->setMaxRows(c.rows);
+        boxes.clear();
+        dialog->cmdAdd_Click();
+        EXPECT_EQ(boxTexts(), (std::vector<std::string>{"座標点数が足りません。"})) << c.item;
+    }
+    EXPECT_EQ(map.KvrGetLayDatCnt("0002", 0), 0);
+    EXPECT_EQ(map.KvrGetLayDatCnt("0003", 0), 0);
+}
+
+TEST_F(AddPoint, EditingTheLastRowAddsAnEntryRowExceptForPoints) {
+    target(1);
+    ASSERT_TRUE(ui::driver::typeIntoCell(*dialog->ssCoord, 1, 1, "12"));
+    EXPECT_EQ(dialog->ssCoord->maxRows(), 2);
+    EXPECT_EQ(dialog->ssCoord->text(1, 2).toStdString(), "0");
+    target(0);
+    EXPECT_EQ(dialog->ssCoord->maxRows(), 1) << "another target resets the grid";
+    ASSERT_TRUE(ui::driver::typeIntoCell(*dialog->ssCoord, 1, 1, "12"));
+    EXPECT_EQ(dialog->ssCoord->maxRows(), 1);
+}
+
+TEST_F(AddPoint, ALineGetsItsAttributeRowAndTheValuesStay) {
+    target(1);
+    ASSERT_EQ(dialog->ssAtr->maxRows(), 2);
+    EXPECT_EQ(dialog->ssAtr->text(1, 2).toStdString(), "種別");
+    dialog->ssAtr->setText(2, 1, "市道");
+    dialog->ssAtr->setText(2, 2, "舗装");
+    rowsOf({{"0", "0"}, {"100", "0"}});
+    dialog->cmdAdd_Click();
+    ASSERT_EQ(map.KvrGetLayDatCnt("0002", 0), 1);
+    const std::int32_t id = map.KvrGetDatInfo("0002", 0, 0);
+    auto rs = db().OpenRecordset("SELECT * FROM [A_0002]", dao::RecordsetType::ForwardOnly);
+    ASSERT_FALSE(rs->Eof());
+    EXPECT_EQ(rs->Get("Group").toInt(), 0);
+    EXPECT_EQ(rs->Get("DatID").toInt(), id);
+    EXPECT_EQ(rs->Get("名称").toString(), "市道");
+    EXPECT_EQ(rs->Get("種別").toString(), "舗装");
+    EXPECT_EQ(dialog->ssAtr->text(2, 1).toStdString(), "市道");
+    EXPECT_EQ(dialog->ssAtr->text(2, 2).toStdString(), "") << "the last value is emptied";
+}
+
+TEST_F(AddPoint, ACellThatIsNoNumberAddsNothing) {
+    target(1);
+    rowsOf({{"0", "0"}, {"abc", "0"}});
+    dialog->cmdAdd_Click();
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].title, "エラーメッセージ");
+    EXPECT_EQ(map.KvrGetLayDatCnt("0002", 0), 0);
+    EXPECT_EQ(dialog->ssCoord->maxRows(), 3) << "the grid keeps what was typed";
+}
+
+}  // namespace
+}  // namespace dorn::testing

@@ -1,0 +1,358 @@
+// The shapefile writer and the layer export, read back by GDAL (ogr2ogr, ogrinfo) and by
+// shapelib itself: shape types, vertex counts, ring orientation, CP932 text cut at a
+// character boundary, the field layouts, and the dialog's choices of layers and names.
+
+#include <gtest/gtest.h>
+#include <shapefil.h>
+
+#include <QListWidget>
+#include <QRadioButton>
+
+#include <cmath>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+#include "app/attributes/csv_text.h"
+#include "app/attributes/export/frmSaveShape.h"
+#include "app/attributes/export/modExport.h"
+#include "app/attributes/export/shapefile/shp_export.h"
+#include "common/text/cp932.h"
+#include "tests/app/attributes/export/export_fixture.h"
+
+namespace dorn::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The features of a shapefile as GDAL reads them: WKT first, then the fields in order.
+std::optional<std::vector<std::vector<std::string>>> ogrRows(const std::string& shp) {
+    const auto csv = runTool("ogr2ogr", {"-f", "CSV", "/vsistdout/", QString::fromStdString(shp), "-lco",
+                                         "GEOMETRY=AS_WKT"});
+    if (!csv) return std::nullopt;
+    std::vector<std::vector<std::string>> rows;
+    // A WKT field holds commas inside quotes; a record never spans lines here.
+    std::istringstream in(*csv);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        rows.push_back(csv::SplitLine(line));
+    }
+    return rows;
+}
+
+// The vertices of a WKT text, in order.
+std::vector<std::pair<double, double>> wktPoints(const std::string& wkt) {
+    std::vector<std::pair<double, double>> pts;
+    static const std::regex pair(R"((-?[0-9.eE+-]+) (-?[0-9.eE+-]+))");
+    for (std::sregex_iterator it(wkt.begin(), wkt.end(), pair), end; it != end; ++it)
+        pts.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+    return pts;
+}
+
+std::string sjis(const std::string& utf8) { return *text::utf8ToCp932(utf8); }
+
+TEST(ShapeWriter, WritesEachShapeTypeAsGdalReadsIt) {
+    QTemporaryDir dir;
+    struct Case {
+        std::int16_t type;
+        std::vector<double> x, y;
+        const char* geometry;
+        std::size_t vertices;  // as read back, a polygon's ring closed
+    };
+    const Case cases[] = {
+        {1, {10.5}, {20.25}, "POINT", 1},
+        {3, {0, 10, 20}, {0, 5, 0}, "LINESTRING", 3},
+        {5, {0, 10, 10, 0}, {0, 0, 10, 10}, "POLYGON", 5},      // open: closed once
+        {5, {0, 10, 10, 0, 0}, {0, 0, 10, 10, 0}, "POLYGON", 5},  // closed already
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string shp = dir.filePath(QString("t%1.shp").arg(n++)).toStdString();
+        {
+            shputil::Export w;
+            w.put_Type(c.type);
+            w.AddField("名称", 0, 64);
+            w.CreateFile(shp);
+            w.AddData(shp, c.x, c.y, {"道"});
+        }
+        const auto rows = ogrRows(shp);
+        if (!rows) GTEST_SKIP() << "gdal-bin is not installed";
+        ASSERT_EQ(rows->size(), 2u) << shp;
+        EXPECT_EQ((*rows)[0], (std::vector<std::string>{"WKT", "名称"}));
+        EXPECT_TRUE((*rows)[1][0].starts_with(c.geometry)) << (*rows)[1][0];
+        EXPECT_EQ(wktPoints((*rows)[1][0]).size(), c.vertices) << (*rows)[1][0];
+        EXPECT_EQ((*rows)[1][1], "道");
+    }
+}
+
+TEST(ShapeWriter, OuterRingsGoClockwise) {
+    QTemporaryDir dir;
+    const std::string shp = dir.filePath("ring.shp").toStdString();
+    {
+        shputil::Export w;
+        w.put_Type(5);
+        w.AddField("a", 0, 64);
+        w.CreateFile(shp);
+        w.AddData(shp, {0, 10, 10, 0}, {0, 0, 10, 10}, {"x"});  // counter-clockwise
+        w.AddData(shp, {0, 0, 10, 10}, {0, 10, 10, 0}, {"y"});  // clockwise
+    }
+    SHPHandle h = SHPOpen(shp.c_str(), "rb");
+    ASSERT_TRUE(h);
+    for (int i = 0; i < 2; ++i) {
+        SHPObject* o = SHPReadObject(h, i);
+        ASSERT_TRUE(o);
+        double area2 = 0;
+        for (int k = 0; k + 1 < o->nVertices; ++k)
+            area2 += o->padfX[k] * o->padfY[k + 1] - o->padfX[k + 1] * o->padfY[k];
+        EXPECT_LT(area2, 0) << "shape " << i;  // negative: clockwise with y up
+        EXPECT_EQ(o->padfX[0], o->padfX[o->nVertices - 1]);
+        SHPDestroyObject(o);
+    }
+    SHPClose(h);
+}
+
+TEST(ShapeWriter, TextIsCp932CutAtACharacterBoundary) {
+    QTemporaryDir dir;
+    const std::string shp = dir.filePath("text.shp").toStdString();
+    std::string kana, mixed = "a", latin(70, 'z');
+    for (int i = 0; i < 35; ++i) kana += "あ";  // 70 bytes
+    mixed += kana;                             // 71 bytes: the 64th byte splits a character
+    {
+        shputil::Export w;
+        w.put_Type(1);
+        w.AddField("長い日本語の項目名です", 0, 64);
+        w.AddField("長い日本語の別名", 0, 64);
+        w.AddField("長い日本語の別名", 0, 64);
+        w.CreateFile(shp);
+        w.AddData(shp, {1}, {2}, {kana, mixed, latin});
+        w.AddData(shp, {1}, {2}, {"㎡・～", "", ""});
+    }
+    EXPECT_EQ(readBytes(dir.filePath("text.cpg").toStdString()), "CP932");
+    // The DBF's language byte names code page 932 too.
+    EXPECT_EQ(static_cast<unsigned char>(readBytes(dir.filePath("text.dbf").toStdString())[29]), 0x13);
+
+    DBFHandle d = DBFOpen(dir.filePath("text.dbf").toStdString().c_str(), "rb");
+    ASSERT_TRUE(d);
+    char name[12] = {};
+    int width = 0, dec = 0;
+    std::vector<std::string> names;
+    for (int f = 0; f < DBFGetFieldCount(d); ++f) {
+        EXPECT_EQ(DBFGetFieldInfo(d, f, name, &width, &dec), FTString);
+        EXPECT_EQ(width, 64);
+        names.push_back(name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{sjis("長い日本語"), sjis("長い日本_1"), sjis("長い日本_2")}));
+    const std::string kana64 = std::string(sjis(kana)).substr(0, 64);
+    EXPECT_EQ(std::string(DBFReadStringAttribute(d, 0, 0)), kana64);
+    EXPECT_EQ(std::string(DBFReadStringAttribute(d, 0, 1)), "a" + kana64.substr(0, 62));
+    EXPECT_EQ(std::string(DBFReadStringAttribute(d, 0, 2)), std::string(64, 'z'));
+    EXPECT_EQ(std::string(DBFReadStringAttribute(d, 1, 0)), sjis("㎡・～"));
+    DBFClose(d);
+}
+
+TEST(ShapeWriter, RefusesWhatItCannotWrite) {
+    QTemporaryDir dir;
+    const std::string shp = dir.filePath("bad.shp").toStdString();
+    shputil::Export w;
+    EXPECT_THROW(w.CreateFile(shp), std::runtime_error);  // no shape type yet
+    w.put_Type(4);
+    EXPECT_THROW(w.CreateFile(shp), std::runtime_error);
+    w.put_Type(3);
+    EXPECT_THROW(w.AddField("x", 2, 10), std::runtime_error);
+    EXPECT_THROW(w.AddData(shp, {0, 1}, {0, 1}, {}), std::runtime_error);  // before CreateFile
+    EXPECT_THROW(w.CreateFile(dir.filePath("bad.txt").toStdString()), std::runtime_error);
+    w.AddField("x", 0, 64);
+    w.CreateFile(shp);
+    EXPECT_THROW(w.AddField("y", 0, 64), std::runtime_error);
+    EXPECT_THROW(w.AddData(shp, {0, 1}, {0, 1}, {"\xF0\x9F\x98\x80"}), std::runtime_error);  // no CP932 form
+}
+
+TEST(ShapeNames, ProposalsAndTheShpExtension) {
+    EXPECT_EQ(modExport::ProposedShapeName("Roads.Main"), "Main.shp");
+    EXPECT_EQ(modExport::ProposedShapeName("Buildings"), "Buildings.shp");
+    EXPECT_EQ(modExport::ProposedShapeName("道路.国道.一般"), "一般.shp");
+    EXPECT_EQ(modExport::ShapefilePath("/d/roads"), "/d/roads.shp");
+    EXPECT_EQ(modExport::ShapefilePath("/d/roads.shp"), "/d/roads.shp");
+    EXPECT_EQ(modExport::ShapefilePath("/d/roads.SHP"), "/d/roads.shp");
+    EXPECT_EQ(modExport::ShapefilePath("/d/roads.txt"), "/d/roads.txt.shp");
+}
+
+// ---- the layer export ----
+
+class ShapeExport : public ExportFixture {
+protected:
+    void SetUp() override {
+        ExportFixture::SetUp();
+        layer("0001", 2, "道路.幹線");
+        addFeature("0001", 1, 20, 2, {500, 600}, {700, 800});
+        addFeature("0001", 0, 5, 2, {0, 10, 20}, {0, 5, 0});
+        addFeature("0001", 0, 3, 2, {1, 2}, {3, 4});
+        std::string seventy;
+        for (int i = 0; i < 70; ++i) seventy += char('a' + i % 26);
+        attributeTable("0001", {"名称", "長文", "備考"},
+                       {{0, 5, "国道一号", seventy, nullptr}, {0, 5, "二行目", "x", "y"}, {1, 20, "", "b", "c"}});
+        // 0, 3 has no row
+    }
+};
+
+TEST_F(ShapeExport, FeaturesGoInGroupOrderWithTheirValues) {
+    const std::string shp = path("roads.shp");
+    ASSERT_TRUE(modExport::ExportLayerShapefile(map, G::ProjDb.get(), G::Layers[1], shp, false));
+    const auto rows = ogrRows(shp);
+    if (!rows) GTEST_SKIP() << "gdal-bin is not installed";
+    ASSERT_EQ(rows->size(), 4u);
+    EXPECT_EQ((*rows)[0], (std::vector<std::string>{"WKT", "名称", "長文", "備考"}));
+    // Group 0 in the map's order, then group 1; no row gives empty values, the first of
+    // two rows counts, 70 characters become 64.
+    EXPECT_EQ(wktPoints((*rows)[1][0]), (std::vector<std::pair<double, double>>{{0, 0}, {10, 5}, {20, 0}}));
+    EXPECT_EQ((*rows)[1][1], "国道一号");
+    EXPECT_EQ((*rows)[1][2].size(), 64u);
+    EXPECT_EQ((*rows)[1][3], "");
+    EXPECT_EQ(wktPoints((*rows)[2][0]).size(), 2u);
+    EXPECT_EQ((std::vector<std::string>{(*rows)[2][1], (*rows)[2][2], (*rows)[2][3]}),
+              (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(wktPoints((*rows)[3][0]), (std::vector<std::pair<double, double>>{{500, 700}, {600, 800}}));
+    EXPECT_EQ((*rows)[3][2], "b");
+}
+
+TEST_F(ShapeExport, OnlySelectedFeaturesWhenAsked) {
+    select("0001", 1, 20);
+    const std::string shp = path("sel.shp");
+    ASSERT_TRUE(modExport::ExportLayerShapefile(map, G::ProjDb.get(), G::Layers[1], shp, true));
+    const auto rows = ogrRows(shp);
+    if (!rows) GTEST_SKIP() << "gdal-bin is not installed";
+    ASSERT_EQ(rows->size(), 2u);
+    EXPECT_EQ((*rows)[1][1], "");  // written as one blank, which readers take as empty
+    // A layer with nothing selected still gets its fields and no shape.
+    layer("0002", 1, "点");
+    addFeature("0002", 0, 1, 1, {1}, {1});
+    attributeTable("0002", {"種別"}, {{0, 1, "a"}});
+    const std::string none = path("none.shp");
+    ASSERT_TRUE(modExport::ExportLayerShapefile(map, G::ProjDb.get(), G::Layers[2], none, true));
+    const auto empty = ogrRows(none);
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->size(), 1u);
+    EXPECT_EQ((*empty)[0], (std::vector<std::string>{"WKT", "種別"}));
+}
+
+TEST_F(ShapeExport, ALayerWithoutATableWritesTenDigitIds) {
+    layer("0002", 3, "区画", false);
+    addFeature("0002", 0, 1234567, 3, {0, 10, 10}, {0, 0, 10});
+    const std::string shp = path("ids.shp");
+    ASSERT_TRUE(modExport::ExportLayerShapefile(map, G::ProjDb.get(), G::Layers[2], shp, false));
+    const auto info = runTool("ogrinfo", {"-al", "-so", QString::fromStdString(shp)});
+    if (!info) GTEST_SKIP() << "gdal-bin is not installed";
+    EXPECT_NE(info->find("Geometry: Polygon"), std::string::npos) << *info;
+    // Ten digits: data ids past 99999 fit (GDAL calls such a field a 64-bit integer).
+    EXPECT_TRUE(std::regex_search(*info, std::regex(R"(ID: Integer(64)? \(10\.0\))"))) << *info;
+    const auto rows = ogrRows(shp);
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 2u);
+    EXPECT_EQ((*rows)[1][1], "1234567");
+    EXPECT_EQ(wktPoints((*rows)[1][0]).size(), 4u);
+}
+
+TEST_F(ShapeExport, LatitudeLongitudeProjectsWriteDegrees) {
+    G::ProjCoordType = 0;
+    layer("0003", 1, "基準点");
+    addFeature("0003", 0, 1, 1, {35 * 80000.0}, {35 * 120000.0});
+    const std::string shp = path("deg.shp");
+    ASSERT_TRUE(modExport::ExportLayerShapefile(map, G::ProjDb.get(), G::Layers[2], shp, false));
+    const auto rows = ogrRows(shp);
+    if (!rows) GTEST_SKIP() << "gdal-bin is not installed";
+    ASSERT_EQ(rows->size(), 2u);
+    EXPECT_EQ(wktPoints((*rows)[1][0]), (std::vector<std::pair<double, double>>{{135, 35}}));
+}
+
+TEST_F(ShapeExport, OtherKindsWriteNothing) {
+    layer("0004", 5, "注記");
+    EXPECT_FALSE(modExport::ExportLayerShapefile(map, G::ProjDb.get(), G::Layers[2], path("t.shp"), false));
+    EXPECT_FALSE(fs::exists(path("t.shp")));
+}
+
+TEST_F(ShapeExport, AgreesWithTheCoordinateCsvOfAPlaneProject) {
+    addFeature("0001", 0, 9, 2, {-12345.678, 0, 98765.4321}, {45678.125, 0, -0.5});
+    const std::string shp = path("cmp.shp"), csvPath = path("cmp.csv");
+    ASSERT_TRUE(modExport::ExportLayerShapefile(map, G::ProjDb.get(), G::Layers[1], shp, false));
+    modExport::WriteCoordinateCsv(map, csvPath, G::Layers[1], false);
+    const auto rows = ogrRows(shp);
+    if (!rows) GTEST_SKIP() << "gdal-bin is not installed";
+    const std::string text = *text::cp932ToUtf8(readBytes(csvPath));
+    const auto lines = csv::Lines(text);
+    ASSERT_EQ(lines.size(), rows->size());  // header line each, then one line a feature
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const auto fields = csv::SplitLine(lines[i]);
+        const auto pts = wktPoints((*rows)[i][0]);
+        ASSERT_EQ(pts.size() * 2 + 3, fields.size()) << lines[i];
+        for (std::size_t k = 0; k < pts.size(); ++k) {
+            EXPECT_DOUBLE_EQ(pts[k].first, std::stod(fields[3 + 2 * k])) << lines[i];
+            EXPECT_DOUBLE_EQ(pts[k].second, std::stod(fields[4 + 2 * k])) << lines[i];
+        }
+    }
+}
+
+// ---- the dialog ----
+
+TEST_F(ShapeExport, OnlyAllDataWithoutASelection) {
+    frmSaveShape dialog(host);
+    dialog.Form_Load();
+    EXPECT_FALSE(dialog.xOption[0]->isEnabled());
+    EXPECT_TRUE(dialog.xOption[1]->isChecked());
+    select("0001", 0, 5);
+    dialog.Form_Load();
+    EXPECT_TRUE(dialog.xOption[0]->isEnabled());
+    EXPECT_TRUE(dialog.xOption[0]->isChecked());
+}
+
+TEST_F(ShapeExport, EachChosenLayerAsksForItsFileAndExportsItself) {
+    // Two layers of one name, and a text layer that is not offered.
+    layer("0002", 1, "道路.幹線");
+    addFeature("0002", 0, 1, 1, {7}, {8});
+    layer("0003", 5, "注記");
+    frmSaveShape dialog(host);
+    dialog.Form_Load();
+    ASSERT_EQ(dialog.xList->count(), 2);
+    dialog.xList->item(0)->setSelected(true);
+    dialog.xList->item(1)->setSelected(true);
+    dialogs.answer(ui::DialogAnswer::withPath(QString::fromStdString(path("線"))));
+    dialogs.answer(ui::DialogAnswer::withPath(QString::fromStdString(path("点.SHP"))));
+    dialog.xOK_Click();
+    ASSERT_EQ(dialogs.requests().size(), 2u);
+    EXPECT_EQ(dialogs.requests()[0].file.fileName.toStdString(), "幹線.shp");
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"出力が完了しました。", "出力が完了しました。"}));
+    for (const char* f : {"線.shp", "線.shx", "線.dbf", "線.cpg", "点.shp", "点.shx", "点.dbf"})
+        EXPECT_TRUE(fs::exists(path(f))) << f;
+    // Each file holds its own layer, not the first of that name.
+    const auto points = ogrRows(path("点.shp"));
+    if (!points) GTEST_SKIP() << "gdal-bin is not installed";
+    ASSERT_EQ(points->size(), 2u);
+    EXPECT_TRUE((*points)[1][0].starts_with("POINT")) << (*points)[1][0];
+}
+
+TEST_F(ShapeExport, ACancelledLayerIsSkippedAndTheNextGoesOn) {
+    layer("0002", 1, "点");
+    addFeature("0002", 0, 1, 1, {7}, {8});
+    frmSaveShape dialog(host);
+    dialog.Form_Load();
+    dialog.xList->item(0)->setSelected(true);
+    dialog.xList->item(1)->setSelected(true);
+    dialogs.answer(ui::DialogAnswer::cancel());
+    dialogs.answer(ui::DialogAnswer::withPath(QString::fromStdString(path("p.shp"))));
+    dialog.xOK_Click();
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"出力が完了しました。"}));
+    EXPECT_TRUE(fs::exists(path("p.shp")));
+}
+
+TEST_F(ShapeExport, AFailedLayerShowsTheErrorAndNoCompletion) {
+    frmSaveShape dialog(host);
+    dialog.Form_Load();
+    dialog.xList->item(0)->setSelected(true);
+    dialogs.answer(ui::DialogAnswer::withPath(QString::fromStdString(path("no/such/dir/x.shp"))));
+    dialog.xOK_Click();
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].title, "エラーメッセージ");
+}
+
+}  // namespace
+}  // namespace dorn::testing
