@@ -163,7 +163,7 @@ const fs::path& manyFiles() {
         const fs::path f = fs::path(scratch().path().toStdString()) / "many";
         fs::create_directories(f);
         const char* ext[] = {".pnt", ".PGN", ".arc", ".atr", ".txt"};
-        for (int i = 0; i < 10000; ++i) std::ofstream(f / ("f" + std::to_string(i) + ext[i % 5]));
+        for (int i = 0; i < 10000; ++i) std::ofstream(f / std::string("f").append(std::to_string(i)).append(ext[i % 5]));
         return f;
     }();
     return folder;

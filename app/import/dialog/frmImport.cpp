@@ -151,9 +151,9 @@ frmImport::frmImport(ImportDialogHost& host, QWidget* parent) : QDialog(parent),
     fraOption = new QGroupBox("オプション", fraAll);
     place(fraOption, 135, 5940, 5595, 1185);
     optFileDir[0] = new QRadioButton("ファイルで指定", fraOption);
-    place(optFileDir[0], 135, 180, 1500, 285);
+    place(optFileDir[0], 135, 180, 1995, 285);
     optFileDir[1] = new QRadioButton("ディレクトリで指定", fraOption);
-    place(optFileDir[1], 135, 405, 1725, 285);
+    place(optFileDir[1], 135, 405, 1995, 285);
     optFileDir[0]->setChecked(true);
     chkAtr = new QCheckBox("属性取り込み", fraOption);
     place(chkAtr, 135, 720, 1365, 285);
@@ -419,6 +419,9 @@ void frmImport::runImport(const std::string& kind) {
     host_.SetLayerPanelEnabled(true);
     unsetCursor();
     wait.reset();
+    // The wait window gives the dialog back as it found it, which was disabled with its
+    // main window.
+    setEnabled(true);
 
     if (G::AbortRequested) {
         G::AbortRequested = false;

@@ -67,7 +67,8 @@ protected:
             G::SystemDb->Execute("INSERT INTO [T_取込種類] VALUES ('MapData', ?, ?, ?)", {++no, item, memo});
     }
 
-    frmImport& open() { return ShowImportDialog(host, nullptr); }
+    // Owned by the main window, as the program shows it.
+    frmImport& open() { return ShowImportDialog(host, &host.main); }
 };
 
 }  // namespace dorn::testing

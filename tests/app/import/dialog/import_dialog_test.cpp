@@ -387,6 +387,7 @@ TEST_F(ImportRun, ThreeMifFilesTheSecondTruncated) {
     EXPECT_TRUE(host.panelEnabled);
     EXPECT_TRUE(map.get_MapDraw());
     EXPECT_TRUE(f.fraAll->isEnabled());
+    EXPECT_TRUE(f.isEnabled());
     EXPECT_EQ(host.stills, 1);
     EXPECT_EQ(host.clears, 1);
     EXPECT_EQ(host.nodeLists, 1);
@@ -425,6 +426,7 @@ TEST_F(ImportRun, AnAbortDuringTheSecondFileLeavesTheThirdUnread) {
     EXPECT_EQ(boxes.boxes()[0].text, "中止します。\nよろしいですか？");
     EXPECT_FALSE(G::AbortRequested);
     EXPECT_TRUE(f.fraAll->isEnabled());
+    EXPECT_TRUE(f.isEnabled());
     EXPECT_TRUE(host.main.isEnabled());
     EXPECT_TRUE(host.mapShown);
 }
