@@ -21,9 +21,11 @@
 #include "app/attributes/modAttribute.h"
 #include "app/attributes/modLinkTable.h"
 #include "app/attributes/sheet/modSheet.h"
+#include "app/import/dialog/frmImport.h"
 #include "app/import/jpgis_procedures.h"
 #include "app/import/shape/modImportShape.h"
 #include "app/layerprops/fields/frmLayerAtrProperty.h"
+#include "app/layerprops/layers/frmLoadOption.h"
 #include "app/layerprops/links/frmLayerLink.h"
 #include "app/layerprops/pages/modLayerPages.h"
 #include "app/layers/tree/frmLayer.h"
@@ -31,6 +33,7 @@
 #include "app/mainwindow/coolbar.h"
 #include "app/mainwindow/editpt/sheet_link.h"
 #include "app/mainwindow/frmMain.h"
+#include "app/mainwindow/measures/modNavi.h"
 #include "app/mainwindow/rangeprint/range_print.h"
 #include "app/search/find/frmFind.h"
 #include "app/search/totals/frmTotal.h"
@@ -123,15 +126,41 @@ private:
     ui::Grid* ssExp_;  // owned by the main window
 };
 
+// The main window and its panels as the import dialog sees them.
+class ImportHost : public ImportDialogHost {
+public:
+    ImportHost(frmMain& w, frmData& pane) : w_(w), pane_(pane) {}
+    mapcontrol::IKelvra4& Map() override { return *w_.kvCtrl(); }
+    QWidget* MainWindow() override { return &w_; }
+    void DrawMapViewToDC() override { w_.DrawMapViewToDC(); }
+    void ClearStillPicture() override { w_.picCanvas()->Cls(); }
+    void SetMapVisible(bool shown) override { w_.setMapVisible(shown); }
+    void SetLayerPanelEnabled(bool enabled) override {
+        if (w_.LayerPanelLoaded()) w_.LayerPanel().setEnabled(enabled);
+    }
+    void SetNodeList() override { w_.SetNodeList(); }
+    bool NavigatorShown() override { return w_.menuItem("mnuViewNavi")->isChecked(); }
+    void UpdateNavigatorFrame() override { modNavi::UpdateNavigatorFrame(w_.mainHost()); }
+    bool DataPaneShown() override { return w_.menuItem("mnuViewData")->isChecked(); }
+    void SetCmbBox() override { pane_.SetCmbBox(); }
+
+private:
+    frmMain& w_;
+    frmData& pane_;
+};
+
 class Wiring : public ProgramWiring {
 public:
-    explicit Wiring(frmMain& w) : w_(w), host_(w), pane_(new frmData(host_, &w)) {
+    explicit Wiring(frmMain& w) : w_(w), host_(w), pane_(new frmData(host_, &w)), import_(w, *pane_) {
         InstallFindCommand(host_, *pane_);
         modImport::RegisterShapefileImport();
         modImport::RegisterJpgisProcedures();
 
         mainwindow::MainTargets t = w.targets();
         t.ShowTotal = [&w] { ShowTotals(&w); };
+        t.ShowImport = [this] { ShowImportDialog(import_, &w_); };
+        t.CloseImport = [] { UnloadImportDialog(); };
+        t.AskLoadOptions = [](QWidget* owner, const std::string& kind) { return AskLoadOptions(owner, kind); };
         t.ShowFind = [this] { FindDialog(host_, *pane_).Open(&w_); };
         t.FindShown = [this] { return FindDialog(host_, *pane_).IsOpen; };
         t.CollapseFind = [this] {
@@ -228,6 +257,7 @@ public:
         modLayerPages::SelectionEnabledSlot = nullptr;
         AttributeTableChangedSlot = nullptr;
         frmLayer::OpenLinkEditor = nullptr;
+        UnloadImportDialog();
         pane_->Unload();
     }
 
@@ -248,6 +278,7 @@ private:
     frmSaveShape* saveShape_ = nullptr;
     frmAddPoint* addPoint_ = nullptr;
     mainwindow::frmZoom* lens_ = nullptr;
+    ImportHost import_;
 };
 
 }  // namespace

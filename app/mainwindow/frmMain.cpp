@@ -1,7 +1,7 @@
 #include "app/mainwindow/frmMain.h"
 
 #include "app/import/modImport.h"
-#include "app/startup/detect_format.h"
+#include "app/import/open_data_file.h"
 #include "app/startup/frmWait.h"
 
 #include <charconv>
@@ -316,6 +316,26 @@ public:
     }
     void OpenSubLayerEditor(std::int32_t layerIndex, std::int32_t classNumber) override {
         ShowSubLayerEditor(*main_.kvCtrl(), [this] { main_.SetNodeList(); }, &main_, layerIndex, classNumber);
+    }
+    bool AskLoadOptions(QWidget* owner, const std::string& dataKind) override {
+        const auto& ask = main_.targets().AskLoadOptions;
+        return ask && ask(owner, dataKind);
+    }
+    bool OpenDataFile(const std::string& path) override { return main_.OpenDataFile(path); }
+    void CloseImportDialog() override {
+        if (main_.targets().CloseImport) main_.targets().CloseImport();
+    }
+    void ShowStillPicture(bool shown) override {
+        if (shown) {
+            main_.DrawMapViewToDC();
+            main_.setMapVisible(false);
+        } else {
+            main_.setMapVisible(true);
+            main_.picCanvas()->Cls();
+        }
+    }
+    void RefreshDataPaneLists() override {
+        if (main_.menuItem("mnuViewData")->isChecked() && main_.targets().SetCmbBox) main_.targets().SetCmbBox();
     }
 
 private:
@@ -920,19 +940,7 @@ void frmMain::unloadProjectWindows() {
     }
 }
 
-bool frmMain::OpenDataFile(const std::string& path) {
-    std::string cleaned = path;
-    const std::string format = modImport::DetectFormat(cleaned);
-    if (format.empty()) return false;
-    WaitScope wait(this, "只今、描画中です。しばらくお待ちください．．．", true);
-    const std::size_t cut = cleaned.find_last_of("\\/");
-    wait.setPath(cut == std::string::npos ? cleaned : cleaned.substr(cut + 1));
-    modGlobal::ImportAttributes = true;  // data opened this way always bring their attributes
-    const bool ok = modImport::ImportByFormat(*kvCtrl_, cleaned, format, 0, 0);
-    if (!ok && !modGlobal::AbortRequested)
-        ui::MsgBox(std::string(cleaned).append("は読み込めませんでした。"), ui::Exclamation, modGlobal::MainTitle);
-    return ok;
-}
+bool frmMain::OpenDataFile(const std::string& path) { return modImport::OpenDataFile(*kvCtrl_, this, path); }
 
 void frmMain::FileOpenNew(const std::string& commandLine) {
     modProjectCommands::FileOpenNew(*this, rasterView_, commandLine);

@@ -192,8 +192,8 @@ public:
     QImage DrawMapView() override;
     std::optional<std::string> chooseSaveFile(const std::string& current) override;
     NewDocumentChoice chooseDocument(std::int16_t mode) override;
-    // A data file named on the command line: no format can be imported yet, and the user is
-    // told so rather than left with an empty project.
+    // A data file named on the command line or dropped on the layer tree, imported into the
+    // open project.
     bool OpenDataFile(const std::string& path) override;
     void releaseProgramObjects() override;
     void SetNodeList() override;

@@ -8,11 +8,14 @@
 #include <functional>
 #include <string>
 
+class QWidget;
+
 namespace dorn::mainwindow {
 
 struct MainTargets {
     // ---- windows opened by one command each (menu items and buttons in frmMain's table) ----
     std::function<void()> ShowImport;       // frmImport, modeless
+    std::function<void()> CloseImport;      // unloads frmImport when it is open (a drop on the tree)
     std::function<void()> ShowShapeExport;  // frmSaveShape, modal
     std::function<void()> OpenPrintDocuments;
     std::function<void()> ShowFind;         // frmFind, modeless
@@ -56,6 +59,10 @@ struct MainTargets {
 
     // ---- range print: prints the rectangle of RangeX/RangeY (frmMain's members) ----
     std::function<void()> PrintRange;
+
+    // ---- files dropped on the layer tree: the coordinate system and datum of data of the
+    // kind asked into the import settings (frmLoadOption); false when cancelled ----
+    std::function<bool(QWidget* owner, const std::string& dataKind)> AskLoadOptions;
 
     // ---- the address search: a picked latitude/longitude into project coordinates ----
     std::function<void(double latitude, double longitude, double& x, double& y)> ConvertLatLonToProject;

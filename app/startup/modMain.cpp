@@ -12,7 +12,7 @@
 #include <QLockFile>
 #include <QString>
 
-#include "app/startup/detect_format.h"
+#include "app/import/detect_format.h"
 #include "app/startup/modDB.h"
 #include "app/startup/modFile.h"
 #include "app/startup/modFunc.h"

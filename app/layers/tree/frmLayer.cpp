@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "app/layerprops/fields/frmLayerAtrProperty.h"
+#include "app/import/detect_format.h"
 #include "app/layerprops/fields/frmLayerLabel.h"
 #include "app/layerprops/layers/frmLayerAdd.h"
 #include "app/layerprops/layers/frmLayerRename.h"
@@ -24,6 +25,7 @@
 #include "app/layerprops/layers/layer_names.h"
 #include "app/layerprops/pages/frmLayer00Property.h"
 #include "app/layerprops/pages/modLayerPages.h"
+#include "app/layers/bridge/modBridge.h"
 #include "app/layers/rasters/fileDrop.h"
 #include "app/layers/rasters/modRasterDrop.h"
 #include "app/layers/tree/modLegendIcons.h"
@@ -91,6 +93,10 @@ void LayerPanelHost::ClearSelection() {
     modGlobal::SelectionFilterOn = false;
     Map().KvrReDraw();
 }
+
+bool LayerPanelHost::AskLoadOptions(QWidget*, const std::string&) { return false; }
+
+bool LayerPanelHost::OpenDataFile(const std::string&) { return false; }
 
 std::int32_t LayerPanelHost::ChooseRasterLayer(QWidget* owner) { return AskRasterLayer(owner); }
 
@@ -476,7 +482,9 @@ void frmLayer::xTreeView_OLEDragDrop(const QStringList& dropped) {
     setFocus();
     std::vector<std::string> files;
     for (const QString& f : dropped) files.push_back(f.toStdString());
-    if (files.empty() || !modRasterDrop::IsImageDrop(files)) return;
+    host_.CloseImportDialog();
+    if (files.empty()) return;
+    if (!modRasterDrop::IsImageDrop(files)) return dropData(std::move(files));
     std::int32_t layer = 0;
     if (modGlobal::RasterSettings.UBound() > 1) {
         layer = host_.ChooseRasterLayer(this);
@@ -500,6 +508,91 @@ void frmLayer::xTreeView_OLEDragDrop(const QStringList& dropped) {
     } catch (const std::exception& err) {
         modFunc::ShowErrorMessage(err);
     }
+}
+
+namespace {
+
+// The import settings a drop of the kind starts from, and whether the user is asked for them.
+bool presetDropOptions(const std::string& kind) {
+    namespace G = modGlobal;
+    if (kind == "河川基盤") {
+        G::ImportDatumIsWorld = 0;
+        return G::ProjDatum == 1;
+    }
+    if (kind == "数値地図2500" || kind == "SDF") {
+        G::ImportDatumIsWorld = 1;
+        return false;
+    }
+    if (kind == "数値地図25000" || kind == "JPGIS") {
+        G::ImportDatumIsWorld = 1;
+        G::ImportCoordType = 0;
+        return false;
+    }
+    G::ImportDatumIsWorld = G::ProjDatum;
+    if (kind == "S1Km" || kind == "S250m" || kind == "S50M" || kind == "S5M" || kind == "S10m" || kind == "HTF")
+        return G::ProjDatum == 1;
+    return true;
+}
+
+}  // namespace
+
+void frmLayer::dropData(std::vector<std::string> files) {
+    namespace G = modGlobal;
+    std::string kind;
+    try {
+        // Every file must be of the first one's kind; the cleaned paths are imported.
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const std::string k = modImport::DetectFormat(files[i]);
+            if (k.empty() || (i > 0 && k != kind)) return;
+            if (i == 0) kind = k;
+        }
+    } catch (const std::exception& err) {
+        modFunc::ShowErrorMessage(err);
+        return;
+    }
+    // A project file is opened, not imported.
+    if (kind == "kvp") return;
+    if (presetDropOptions(kind) && !host_.AskLoadOptions(this, kind)) return;
+
+    QWidget* main = host_.MainWindow();
+    mapcontrol::IKelvra4& map = host_.Map();
+    try {
+        Busy busy;
+        host_.ShowStillPicture(true);
+        map.put_MapDraw(false);
+        setEnabled(false);
+        {
+            // One wait window for all the files; the abort is seen after the file at hand.
+            WaitScope wait(main, "只今、描画中です。しばらくお待ちください．．．", true);
+            if (kind == "SDF") {
+                std::string list;
+                for (const auto& f : files) list.append(list.empty() ? "" : ",").append(f);
+                host_.OpenDataFile(list);
+            } else {
+                for (const auto& f : files) {
+                    host_.OpenDataFile(f);
+                    G::IsModified = true;
+                    if (G::AbortRequested) break;
+                }
+            }
+        }
+        QCoreApplication::processEvents();
+        map.KvrDspFit();
+        modBridge::ApplyLayerSettings(map, 0, true);
+        SetNodeList();
+        host_.RefreshDataPaneLists();
+        G::IsModified = true;
+        G::AbortRequested = false;
+        map.put_MapDraw(true);
+        host_.ShowStillPicture(false);
+        map.KvrReDraw();
+    } catch (const std::exception& err) {
+        map.put_MapDraw(true);
+        host_.ShowStillPicture(false);
+        modFunc::ShowErrorMessage(err);
+    }
+    setEnabled(true);
+    G::AbortRequested = false;
 }
 
 }  // namespace dorn

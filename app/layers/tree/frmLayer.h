@@ -43,6 +43,20 @@ public:
     // The raster layer that dropped images go to when the project has several: its 0-based
     // index, -1 when the user cancels. This asks with "読み込み先のラスタ種別を指定してください。".
     virtual std::int32_t ChooseRasterLayer(QWidget* owner);
+
+    // ---- data files dropped on the tree ----
+    // Asks the coordinate system and datum of dropped data of the kind into the import
+    // settings; false when the user cancels (or nobody can ask: the drop is then refused).
+    virtual bool AskLoadOptions(QWidget* owner, const std::string& dataKind);
+    // Imports one path (a ","-list for text sets); false when it failed.
+    virtual bool OpenDataFile(const std::string& path);
+    // The import dialog is closed before a drop is handled.
+    virtual void CloseImportDialog() {}
+    // True: the current view stands still on the main window's canvas with the control
+    // hidden behind it. False: the control shown again and the still picture cleared.
+    virtual void ShowStillPicture(bool shown) { (void)shown; }
+    // The attribute pane's layer lists refilled when the pane is shown.
+    virtual void RefreshDataPaneLists() {}
 };
 
 // Sizes of the panel's controls for its outer size, all in twips; never negative.
@@ -100,7 +114,7 @@ public:
     // Moves the selected node one place up and makes the layer table follow the tree.
     void mnuTreeMoveUp_Click();
     // Files dropped on the tree: images with world files are registered as rasters; data
-    // files wait for the data import.
+    // files and folders of one kind are imported.
     void xTreeView_OLEDragDrop(const QStringList& files);
 
 protected:
@@ -114,6 +128,7 @@ private:
     void syncPictures();
     void readViewState();
     void toggle(const std::string& key, bool explicitCommand, bool show);
+    void dropData(std::vector<std::string> files);
 
     // The raster procedures' view of the panel and its main window.
     class RasterSide : public modRaster::RasterHost {

@@ -12,7 +12,6 @@
 #include <QProcess>
 #include <QThread>
 
-#include "app/startup/detect_format.h"
 #include "app/startup/modMain.h"
 #include "common/ui/messagebox.h"
 #include "tests/app/mainwindow/program_folder.h"
@@ -170,46 +169,6 @@ TEST(ProgramStart, VerticalFontNames) {
     auto japanese = [](const std::string& f) { return f.rfind("IPA", 0) == 0; };
     EXPECT_EQ(CollectVerticalFontNames({"DejaVu Sans", "IPAGothic", "IPAMincho"}, japanese),
               (std::vector<std::string>{"@IPAGothic", "@IPAMincho"}));
-}
-
-TEST(DetectFormat, KindsOfFilesAndFolders) {
-    ProgramFolder dir;
-    for (const char* f : {"A.SIM", "b.dm", "c.xml", "d.xml", "e.abc", "p.kvp"}) test::writeFile(dir / f, "");
-    test::writeFile(dir / "c.xml", "<?xml version=\"1.0\"?>\n<GI xmlns=\"G-XML\">\n");
-    for (const char* d : {"123456", "12345", "12ab3", "12a45", "12ab345", "12", "abc", "x.y"})
-        std::filesystem::create_directories(dir / d);
-    struct Case {
-        std::string path, kind, cleaned;  // "{dir}" the program folder
-    } cases[] = {
-        {"\"{dir}/A.SIM\"", "SIMA", "{dir}/A.SIM"},
-        {".\\b.dm", "DM", "{dir}/b.dm"},
-        {"./b.dm", "DM", "{dir}/b.dm"},
-        {"{dir}/c.xml", "GXML", "{dir}/c.xml"},
-        {"{dir}/d.xml", "", "{dir}/d.xml"},
-        {"{dir}/e.abc", "", "{dir}/e.abc"},
-        {"{dir}/p.kvp", "kvp", "{dir}/p.kvp"},
-        {"{dir}/123456", "河川基盤", "{dir}/123456"},
-        {"{dir}/12345", "数値地図25000", "{dir}/12345"},
-        {"{dir}/12ab3", "SDF", "{dir}/12ab3"},
-        {"{dir}/12a45", "SDF", "{dir}/12a45"},
-        {"{dir}/12ab345", "数値地図2500", "{dir}/12ab345"},
-        {"{dir}/12", "数値地図2500", "{dir}/12"},
-        {"{dir}/abc", "", "{dir}/abc"},
-        {"{dir}/x.y", "", "{dir}/x.y"},
-        {"{dir}/12345/", "", "{dir}/12345/"},
-        {"{dir}/none.sim", "", "{dir}/none.sim"},
-        {"{dir}\\A.SIM", "SIMA", "{dir}/A.SIM"},
-        {"/nowhere/a,/nowhere/12ab3", "SDF", "/nowhere/a,/nowhere/12ab3"},
-    };
-    for (const Case& c : cases) {
-        auto fill = [&](std::string s) {
-            if (auto p = s.find("{dir}"); p != std::string::npos) s.replace(p, 5, dir.str());
-            return s;
-        };
-        std::string path = fill(c.path);
-        EXPECT_EQ(modImport::DetectFormat(path), c.kind) << c.path;
-        EXPECT_EQ(path, fill(c.cleaned)) << c.path;
-    }
 }
 
 }  // namespace

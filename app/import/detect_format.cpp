@@ -1,4 +1,4 @@
-#include "app/startup/detect_format.h"
+#include "app/import/detect_format.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -39,19 +39,35 @@ std::string mid(const std::string& s, std::size_t from, std::size_t count) {
     return out;
 }
 
-std::string folderKind(const std::string& name) {
+// The parts of a folder name the kind rules look at.
+struct FolderName {
+    std::size_t length;
+    bool numeric;
+    bool first2Numeric, chars34Numeric, last3Numeric, last1Numeric;
+};
+
+FolderName parts(const std::string& name) {
     const std::size_t len = vb::characters(name).size();
-    const bool numeric = vb::IsNumeric(name);
-    auto first2 = mid(name, 0, 2);
-    auto chars34 = mid(name, 2, 2);
-    auto last3 = len >= 3 ? mid(name, len - 3, 3) : name;
-    auto last1 = len >= 1 ? mid(name, len - 1, 1) : name;
+    return {len,
+            vb::IsNumeric(name),
+            vb::IsNumeric(mid(name, 0, 2)),
+            vb::IsNumeric(mid(name, 2, 2)),
+            vb::IsNumeric(len >= 3 ? mid(name, len - 3, 3) : name),
+            vb::IsNumeric(len >= 1 ? mid(name, len - 1, 1) : name)};
+}
+
+bool riverBaseMap(const FolderName& n) { return n.length == 6 && n.numeric; }
+bool digitalMap25000(const FolderName& n) { return n.length == 5 && n.numeric; }
+// Text-set folders are named like 12ab3: two digits, two letters, a digit.
+bool textSet(const FolderName& n) { return n.length == 5 && !n.numeric && n.first2Numeric && n.last1Numeric; }
+
+std::string folderKind(const std::string& name) {
+    const FolderName n = parts(name);
     std::string kind;
-    if (len == 6 && numeric) kind = "河川基盤";
-    if (vb::IsNumeric(first2) && !vb::IsNumeric(chars34) && vb::IsNumeric(last3)) kind = "数値地図2500";
-    if (len == 5 && numeric) kind = "数値地図25000";
-    // Text-set folders are named like 12ab3: two digits, two letters, a digit.
-    if (len == 5 && !numeric && vb::IsNumeric(first2) && vb::IsNumeric(last1)) kind = "SDF";
+    if (riverBaseMap(n)) kind = "河川基盤";
+    if (n.first2Numeric && !n.chars34Numeric && n.last3Numeric) kind = "数値地図2500";
+    if (digitalMap25000(n)) kind = "数値地図25000";
+    if (textSet(n)) kind = "SDF";
     return kind;
 }
 
@@ -83,6 +99,19 @@ std::string DetectFormat(std::string& path) {
         return {};
     }
     return folderKind(name);
+}
+
+bool FolderNameFits(const std::string& name, const std::string& kind) {
+    const FolderName n = parts(name);
+    if (kind == "河川基盤") return riverBaseMap(n);
+    if (kind == "数値地図25000") return digitalMap25000(n);
+    if (kind == "数値地図2500") return !n.numeric && n.first2Numeric && n.last3Numeric;
+    if (kind == "SDF") return textSet(n);
+    return false;
+}
+
+bool IsFolderKind(const std::string& kind) {
+    return kind == "河川基盤" || kind == "数値地図2500" || kind == "数値地図25000" || kind == "SDF";
 }
 
 }  // namespace dorn::modImport

@@ -13,4 +13,11 @@ namespace dorn::modImport {
 // "\" and "/" both separate folders. Raises vb::Error when an XML file cannot be read.
 std::string DetectFormat(std::string& path);
 
+// Whether a folder name is one of the folder kind's ("河川基盤", "数値地図2500",
+// "数値地図25000", "SDF") as the import dialog lists them. Unlike DetectFormat, a wholly
+// numeric name is never a Digital Map 2500 folder.
+bool FolderNameFits(const std::string& name, const std::string& kind);
+// Whether the kind is imported folder by folder.
+bool IsFolderKind(const std::string& kind);
+
 }  // namespace dorn::modImport

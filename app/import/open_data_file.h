@@ -1,0 +1,20 @@
+#pragma once
+// Importing one bare path (a data file named on the command line, or files and folders
+// dropped on the layer tree) into the open project, behind the wait window.
+
+#include <string>
+
+#include "mapcontrol/view/control/ikelvra4.h"
+
+class QWidget;
+
+namespace dorn::modImport {
+
+// Imports the path as the kind DetectFormat names, with its attributes. A path of no known
+// kind does nothing and says nothing (the callers check the kind themselves). A failed
+// import says "<path>は読み込めませんでした。" unless the user stopped it. True when the
+// import succeeded. The wait window is owned by owner; callers that import several paths
+// keep a WaitScope of their own around the calls so that it stays up between them.
+bool OpenDataFile(mapcontrol::IKelvra4& map, QWidget* owner, const std::string& path);
+
+}  // namespace dorn::modImport
