@@ -15,6 +15,7 @@
 #include "app/attributes/modAttribute.h"
 #include "app/attributes/modLinkTable.h"
 #include "app/attributes/sheet/modSheet.h"
+#include "app/import/formats/format_imports.h"
 #include "app/import/jpgis_procedures.h"
 #include "app/import/shape/modImportShape.h"
 #include "app/layerprops/pages/modLayerPages.h"
@@ -75,6 +76,7 @@ public:
         InstallFindCommand(host_, *pane_);
         modImport::RegisterShapefileImport();
         modImport::RegisterJpgisProcedures();
+        modImport::RegisterFormatProcedures();
 
         mainwindow::MainTargets t = w.targets();
         t.ShowTotal = [&w] { ShowTotals(&w); };
