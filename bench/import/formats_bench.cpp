@@ -184,19 +184,29 @@ const fs::path& textSet() {
 void importEach(benchmark::State& state, const fs::path& file, const std::string& format, bool folder = false) {
     modImport::RegisterFormatProcedures();
     std::int64_t features = 0;
-    double longestGapMs = 0;
+    double longestGapMs = 0, parseMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto project = std::make_unique<bench::ImportProject>();
+        // The window's view: a zero timer fires at every pass of the pump. Gaps count from
+        // the first feature; before it the reader parses the file in one call.
         QElapsedTimer clock;
         double gap = 0;
         qint64 last = 0;
+        bool started = false;
         QTimer tick;
         QObject::connect(&tick, &QTimer::timeout, [&] {
             const qint64 now = clock.nsecsElapsed();
-            gap = std::max(gap, (now - last) / 1e6);
+            if (started) gap = std::max(gap, (now - last) / 1e6);
             last = now;
         });
+        modImport::FeatureObserver = [&](std::int64_t n) {
+            if (n == 1 && !started) {
+                parseMs = std::max(parseMs, clock.nsecsElapsed() / 1e6);
+                started = true;
+                last = clock.nsecsElapsed();
+            }
+        };
         tick.start(0);
         state.ResumeTiming();
         clock.start();
@@ -204,6 +214,7 @@ void importEach(benchmark::State& state, const fs::path& file, const std::string
         if (!modImport::ImportByFormat(*project->ctrl, path, format, 0, 0)) state.SkipWithError("import failed");
         state.PauseTiming();
         tick.stop();
+        modImport::FeatureObserver = nullptr;
         longestGapMs = std::max(longestGapMs, gap);
         features = 0;
         for (const LayerEntry& e : G::Layers)
@@ -213,6 +224,7 @@ void importEach(benchmark::State& state, const fs::path& file, const std::string
     }
     state.counters["features"] = static_cast<double>(features);
     state.counters["longest_pump_gap_ms"] = longestGapMs;
+    state.counters["reader_parse_ms"] = parseMs;
 }
 
 void BM_ImportDm50MB(benchmark::State& state) {

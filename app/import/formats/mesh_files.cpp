@@ -88,7 +88,9 @@ bool importMeshes(mapcontrol::IKelvra4& map, const std::string& path, const std:
     std::vector<std::string> refused;
     double firstX = 0, firstY = 0;
     int read_ = 0;
+    ImportPump pump;  // the window stays responsive through a folder of files
     for (const fs::path& file : files) {
+        pump.FeatureDone();
         std::int32_t cols = 0, rows = 0;
         if (!read(file, X, Y, Z, flags, cols, rows)) {
             refused.push_back(file.string());
