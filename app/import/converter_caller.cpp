@@ -13,7 +13,8 @@ constexpr const char* kNames[] = {
     "Init", "OpenFile", "ReadFile", "CloseFile", "Term", "GetLayerCount", "SetCurLayerIndex", "GetLayerType",
     "GetLayerAttributeCount", "GetLayerAttributeName", "GetLayerTextCount", "GetLayerDataCount", "GetDataTextX",
     "GetDataTextY", "GetDataTextInfo", "SetCurDataIndex", "GetDataXyCount", "GetDataX", "GetDataY", "GetDataMidX",
-    "GetDataMidY", "GetDataMidR", "GetDataAttribute", "GetHeaderFile"};
+    "GetDataMidY", "GetDataMidR", "GetDataAttribute", "GetHeaderFile", "GetLayerCode", "GetLayerName", "GetLayerInfo",
+    "GetFileXyType", "GetCoordTypeWJ"};
 
 [[noreturn]] void raise(com::HRESULT hr, const std::string& what) {
     throw vb::Error(hr.value, what);
@@ -105,6 +106,8 @@ DORN_ONE_ARG_(std::string, GetDataTextInfo, text)
 DORN_ONE_ARG_(double, GetDataX, real)
 DORN_ONE_ARG_(double, GetDataY, real)
 DORN_ONE_ARG_(std::string, GetDataAttribute, text)
+DORN_ONE_ARG_(std::string, GetLayerCode, text)
+DORN_ONE_ARG_(std::string, GetLayerName, text)
 #undef DORN_ONE_ARG_
 void ConverterReader::SetCurDataIndex(std::int32_t data) {
     args_[0] = com::Variant(data);
@@ -115,5 +118,12 @@ double ConverterReader::GetDataMidX() { return real(mGetDataMidX, 0); }
 double ConverterReader::GetDataMidY() { return real(mGetDataMidY, 0); }
 double ConverterReader::GetDataMidR() { return real(mGetDataMidR, 0); }
 std::string ConverterReader::GetHeaderFile() { return text(mGetHeaderFile, 0); }
+std::int32_t ConverterReader::GetLayerInfo(std::int32_t layer, std::int32_t infoType) {
+    args_[0] = com::Variant(layer);
+    args_[1] = com::Variant(infoType);
+    return integer(mGetLayerInfo, 2);
+}
+std::int32_t ConverterReader::GetFileXyType() { return integer(mGetFileXyType, 0); }
+std::int32_t ConverterReader::GetCoordTypeWJ() { return integer(mGetCoordTypeWJ, 0); }
 
 }  // namespace dorn::modImport

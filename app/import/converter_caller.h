@@ -50,13 +50,21 @@ public:
     double GetDataMidR();
     std::string GetDataAttribute(std::int32_t index);
     std::string GetHeaderFile();
+    // The members some readers add: layer codes and names, G-XML styles, the file's
+    // coordinate kind and datum.
+    std::string GetLayerCode(std::int32_t layer);
+    std::string GetLayerName(std::int32_t layer);
+    std::int32_t GetLayerInfo(std::int32_t layer, std::int32_t infoType);
+    std::int32_t GetFileXyType();
+    std::int32_t GetCoordTypeWJ();
 
 private:
     enum Member : int {
         mInit, mOpenFile, mReadFile, mCloseFile, mTerm, mGetLayerCount, mSetCurLayerIndex, mGetLayerType,
         mGetLayerAttributeCount, mGetLayerAttributeName, mGetLayerTextCount, mGetLayerDataCount, mGetDataTextX,
         mGetDataTextY, mGetDataTextInfo, mSetCurDataIndex, mGetDataXyCount, mGetDataX, mGetDataY, mGetDataMidX,
-        mGetDataMidY, mGetDataMidR, mGetDataAttribute, mGetHeaderFile, kMembers
+        mGetDataMidY, mGetDataMidR, mGetDataAttribute, mGetHeaderFile, mGetLayerCode, mGetLayerName, mGetLayerInfo,
+        mGetFileXyType, mGetCoordTypeWJ, kMembers
     };
     // The member's result; args_[0..count) hold the arguments.
     com::Variant& invoke(Member m, int count, std::uint16_t flags = com::DISPATCH_METHOD | com::DISPATCH_PROPERTYGET);

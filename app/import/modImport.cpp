@@ -123,10 +123,11 @@ bool ImportByFormat(mapcontrol::IKelvra4& map, const std::string& path, const st
         if (G::ProjDb) savepoint.emplace(*G::ProjDb);
         const bool ok = found->second(request);
         if (isMesh(format)) {
-            // The mesh procedures report their own failures; what they added stays.
+            // The mesh procedures report their own failures; what they added stays. They
+            // fail only when no file was read.
             if (savepoint) savepoint->Release();
             applyDrawingOrder(map);
-            return true;
+            return ok;
         }
         if (!ok) {
             savepoint.reset();  // rolls the import's tables and rows back

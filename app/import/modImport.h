@@ -67,8 +67,9 @@ std::string ImportProcedureName(const std::string& format, const std::string& jp
 // Imports path as format into the project. group and code are used while a project is
 // loading (IsProjectLoading); otherwise the next group number (ProjMaxGroupNo + 1, kept
 // even when the import fails) and the next layer number of the kind. True when the
-// procedure succeeded, and for the mesh kinds and a JPGIS file of neither schema
-// generation (refused with a message); false when it failed or an error reached here.
+// procedure succeeded, and for a JPGIS file of neither schema generation (refused with a
+// message); false when it failed (a mesh import: when it read no file) or an error
+// reached here.
 bool ImportByFormat(mapcontrol::IKelvra4& map, const std::string& path, const std::string& format,
                     std::int32_t group, std::int32_t code);
 

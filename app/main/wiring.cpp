@@ -22,6 +22,7 @@
 #include "app/attributes/modLinkTable.h"
 #include "app/attributes/sheet/modSheet.h"
 #include "app/import/dialog/frmImport.h"
+#include "app/import/formats/format_imports.h"
 #include "app/import/jpgis_procedures.h"
 #include "app/import/shape/modImportShape.h"
 #include "app/layerprops/fields/frmLayerAtrProperty.h"
@@ -155,6 +156,7 @@ public:
         InstallFindCommand(host_, *pane_);
         modImport::RegisterShapefileImport();
         modImport::RegisterJpgisProcedures();
+        modImport::RegisterFormatProcedures();
 
         mainwindow::MainTargets t = w.targets();
         t.ShowTotal = [&w] { ShowTotals(&w); };

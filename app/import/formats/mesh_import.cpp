@@ -1,0 +1,187 @@
+#include "app/import/formats/mesh_import.h"
+
+#include <QLabel>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+#include "app/import/import_support.h"
+#include "app/import/modImportCoord.h"
+#include "app/startup/frmWait.h"
+#include "app/startup/modFunc.h"
+#include "app/startup/modGlobal.h"
+#include "common/ui/messagebox.h"
+#include "common/vb/error.h"
+
+namespace dorn::modImport {
+
+namespace {
+
+struct Cell {
+    std::int64_t col, row;
+    double value;
+};
+
+[[noreturn]] void bad(const std::string& what, std::size_t line) {
+    throw vb::Error(vb::TypeMismatch, what + " (" + std::to_string(line) + " 行目)");
+}
+
+// The leading number of a field: "12.5m" is 12.5, a field without one 0.
+double leadingNumber(const std::string& field) {
+    std::size_t p = 0;
+    while (p < field.size() && (field[p] == ' ' || field[p] == '\t')) ++p;
+    const char* start = field.c_str() + p;
+    char* end = nullptr;
+    const double v = std::strtod(start, &end);
+    if (end == start) return 0;
+    // strtod takes "inf", "nan" and hexadecimal forms a value field never means.
+    for (const char* c = start; c < end; ++c)
+        if (!((*c >= '0' && *c <= '9') || *c == '.' || *c == '-' || *c == '+' || *c == 'e' || *c == 'E')) return 0;
+    return v;
+}
+
+int digit(const std::string& code, std::size_t k, std::size_t line) {
+    if (k >= code.size() || code[k] < '0' || code[k] > '9') bad("メッシュコードが正しくありません。" + code, line);
+    return code[k] - '0';
+}
+
+int quadrant(const std::string& code, std::size_t k, std::size_t line) {
+    const int q = digit(code, k, line);
+    if (q < 1 || q > 4) bad("メッシュコードの分割番号が正しくありません。" + code, line);
+    return q;
+}
+
+// Column and row of a code at the file's level (2 to 5).
+void indices(const std::string& code, int level, std::size_t line, std::int64_t& col, std::int64_t& row) {
+    const int aa = digit(code, 0, line) * 10 + digit(code, 1, line);
+    const int bb = digit(code, 2, line) * 10 + digit(code, 3, line);
+    const int c = digit(code, 4, line), d = digit(code, 5, line);
+    if (level == 2) {
+        col = bb * 8 + d;
+        row = aa * 8 + c;
+        return;
+    }
+    const int e = digit(code, 6, line), f = digit(code, 7, line);
+    if (level == 3) {
+        col = bb * 80 + d * 10 + f;
+        row = aa * 80 + c * 10 + e;
+        return;
+    }
+    const int g = quadrant(code, 8, line);
+    const int qxg = (g + 1) % 2, qyg = g > 2 ? 1 : 0;
+    if (level == 4) {
+        col = bb * 160 + d * 20 + f * 2 + qxg;
+        row = aa * 160 + c * 20 + e * 2 + qyg;
+        return;
+    }
+    const int h = quadrant(code, 9, line);
+    col = bb * 320 + d * 40 + f * 4 + 2 * qxg + (h + 1) % 2;
+    row = aa * 320 + c * 40 + e * 4 + 2 * qyg + (h > 2 ? 1 : 0);
+}
+
+// The cell's second-level square and its centre in 1/10000 of that square's side.
+void cellCentre(std::int64_t col, std::int64_t row, int level, std::int32_t& square, double& east, double& north) {
+    const int per = level == 2 ? 8 : level == 3 ? 80 : level == 4 ? 160 : 320;  // cells per first-level side
+    const int sub = per / 8;                                                     // per second-level side
+    const std::int64_t r = row % per, c = col % per;
+    square = static_cast<std::int32_t>((row / per) * 10000 + (col / per) * 100 + (r / sub) * 10 + c / sub);
+    const double step = 10000.0 / sub;
+    east = static_cast<double>(c % sub) * step + step / 2;
+    north = static_cast<double>(r % sub) * step + step / 2;
+}
+
+}  // namespace
+
+std::int32_t mesh_import::GetOrgMeshCsv(const std::string& path, std::int32_t, bool) {
+    cols_ = rows_ = count_ = 0;
+    min_ = max_ = 0;
+    x_.clear();
+    y_.clear();
+    z_.clear();
+    try {
+        InitDatumConverter();
+        forms::frmWait->lblPath->setText(QString::fromStdString(path));
+        std::ifstream in(path, std::ios::binary);
+        if (!in) throw vb::Error(vb::FileNotFound, "ファイルが見つかりません。" + path);
+        std::vector<Cell> cells;
+        std::int64_t minCol = 999999, minRow = 999999, maxCol = 0, maxRow = 0;
+        int level = 0;
+        std::size_t codeLength = 0;
+        std::string line;
+        std::size_t number = 0;
+        bool any = false;
+        while (std::getline(in, line)) {
+            ++number;
+            any = true;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!line.empty() && line[0] == '#') continue;
+            const std::size_t comma = line.find(',');
+            if (comma == std::string::npos) bad("値の項目がありません。", number);
+            const std::string code = line.substr(0, comma);
+            const std::size_t next = line.find(',', comma + 1);
+            const std::string value = line.substr(comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1);
+            if (level == 0) {
+                codeLength = code.size();
+                level = codeLength == 6 ? 2 : codeLength == 8 ? 3 : codeLength == 9 ? 4 : codeLength == 10 ? 5 : -1;
+                if (level < 0) {
+                    ui::MsgBox("メッシュコードが対応していない形式です。", ui::OkOnly);
+                    return 0;
+                }
+            }
+            if (code.size() < codeLength) bad("メッシュコードが短すぎます。" + code, number);
+            Cell cell{};
+            indices(code, level, number, cell.col, cell.row);
+            cell.value = leadingNumber(value);
+            if (cells.empty()) min_ = max_ = cell.value;
+            min_ = std::min(min_, cell.value);
+            max_ = std::max(max_, cell.value);
+            minCol = std::min(minCol, cell.col);
+            maxCol = std::max(maxCol, cell.col);
+            minRow = std::min(minRow, cell.row);
+            maxRow = std::max(maxRow, cell.row);
+            cells.push_back(cell);
+        }
+        if (!any) return 0;
+        if (cells.empty()) throw vb::Error(vb::SubscriptOutOfRange, "データ行がありません。" + path);
+
+        const std::int64_t cols = maxCol - minCol + 1, rows = maxRow - minRow + 1;
+        if (cols * rows > kMaxCells)
+            throw ImportRefusal("メッシュの範囲が広すぎるため読み込めません（" + std::to_string(cols) + " 列 × " +
+                                std::to_string(rows) + " 行）。\n" + path);
+        cols_ = static_cast<std::int32_t>(cols);
+        rows_ = static_cast<std::int32_t>(rows);
+        count_ = cols_ * rows_ - 1;
+        const std::size_t n = static_cast<std::size_t>(cols * rows);
+        x_.assign(n, 0.0);
+        y_.assign(n, 0.0);
+        z_.assign(n, kNoValue);
+        for (const Cell& c : cells) z_[static_cast<std::size_t>((c.row - minRow) * cols + (c.col - minCol))] = c.value;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::int64_t col = minCol + static_cast<std::int64_t>(i) % cols;
+            const std::int64_t row = minRow + static_cast<std::int64_t>(i) / cols;
+            std::int32_t square = 0;
+            double east = 0, north = 0;
+            cellCentre(col, row, level, square, east, north);
+            ConvertMeshPosition(square, east, north, x_[i], y_[i]);
+        }
+        return count_;
+    } catch (const ImportRefusal& e) {
+        ReportImportError(e);
+        return 0;
+    } catch (const std::exception& e) {
+        modFunc::ShowErrorMessage(e);
+        return 0;
+    }
+}
+
+std::int32_t mesh_import::GetMesh(std::vector<double>& X, std::vector<double>& Y, std::vector<double>& Z) const {
+    X = x_;
+    Y = y_;
+    Z = z_;
+    return count_;
+}
+
+}  // namespace dorn::modImport
