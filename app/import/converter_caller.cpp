@@ -13,7 +13,8 @@ constexpr const char* kNames[] = {
     "Init", "OpenFile", "ReadFile", "CloseFile", "Term", "GetLayerCount", "SetCurLayerIndex", "GetLayerType",
     "GetLayerAttributeCount", "GetLayerAttributeName", "GetLayerTextCount", "GetLayerDataCount", "GetDataTextX",
     "GetDataTextY", "GetDataTextInfo", "SetCurDataIndex", "GetDataXyCount", "GetDataX", "GetDataY", "GetDataMidX",
-    "GetDataMidY", "GetDataMidR", "GetDataAttribute", "GetHeaderFile"};
+    "GetDataMidY", "GetDataMidR", "GetDataAttribute", "GetHeaderFile", "GetLayerCode", "GetDataId", "GetDataLineType",
+    "GetCoordTypeWJ", "SetArcFile"};
 
 [[noreturn]] void raise(com::HRESULT hr, const std::string& what) {
     throw vb::Error(hr.value, what);
@@ -105,6 +106,7 @@ DORN_ONE_ARG_(std::string, GetDataTextInfo, text)
 DORN_ONE_ARG_(double, GetDataX, real)
 DORN_ONE_ARG_(double, GetDataY, real)
 DORN_ONE_ARG_(std::string, GetDataAttribute, text)
+DORN_ONE_ARG_(std::string, GetLayerCode, text)
 #undef DORN_ONE_ARG_
 void ConverterReader::SetCurDataIndex(std::int32_t data) {
     args_[0] = com::Variant(data);
@@ -115,5 +117,12 @@ double ConverterReader::GetDataMidX() { return real(mGetDataMidX, 0); }
 double ConverterReader::GetDataMidY() { return real(mGetDataMidY, 0); }
 double ConverterReader::GetDataMidR() { return real(mGetDataMidR, 0); }
 std::string ConverterReader::GetHeaderFile() { return text(mGetHeaderFile, 0); }
+std::int32_t ConverterReader::GetDataId() { return integer(mGetDataId, 0); }
+std::int32_t ConverterReader::GetDataLineType() { return integer(mGetDataLineType, 0); }
+std::int32_t ConverterReader::GetCoordTypeWJ() { return integer(mGetCoordTypeWJ, 0); }
+void ConverterReader::SetArcFile(const std::string& path) {
+    args_[0] = com::Variant(path);
+    invoke(mSetArcFile, 1);
+}
 
 }  // namespace dorn::modImport

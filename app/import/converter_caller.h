@@ -50,13 +50,20 @@ public:
     double GetDataMidR();
     std::string GetDataAttribute(std::int32_t index);
     std::string GetHeaderFile();
+    // The members of the readers of the folder kinds (river base map, Digital Maps).
+    std::string GetLayerCode(std::int32_t layer);
+    std::int32_t GetDataId();
+    std::int32_t GetDataLineType();
+    std::int32_t GetCoordTypeWJ();
+    void SetArcFile(const std::string& path);
 
 private:
     enum Member : int {
         mInit, mOpenFile, mReadFile, mCloseFile, mTerm, mGetLayerCount, mSetCurLayerIndex, mGetLayerType,
         mGetLayerAttributeCount, mGetLayerAttributeName, mGetLayerTextCount, mGetLayerDataCount, mGetDataTextX,
         mGetDataTextY, mGetDataTextInfo, mSetCurDataIndex, mGetDataXyCount, mGetDataX, mGetDataY, mGetDataMidX,
-        mGetDataMidY, mGetDataMidR, mGetDataAttribute, mGetHeaderFile, kMembers
+        mGetDataMidY, mGetDataMidR, mGetDataAttribute, mGetHeaderFile, mGetLayerCode, mGetDataId, mGetDataLineType,
+        mGetCoordTypeWJ, mSetArcFile, kMembers
     };
     // The member's result; args_[0..count) hold the arguments.
     com::Variant& invoke(Member m, int count, std::uint16_t flags = com::DISPATCH_METHOD | com::DISPATCH_PROPERTYGET);

@@ -16,6 +16,7 @@
 #include "app/attributes/modLinkTable.h"
 #include "app/attributes/sheet/modSheet.h"
 #include "app/import/jpgis_procedures.h"
+#include "app/import/basemaps/modImportBaseMap.h"
 #include "app/import/shape/modImportShape.h"
 #include "app/layerprops/pages/modLayerPages.h"
 #include "app/mainwindow/canvas.h"
@@ -75,6 +76,7 @@ public:
         InstallFindCommand(host_, *pane_);
         modImport::RegisterShapefileImport();
         modImport::RegisterJpgisProcedures();
+        modImport::RegisterBaseMapImports();
 
         mainwindow::MainTargets t = w.targets();
         t.ShowTotal = [&w] { ShowTotals(&w); };
