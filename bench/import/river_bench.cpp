@@ -1,6 +1,7 @@
 // Importing a river base map sheet of 50,000 arcs of 10 points through the river base map
 // reader made by ProgID (KelvraKiban, registered by the build) into a fresh project, with
-// the longest time the window waits for its events meanwhile.
+// the longest time the window waits for its events meanwhile and the time to the first
+// feature, which the reader's parse of the whole file takes up.
 
 #include <benchmark/benchmark.h>
 
@@ -54,7 +55,7 @@ const fs::path& riverSheet() {
 void BM_ImportRiverSheet(benchmark::State& state) {
     const fs::path folder = riverSheet();
     G::SetAppPath(DORN_BIN_DIR);  // the shipped system database
-    double gapMs = 0;
+    double gapMs = 0, firstFeatureMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto project = std::make_unique<bench::ImportProject>();
@@ -67,6 +68,10 @@ void BM_ImportRiverSheet(benchmark::State& state) {
             gap = std::max(gap, (now - last) / 1e6);
             last = now;
         });
+        // Start to the first feature: the system database, the reader and its parse of the sheet.
+        modImport::FeatureObserver = [&](std::int64_t n) {
+            if (n == 1) firstFeatureMs += clock.nsecsElapsed() / 1e6;
+        };
         tick.start(0);
         clock.start();
         state.ResumeTiming();
@@ -76,11 +81,13 @@ void BM_ImportRiverSheet(benchmark::State& state) {
         gap = std::max(gap, (clock.nsecsElapsed() - last) / 1e6);
         gapMs = std::max(gapMs, gap);
         if (project->ctrl->KvrGetLayDatCnt("KB0001", 1) != kArcs) state.SkipWithError("arcs missing");
+        modImport::FeatureObserver = nullptr;
         project.reset();
         state.ResumeTiming();
     }
     state.counters["arcs"] = kArcs;
     state.counters["longest_gap_ms"] = gapMs;
+    state.counters["first_feature_ms"] = firstFeatureMs / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * kArcs);
 }
 BENCHMARK(BM_ImportRiverSheet)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -247,6 +247,10 @@ Fail VnrParser::arcs() {
         if (f.size() > 1) d.lineTag = leadingInt(f[1]);
         if (f.size() > 2) d.datID = leadingInt(f[2]);
         const std::int32_t n = leadingInt(tail_);
+        // Room for the points at once, never beyond what the header allows in all.
+        const std::int64_t room = std::min<std::int64_t>(n, static_cast<std::int64_t>(declaredPoints_) -
+                                                                static_cast<std::int64_t>(before));
+        if (room > 0) d.points.reserve(static_cast<std::size_t>(room));
         for (std::int32_t p = 0; p < n; ++p) {
             if (atEnd()) return Fail::Silent;
             if (Fail e = coordinateLine(d, before, static_cast<std::size_t>(p)); e != Fail::None) return e;
@@ -310,6 +314,8 @@ Fail VnrParser::run() {
     if (Fail e = header(); e != Fail::None) return e;
     Fail e = Fail::Silent;
     try {
+        // A record takes a line of a few bytes at least: the header's count cannot ask for more.
+        data_out_.reserve(std::min<std::size_t>(static_cast<std::size_t>(records_), data_.size() / 4));
         if (type_ == LTypePoint) e = points();
         else if (type_ == LTypeLine) e = arcs();
         else if (type_ == LTypePolygon) e = polygons();

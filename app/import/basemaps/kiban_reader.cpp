@@ -114,13 +114,15 @@ bool KibanReader::readFile() {
     layer.type = type;
     layer.data.reserve(sheet.data.size());
     ids_.reserve(sheet.data.size());
-    for (const DatumRecord& d : sheet.data) {
+    for (DatumRecord& d : sheet.data) {
         readers::ReaderData r;
         r.points.reserve(d.points.size());
         for (const auto& p : d.points) r.points.push_back({p.x, p.y, p.z});
         r.lineType = static_cast<std::int16_t>(d.lineTag);
         layer.data.push_back(std::move(r));
         ids_.push_back(d.datID);
+        // The next record's copy takes the memory this one gives back.
+        std::vector<mapcontrol::Point3>().swap(d.points);
     }
     model_.layers.push_back(std::move(layer));
     return true;

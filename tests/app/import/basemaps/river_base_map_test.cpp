@@ -5,8 +5,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <optional>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "app/import/modImport.h"
