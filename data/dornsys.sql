@@ -50,10 +50,13 @@ INSERT INTO [T_DAT] VALUES ('EDIT', 2, NULL, 'EDIT0002', NULL, '名称,種別,�
 INSERT INTO [T_DAT] VALUES ('EDIT', 3, NULL, 'EDIT0003', NULL, '名称,種別,面積,備考');
 INSERT INTO [T_DAT] VALUES ('EDIT', 4, NULL, 'EDIT0004', NULL, '名称,種別,半径,備考');
 INSERT INTO [T_DAT] VALUES ('EDIT', 5, NULL, 'EDIT0005', NULL, '文字列,備考');
-INSERT INTO [T_DAT] VALUES ('河川基盤', 6, 'rvcl.arc', 'KB0001', NULL, '河川名,河川コード,区間');
-INSERT INTO [T_DAT] VALUES ('河川基盤', 7, 'dike.arc', 'KB0002', NULL, '堤防名,左右岸');
-INSERT INTO [T_DAT] VALUES ('河川基盤', 8, 'water.pgn', 'KB0003', 'water.arc', '水域名');
-INSERT INTO [T_DAT] VALUES ('河川基盤', 9, 'obs.pnt', 'KB0004', NULL, '観測所名,観測所コード');
+INSERT INTO [T_DAT] VALUES ('河川基盤', 6, 'k-kasen.arc', 'KB0001', NULL, '河川名,河川コード,区間');
+INSERT INTO [T_DAT] VALUES ('河川基盤', 7, 'k-teibo.arc', 'KB0002', NULL, '堤防名,左右岸');
+INSERT INTO [T_DAT] VALUES ('河川基盤', 8, 'k-suiiki.pgn', 'KB0003', 'k-suiiki.arc', '水域名');
+INSERT INTO [T_DAT] VALUES ('河川基盤', 9, 'k-kirogu.pnt', 'KB0004K', NULL, '距離標名,距離,設置年');
+INSERT INTO [T_DAT] VALUES ('河川基盤', 13, 'r-kirogu.pnt', 'KB0004R', NULL, '距離標名,距離,設置年');
+INSERT INTO [T_DAT] VALUES ('河川基盤', 14, 'k-sokuse.arc', 'KB0005K', NULL, '測線名,距離');
+INSERT INTO [T_DAT] VALUES ('河川基盤', 15, 'r-sokuse.arc', 'KB0005R', NULL, '測線名,距離');
 INSERT INTO [T_DAT] VALUES ('数値地図2500', 10, 'rdcl.arc', 'SD250001', NULL, '道路種別,幅員');
 INSERT INTO [T_DAT] VALUES ('数値地図2500', 11, 'bld.pgn', 'SD250002', 'bld.arc', '建物種別');
 INSERT INTO [T_DAT] VALUES ('数値地図2500', 12, 'adm.arc', 'SD250003', NULL, '行政コード');
@@ -502,7 +505,10 @@ CREATE INDEX [L_河川基盤$Code] ON [L_河川基盤] ([Code]);
 INSERT INTO [L_河川基盤] VALUES (1, '河川基盤.河川中心線', 'KB0001', 2, -1, '河川基盤', 0, 0, 255, 0, 0, 255, 0, 0, 2, -1, 0, 'ＭＳ Ｐゴシック', 9, 0, 0, 4, 0, 0, 610, '', 0, 0, 0, 0, '', 1, 1000000, -1, 0, 0, 1, 1, 0, 0, 1, 1);
 INSERT INTO [L_河川基盤] VALUES (2, '河川基盤.堤防', 'KB0002', 2, -1, '河川基盤', 139, 69, 19, 139, 69, 19, 0, 0, 1, -1, 0, 'ＭＳ Ｐゴシック', 9, 0, 0, 4, 0, 0, 620, '', 0, 0, 0, 0, '', 1, 1000000, -1, 0, 0, 1, 1, 0, 0, 1, 1);
 INSERT INTO [L_河川基盤] VALUES (3, '河川基盤.水域', 'KB0003', 3, -1, '河川基盤', 173, 216, 230, 0, 0, 255, 1, 0, 1, -1, 0, 'ＭＳ Ｐゴシック', 9, 0, 0, 4, 0, 0, 630, '', 0, 0, 0, 0, '', 1, 1000000, -1, 0, 0, 1, 1, 0, 0, 1, 1);
-INSERT INTO [L_河川基盤] VALUES (4, '河川基盤.水位観測所', 'KB0004', 1, -1, '河川基盤', 255, 0, 0, 255, 0, 0, 1, 0, 1, -1, 0, 'ＭＳ Ｐゴシック', 9, 0, 0, 4, 0, 0, 640, '', 0, 0, 0, 0, '', 1, 1000000, -1, 0, 0, 1, 1, 0, 0, 1, 1);
+INSERT INTO [L_河川基盤] VALUES (4, '河川基盤.距離標.左岸', 'KB0004K', 1, -1, '河川基盤', 255, 0, 0, 255, 0, 0, 1, 0, 1, -1, 0, 'ＭＳ Ｐゴシック', 9, 0, 0, 4, 0, 0, 640, '', 0, 0, 0, 0, '', 1, 1000000, -1, 0, 0, 1, 1, 0, 0, 1, 1);
+INSERT INTO [L_河川基盤] VALUES (5, '河川基盤.距離標.右岸', 'KB0004R', 1, -1, '河川基盤', 0, 128, 0, 0, 128, 0, 1, 0, 1, -1, 0, 'ＭＳ Ｐゴシック', 9, 0, 0, 4, 0, 0, 641, '', 0, 0, 0, 0, '', 1, 1000000, -1, 0, 0, 1, 1, 0, 0, 1, 1);
+INSERT INTO [L_河川基盤] VALUES (6, '河川基盤.測線.左岸', 'KB0005K', 2, -1, '河川基盤', 255, 128, 0, 255, 128, 0, 3, 0, 1, -1, 0, 'ＭＳ Ｐゴシック', 9, 0, 0, 4, 0, 0, 650, '', 0, 0, 0, 0, '', 1, 1000000, -1, 0, 0, 1, 1, 0, 0, 1, 1);
+INSERT INTO [L_河川基盤] VALUES (7, '河川基盤.測線.右岸', 'KB0005R', 2, -1, '河川基盤', 0, 160, 160, 0, 160, 160, 3, 0, 1, -1, 0, 'ＭＳ Ｐゴシック', 9, 0, 0, 4, 0, 0, 651, '', 0, 0, 0, 0, '', 1, 1000000, -1, 0, 0, 1, 1, 0, 0, 1, 1);
 
 CREATE TABLE [L_数値地図2500] (
   [No] INTEGER NOT NULL,

@@ -14,7 +14,7 @@ constexpr const char* kNames[] = {
     "GetLayerAttributeCount", "GetLayerAttributeName", "GetLayerTextCount", "GetLayerDataCount", "GetDataTextX",
     "GetDataTextY", "GetDataTextInfo", "SetCurDataIndex", "GetDataXyCount", "GetDataX", "GetDataY", "GetDataMidX",
     "GetDataMidY", "GetDataMidR", "GetDataAttribute", "GetHeaderFile", "GetLayerCode", "GetLayerName", "GetLayerInfo",
-    "GetFileXyType", "GetCoordTypeWJ"};
+    "GetFileXyType", "GetCoordTypeWJ", "GetDataId", "GetDataLineType", "SetArcFile"};
 
 [[noreturn]] void raise(com::HRESULT hr, const std::string& what) {
     throw vb::Error(hr.value, what);
@@ -125,5 +125,11 @@ std::int32_t ConverterReader::GetLayerInfo(std::int32_t layer, std::int32_t info
 }
 std::int32_t ConverterReader::GetFileXyType() { return integer(mGetFileXyType, 0); }
 std::int32_t ConverterReader::GetCoordTypeWJ() { return integer(mGetCoordTypeWJ, 0); }
+std::int32_t ConverterReader::GetDataId() { return integer(mGetDataId, 0); }
+std::int32_t ConverterReader::GetDataLineType() { return integer(mGetDataLineType, 0); }
+void ConverterReader::SetArcFile(const std::string& path) {
+    args_[0] = com::Variant(path);
+    invoke(mSetArcFile, 1);
+}
 
 }  // namespace dorn::modImport

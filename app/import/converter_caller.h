@@ -57,6 +57,10 @@ public:
     std::int32_t GetLayerInfo(std::int32_t layer, std::int32_t infoType);
     std::int32_t GetFileXyType();
     std::int32_t GetCoordTypeWJ();
+    // The members of the readers of the folder kinds (river base map, Digital Maps).
+    std::int32_t GetDataId();
+    std::int32_t GetDataLineType();
+    void SetArcFile(const std::string& path);
 
 private:
     enum Member : int {
@@ -64,7 +68,7 @@ private:
         mGetLayerAttributeCount, mGetLayerAttributeName, mGetLayerTextCount, mGetLayerDataCount, mGetDataTextX,
         mGetDataTextY, mGetDataTextInfo, mSetCurDataIndex, mGetDataXyCount, mGetDataX, mGetDataY, mGetDataMidX,
         mGetDataMidY, mGetDataMidR, mGetDataAttribute, mGetHeaderFile, mGetLayerCode, mGetLayerName, mGetLayerInfo,
-        mGetFileXyType, mGetCoordTypeWJ, kMembers
+        mGetFileXyType, mGetCoordTypeWJ, mGetDataId, mGetDataLineType, mSetArcFile, kMembers
     };
     // The member's result; args_[0..count) hold the arguments.
     com::Variant& invoke(Member m, int count, std::uint16_t flags = com::DISPATCH_METHOD | com::DISPATCH_PROPERTYGET);

@@ -24,6 +24,7 @@
 #include "app/import/dialog/frmImport.h"
 #include "app/import/formats/format_imports.h"
 #include "app/import/jpgis_procedures.h"
+#include "app/import/basemaps/modImportBaseMap.h"
 #include "app/import/shape/modImportShape.h"
 #include "app/layerprops/fields/frmLayerAtrProperty.h"
 #include "app/layerprops/layers/frmLoadOption.h"
@@ -157,6 +158,7 @@ public:
         modImport::RegisterShapefileImport();
         modImport::RegisterJpgisProcedures();
         modImport::RegisterFormatProcedures();
+        modImport::RegisterBaseMapImports();
 
         mainwindow::MainTargets t = w.targets();
         t.ShowTotal = [&w] { ShowTotals(&w); };

@@ -25,13 +25,6 @@ namespace {
 constexpr std::size_t kMaxField = 63;
 constexpr std::size_t kMaxReferenceLine = 115;
 
-int kindType(std::string_view kind) {
-    if (dorn::text::equalsNoCase(kind, "pnt")) return LTypePoint;
-    if (dorn::text::equalsNoCase(kind, "arc")) return LTypeLine;
-    if (dorn::text::equalsNoCase(kind, "pgn")) return LTypePolygon;
-    return 0;
-}
-
 std::int32_t leadingInt(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
@@ -79,15 +72,13 @@ double coordinate(std::string_view s) {
 
 enum class Fail { None, Silent, Format, Memory };
 
-// Reads one file's data into a group.
+// Reads one file's data.
 class VnrParser {
 public:
-    VnrParser(CMapDataStore& store, int slot, int type, std::string_view data, std::string_view arcCode)
-        : store_(store), slot_(slot), type_(type), data_(data), arcCode_(arcCode) {}
+    VnrParser(int type, std::string_view data, VnrArcSource* arcs, VnrSheet& out)
+        : type_(type), data_(data), arcs_(arcs), out_(out) {}
 
     Fail run();
-    std::int32_t sheet() const { return sheet_; }
-    const std::string& code() const { return code_; }
 
 private:
     bool atEnd() const { return pos_ >= data_.size(); }
@@ -108,11 +99,10 @@ private:
     }
     bool takeCode(std::string_view field);
 
-    CMapDataStore& store_;
-    int slot_;
     int type_;
     std::string_view data_;
-    std::string_view arcCode_;
+    VnrArcSource* arcs_;
+    VnrSheet& out_;
     std::size_t pos_ = 0;
     std::int32_t sheet_ = 0;
     std::int32_t records_ = 0;
@@ -257,6 +247,10 @@ Fail VnrParser::arcs() {
         if (f.size() > 1) d.lineTag = leadingInt(f[1]);
         if (f.size() > 2) d.datID = leadingInt(f[2]);
         const std::int32_t n = leadingInt(tail_);
+        // Room for the points at once, never beyond what the header allows in all.
+        const std::int64_t room = std::min<std::int64_t>(n, static_cast<std::int64_t>(declaredPoints_) -
+                                                                static_cast<std::int64_t>(before));
+        if (room > 0) d.points.reserve(static_cast<std::size_t>(room));
         for (std::int32_t p = 0; p < n; ++p) {
             if (atEnd()) return Fail::Silent;
             if (Fail e = coordinateLine(d, before, static_cast<std::size_t>(p)); e != Fail::None) return e;
@@ -268,22 +262,7 @@ Fail VnrParser::arcs() {
 }
 
 Fail VnrParser::polygons() {
-    // Where the arcs come from: one named group, or the line groups of this sheet before us.
-    std::vector<int> sources;
-    if (!arcCode_.empty()) {
-        const int pos = store_.FindIndexEntry(arcCode_, sheet_);
-        if (pos < 0) return Fail::Silent;
-        sources.push_back(store_.indexPair(pos).group);
-    } else {
-        for (int g = 0; g < slot_ && g < store_.groupCount(); ++g) {
-            const GroupRecord& gr = store_.group(g);
-            if (!gr.inUse() || gr.grpNo != sheet_ || gr.data.empty()) continue;
-            const int pos = store_.FindIndexEntry(gr.code, sheet_);
-            if (pos < 0) continue;
-            const int layer = store_.indexPair(pos).layer;
-            if (layer >= 0 && store_.layer(layer).type == LTypeLine) sources.push_back(g);
-        }
-    }
+    if (arcs_ && !arcs_->Begin(sheet_)) return Fail::Silent;
     std::int32_t n = 0;
     std::vector<Point3> ring;
     for (std::int32_t r = 0; r < records_; ++r) {
@@ -305,15 +284,7 @@ Fail VnrParser::polygons() {
             if (line.size() > kMaxReferenceLine) return Fail::Format;
             const std::int32_t ref = leadingInt(line);
             const std::int32_t id = ref == INT32_MIN ? INT32_MAX : ref < 0 ? -ref : ref;
-            const DatumRecord* arc = nullptr;
-            for (int g : sources) {
-                const GroupRecord& gr = store_.group(g);
-                const int at = gr.ids.first(gr.data, id);
-                if (at >= 0) {
-                    arc = &gr.data[at];
-                    break;
-                }
-            }
+            const DatumRecord* arc = arcs_ ? arcs_->Find(id) : nullptr;
             if (!arc) continue;
             const auto& pts = arc->points;
             const bool forward = ref > 0;
@@ -343,6 +314,8 @@ Fail VnrParser::run() {
     if (Fail e = header(); e != Fail::None) return e;
     Fail e = Fail::Silent;
     try {
+        // A record takes a line of a few bytes at least: the header's count cannot ask for more.
+        data_out_.reserve(std::min<std::size_t>(static_cast<std::size_t>(records_), data_.size() / 4));
         if (type_ == LTypePoint) e = points();
         else if (type_ == LTypeLine) e = arcs();
         else if (type_ == LTypePolygon) e = polygons();
@@ -350,47 +323,122 @@ Fail VnrParser::run() {
         return Fail::Memory;
     }
     if (e != Fail::None) return e;
+    out_.sheet = sheet_;
+    out_.records = records_;
+    out_.declaredPoints = declaredPoints_;
+    for (int k = 0; k < 4; ++k) out_.extent[k] = extent_[k];
+    out_.rawCode = std::move(rawCode_);
+    out_.code = std::move(code_);
+    out_.data = std::move(data_out_);
+    return Fail::None;
+}
+
+// The arcs of a polygon group: one named line group of the sheet, or the line groups of
+// the sheet before it.
+class StoreArcs : public VnrArcSource {
+public:
+    StoreArcs(const CMapDataStore& store, int slot, std::string_view arcCode)
+        : store_(store), slot_(slot), arcCode_(arcCode) {}
+    bool Begin(std::int32_t sheet) override {
+        if (!arcCode_.empty()) {
+            const int pos = store_.FindIndexEntry(arcCode_, sheet);
+            if (pos < 0) return false;
+            sources_.push_back(store_.indexPair(pos).group);
+            return true;
+        }
+        for (int g = 0; g < slot_ && g < store_.groupCount(); ++g) {
+            const GroupRecord& gr = store_.group(g);
+            if (!gr.inUse() || gr.grpNo != sheet || gr.data.empty()) continue;
+            const int pos = store_.FindIndexEntry(gr.code, sheet);
+            if (pos < 0) continue;
+            const int layer = store_.indexPair(pos).layer;
+            if (layer >= 0 && store_.layer(layer).type == LTypeLine) sources_.push_back(g);
+        }
+        return true;
+    }
+    const DatumRecord* Find(std::int32_t id) override {
+        for (int g : sources_) {
+            const GroupRecord& gr = store_.group(g);
+            const int at = gr.ids.first(gr.data, id);
+            if (at >= 0) return &gr.data[at];
+        }
+        return nullptr;
+    }
+
+private:
+    const CMapDataStore& store_;
+    int slot_;
+    std::string_view arcCode_;
+    std::vector<int> sources_;
+};
+
+VnrStatus status(Fail f) {
+    switch (f) {
+        case Fail::None: return VnrStatus::Ok;
+        case Fail::Silent: return VnrStatus::Silent;
+        case Fail::Format: return VnrStatus::Format;
+        case Fail::Memory: return VnrStatus::Memory;
+    }
+    return VnrStatus::Silent;
+}
+
+// The sheet into the group at slot, its layer made when absent, and the pair indexed.
+bool storeSheet(CMapDataStore& store, int slot, int type, VnrSheet& sheet) {
     // A file without records names no layer.
-    if (code_.empty()) return Fail::Silent;
-    GroupRecord& g = store_.groupMutable(slot_);
-    g.minX = extent_[0];
-    g.minY = extent_[1];
-    g.maxX = extent_[2];
-    g.maxY = extent_[3];
-    g.declaredPoints = declaredPoints_;
+    if (sheet.code.empty()) return false;
+    GroupRecord& g = store.groupMutable(slot);
+    g.minX = sheet.extent[0];
+    g.minY = sheet.extent[1];
+    g.maxX = sheet.extent[2];
+    g.maxY = sheet.extent[3];
+    g.declaredPoints = sheet.declaredPoints;
     std::int32_t ox = 0, oy = 0;
-    CMapDataStore::MeshOffsetXY(0, sheet_, &ox, &oy);
+    CMapDataStore::MeshOffsetXY(0, sheet.sheet, &ox, &oy);
     g.originX = ox;
     g.originY = oy;
-    g.data = std::move(data_out_);
+    g.data = std::move(sheet.data);
     g.ids.invalidate();
-    g.dataCapacity = records_;
-    if (!store_.SetGroupIdentity(slot_, code_, sheet_)) return Fail::Silent;
-    int layer = store_.FindLayer(code_);
-    if (layer < 0) layer = store_.AddLayerAt(0, code_, type_);
-    if (layer < 0 || !store_.AppendIndexPair(slot_, layer)) return Fail::Silent;
-    return Fail::None;
+    g.dataCapacity = sheet.records;
+    if (!store.SetGroupIdentity(slot, sheet.code, sheet.sheet)) return false;
+    int layer = store.FindLayer(sheet.code);
+    if (layer < 0) layer = store.AddLayerAt(0, sheet.code, type);
+    return layer >= 0 && store.AppendIndexPair(slot, layer);
 }
 
 }  // namespace
 
+int VnrKindType(std::string_view kind) {
+    if (dorn::text::equalsNoCase(kind, "pnt")) return LTypePoint;
+    if (dorn::text::equalsNoCase(kind, "arc")) return LTypeLine;
+    if (dorn::text::equalsNoCase(kind, "pgn")) return LTypePolygon;
+    return 0;
+}
+
+VnrStatus ParseVnrSheet(std::string_view kind, std::string_view bytes, VnrArcSource* arcs, VnrSheet& sheet) {
+    const int type = VnrKindType(kind);
+    if (type == 0) return VnrStatus::Silent;
+    const std::size_t eof = bytes.find('\x1a');
+    if (eof != std::string_view::npos) bytes = bytes.substr(0, eof);
+    sheet = VnrSheet{};
+    return status(VnrParser(type, bytes, arcs, sheet).run());
+}
+
 bool ParseVnrFile(CMapDataStore& store, int groupSlot, std::string_view kind, std::string_view bytes,
                   std::string_view arcCode, const VnrMessageHandler& handler) {
     if (groupSlot < 0 || groupSlot >= store.groupCount()) return false;
-    const int type = kindType(kind);
+    const int type = VnrKindType(kind);
     if (type == 0) return false;
     if (arcCode.size() > kMaxCodeBytes + 1) return false;
-    const std::size_t eof = bytes.find('\x1a');
-    if (eof != std::string_view::npos) bytes = bytes.substr(0, eof);
-    VnrParser parser(store, groupSlot, type, bytes, arcCode);
-    switch (parser.run()) {
-        case Fail::None: return true;
-        case Fail::Silent: return false;
-        case Fail::Format:
+    StoreArcs arcs(store, groupSlot, arcCode);
+    VnrSheet sheet;
+    switch (ParseVnrSheet(kind, bytes, &arcs, sheet)) {
+        case VnrStatus::Ok: return storeSheet(store, groupSlot, type, sheet);
+        case VnrStatus::Silent: return false;
+        case VnrStatus::Format:
             if (handler)
                 handler(store.group(groupSlot).path + "のデータに矛盾が有ります。", std::string(kVnrFormatCaption));
             return false;
-        case Fail::Memory:
+        case VnrStatus::Memory:
             if (handler) handler("new memory allocateion error!", "");
             return false;
     }
@@ -401,7 +449,7 @@ bool ReadVnrFile(CMapDataStore& store, int groupSlot, std::string_view arcCode, 
     if (groupSlot < 0 || groupSlot >= store.groupCount()) return false;
     const std::string path = store.group(groupSlot).path;
     if (path.size() <= 3) return false;
-    if (kindType(std::string_view(path).substr(path.size() - 3)) == 0) return false;
+    if (VnrKindType(std::string_view(path).substr(path.size() - 3)) == 0) return false;
     std::string bytes;
     if (readFile(existingSpelling(path), bytes) != ReadStatus::Ok) return false;
     return ParseVnrFile(store, groupSlot, std::string_view(path).substr(path.size() - 3), bytes, arcCode, handler);
