@@ -39,6 +39,9 @@ bool hasTableExactly(dao::Database& db, const std::string& name) {
 // Whether the layer's classes test its attribute table (a layer without a heading row
 // has no stored classes either, so it counts as testing it).
 bool conditionsTestAttributes(dao::Database& db, const std::string& code) {
+    // A project without the class tables has no conditions to follow.
+    if (!db.TableExists("T_サブレイヤ条件")) return false;
+    if (!db.TableExists("T_サブレイヤ")) return true;
     const auto heading = modSubLayerData::ReadHeading(db, code);
     return !heading || heading->Type == 0;
 }
