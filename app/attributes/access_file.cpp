@@ -49,19 +49,6 @@ struct TableCloser {
     void operator()(MdbTableDef* t) const { mdb_free_tabledef(t); }
 };
 
-}  // namespace
-
-bool IsAccessFile(const std::filesystem::path& path) {
-    const std::string h = head(path, 20);
-    return h.size() >= 19 && (h.compare(4, 15, "Standard Jet DB") == 0 || h.compare(4, 15, "Standard ACE DB") == 0);
-}
-
-bool IsSqliteFile(const std::filesystem::path& path) {
-    return head(path, 16) == std::string("SQLite format 3\0", 16);
-}
-
-namespace {
-
 using Handle = std::unique_ptr<MdbHandle, HandleCloser>;
 
 Handle openCatalog(const std::filesystem::path& path) {
@@ -80,6 +67,15 @@ Handle openCatalog(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+bool IsAccessFile(const std::filesystem::path& path) {
+    const std::string h = head(path, 20);
+    return h.size() >= 19 && (h.compare(4, 15, "Standard Jet DB") == 0 || h.compare(4, 15, "Standard ACE DB") == 0);
+}
+
+bool IsSqliteFile(const std::filesystem::path& path) {
+    return head(path, 16) == std::string("SQLite format 3\0", 16);
+}
 
 std::vector<std::string> ReadAccessTableNames(const std::filesystem::path& path) {
     Handle mdb = openCatalog(path);
