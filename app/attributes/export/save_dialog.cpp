@@ -8,7 +8,8 @@ void ThrottledPump::operator()() {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (now - last_ < 50) return;
     last_ = now;
-    QApplication::processEvents();
+    // Painting and timers only: a click would start a second export inside this one.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace dorn::exportui

@@ -28,7 +28,7 @@ struct Hourglass {
     Hourglass& operator=(const Hourglass&) = delete;
 };
 
-// Lets window events run at most every 50 ms during a long export.
+// Lets painting and timers run at most every 50 ms during a long export.
 class ThrottledPump {
 public:
     void operator()();
