@@ -68,13 +68,21 @@ struct DialogRun {
     BenchHost host;
     frmImport* form = nullptr;
     DialogRun() {
-        if (!G::SystemDb) modDB::OpenDb((G::AppPath() / "dornsys.mdb").string(), G::SystemDb, modDB::ConnectString());
+        // The project's workspace is new: the system database joins it afresh.
+        modDB::CloseDb(G::SystemDb);
+        modDB::OpenDb((G::AppPath() / "dornsys.mdb").string(), G::SystemDb, modDB::ConnectString());
         host.map = &*project.ctrl;
         ImportDialogMemory().LastFolder = mifFolder().string();
         form = &ShowImportDialog(host, nullptr);
         form->treeMap->selectNode("MIF");
         form->treeMap_NodeClick("MIF");
-        form->File1->item(0)->setSelected(true);
+        if (form->File1->count() > 0) form->File1->item(0)->setSelected(true);
+    }
+    // Empty when the dialog is set up for the run.
+    std::string problem() const {
+        if (form->treeMap->selectedKey() != "MIF") return "no MIF kind in the catalogue";
+        if (form->File1->selectedNames() != std::vector<std::string>{"big.mif"}) return "big.mif is not listed";
+        return {};
     }
     ~DialogRun() { UnloadImportDialog(); }
 };
@@ -88,6 +96,10 @@ void BM_DialogRunMifPair(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto run = std::make_unique<DialogRun>();
+        if (!run->problem().empty()) {
+            state.SkipWithError(run->problem().c_str());
+            break;
+        }
         QElapsedTimer clock;
         qint64 last = -1;
         double gap = 0, gapAfterParse = 0;
@@ -113,8 +125,12 @@ void BM_DialogRunMifPair(benchmark::State& state) {
         state.PauseTiming();
         tick.stop();
         modImport::FeatureObserver = nullptr;
-        if (boxes.boxes().empty() || boxes.boxes().back().text != "取り込みが完了しました。")
-            state.SkipWithError("the run did not complete");
+        if (boxes.boxes().empty() || boxes.boxes().back().text != "取り込みが完了しました。") {
+            std::string said;
+            for (const auto& b : boxes.boxes()) said.append(b.text).append(" / ");
+            state.SkipWithError(std::string("the run did not complete: ").append(said).c_str());
+            break;
+        }
         boxes.clear();
         longestMs = std::max(longestMs, gap);
         afterParseMs = std::max(afterParseMs, gapAfterParse);
@@ -148,7 +164,10 @@ void BM_DialogAbortLatency(benchmark::State& state) {
         const double ms = sinceAbort.isValid() ? sinceAbort.nsecsElapsed() / 1e6 : -1;
         state.PauseTiming();
         modImport::FeatureObserver = nullptr;
-        if (ms < 0 || boxes.boxes().size() != 1) state.SkipWithError("the abort was not seen");
+        if (ms < 0 || boxes.boxes().size() != 1) {
+            state.SkipWithError("the abort was not seen");
+            break;
+        }
         boxes.clear();
         worstMs = std::max(worstMs, ms);
         run.reset();
