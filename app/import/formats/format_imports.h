@@ -21,10 +21,11 @@ namespace dorn::modImport {
 // in "\" or "/"), read in name order. One layer per distinct (layer name, type) of the
 // whole call (SIMA-DM: per layer code, name and type), coded format + four digits from
 // codeOffset on; layers is reset to one empty entry, which the first code takes, and gets
-// one record per code. G-XML layers get
-// their colour and patterns from the reader and, with attributes, a table and a row per
-// feature. False, after a message, when a file is missing or its reader fails; false when
-// the user aborts.
+// one record per code. Each file has a reader of its own. G-XML layers get their colour
+// and patterns from the reader and, with attributes, a table and a row per feature; a
+// G-XML file of a plane zone sets ImportCoordType, one of latitude and longitude keeps it.
+// False, after a message, when a file is missing or its reader fails; false when the
+// user aborts.
 bool ImportGXmlOrSimaDm(mapcontrol::IKelvra4& map, const std::string& path, const std::string& format,
                         bool attributes, dao::Database& db, std::int32_t groupNo, std::int32_t codeOffset,
                         std::vector<LayerEntry>& layers);

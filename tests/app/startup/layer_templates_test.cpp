@@ -38,6 +38,14 @@ struct LayerTemplates : ::testing::Test {
         for (const auto& s : statements) db->Execute(s);
         db->Close();
     }
+    std::int32_t rowsOf(const std::string& table) {
+        auto db = modGlobal::DbWorkspace->OpenDatabase(dir / "dornsys.mdb", {false, false});
+        auto rs = db->OpenRecordset("SELECT Count(*) AS n FROM [" + table + "]", dao::RecordsetType::ForwardOnly);
+        const auto n = static_cast<std::int32_t>(rs->Get("n").toInt());
+        rs.reset();
+        db->Close();
+        return n;
+    }
     std::vector<std::string> codes() {
         std::vector<std::string> out;
         for (const auto& l : modGlobal::Layers) out.push_back(l.Code);
@@ -94,7 +102,7 @@ TEST_F(LayerTemplates, ACodeOnlyChecksThatTheTemplateExists) {
         modGlobal::Layers.reset();
         ui::MessageBoxRecorder rec;
         EXPECT_EQ(LoadLayerTemplates(c.kind, c.code), c.appended);
-        EXPECT_EQ(modGlobal::Layers.UBound(), c.appended ? 5 : 0);
+        EXPECT_EQ(modGlobal::Layers.UBound(), c.appended ? rowsOf("L_DM") : 0);
         EXPECT_TRUE(rec.boxes().empty());
     }
 }
@@ -136,8 +144,8 @@ TEST_F(LayerTemplates, ANullInARequiredColumnStopsWithTheErrorBox) {
     EXPECT_EQ(rec.boxes()[0].title, "エラーメッセージ");
     // The two rows before stay, the failing one keeps what was read of it.
     ASSERT_EQ(modGlobal::Layers.UBound(), 3);
-    EXPECT_EQ(modGlobal::Layers[3].Name, "DM.水部.水涯線");
-    EXPECT_EQ(modGlobal::Layers[3].Code, "DM51012");
+    EXPECT_EQ(modGlobal::Layers[3].Name, "DM.境界.郡市・東京都の区界");
+    EXPECT_EQ(modGlobal::Layers[3].Code, "DM11032");
 }
 
 TEST_F(LayerTemplates, TemplateExists) {
