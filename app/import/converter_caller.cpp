@@ -1,6 +1,10 @@
 #include "app/import/converter_caller.h"
 
+#include <chrono>
+#include <future>
 #include <span>
+
+#include "app/import/import_support.h"
 
 #include "common/com/registry.h"
 #include "common/vb/error.h"
@@ -82,6 +86,12 @@ bool ConverterReader::OpenFile(const std::string& path) {
     return lifecycle(mOpenFile, 1);
 }
 bool ConverterReader::ReadFile() { return lifecycle(mReadFile, 0); }
+bool ConverterReader::ReadFile(const std::function<void()>& whileReading) {
+    if (!whileReading) return ReadFile();
+    auto parse = std::async(std::launch::async, [this] { return lifecycle(mReadFile, 0); });
+    while (parse.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) whileReading();
+    return parse.get();
+}
 bool ConverterReader::CloseFile() { return lifecycle(mCloseFile, 0); }
 void ConverterReader::Term() { lifecycle(mTerm, 0); }
 
@@ -130,6 +140,14 @@ std::int32_t ConverterReader::GetDataLineType() { return integer(mGetDataLineTyp
 void ConverterReader::SetArcFile(const std::string& path) {
     args_[0] = com::Variant(path);
     invoke(mSetArcFile, 1);
+}
+
+void ReadWholeFile(ConverterReader& reader, const std::string& path, ImportPump& pump) {
+    if (!reader.Init()) throw ImportRefusal("データの読み込みを始められません。\n" + path);
+    if (!reader.OpenFile(path)) throw ImportRefusal("ファイルを開けません。\n" + path);
+    const bool read = reader.ReadFile([&pump] { pump.Idle(); });
+    reader.CloseFile();
+    if (!read) throw ImportRefusal("ファイルを読み込めません。\n" + path);
 }
 
 }  // namespace dorn::modImport

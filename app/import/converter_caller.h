@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,9 @@ public:
     bool Init();
     bool OpenFile(const std::string& path);
     bool ReadFile();
+    // The same parse on a worker thread, whileReading called on this one until it ends, so
+    // that the window stays live through a long file.
+    bool ReadFile(const std::function<void()>& whileReading);
     bool CloseFile();
     void Term();
 
@@ -84,5 +88,11 @@ private:
     com::Variant result_;
     com::DispError error_;
 };
+
+class ImportPump;
+
+// Init, OpenFile, ReadFile and CloseFile of path, pumping the window while the reader parses.
+// ImportRefusal names the step that failed.
+void ReadWholeFile(ConverterReader& reader, const std::string& path, ImportPump& pump);
 
 }  // namespace dorn::modImport

@@ -76,6 +76,10 @@ public:
             if (Clock::now() - last_ >= interval_) Pump();
         }
     }
+    // While waiting on something else: pumps when due.
+    void Idle() {
+        if (Clock::now() - last_ >= interval_) Pump();
+    }
     // After a feature or text: pumps when due, then true when the user asked to stop.
     bool FeatureDone();
     // The longest time between two pumps so far.

@@ -76,13 +76,8 @@ public:
 
     // False when the user aborted.
     bool file(ConverterReader& reader, const std::string& path) {
-        if (!reader.Init()) throw ImportRefusal("データの読み込みを始められません。\n" + path);
-        if (!reader.OpenFile(path)) throw ImportRefusal("ファイルを開けません。\n" + path);
-        if (!reader.ReadFile()) {
-            reader.CloseFile();
-            throw ImportRefusal("ファイルを読み込めません。\n" + path);
-        }
-        reader.CloseFile();
+        ReadWholeFile(reader, path, pump_);
+        if (G::ImportAbortRequested) return abort(reader);  // pressed during the parse
         const std::string site = kind_ == Kind::Sima ? thirdField(reader.GetHeaderFile()) : std::string();
         const std::int32_t count = reader.GetLayerCount();
         for (std::int32_t i = 0; i < count; ++i) {

@@ -142,7 +142,8 @@ void RegisterImportedLayers(mapcontrol::IKelvra4& map, std::vector<LayerEntry>& 
         for (const LayerEntry& j : layers) records += j.Code.empty() ? 0 : 1;
         const auto rnd = DefaultRandom;
         registerRecords(map, layers, kind, [&](LayerEntry& r, const LayerEntry& j, std::int32_t k) {
-            r.Draw = !(kind == "SIMA" && j.Type == 1);
+            // A hidden SXF drawing layer stays hidden.
+            r.Draw = sxf ? j.Draw : !(kind == "SIMA" && j.Type == 1);
             r.PgnStyle = 0;
             r.MaxScale = vb::Currency::fromDouble(50000000);
             r.IsActive = oneOf(kind, {"SIMA", "SHP", "DNK", "DNS", "MIF", "S5M", "S50M", "S250m", "S1Km"});

@@ -64,7 +64,7 @@ std::unique_ptr<AttributeRowInsert> attributeTable(dao::Database& db, const std:
 bool readInto(ConverterReader& reader, const std::string& file, ImportPump& pump) {
     if (!reader.Init() || !reader.OpenFile(file)) return false;
     pump.Tick();
-    if (!reader.ReadFile()) {
+    if (!reader.ReadFile([&pump] { pump.Idle(); })) {
         reader.CloseFile();
         return false;
     }

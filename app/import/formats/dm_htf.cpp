@@ -187,13 +187,10 @@ bool ImportDmOrHtf(mapcontrol::IKelvra4& map, const std::string& path, const std
         std::error_code ec;
         if (!fs::is_regular_file(path, ec)) throw ImportRefusal("ファイルが見つかりません。\n" + path);
         reader = std::make_unique<ConverterReader>(format == "DM" ? "KelvraDm.KelvraCnvDm" : "KelvraGmap.KelvraCnvGmap");
-        if (!reader->Init()) throw ImportRefusal("データの読み込みを始められません。\n" + path);
-        if (!reader->OpenFile(path)) throw ImportRefusal("ファイルを開けません。\n" + path);
-        if (!reader->ReadFile()) {
-            reader->CloseFile();
-            throw ImportRefusal("ファイルを読み込めません。\n" + path);
+        {
+            ImportPump pump;
+            ReadWholeFile(*reader, path, pump);
         }
-        reader->CloseFile();
         DmHtfImport import(map, format, *sys.db, groupNo);
         if (format == "HTF") import.mesh = htfMeshCode(path);
         bool whole = false;

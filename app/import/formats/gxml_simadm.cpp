@@ -52,13 +52,7 @@ public:
 
     // False when the user aborted.
     bool file(ConverterReader& reader, const std::string& path) {
-        if (!reader.Init()) throw ImportRefusal("データの読み込みを始められません。\n" + path);
-        if (!reader.OpenFile(path)) throw ImportRefusal("ファイルを開けません。\n" + path);
-        if (!reader.ReadFile()) {
-            reader.CloseFile();
-            throw ImportRefusal("ファイルを読み込めません。\n" + path);
-        }
-        reader.CloseFile();
+        ReadWholeFile(reader, path, pump_);
         latLon_ = false;
         if (gxml_) {
             // A plane zone becomes the import's zone; latitude and longitude (20) keep it, so

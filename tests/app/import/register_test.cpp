@@ -64,7 +64,10 @@ TEST_F(Register, RepeatedImportsOfOneBaseAreNumbered) {
 TEST_F(Register, RecordsByKind) {
     vb::Randomize(11);
     imported("/in/site.sim", "SIMA", {record("SIMA0001", 1), record("SIMA0002", 2), LayerEntry{}, record("SIMA0005", 5)});
-    imported("/in/plan.p21", "SXF", {record("SXF0001", 2, "道路"), record("SXF0002", 5, "注記")});
+    // An SXF layer keeps the shown switch of its drawing layer.
+    LayerEntry road = record("SXF0001", 2, "道路");
+    road.Draw = true;
+    imported("/in/plan.p21", "SXF", {road, record("SXF0002", 5, "注記")});
     ASSERT_EQ(G::Layers.UBound(), 5);
     struct Want {
         const char* name;
@@ -76,7 +79,7 @@ TEST_F(Register, RecordsByKind) {
     const Want want[] = {
         {"site.Point", false, 0, 5e7, ""},  {"site.Line", true, 0, 5e7, ""},
         {"site.Annotation", true, 3, 5e4, "ＭＳ Ｐゴシック"},  // a text layer takes its own index
-        {"道路", true, 200, 5e7, ""},      {"注記", true, 200, 5e4, "ＭＳ Ｐゴシック"},
+        {"道路", true, 200, 5e7, ""},      {"注記", false, 200, 5e4, "ＭＳ Ｐゴシック"},
     };
     for (int k = 1; k <= 5; ++k) {
         const LayerEntry& e = entry(k);
