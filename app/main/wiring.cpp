@@ -17,6 +17,7 @@
 #include "app/attributes/sheet/modSheet.h"
 #include "app/import/jpgis_procedures.h"
 #include "app/import/shape/modImportShape.h"
+#include "app/layerprops/fields/frmLayerAtrProperty.h"
 #include "app/layerprops/links/frmLayerLink.h"
 #include "app/layerprops/pages/modLayerPages.h"
 #include "app/layers/tree/frmLayer.h"
@@ -151,6 +152,12 @@ public:
         };
         w.SetTargets(std::move(t));
         modLayerPages::SelectionEnabledSlot = [&w] { w.SetSelectionEnabled(); };
+        // The field editor changed a layer's table: the pane follows when it shows that layer.
+        AttributeTableChangedSlot = [this, &w](std::int32_t layerIndex) {
+            const QAction* shown = w.menuItem("mnuViewData");
+            if (shown && shown->isChecked() && pane_->ChosenLayerIndex() == std::to_string(layerIndex))
+                refillAttributes();
+        };
         frmLayer::OpenLinkEditor = [this](std::int32_t i) { ShowLayerLink(linkHost_, &w_, i); };
         auto& hooks = modSheet::Hooks();
         hooks.SetCmbBox = [this] { pane_->SetCmbBox(); };
@@ -163,6 +170,7 @@ public:
         modSheet::Hooks().SetCmbBox = nullptr;
         modSheet::Hooks().OpenEditPt = nullptr;
         modLayerPages::SelectionEnabledSlot = nullptr;
+        AttributeTableChangedSlot = nullptr;
         frmLayer::OpenLinkEditor = nullptr;
         pane_->Unload();
     }

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QInputDialog>
 #include <QMimeData>
 #include <QUrl>
 #include <QGuiApplication>
@@ -16,7 +15,14 @@
 
 #include <algorithm>
 
+#include "app/layerprops/fields/frmLayerAtrProperty.h"
 #include "app/layerprops/fields/frmLayerLabel.h"
+#include "app/layerprops/layers/frmLayerAdd.h"
+#include "app/layerprops/layers/frmLayerRename.h"
+#include "app/layerprops/layers/frmLoadOption.h"
+#include "app/layerprops/layers/frmRasterProperty.h"
+#include "app/layerprops/layers/layer_names.h"
+#include "app/layerprops/pages/frmLayer00Property.h"
 #include "app/layerprops/pages/modLayerPages.h"
 #include "app/layers/rasters/fileDrop.h"
 #include "app/layers/rasters/modRasterDrop.h"
@@ -86,13 +92,7 @@ void LayerPanelHost::ClearSelection() {
     Map().KvrReDraw();
 }
 
-std::int32_t LayerPanelHost::ChooseRasterLayer(QWidget* owner) {
-    QStringList names;
-    for (const auto& r : modGlobal::RasterSettings) names << q(r.Name);
-    bool ok = false;
-    const QString pick = QInputDialog::getItem(owner, q(modGlobal::MainTitle), "ラスタの種別", names, 0, false, &ok);
-    return ok ? static_cast<std::int32_t>(names.indexOf(pick)) : -1;
-}
+std::int32_t LayerPanelHost::ChooseRasterLayer(QWidget* owner) { return AskRasterLayer(owner); }
 
 PanelLayout ArrangePanelControls(int width, int height) {
     auto clamp0 = [](int v) { return std::max(0, v); };
@@ -148,7 +148,18 @@ frmLayer::frmLayer(LayerPanelHost& host, QWidget* parent)
         PanelPageHost pages(host_, *this);
         ShowLabelSettings(pages, i);
     });
+    connect(menuItems[4], &QAction::triggered, this, [this] { mnuLayerProperty_Click(); });
+    connect(menuItems[6], &QAction::triggered, this, [this] {
+        const std::int32_t i = modLayerTree::LayerOfNode(tree_.selected);
+        if (i <= 0) return;
+        PanelPageHost pages(host_, *this);
+        ShowAttributeFieldEditor(pages, i);
+    });
+    connect(menuItems[11], &QAction::triggered, this, [this] { mnuLayerAdd_Click(); });
     connect(menuItems[12], &QAction::triggered, this, [this] { mnuLayerDel_Click(); });
+    connect(menuItems[13], &QAction::triggered, this, [this] { mnuLayerCopy_Click(); });
+    connect(menuItems[14], &QAction::triggered, this, [this] { mnuLayerRename_Click(); });
+    connect(menuItems[15], &QAction::triggered, this, [this] { mnuLayerGrpMove_Click(); });
     connect(menuItems[16], &QAction::triggered, this, [this] { mnuTreeMoveUp_Click(); });
 
     xTreeView->setAcceptDrops(true);
@@ -286,8 +297,10 @@ bool frmLayer::xTreeView_RightPress(QPoint at, bool popup) {
         if (i == 3 || i == 10) continue;
         // The commands that open the layer dialogs stay disabled until those dialogs exist;
         // the kind pages open for layers only.
-        const bool built = i == 1 || i == 2 || i == 8 || i == 9 || i == 12 || i == 16 ||
-                           (i == 5 && modLayerTree::LayerOfNode(key) > 0) || (i == 7 && OpenLinkEditor);
+        const std::int32_t layer = modLayerTree::LayerOfNode(key);
+        const bool built = i == 1 || i == 2 || i == 4 || i == 8 || i == 9 || i == 11 || i == 12 || i == 14 ||
+                           i == 16 || ((i == 5 || i == 6 || i == 13 || i == 15) && layer > 0) ||
+                           (i == 7 && OpenLinkEditor);
         menuItems[i]->setEnabled(menu.enabled[i] && built);
         menuItems[i]->setText(q(menu.caption[i]));
     }
@@ -314,6 +327,83 @@ void frmLayer::mnuLayerSubLayer_Click() {
     }
     if (!modGlobal::Layers[static_cast<std::size_t>(i)].HasAttrTable) return;
     host_.OpenSubLayerEditor(i, classNumber);
+}
+
+void frmLayer::mnuLayerProperty_Click() {
+    const std::string& key = tree_.selected;
+    PanelPageHost pages(host_, *this);
+    if (const std::int32_t i = modLayerTree::LayerOfNode(key); i > 0) {
+        const std::int16_t type = modGlobal::Layers[static_cast<std::size_t>(i)].Type;
+        if ((type >= 1 && type <= 5) || type == 10) ShowLayerProperty(pages, i);
+        return;
+    }
+    const std::string raster = layerNames::RasterNameOfKey(key);
+    if (raster.empty()) return;
+    frmRasterProperty dialog(rasterSide_, host_.MainWindow());
+    dialog.RasterName = raster;
+    dialog.Form_Load();
+    dialog.exec();
+}
+
+void frmLayer::mnuLayerAdd_Click() {
+    const std::string& key = tree_.selected;
+    if (!tree_.Find(key) || key.size() <= modLayerTree::kPrefix.size()) return;
+    std::string path;
+    if (key.compare(0, modLayerTree::kRasterKey.size(), modLayerTree::kRasterKey) == 0)
+        path = std::string(layerNames::kRasterGroup) + ".";
+    else if (const std::int32_t i = modLayerTree::LayerOfNode(key); i > 0)
+        path = modGlobal::Layers[static_cast<std::size_t>(i)].Name;
+    else
+        path = key.substr(modLayerTree::kPrefix.size()) + ".";
+    PanelPageHost pages(host_, *this);
+    frmLayerAdd dialog(pages, host_.MainWindow());
+    dialog.NodePath = path;
+    dialog.Form_Load();
+    dialog.exec();
+}
+
+void frmLayer::mnuLayerCopy_Click() {
+    const std::int32_t i = modLayerTree::LayerOfNode(tree_.selected);
+    if (i <= 0) return;
+    PanelPageHost pages(host_, *this);
+    frmLayerCopy dialog(pages, host_.MainWindow());
+    dialog.LayerFullName = modGlobal::Layers[static_cast<std::size_t>(i)].Name;
+    dialog.LayerIndex = i;
+    dialog.Form_Load();
+    dialog.exec();
+}
+
+void frmLayer::mnuLayerRename_Click() {
+    const std::string key = tree_.selected;
+    if (!tree_.Find(key)) return;
+    PanelPageHost pages(host_, *this);
+    if (const std::int32_t i = modLayerTree::LayerOfNode(key); i > 0) {
+        frmLayerRename dialog(pages, host_.MainWindow());
+        dialog.LayerIndex = i;
+        dialog.Form_Load();
+        dialog.exec();
+    } else if (key.compare(0, modLayerTree::kRasterKey.size(), modLayerTree::kRasterKey) == 0) {
+        frmLayerRasterRename dialog(pages, host_.MainWindow());
+        dialog.NodeKey = key;
+        dialog.Form_Load();
+        dialog.exec();
+    } else {
+        frmLayerGrpRename dialog(pages, host_.MainWindow());
+        dialog.NodeKey = key;
+        dialog.Form_Load();
+        dialog.exec();
+    }
+}
+
+void frmLayer::mnuLayerGrpMove_Click() {
+    const std::int32_t i = modLayerTree::LayerOfNode(tree_.selected);
+    if (i <= 0) return;
+    PanelPageHost pages(host_, *this);
+    frmLayerGrpMove dialog(pages, host_.MainWindow());
+    dialog.LayerFullName = modGlobal::Layers[static_cast<std::size_t>(i)].Name;
+    dialog.LayerIndex = i;
+    dialog.Form_Load();
+    dialog.exec();
 }
 
 void frmLayer::mnuLayerFeatureHide_Click() {

@@ -41,7 +41,7 @@ public:
     // map; the main window also refreshes its attribute pane.
     virtual void ClearSelection();
     // The raster layer that dropped images go to when the project has several: its 0-based
-    // index, -1 when the user cancels. This asks with a plain list of the layer names.
+    // index, -1 when the user cancels. This asks with "読み込み先のラスタ種別を指定してください。".
     virtual std::int32_t ChooseRasterLayer(QWidget* owner);
 };
 
@@ -88,6 +88,13 @@ public:
     void mnuLayerFeatureShow_Click();
     void mnuLayerFeatureHide_Click();
     void mnuLayerSubLayer_Click();
+    // The layer dialogs: the general page (or a raster layer's properties), add, copy,
+    // rename (layer, group or raster layer) and the move to another group.
+    void mnuLayerProperty_Click();
+    void mnuLayerAdd_Click();
+    void mnuLayerCopy_Click();
+    void mnuLayerRename_Click();
+    void mnuLayerGrpMove_Click();
     // Deletes the selected layer, group or raster layer after the confirmation.
     void mnuLayerDel_Click();
     // Moves the selected node one place up and makes the layer table follow the tree.

@@ -225,7 +225,7 @@ TEST_F(TreeCommands, ClosingWithoutSavingLeavesTheFileAsItWas) {
     EXPECT_EQ(bytesOf(dbFile), before);
 }
 
-TEST_F(TreeCommands, MenuEnablesDeleteAndMoveUpOnly) {
+TEST_F(TreeCommands, MenuEnablesTheLayerCommands) {
     layerNamed("L1", "A.B", false);
     layerNamed("L2", "A.C", false);
     panel->SetNodeList();
@@ -235,9 +235,9 @@ TEST_F(TreeCommands, MenuEnablesDeleteAndMoveUpOnly) {
     ASSERT_TRUE(panel->xTreeView_RightPress(at, false));
     EXPECT_TRUE(panel->menuItems[12]->isEnabled());
     EXPECT_TRUE(panel->menuItems[16]->isEnabled());
-    // The dialog launchers stay off until their dialogs exist; the kind page opens.
-    EXPECT_TRUE(panel->menuItems[5]->isEnabled());
-    for (int i : {4, 6, 11, 13, 14, 15}) EXPECT_FALSE(panel->menuItems[i]->isEnabled()) << i;
+    // The layer dialogs open on a layer without attribute table, all but the ones that need it.
+    for (int i : {4, 5, 6, 11, 13, 14, 15}) EXPECT_TRUE(panel->menuItems[i]->isEnabled()) << i;
+    for (int i : {7, 8, 9}) EXPECT_FALSE(panel->menuItems[i]->isEnabled()) << i;
 }
 
 }  // namespace

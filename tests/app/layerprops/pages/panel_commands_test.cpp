@@ -83,7 +83,7 @@ TEST_F(PanelCommands, KindPageAndLabelsOpenOverTheMainWindow) {
     ASSERT_TRUE(press("Feature.施設.P"));
     EXPECT_TRUE(panel->menuItems[5]->isEnabled());
     EXPECT_TRUE(panel->menuItems[9]->isEnabled());
-    EXPECT_FALSE(panel->menuItems[4]->isEnabled());  // the general page is not here yet
+    EXPECT_TRUE(panel->menuItems[4]->isEnabled());
     auto opened = trigger(5);
     EXPECT_EQ(opened.first, "dorn::frmLayer01Property");
     EXPECT_EQ(opened.second, &panelHost.main);
@@ -95,6 +95,32 @@ TEST_F(PanelCommands, KindPageAndLabelsOpenOverTheMainWindow) {
     EXPECT_TRUE(panel->menuItems[5]->isEnabled());
     EXPECT_FALSE(panel->menuItems[9]->isEnabled());  // no attribute table
     EXPECT_EQ(trigger(5).first, "dorn::frmLayer05Property");
+}
+
+TEST_F(PanelCommands, TheLayerDialogsOpenByNodeOverTheMainWindow) {
+    layer("P", LTypePoint, true);
+    G::RasterSettings.reset();
+    G::RasterSettings.append(RasterSettingEntry{-1, "写真", 1, vb::Currency::fromDouble(5000)});
+    panel->SetNodeList();
+    panel->show();
+    ASSERT_TRUE(press("Feature.施設.P"));
+    const std::vector<std::pair<int, std::string>> onLayer = {
+        {4, "dorn::frmLayer00Property"}, {6, "dorn::frmLayerAtrProperty"}, {11, "dorn::frmLayerAdd"},
+        {13, "dorn::frmLayerCopy"},      {14, "dorn::frmLayerRename"},     {15, "dorn::frmLayerGrpMove"}};
+    for (const auto& [item, form] : onLayer) {
+        ASSERT_TRUE(press("Feature.施設.P"));
+        ASSERT_TRUE(panel->menuItems[item]->isEnabled()) << item;
+        const auto opened = trigger(item);
+        EXPECT_EQ(opened.first, form) << item;
+        EXPECT_EQ(opened.second, &panelHost.main) << item;
+    }
+    ASSERT_TRUE(press("Feature.施設"));
+    EXPECT_EQ(trigger(14).first, "dorn::frmLayerGrpRename");
+    ASSERT_TRUE(press("Feature.ラスタ.写真"));
+    EXPECT_EQ(trigger(4).first, "dorn::frmRasterProperty");
+    ASSERT_TRUE(press("Feature.ラスタ.写真"));
+    EXPECT_EQ(trigger(14).first, "dorn::frmLayerRasterRename");
+    G::RasterSettings.reset();
 }
 
 // What a page asks of the panel reaches it: the tree, the add-figure button and the main

@@ -1,0 +1,152 @@
+#include "app/layerprops/layers/frmLoadOption.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "app/startup/modGlobal.h"
+
+namespace dorn {
+
+namespace {
+
+namespace G = modGlobal;
+
+constexpr const char* kLatLon = "緯度経度座標系";
+
+bool oneOf(const std::string& s, std::initializer_list<const char*> list) {
+    return std::any_of(list.begin(), list.end(), [&](const char* k) { return s == k; });
+}
+
+void fill(QComboBox* box, const std::vector<std::string>& items) {
+    box->clear();
+    for (const auto& s : items) box->addItem(QString::fromStdString(s));
+}
+
+QHBoxLayout* buttonRow(QPushButton* ok, QPushButton* cancel) {
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
+}
+
+}  // namespace
+
+LoadOptionLists MakeLoadOptionLists(const std::string& kind, std::int16_t projCoordType, std::int16_t projDatum,
+                                    std::int16_t importDatumIsWorld) {
+    LoadOptionLists l;
+    if (!oneOf(kind, {"DM", "SIMA", "SXF", "SIMADM", "DXF"})) l.coords.emplace_back(kLatLon);
+    l.firstIsLatLon = !l.coords.empty();
+    for (int n = 1; n <= 19; ++n) l.coords.push_back(std::string("平面直角座標系 第").append(std::to_string(n)).append("系"));
+    if (kind == "SHP")
+        for (int z = 51; z <= 56; ++z) l.coords.push_back(std::string("UTM座標系 第").append(std::to_string(z)).append("系"));
+    const int count = static_cast<int>(l.coords.size());
+    if (!oneOf(kind, {"S1Km", "S250m", "S50M", "S5M", "S10m", "河川基盤", "HTF"})) {
+        const int own = l.firstIsLatLon ? projCoordType : projCoordType - 1;
+        // A latitude/longitude project and a list without that entry: no choice is made
+        // for the user, OK waits for one.
+        if (own >= 0 && own < count) l.coordSelected = own;
+        else if (own >= count) l.coordSelected = 8;
+    } else {
+        l.coordSelected = 0;
+        l.coordHidden = true;
+    }
+    l.datums.emplace_back("旧日本測地系(Tokyo_Bessel)");
+    if (projDatum == 1) l.datums.emplace_back("世界測地系(JGD2000_GRS80)");
+    l.datumHidden = projDatum != 1;
+    l.datumSelected = importDatumIsWorld >= 0 && importDatumIsWorld < static_cast<int>(l.datums.size())
+                          ? importDatumIsWorld
+                          : 0;
+    return l;
+}
+
+std::int16_t CoordCodeOfPosition(const LoadOptionLists& lists, int position) {
+    return static_cast<std::int16_t>(lists.firstIsLatLon ? position : position + 1);
+}
+
+frmLoadOption::frmLoadOption(QWidget* owner) : QDialog(owner) {
+    setWindowTitle("ファイルの座標系を指定してください。");
+    setModal(true);
+    cmbCood = new QComboBox;
+    cmbDatum = new QComboBox;
+    cmdApply = new QPushButton("OK");
+    cmdClose = new QPushButton("キャンセル");
+    auto* top = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    form->addRow("座標系", cmbCood);
+    form->addRow(cmbDatum);
+    top->addLayout(form);
+    top->addLayout(buttonRow(cmdApply, cmdClose));
+    connect(cmbCood, &QComboBox::currentIndexChanged, this, [this](int i) { cmdApply->setEnabled(i >= 0); });
+    connect(cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frmLoadOption::Form_Load() {
+    IsApplied = false;
+    lists_ = MakeLoadOptionLists(DataKind, G::ProjCoordType, G::ProjDatum, G::ImportDatumIsWorld);
+    fill(cmbCood, lists_.coords);
+    cmbCood->setCurrentIndex(lists_.coordSelected);
+    cmbCood->setVisible(!lists_.coordHidden);
+    fill(cmbDatum, lists_.datums);
+    cmbDatum->setVisible(!lists_.datumHidden);
+    cmbDatum->setCurrentIndex(lists_.datumSelected);
+    cmdApply->setEnabled(cmbCood->currentIndex() >= 0);
+}
+
+void frmLoadOption::cmdApply_Click() {
+    if (cmbCood->currentIndex() < 0) return;
+    G::ImportDatumIsWorld = static_cast<std::int16_t>(std::max(0, cmbDatum->currentIndex()));
+    G::ImportCoordType = CoordCodeOfPosition(lists_, cmbCood->currentIndex());
+    IsApplied = true;
+    accept();
+}
+
+frmLoadRaster::frmLoadRaster(QWidget* owner) : QDialog(owner) {
+    setWindowTitle("読み込み先のラスタ種別を指定してください。");
+    setModal(true);
+    cmbRst = new QComboBox;
+    cmdApply = new QPushButton("OK");
+    cmdClose = new QPushButton("キャンセル");
+    auto* top = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    form->addRow("種別", cmbRst);
+    top->addLayout(form);
+    top->addLayout(buttonRow(cmdApply, cmdClose));
+    connect(cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frmLoadRaster::Form_Load() {
+    SelectedIndex = "-1";
+    cmbRst->clear();
+    for (const auto& r : G::RasterSettings) cmbRst->addItem(QString::fromStdString(r.Name));
+    if (cmbRst->count() > 0) cmbRst->setCurrentIndex(0);
+}
+
+void frmLoadRaster::cmdApply_Click() {
+    SelectedIndex = std::to_string(cmbRst->currentIndex());
+    accept();
+}
+
+bool AskLoadOptions(QWidget* owner, const std::string& dataKind) {
+    frmLoadOption dialog(owner);
+    dialog.DataKind = dataKind;
+    dialog.Form_Load();
+    dialog.exec();
+    return dialog.IsApplied;
+}
+
+std::int32_t AskRasterLayer(QWidget* owner) {
+    frmLoadRaster dialog(owner);
+    dialog.Form_Load();
+    dialog.exec();
+    return std::stoi(dialog.SelectedIndex);
+}
+
+}  // namespace dorn

@@ -1,0 +1,255 @@
+#include "app/layerprops/layers/modLayerManage.h"
+
+#include <vector>
+
+#include "app/layerprops/layers/layer_names.h"
+#include "app/layers/bridge/modBridge.h"
+#include "app/startup/attribute_table.h"
+#include "app/startup/modFunc.h"
+#include "common/dao/dao.h"
+#include "common/dao/sql_dialect.h"
+#include "common/ui/messagebox.h"
+
+namespace dorn::modLayerManage {
+
+namespace G = modGlobal;
+
+namespace {
+
+LayerEntry& at(std::int32_t i) { return G::Layers[static_cast<std::size_t>(i)]; }
+bool validLayer(std::int32_t i) { return i >= 1 && i <= G::Layers.UBound() && !at(i).Code.empty(); }
+
+void saveChanged() {
+    modFunc::SaveLayerTable(G::ProjFilePath);
+    G::IsModified = true;
+}
+
+// Whether the database has exactly this table, among the tables of the program's own.
+bool hasTableExactly(dao::Database& db, const std::string& name) {
+    for (const auto& def : db.TableDefs())
+        if ((def.Attributes & dao::dbSystemObject) == 0 && def.Name == name) return true;
+    return false;
+}
+
+}  // namespace
+
+bool CodeInUse(const std::string& code) {
+    for (const auto& e : G::Layers)
+        if (e.Code == code) return true;
+    return false;
+}
+
+std::string CodeInUseMessage(const std::string& code) {
+    return std::string("レイヤコード「").append(code).append("」は既に使われているため、レイヤを作成できません。");
+}
+
+std::vector<std::string> LayerNames() {
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(G::Layers.UBound()));
+    for (const auto& e : G::Layers)
+        if (!e.Code.empty() && !e.Name.empty()) names.push_back(e.Name);
+    return names;
+}
+
+std::int32_t AppendNewLayerRecord(IKelvra4& map, const LayerEntry& record, const std::string& groupPrefix,
+                                  const std::string& fileType) {
+    LayerEntry e;
+    e.Code = record.Code;
+    e.Draw = true;
+    e.Style = record.Style;
+    e.PgnStyle = record.PgnStyle;
+    e.Type = record.Type;
+    if (e.Type == 5) {
+        e.FontName = "ＭＳ Ｐゴシック";
+        e.FontSize = 10;
+        e.FontStyle = 4;
+        e.MaxScale = vb::Currency::fromDouble(5000);
+    }
+    e.Index = record.Index;
+    e.PgnMode = false;
+    e.MinScale = 1;
+    if (e.MaxScale.toDouble() == 0) e.MaxScale = vb::Currency::fromDouble(500000);
+    e.IsActive = true;
+    e.IsEdit = true;
+    e.HasAttrTable = record.HasAttrTable;
+    e.Name = layerNames::UniqueName(groupPrefix + record.Name, LayerNames());
+    e.FileType = fileType;
+    e.Color = record.Color;
+    const std::int32_t index = G::Layers.append(std::move(e));
+    modBridge::ApplyLayerSettings(map, index, true);
+    return index;
+}
+
+void ResortLayers(IKelvra4& map) {
+    for (const auto& e : G::Layers)
+        if (!e.Code.empty()) map.KvrSetLayIndex(e.Code, e.Index);
+    map.KvrSortLayer();
+}
+
+std::optional<std::int32_t> AddLayer(IKelvra4& map, const std::string& code, std::int16_t type,
+                                     const std::string& groupPrefix, const std::string& leaf, std::int32_t color) {
+    // The code is checked before the control gets a layer, so a clash leaves nothing behind.
+    if (CodeInUse(code)) {
+        ui::MsgBox(CodeInUseMessage(code), ui::OkOnly, G::MainTitle);
+        return std::nullopt;
+    }
+    const std::int32_t group = ++G::ProjMaxGroupNo;
+    LayerEntry record;
+    record.Code = code;
+    record.Name = leaf;
+    record.Type = type;
+    record.Index = 200;
+    record.Color = color;
+    map.KvrAddLayer(code, group, type, 200);
+    const std::int32_t index = AppendNewLayerRecord(map, record, groupPrefix, "ADD");
+    ResortLayers(map);
+    saveChanged();
+    return index;
+}
+
+void AddRasterLayer(std::int32_t index, const std::string& name) {
+    if (G::RasterSettings.UBound() < index) G::RasterSettings.resize(index);
+    auto& r = G::RasterSettings[static_cast<std::size_t>(index)];
+    r.MinScale = 1;
+    r.MaxScale = vb::Currency::fromDouble(200000);
+    r.Name = name;
+    r.Show = -1;
+    G::IsModified = true;
+}
+
+bool CopyAttributeRows(dao::Database& db, const std::string& sourceCode, const std::string& targetCode) {
+    const std::string source = "A_" + sourceCode;
+    const std::string target = "A_" + targetCode;
+    if (!hasTableExactly(db, source)) return false;
+    if (db.TableExists(target))
+        throw dao::Error(dao::err::TableExists, std::string("テーブル '").append(target).append("' は既に存在します。"));
+    const auto def = db.GetTableDef(source);
+    std::vector<std::string> names;
+    for (std::size_t k = 2; k < def.Fields.size(); ++k) names.push_back(def.Fields[k].Name);
+    dao::Savepoint savepoint(db);
+    if (!modFunc::CreateAttributeTable(db, targetCode, names))
+        throw dao::Error(dao::err::Generic, std::string("テーブル '").append(target).append("' を作成できませんでした。"));
+    // Both tables have the same columns in the same order, so the rows copy by position.
+    db.Execute(std::string("INSERT INTO ").append(dao::bracketName(target)).append(" SELECT * FROM ")
+                   .append(dao::bracketName(source)));
+    savepoint.Release();
+    return true;
+}
+
+std::optional<std::int32_t> CopyLayer(IKelvra4& map, dao::Database& db, std::int32_t sourceIndex,
+                                      const std::string& code, const std::string& groupPrefix,
+                                      const std::string& leaf) {
+    if (!validLayer(sourceIndex)) return std::nullopt;
+    if (CodeInUse(code)) {
+        ui::MsgBox(CodeInUseMessage(code), ui::OkOnly, G::MainTitle);
+        return std::nullopt;
+    }
+    const LayerEntry source = at(sourceIndex);
+    bool hasTable = false;
+    try {
+        hasTable = CopyAttributeRows(db, source.Code, code);
+    } catch (const std::exception& e) {
+        modFunc::ShowErrorMessage(e);
+        return std::nullopt;
+    }
+
+    std::vector<double> x, y, z;
+    const std::int32_t lastGroup = G::ProjMaxGroupNo;
+    for (std::int32_t g = 0; g <= lastGroup; ++g) {
+        const std::int32_t n = map.KvrGetLayDatCnt(source.Code, g);
+        if (n <= 0) continue;
+        map.KvrAddLayer(code, g, source.Type, source.Index);
+        for (std::int32_t k = 0; k < n; ++k) {
+            const std::int32_t id = map.KvrGetDatInfo(source.Code, g, k);
+            std::int32_t type = 0, lineTag = 0, count = 0, active = 0;
+            if (!map.KvrGetDatInfoEx(source.Code, g, id, type, lineTag, count, active)) continue;
+            const auto c = static_cast<std::size_t>(count < 0 ? 0 : count);
+            x.resize(c);
+            y.resize(c);
+            z.resize(c);
+            map.KvrGetDatPntEx(source.Code, g, id, x, y, z);
+            map.KvrAddDatEx(code, g, id, lineTag, x, y, z);
+        }
+    }
+
+    LayerEntry copy = source;
+    copy.Code = code;
+    copy.Name = layerNames::UniqueName(groupPrefix + leaf, LayerNames());
+    copy.FileType = "ADD";
+    // The class definitions are not copied, and labels need the table.
+    copy.IsSubLayer = false;
+    copy.HasAttrTable = hasTable;
+    if (!hasTable) copy.AtrLabNo = 0;
+    const std::int32_t index = G::Layers.append(std::move(copy));
+    modBridge::ApplyLayerSettings(map, index, true);
+    ResortLayers(map);
+    saveChanged();
+    return index;
+}
+
+std::string RenameLayer(std::int32_t layerIndex, const std::string& newLeaf) {
+    if (newLeaf.empty() || !validLayer(layerIndex)) return {};
+    LayerEntry& layer = at(layerIndex);
+    const std::string full = layerNames::GroupPrefixOf(layer.Name) + newLeaf;
+    for (std::int32_t i = 1; i <= G::Layers.UBound(); ++i)
+        if (i != layerIndex && !at(i).Code.empty() && at(i).Name == full)
+            return "変更するレイヤ名と同一のレイヤ名が存在します。";
+    if (layer.Name == full) return {};
+    layer.Name = full;
+    saveChanged();
+    return {};
+}
+
+std::string RenameGroup(const std::string& nodeKey, const std::string& newLeaf) {
+    if (newLeaf.empty()) return {};
+    const std::string parent = layerNames::ParentPrefixOfKey(nodeKey);
+    const std::string oldPath = parent + layerNames::LeafOf(nodeKey);
+    const std::string newPath = parent + newLeaf;
+    for (const auto& e : G::Layers)
+        if (!e.Code.empty() && layerNames::LiesUnder(e.Name, newPath)) return "変更する階層名と同一の階層名が存在します。";
+    bool changed = false;
+    for (auto& e : G::Layers) {
+        if (e.Code.empty() || !layerNames::LiesUnder(e.Name, oldPath)) continue;
+        e.Name = layerNames::RewriteGroup(e.Name, oldPath, newPath);
+        changed = true;
+    }
+    if (changed) saveChanged();
+    return {};
+}
+
+std::string RenameRaster(const std::string& nodeKey, const std::string& newName) {
+    if (newName.empty()) return {};
+    const std::string oldName = layerNames::RasterNameOfKey(nodeKey);
+    const std::string head = std::string(layerNames::kRasterGroup) + ".";
+    for (const auto& r : G::RasterSettings)
+        if (layerNames::LiesUnder(head + r.Name, head + newName)) return "変更するラスタ名と同一の階層名が存在します。";
+    bool changed = false;
+    for (auto& r : G::RasterSettings)
+        if (r.Name == oldName) {
+            r.Name = newName;
+            changed = true;
+        }
+    if (changed) saveChanged();
+    return {};
+}
+
+std::string MoveLayer(std::int32_t layerIndex, const std::string& destinationGroup) {
+    if (destinationGroup.empty() || !validLayer(layerIndex)) return {};
+    LayerEntry& layer = at(layerIndex);
+    const std::string name = destinationGroup + "." + layerNames::LeafOf(layer.Name);
+    for (std::int32_t i = 1; i <= G::Layers.UBound(); ++i)
+        if (i != layerIndex && !at(i).Code.empty() && at(i).Name == name)
+            return "変更する階層内に同一のレイヤ名が存在します。";
+    if (layer.Name == name) return {};
+    layer.Name = name;
+    saveChanged();
+    return {};
+}
+
+std::int32_t FindRaster(const std::string& name) {
+    for (std::int32_t r = 1; r <= G::RasterSettings.UBound(); ++r)
+        if (G::RasterSettings[static_cast<std::size_t>(r)].Name == name) return r;
+    return 0;
+}
+
+}  // namespace dorn::modLayerManage
