@@ -27,6 +27,21 @@ public:
 // The trap of an import procedure: a refusal in an exclamation box with the program's
 // title, any other error in the error box with its number.
 void ReportImportError(const std::exception& error);
+// An error whose box has been shown already.
+struct AlreadyReported {};
+// Runs an import procedure's body under that trap; any error also switches the map's
+// drawing back on and makes the result False.
+template <class Body>
+bool TrappedImport(mapcontrol::IKelvra4& map, Body&& body) {
+    try {
+        return body();
+    } catch (const AlreadyReported&) {
+    } catch (const std::exception& e) {
+        ReportImportError(e);
+    }
+    map.put_MapDraw(true);
+    return false;
+}
 
 // Whether a path names a folder to import file by file: it ends with "\" or "/".
 bool IsFolderPath(std::string_view path);

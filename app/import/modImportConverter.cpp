@@ -48,9 +48,6 @@ std::string thirdField(const std::string& header) {
     return header.substr(start, header.find(',', start) - start);
 }
 
-// A failure whose message has been shown already.
-struct AlreadyReported {};
-
 // One map layer of the import: the entry of the new-layer list and its attribute table.
 struct OutputLayer {
     int entry = -1;                 // index in the new-layer list; -1 until met
@@ -262,7 +259,7 @@ private:
 bool ImportByConverter(mapcontrol::IKelvra4& map, const std::string& path, const std::string& format,
                        bool attributes, dao::Database& db, std::int32_t groupNo, std::int32_t firstLayerNo,
                        std::vector<LayerEntry>& layers) {
-    try {
+    return TrappedImport(map, [&]() -> bool {
         InitDatumConverter();
         layers.assign(1, LayerEntry{});
         const std::string progId = ConverterProgId(format);
@@ -283,14 +280,7 @@ bool ImportByConverter(mapcontrol::IKelvra4& map, const std::string& path, const
         for (const fs::path& file : files)
             if (!import.file(reader, file.string())) return false;
         return true;
-    } catch (const AlreadyReported&) {
-        map.put_MapDraw(true);
-        return false;
-    } catch (const std::exception& e) {
-        ReportImportError(e);
-        map.put_MapDraw(true);
-        return false;
-    }
+    });
 }
 
 }  // namespace dorn::modImport

@@ -37,9 +37,6 @@ struct SystemDb {
     }
 };
 
-// An attribute table whose error box has been shown already.
-struct AlreadyReported {};
-
 std::string withSeparator(const std::string& path) { return IsFolderPath(path) ? path : path + "/"; }
 
 // The attribute table of a layer ready for this group's rows: made from the names, or,
@@ -489,7 +486,7 @@ private:
 
 bool ImportRiverBaseMap(mapcontrol::IKelvra4& map, const std::string& path, bool attributes, dao::Database& db,
                         const std::string& kind, std::int32_t groupNo) {
-    try {
+    return TrappedImport(map, [&]() -> bool {
         const std::string folder = withSeparator(path);
         SystemDb sys;
         if (!sys.open()) return false;
@@ -502,19 +499,12 @@ bool ImportRiverBaseMap(mapcontrol::IKelvra4& map, const std::string& path, bool
         if (attributes && !import.attributes(folder)) return false;
         reportUnread(import.unread());
         return true;
-    } catch (const AlreadyReported&) {
-        map.put_MapDraw(true);
-        return false;
-    } catch (const std::exception& e) {
-        ReportImportError(e);
-        map.put_MapDraw(true);
-        return false;
-    }
+    });
 }
 
 bool ImportDigitalMap2500(mapcontrol::IKelvra4& map, const std::string& path, bool attributes, dao::Database& db,
                           const std::string& kind, std::int32_t groupNo) {
-    try {
+    return TrappedImport(map, [&]() -> bool {
         SystemDb sys;
         if (!sys.open()) return false;
         const std::string folder = withSeparator(path);
@@ -526,19 +516,12 @@ bool ImportDigitalMap2500(mapcontrol::IKelvra4& map, const std::string& path, bo
         if (attributes && !import.attributes(folder)) return false;
         reportUnread(import.unread());
         return true;
-    } catch (const AlreadyReported&) {
-        map.put_MapDraw(true);
-        return false;
-    } catch (const std::exception& e) {
-        ReportImportError(e);
-        map.put_MapDraw(true);
-        return false;
-    }
+    });
 }
 
 bool ImportDigitalMap25000(mapcontrol::IKelvra4& map, const std::string& path, bool attributes, dao::Database& db,
                            const std::string&, std::int32_t groupNo) {
-    try {
+    return TrappedImport(map, [&]() -> bool {
         SystemDb sys;
         if (!sys.open()) return false;
         InitDatumConverter();
@@ -548,14 +531,7 @@ bool ImportDigitalMap25000(mapcontrol::IKelvra4& map, const std::string& path, b
         if (!import.files(folder)) return false;
         reportUnread(import.unread());
         return true;
-    } catch (const AlreadyReported&) {
-        map.put_MapDraw(true);
-        return false;
-    } catch (const std::exception& e) {
-        ReportImportError(e);
-        map.put_MapDraw(true);
-        return false;
-    }
+    });
 }
 
 void RegisterBaseMapImports() {

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <utility>
 
+#include "app/import/outside/shapelib_hooks.h"
 #include "common/text/cp932.h"
 
 namespace dorn::import::outside {
@@ -68,16 +69,6 @@ int plainType(int t) {
     }
 }
 
-// shapelib reports through a hook that prints; the reader says why in lastError() instead.
-thread_local std::string hookMessage;
-void keepMessage(const char* message) { hookMessage = message ? message : ""; }
-SAHooks quietHooks() {
-    SAHooks h;
-    SASetupDefaultHooks(&h);
-    h.Error = &keepMessage;
-    return h;
-}
-
 struct ShapeDeleter {
     void operator()(SHPObject* o) const { SHPDestroyObject(o); }
 };
@@ -138,12 +129,12 @@ bool ShapefileReader::open(const std::string& path) {
     close();
     error_.clear();
     auto impl = std::make_unique<Impl>();
-    SAHooks hooks = quietHooks();
-    hookMessage.clear();
+    SAHooks hooks = shapelib::QuietHooks();
+    shapelib::LastMessage().clear();
     impl->shp = SHPOpenLL(path.c_str(), "rb", &hooks);
     if (!impl->shp) {
         error_ = "the shapefile cannot be opened: " + path;
-        if (!hookMessage.empty()) error_ += " (" + hookMessage + ")";
+        if (!shapelib::LastMessage().empty()) error_ += " (" + shapelib::LastMessage() + ")";
         return false;
     }
     double minB[4], maxB[4];

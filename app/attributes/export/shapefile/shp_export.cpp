@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "app/import/outside/shapelib_hooks.h"
 #include "common/text/cp932.h"
 
 namespace dorn::shputil {
@@ -16,20 +17,11 @@ namespace {
 
 constexpr std::size_t kFieldNameBytes = 10;
 
-// shapelib prints its complaints; the writer hands the last one to the caller instead.
-thread_local std::string hookMessage;
-void keepMessage(const char* message) { hookMessage = message ? message : ""; }
-SAHooks quietHooks() {
-    SAHooks h;
-    SASetupDefaultHooks(&h);
-    h.Error = &keepMessage;
-    return h;
-}
 
 [[noreturn]] void fail(const std::string& what) {
     std::string text = what;
-    if (!hookMessage.empty()) text.append("（").append(hookMessage).append("）");
-    hookMessage.clear();
+    if (!shapelib::LastMessage().empty()) text.append("（").append(shapelib::LastMessage()).append("）");
+    shapelib::LastMessage().clear();
     throw std::runtime_error(text);
 }
 
@@ -52,7 +44,7 @@ bool endsWithShp(const std::string& p) {
 }  // namespace
 
 struct Export::Files {
-    SAHooks hooks = quietHooks();
+    SAHooks hooks = shapelib::QuietHooks();
     SHPHandle shp = nullptr;
     DBFHandle dbf = nullptr;
     void close() {
