@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 
 #include "app/attributes/export/frmAddPoint.h"
@@ -22,13 +24,50 @@ namespace {
 // cs2cs between two EPSG systems, in their own axis order.
 std::optional<std::pair<double, double>> cs2cs(int from, int to, double a, double b) {
     const auto out = runTool("cs2cs", {"-f", "%.12f", QString("EPSG:%1").arg(from), QString("EPSG:%1").arg(to)},
-                             QByteArray::fromStdString(std::to_string(a) + " " + std::to_string(b) + "\n"));
+                             QString::asprintf("%.12f %.12f\n", a, b).toUtf8());
     if (!out) return std::nullopt;
     std::istringstream in(*out);
     double p = 0, q = 0;
     if (!(in >> p >> q)) return std::nullopt;
     return std::pair{p, q};
 }
+
+const std::filesystem::path kShared = DORN_SHARED_DATA;
+
+// Tokyo latitude/longitude moved to JGD2000 by PROJ's cct with the GSI grid.
+std::optional<std::pair<double, double>> tokyoToJgd(double lat, double lon) {
+    if (QStandardPaths::findExecutable("cct").isEmpty() || !std::filesystem::exists(kShared / "TKY2JGD.tif"))
+        return std::nullopt;
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    const QString own = QStandardPaths::locate(QStandardPaths::GenericDataLocation, "proj", QStandardPaths::LocateDirectory);
+    env.insert("PROJ_DATA", QString::fromStdString(kShared.string()) + (own.isEmpty() ? "" : ":" + own));
+    p.setProcessEnvironment(env);
+    p.start("cct", {"-d", "12", "+proj=hgridshift", "+grids=TKY2JGD.tif"});
+    p.write(QString::asprintf("%.12f %.12f 0 0\n", lon, lat).toUtf8());
+    p.closeWriteChannel();
+    if (!p.waitForFinished(20000) || p.exitCode() != 0) return std::nullopt;
+    std::istringstream in(p.readAllStandardOutput().toStdString());
+    double lo = 0, la = 0;
+    if (!(in >> lo >> la)) return std::nullopt;
+    return std::pair{la, lo};
+}
+
+// The point editors' transformer made afresh with the grid of that folder, and put back
+// unloaded afterwards.
+struct FreshTransformer {
+    std::filesystem::path saved = G::AppPath();
+    explicit FreshTransformer(const std::filesystem::path& dir) {
+        G::SetAppPath(dir);
+        G::EditCoordTransformer.reset();
+        G::EditShiftGridLoaded = false;
+    }
+    ~FreshTransformer() {
+        G::SetAppPath(saved);
+        G::EditCoordTransformer.reset();
+        G::EditShiftGridLoaded = false;
+    }
+};
 
 class AddPoint : public ExportFixture {
 protected:
@@ -105,6 +144,63 @@ TEST_F(AddPoint, InALatitudeLongitudeProjectItAgreesWithProj) {
     if (!ref) GTEST_SKIP() << "cs2cs is not available";
     EXPECT_NEAR(y[0] / 120000, ref->first, 1e-6);
     EXPECT_NEAR(x[0] / 80000 + 100, ref->second, 1e-6);
+}
+
+TEST_F(AddPoint, InputOnTheOtherDatumIsShiftedIntoTheProjectsFrame) {
+    if (!std::filesystem::exists(kShared / "TKY2JGD.par")) GTEST_SKIP() << "the TKY2JGD grid is not in the shared data";
+    FreshTransformer grid(kShared);
+    const double n = -35000.123, e = -5000.456;
+    const auto tokyo = cs2cs(30169, 4301, n, e);  // Tokyo zone IX to Tokyo latitude/longitude
+    if (!tokyo) GTEST_SKIP() << "cs2cs is not available";
+    const auto jgd = tokyoToJgd(tokyo->first, tokyo->second);
+    if (!jgd) GTEST_SKIP() << "cct or TKY2JGD.tif is not available";
+    struct Case {
+        const char* name;
+        std::int16_t coordType;
+        int epsg;  // the project's frame; 0 for latitude/longitude
+        bool eastingFirst;
+    };
+    // JGD2000 projects: zone IX, UTM 54 and latitude/longitude; the input is Tokyo zone IX.
+    const Case cases[] = {{"zone IX", 9, 2451, false}, {"UTM 54", 23, 3100, true}, {"latitude/longitude", 0, 0, false}};
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        G::ProjCoordType = c.coordType;
+        G::ProjDatum = 1;
+        target(0);
+        dialog->cmbCoordType->setCurrentIndex(9);
+        dialog->optCoord[1]->setChecked(true);
+        dialog->ssCoord->setText(1, 1, QString::number(n, 'f', 3));
+        dialog->ssCoord->setText(2, 1, QString::number(e, 'f', 3));
+        dialog->cmdAdd_Click();
+        ASSERT_EQ(map.KvrGetLayDatCnt("0001", 0), k + 1) << boxTexts().size();
+        const auto [x, y] = points("0001", k++);
+        ASSERT_EQ(x.size(), 1u);
+        if (c.epsg == 0) {
+            EXPECT_NEAR(y[0] / 120000, jgd->first, 1e-8);
+            EXPECT_NEAR(x[0] / 80000 + 100, jgd->second, 1e-8);
+            continue;
+        }
+        const auto ref = cs2cs(4612, c.epsg, jgd->first, jgd->second);
+        ASSERT_TRUE(ref);
+        const double refE = c.eastingFirst ? ref->first : ref->second, refN = c.eastingFirst ? ref->second : ref->first;
+        EXPECT_NEAR(x[0], refE, 1e-3);
+        EXPECT_NEAR(y[0], refN, 1e-3);
+    }
+}
+
+TEST_F(AddPoint, WithoutTheGridTokyoInputIsRefused) {
+    QTemporaryDir empty;
+    FreshTransformer grid(empty.path().toStdString());
+    target(0);
+    dialog->optCoord[1]->setChecked(true);
+    dialog->ssCoord->setText(1, 1, "-35000");
+    dialog->ssCoord->setText(2, 1, "-5000");
+    dialog->cmdAdd_Click();
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].title, "エラーメッセージ");
+    EXPECT_EQ(map.KvrGetLayDatCnt("0001", 0), 0) << "never stored unshifted";
+    EXPECT_FALSE(G::IsModified);
 }
 
 TEST_F(AddPoint, PackedDmsReadsAsTyped) {

@@ -69,6 +69,15 @@ protected:
         }
         return out;
     }
+    // The rows of A_<code> as the sqlite3 program reads the file, the project transaction
+    // committed first (and opened again) so that another process sees them.
+    std::optional<std::string> sqliteRows(const std::string& code) {
+        G::DbWorkspace->CommitTrans();
+        const auto out = runTool("sqlite3", {"-separator", "|", dir.filePath("p.mdb"),
+                                             QString::fromStdString("SELECT * FROM [A_" + code + "] ORDER BY [Group], [DatID]")});
+        G::DbWorkspace->BeginTrans();
+        return out;
+    }
     std::vector<std::string> rows(const std::string& code) {
         std::vector<std::string> out;
         auto rs = db().OpenRecordset("SELECT * FROM [A_" + code + "] ORDER BY [Group], [DatID]",
@@ -127,6 +136,11 @@ TEST_F(PolygonBuf, CommonPartAndJoinedAreaAgreeWithShapely) {
         const auto r = rows("0003");
         ASSERT_EQ(r.size(), std::size_t(1 + mode));
         EXPECT_EQ(r.back(), "0|" + std::to_string(made.back().first) + "|" + (mode == 0 ? "重複" : "結合"));
+        if (!QStandardPaths::findExecutable("sqlite3").isEmpty()) {
+            const auto cli = sqliteRows("0003");
+            ASSERT_TRUE(cli) << "sqlite3 could not read the project file";
+            EXPECT_NE(cli->find(r.back() + "\n"), std::string::npos) << *cli;
+        }
         EXPECT_TRUE(G::IsModified);
         EXPECT_EQ(map.KvrGetLayDatCnt("0001", 0), 1) << "sources stay without the tick";
     }

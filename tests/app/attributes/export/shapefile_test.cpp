@@ -216,6 +216,21 @@ TEST_F(ShapeExport, FeaturesGoInGroupOrderWithTheirValues) {
     EXPECT_EQ((*rows)[3][2], "b");
 }
 
+TEST_F(ShapeExport, OgrinfoReadsTheLayer) {
+    const std::string shp = path("info.shp");
+    ASSERT_TRUE(modExport::ExportLayerShapefile(map, G::ProjDb.get(), G::Layers[1], shp, false));
+    const auto info = runTool("ogrinfo", {"-al", "-ro", QString::fromStdString(shp)});
+    if (!info) GTEST_SKIP() << "gdal-bin is not installed";
+    std::string seventy;
+    for (int i = 0; i < 70; ++i) seventy += char('a' + i % 26);
+    for (const std::string& want :
+         {std::string("Geometry: Line String"), std::string("Feature Count: 3"),
+          std::string("名称: String (64.0)"), std::string("名称 (String) = 国道一号"),
+          "長文 (String) = " + seventy.substr(0, 64) + "\n", std::string("LINESTRING (0 0,10 5,20 0)"),
+          std::string("LINESTRING (500 700,600 800)")})
+        EXPECT_NE(info->find(want), std::string::npos) << want << "\n" << *info;
+}
+
 TEST_F(ShapeExport, OnlySelectedFeaturesWhenAsked) {
     select("0001", 1, 20);
     const std::string shp = path("sel.shp");
