@@ -447,7 +447,7 @@ private:
             }
             if (type >= 5) {
                 for (std::int32_t j = 0; j < texts; ++j) {
-                        reader_->SetCurDataIndex(j);
+                    reader_->SetCurDataIndex(j);
                     double x = 0, y = 0;
                     ConvertLatLonToProject(reader_->GetDataTextY(j), reader_->GetDataTextX(j), x, y);
                     x_.assign(1, x);

@@ -132,18 +132,68 @@ TEST_F(DigitalMap, Map25000LayersTextsAndAttributes) {
     EXPECT_EQ(rows("Q\"]1;--", 1), (std::vector<std::string>{"1|v"}));
 }
 
+TEST_F(DigitalMap, AnAbortTermsTheReaderAndFails) {
+    write("09ld345/ROAD/rdcl.arc", "layer 2 SD250001\ndata id=1 0 0; 1 1\ndata id=2 0 0; 2 2\ndata id=3 0 0; 3 3\n");
+    write("53394/a.sal", "layer 5 SD2K0003\ntext id=1 139 35 一\ntext id=2 139 35 二\ntext id=3 139 35 三\n");
+    const struct {
+        decltype(&I::ImportDigitalMap2500) procedure;
+        const char *folder, *file, *code;
+    } cases[] = {{&I::ImportDigitalMap2500, "09ld345", "09ld345/ROAD/rdcl.arc", "SD250001"},
+                 {&I::ImportDigitalMap25000, "53394", "53394/a.sal", "SD2K0003"}};
+    I::FeatureObserver = [](std::int64_t n) {
+        if (n == 2) G::ImportAbortRequested = true;
+    };
+    for (const auto& c : cases) {
+        G::ImportAbortRequested = false;
+        EXPECT_FALSE(c.procedure(map, (data / c.folder).string(), true, db(), "", 1)) << c.folder;
+        EXPECT_TRUE(fs::exists(data / (std::string(c.file) + ".term"))) << c.folder;
+        EXPECT_EQ(map.KvrGetLayDatCnt(c.code, 1), 2) << c.folder;
+    }
+    EXPECT_TRUE(shown().empty());
+    I::FeatureObserver = nullptr;
+    G::ImportAbortRequested = false;
+}
+
 TEST_F(DigitalMap, TheDispatcherRunsThemByNameAndAppendsTheTemplates) {
     if (firstLine("command -v sqlite3").empty()) GTEST_SKIP() << "the sqlite3 shell is not installed";
+    write("09ld345/ROAD/rdcl.arc", "layer 2 SD250001\ndata id=1 10 20; 30 40\n");
     write("53394/a.sal", "layer 2 SD2K0001\ndata id=1 139.5 35.25; 139.75 35.5\n");
-    ASSERT_TRUE(I::ImportByFormat(map, (data / "53394" / "").string(), "数値地図25000", 0, 0)) << ::testing::PrintToString(shown());
-    EXPECT_EQ(sql("SELECT group_concat(Code, ',') FROM (SELECT Code FROM T_レイヤ ORDER BY No)"), "SD2K0001,SD2K0002,SD2K0003");
-    EXPECT_EQ(map.KvrGetLayDatCnt("SD2K0001", 1), 1);
+    const struct {
+        const char *kind, *folder, *progId, *code;
+    } kinds[] = {{"数値地図2500", "09ld345", I::kDigitalMap2500ProgId, "SD250001"},
+                 {"数値地図25000", "53394", I::kDigitalMap25000ProgId, "SD2K0001"}};
+    int group = 0;
+    for (const auto& k : kinds) {
+        ASSERT_TRUE(I::ImportByFormat(map, (data / k.folder / "").string(), k.kind, 0, 0))
+            << k.kind << ::testing::PrintToString(shown());
+        EXPECT_EQ(map.KvrGetLayDatCnt(k.code, ++group), 1) << k.kind;
+    }
+    EXPECT_EQ(sql("SELECT group_concat(Code, ',') FROM (SELECT Code FROM T_レイヤ ORDER BY No)"),
+              "SD250001,SD250002,SD250003,SD2K0001,SD2K0002,SD2K0003");
 
     // Without a reader under its ProgID the failed creation is reported and nothing stays.
     ASSERT_EQ(registry.regsvr(SCRIPTED_READER, "-u"), 0);
-    EXPECT_FALSE(I::ImportByFormat(map, (data / "53394" / "").string(), "数値地図25000", 0, 0));
-    ASSERT_EQ(shown().size(), 1u);
-    EXPECT_NE(shown()[0].find("ActiveX コンポーネントはオブジェクトを作成できません。"), std::string::npos) << shown()[0];
-    EXPECT_NE(shown()[0].find("KelvraDigMap25000.KelvraCnvDigMap25000"), std::string::npos) << shown()[0];
-    EXPECT_EQ(map.KvrGetLayDatCnt("SD2K0001", 2), 0);
+    for (const auto& k : kinds) {
+        EXPECT_FALSE(I::ImportByFormat(map, (data / k.folder / "").string(), k.kind, 0, 0)) << k.kind;
+        ASSERT_FALSE(shown().empty());
+        EXPECT_NE(shown().back().find("ActiveX コンポーネントはオブジェクトを作成できません。"), std::string::npos)
+            << shown().back();
+        EXPECT_NE(shown().back().find(k.progId), std::string::npos) << shown().back();
+        EXPECT_EQ(map.KvrGetLayDatCnt(k.code, ++group), 0) << k.kind;
+    }
+    EXPECT_EQ(shown().size(), 2u);
+
+    // The import dialog offers only the kind Dorn can read.
+    dao::Workspace ws;
+    dao::OpenOptions o;
+    o.joinWorkspaceTransactions = false;
+    auto sys = ws.OpenDatabase(appDir / "dornsys.mdb", o);
+    auto rs = sys->OpenRecordset("SELECT [Item] FROM [T_取込種類] WHERE [Item] IN (?, ?, ?, ?)", dao::RecordsetType::Snapshot,
+                                 {std::string("河川基盤"), std::string("数値地図2500"), std::string("数値地図25000"),
+                                  std::string("SXF")});
+    std::vector<std::string> offered;
+    for (; !rs->Eof(); rs->MoveNext()) offered.push_back(rs->Get(0).toString());
+    EXPECT_EQ(offered, std::vector<std::string>{"河川基盤"});
+    rs.reset();
+    sys->Close();
 }

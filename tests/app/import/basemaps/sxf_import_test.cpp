@@ -93,12 +93,20 @@ TEST_F(SxfImport, UnreadableFilesBadLayerNumbersAndAMissingReader) {
 }
 
 TEST_F(SxfImport, TheDispatcherRegistersTheLayersUnderTheirNames) {
-    const auto p21 = write("A001.p21", "layer R 1\nline 1 0 0; 10 0\ntext 1 3 4 文字\n");
+    const auto p21 = write("A001.p21", "layer R 1\nlayer B 0\nline 1 0 0; 10 0\npolygon 2 0 0; 5 0; 5 5\ntext 1 3 4 文字\n");
     ASSERT_TRUE(I::ImportByFormat(map, p21.string(), "SXF", 0, 0)) << ::testing::PrintToString(shown());
-    ASSERT_EQ(G::Layers.UBound(), 2);
-    EXPECT_EQ(G::Layers[1].Code, "SXF0001");
-    EXPECT_EQ(G::Layers[1].Name, "A001.R.Line");
-    EXPECT_EQ(G::Layers[2].Name, "A001.R.Text");
-    EXPECT_EQ(G::Layers[2].Index, 200);
-    EXPECT_EQ(displayIndex("SXF0002"), 200);
+    ASSERT_EQ(G::Layers.UBound(), 3);
+    const struct {
+        const char *code, *name;
+        bool draw;
+    } registered[] = {{"SXF0001", "A001.R.Line", true}, {"SXF0002", "A001.B.Hatching", false}, {"SXF0003", "A001.R.Text", true}};
+    for (int k = 1; k <= 3; ++k) {
+        const LayerEntry& e = G::Layers[static_cast<std::size_t>(k)];
+        const auto& want = registered[k - 1];
+        EXPECT_EQ(e.Code, want.code);
+        EXPECT_EQ(e.Name, want.name);
+        EXPECT_EQ(e.Draw, want.draw) << want.name << ": a hidden drawing layer stays hidden";
+        EXPECT_EQ(e.Index, 200) << want.name;
+        EXPECT_EQ(displayIndex(want.code), 200) << want.name;
+    }
 }
