@@ -2,10 +2,14 @@
 
 #include <mdbtools.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
+
+#include "common/vb/dates.h"
 
 namespace dorn::access {
 namespace {
@@ -51,6 +55,30 @@ struct TableCloser {
 
 using Handle = std::unique_ptr<MdbHandle, HandleCloser>;
 
+// The reader's own date text covers only 1900 to about 2700 and gives "1900-01-00" for
+// the rest, so the stored day count is read and written out here.
+std::optional<std::string> dateText(double serial) {
+    const vb::DateParts p = vb::dateParts(vb::Date{serial});
+    if (!vb::makeDate(p)) return std::nullopt;  // outside the years 100 to 9999
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute, p.second);
+    return std::string(buf);
+}
+
+// Text and memo values whole: the reader cuts its text at the bind size without a word,
+// so for each value that size is made room enough for the stored bytes as UTF-8.
+std::string fullText(MdbHandle& mdb, const MdbColumn& col) {
+    std::size_t bytes = std::size_t(col.cur_value_len);
+    if (col.col_type == MDB_MEMO && col.cur_value_len >= 4)
+        bytes = std::size_t(mdb_get_int32(mdb.pg_buf, col.cur_value_start)) & 0x3fffffffu;
+    mdb_set_bind_size(&mdb, std::max<std::size_t>(MDB_BIND_SIZE, 3 * bytes + 16));
+    char* text = mdb_col_to_string(&mdb, mdb.pg_buf, col.cur_value_start, col.col_type, col.cur_value_len);
+    mdb_set_bind_size(&mdb, MDB_BIND_SIZE);
+    std::string out = text ? text : "";
+    std::free(text);
+    return out;
+}
+
 Handle openCatalog(const std::filesystem::path& path) {
     // Jet 3 files hold text in the system's code page; Jet 4 and later hold Unicode.
     setenv("MDB_JET3_CHARSET", "CP932", 0);
@@ -89,7 +117,6 @@ std::vector<std::string> ReadAccessTableNames(const std::filesystem::path& path)
 
 AccessTable ReadAccessTable(const std::filesystem::path& path, std::string_view table, bool withRows) {
     Handle mdb = openCatalog(path);
-    mdb_set_date_fmt(mdb.get(), "%Y-%m-%d %H:%M:%S");
 
     MdbCatalogEntry* entry = nullptr;
     for (unsigned i = 0; i < mdb->num_catalog; ++i) {
@@ -116,7 +143,9 @@ AccessTable ReadAccessTable(const std::filesystem::path& path, std::string_view 
         auto* col = static_cast<MdbColumn*>(g_ptr_array_index(def->columns, i));
         out.Fields.push_back(fieldOf(*col));
         types[i] = col->col_type;
-        mdb_bind_column(def.get(), int(i + 1), buffers[i].data(), &lengths[i]);
+        // Text is read whole from the row below, not through a bound buffer.
+        if (col->col_type != MDB_TEXT && col->col_type != MDB_MEMO)
+            mdb_bind_column(def.get(), int(i + 1), buffers[i].data(), &lengths[i]);
     }
     for (unsigned i = 0; i < def->num_idxs; ++i) {
         auto* idx = static_cast<MdbIndex*>(g_ptr_array_index(def->indices, i));
@@ -131,6 +160,7 @@ AccessTable ReadAccessTable(const std::filesystem::path& path, std::string_view 
         std::vector<dao::Value> row;
         row.reserve(n);
         for (unsigned i = 0; i < n; ++i) {
+            const auto* col = static_cast<const MdbColumn*>(g_ptr_array_index(def->columns, i));
             if (types[i] == MDB_OLE || types[i] == MDB_BINARY) {
                 row.emplace_back();  // binary data has no text form here
                 continue;
@@ -140,10 +170,27 @@ AccessTable ReadAccessTable(const std::filesystem::path& path, std::string_view 
                 row.emplace_back(lengths[i] > 0 && buffers[i][0] == '1');
                 continue;
             }
+            if (types[i] == MDB_TEXT || types[i] == MDB_MEMO) {
+                if (col->cur_value_len <= 0) row.emplace_back();
+                else row.emplace_back(fullText(*mdb, *col));
+                continue;
+            }
             if (lengths[i] <= 0) {
                 row.emplace_back();
                 continue;
             }
+            if (types[i] == MDB_DATETIME) {
+                const auto text = col->cur_value_len == 8 ? dateText(mdb_get_double(mdb->pg_buf, col->cur_value_start))
+                                                          : std::nullopt;
+                if (!text)
+                    throw dao::Error(dao::err::BadFormat,
+                                     "テーブル '" + out.Name + "' の " + col->name + " に読めない日付があります。");
+                row.emplace_back(*text);
+                continue;
+            }
+            // Numbers: the bound text is all there is, and a number never fills the buffer.
+            if (std::size_t(lengths[i]) >= buffers[i].size())
+                throw dao::Error(dao::err::BadFormat, "テーブル '" + out.Name + "' の " + col->name + " を読めません。");
             row.emplace_back(std::string(buffers[i].data(), std::strlen(buffers[i].data())));
         }
         out.Rows.push_back(std::move(row));

@@ -93,6 +93,22 @@ TEST_F(Links, CsvWithHeaderAndQuotedCommaIsImportedThenRegistered) {
     EXPECT_TRUE(G::IsModified);
 }
 
+// Brackets and quotes are left in a file's name; the table's name is still written as one
+// name, so the import and the release touch that table only.
+TEST_F(Links, BracketsAndQuotesInTheFileNameStayInTheTableName) {
+    const auto file = csv("a]b'c.csv", "x,y\r\n");
+    const auto base = L::CsvBaseName(file.string());
+    ASSERT_TRUE(base);
+    EXPECT_EQ(*base, "a]b'c");
+    const std::string t = L::RegisterCsvLink(links, *base, "TEST", file.string(), false);
+    ASSERT_TRUE(std::regex_match(t, std::regex("Lnk_a\\]b'c[0-9]+"))) << t;
+    EXPECT_EQ(rows("SELECT [項目001], [項目002] FROM " + dao::bracketName(t)), std::vector<std::string>{"x|y"});
+    const auto before = tableNames().size();
+    L::ReleaseLink(links, layer);
+    EXPECT_FALSE(hasTable(t));
+    EXPECT_EQ(tableNames().size(), before - 1);
+}
+
 TEST_F(Links, HeaderlessCaptionsAreTheFieldNames) {
     const auto file = csv("名簿.csv", "a,b,c\r\nd,e,f\r\n");
     const std::string t = L::RegisterCsvLink(links, "名簿", "TEST", file.string(), false);
@@ -255,40 +271,24 @@ TEST_F(Links, JetTableIsListedCopiedInAndReadBack) {
     ASSERT_EQ(L::RegisterAccessLink(links, "DateTest", "DateTest", "TEST", jet.string()), "DateTest")
         << (boxes.boxes().empty() ? "" : boxes.boxes()[0].text);
     const LinkDefinition& d = linkOf("TEST");
-    ASSERT_EQ(std::size_t(d.CategoryName.UBound()), source.Fields.size());
-    for (std::size_t i = 0; i < source.Fields.size(); ++i) EXPECT_EQ(d.CategoryName[i + 1], source.Fields[i].Name);
+    EXPECT_EQ(std::vector<std::string>(d.CategoryName.begin(), d.CategoryName.end()),
+              (std::vector<std::string>{"IDCol", "DateTimeCol", "DateCol", "TimeCol", "LongTextCol", "ShortTextCol"}));
     const auto def = G::ProjDb->GetTableDef("DateTest");
     EXPECT_FALSE(def.Attributes & dao::dbAttachedTable);  // copied in: the file is no SQLite file
 
-    // Every date, memo and text value reads back as the file holds it.
-    auto rs = G::ProjDb->OpenRecordset("SELECT * FROM [DateTest]", dao::RecordsetType::ForwardOnly);
-    std::size_t n = 0, dates = 0, texts = 0;
-    const std::regex dateText("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}");
-    for (; !rs->Eof(); rs->MoveNext(), ++n) {
-        ASSERT_LT(n, source.Rows.size());
-        for (std::size_t f = 0; f < source.Fields.size(); ++f) {
-            const dao::Value& want = source.Rows[n][f];
-            const dao::Value got = rs->Get(int(f));
-            const auto type = source.Fields[f].Type;
-            if (want.IsNull()) {
-                EXPECT_TRUE(got.IsNull()) << source.Fields[f].Name << " row " << n;
-                continue;
-            }
-            if (type == dao::DataType::Date) {
-                EXPECT_TRUE(std::regex_match(want.toString(), dateText)) << want.toString();
-                ++dates;
-            }
-            if (type == dao::DataType::Text || type == dao::DataType::Memo) ++texts;
-            if (type == dao::DataType::Date || type == dao::DataType::Text || type == dao::DataType::Memo) {
-                EXPECT_EQ(got.toString(), want.toString()) << source.Fields[f].Name << " row " << n;
-            } else {
-                EXPECT_EQ(got.toDouble(), want.toDouble()) << source.Fields[f].Name << " row " << n;
-            }
-        }
-    }
-    EXPECT_EQ(n, source.Rows.size());
-    EXPECT_GT(dates, 0u);
-    EXPECT_GT(texts, 0u);
+    // The file's rows as another reader shows them, the dates from their stored day
+    // counts: years past 2700 and before 1900 included.
+    const std::vector<std::string> want = {
+        "1|2021-12-02 00:00:00|2021-12-02 00:00:00|2021-12-02 00:00:00|Hello|Hello",
+        "2|9999-01-01 00:00:00|9999-01-01 00:00:00|9999-01-01 00:00:00|Year 9999|Year 1999",
+        "3|1898-01-01 00:00:00|1899-01-01 00:00:00|1900-01-01 00:00:00|Pre-1900 years|Pre-1900 years",
+        "4|0632-01-01 00:00:00|0633-01-01 00:00:00|0634-01-01 00:00:00|Pre-1000 years|Pre-1000 years",
+        "5|2021-12-02 00:00:00|2021-12-02 00:00:00|2021-12-02 00:00:00|Escaped new line \\r\\n in field|"
+        "Escaped new line \\r\\n in field",
+        "6|2021-12-02 00:00:00|2021-12-02 00:00:00|2021-12-02 00:00:00|New line\r\nin field|No new line",
+    };
+    EXPECT_EQ(rows("SELECT * FROM [DateTest] ORDER BY [IDCol]"), want);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM [DateTest]"), std::vector<std::string>{std::to_string(source.Rows.size())});
 
     // Cut at page boundaries, the file is refused or read whole; never read in part.
     const std::string bytes = test::readFile(jet);
