@@ -44,6 +44,11 @@ public:
     }
     // Opens the picker on a key cell and confirms `text` in it (nothing: cancels it).
     void pick(int col, int row, const std::string& text) {
+        answerPicker(text);
+        ASSERT_TRUE(driver::doubleClickCell(*form->spDef, col, row));
+    }
+    // The picker, once it opens, confirms `text` (nothing: cancels it).
+    void answerPicker(const std::string& text) {
         QTimer::singleShot(0, [this, text] {
             frmLinkEdit& editor = forms::frmLinkEdit.get();
             if (!text.empty()) {
@@ -54,7 +59,6 @@ public:
                 editor.cmdClose->click();
             }
         });
-        ASSERT_TRUE(driver::doubleClickCell(*form->spDef, col, row));
     }
     // A CSV file retrieved through the source frame.
     std::string retrieveCsv(const fs::path& file, bool header) {
@@ -154,6 +158,17 @@ TEST_F(LinkDialog, KeysArePickedThroughThePickerAndRowsDeleted) {
     pick(1, 2, "3");
     pick(2, 2, "1");
     ASSERT_EQ(form->spDef->maxRows(), 3);
+    // Moving to the entry row turns the delete button off, to a key row on again.
+    ASSERT_TRUE(driver::clickCell(*form->spDef, 1, 3));
+    EXPECT_FALSE(form->cmdDel->isEnabled());
+    ASSERT_TRUE(driver::clickCell(*form->spDef, 2, 1));
+    EXPECT_TRUE(form->cmdDel->isEnabled());
+    // The edit button opens the picker on the current cell, with that side's fields.
+    answerPicker("3");
+    driver::click(*form->cmdEdit);
+    EXPECT_EQ(pickerFields, (QStringList{"No", "コード", "氏名"}));
+    EXPECT_EQ(form->spDef->text(2, 1), "3");
+    EXPECT_EQ(form->spDef->maxRows(), 3);
     // The delete button asks, then takes the current row; on the entry row it does nothing.
     boxes.clear();
     form->spDef->setActiveCell(1, 3);
