@@ -117,13 +117,15 @@ void BM_CopyLayer100k(benchmark::State& state) {
     ui::MessageBoxRecorder boxes;
     for (auto _ : state) {
         state.PauseTiming();
-        Project p;
-        p.bigLayer(kFigures, kVertices);
-        state.ResumeTiming();
-        const auto index = modLayerManage::CopyLayer(*p.map, p.db(), 1, "ADD0001", "道路.", "国道");
-        state.PauseTiming();
-        if (!index || p.map->KvrGetLayDatCnt("ADD0001", 1) != kFigures) state.SkipWithError("copy incomplete");
-        state.counters["figures"] = p.map->KvrGetLayDatCnt("ADD0001", 1);
+        {
+            Project p;
+            p.bigLayer(kFigures, kVertices);
+            state.ResumeTiming();
+            const auto index = modLayerManage::CopyLayer(*p.map, p.db(), 1, "ADD0001", "道路.", "国道");
+            state.PauseTiming();
+            if (!index || p.map->KvrGetLayDatCnt("ADD0001", 1) != kFigures) state.SkipWithError("copy incomplete");
+            state.counters["figures"] = p.map->KvrGetLayDatCnt("ADD0001", 1);
+        }  // the project is taken down outside the timing
         state.ResumeTiming();
     }
 }
@@ -133,20 +135,22 @@ void BM_FieldEditorApply100k(benchmark::State& state) {
     ui::MessageBoxRecorder boxes;
     for (auto _ : state) {
         state.PauseTiming();
-        Project p;
-        p.bigLayer(kFigures, 2);
-        frmLayerAtrProperty form(nullptr);
-        form.LayerIndex = 1;
-        form.Form_Load();
-        form.ssLay->setActiveCell(1, 1);
-        form.cmdDel_Click();
-        form.ssLay->setText(1, 1, "分類");
-        form.AskItemName = [](const std::string&, const std::string&) { return std::string("備考"); };
-        form.cmdAdd_Click();
-        state.ResumeTiming();
-        const bool ok = form.cmdApply_Click();
-        state.PauseTiming();
-        if (!ok) state.SkipWithError("apply failed");
+        {
+            Project p;
+            p.bigLayer(kFigures, 2);
+            frmLayerAtrProperty form(nullptr);
+            form.LayerIndex = 1;
+            form.Form_Load();
+            form.ssLay->setActiveCell(1, 1);
+            form.cmdDel_Click();
+            form.ssLay->setText(1, 1, "分類");
+            form.AskItemName = [](const std::string&, const std::string&) { return std::string("備考"); };
+            form.cmdAdd_Click();
+            state.ResumeTiming();
+            const bool ok = form.cmdApply_Click();
+            state.PauseTiming();
+            if (!ok || p.db().GetTableDef("A_0001").Fields.size() != 5) state.SkipWithError("apply failed");
+        }
         state.ResumeTiming();
     }
 }
@@ -156,32 +160,34 @@ void BM_RenameGroupOf2000(benchmark::State& state) {
     ui::MessageBoxRecorder boxes;
     for (auto _ : state) {
         state.PauseTiming();
-        Project p;
-        for (int i = 1; i <= 2000; ++i) {
-            LayerEntry e;
-            e.Code = std::to_string(10000 + i);
-            e.Name = "道路.国道.区間" + std::to_string(i / 100) + ".L" + std::to_string(i);
-            e.Type = LTypeLine;
-            e.Draw = true;
-            e.Index = 10;
-            G::Layers.append(e);
-            p.map->KvrAddLayer(e.Code, 1, LTypeLine, 10);
-        }
-        PanelHost panelHost;
-        panelHost.map = p.map.get();
-        frmLayer panel(panelHost);
-        panel.SetNodeList();
-        BenchHost host;
-        host.map = p.map.get();
-        host.panel = &panel;
-        frmLayerGrpRename dialog(host, &host.main);
-        dialog.NodeKey = "Feature.道路.国道";
-        dialog.Form_Load();
-        dialog.txtNewName->setText("幹線");
-        state.ResumeTiming();
-        const bool ok = dialog.cmdOk_Click();
-        state.PauseTiming();
-        if (!ok || G::Layers[2000].Name.rfind("道路.幹線.", 0) != 0) state.SkipWithError("rename failed");
+        {
+            Project p;
+            for (int i = 1; i <= 2000; ++i) {
+                LayerEntry e;
+                e.Code = std::to_string(10000 + i);
+                e.Name = "道路.国道.区間" + std::to_string(i / 100) + ".L" + std::to_string(i);
+                e.Type = LTypeLine;
+                e.Draw = true;
+                e.Index = 10;
+                G::Layers.append(e);
+                p.map->KvrAddLayer(e.Code, 1, LTypeLine, 10);
+            }
+            PanelHost panelHost;
+            panelHost.map = p.map.get();
+            frmLayer panel(panelHost);
+            panel.SetNodeList();
+            BenchHost host;
+            host.map = p.map.get();
+            host.panel = &panel;
+            frmLayerGrpRename dialog(host, &host.main);
+            dialog.NodeKey = "Feature.道路.国道";
+            dialog.Form_Load();
+            dialog.txtNewName->setText("幹線");
+            state.ResumeTiming();
+            const bool ok = dialog.cmdOk_Click();
+            state.PauseTiming();
+            if (!ok || G::Layers[2000].Name.rfind("道路.幹線.", 0) != 0) state.SkipWithError("rename failed");
+        }  // the project is taken down outside the timing
         state.ResumeTiming();
     }
 }

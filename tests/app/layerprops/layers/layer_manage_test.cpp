@@ -217,6 +217,11 @@ TEST_F(LayerCopy, AnyTableIsCopiedAndTheFlagFollowsIt) {
     EXPECT_FALSE(entry(G::Layers.UBound()).HasAttrTable);
     EXPECT_EQ(entry(G::Layers.UBound()).AtrLabNo, 0);
     EXPECT_EQ(entry(G::Layers.UBound()).Name, "道路.無");
+    // A typed name that is taken is made unique again on OK.
+    auto& h = open();
+    h.txtNewName->setText("国道");
+    ASSERT_TRUE(h.cmdOk_Click());
+    EXPECT_EQ(entry(G::Layers.UBound()).Name, "道路.国道[3]");
 }
 
 TEST_F(LayerCopy, AClashOrAFailedTableCopyChangesNothing) {
@@ -278,9 +283,12 @@ TEST_F(LayerManage, RenamesAndMovesByTheirCases) {
         G::Layers.reset();
         int n = 0;
         for (const auto& name : c.before) named(std::string("C").append(std::to_string(++n)), name);
+        G::IsModified = false;
         EXPECT_EQ(c.act(), c.refusal) << c.what;
         std::vector<std::string> after = names();
         EXPECT_EQ(after, c.after) << c.what;
+        // Only a change marks the project.
+        EXPECT_EQ(G::IsModified, after != c.before) << c.what;
     }
 }
 
@@ -311,6 +319,19 @@ TEST_F(LayerManage, RenameAndMoveDialogs) {
     rename.txtNewName->clear();
     EXPECT_TRUE(rename.cmdOk_Click());  // an empty name closes without change
     EXPECT_FALSE(G::IsModified);
+
+    frmLayerGrpRename group(host, &host.main);
+    group.NodeKey = "Feature.道路.国道";
+    group.Form_Load();
+    EXPECT_EQ(group.txtLName->text(), "Feature.道路.国道");
+    EXPECT_EQ(group.txtNewName->text(), "国道");
+    EXPECT_FALSE(group.cmdOk_Click());  // its own name is refused
+    group.txtNewName->setText("幹線");
+    EXPECT_TRUE(group.cmdOk_Click());
+    EXPECT_EQ(entry(i).Name, "道路.幹線.R1");
+    EXPECT_EQ(host.treeRebuilds, 1);
+    entry(i).Name = "道路.国道.R1";
+    boxes.clear();
 
     G::IsModified = false;
     named("0002", "top");

@@ -1,10 +1,13 @@
 // The general layer page: kind text and thinning button by kind, the figure count over the
 // groups, the field list, the deletion of all figures (the rows first, and a failure that
-// keeps the figures), and the page filled again after the kind page.
+// keeps the figures), and the page filled again after the kind page, the rename and the
+// field editor.
 
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/layerprops/fields/frmLayerAtrProperty.h"
+#include "app/layerprops/layers/frmLayerRename.h"
 #include "app/layerprops/pages/frmLayer00Property.h"
 #include "app/layerprops/sublayers/frmLayerSubLayer.h"
 #include "common/ui/grid.h"
@@ -143,6 +146,35 @@ TEST_F(GeneralPage, TheKindPageLeavesTheStoredSettingsShown) {
     p.Command1_Click();
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(p.picColor->color(), 0x0000FF);
+}
+
+TEST_F(GeneralPage, TheRenameAndTheFieldEditorShowTheirResultOnThePage) {
+    const auto i = addLayer("L", 1);
+    entry(i).Name = "道路.国道";
+    entry(i).HasAttrTable = true;
+    attributeTable("L", {"F1"}, {});
+    auto& p = open(i);
+    std::vector<std::string> opened;
+    p.RunModal = [&](QDialog& d) {
+        opened.push_back(d.windowTitle().toStdString());
+        if (auto* rename = dynamic_cast<frmLayerRename*>(&d)) {
+            EXPECT_EQ(rename->txtLCode->text(), "L");
+            rename->txtNewName->setText("県道");
+            rename->cmdOk_Click();
+        } else if (auto* fields = dynamic_cast<frmLayerAtrProperty*>(&d)) {
+            fields->AskItemName = [](const std::string&, const std::string&) { return std::string("F2"); };
+            fields->cmdAdd_Click();
+            fields->cmdApply_Click();
+        }
+    };
+    p.Command4_Click();
+    EXPECT_EQ(entry(i).Name, "道路.県道");
+    EXPECT_EQ(p.txtLName->text(), "道路.県道");
+    p.Command3_Click();
+    ASSERT_EQ(p.ssLay->maxRows(), 2);
+    EXPECT_EQ(p.ssLay->text(1, 2), "F2");
+    EXPECT_EQ(opened, (std::vector<std::string>{"レイヤ名称の変更", "属性設定"}));
+    EXPECT_TRUE(G::IsModified);
 }
 
 }  // namespace
