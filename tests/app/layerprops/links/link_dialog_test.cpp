@@ -2,12 +2,14 @@
 // release, and the project saved and opened again.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
+#include <cstdlib>
 #include <functional>
 
 #include "app/attributes/frmLinkEdit.h"
@@ -341,6 +343,12 @@ TEST_F(LinkDialog, CsvLinkKeysApplySaveAndReopen) {
     EXPECT_EQ(column(*form->ssLnk, 1), (QStringList{"No", "番号", "名前,かな"}));
     EXPECT_EQ(column(*form->spDef, 2), (QStringList{"2", ""}));
     EXPECT_TRUE(form->chkDBEdit->isChecked());
+    // A picture of the reopened dialog, for a look by eye.
+    if (const char* shot = std::getenv("DORN_LINK_SHOT")) {
+        form->ssTab->setCurrentTab(1);
+        QApplication::processEvents();
+        EXPECT_TRUE(form->grab().save(QString::fromUtf8(shot)));
+    }
 }
 
 TEST_F(LinkDialog, AnAttachedSqliteFileOutlivesReopeningAndIsUntouchedByRelease) {
