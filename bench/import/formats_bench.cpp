@@ -189,7 +189,8 @@ void importEach(benchmark::State& state, const fs::path& file, const std::string
         state.PauseTiming();
         auto project = std::make_unique<bench::ImportProject>();
         // The window's view: a zero timer fires at every pass of the pump. Gaps count from
-        // the first feature; before it the reader parses the file in one call.
+        // the first feature to the end of the call; before it the reader parses the file in
+        // one call.
         QElapsedTimer clock;
         double gap = 0;
         qint64 last = 0;
@@ -212,6 +213,8 @@ void importEach(benchmark::State& state, const fs::path& file, const std::string
         clock.start();
         const std::string path = folder ? file.string() + "/" : file.string();
         if (!modImport::ImportByFormat(*project->ctrl, path, format, 0, 0)) state.SkipWithError("import failed");
+        // The stretch after the last pass to the end of the call counts too.
+        if (started) gap = std::max(gap, (clock.nsecsElapsed() - last) / 1e6);
         state.PauseTiming();
         tick.stop();
         modImport::FeatureObserver = nullptr;

@@ -88,7 +88,10 @@ bool importMeshes(mapcontrol::IKelvra4& map, const std::string& path, const std:
     std::vector<std::string> refused;
     double firstX = 0, firstY = 0;
     int read_ = 0;
-    ImportPump pump;  // the window stays responsive through a folder of files
+    // The window stays responsive through a folder of files. Each file adds to the control,
+    // whose posted events go first in a pass, so timers see every second or third pass: the
+    // shorter interval keeps their waits within 100 ms.
+    ImportPump pump(std::chrono::milliseconds(25));
     for (const fs::path& file : files) {
         pump.FeatureDone();
         std::int32_t cols = 0, rows = 0;
