@@ -122,6 +122,26 @@ SourceSchema readSourceSchema(const std::filesystem::path& file, const std::stri
     return s;
 }
 
+// Whether attaching or copying `table` of the file may take the place of a project table
+// of that name: one this layer's link uses, one another link uses from the same file, or
+// an attachment no link uses (it holds no rows of the project). A table of rows that no
+// link of this file made would be lost to the copy.
+bool mayTakeTableName(dao::Database& db, const std::string& code, const std::string& table, const std::string& path) {
+    dao::TableDef def;
+    try {
+        def = db.GetTableDef(table);
+    } catch (const dao::Error&) {
+        return true;
+    }
+    bool used = false;
+    for (const LinkDefinition& d : G::LinkDefinitions) {
+        if (d.Code.empty() || !equalsNoCase(d.Table, table)) continue;
+        if (d.Code != code && d.File != path) return false;
+        used = true;
+    }
+    return used || (def.Attributes & dao::dbAttachedTable);
+}
+
 }  // namespace
 
 bool IsAccessPath(std::string_view path) { return vb::LCase(vb::Right(path, 4)) == ".mdb"; }
@@ -236,7 +256,12 @@ std::string RegisterAccessLink(LinkHost& host, const std::string& table, const s
         ui::MsgBox("本機能では主キーは１つのフィールドのみで設定されている必要があります。");
         return "";
     }
-    if (!G::ProjDb || !modLinkTable::LinkAccessTable(*G::ProjDb, path, table)) return "";
+    if (!G::ProjDb) return "";
+    if (!mayTakeTableName(*G::ProjDb, code, table, path)) {
+        ui::MsgBox("テーブル '" + table + "' は既に存在します。", ui::OkOnly | ui::Exclamation, G::MainTitle);
+        return "";
+    }
+    if (!modLinkTable::LinkAccessTable(*G::ProjDb, path, table)) return "";
 
     LinkDefinition& d = entryFor(code);
     d = LinkDefinition{};

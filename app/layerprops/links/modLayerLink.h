@@ -77,8 +77,10 @@ std::string RegisterCsvLink(LinkHost& host, const std::string& baseName, const s
                             const std::string& path, bool header);
 
 // A table of another database file as the layer's link: the table is examined (one that
-// cannot be opened is reported as such; a primary key of several fields is refused),
-// attached or copied in, and only then registered with its field names as captions.
+// cannot be opened is reported as such; a primary key of several fields is refused; a
+// project table of that name that no link of this layer or this file uses is never
+// replaced), attached or copied in, and only then registered with its field names as
+// captions.
 // The table's name, or "" when nothing was registered.
 std::string RegisterAccessLink(LinkHost& host, const std::string& table, const std::string& linkName,
                                const std::string& code, const std::string& path);

@@ -232,6 +232,46 @@ TEST_F(Links, SqliteSourceTablesArePrimaryKeyCheckedAndAttached) {
     EXPECT_EQ(G::LinkTables[1], "台帳");
 }
 
+// Attaching or copying in takes the table's own name: a project table of that name is
+// replaced only when a link of this layer, or one of the same file, made it.
+TEST_F(Links, ASourceTableNeverReplacesAnotherTableOfItsName) {
+    const auto other = sqliteFile("外部.mdb", {"CREATE TABLE [自作] ([id] INTEGER PRIMARY KEY)",
+                                               "CREATE TABLE [共有] ([id] INTEGER PRIMARY KEY)",
+                                               "INSERT INTO [共有] VALUES (5)"});
+    const auto elsewhere = sqliteFile("別.mdb", {"CREATE TABLE [共有] ([id] INTEGER PRIMARY KEY)"});
+    G::ProjDb->Execute("CREATE TABLE [自作] ([a] TEXT)");
+    G::ProjDb->Execute("INSERT INTO [自作] VALUES ('残る')");
+    // Another layer links 共有 of the first file.
+    LayerEntry second;
+    second.Code = "SECOND";
+    second.HasAttrTable = true;
+    G::Layers.append(second);
+    ASSERT_EQ(L::RegisterAccessLink(links, "共有", "共有", "SECOND", other.string()), "共有");
+
+    struct Case {
+        const char* table;
+        fs::path file;
+        bool accepted;
+    } cases[] = {
+        {"自作", other, false},      // rows of the project no link made
+        {"共有", elsewhere, false},  // another layer's table from another file
+        {"共有", other, true},       // the same table of the same file, shared
+    };
+    for (const auto& c : cases) {
+        boxes.clear();
+        const std::string t = L::RegisterAccessLink(links, c.table, c.table, "TEST", c.file.string());
+        EXPECT_EQ(!t.empty(), c.accepted) << c.table << " " << c.file;
+        if (!c.accepted) {
+            ASSERT_EQ(boxes.boxes().size(), 1u);
+            EXPECT_EQ(boxes.boxes()[0].text, std::string("テーブル '") + c.table + "' は既に存在します。");
+            EXPECT_EQ(modFunc::FindLinkDefinition("TEST"), 0);
+        }
+    }
+    EXPECT_EQ(rows("SELECT * FROM [自作]"), std::vector<std::string>{"残る"});
+    EXPECT_EQ(rows("SELECT * FROM [共有]"), std::vector<std::string>{"5"});
+    EXPECT_EQ(linkOf("SECOND").File, other.string());
+}
+
 TEST_F(Links, SourcesThatCannotBeOpenedAreReportedAsSuch) {
     existingLink();
     const auto other = sqliteFile("外部.mdb", {"CREATE TABLE [台帳] ([id] INTEGER PRIMARY KEY)"});
