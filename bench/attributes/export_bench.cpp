@@ -1,6 +1,7 @@
 // The exports and the lens at the sizes a city's layers reach: the coordinate CSV of
 // 10^5 features x 100 points, the same layer as a shapefile with 5 attribute fields read in
-// one ordered scan, and one lens drawing of 400 x 300 pixels over 10^5 polygons in view.
+// one ordered scan, and one lens drawing of 400 x 300 pixels over 10^5 polygons in view
+// beside the control's own redraw of that view.
 
 #include <QApplication>
 #include <filesystem>
@@ -121,6 +122,17 @@ void BM_SetLens(benchmark::State& state) {
     state.counters["px"] = lens.ZoomPic->image.width() * lens.ZoomPic->image.height();
 }
 BENCHMARK(BM_SetLens)->Unit(benchmark::kMillisecond)->Iterations(50)->UseRealTime();
+
+// The floor the lens stands on: the control redrawing its own 400 x 300 window over the
+// same field of squares at the same scale.
+void BM_MapRedrawPeer(benchmark::State& state) {
+    Scene& s = scene();
+    s.ctrl->put_Zoom(static_cast<std::int32_t>(4000.0 * 3780 / 400));
+    s.ctrl->KvrMapJumpToXY(0, 0);
+    s.ctrl->paintOffscreen();
+    for (auto _ : state) s.ctrl->KvrReDraw();
+}
+BENCHMARK(BM_MapRedrawPeer)->Unit(benchmark::kMillisecond)->Iterations(50)->UseRealTime();
 
 }  // namespace
 
