@@ -176,10 +176,13 @@ std::optional<std::int32_t> CopyLayer(IKelvra4& map, dao::Database& db, std::int
     copy.Code = code;
     copy.Name = layerNames::UniqueName(groupPrefix + leaf, LayerNames());
     copy.FileType = "ADD";
-    // The class definitions are not copied, and labels need the table.
+    // Neither the class definitions nor the label texts are copied (the dialog says so):
+    // a copy still claiming them would be drawn by classes it lacks, or not at all when
+    // the source showed its labels only.
     copy.IsSubLayer = false;
+    copy.AtrLabNo = 0;
+    copy.IsLabelOnly = false;
     copy.HasAttrTable = hasTable;
-    if (!hasTable) copy.AtrLabNo = 0;
     const std::int32_t index = G::Layers.append(std::move(copy));
     modBridge::ApplyLayerSettings(map, index, true);
     ResortLayers(map);

@@ -45,7 +45,7 @@ void AddRasterLayer(std::int32_t index, const std::string& name);
 
 // The layer at sourceIndex copied under code: its features group by group (group numbers,
 // data ids, line tags and points kept), its attribute table with every row and its entry
-// (IsSubLayer off, HasAttrTable as the table was copied). The name groupPrefix + leaf is
+// (no classes and no labels, HasAttrTable as the table was copied). The name groupPrefix + leaf is
 // made unique. nullopt, with the refusal or the error shown, when the code is taken or
 // the table copy failed: then nothing is changed. Else the new index.
 std::optional<std::int32_t> CopyLayer(IKelvra4& map, dao::Database& db, std::int32_t sourceIndex,

@@ -148,6 +148,8 @@ protected:
         entry(source).IsSubLayer = true;
         entry(source).HasAttrTable = true;
         entry(source).AtrLabNo = 1;
+        entry(source).IsLabelOnly = true;
+        entry(source).FontSize = 14;
         entry(source).Color = 0x123456;
         attributeTable("0001", {"名称", "幅員"}, {{3, 5, "東京", "12"}, {3, 9, "大阪", "8"}, {7, 2, "京都", ""}});
     }
@@ -184,9 +186,12 @@ TEST_F(LayerCopy, TheCopyKeepsFeaturesRowsAndSettings) {
     EXPECT_EQ(c.Name, "道路.国道[3]");
     EXPECT_EQ(c.FileType, "ADD");
     EXPECT_EQ(c.Color, 0x123456);
-    EXPECT_EQ(c.AtrLabNo, 1);
+    EXPECT_EQ(c.FontSize, 14);
     EXPECT_TRUE(c.HasAttrTable);
-    EXPECT_FALSE(c.IsSubLayer);  // its classes were not copied
+    // Neither the classes nor the labels were copied: the copy draws its own figures.
+    EXPECT_FALSE(c.IsSubLayer);
+    EXPECT_EQ(c.AtrLabNo, 0);
+    EXPECT_TRUE(modBridge::LayerShown(c, 1000));
     for (auto [g, id] : std::vector<std::pair<int, int>>{{3, 5}, {3, 9}, {7, 2}})
         EXPECT_EQ(points("ADD0001", g, id), points("0001", g, id)) << g << "/" << id;
     EXPECT_EQ(map.KvrGetLayDatCnt("ADD0001", 3), 2);
