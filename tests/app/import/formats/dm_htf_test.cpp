@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "app/import/formats/format_imports.h"
 #include "app/startup/modDB.h"
+#include "common/com/registry.h"
 #include "common/dao/dao.h"
 #include "tests/app/import/formats/formats_fixture.h"
 
@@ -175,4 +177,37 @@ TEST_F(DmHtf, TemplateTestTakesTheCodeAsAValue) {
     };
     for (const Case& c : cases) EXPECT_EQ(I::IsLayerCodeInTable(*sys, c.code, c.kind), c.found) << c.code << " " << c.kind;
     modDB::CloseDb(sys);
+}
+
+TEST_F(DmHtf, AReaderThatCannotStartEndsTheImportWithItsMessage) {
+    // The test reader under each import's reader name, its Init refused.
+    const auto script = write("sheet.scr", "layer 2\ndata 1 1; 2 2\n");
+    const auto htf = write("533945.scr", "layer 2\ndata 1 1; 2 2\n");
+    struct Case {
+        const char* progId;
+        std::string format, path;
+        bool gxml;
+    };
+    const Case cases[] = {
+        {"KelvraDm.KelvraCnvDm", "DM", script.string(), false},
+        {"KelvraGmap.KelvraCnvGmap", "HTF", htf.string(), false},
+        {"KelvraGXml.KelvraCnvGXml", "GXML", script.string(), true},
+        {"KelvraSimaDm.KelvraCnvSimaDm", "SIMADM", script.string(), true},
+    };
+    ::setenv("DORN_SCRIPTED_FAIL_INIT", "1", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        ASSERT_EQ(com::registerClasses({{com::Guid::of("{6F1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C01}"), c.progId, SCRIPTED_READER,
+                                         "test reader"}},
+                                       registry.file()),
+                  com::S_OK);
+        boxes.clear();
+        std::vector<LayerEntry> layers;
+        EXPECT_FALSE(c.gxml ? I::ImportGXmlOrSimaDm(map, c.path, c.format, false, db(), group, 1, layers)
+                            : I::ImportDmOrHtf(map, c.path, c.format, group));
+        ASSERT_EQ(shown().size(), 1u);
+        EXPECT_EQ(shown()[0].rfind("データの読み込みを始められません。", 0), 0u) << shown()[0];
+        EXPECT_TRUE(map.get_MapDraw());
+    }
+    ::unsetenv("DORN_SCRIPTED_FAIL_INIT");
 }
