@@ -438,6 +438,12 @@ TEST_F(Links, ReleaseClearsClassesThatTestTheLinkedTable) {
     G::ProjDb->Execute("INSERT INTO [T_サブレイヤ] ([Code], [Title], [Type]) VALUES ('TEST', 't', 0)");
     L::ReleaseLink(links, layer);
     EXPECT_EQ(rows("SELECT [Code] FROM [T_サブレイヤ] ORDER BY [Code]"), (std::vector<std::string>{"OTHER", "TEST"}));
+    // Without a link, Type 1 classes of the layer still go.
+    G::ProjDb->Execute("UPDATE [T_サブレイヤ] SET [Type] = 1 WHERE [Code] = 'TEST'");
+    const auto tables = tableNames();
+    L::ReleaseLink(links, layer);
+    EXPECT_EQ(rows("SELECT [Code] FROM [T_サブレイヤ]"), std::vector<std::string>{"OTHER"});
+    EXPECT_EQ(tableNames(), tables);
 }
 
 TEST_F(Links, RenamesFollowTheFieldRulesAndGoAllOrNone) {
