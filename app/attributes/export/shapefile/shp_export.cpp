@@ -6,7 +6,7 @@
 #include <charconv>
 #include <fstream>
 #include <stdexcept>
-#include <unordered_set>
+#include <utility>
 
 #include "app/import/outside/shapelib_hooks.h"
 #include "common/text/cp932.h"
@@ -39,6 +39,29 @@ using Shape = std::unique_ptr<SHPObject, ShapeDeleter>;
 
 bool endsWithShp(const std::string& p) {
     return p.size() >= 4 && p.compare(p.size() - 4, 4, ".shp") == 0;
+}
+
+// The rings of a polygon's point list as the map draws them: a list whose ends meet is one
+// ring; otherwise a ring closes on the first point equal to its opening point at least three
+// points on, and points after the last closed ring are not part of the figure. A list
+// without a closed ring is one ring. Each ring is given as [begin, end).
+std::vector<std::pair<int, int>> polygonRings(const std::vector<double>& x, const std::vector<double>& y, int n) {
+    std::vector<std::pair<int, int>> rings;
+    auto same = [&](int i, int j) {
+        return x[std::size_t(i)] == x[std::size_t(j)] && y[std::size_t(i)] == y[std::size_t(j)];
+    };
+    if (n <= 0) return rings;
+    if (same(0, n - 1)) return {{0, n}};
+    int start = 0;
+    for (int i = 1; i < n; ++i) {
+        if (i - start >= 3 && same(i, start)) {
+            rings.emplace_back(start, i + 1);
+            start = i + 1;
+            ++i;
+        }
+    }
+    if (rings.empty()) rings.emplace_back(0, n);
+    return rings;
 }
 
 }  // namespace
@@ -125,14 +148,23 @@ void Export::AddData(const std::string&, const std::vector<double>& X, const std
     } else if (type_ == 3) {
         shape.reset(SHPCreateSimpleObject(SHPT_ARC, n, X.data(), Y.data(), nullptr));
     } else {
-        std::vector<double> x(X.begin(), X.begin() + n), y(Y.begin(), Y.begin() + n);
-        if (x.front() != x.back() || y.front() != y.back()) {
-            x.push_back(x.front());
-            y.push_back(y.front());
+        // One part a ring, each closed; the rewind turns outer rings clockwise and holes
+        // the other way.
+        std::vector<double> x, y;
+        std::vector<int> starts;
+        x.reserve(std::size_t(n) + 1);
+        y.reserve(std::size_t(n) + 1);
+        for (const auto& [b, e] : polygonRings(X, Y, n)) {
+            starts.push_back(static_cast<int>(x.size()));
+            x.insert(x.end(), X.begin() + b, X.begin() + e);
+            y.insert(y.end(), Y.begin() + b, Y.begin() + e);
+            if (X[std::size_t(b)] != X[std::size_t(e - 1)] || Y[std::size_t(b)] != Y[std::size_t(e - 1)]) {
+                x.push_back(X[std::size_t(b)]);
+                y.push_back(Y[std::size_t(b)]);
+            }
         }
-        const int start = 0;
-        shape.reset(SHPCreateObject(SHPT_POLYGON, -1, 1, &start, nullptr, static_cast<int>(x.size()), x.data(),
-                                    y.data(), nullptr, nullptr));
+        shape.reset(SHPCreateObject(SHPT_POLYGON, -1, static_cast<int>(starts.size()), starts.data(), nullptr,
+                                    static_cast<int>(x.size()), x.data(), y.data(), nullptr, nullptr));
         if (shape) SHPRewindObject(files_->shp, shape.get());
     }
     if (!shape || SHPWriteObject(files_->shp, -1, shape.get()) < 0) fail("図形を書き込めません。");

@@ -2,8 +2,9 @@
 // The shapefile writer the layer export drives with four calls: the shape type, the
 // fields, the file, then one shape with its values at a time. The files are complete once
 // the writer goes (or Close is called). Text goes into the DBF as CP932, which the .cpg
-// beside it and the DBF's language byte both name; rings are closed and turned the way the
-// format wants them (outer rings clockwise).
+// beside it and the DBF's language byte both name. A polygon's rings (as the map draws them
+// from its one point list) become its parts, each closed and turned the way the format
+// wants them: outer rings clockwise, holes the other way.
 
 #include <cstdint>
 #include <memory>

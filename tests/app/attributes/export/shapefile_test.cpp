@@ -112,6 +112,61 @@ TEST(ShapeWriter, OuterRingsGoClockwise) {
     SHPClose(h);
 }
 
+TEST(ShapeWriter, APolygonsRingsBecomeItsParts) {
+    QTemporaryDir dir;
+    const std::vector<double> ox = {0, 10, 10, 0, 0}, oy = {0, 0, 10, 10, 0};      // counter-clockwise
+    const std::vector<double> hx = {3, 3, 7, 7, 3}, hy = {3, 7, 7, 3, 3};          // clockwise
+    const std::vector<double> fx = {20, 30, 30, 20, 20}, fy = {0, 0, 10, 10, 0};  // apart
+    auto join = [](std::initializer_list<std::vector<double>> parts) {
+        std::vector<double> all;
+        for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    struct Case {
+        const char* name;
+        std::vector<double> x, y;
+        const char* geometry;
+        std::vector<int> vertices;  // per part
+        std::vector<bool> clockwise;
+    };
+    const Case cases[] = {
+        {"outer ring and hole", join({ox, hx}), join({oy, hy}), "POLYGON ((", {5, 5}, {true, false}},
+        {"two apart", join({ox, fx}), join({oy, fy}), "MULTIPOLYGON", {5, 5}, {true, true}},
+        // Points after the last closed ring are not drawn by the map, nor written.
+        {"a stray tail", join({ox, fx, {40, 41}}), join({oy, fy, {0, 1}}), "MULTIPOLYGON", {5, 5}, {true, true}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string shp = dir.filePath(QString("r%1.shp").arg(n++)).toStdString();
+        {
+            shputil::Export w;
+            w.put_Type(5);
+            w.AddField("a", 0, 64);
+            w.CreateFile(shp);
+            w.AddData(shp, c.x, c.y, {"x"});
+        }
+        SHPHandle h = SHPOpen(shp.c_str(), "rb");
+        ASSERT_TRUE(h);
+        SHPObject* o = SHPReadObject(h, 0);
+        ASSERT_TRUE(o);
+        ASSERT_EQ(o->nParts, int(c.vertices.size()));
+        for (int part = 0; part < o->nParts; ++part) {
+            const int b = o->panPartStart[part], e = part + 1 < o->nParts ? o->panPartStart[part + 1] : o->nVertices;
+            EXPECT_EQ(e - b, c.vertices[std::size_t(part)]) << part;
+            double area2 = 0;
+            for (int k = b; k + 1 < e; ++k) area2 += o->padfX[k] * o->padfY[k + 1] - o->padfX[k + 1] * o->padfY[k];
+            EXPECT_EQ(area2 < 0, c.clockwise[std::size_t(part)]) << part;
+        }
+        SHPDestroyObject(o);
+        SHPClose(h);
+        const auto rows = ogrRows(shp);
+        if (!rows) GTEST_SKIP() << "gdal-bin is not installed";
+        ASSERT_EQ(rows->size(), 2u);
+        EXPECT_TRUE((*rows)[1][0].starts_with(c.geometry)) << (*rows)[1][0];
+    }
+}
+
 TEST(ShapeWriter, TextIsCp932CutAtACharacterBoundary) {
     QTemporaryDir dir;
     const std::string shp = dir.filePath("text.shp").toStdString();
