@@ -124,6 +124,22 @@ protected:
         rows.Insert(group_, reader_->GetDataId(), row_);
     }
 
+    // Every datum of the reader's layer as a row of the code's table; lenient passes over
+    // data without values and values the reader cannot give. False when aborted.
+    bool layerRows(std::int32_t layer, const std::string& code, const std::vector<std::string>& fields,
+                   std::size_t size, bool lenient) {
+        std::vector<std::size_t> kept;
+        const auto rows = attributeTable(db_, code, fields, group_, kept);
+        const std::int32_t data = reader_->GetLayerDataCount(layer);
+        for (std::int32_t j = 0; j < data; ++j) {
+            reader_->SetCurDataIndex(j);
+            const std::int32_t c = reader_->GetLayerAttributeCount(layer);
+            if (!lenient || c > 0) attributeRow(*rows, kept, size, c, lenient);
+            if (aborted()) return false;
+        }
+        return true;
+    }
+
     mapcontrol::IKelvra4& map_;
     dao::Database& db_;
     std::int32_t group_;
@@ -219,16 +235,7 @@ private:
             std::vector<std::string> fields;
             const std::int32_t n = GetFieldsOfLayerCode(sys_, kind_, fields, code);
             // Without a field list the layer has no attribute table to write to.
-            if (n >= 0) {
-                std::vector<std::size_t> kept;
-                const auto rows = attributeTable(db_, code, fields, group_, kept);
-                const std::int32_t count = reader_->GetLayerDataCount(0);
-                for (std::int32_t j = 0; j < count; ++j) {
-                    reader_->SetCurDataIndex(j);
-                    attributeRow(*rows, kept, static_cast<std::size_t>(n) + 1, reader_->GetLayerAttributeCount(0), false);
-                    if (aborted()) return false;
-                }
-            }
+            if (n >= 0 && !layerRows(0, code, fields, static_cast<std::size_t>(n) + 1, false)) return false;
         }
         reader_->Term();
         reader_.reset();
@@ -378,16 +385,7 @@ private:
             const std::string code = reader_->GetLayerCode(i);
             std::vector<std::string> fields;
             const std::int32_t n = fieldsOf(code, fields);
-            if (n < 0) continue;
-            std::vector<std::size_t> kept;
-            const auto rows = attributeTable(db_, code, fields, group_, kept);
-            const std::int32_t data = reader_->GetLayerDataCount(i);
-            for (std::int32_t j = 0; j < data; ++j) {
-                reader_->SetCurDataIndex(j);
-                if (const std::int32_t c = reader_->GetLayerAttributeCount(i); c > 0)
-                    attributeRow(*rows, kept, static_cast<std::size_t>(n) + 1, c, true);
-                if (aborted()) return false;
-            }
+            if (n >= 0 && !layerRows(i, code, fields, static_cast<std::size_t>(n) + 1, true)) return false;
         }
         reader_->Term();
         reader_.reset();

@@ -2,12 +2,14 @@
 // The road of one import: one small file of every reader format, with the point of each
 // that is checked and the PROJ pipeline that gives its place in a JGD2000 zone 9 project.
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/startup/modGlobal.h"
 #include "tests/app/import/formats/formats_fixture.h"
 #include "tests/readers/elevation/mesh_files.h"
 #include "tests/support/test_paths.h"
@@ -56,6 +58,13 @@ struct RoadImport {
     bool needsGrid = false;
 };
 
+
+// The layer an import made: the one the fixture names, or the first entry after before.
+inline std::string ImportedLayerCode(const RoadImport& f, std::int32_t before) {
+    if (!f.code.empty()) return f.code;
+    if (modGlobal::Layers.UBound() <= before) return {};
+    return modGlobal::Layers[static_cast<std::size_t>(before + 1)].Code;
+}
 
 // Writes a file under the fixtures' folder and gives its path.
 using RoadWriter = std::function<fs::path(const std::string& name, const std::string& bytes)>;

@@ -200,11 +200,7 @@ TEST_F(RoadGui, EveryFormatThroughTheDialogSurvivesSaveAndReopen) {
         dlg->close();
         QApplication::processEvents();
 
-        std::string code = f.code;
-        if (code.empty()) {
-            ASSERT_GT(G::Layers.UBound(), before);
-            code = G::Layers[static_cast<std::size_t>(before + 1)].Code;
-        }
+        const std::string code = ImportedLayerCode(f, before);
         ASSERT_GE(modFunc::FindLayerIndexByCode(code), 1) << code;
         const auto ref = cct(f.steps, f.u, f.v);
         ASSERT_TRUE(ref);

@@ -104,12 +104,7 @@ TEST_F(Road, EveryFormatIntoANewProjectSurvivesSaveAndReopen) {
         ASSERT_TRUE(I::ImportByFormat(host.map(), f.path, f.format, 0, 0))
             << (boxes.boxes().empty() ? "" : boxes.boxes().back().text);
         EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes().front().text;
-        // The layer the import made: the one named, or the first new entry of the table.
-        std::string code = f.code;
-        if (code.empty()) {
-            ASSERT_GT(G::Layers.UBound(), before);
-            code = G::Layers[static_cast<std::size_t>(before + 1)].Code;
-        }
+        const std::string code = ImportedLayerCode(f, before);
         ASSERT_GE(modFunc::FindLayerIndexByCode(code), 1) << code;
         const auto ref = cct(f.steps, f.u, f.v);
         ASSERT_TRUE(ref);
