@@ -108,6 +108,13 @@ void frmAddPoint::resetCoordGrid() {
 }
 
 void frmAddPoint::Form_Load() {
+    // Asked for again while open: brought forward, its choices and values kept.
+    if (isVisible()) {
+        raise();
+        activateWindow();
+        return;
+    }
+    optCoord[0]->setChecked(true);
     if (QWidget* main = host_.MainWindow()) {
         const QRect f = main->frameGeometry();
         move(f.left() + px(120), f.top() + px(host_.MapHeightTwips() + 700));

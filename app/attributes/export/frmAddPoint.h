@@ -36,7 +36,8 @@ public:
     QPushButton* cmdAdd;
     QPushButton* cmdCancel;
 
-    // Loads the lists, places the dialog and shows it modeless.
+    // Loads the lists, places the dialog and shows it modeless; an open dialog is only
+    // brought forward.
     void Form_Load();
     void cmbAtr_Click();
     void ssCoord_Change(int col, int row);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRadioButton>
@@ -264,6 +266,54 @@ TEST_F(AddPoint, EditingTheLastRowAddsAnEntryRowExceptForPoints) {
     target(0);
     EXPECT_EQ(dialog->ssCoord->maxRows(), 1) << "another target resets the grid";
     ASSERT_TRUE(ui::driver::typeIntoCell(*dialog->ssCoord, 1, 1, "12"));
+    EXPECT_EQ(dialog->ssCoord->maxRows(), 1);
+}
+
+TEST_F(AddPoint, PastedRowsLeaveTheLastOneUnread) {
+    struct Case {
+        const char* name;
+        int item;
+        QString clipboard;
+        int rows;    // after the paste
+        int points;  // of the feature added
+    };
+    const Case cases[] = {
+        {"ended by CR LF", 1, "0\t0\r\n100\t0\r\n", 3, 2},
+        {"last line without CR LF", 1, "0\t0\r\n100\t0\r\n200\t50", 3, 2},
+        {"a point layer", 0, "-35000\t-5000\r\n1\t1\r\n", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        target(c.item);
+        const std::string code = dialog->TargetLayerCodes[std::size_t(c.item + 1)];
+        const std::int32_t before = map.KvrGetLayDatCnt(code, 0);
+        QGuiApplication::clipboard()->setText(c.clipboard);
+        dialog->ssCoord->setActiveCell(1, 1);
+        ui::driver::pressKey(*dialog->ssCoord, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(dialog->ssCoord->maxRows(), c.rows);
+        EXPECT_EQ(dialog->ssCoord->text(1, 1).toStdString(), c.item == 0 ? "-35000" : "0");
+        dialog->cmdAdd_Click();
+        ASSERT_EQ(map.KvrGetLayDatCnt(code, 0), before + 1);
+        EXPECT_EQ(points(code, before).first.size(), std::size_t(c.points));
+    }
+}
+
+TEST_F(AddPoint, AskedForAgainWhileOpenItKeepsItsChoices) {
+    target(2);
+    dialog->cmbCoordType->setCurrentIndex(3);
+    dialog->optCoord[1]->setChecked(true);
+    dialog->ssCoord->setMaxRows(3);
+    dialog->Form_Load();
+    EXPECT_EQ(dialog->cmbAtr->currentIndex(), 2);
+    EXPECT_EQ(dialog->cmbCoordType->currentIndex(), 3);
+    EXPECT_TRUE(dialog->optCoord[1]->isChecked());
+    EXPECT_EQ(dialog->ssCoord->maxRows(), 3);
+    // Closed and opened again it starts afresh.
+    dialog->cmdCancel_Click();
+    dialog->Form_Load();
+    EXPECT_EQ(dialog->cmbAtr->currentIndex(), 0);
+    EXPECT_EQ(dialog->cmbCoordType->currentIndex(), 9);
+    EXPECT_TRUE(dialog->optCoord[0]->isChecked());
     EXPECT_EQ(dialog->ssCoord->maxRows(), 1);
 }
 

@@ -333,6 +333,10 @@ TEST_F(ShapeExport, LatitudeLongitudeProjectsWriteDegrees) {
     if (!rows) GTEST_SKIP() << "gdal-bin is not installed";
     ASSERT_EQ(rows->size(), 2u);
     EXPECT_EQ(wktPoints((*rows)[1][0]), (std::vector<std::pair<double, double>>{{135, 35}}));
+    const auto info = runTool("ogrinfo", {"-al", "-ro", QString::fromStdString(shp)});
+    ASSERT_TRUE(info);
+    EXPECT_NE(info->find("Geometry: Point"), std::string::npos) << *info;
+    EXPECT_NE(info->find("POINT (135 35)"), std::string::npos) << *info;
 }
 
 TEST_F(ShapeExport, OtherKindsWriteNothing) {

@@ -83,6 +83,12 @@ TEST_F(Lens, DrawsAroundTheCentreAtItsScale) {
     EXPECT_EQ(lens->LensScale, 9);
     lens->ZoomValue_SpinUp();
     EXPECT_EQ(lens->LensScale, 10);
+    // A spin past the box's range is refused: scale and view stay.
+    lens->ZoomValue->setValue(99999999);
+    const int drawn = lens->draws();
+    lens->ZoomValue_SpinUp();
+    EXPECT_EQ(lens->LensScale, 99999999);
+    EXPECT_EQ(lens->draws(), drawn);
     lens->ZoomValue->setValue(20000);
     EXPECT_NEAR(squareWidth(), 100 * dpm / 20000, 2);
     EXPECT_EQ(lens->LensX, 4000000.25) << "a scale change keeps the centre";
