@@ -265,16 +265,39 @@ fieldNames::FieldRenumbering ChangeAttributeFields(dao::Database& db, const std:
         db.DeleteField(table, name);
     }
     def = db.GetTableDef(table);
+    struct Rename {
+        std::string from, to;
+    };
+    std::vector<Rename> renames;
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        if (rows[r].added) {
-            db.AppendField(table, dao::FieldDef(rows[r].name, dao::DataType::Text, 255));
-            continue;
-        }
+        if (rows[r].added) continue;
         const std::size_t position = r + 2;
         if (position >= def.Fields.size())
             throw dao::Error(dao::err::ItemNotFound, std::string("フィールド位置 ").append(std::to_string(r + 1)).append(" がありません。"));
-        if (def.Fields[position].Name != rows[r].name) db.RenameField(table, def.Fields[position].Name, rows[r].name);
+        if (def.Fields[position].Name != rows[r].name) renames.push_back({def.Fields[position].Name, rows[r].name});
     }
+    // Names are compared without case by the database. When a new name is still held by
+    // another field (names swapped or shifted along), every renamed field first takes a
+    // name of its own, so that the order of the renames does not matter.
+    std::set<std::string> held;
+    for (const auto& f : def.Fields) held.insert(vb::LCase(f.Name));
+    const bool clash = std::any_of(renames.begin(), renames.end(), [&](const Rename& rn) {
+        return vb::LCase(rn.to) != vb::LCase(rn.from) && held.count(vb::LCase(rn.to));
+    });
+    if (clash) {
+        for (const auto& rn : renames) held.insert(vb::LCase(rn.to));
+        int n = 0;
+        for (auto& rn : renames) {
+            std::string temp;
+            do temp = "dorn_rename_" + std::to_string(++n);
+            while (held.count(temp));
+            db.RenameField(table, rn.from, temp);
+            rn.from = temp;
+        }
+    }
+    for (const auto& rn : renames) db.RenameField(table, rn.from, rn.to);
+    for (const auto& row : rows)
+        if (row.added) db.AppendField(table, dao::FieldDef(row.name, dao::DataType::Text, 255));
     fieldNames::FieldRenumbering renumbering(std::move(positions));
     if (!renumbering.empty() && conditionsTestAttributes(db, code)) {
         // Ascending old numbers move down onto numbers already passed, never onto one

@@ -168,6 +168,19 @@ TEST_F(FieldEditor, AFailingApplyLeavesTheTableAsItWas) {
     EXPECT_EQ(shell("SELECT COUNT(*) FROM A_0001 WHERE 名称 IS NOT NULL"), "3\n");
 }
 
+TEST_F(FieldEditor, NamesPassedAlongTheFieldsAreRenamedWhateverTheOrder) {
+    auto& f = open(index);
+    // Each field takes the name the next one holds now; the last one takes a freed name.
+    f.ssLay->setText(1, 1, "種別");
+    f.ssLay->setText(1, 2, "番号");
+    f.ssLay->setText(1, 3, "名称");
+    ASSERT_TRUE(f.cmdApply_Click());
+    EXPECT_EQ(gridNames(), (std::vector<std::string>{"種別", "番号", "名称"}));
+    if (test::runCommand("command -v sqlite3").out.empty()) GTEST_SKIP() << "no sqlite3 shell";
+    EXPECT_EQ(shell("SELECT name FROM pragma_table_info('A_0001')"), "Group\nDatID\n種別\n番号\n名称\n");
+    EXPECT_EQ(shell("SELECT 種別,番号,名称 FROM A_0001 ORDER BY DatID"), "東京|駅|1\n大阪|駅|2\n京都|寺|3\n");
+}
+
 TEST_F(FieldEditor, TheFirstBrokenRuleIsShownOnItsRow) {
     auto& f = open(index);
     f.ssLay->setText(1, 2, "a.b");
