@@ -101,6 +101,34 @@ TEST_F(LinkDialog, ALayerWithoutALinkShowsOnlyItsFields) {
     EXPECT_TRUE(G::IsModified);
 }
 
+// The layer menu's opener: the dialog, loaded for the layer, only when it has attributes.
+TEST_F(LinkDialog, TheOpenerShowsTheDialogForLayersWithAttributes) {
+    struct Case {
+        std::int32_t index;
+        bool attributes;
+        bool opens;
+    } cases[] = {{layer, true, true}, {layer, false, false}, {0, true, false}, {layer + 1, true, false}};
+    for (const auto& c : cases) {
+        G::Layers[std::size_t(layer)].HasAttrTable = c.attributes;
+        QString title;
+        QStringList fields;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<frmLayerLink*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            title = dialog->windowTitle();
+            fields = column(*dialog->ssLay, 1);
+            dialog->cmdCancel->click();
+        });
+        ShowLayerLink(links, nullptr, c.index);
+        QApplication::processEvents();
+        EXPECT_EQ(!title.isEmpty(), c.opens) << c.index << " " << c.attributes;
+        if (c.opens) {
+            EXPECT_EQ(title, "属性と外部データ設定");
+            EXPECT_EQ(fields, (QStringList{"名称", "番号", "備考"}));
+        }
+    }
+}
+
 TEST_F(LinkDialog, AStoredLinkFillsEveryControl) {
     existingLink();
     struct Case {

@@ -1,6 +1,8 @@
 // Registering, examining and releasing a layer's link without the dialog.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/attributes/access_file.h"
 #include "common/vb/random.h"
 #include "tests/app/layerprops/links/link_fixture.h"
@@ -117,6 +119,30 @@ TEST_F(Links, HeaderlessCaptionsAreTheFieldNames) {
     EXPECT_EQ(std::vector<std::string>(d.CategoryName.begin(), d.CategoryName.end()),
               (std::vector<std::string>{"No", "項目001", "項目002", "項目003"}));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM " + dao::bracketName(t)), std::vector<std::string>{"2"});
+}
+
+// The captions count the first line; the table's fields the first data line. A header
+// value holding the stored list's separator is kept one caption.
+TEST_F(Links, CaptionsFollowTheFirstLineAndFieldsTheFirstDataLine) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> captions;
+        std::size_t fields;  // No included
+    } cases[] = {
+        {"a,b\r\n1,2,3\r\n", {"No", "a", "b"}, 4},
+        {"a,b,c\r\n1,2\r\n", {"No", "a", "b", "c"}, 3},
+        {"x,\"a\"\",\"\"b\",y\r\n1,2,3\r\n", {"No", "x", "a\"，\"b", "y"}, 4},
+    };
+    for (const auto& c : cases) {
+        G::LinkDefinitions.reset();
+        const auto file = csv("見出し.csv", c.text);
+        const std::string t = L::RegisterCsvLink(links, "見出し", "TEST", file.string(), true);
+        ASSERT_FALSE(t.empty()) << c.text;
+        const LinkDefinition& d = linkOf("TEST");
+        EXPECT_EQ(std::vector<std::string>(d.CategoryName.begin(), d.CategoryName.end()), c.captions) << c.text;
+        EXPECT_EQ(G::ProjDb->GetTableDef(t).Fields.size(), c.fields) << c.text;
+        for (const auto& caption : d.CategoryName) EXPECT_FALSE(L::CaptionBreaksList(caption)) << caption;
+    }
 }
 
 TEST_F(Links, ColumnLimitOnTheFirstLine) {
@@ -393,6 +419,41 @@ TEST_F(Links, ReleaseDropsOnlyTheLinksOwnTable) {
         EXPECT_TRUE(L::MayDropLinkTable(*G::ProjDb, link("DateTest", jet.string())));
         EXPECT_FALSE(L::MayDropLinkTable(*G::ProjDb, link("自作", jet.string())));
     }
+}
+
+// A link whose rows are gone (the imported table dropped, the attached file moved away)
+// is still released, and its attachment goes with it, so the name can be linked again.
+TEST_F(Links, ALinkWhoseTableIsGoneIsStillReleased) {
+    const auto gone = sqliteFile("消える.mdb", {"CREATE TABLE [台帳] ([id] INTEGER PRIMARY KEY)"});
+    const auto csvFile = csv("名簿.csv", "a,b\r\n");
+    struct Case {
+        const char* what;
+        std::function<std::string()> make;  // registers, then takes the rows away
+    } cases[] = {
+        {"imported",
+         [&] {
+             const std::string t = L::RegisterCsvLink(links, "名簿", "TEST", csvFile.string(), false);
+             G::ProjDb->DropTable(t);
+             return t;
+         }},
+        {"attached",
+         [&] {
+             const std::string t = L::RegisterAccessLink(links, "台帳", "台帳", "TEST", gone.string());
+             fs::remove(gone);
+             return t;
+         }},
+    };
+    for (const auto& c : cases) {
+        const std::string t = c.make();
+        ASSERT_FALSE(t.empty()) << c.what;
+        G::ProjDb->Execute("INSERT INTO [T_サブレイヤ] ([Code], [Title], [Type]) VALUES ('TEST', 't', 1)");
+        L::ReleaseLink(links, layer);
+        EXPECT_EQ(modFunc::FindLinkDefinition("TEST"), 0) << c.what;
+        EXPECT_FALSE(hasTable(t)) << c.what;
+        EXPECT_TRUE(rows("SELECT [Code] FROM [T_サブレイヤ] WHERE [Code] = 'TEST'").empty()) << c.what;
+    }
+    const auto back = sqliteFile("戻り.mdb", {"CREATE TABLE [台帳] ([id] INTEGER PRIMARY KEY)"});
+    EXPECT_EQ(L::RegisterAccessLink(links, "台帳", "台帳", "TEST", back.string()), "台帳");
 }
 
 TEST_F(Links, ReleaseClearsClassesThatTestTheLinkedTable) {
