@@ -329,6 +329,7 @@ TEST_F(Links, SourcesThatCannotBeOpenedAreReportedAsSuch) {
 TEST_F(Links, JetTableIsListedCopiedInAndReadBack) {
     const auto jet = test::sharedDataDir() / "DateTestDatabase.mdb";
     if (!fs::exists(jet)) GTEST_SKIP() << "no " << jet;
+    const std::string hash = sha256(jet);
     const auto listed = L::ListSourceTables(jet);
     EXPECT_NE(std::find(listed.begin(), listed.end(), "DateTest"), listed.end());
     const auto source = access::ReadAccessTable(jet, "DateTest");
@@ -355,6 +356,10 @@ TEST_F(Links, JetTableIsListedCopiedInAndReadBack) {
     };
     EXPECT_EQ(rows("SELECT * FROM [DateTest] ORDER BY [IDCol]"), want);
     EXPECT_EQ(rows("SELECT COUNT(*) FROM [DateTest]"), std::vector<std::string>{std::to_string(source.Rows.size())});
+    // Released, the copy goes and the file stays as it was.
+    L::ReleaseLink(links, layer);
+    EXPECT_FALSE(hasTable("DateTest"));
+    EXPECT_EQ(sha256(jet), hash);
 
     // Cut at page boundaries, the file is refused or read whole; never read in part.
     const std::string bytes = test::readFile(jet);
