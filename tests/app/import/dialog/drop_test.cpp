@@ -7,8 +7,10 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPushButton>
 #include <QUrl>
 
+#include "app/import/import_support.h"
 #include "app/import/open_data_file.h"
 #include "app/layers/tree/frmLayer.h"
 #include "app/startup/frmWait.h"
@@ -155,4 +157,31 @@ TEST_F(TreeDataDrop, ADroppedMifIsImportedIntoTheMapAndTheTree) {
     EXPECT_EQ(drop.paneRefreshes, 1);
     EXPECT_FALSE(forms::frmWait.isLoaded());
     EXPECT_FALSE(G::AbortRequested);
+}
+
+TEST_F(TreeDataDrop, AnAbortStopsTheDropAfterTheFileAtHandWithoutAMessage) {
+    const std::string head = "Version 300\nDelimiter \",\"\nCoordSys NonEarth Units \"m\" Bounds (-1000, -1000) (1000, 1000)\n"
+                             "Columns 1\n  NAME Char(10)\nData\nPoint 1 1\nPoint 2 2\n";
+    for (const char* n : {"a", "b"}) {
+        write(std::string("drop/") + n + ".mif", head);
+        write(std::string("drop/") + n + ".mid", "\"x\"\n\"y\"\n");
+    }
+    drop.realImport = true;
+    // The user presses the wait window's button while the first file is read, and confirms.
+    boxes.answer(ui::ResOk);
+    modImport::FeatureObserver = [](std::int64_t n) {
+        if (n == 1) forms::frmWait->cmdAbort->click();
+    };
+    dropOnTree({data / "drop" / "a.mif", data / "drop" / "b.mif"});
+    modImport::FeatureObserver = nullptr;
+
+    EXPECT_EQ(drop.opened, std::vector<std::string>{(data / "drop" / "a.mif").string()});
+    // Only the abort question: a stopped import is no failure to report.
+    EXPECT_EQ(shown(), std::vector<std::string>{"中止します。\nよろしいですか？"});
+    // The partial group of the stopped file is gone, and no layer was registered.
+    EXPECT_EQ(G::Layers.UBound(), 0);
+    EXPECT_FALSE(G::AbortRequested);
+    EXPECT_TRUE(panel->isEnabled());
+    EXPECT_TRUE(map.get_MapDraw());
+    EXPECT_EQ(drop.stills, drop.unstills);
 }

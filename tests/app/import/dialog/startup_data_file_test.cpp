@@ -1,0 +1,79 @@
+// A data file named on the command line: the start-up builds the unnamed project and imports
+// the file into it; a path that is no data file leaves the fresh project as it is.
+
+#include <gtest/gtest.h>
+
+#include "app/import/open_data_file.h"
+#include "app/startup/project/modProject.h"
+#include "app/startup/project/modProjectCommands.h"
+#include "tests/app/startup/project_fixture.h"
+#include "tests/support/com_registry.h"
+
+using namespace dorn;
+using namespace dorn::testing;
+
+namespace {
+
+// The main window's own OpenDataFile, over the fake window's map control.
+struct ImportingHost : FakeHost {
+    std::vector<std::string> opened;
+    bool OpenDataFile(const std::string& path) override {
+        opened.push_back(path);
+        return modImport::OpenDataFile(map(), nullptr, path);
+    }
+};
+
+class StartUpDataFile : public ProjectFixture {
+protected:
+    ImportingHost host;
+    modRasterView::RasterView view;
+    test::ScopedRegistry registry;
+
+    void SetUp() override {
+        ProjectFixture::SetUp();
+        ASSERT_EQ(registry.regsvr("libKelvraGmap.so"), 0);
+        G::ProjMaxGroupNo = 0;
+        G::ImportAttributes = false;
+        G::MainTitle = "Dorn";
+    }
+    void TearDown() override {
+        modProject::CloseDocument(host);
+        ProjectFixture::TearDown();
+    }
+};
+
+TEST_F(StartUpDataFile, TheNamedFileIsImportedIntoTheUnnamedProject) {
+    const fs::path mif = work / "roads.mif";
+    test::writeFile(mif, "Version 300\nDelimiter \",\"\nCoordSys NonEarth Units \"m\" Bounds (-1000, -1000) (1000, 1000)\n"
+                         "Columns 1\n  NAME Char(10)\nData\nPline 2\n0 0\n10 10\nPline 2\n5 0\n5 10\nPoint 3 3\n");
+    test::writeFile(work / "roads.mid", "\"a\"\n\"b\"\n\"c\"\n");
+    modProjectCommands::FileOpenNew(host, view, mif.string());
+
+    EXPECT_TRUE(G::IsUnnamedProject);
+    EXPECT_EQ(host.opened, std::vector<std::string>{mif.string()});
+    // The five hand-editing templates and the file's two layers, lines and points.
+    ASSERT_EQ(G::Layers.UBound(), 7);
+    std::int32_t features = 0;
+    for (int i = 6; i <= 7; ++i) {
+        EXPECT_EQ(G::Layers[i].FileType, "MIF");
+        EXPECT_TRUE(G::Layers[i].HasAttrTable);
+        features += host.map().KvrGetLayDatCnt(G::Layers[i].Code, 1);
+    }
+    EXPECT_EQ(features, 3);
+    // Attributes always come with a data file opened this way.
+    EXPECT_TRUE(G::ImportAttributes);
+    EXPECT_TRUE(G::IsModified);
+    EXPECT_FALSE(G::AbortRequested);
+    EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes().front().text;
+}
+
+TEST_F(StartUpDataFile, APathOfNoKnownKindImportsNothingAndSaysNothing) {
+    test::writeFile(work / "notes.abc", "x");
+    modProjectCommands::FileOpenNew(host, view, (work / "notes.abc").string());
+    EXPECT_TRUE(G::IsUnnamedProject);
+    EXPECT_TRUE(modProject::IsProjectOpen());
+    EXPECT_EQ(G::Layers.UBound(), 5);
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+}  // namespace
