@@ -18,6 +18,7 @@
 #include "app/startup/modGlobal.h"
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
+#include "common/ui/button_row.h"
 #include "common/ui/grid.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/strings.h"
@@ -58,11 +59,7 @@ frmLayerLinkAdd::frmLayerLinkAdd(QWidget* owner) : QDialog(owner) {
     auto* form = new QFormLayout;
     form->addRow("項目名", txtName);
     top->addLayout(form);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(cmdOk);
-    row->addWidget(cmdCancel);
-    top->addLayout(row);
+    top->addLayout(ui::ButtonRow({cmdOk, cmdCancel}));
     connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 }
@@ -115,11 +112,7 @@ frmLayerAtrProperty::frmLayerAtrProperty(QWidget* owner) : QDialog(owner) {
     rowButtons->addWidget(cmdAdd);
     frameLayout->addLayout(rowButtons);
     top->addWidget(frame, 1);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(cmdApply);
-    row->addWidget(cmdCancel);
-    top->addLayout(row);
+    top->addLayout(ui::ButtonRow({cmdApply, cmdCancel}));
 
     AskItemName = [this](const std::string& mode, const std::string& name) {
         frmLayerLinkAdd box(this);
@@ -152,22 +145,30 @@ bool frmLayerAtrProperty::RefreshFieldList() {
     return ListTableFields("A_" + G::Layers[static_cast<std::size_t>(LayerIndex)].Code);
 }
 
-bool frmLayerAtrProperty::ListTableFields(const std::string& table) {
-    ssLay->setMaxRows(0);
-    ssLay->setMaxCols(2);
-    storedNames_.clear();
+std::optional<std::vector<std::string>> ListFieldNames(ui::Grid& grid, const std::string& table) {
+    grid.setMaxRows(0);
+    grid.setMaxCols(2);
+    std::vector<std::string> names;
     try {
-        if (!G::ProjDb) return false;
+        if (!G::ProjDb) return std::nullopt;
         const auto def = G::ProjDb->GetTableDef(table);
+        // The first two columns are the group and the datum id.
         for (std::size_t k = 2; k < def.Fields.size(); ++k) {
             const int r = static_cast<int>(k) - 1;
-            ssLay->setMaxRows(r);
-            ssLay->setText(1, r, q(def.Fields[k].Name));
-            storedNames_.push_back(def.Fields[k].Name);
+            grid.setMaxRows(r);
+            grid.setText(1, r, q(def.Fields[k].Name));
+            names.push_back(def.Fields[k].Name);
         }
     } catch (const std::exception&) {
-        return false;
+        return std::nullopt;
     }
+    return names;
+}
+
+bool frmLayerAtrProperty::ListTableFields(const std::string& table) {
+    auto names = ListFieldNames(*ssLay, table);
+    storedNames_ = names ? std::move(*names) : std::vector<std::string>();
+    if (!names) return false;
     cmdDel->setEnabled(ssLay->maxRows() != 1);
     return true;
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ namespace ui {
 class Grid;
 }
 class PageHost;
+
+// Lists the fields of a layer table in the first column of grid, one a row, and gives
+// their names; nothing when the table cannot be read.
+std::optional<std::vector<std::string>> ListFieldNames(ui::Grid& grid, const std::string& table);
 
 class frmLayerLinkAdd : public QDialog {
     Q_OBJECT

@@ -23,6 +23,7 @@
 #include "app/startup/modGlobal.h"
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
+#include "common/ui/button_row.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/numberbox.h"
 #include "mapcontrol/view/control/ikelvra4.h"
@@ -81,11 +82,7 @@ frmLayerLabel::frmLayerLabel(PageHost& host, QWidget* parent) : QDialog(parent),
     colour->addStretch();
     top->addLayout(colour);
     top->addWidget(chkLabel);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdApply);
-    buttons->addWidget(cmdCancel);
-    top->addLayout(buttons);
+    top->addLayout(ui::ButtonRow({cmdApply, cmdCancel}));
 
     connect(chkLab, &QCheckBox::toggled, this, [this] { chkLab_Click(); });
     connect(picColor, &ColorSwatch::Click, this, [this] {

@@ -16,6 +16,7 @@
 #include "app/layerprops/layers/layer_names.h"
 #include "app/layerprops/layers/modLayerManage.h"
 #include "app/startup/modFunc.h"
+#include "common/ui/button_row.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/numbers.h"
 
@@ -51,14 +52,6 @@ std::int32_t randomColour() {
     return r | g << 8 | b << 16;
 }
 
-QHBoxLayout* okCancel(QPushButton* ok, QPushButton* cancel) {
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    return row;
-}
-
 bool refuseEmptyName(const QLineEdit* box) {
     if (!box->text().isEmpty()) return false;
     ui::MsgBox("レイヤ名を入力してください。", ui::OkOnly, G::MainTitle);
@@ -83,7 +76,7 @@ frmLayerAdd::frmLayerAdd(PageHost& host, QWidget* owner) : QDialog(owner), host_
     form->addRow("レイヤコード:", txtLCode);
     form->addRow("レイヤ名", txtNewName);
     top->addLayout(form);
-    top->addLayout(okCancel(cmdOk, cmdCancel));
+    top->addLayout(ui::ButtonRow({cmdOk, cmdCancel}));
     connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -148,7 +141,7 @@ frmLayerCopy::frmLayerCopy(PageHost& host, QWidget* owner) : QDialog(owner), hos
     form->addRow("レイヤ名", txtNewName);
     top->addLayout(form);
     top->addWidget(lblNote);
-    top->addLayout(okCancel(cmdOk, cmdCancel));
+    top->addLayout(ui::ButtonRow({cmdOk, cmdCancel}));
     connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -12,6 +12,7 @@
 #include "app/layerprops/layers/layer_names.h"
 #include "app/layerprops/layers/modLayerManage.h"
 #include "common/dao/dao.h"
+#include "common/ui/button_row.h"
 #include "common/ui/messagebox.h"
 
 namespace dorn {
@@ -46,11 +47,7 @@ RenameDialog::RenameDialog(PageHost& host, QWidget* owner, const QString& captio
     form->addRow(nameLabel, txtLName);
     form->addRow(newLabel, txtNewName);
     top->addLayout(form);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(cmdOk);
-    row->addWidget(cmdCancel);
-    top->addLayout(row);
+    top->addLayout(ui::ButtonRow({cmdOk, cmdCancel}));
     connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -144,11 +141,7 @@ frmLayerGrpMove::frmLayerGrpMove(PageHost& host, QWidget* owner) : QDialog(owner
     form->addRow("移動先の階層グループ", dest);
     top->addLayout(form);
     top->addWidget(Frame1);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(cmdOk);
-    row->addWidget(cmdCancel);
-    top->addLayout(row);
+    top->addLayout(ui::ButtonRow({cmdOk, cmdCancel}));
     connect(cmdGrpAdd, &QPushButton::clicked, this, [this] { cmdGrpAdd_Click(); });
     connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "app/startup/modGlobal.h"
+#include "common/ui/button_row.h"
 
 namespace dorn {
 
@@ -25,14 +26,6 @@ bool oneOf(const std::string& s, std::initializer_list<const char*> list) {
 void fill(QComboBox* box, const std::vector<std::string>& items) {
     box->clear();
     for (const auto& s : items) box->addItem(QString::fromStdString(s));
-}
-
-QHBoxLayout* buttonRow(QPushButton* ok, QPushButton* cancel) {
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    return row;
 }
 
 }  // namespace
@@ -81,7 +74,7 @@ frmLoadOption::frmLoadOption(QWidget* owner) : QDialog(owner) {
     form->addRow("座標系", cmbCood);
     form->addRow(cmbDatum);
     top->addLayout(form);
-    top->addLayout(buttonRow(cmdApply, cmdClose));
+    top->addLayout(ui::ButtonRow({cmdApply, cmdClose}));
     connect(cmbCood, &QComboBox::currentIndexChanged, this, [this](int i) { cmdApply->setEnabled(i >= 0); });
     connect(cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
@@ -117,7 +110,7 @@ frmLoadRaster::frmLoadRaster(QWidget* owner) : QDialog(owner) {
     auto* form = new QFormLayout;
     form->addRow("種別", cmbRst);
     top->addLayout(form);
-    top->addLayout(buttonRow(cmdApply, cmdClose));
+    top->addLayout(ui::ButtonRow({cmdApply, cmdClose}));
     connect(cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -18,6 +18,7 @@
 #include "app/layers/rasters/modListExtent.h"
 #include "app/startup/modFunc.h"
 #include "common/dao/dao.h"
+#include "common/ui/button_row.h"
 #include "common/ui/messagebox.h"
 #include "common/ui/numberbox.h"
 #include "common/vb/strings.h"
@@ -56,17 +57,9 @@ frmRasterProperty::frmRasterProperty(modRaster::RasterHost& host, QWidget* owner
     auto* frame = new QGroupBox("登録済みラスタ");
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->addWidget(lstHis);
-    auto* frameButtons = new QHBoxLayout;
-    frameButtons->addStretch();
-    frameButtons->addWidget(Command1);
-    frameButtons->addWidget(cmdDel);
-    frameLayout->addLayout(frameButtons);
+    frameLayout->addLayout(ui::ButtonRow({Command1, cmdDel}));
     top->addWidget(frame);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(cmdApply);
-    row->addWidget(cmdClose);
-    top->addLayout(row);
+    top->addLayout(ui::ButtonRow({cmdApply, cmdClose}));
 
     OpenRegistration = [this](const std::string& name) {
         frmRaster registration(host_, parentWidget());

@@ -20,6 +20,7 @@
 #include "app/layerprops/sublayers/modStyleCatalog.h"
 #include "app/layers/bridge/modBridge.h"
 #include "app/startup/modFunc.h"
+#include "common/ui/button_row.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/numberbox.h"
 #include "common/vb/error.h"
@@ -129,11 +130,7 @@ LayerPropertyPage::LayerPropertyPage(PageHost& host, const QString& caption, Pag
     misc->addRow("表示縮尺:", range);
     top->addWidget(fraMisc);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdApply);
-    buttons->addWidget(cmdCancel);
-    top->addLayout(buttons);
+    top->addLayout(ui::ButtonRow({cmdApply, cmdCancel}));
 
     connect(cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::close);

@@ -106,22 +106,7 @@ bool frmLayer00Property::RefreshFieldList() {
     return ListTableFields("A_" + entry().Code);
 }
 
-bool frmLayer00Property::ListTableFields(const std::string& table) {
-    ssLay->setMaxRows(0);
-    ssLay->setMaxCols(2);
-    try {
-        if (!G::ProjDb) return false;
-        const auto def = G::ProjDb->GetTableDef(table);
-        for (std::size_t k = 2; k < def.Fields.size(); ++k) {
-            const int r = static_cast<int>(k) - 1;
-            ssLay->setMaxRows(r);
-            ssLay->setText(1, r, q(def.Fields[k].Name));
-        }
-    } catch (const std::exception&) {
-        return false;
-    }
-    return true;
-}
+bool frmLayer00Property::ListTableFields(const std::string& table) { return ListFieldNames(*ssLay, table).has_value(); }
 
 void frmLayer00Property::Command1_Click() {
     if (!validIndex()) return;

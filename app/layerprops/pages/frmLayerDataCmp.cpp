@@ -15,6 +15,7 @@
 #include "app/layerprops/pages/LayerPropertyPage.h"
 #include "app/layerprops/pages/modLayerDataCmp.h"
 #include "app/startup/modGlobal.h"
+#include "common/ui/button_row.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/numbers.h"
 #include "mapcontrol/view/control/ikelvra4.h"
@@ -63,11 +64,7 @@ frmLayerDataCmp::frmLayerDataCmp(mapcontrol::IKelvra4& map, QWidget* parent) : Q
     top->addWidget(Label1);
     top->addWidget(txtZoom);
     top->addWidget(Label4);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
-    top->addLayout(buttons);
+    top->addLayout(ui::ButtonRow({Command1, Command2}));
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, &QDialog::close);
 }
