@@ -15,11 +15,11 @@
 #include "app/attributes/export/modExport.h"
 #include "app/attributes/export/save_dialog.h"
 #include "app/layers/bridge/modBridge.h"
+#include "app/startup/edit_transformer.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
-#include "common/geodesy/coord_transformer.h"
 #include "common/geodesy/ellipsoid.h"
 #include "common/ui/grid.h"
 #include "common/ui/messagebox.h"
@@ -33,16 +33,6 @@ namespace {
 namespace G = modGlobal;
 
 constexpr int px(int twips) { return twips / 15; }
-
-// The transformer the point editors share; its grid is loaded once a run.
-const geodesy::CoordTransformer& transformer() {
-    if (!G::EditCoordTransformer) G::EditCoordTransformer = std::make_shared<geodesy::CoordTransformer>();
-    if (!G::EditShiftGridLoaded) {
-        G::EditCoordTransformer->LoadShiftParam(G::AppPath() / "tky2jgd.par");
-        G::EditShiftGridLoaded = true;
-    }
-    return *G::EditCoordTransformer;
-}
 
 }  // namespace
 
@@ -143,7 +133,7 @@ void frmAddPoint::Form_Load() {
     show();
     exportui::Hourglass wait;
     QApplication::processEvents();
-    transformer();
+    G::EditTransformer();
 }
 
 std::int32_t frmAddPoint::targetIndex() const {
@@ -209,7 +199,7 @@ void frmAddPoint::cmdAdd_Click() {
             const double x = vb::CDbl(ssCoord->text(1, r).toStdString());
             const double y = vb::CDbl(ssCoord->text(2, r).toStdString());
             double sx = 0, sy = 0;
-            const auto s = modExport::TypedPointToStored(transformer(), coordType, datum, x, y, sx, sy);
+            const auto s = modExport::TypedPointToStored(G::EditTransformer(), coordType, datum, x, y, sx, sy);
             if (s != geodesy::GeoStatus::Ok) throw std::runtime_error(geodesy::statusMessage(s));
             X.push_back(sx);
             Y.push_back(sy);

@@ -12,9 +12,9 @@
 
 #include "app/layers/bridge/modBridge.h"
 #include "app/mainwindow/editpt/modEditPt.h"
+#include "app/startup/edit_transformer.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
-#include "common/geodesy/coord_transformer.h"
 #include "common/ui/grid.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/format.h"
@@ -29,15 +29,6 @@ namespace G = modGlobal;
 using geodesy::GeoStatus;
 
 constexpr int px(int twips) { return twips / 15; }
-
-const geodesy::CoordTransformer& transformer() {
-    if (!G::EditCoordTransformer) G::EditCoordTransformer = std::make_shared<geodesy::CoordTransformer>();
-    if (!G::EditShiftGridLoaded) {
-        G::EditCoordTransformer->LoadShiftParam(G::AppPath() / "tky2jgd.par");
-        G::EditShiftGridLoaded = true;
-    }
-    return *G::EditCoordTransformer;
-}
 
 QString cellText(double v) { return QString::fromStdString(vb::Format(v, "0.0000")); }
 
@@ -113,7 +104,7 @@ bool frmEditPt::Load() {
 
     BusyPointer busy;
     QApplication::processEvents();
-    const geodesy::CoordTransformer& ct = transformer();
+    const geodesy::CoordTransformer& ct = G::EditTransformer();
 
     mapcontrol::IKelvra4& map = host_.kvCtrl();
     std::int32_t type = 0, tag = 0, n = 0, active = 0;
@@ -184,7 +175,7 @@ void frmEditPt::choiceChanged() {
     if (settingChoice_) return;
     const int zone = chosenZone(), datum = chosenDatum();
     if (zone == shownZone_ && datum == shownDatum_) return;
-    const geodesy::CoordTransformer& ct = transformer();
+    const geodesy::CoordTransformer& ct = G::EditTransformer();
     // Every readable row is re-expressed in the new zone and datum; a row that is not
     // (yet) a pair of numbers stays as typed. One refusal keeps the old choice and rows.
     struct Moved {
@@ -219,7 +210,7 @@ void frmEditPt::choiceChanged() {
 }
 
 void frmEditPt::cmdOk_Click() {
-    const geodesy::CoordTransformer& ct = transformer();
+    const geodesy::CoordTransformer& ct = G::EditTransformer();
     const int zone = chosenZone(), datum = chosenDatum();
     const int n = ssCoord->maxRows();
     mapcontrol::IKelvra4& map = host_.kvCtrl();
