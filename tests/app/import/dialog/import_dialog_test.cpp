@@ -124,12 +124,18 @@ TEST_F(ImportDialog, FolderNamesForDetectionAndForTheFolderList) {
 }
 
 TEST_F(ImportDialog, KindTreeFromTheCatalogue) {
-    catalogue({{"SHP", "汎用\\シェープ"}, {"MIF", "汎用\\MIF"}, {"DM", "測量\\DM"}});
+    // A group caption met again, even deeper in another path, is the group where it first
+    // appeared; the rows after it are still read.
+    catalogue({{"SHP", "汎用\\シェープ"}, {"MIF", "汎用\\MIF"}, {"DM", "測量\\DM"}, {"DXF", "測量\\汎用\\DXF"},
+               {"SIMA", "測量\\SIMA"}});
     frmImport& f = open();
     EXPECT_EQ(f.windowTitle().toStdString(), "地図を取り込む");
-    EXPECT_EQ(f.treeMap->keys(), (QStringList{"Root", "汎用", "SHP", "MIF", "測量", "DM"}));
+    EXPECT_EQ(f.treeMap->keys(), (QStringList{"Root", "汎用", "SHP", "MIF", "測量", "DM", "DXF", "SIMA"}));
     EXPECT_EQ(f.treeMap->nodeText("Root"), "地図");
-    EXPECT_EQ(f.treeMap->childCount("汎用"), 2);
+    EXPECT_EQ(f.treeMap->childCount("Root"), 2);
+    EXPECT_EQ(f.treeMap->childCount("汎用"), 3);
+    EXPECT_EQ(f.treeMap->nodeItem("DXF")->parent(), f.treeMap->nodeItem("汎用"));
+    EXPECT_EQ(f.treeMap->childCount("測量"), 2);
     EXPECT_EQ(f.treeMap->nodeText("SHP"), "シェープ");
     // The first node without children is chosen and set up.
     EXPECT_EQ(f.treeMap->selectedKey(), "SHP");
