@@ -13,6 +13,7 @@
 #include "bench/support/qt_bench_main.h"
 #include "common/dao/dao.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
+#include "tests/support/quiet_panel_host.h"
 
 namespace G = dorn::modGlobal;
 using namespace dorn;
@@ -114,20 +115,7 @@ void BM_ApplyLayerSettings2000(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplyLayerSettings2000)->Unit(benchmark::kMillisecond);
 
-struct BenchHost : LayerPanelHost {
-    IKelvra4* map = nullptr;
-    QWidget main;
-    IKelvra4& Map() override { return *map; }
-    std::int32_t CurrentRunMode() const override { return 0; }
-    void SetRunMode(std::int32_t) override {}
-    void SetAddFigureButton(const std::string&, bool) override {}
-    void RefreshRasterVisibility() override {}
-    QWidget* MainWindow() override { return &main; }
-    int BandHeightTwips() const override { return 0; }
-    void LayerPanelHidden() override {}
-    void ReloadViewRasters() override {}
-    void OpenSubLayerEditor(std::int32_t, std::int32_t) override {}
-};
+using BenchHost = dorn::testing::QuietPanelHost;
 
 // The whole rebuild of the panel: pictures, tree data and the widgets, 2,000 layers in 40
 // groups of two levels, every tenth one classified with 5 classes.

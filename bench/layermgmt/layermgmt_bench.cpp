@@ -20,6 +20,7 @@
 #include "common/ui/grid.h"
 #include "common/ui/messagebox.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
+#include "tests/support/quiet_panel_host.h"
 
 namespace fs = std::filesystem;
 namespace G = dorn::modGlobal;
@@ -98,19 +99,8 @@ struct BenchHost : PageHost {
     void SetAddFigureEnabled(bool) override {}
 };
 
-struct PanelHost : LayerPanelHost {
-    IKelvra4* map = nullptr;
-    QWidget main;
-    IKelvra4& Map() override { return *map; }
-    std::int32_t CurrentRunMode() const override { return 0; }
-    void SetRunMode(std::int32_t) override {}
-    void SetAddFigureButton(const std::string&, bool) override {}
-    void RefreshRasterVisibility() override {}
-    QWidget* MainWindow() override { return &main; }
-    int BandHeightTwips() const override { return 800; }
-    void LayerPanelHidden() override {}
-    void ReloadViewRasters() override {}
-    void OpenSubLayerEditor(std::int32_t, std::int32_t) override {}
+struct PanelHost : dorn::testing::QuietPanelHost {
+    PanelHost() { bandTwips = 800; }
 };
 
 void BM_CopyLayer100k(benchmark::State& state) {

@@ -3,25 +3,15 @@
 #include "app/layers/tree/frmLayer.h"
 #include "common/ui/treeview.h"
 #include "tests/app/layers/bridge_fixture.h"
+#include "tests/support/quiet_panel_host.h"
 
 using namespace dorn;
 using namespace dorn::testing;
 
 namespace {
 
-struct EditorHost : LayerPanelHost {
-    IKelvra4* map = nullptr;
-    QWidget main;
+struct EditorHost : QuietPanelHost {
     std::vector<std::pair<std::int32_t, std::int32_t>> opened;
-    IKelvra4& Map() override { return *map; }
-    std::int32_t CurrentRunMode() const override { return 0; }
-    void SetRunMode(std::int32_t) override {}
-    void SetAddFigureButton(const std::string&, bool) override {}
-    void RefreshRasterVisibility() override {}
-    QWidget* MainWindow() override { return &main; }
-    int BandHeightTwips() const override { return 0; }
-    void LayerPanelHidden() override {}
-    void ReloadViewRasters() override {}
     void OpenSubLayerEditor(std::int32_t layerIndex, std::int32_t classNumber) override {
         opened.emplace_back(layerIndex, classNumber);
     }
