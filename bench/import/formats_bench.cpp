@@ -18,6 +18,7 @@
 #include "app/import/modImport.h"
 #include "app/startup/modGlobal.h"
 #include "bench/support/import_project.h"
+#include "bench/support/scratch_folder.h"
 #include "tests/readers/elevation/mesh_files.h"
 
 #include <benchmark/benchmark.h>
@@ -28,11 +29,6 @@ using namespace dorn;
 
 namespace {
 
-const QTemporaryDir& scratch() {
-    static const QTemporaryDir dir;
-    return dir;
-}
-fs::path scratchPath(const std::string& name) { return fs::path(scratch().path().toStdString()) / name; }
 
 std::string right(long v, std::size_t width) {
     std::string s = std::to_string(v);
@@ -42,7 +38,7 @@ std::string right(long v, std::size_t width) {
 // Lines, areas and header points of template codes, 60 points an element, to 50 MB.
 const fs::path& dmFile() {
     static const fs::path path = [] {
-        const fs::path p = scratchPath("big.dm");
+        const fs::path p = bench::ScratchPath("big.dm");
         std::ofstream out(p, std::ios::binary);
         const char* const kinds[][2] = {{"E2", "2101"}, {"E1", "3001"}, {"E2", "5101"}, {"E2", "7102"}};
         std::uint64_t bytes = 0, n = 0;
@@ -80,7 +76,7 @@ const fs::path& dmFile() {
 // Roads with three attributes in latitude and longitude, to 24 MB.
 const fs::path& gxmlFile() {
     static const fs::path path = [] {
-        const fs::path p = scratchPath("big.xml");
+        const fs::path p = bench::ScratchPath("big.xml");
         std::ofstream out(p, std::ios::binary);
         out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GXML version=\"2.0\">\n"
                "<MetricGeospace spatialreferencesystem=\"4326\">\n";
@@ -114,7 +110,7 @@ std::string meshRow(const std::string& code, int w, int count) {
 
 const fs::path& semFile() {
     static const fs::path path = [] {
-        const fs::path p = scratchPath("sem/5339.sem");
+        const fs::path p = bench::ScratchPath("sem/5339.sem");
         fs::create_directories(p.parent_path());
         std::ofstream out(p, std::ios::binary);
         out << test::presenceHeader("533900", std::string(320, '1')) << "\n";
@@ -126,9 +122,9 @@ const fs::path& semFile() {
 
 const fs::path& lemFile() {
     static const fs::path path = [] {
-        const fs::path p = scratchPath("lem/a.lem");
+        const fs::path p = bench::ScratchPath("lem/a.lem");
         fs::create_directories(p.parent_path());
-        std::ofstream header(scratchPath("lem/a.csv"), std::ios::binary);
+        std::ofstream header(bench::ScratchPath("lem/a.csv"), std::ios::binary);
         for (int i = 1; i <= 14; ++i) {
             const char* v = i == 7 ? "354000.000" : i == 13 ? "354015.000" : i == 12 ? "1393740.000" : i == 14 ? "1393720.000" : "x";
             header << "item" << i << "," << v << ",rest\r\n";
@@ -148,7 +144,7 @@ const fs::path& lemFile() {
 
 const fs::path& memFolder() {
     static const fs::path path = [] {
-        const fs::path dir = scratchPath("mem");
+        const fs::path dir = bench::ScratchPath("mem");
         fs::create_directories(dir);
         for (int k = 0; k < 100; ++k) {
             const std::string code = "5339" + std::to_string(k / 10) + std::to_string(k % 10);
@@ -163,7 +159,7 @@ const fs::path& memFolder() {
 // One layer of lines: 10,000 lines of 100 points.
 const fs::path& textSet() {
     static const fs::path path = [] {
-        const fs::path dir = scratchPath("ts");
+        const fs::path dir = bench::ScratchPath("ts");
         fs::create_directories(dir);
         std::ofstream(dir / "big.txt", std::ios::binary)
             << "TEXT SET\r\nbig\r\n\r\n\r\n\r\n\r\n9,JGD2000\r\n\r\n\r\n\r\nroads.arc\r\n";

@@ -26,6 +26,7 @@
 #include "bench/support/mif_pair.h"
 #include "bench/support/outside_files.h"
 #include "bench/support/qt_bench_main.h"
+#include "bench/support/scratch_folder.h"
 #include "common/dao/dao.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
 #include "readers/gmap/gmap_reader.h"
@@ -37,14 +38,9 @@ using namespace dorn;
 
 namespace {
 
-const QTemporaryDir& scratch() {
-    static const QTemporaryDir dir;
-    return dir;
-}
-
 const fs::path& mifPair() {
     static const fs::path mif = [] {
-        const fs::path path = fs::path(scratch().path().toStdString()) / "big.mif";
+        const fs::path path = bench::ScratchPath("big.mif");
         bench::writeMifPair(path);
         return path;
     }();
@@ -121,7 +117,7 @@ void BM_Ogr2ogrToGpkg(benchmark::State& state) {
         state.SkipWithError("ogr2ogr is not installed");
         return;
     }
-    const fs::path gpkg = fs::path(scratch().path().toStdString()) / "big.gpkg";
+    const fs::path gpkg = bench::ScratchPath("big.gpkg");
     for (auto _ : state) {
         fs::remove(gpkg);
         const std::string cmd = "ogr2ogr -f GPKG '" + gpkg.string() + "' '" + mifPair().string() + "' >/dev/null 2>&1";
@@ -161,7 +157,7 @@ BENCHMARK(BM_Register500Layers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const fs::path& bigShapefile() {
     static const fs::path path = [] {
-        const fs::path p = fs::path(scratch().path().toStdString()) / "polygons.shp";
+        const fs::path p = bench::ScratchPath("polygons.shp");
         bench::writeBigShapefile(p);
         return p;
     }();
@@ -197,7 +193,7 @@ void BM_Ogr2ogrShapefileToSqlite(benchmark::State& state) {
         state.SkipWithError("ogr2ogr is not installed");
         return;
     }
-    const fs::path out = fs::path(scratch().path().toStdString()) / "polygons.sqlite";
+    const fs::path out = bench::ScratchPath("polygons.sqlite");
     for (auto _ : state) {
         fs::remove(out);
         const std::string cmd = "ogr2ogr -f SQLite '" + out.string() + "' '" + bigShapefile().string() + "' >/dev/null 2>&1";
@@ -209,7 +205,7 @@ BENCHMARK(BM_Ogr2ogrShapefileToSqlite)->Unit(benchmark::kMillisecond)->UseRealTi
 // A 50 MB DXF drawing of closed polylines through the converter import.
 const fs::path& bigDxf() {
     static const fs::path path = [] {
-        const fs::path p = fs::path(scratch().path().toStdString()) / "big.dxf";
+        const fs::path p = bench::ScratchPath("big.dxf");
         std::ofstream(p, std::ios::binary) << bench::bigDxfText();
         return p;
     }();

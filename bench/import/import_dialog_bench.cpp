@@ -22,6 +22,7 @@
 #include "app/startup/modGlobal.h"
 #include "bench/support/import_project.h"
 #include "bench/support/mif_pair.h"
+#include "bench/support/scratch_folder.h"
 #include "common/ui/messagebox.h"
 #include "common/ui/treeview.h"
 
@@ -31,14 +32,9 @@ using namespace dorn;
 
 namespace {
 
-const QTemporaryDir& scratch() {
-    static const QTemporaryDir dir;
-    return dir;
-}
-
 const fs::path& mifFolder() {
     static const fs::path folder = [] {
-        const fs::path f = fs::path(scratch().path().toStdString()) / "pair";
+        const fs::path f = bench::ScratchPath("pair");
         fs::create_directories(f);
         bench::writeMifPair(f / "big.mif");
         return f;
@@ -179,7 +175,7 @@ BENCHMARK(BM_DialogAbortLatency)->Unit(benchmark::kMillisecond)->UseRealTime()->
 
 const fs::path& manyFiles() {
     static const fs::path folder = [] {
-        const fs::path f = fs::path(scratch().path().toStdString()) / "many";
+        const fs::path f = bench::ScratchPath("many");
         fs::create_directories(f);
         const char* ext[] = {".pnt", ".PGN", ".arc", ".atr", ".txt"};
         for (int i = 0; i < 10000; ++i) std::ofstream(f / std::string("f").append(std::to_string(i)).append(ext[i % 5]));

@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "app/import/jpgis_procedures.h"
 #include "app/import/import_support.h"
+#include "app/import/jpgis_procedures.h"
 #include "app/import/modImport.h"
 #include "app/startup/modDB.h"
 #include "app/startup/modGlobal.h"
@@ -23,6 +23,7 @@
 #include "bench/support/import_project.h"
 #include "bench/support/process_memory.h"
 #include "bench/support/qt_bench_main.h"
+#include "bench/support/scratch_folder.h"
 #include "common/dao/dao.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
 
@@ -31,11 +32,6 @@ namespace G = dorn::modGlobal;
 using namespace dorn;
 
 namespace {
-
-const QTemporaryDir& scratch() {
-    static const QTemporaryDir dir;
-    return dir;
-}
 
 using Project = bench::ImportProject;
 
@@ -97,12 +93,12 @@ void importFile(benchmark::State& state, const fs::path& file) {
 }
 
 void BM_ImportSecondGenerationSax(benchmark::State& state) {
-    importFile(state, dorn::bench::jpgisSecondGeneration(scratch().path().toStdString()));
+    importFile(state, dorn::bench::jpgisSecondGeneration(bench::ScratchPath().string()));
 }
 BENCHMARK(BM_ImportSecondGenerationSax)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_ImportFirstGenerationTree(benchmark::State& state) {
-    importFile(state, dorn::bench::jpgisFirstGeneration(scratch().path().toStdString()));
+    importFile(state, dorn::bench::jpgisFirstGeneration(bench::ScratchPath().string()));
 }
 BENCHMARK(BM_ImportFirstGenerationTree)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
