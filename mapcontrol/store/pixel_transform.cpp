@@ -19,10 +19,12 @@ DeviceTransform::DeviceTransform(const StoreViewState& v, double X0, double Y0, 
     }
 }
 
-IntRect DeviceTransform::boxToPixels(double l, double t, double r, double b) const {
-    const double xs[4] = {l, l, r, r}, ys[4] = {t, b, b, t};
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    for (int i = 0; i < 4; ++i) {
+void DeviceTransform::boxToDevice(double l, double t, double r, double b, double& minX, double& minY, double& maxX,
+                                  double& maxY) const {
+    // Unturned, two corners give the same box.
+    const int corners = rotate_ ? 4 : 2;
+    const double xs[4] = {l, r, l, r}, ys[4] = {t, b, b, t};
+    for (int i = 0; i < corners; ++i) {
         double X = xs[i], Y = ys[i];
         internal(X, Y);
         X = X * k_ + offX_;
@@ -32,6 +34,11 @@ IntRect DeviceTransform::boxToPixels(double l, double t, double r, double b) con
         if (i == 0 || Y < minY) minY = Y;
         if (i == 0 || Y > maxY) maxY = Y;
     }
+}
+
+IntRect DeviceTransform::boxToPixels(double l, double t, double r, double b) const {
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    boxToDevice(l, t, r, b, minX, minY, maxX, maxY);
     return IntRect{CMapDataStore::TruncToInt(minX), CMapDataStore::TruncToInt(minY), CMapDataStore::TruncToInt(maxX),
                    CMapDataStore::TruncToInt(maxY)};
 }

@@ -23,12 +23,24 @@ public:
     int u() const { return u_; }     // device unit
     // A stored point of a group with origin (ox, oy).
     ScreenPoint toScreen(double x, double y, double ox, double oy) const {
-        double X = x + ox, Y = -(y + oy);
-        internal(X, Y);
-        return ScreenPoint{round(X * k_ + offX_), round(Y * k_ + offY_)};
+        double X, Y;
+        toDevice(x, y, ox, oy, X, Y);
+        return ScreenPoint{pixelOf(X), pixelOf(Y)};
     }
+    // The same before rounding; pixelOf rounds as toScreen does.
+    void toDevice(double x, double y, double ox, double oy, double& X, double& Y) const {
+        X = x + ox;
+        Y = -(y + oy);
+        internal(X, Y);
+        X = X * k_ + offX_;
+        Y = Y * k_ + offY_;
+    }
+    static std::int32_t pixelOf(double v) { return round(v); }
     // Box of map units (already in the internal frame: x, -y), corners truncated.
     IntRect boxToPixels(double l, double t, double r, double b) const;
+    // The same box before truncation.
+    void boxToDevice(double l, double t, double r, double b, double& minX, double& minY, double& maxX,
+                     double& maxY) const;
     // Rotation and scale, then minus the origin.
     void internal(double& X, double& Y) const {
         if (rotate_) {
@@ -77,13 +89,14 @@ int MarkerHalfSize(std::int32_t zoom, int u);
 // agree; otherwise a ring closes where a point repeats its opening point after at least
 // three points; a list that closes nowhere is one ring that the fill closes.
 // same(i, j): points i and j are the same pixel.
+// The second form fills a caller's list, for callers that split many shapes.
 template <class Same>
-std::vector<std::pair<int, int>> PixelRings(int n, Same same) {
-    std::vector<std::pair<int, int>> rings;
-    if (n <= 0) return rings;
+void PixelRings(int n, Same same, std::vector<std::pair<int, int>>& rings) {
+    rings.clear();
+    if (n <= 0) return;
     if (same(0, n - 1)) {
         rings.emplace_back(0, n);
-        return rings;
+        return;
     }
     int start = 0;
     for (int i = 1; i < n; ++i) {
@@ -94,6 +107,12 @@ std::vector<std::pair<int, int>> PixelRings(int n, Same same) {
         }
     }
     if (rings.empty()) rings.emplace_back(0, n);
+}
+
+template <class Same>
+std::vector<std::pair<int, int>> PixelRings(int n, Same same) {
+    std::vector<std::pair<int, int>> rings;
+    PixelRings(n, same, rings);
     return rings;
 }
 

@@ -54,6 +54,10 @@ std::vector<std::pair<int, int>> SplitRings(const std::vector<QPoint>& pts) {
     return PixelRings(static_cast<int>(pts.size()), [&pts](int i, int j) { return pts[i] == pts[j]; });
 }
 
+void SplitRings(const std::vector<QPoint>& pts, std::vector<std::pair<int, int>>& rings) {
+    PixelRings(static_cast<int>(pts.size()), [&pts](int i, int j) { return pts[i] == pts[j]; }, rings);
+}
+
 // ---------------------------------------------------------------------------------------
 // Visibility pass
 
@@ -209,12 +213,16 @@ int CMapDrawer::styleSource(const LayerRecord& l, const DatumRecord& d, bool poi
 }
 
 bool CMapDrawer::boxVisible(const DrawParams& p, const PixelTransform& t, const GroupRecord& g, const IntRect& r,
-                            int growX, int growY) const {
+                            int growX, int growY, QRectF* device) const {
     const double l = static_cast<double>(r.left) - 1 - growX + g.originX;
     const double rr = static_cast<double>(r.right) + 1 + growX + g.originX;
     const double t1 = -(static_cast<double>(r.top) - 1 - growY + g.originY);
     const double b1 = -(static_cast<double>(r.bottom) + 1 + growY + g.originY);
-    IntRect box = t.boxToPixels(l, t1, rr, b1);
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    t.boxToDevice(l, t1, rr, b1, minX, minY, maxX, maxY);
+    if (device) *device = QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
+    IntRect box{CMapDataStore::TruncToInt(minX), CMapDataStore::TruncToInt(minY), CMapDataStore::TruncToInt(maxX),
+                CMapDataStore::TruncToInt(maxY)};
     if (box.top == box.bottom) box.top -= 1;
     if (box.left == box.right) box.right += 1;
     return CMapDataStore::ShapeRectVisible(box, p.B, p.C);

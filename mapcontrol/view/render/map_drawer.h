@@ -70,6 +70,7 @@ QPoint PatternTickEnd(int length, double angleDegrees, QPoint a, QPoint b);
 // Rings of a point list: one ring when first and last agree; otherwise a ring closes where
 // a point repeats its first point after at least three points. Returns [begin, end) pairs.
 std::vector<std::pair<int, int>> SplitRings(const std::vector<QPoint>& pts);
+void SplitRings(const std::vector<QPoint>& pts, std::vector<std::pair<int, int>>& rings);
 
 // Drawers hand the painter back with the pen and brush they found on it.
 class KeepPenBrush {
@@ -142,8 +143,9 @@ private:
     }
     // -1 layer style, -2 hidden, else the sub-layer's position.
     int styleSource(const LayerRecord& l, const DatumRecord& d, bool pointHidden) const;
+    // device, when given, receives the grown box in pixels before truncation.
     bool boxVisible(const DrawParams& p, const PixelTransform& t, const GroupRecord& g, const IntRect& r,
-                    int growX, int growY) const;
+                    int growX, int growY, QRectF* device = nullptr) const;
     void drawAreaKind(const DrawParams& p, int g, int l, int kind);
     void setMix(QPainter& dc, bool mask) const;
     void anchorHatches(QPainter& dc, const DrawParams& p) const;

@@ -34,19 +34,6 @@ bool endsWithBmp(const std::string& name) {
     return name.size() >= 4 && QString::fromStdString(name.substr(name.size() - 4)).compare(".bmp", Qt::CaseInsensitive) == 0;
 }
 
-QPainterPath ringsPath(const std::vector<QPoint>& pts, const std::vector<std::pair<int, int>>& rings) {
-    QPainterPath path;
-    path.setFillRule(Qt::OddEvenFill);
-    for (auto [b, e] : rings) {
-        QPolygonF poly;
-        poly.reserve(e - b);
-        for (int i = b; i < e; ++i) poly << QPointF(pts[i]);
-        path.addPolygon(poly);
-        path.closeSubpath();
-    }
-    return path;
-}
-
 // Crossing of the segments a-b and c-d; the mean of the four points when they are parallel.
 QPointF crossing(QPointF a, QPointF b, QPointF c, QPointF d) {
     const double d1x = b.x() - a.x(), d1y = b.y() - a.y(), d2x = d.x() - c.x(), d2y = d.y() - c.y();
@@ -387,74 +374,175 @@ void CMapDrawer::drawAreaKind(const DrawParams& p, int gi, int li, int kind) {
     const double k = t.k();
     const double scaleX = store_.view().ScaleX;
     const KeepPenBrush kept(dc);
+    const bool raster = dc.paintEngine() && dc.paintEngine()->type() == QPaintEngine::Raster;
     auto makePen = [&](int lineType, int size, COLORREF color) {
         if (kind == kPolygon) return CreateLinePen(lineType, size * u, color, nullptr, nullptr);
         const int w = size * u;
         return QPen(toQColor(color), w < 2 ? 0 : w, PenStyleOf(lineType), Qt::RoundCap, Qt::RoundJoin);
     };
-    const QPen layerPen = makePen(L.lineType, L.lineSize, L.color2);
-    const QBrush layerBrush = HatchBrush(L.polygonType, L.color);
+    // Styles are made once per layer and per sub-layer, not per datum: with many small
+    // shapes, making and setting pens costs more than the painting.
+    struct AreaStyle {
+        bool made = false;
+        int outline = 0, fill = 0, ptype = 0;
+        QPen pen;
+        QBrush brush;
+    };
+    AreaStyle layerStyle{true, L.outlineMode, L.fillMode, L.polygonType, makePen(L.lineType, L.lineSize, L.color2),
+                         HatchBrush(L.polygonType, L.color)};
+    std::vector<AreaStyle> subStyles;
     const QBrush activeBrush(toQColor(store_.activeColor));
+    const QPen noPen(Qt::NoPen);
+    const AreaStyle* applied = nullptr;
+    bool appliedActive = false;
+    auto apply = [&](const AreaStyle* st, bool active) {
+        if (st == applied && active == appliedActive) return;
+        const bool mask = !active && st->fill == 0 && raster;
+        dc.setCompositionMode(mask ? QPainter::RasterOp_SourceAndDestination : QPainter::CompositionMode_SourceOver);
+        dc.setPen(st->outline == 0 ? st->pen : noPen);
+        if (active)
+            dc.setBrush(activeBrush);
+        else if (st->ptype != 7)
+            dc.setBrush(st->brush);
+        else
+            dc.setBrush(Qt::NoBrush);
+        applied = st;
+        appliedActive = active;
+    };
+    // A polygon under a pixel each way is one pixel in the colour that would cover it: the
+    // outline's, else the fill's. Such marks are gathered and drawn together, in the order
+    // of the data, before anything else is painted.
+    std::vector<QPoint> marks;
+    const AreaStyle* markStyle = nullptr;
+    bool markActive = false;
+    auto flushMarks = [&] {
+        if (marks.empty()) return;
+        const bool mask = !markActive && markStyle->fill == 0 && raster;
+        const QColor c = markStyle->outline == 0 ? markStyle->pen.color()
+                         : markActive             ? activeBrush.color()
+                                                  : markStyle->brush.color();
+        dc.setCompositionMode(mask ? QPainter::RasterOp_SourceAndDestination : QPainter::CompositionMode_SourceOver);
+        dc.setPen(QPen(c, 0));
+        dc.drawPoints(marks.data(), static_cast<int>(marks.size()));
+        marks.clear();
+        applied = nullptr;
+    };
     std::vector<QPoint> pts;
+    std::vector<std::pair<int, int>> rings;
+    QPainterPath path;
+    QPolygonF poly;
     for (DatumRecord& d : g.data) {
         if (skipByTag(d) || !d.inView) continue;
-        if (!boxVisible(p, t, g, d.rect, 0, 0)) {
+        QRectF box;
+        if (!boxVisible(p, t, g, d.rect, 0, 0, &box)) {
             d.drawn = 0;
             continue;
         }
         if (d.points.empty()) continue;
         if (kind == kEllipse && d.points.size() < 2) continue;
-        int outline = L.outlineMode, fill = L.fillMode, ptype = L.polygonType;
-        QPen pen = layerPen;
-        QBrush brush = layerBrush;
         const int src = styleSource(L, d, false);
         if (src == -2) {
             d.drawn = 0;
             continue;
         }
+        const AreaStyle* st = &layerStyle;
         if (src >= 0) {
-            const SubLayerRecord& sl = L.subLayers[src];
-            outline = sl.outlineMode;
-            fill = sl.fillMode;
-            ptype = sl.polygonType;
-            if (sl.outlineMode == 0) {
-                const int lt = kind == kPolygon && (sl.lineType < 0 || sl.lineType > 4) ? 0 : sl.lineType;
-                pen = makePen(lt, sl.lineSize, sl.color2);
+            if (subStyles.empty()) subStyles.resize(L.subLayers.size());  // once: styles are pointed at
+            AreaStyle& ss = subStyles[src];
+            if (!ss.made) {
+                const SubLayerRecord& sl = L.subLayers[src];
+                ss.outline = sl.outlineMode;
+                ss.fill = sl.fillMode;
+                ss.ptype = sl.polygonType;
+                ss.pen = layerStyle.pen;
+                if (sl.outlineMode == 0) {
+                    const int lt = kind == kPolygon && (sl.lineType < 0 || sl.lineType > 4) ? 0 : sl.lineType;
+                    ss.pen = makePen(lt, sl.lineSize, sl.color2);
+                }
+                ss.brush = HatchBrush(sl.polygonType, sl.color);
+                ss.made = true;
             }
-            brush = HatchBrush(sl.polygonType, sl.color);
+            st = &ss;
         }
-        QPainterPath path;
+        const bool active = d.active != 0;
+        const bool filled = active || st->ptype != 7;
+        // One ring goes to drawPolygon straight from the point buffer; holes need a path.
+        const QPoint* ring = nullptr;
+        int ringSize = 0;
         if (kind == kPolygon) {
+            if (d.points.size() < 2) continue;
+            // A wide outline covers more than the pixel; those shapes are drawn as they are.
+            const bool outlined = st->outline == 0;
+            const bool markable = (outlined || filled) && (!outlined || st->pen.widthF() <= 1.0);
+            auto mark = [&] {
+                d.drawn = 1;
+                if (!marks.empty() && (st != markStyle || active != markActive)) flushMarks();
+                markStyle = st;
+                markActive = active;
+                const QPointF m = box.center();
+                marks.emplace_back(static_cast<int>(std::floor(m.x())), static_cast<int>(std::floor(m.y())));
+            };
+            // The box holds the points, so a small enough box spares reading them.
+            if (markable && box.width() < 1.0 && box.height() < 1.0) {
+                mark();
+                continue;
+            }
             pts.clear();
             pts.reserve(d.points.size());
-            for (const Point3& q : d.points) pts.push_back(t.toPixel(q.x, q.y, g.originX, g.originY));
-            if (pts.size() < 2) continue;
-            path = ringsPath(pts, SplitRings(pts));
-        } else if (kind == kCircle) {
-            const Point3& q = d.points[0];
-            const QPoint c = t.toPixel(q.x, q.y, g.originX, g.originY);
-            const int r = CMapDataStore::TruncToInt(q.z * scaleX * k + 0.5);
-            path.addEllipse(QRectF(c.x() - r, c.y() - r, 2.0 * r, 2.0 * r));
+            double minX = 0, minY = 0, maxX = 0, maxY = 0;
+            for (const Point3& q : d.points) {
+                double X, Y;
+                t.toDevice(q.x, q.y, g.originX, g.originY, X, Y);
+                if (pts.empty()) {
+                    minX = maxX = X;
+                    minY = maxY = Y;
+                } else {
+                    minX = std::min(minX, X), maxX = std::max(maxX, X);
+                    minY = std::min(minY, Y), maxY = std::max(maxY, Y);
+                }
+                pts.emplace_back(PixelTransform::pixelOf(X), PixelTransform::pixelOf(Y));
+            }
+            if (markable && maxX - minX < 1.0 && maxY - minY < 1.0) {
+                mark();
+                continue;
+            }
+            SplitRings(pts, rings);
+            if (rings.size() == 1) {
+                ring = pts.data() + rings[0].first;
+                ringSize = rings[0].second - rings[0].first;
+            } else {
+                path.clear();
+                path.setFillRule(Qt::OddEvenFill);
+                for (auto [b, e] : rings) {
+                    poly.clear();
+                    for (int i = b; i < e; ++i) poly << QPointF(pts[i]);
+                    path.addPolygon(poly);
+                    path.closeSubpath();
+                }
+            }
         } else {
-            const QPoint a = t.toPixel(d.points[0].x, d.points[0].y, g.originX, g.originY);
-            const QPoint b = t.toPixel(d.points[1].x, d.points[1].y, g.originX, g.originY);
-            path.addEllipse(QRectF(QPointF(a), QPointF(b)).normalized());
+            path.clear();
+            if (kind == kCircle) {
+                const Point3& q = d.points[0];
+                const QPoint c = t.toPixel(q.x, q.y, g.originX, g.originY);
+                const int r = CMapDataStore::TruncToInt(q.z * scaleX * k + 0.5);
+                path.addEllipse(QRectF(c.x() - r, c.y() - r, 2.0 * r, 2.0 * r));
+            } else {
+                const QPoint a = t.toPixel(d.points[0].x, d.points[0].y, g.originX, g.originY);
+                const QPoint b = t.toPixel(d.points[1].x, d.points[1].y, g.originX, g.originY);
+                path.addEllipse(QRectF(QPointF(a), QPointF(b)).normalized());
+            }
         }
         d.drawn = 1;
-        const bool active = d.active != 0;
-        setMix(dc, !active && fill == 0);
-        dc.setPen(outline == 0 ? pen : QPen(Qt::NoPen));
-        if (active) {
-            dc.setBrush(activeBrush);
+        if (!filled && st->outline != 0) continue;  // neither fill nor outline
+        flushMarks();
+        apply(st, active);
+        if (ring)
+            dc.drawPolygon(ring, ringSize, Qt::OddEvenFill);
+        else
             dc.drawPath(path);
-        } else if (ptype != 7) {
-            dc.setBrush(brush);
-            dc.drawPath(path);
-        } else if (outline == 0) {
-            dc.setBrush(Qt::NoBrush);
-            dc.drawPath(path);
-        }
     }
+    flushMarks();
     dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
