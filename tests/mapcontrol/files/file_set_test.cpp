@@ -235,6 +235,8 @@ TEST(FileSetWrite, RefusalsLeaveTheSetOnDiskAlone) {
     CMapDataStore noCp932;
     testing::fillSampleStore(noCp932);
     noCp932.SetDatumText("NAME", 1, 7, 0, 0, "\xF0\x9F\x98\x80");  // an emoji
+    std::string longName(2104, 'n');
+    longName.replace(2100, 4, ".Kvb");
 
     const struct {
         const char* what;
@@ -248,7 +250,7 @@ TEST(FileSetWrite, RefusalsLeaveTheSetOnDiskAlone) {
         {"comma in a code of a text body", &comma, str(dir / "keep.Kvt"), ""},
         {"line break in a label of a text body", &lineBreak, str(dir / "keep.Kvt"), ""},
         {"text without a CP932 form", &noCp932, name, ""},
-        {"over-long name", &good, std::string(2100, 'n') + ".Kvb", ""},
+        {"over-long name", &good, longName, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
