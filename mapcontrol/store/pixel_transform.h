@@ -7,6 +7,7 @@
 // offset; rounded.
 
 #include "mapcontrol/store/map_data_store.h"
+#include "mapcontrol/store/ring_rule.h"
 
 #include <cmath>
 #include <cstdint>
@@ -84,36 +85,5 @@ private:
 // more, u, above 100,000).
 int SymbolHalfSize(std::int32_t zoom, int u);
 int MarkerHalfSize(std::int32_t zoom, int u);
-
-// Rings of n projected points, as [begin, end) pairs: one ring when the first and the last
-// agree; otherwise a ring closes where a point repeats its opening point after at least
-// three points; a list that closes nowhere is one ring that the fill closes.
-// same(i, j): points i and j are the same pixel.
-// The second form fills a caller's list, for callers that split many shapes.
-template <class Same>
-void PixelRings(int n, Same same, std::vector<std::pair<int, int>>& rings) {
-    rings.clear();
-    if (n <= 0) return;
-    if (same(0, n - 1)) {
-        rings.emplace_back(0, n);
-        return;
-    }
-    int start = 0;
-    for (int i = 1; i < n; ++i) {
-        if (i - start >= 3 && same(i, start)) {
-            rings.emplace_back(start, i + 1);
-            start = i + 1;
-            ++i;
-        }
-    }
-    if (rings.empty()) rings.emplace_back(0, n);
-}
-
-template <class Same>
-std::vector<std::pair<int, int>> PixelRings(int n, Same same) {
-    std::vector<std::pair<int, int>> rings;
-    PixelRings(n, same, rings);
-    return rings;
-}
 
 }  // namespace dorn::mapcontrol

@@ -150,7 +150,7 @@ bool polygonHit(const CMapDataStore& s, int x, int y, const DeviceTransform& t, 
         return CMapDataStore::PointInPolygon(Point3{m.x - g.originX, m.y - g.originY, 0.0}, d.points) == 1;
     }
     if (pts.size() < 2) return false;
-    const auto rings = PixelRings(static_cast<int>(pts.size()),
+    const auto rings = RingsOf(static_cast<int>(pts.size()),
                                   [&pts](int i, int j) { return pts[i].x == pts[j].x && pts[i].y == pts[j].y; });
     return regions::inRings(x, y, pts, rings);
 }

@@ -51,11 +51,11 @@ void CMapDrawer::anchorHatches(QPainter& dc, const DrawParams& p) const {
 }
 
 std::vector<std::pair<int, int>> SplitRings(const std::vector<QPoint>& pts) {
-    return PixelRings(static_cast<int>(pts.size()), [&pts](int i, int j) { return pts[i] == pts[j]; });
+    return RingsOf(static_cast<int>(pts.size()), [&pts](int i, int j) { return pts[i] == pts[j]; });
 }
 
 void SplitRings(const std::vector<QPoint>& pts, std::vector<std::pair<int, int>>& rings) {
-    PixelRings(static_cast<int>(pts.size()), [&pts](int i, int j) { return pts[i] == pts[j]; }, rings);
+    RingsOf(static_cast<int>(pts.size()), [&pts](int i, int j) { return pts[i] == pts[j]; }, rings);
 }
 
 // ---------------------------------------------------------------------------------------

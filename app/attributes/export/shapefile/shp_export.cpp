@@ -10,6 +10,7 @@
 
 #include "app/import/outside/shapelib_hooks.h"
 #include "common/text/cp932.h"
+#include "mapcontrol/store/ring_rule.h"
 
 namespace dorn::shputil {
 
@@ -41,27 +42,11 @@ bool endsWithShp(const std::string& p) {
     return p.size() >= 4 && p.compare(p.size() - 4, 4, ".shp") == 0;
 }
 
-// The rings of a polygon's point list as the map draws them: a list whose ends meet is one
-// ring; otherwise a ring closes on the first point equal to its opening point at least three
-// points on, and points after the last closed ring are not part of the figure. A list
-// without a closed ring is one ring. Each ring is given as [begin, end).
+// The rings of a polygon's point list as the map draws them.
 std::vector<std::pair<int, int>> polygonRings(const std::vector<double>& x, const std::vector<double>& y, int n) {
-    std::vector<std::pair<int, int>> rings;
-    auto same = [&](int i, int j) {
+    return mapcontrol::RingsOf(n, [&](int i, int j) {
         return x[std::size_t(i)] == x[std::size_t(j)] && y[std::size_t(i)] == y[std::size_t(j)];
-    };
-    if (n <= 0) return rings;
-    if (same(0, n - 1)) return {{0, n}};
-    int start = 0;
-    for (int i = 1; i < n; ++i) {
-        if (i - start >= 3 && same(i, start)) {
-            rings.emplace_back(start, i + 1);
-            start = i + 1;
-            ++i;
-        }
-    }
-    if (rings.empty()) rings.emplace_back(0, n);
-    return rings;
+    });
 }
 
 }  // namespace
