@@ -71,23 +71,6 @@ endfunction()
 
 # dorn_test(name SOURCES ... [DEPS ...] [ARGS ...])
 # A GoogleTest program run under CTest with the offscreen Qt platform.
-# Test code is light on loops and heavy on templates: it is compiled with less optimisation
-# and, with GCC, over one precompiled header of GoogleTest and Qt, which keeps the whole
-# build and test run short on two cores. The code under test keeps the release flags.
-function(dorn_test_flags target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1>)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    if(NOT TARGET dorn_test_pch)
-      add_library(dorn_test_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/qt_pch.cpp)
-      target_link_libraries(dorn_test_pch PUBLIC GTest::gtest GTest::gmock Qt6::Core Qt6::Gui Qt6::Widgets)
-      target_compile_options(dorn_test_pch PRIVATE $<$<CONFIG:Release>:-O1>)
-      target_precompile_headers(dorn_test_pch PRIVATE
-        <gtest/gtest.h> <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets>)
-    endif()
-    target_precompile_headers(${target} REUSE_FROM dorn_test_pch)
-  endif()
-endfunction()
-
 function(dorn_test name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;ARGS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
@@ -97,7 +80,9 @@ function(dorn_test name)
     DORN_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
     DORN_SHARED_DATA="${CMAKE_SOURCE_DIR}/../shared/data"
     DORN_BIN_DIR="${DORN_BIN_DIR}")
-  dorn_test_flags(${name})
+  # Test code is light on loops and heavy on templates: less optimisation keeps the build
+  # short on two cores, while the code under test keeps the release flags.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
   add_test(NAME ${name} COMMAND ${name} ${A_ARGS})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DORN_COM_REGISTRY=${CMAKE_BINARY_DIR}/tests/registry.ini")
