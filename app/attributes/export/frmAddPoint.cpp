@@ -131,7 +131,7 @@ void frmAddPoint::Form_Load() {
     cmbCoordType->setCurrentIndex(G::ProjCoordType >= 1 && G::ProjCoordType <= 19 ? G::ProjCoordType : 0);
 
     show();
-    exportui::Hourglass wait;
+    Hourglass wait;
     QApplication::processEvents();
     G::EditTransformer();
 }

@@ -69,7 +69,7 @@ frmPolygonBuf::frmPolygonBuf(ExportHost& host, QWidget* parent) : QDialog(parent
 }
 
 void frmPolygonBuf::Form_Load() {
-    exportui::Hourglass wait;
+    Hourglass wait;
     setWindowTitle(QStringLiteral("重複した部分のポリゴンを作成"));
     mapcontrol::IKelvra4& map = host_.Map();
     const std::int32_t n = map.KvrGetActDatCnt();

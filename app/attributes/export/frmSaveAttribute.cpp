@@ -137,7 +137,7 @@ void frmSaveAttribute::fillFromPane() {
 }
 
 void frmSaveAttribute::Form_Load() {
-    exportui::Hourglass wait;
+    Hourglass wait;
     setOptionsByPane();
     host_.DataPane().SetCmbBox();
     optData[0]->setChecked(true);
@@ -189,7 +189,7 @@ void frmSaveAttribute::xList_Click() {
 }
 
 void frmSaveAttribute::xOK_Click() {
-    exportui::Hourglass wait;
+    Hourglass wait;
     frmData& pane = host_.DataPane();
     PaneRedrawOff redrawOff(pane);
     if (optData[1]->isChecked()) {
@@ -230,7 +230,7 @@ void frmSaveAttribute::Expdat(const std::string& header) {
     const auto path = exportui::askSavePath(this, kCsvFilter);
     if (!path) return;
     try {
-        exportui::Hourglass wait;
+        Hourglass wait;
         modAttribute::WriteGridCsv(*path, host_.ExportGrid(), header);
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);
@@ -245,7 +245,7 @@ void frmSaveAttribute::Expdat2() {
     const auto path = exportui::askSavePath(this, kCsvFilter);
     if (!path) return;
     try {
-        exportui::Hourglass wait;
+        Hourglass wait;
         exportui::ThrottledPump pump;
         modExport::WriteCoordinateCsv(host_.Map(), *path, G::Layers[std::size_t(n)], !xOption[1]->isChecked(),
                                       [&pump] { pump(); });

@@ -79,7 +79,7 @@ void frmSaveShape::xOK_Click() {
     std::vector<std::int32_t> chosen;
     for (int r = 0; r < xList->count(); ++r)
         if (xList->item(r)->isSelected()) chosen.push_back(xList->item(r)->data(IndexRole).toInt());
-    exportui::Hourglass wait;
+    Hourglass wait;
     for (std::int32_t index : chosen) ExpShp(index);
 }
 

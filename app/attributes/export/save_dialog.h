@@ -1,11 +1,12 @@
 #pragma once
-// The save dialog of the exports and the hourglass they show while they write.
+// The save dialog of the exports and the pump that keeps them painting while they write.
 
 #include <QApplication>
 #include <QString>
 #include <optional>
 #include <string>
 
+#include "app/startup/project/hourglass.h"
 #include "common/ui/dialogs.h"
 
 namespace dorn::exportui {
@@ -20,13 +21,6 @@ inline std::optional<std::string> askSavePath(QWidget* owner, const QString& fil
     if (!chosen) return std::nullopt;
     return chosen->toStdString();
 }
-
-struct Hourglass {
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
 
 // Lets painting and timers run at most every 50 ms during a long export.
 class ThrottledPump {
