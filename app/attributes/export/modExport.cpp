@@ -128,8 +128,8 @@ AttributeRows::AttributeRows(dao::Database& db, const std::string& code) : db_(d
 
 AttributeRows::~AttributeRows() = default;
 
-std::string AttributeRows::text(int field) const {
-    const std::string v = rs_->Get(field).toString();
+std::string AttributeRows::text(const dao::Recordset& rs, int field) {
+    const std::string v = rs.Get(field).toString();
     if (v.empty()) return " ";
     return text::cutUtf8ToCp932Bytes(v, kValueBytes);
 }
@@ -147,7 +147,7 @@ void AttributeRows::loadGroup(std::int32_t group) {
         if (rows_.count(id)) continue;  // the first row of a feature counts
         std::vector<std::string> vals;
         vals.reserve(names_.size());
-        for (int i = 2; i < rs_->FieldCount(); ++i) vals.push_back(text(i));
+        for (int i = 2; i < rs_->FieldCount(); ++i) vals.push_back(text(*rs_, i));
         rows_.emplace(id, std::move(vals));
     }
 }
@@ -160,10 +160,7 @@ std::vector<std::string> AttributeRows::GetAttributeValues(std::int32_t group, s
                                     dao::RecordsetType::ForwardOnly, {dao::Value(group), dao::Value(datId)});
         if (rs->Eof()) return std::vector<std::string>(names_.size());
         std::vector<std::string> vals;
-        for (int i = 2; i < rs->FieldCount(); ++i) {
-            const std::string v = rs->Get(i).toString();
-            vals.push_back(v.empty() ? " " : text::cutUtf8ToCp932Bytes(v, kValueBytes));
-        }
+        for (int i = 2; i < rs->FieldCount(); ++i) vals.push_back(text(*rs, i));
         return vals;
     }
     if (group != loaded_) loadGroup(group);

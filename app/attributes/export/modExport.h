@@ -75,7 +75,7 @@ public:
 
 private:
     void loadGroup(std::int32_t group);
-    std::string text(int field) const;
+    static std::string text(const dao::Recordset& rs, int field);
     dao::Database& db_;
     std::string code_;
     std::unique_ptr<dao::Recordset> rs_;
