@@ -267,7 +267,7 @@ private:
 bool ImportGXmlOrSimaDm(mapcontrol::IKelvra4& map, const std::string& path, const std::string& format,
                         bool attributes, dao::Database& db, std::int32_t groupNo, std::int32_t codeOffset,
                         std::vector<LayerEntry>& layers) {
-    try {
+    return TrappedImport(map, [&]() -> bool {
         layers.assign(1, LayerEntry{});
         if (format != "GXML" && format != "SIMADM") return false;
         InitDatumConverter();
@@ -289,11 +289,7 @@ bool ImportGXmlOrSimaDm(mapcontrol::IKelvra4& map, const std::string& path, cons
             if (!import.file(reader, file.string())) return false;
         }
         return true;
-    } catch (const std::exception& e) {
-        ReportImportError(e);
-        map.put_MapDraw(true);
-        return false;
-    }
+    });
 }
 
 }  // namespace dorn::modImport

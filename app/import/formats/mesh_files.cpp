@@ -144,7 +144,7 @@ bool importMeshes(mapcontrol::IKelvra4& map, const std::string& path, const std:
 
 bool ImportMeshFiles(mapcontrol::IKelvra4& map, const std::string& path, const std::string& format,
                      std::int32_t groupNo, std::int32_t layerNo) {
-    try {
+    return TrappedImport(map, [&]() -> bool {
         const MeshKindInfo kind = meshKind(format);
         const std::int32_t perRow = MeshCellsPerSide(format);
         if (!kind.pattern) throw ImportRefusal("このフォーマットには対応していません。");
@@ -176,16 +176,12 @@ bool ImportMeshFiles(mapcontrol::IKelvra4& map, const std::string& path, const s
         };
         return importMeshes(map, path, format, groupNo, layerNo, inputFiles(path, kind.pattern), false, read,
                             [](LayerEntry&) {});
-    } catch (const std::exception& e) {
-        ReportImportError(e);
-        map.put_MapDraw(true);
-        return false;
-    }
+    });
 }
 
 bool ImportMeshCsv(mapcontrol::IKelvra4& map, const std::string& path, const std::string& format,
                    std::int32_t groupNo, std::int32_t layerNo) {
-    try {
+    return TrappedImport(map, [&]() -> bool {
         mesh_import reader;
         double zMin = 0, zMax = 0;  // of the last file read
         auto read = [&](const fs::path& file, std::vector<double>& X, std::vector<double>& Y, std::vector<double>& Z,
@@ -207,11 +203,7 @@ bool ImportMeshCsv(mapcontrol::IKelvra4& map, const std::string& path, const std
                                 e.ZMin = zMin;
                                 e.ZMax = zMax;
                             });
-    } catch (const std::exception& e) {
-        ReportImportError(e);
-        map.put_MapDraw(true);
-        return false;
-    }
+    });
 }
 
 }  // namespace dorn::modImport
