@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/startup/modDB.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/ui/messagebox.h"
@@ -25,6 +26,12 @@ void ReportImportError(const std::exception& error) {
 std::string FourDigits(std::int32_t n) {
     std::string s = std::to_string(n);
     return s.size() < 4 ? std::string(4 - s.size(), '0') + s : s;
+}
+
+bool SystemDbScope::open() { return modDB::OpenDb(modDB::SystemDbPath(), db, modDB::ConnectString()); }
+
+SystemDbScope::~SystemDbScope() {
+    if (db) modDB::CloseDb(db);
 }
 
 bool IsFolderPath(std::string_view path) {

@@ -8,12 +8,17 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "mapcontrol/view/control/ikelvra4.h"
+
+namespace dorn::dao {
+class Database;
+}
 
 namespace dorn::modImport {
 
@@ -42,6 +47,13 @@ bool TrappedImport(mapcontrol::IKelvra4& map, Body&& body) {
     map.put_MapDraw(true);
     return false;
 }
+
+// The system database for the length of one import; closed when the scope ends.
+struct SystemDbScope {
+    std::shared_ptr<dao::Database> db;
+    bool open();
+    ~SystemDbScope();
+};
 
 // Whether a path names a folder to import file by file: it ends with "\" or "/".
 bool IsFolderPath(std::string_view path);

@@ -13,7 +13,6 @@
 #include "app/import/modImport.h"
 #include "app/import/modImportCoord.h"
 #include "app/startup/attribute_table.h"
-#include "app/startup/modDB.h"
 #include "app/startup/modFunc.h"
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
@@ -27,15 +26,6 @@ namespace G = modGlobal;
 namespace fs = std::filesystem;
 
 namespace {
-
-// The system database for the length of one import.
-struct SystemDb {
-    std::shared_ptr<dao::Database> db;
-    bool open() { return modDB::OpenDb(modDB::SystemDbPath(), db, modDB::ConnectString()); }
-    ~SystemDb() {
-        if (db) modDB::CloseDb(db);
-    }
-};
 
 std::string withSeparator(const std::string& path) { return IsFolderPath(path) ? path : path + "/"; }
 
@@ -486,7 +476,7 @@ bool ImportRiverBaseMap(mapcontrol::IKelvra4& map, const std::string& path, bool
                         const std::string& kind, std::int32_t groupNo) {
     return TrappedImport(map, [&]() -> bool {
         const std::string folder = withSeparator(path);
-        SystemDb sys;
+        SystemDbScope sys;
         if (!sys.open()) return false;
         const std::int32_t mesh = meshCodeOf(folder);
         G::ImportCoordType = 0;
@@ -503,7 +493,7 @@ bool ImportRiverBaseMap(mapcontrol::IKelvra4& map, const std::string& path, bool
 bool ImportDigitalMap2500(mapcontrol::IKelvra4& map, const std::string& path, bool attributes, dao::Database& db,
                           const std::string& kind, std::int32_t groupNo) {
     return TrappedImport(map, [&]() -> bool {
-        SystemDb sys;
+        SystemDbScope sys;
         if (!sys.open()) return false;
         const std::string folder = withSeparator(path);
         G::ImportCoordType = static_cast<std::int16_t>(planeZoneOf(folder));
@@ -520,7 +510,7 @@ bool ImportDigitalMap2500(mapcontrol::IKelvra4& map, const std::string& path, bo
 bool ImportDigitalMap25000(mapcontrol::IKelvra4& map, const std::string& path, bool attributes, dao::Database& db,
                            const std::string&, std::int32_t groupNo) {
     return TrappedImport(map, [&]() -> bool {
-        SystemDb sys;
+        SystemDbScope sys;
         if (!sys.open()) return false;
         InitDatumConverter();
         const std::string folder = withSeparator(path);

@@ -8,7 +8,6 @@
 #include "app/import/formats/format_imports.h"
 #include "app/import/import_support.h"
 #include "app/import/modImportCoord.h"
-#include "app/startup/modDB.h"
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
 #include "common/ui/messagebox.h"
@@ -48,13 +47,6 @@ std::int32_t htfMeshCode(const std::string& path) {
     if (!digits) throw ImportRefusal("ファイル名の先頭 6 文字がメッシュコードではありません。\n" + path);
     return std::stoi(name.substr(0, 6));
 }
-
-struct SysDb {
-    std::shared_ptr<dao::Database> db;
-    ~SysDb() {
-        if (db) modDB::CloseDb(db);
-    }
-};
 
 class DmHtfImport {
 public:
@@ -181,8 +173,8 @@ bool ImportDmOrHtf(mapcontrol::IKelvra4& map, const std::string& path, const std
     try {
         if (QCoreApplication::instance()) QCoreApplication::processEvents();
         InitDatumConverter();
-        SysDb sys;
-        if (!modDB::OpenDb(modDB::SystemDbPath(), sys.db, modDB::ConnectString())) return false;
+        SystemDbScope sys;
+        if (!sys.open()) return false;
         if (format != "DM" && format != "HTF") throw ImportRefusal("このフォーマットには対応していません。");
         std::error_code ec;
         if (!fs::is_regular_file(path, ec)) throw ImportRefusal("ファイルが見つかりません。\n" + path);
