@@ -11,14 +11,12 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <cstdio>
 
 #include "app/layerprops/layers/layer_names.h"
 #include "app/layerprops/layers/modLayerManage.h"
 #include "app/startup/modFunc.h"
 #include "common/ui/button_row.h"
 #include "common/ui/messagebox.h"
-#include "common/vb/numbers.h"
 
 namespace dorn {
 
@@ -37,13 +35,7 @@ QLineEdit* readOnlyBox() {
     return box;
 }
 
-std::string code4(const char* head, std::int32_t n) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%s%04d", head, n);
-    return buf;
-}
-
-std::int32_t nextAddNumber() { return static_cast<std::int32_t>(vb::Val(modFunc::GetNextLayerCode("ADD", 0))); }
+std::string nextAddCode() { return "ADD" + modFunc::GetNextLayerCode("ADD", 0); }
 
 std::int32_t randomColour() {
     auto* rng = QRandomGenerator::global();
@@ -87,8 +79,7 @@ void frmLayerAdd::Form_Load() {
     cmbLayType->clear();
     if (!rasterMode()) {
         cmbLayType->addItems({"点", "線", "面", "円"});
-        CodeNumber = nextAddNumber();
-        txtLCode->setText(q(code4("ADD", CodeNumber)));
+        txtLCode->setText(q(nextAddCode()));
     } else {
         cmbLayType->addItem("ラスタ");
         CodeNumber = G::RasterSettings.UBound() + 1;
@@ -147,14 +138,12 @@ frmLayerCopy::frmLayerCopy(PageHost& host, QWidget* owner) : QDialog(owner), hos
 }
 
 void frmLayerCopy::Form_Load() {
-    CodeNumber = nextAddNumber();
-    txtLCode->setText(q(code4("ADD", CodeNumber)));
+    txtLCode->setText(q(nextAddCode()));
     const bool valid = LayerIndex >= 1 && LayerIndex <= G::Layers.UBound();
     txtLayType->setText(valid ? q(CopyKindText(G::Layers[static_cast<std::size_t>(LayerIndex)].Type)) : QString());
-    LeafName = layerNames::LeafOf(LayerFullName);
     GroupPrefix = layerNames::GroupPrefixOf(LayerFullName);
     txtLName->setText(q(GroupPrefix));
-    const std::string proposal = layerNames::UniqueName(GroupPrefix + LeafName, modLayerManage::LayerNames());
+    const std::string proposal = layerNames::UniqueName(LayerFullName, modLayerManage::LayerNames());
     txtNewName->setText(q(layerNames::LeafOf(proposal)));
 }
 

@@ -62,9 +62,7 @@ public:
     void Form_Load();
     bool cmdOk_Click();
 
-    std::int32_t CodeNumber = 0;
     std::string GroupPrefix;
-    std::string LeafName;
 
 private:
     PageHost& host_;
