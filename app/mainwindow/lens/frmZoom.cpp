@@ -100,9 +100,7 @@ void frmZoom::flush() {
 }
 
 void frmZoom::DrawLens(double x, double y) {
-    const double W = ZoomPic->width() * kTwipsPerPixel, H = ZoomPic->height() * kTwipsPerPixel;
-    const auto wp = static_cast<std::int32_t>(vb::roundHalfEven(W / kTwipsPerPixel));
-    const auto hp = static_cast<std::int32_t>(vb::roundHalfEven(H / kTwipsPerPixel));
+    const std::int32_t wp = ZoomPic->width(), hp = ZoomPic->height();
     if (ZoomPic->image.size() != QSize(wp, hp)) ZoomPic->image = QImage(std::max(wp, 1), std::max(hp, 1), QImage::Format_RGB32);
     ZoomPic->image.fill(Qt::white);
     {
@@ -112,9 +110,10 @@ void frmZoom::DrawLens(double x, double y) {
     ++draws_;
     LensX = x;
     LensY = y;
-    auto px = [](double twips) { return twips / kTwipsPerPixel; };
-    ZoomPic->lineV = QLineF(px(W / 2), px(H / 5 * 2), px(W / 2), px(H / 5 * 3));
-    ZoomPic->lineH = QLineF(px(W / 5 * 2), px(H / 2), px(W / 5 * 3), px(H / 2));
+    // The cross-hair spans the middle fifth each way.
+    const double w = wp, h = hp;
+    ZoomPic->lineV = QLineF(w / 2, 2 * h / 5, w / 2, 3 * h / 5);
+    ZoomPic->lineH = QLineF(2 * w / 5, h / 2, 3 * w / 5, h / 2);
     ZoomPic->update();
 }
 
