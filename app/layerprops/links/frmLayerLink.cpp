@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "app/attributes/modLinkTable.h"
+#include "app/layerprops/fields/field_names.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "app/startup/project/hourglass.h"
@@ -302,7 +303,7 @@ void frmLayerLink::cmdApply_Click() {
     if (!CheckLinkGrids()) return;
     std::vector<std::string> names;
     for (int r = 1; r <= ssLay->maxRows(); ++r) names.push_back(trimmed(ssLay->text(1, r)));
-    if (const auto refusal = L::CheckNewFieldNames(names)) {
+    if (const auto refusal = fieldNames::CheckFieldNames(names)) {
         ui::MsgBox(refusal->message, ui::OkOnly | ui::Critical, G::MainTitle);
         ssTab->setCurrentTab(0);
         ssLay->setActiveCell(1, int(refusal->row) + 1);

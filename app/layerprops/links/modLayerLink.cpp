@@ -6,7 +6,6 @@
 #include "app/attributes/access_file.h"
 #include "app/attributes/csv_text.h"
 #include "app/attributes/modLinkTable.h"
-#include "app/layerprops/fields/field_names.h"
 #include "app/layers/bridge/modSubLayerColor.h"
 #include "app/startup/modFile.h"
 #include "app/startup/modFunc.h"
@@ -345,11 +344,6 @@ std::vector<std::string> AttributeFieldNames(dao::Database& db, const std::strin
     std::vector<std::string> names;
     for (std::size_t i = 2; i < def.Fields.size(); ++i) names.push_back(def.Fields[i].Name);
     return names;
-}
-
-std::optional<RenameRefusal> CheckNewFieldNames(const std::vector<std::string>& names) {
-    if (auto r = fieldNames::CheckFieldNames(names)) return RenameRefusal{r->row, r->message};
-    return std::nullopt;
 }
 
 bool RenameAttributeFields(dao::Database& db, const std::string& table, const std::vector<std::string>& names) {

@@ -98,14 +98,6 @@ void ReleaseLink(LinkHost& host, std::int32_t layerIndex);
 // The attribute fields after [Group] and [DatID], in table order.
 std::vector<std::string> AttributeFieldNames(dao::Database& db, const std::string& table);
 
-// Why the new names cannot be given to the fields after [Group] and [DatID]: the first
-// name, by its 0-based position, that breaks the field-name rules.
-struct RenameRefusal {
-    std::size_t row = 0;
-    std::string message;
-};
-std::optional<RenameRefusal> CheckNewFieldNames(const std::vector<std::string>& names);
-
 // Gives field r + 2 of the table the name r (0-based) of the list, all or none: the
 // database's refusal is shown in the error box and nothing is renamed. Names may move
 // between fields (a swap).

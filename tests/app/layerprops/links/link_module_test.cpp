@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "app/attributes/access_file.h"
+#include "app/layerprops/fields/field_names.h"
 #include "common/vb/random.h"
 #include "tests/app/layerprops/links/link_fixture.h"
 
@@ -524,12 +525,12 @@ TEST_F(Links, RenamesFollowTheFieldRulesAndGoAllOrNone) {
         {{"名称", "it's", "備考"}, 1},
     };
     for (const auto& r : refused) {
-        const auto refusal = L::CheckNewFieldNames(r.names);
+        const auto refusal = fieldNames::CheckFieldNames(r.names);
         ASSERT_TRUE(refusal) << r.names[r.row];
         EXPECT_EQ(refusal->row, r.row);
         EXPECT_FALSE(refusal->message.empty());
     }
-    EXPECT_FALSE(L::CheckNewFieldNames({"名前", "番号", "名称"}));
+    EXPECT_FALSE(fieldNames::CheckFieldNames({"名前", "番号", "名称"}));
 
     // A name the database refuses (Group is taken) undoes the renames before it.
     EXPECT_FALSE(L::RenameAttributeFields(*G::ProjDb, "A_TEST", {"新名称", "group", "備考"}));
