@@ -65,9 +65,7 @@ struct Export::Files {
 };
 
 Export::Export() = default;
-Export::~Export() {
-    if (files_) files_->close();
-}
+Export::~Export() = default;
 
 void Export::put_Type(std::int16_t type) { type_ = type; }
 
@@ -176,10 +174,7 @@ void Export::AddData(const std::string&, const std::vector<double>& X, const std
     if (fields_.empty() && !DBFWriteTuple(files_->dbf, record, blank)) fail("属性値を書き込めません。");
 }
 
-void Export::Close() {
-    if (files_) files_->close();
-    files_.reset();
-}
+void Export::Close() { files_.reset(); }
 
 std::vector<std::string> Export::fieldNames() const {
     std::vector<std::string> out;
