@@ -21,7 +21,6 @@
 #include "app/jpgis/jpgis_import2_sax.h"
 #include "app/startup/attribute_table.h"
 #include "app/startup/frmWait.h"
-#include "app/startup/modDB.h"
 #include "app/startup/modFunc.h"
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
@@ -78,13 +77,9 @@ constexpr Kind kKinds[] = {
 // The layer kind of the JPGIS template of that code, when there is one.
 std::optional<std::int16_t> templateType(const std::string& code) {
     if (code.empty() || !modFunc::LayerTemplateExists("JPGIS", code)) return std::nullopt;
-    std::shared_ptr<dao::Database> sys;
-    if (!modDB::OpenDb(modDB::SystemDbPath(), sys, modDB::ConnectString())) return std::nullopt;
-    struct Close {
-        std::shared_ptr<dao::Database>& db;
-        ~Close() { modDB::CloseDb(db); }
-    } close{sys};
-    auto rs = sys->OpenRecordset("SELECT [Type] FROM " + dao::bracketName("L_基盤地図情報") + " WHERE [Code]=?",
+    SystemDbScope sys;
+    if (!sys.open()) return std::nullopt;
+    auto rs = sys.db->OpenRecordset("SELECT [Type] FROM " + dao::bracketName("L_基盤地図情報") + " WHERE [Code]=?",
                                  dao::RecordsetType::ForwardOnly, {dao::Value(code)});
     if (rs->Eof()) return std::nullopt;
     return static_cast<std::int16_t>(rs->Get("Type").toInt());
