@@ -14,6 +14,7 @@
 
 #include "app/layerprops/layers/layer_names.h"
 #include "app/layerprops/layers/modLayerManage.h"
+#include "app/layers/rasters/modRaster.h"
 #include "app/startup/modFunc.h"
 #include "common/ui/button_row.h"
 #include "common/ui/messagebox.h"
@@ -83,7 +84,7 @@ void frmLayerAdd::Form_Load() {
     } else {
         cmbLayType->addItem("ラスタ");
         CodeNumber = G::RasterSettings.UBound() + 1;
-        txtLCode->setText(q(layerNames::RasterCode(CodeNumber)));
+        txtLCode->setText(q(modRaster::MakeRasterCode(CodeNumber)));
     }
     cmbLayType->setCurrentIndex(0);
     GroupPrefix = layerNames::GroupPrefixOf(NodePath);

@@ -11,10 +11,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/layerprops/layers/layer_names.h"
 #include "app/layerprops/layers/modLayerManage.h"
 #include "app/layerprops/pages/LayerPropertyPage.h"
 #include "app/layers/rasters/frmRaster.h"
+#include "app/layers/rasters/modRaster.h"
 #include "app/layers/rasters/modListExtent.h"
 #include "app/startup/modFunc.h"
 #include "common/dao/dao.h"
@@ -74,7 +74,7 @@ frmRasterProperty::frmRasterProperty(modRaster::RasterHost& host, QWidget* owner
 
 void frmRasterProperty::Form_Load() {
     RasterIndex = modLayerManage::FindRaster(RasterName);
-    RasterCode = RasterIndex > 0 ? layerNames::RasterCode(RasterIndex) : std::string();
+    RasterCode = RasterIndex > 0 ? modRaster::MakeRasterCode(RasterIndex) : std::string();
     if (RasterIndex > 0) {
         const auto& r = G::RasterSettings[static_cast<std::size_t>(RasterIndex)];
         imShowMin->setValue(r.MinScale);

@@ -1,7 +1,6 @@
 #include "app/layerprops/layers/layer_names.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <unordered_set>
 
 namespace dorn::layerNames {
@@ -105,12 +104,6 @@ std::string ParentPrefixOfKey(std::string_view key) {
     for (auto at = prefix.find(kFeature); at != std::string::npos; at = prefix.find(kFeature, at))
         prefix.erase(at, kFeature.size());
     return prefix;
-}
-
-std::string RasterCode(int index) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "RST%04d", index);
-    return buf;
 }
 
 }  // namespace dorn::layerNames

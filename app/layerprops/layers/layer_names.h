@@ -48,7 +48,4 @@ std::string RasterNameOfKey(std::string_view key);
 // key of 道路.国道, empty for a top-level group) and the group's own name.
 std::string ParentPrefixOfKey(std::string_view key);
 
-// The raster code of the raster at position index of the raster settings.
-std::string RasterCode(int index);
-
 }  // namespace dorn::layerNames

@@ -72,8 +72,6 @@ TEST(LayerNames, NodeKeys) {
     EXPECT_EQ(RasterNameOfKey("Feature.道路"), "");
     EXPECT_EQ(ParentPrefixOfKey("Feature.道路.国道"), "道路.");
     EXPECT_EQ(ParentPrefixOfKey("Feature.道路"), "");
-    EXPECT_EQ(RasterCode(4), "RST0004");
-    EXPECT_EQ(RasterCode(12345), "RST12345");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "app/layerprops/layers/frmRasterProperty.h"
+#include "app/layers/rasters/modRaster.h"
 #include "common/ui/numberbox.h"
 #include "tests/app/layers/raster_fixture.h"
 #include "tests/support/com_registry.h"
@@ -51,6 +52,8 @@ TEST_F(RasterProperty, ListDeleteAndApply) {
     dialog.RasterName = "航空写真";
     dialog.Form_Load();
     EXPECT_EQ(dialog.RasterCode, "RST0001");
+    EXPECT_EQ(modRaster::MakeRasterCode(4), "RST0004");
+    EXPECT_EQ(modRaster::MakeRasterCode(12345), "RST12345");
     EXPECT_EQ(dialog.lstHis->count(), 2);
     EXPECT_EQ(dialog.RowNumbers, (std::vector<std::int32_t>{1, 3}));
     EXPECT_TRUE(dialog.cmdDel->isEnabled());
