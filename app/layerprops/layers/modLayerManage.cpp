@@ -19,6 +19,13 @@ namespace {
 LayerEntry& at(std::int32_t i) { return G::Layers[static_cast<std::size_t>(i)]; }
 bool validLayer(std::int32_t i) { return i >= 1 && i <= G::Layers.UBound() && !at(i).Code.empty(); }
 
+// Whether a layer other than layerIndex has exactly this name.
+bool nameTakenByOther(std::int32_t layerIndex, const std::string& name) {
+    for (std::int32_t i = 1; i <= G::Layers.UBound(); ++i)
+        if (i != layerIndex && !at(i).Code.empty() && at(i).Name == name) return true;
+    return false;
+}
+
 void saveChanged() {
     modFunc::SaveLayerTable(G::ProjFilePath);
     G::IsModified = true;
@@ -194,9 +201,7 @@ std::string RenameLayer(std::int32_t layerIndex, const std::string& newLeaf) {
     if (newLeaf.empty() || !validLayer(layerIndex)) return {};
     LayerEntry& layer = at(layerIndex);
     const std::string full = layerNames::GroupPrefixOf(layer.Name) + newLeaf;
-    for (std::int32_t i = 1; i <= G::Layers.UBound(); ++i)
-        if (i != layerIndex && !at(i).Code.empty() && at(i).Name == full)
-            return "変更するレイヤ名と同一のレイヤ名が存在します。";
+    if (nameTakenByOther(layerIndex, full)) return "変更するレイヤ名と同一のレイヤ名が存在します。";
     if (layer.Name == full) return {};
     layer.Name = full;
     saveChanged();
@@ -240,9 +245,7 @@ std::string MoveLayer(std::int32_t layerIndex, const std::string& destinationGro
     if (destinationGroup.empty() || !validLayer(layerIndex)) return {};
     LayerEntry& layer = at(layerIndex);
     const std::string name = destinationGroup + "." + layerNames::LeafOf(layer.Name);
-    for (std::int32_t i = 1; i <= G::Layers.UBound(); ++i)
-        if (i != layerIndex && !at(i).Code.empty() && at(i).Name == name)
-            return "変更する階層内に同一のレイヤ名が存在します。";
+    if (nameTakenByOther(layerIndex, name)) return "変更する階層内に同一のレイヤ名が存在します。";
     if (layer.Name == name) return {};
     layer.Name = name;
     saveChanged();
