@@ -374,7 +374,6 @@ void CMapDrawer::drawAreaKind(const DrawParams& p, int gi, int li, int kind) {
     const double k = t.k();
     const double scaleX = store_.view().ScaleX;
     const KeepPenBrush kept(dc);
-    const bool raster = dc.paintEngine() && dc.paintEngine()->type() == QPaintEngine::Raster;
     auto makePen = [&](int lineType, int size, COLORREF color) {
         if (kind == kPolygon) return CreateLinePen(lineType, size * u, color, nullptr, nullptr);
         const int w = size * u;
@@ -397,8 +396,7 @@ void CMapDrawer::drawAreaKind(const DrawParams& p, int gi, int li, int kind) {
     bool appliedActive = false;
     auto apply = [&](const AreaStyle* st, bool active) {
         if (st == applied && active == appliedActive) return;
-        const bool mask = !active && st->fill == 0 && raster;
-        dc.setCompositionMode(mask ? QPainter::RasterOp_SourceAndDestination : QPainter::CompositionMode_SourceOver);
+        setMix(dc, !active && st->fill == 0);
         dc.setPen(st->outline == 0 ? st->pen : noPen);
         if (active)
             dc.setBrush(activeBrush);
@@ -417,11 +415,10 @@ void CMapDrawer::drawAreaKind(const DrawParams& p, int gi, int li, int kind) {
     bool markActive = false;
     auto flushMarks = [&] {
         if (marks.empty()) return;
-        const bool mask = !markActive && markStyle->fill == 0 && raster;
         const QColor c = markStyle->outline == 0 ? markStyle->pen.color()
                          : markActive             ? activeBrush.color()
                                                   : markStyle->brush.color();
-        dc.setCompositionMode(mask ? QPainter::RasterOp_SourceAndDestination : QPainter::CompositionMode_SourceOver);
+        setMix(dc, !markActive && markStyle->fill == 0);
         dc.setPen(QPen(c, 0));
         dc.drawPoints(marks.data(), static_cast<int>(marks.size()));
         marks.clear();
