@@ -91,19 +91,6 @@ std::string LastPathElement(std::string_view path) {
     return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
 }
 
-std::string NextNumberedName(const std::string& b) {
-    // "[n]" at the end: the whole number counts, so "[19]" is followed by "[20]".
-    if (b.size() >= 3 && b.back() == ']') {
-        const std::size_t open = b.rfind('[');
-        if (open != std::string::npos && open + 2 < b.size()) {
-            const std::string_view digits(b.data() + open + 1, b.size() - open - 2);
-            if (digits.size() <= 9 && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-                return b.substr(0, open + 1) + std::to_string(std::stol(std::string(digits)) + 1) + "]";
-        }
-    }
-    return b + "[2]";
-}
-
 namespace {
 
 // Round half to even, as the program's CInt does.

@@ -80,10 +80,6 @@ private:
 // The last element of a path split at "\" or "/".
 std::string LastPathElement(std::string_view path);
 
-// The name after b in a run of imports of one base: "b[n]" gives "b[n+1]", any other
-// name "b[2]".
-std::string NextNumberedName(const std::string& b);
-
 // A layer colour 0x00BBGGRR from three draws of the program's random source, red first:
 // vivid for points and lines (each channel 0-255), light for areas (127-255).
 std::int32_t RandomLineColour(const std::function<double()>& rnd);

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "app/import/import_support.h"
+#include "app/layerprops/layers/layer_names.h"
 #include "app/layers/bridge/modBridge.h"
 #include "app/startup/modFunc.h"
 #include "common/vb/random.h"
@@ -61,7 +62,7 @@ bool uniqueBase(const std::vector<LayerEntry>& layers, std::string& b,
         if (e.Name.empty() || e.Code.empty()) continue;
         for (const std::string& part : compared(splitDots(e.Name)))
             if (part == b) {
-                b = NextNumberedName(b);
+                b = layerNames::BumpName(b);
                 break;
             }
         if (codes.count(e.Code)) return false;

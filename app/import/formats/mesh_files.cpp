@@ -7,6 +7,7 @@
 #include "app/import/formats/mesh_import.h"
 #include "app/import/import_support.h"
 #include "app/import/modImportCoord.h"
+#include "app/layerprops/layers/layer_names.h"
 #include "app/layers/bridge/modBridge.h"
 #include "app/startup/modFunc.h"
 #include "common/com/registry.h"
@@ -68,7 +69,7 @@ std::string meshLayerName(const std::string& path, bool csv) {
         const std::string part0 = e.Name.substr(0, dot);
         std::string part1;
         if (dot != std::string::npos) part1 = e.Name.substr(dot + 1, e.Name.find('.', dot + 1) - dot - 1);
-        if (part0 == name || (dot != std::string::npos && part1 == name)) name = NextNumberedName(name);
+        if (part0 == name || (dot != std::string::npos && part1 == name)) name = layerNames::BumpName(name);
     }
     return name;
 }

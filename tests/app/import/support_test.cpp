@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/import/import_support.h"
+#include "app/layerprops/layers/layer_names.h"
 #include "app/startup/modGlobal.h"
 #include "common/vb/random.h"
 #include "tests/support/test_paths.h"
@@ -27,7 +28,7 @@ TEST(ImportSupport, NumberedNamesCountOnWholeNumbers) {
         {"roads", "roads[2]"}, {"roads[2]", "roads[3]"}, {"roads[9]", "roads[10]"}, {"roads[19]", "roads[20]"},
         {"a[x]", "a[x][2]"},   {"[]", "[][2]"},          {"a]", "a][2]"},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(I::NextNumberedName(in), out) << in;
+    for (const auto& [in, out] : cases) EXPECT_EQ(layerNames::BumpName(in), out) << in;
 }
 
 TEST(ImportSupport, ColoursComeFromTheSeededSource) {
