@@ -1,0 +1,30 @@
+#pragma once
+// What changed in the project is announced here once, and the windows that show it subscribe
+// once where the program is put together (app/main). Procedures change the project, emit, and
+// return; they never ask a window to rebuild itself.
+
+#include <QObject>
+
+namespace dorn {
+
+class ProjectEvents : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+signals:
+    // The set of layers, their order, names or settings changed.
+    void layersChanged();
+    void projectOpened();
+    void projectClosed();
+    // modGlobal::IsModified changed value.
+    void modifiedChanged(bool modified);
+};
+
+// The program's one instance.
+ProjectEvents& Events();
+
+// The one place modGlobal::IsModified is set; emits modifiedChanged when the value changes.
+void SetModified(bool modified);
+
+}  // namespace dorn
