@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "app/import/formats/format_imports.h"
@@ -112,7 +114,24 @@ TEST_F(MeshImports, AFolderOfTemFilesIsOneLayerWithEachFilesFlags) {
         ASSERT_EQ(d.mesh->useFlags.size(), 6400u);
         for (int row = 1; row <= 80; ++row)
             EXPECT_EQ(d.mesh->useFlags[static_cast<std::size_t>((row - 1) * 80)] != 0, row != 10 * k) << row;
+        // The left-out row has no place: it counts in no extent.
+        double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
+        for (std::size_t i = 0; i < d.points.size(); ++i)
+            if (d.mesh->useFlags[i] != 0) {
+                minX = std::min(minX, d.points[i].x);
+                maxX = std::max(maxX, d.points[i].x);
+                minY = std::min(minY, d.points[i].y);
+                maxY = std::max(maxY, d.points[i].y);
+            }
+        ASSERT_LT(maxX, 0);  // the squares lie south-west of the zone's origin
+        EXPECT_GE(d.rect.left, std::floor(minX) - 1);
+        EXPECT_LE(d.rect.right, std::ceil(maxX) + 1);
+        EXPECT_GE(d.rect.top, std::floor(minY) - 1);
+        EXPECT_LE(d.rect.bottom, std::ceil(maxY) + 1);
     }
+    // All data in view: the map fits the squares, not the zone's origin.
+    map.KvrDspFit();
+    EXPECT_LT(map.get_AreaRight(), 0);
 }
 
 TEST_F(MeshImports, RefusedFilesAreSkippedAndNamed) {
