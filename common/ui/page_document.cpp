@@ -27,6 +27,7 @@ constexpr double kTwipsPerMm = 1440.0 / 25.4;
 // Hatch lines a twelfth of an inch apart (eight pixels on a 96-dpi screen) on every device,
 // so a printed hatch looks as the preview shows it.
 constexpr double kHatchStep = 120;
+constexpr double kThinPatternWidth = 15;
 
 // Font sizes are twips on the page: pixels of the painter's twip units.
 QFont qfontOf(const PageFont& f) {
@@ -162,8 +163,11 @@ private:
             if (s_.penStyle == PenNone) {
                 pen_ = QPen(Qt::NoPen);
             } else {
-                // Narrower than a device unit: the device's thinnest line.
-                const double w = s_.penWidth * deviceScale_ < 1 ? 0 : s_.penWidth;
+                // Narrower than a device unit: the device's thinnest line. Thin dashes and
+                // dots are a screen pixel (15 twips) wide instead, so that their pattern has the
+                // size the preview shows on every device, a PDF's thinnest line included.
+                double w = s_.penWidth * deviceScale_ < 1 ? 0 : s_.penWidth;
+                if (w == 0 && s_.penStyle != PenSolid) w = kThinPatternWidth;
                 static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
                                                       Qt::DashDotDotLine};
                 pen_ = QPen(colorOfBgr(s_.penColor), w, styles[std::clamp(s_.penStyle, 0, 4)], Qt::FlatCap, Qt::MiterJoin);
