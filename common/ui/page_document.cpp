@@ -1,5 +1,6 @@
 #include "common/ui/page_document.h"
 
+#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -8,6 +9,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QStaticText>
 #include <QHash>
 
@@ -283,6 +285,35 @@ private:
 
 double twipsOfMm(double mm) { return vb::roundHalfEven(mm * kTwipsPerMm); }
 
+// The PDF writer gives the media box in whole points ("[0 0 595.000000 842.000000]"). The
+// box is written again with the paper's own size, its top edge kept where the drawing
+// hangs from, padded with blanks to its old length so no offset of the file moves.
+void exactMediaBox(const QString& path, const QSizeF& points) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite)) return;
+    QByteArray data = f.readAll();
+    static const QRegularExpression box(QStringLiteral(R"(/MediaBox \[0 0 ([0-9.]+) ([0-9.]+)\])"));
+    bool changed = false;
+    qsizetype from = 0;
+    for (;;) {
+        const QRegularExpressionMatch m = box.match(QString::fromLatin1(data), from);
+        if (!m.hasMatch()) break;
+        from = m.capturedEnd();
+        const double w = m.captured(1).toDouble(), h = m.captured(2).toDouble();
+        if (std::abs(w - points.width()) >= 1 || std::abs(h - points.height()) >= 1) continue;
+        QByteArray text = "/MediaBox [0 " + QByteArray::number(h - points.height(), 'f', 4) + ' ' +
+                          QByteArray::number(points.width(), 'f', 4) + ' ' + QByteArray::number(h, 'g', 12) + ']';
+        const qsizetype length = m.capturedLength();
+        if (text.size() > length) continue;
+        text += QByteArray(length - text.size(), ' ');
+        data.replace(m.capturedStart(), length, text);
+        changed = true;
+    }
+    if (!changed) return;
+    f.seek(0);
+    f.write(data);
+}
+
 }  // namespace
 
 QColor colorOfBgr(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
@@ -524,11 +555,21 @@ bool PageDocument::printOn(QPagedPaintDevice& device) const {
     return p.end();
 }
 
+QSizeF PageDocument::pageSizePoints() const {
+    // From the millimetres: the page size's own points are whole.
+    const QSizeF pt = PageSizeOfPaperCode(paper_)->size(QPageSize::Millimeter) * (72 / 25.4);
+    return orientation_ == 2 ? pt.transposed() : pt;
+}
+
 bool PageDocument::writePdf(const QString& path) const {
-    QPdfWriter pdf(path);
-    pdf.setCreator(QStringLiteral("Dorn"));
-    pdf.setResolution(1200);
-    return printOn(pdf);
+    {
+        QPdfWriter pdf(path);
+        pdf.setCreator(QStringLiteral("Dorn"));
+        pdf.setResolution(1200);
+        if (!printOn(pdf)) return false;
+    }
+    exactMediaBox(path, pageSizePoints());
+    return true;
 }
 
 // ---- printers ----
@@ -568,7 +609,10 @@ PrinterChoice OpenPrinter(QWidget* parent, const QString& deviceName, const QStr
 bool PrintDocumentOn(QPrinter& printer, const PageDocument& doc) {
     printer.setFullPage(true);
     printer.setCopyCount(doc.copies());
-    return doc.printOn(printer);
+    if (!doc.printOn(printer)) return false;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        exactMediaBox(printer.outputFileName(), doc.pageSizePoints());
+    return true;
 }
 
 PrintResult PrintDocument(QWidget* parent, const PageDocument& doc, const QString& title) {

@@ -131,6 +131,7 @@ public:
     int orientation() const { return orientation_; }
     double pageWidth() const;   // twips, with the orientation
     double pageHeight() const;
+    QSizeF pageSizePoints() const;  // the paper's own size, with the orientation
     // The printer asked for, kept as given even where the system lacks it.
     void setDevice(const QString& name) { device_ = name; }
     const QString& device() const { return device_; }

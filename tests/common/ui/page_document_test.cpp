@@ -374,9 +374,8 @@ TEST_F(PageOutput, PdfPageSizesFollowPaperAndOrientation) {
         const QString pdf = path(QString("p%1%2.pdf").arg(c.paper).arg(c.orientation));
         ASSERT_TRUE(d.writePdf(pdf));
         const auto [w, h] = test::pdfPageSizePoints(pdf);
-        // The PDF writer gives the media box in whole points; the drawing keeps exact twips.
-        EXPECT_NEAR(w, c.w, 0.6);
-        EXPECT_NEAR(h, c.h, 0.6);
+        EXPECT_NEAR(w, c.w, 0.01);
+        EXPECT_NEAR(h, c.h, 0.01);
     }
 }
 
@@ -445,8 +444,8 @@ TEST_F(PageOutput, PrintsOnAnInjectedPdfPrinter) {
     printer.setOutputFileName(path("printer.pdf"));
     ASSERT_TRUE(PrintDocumentOn(printer, d));
     const auto [w, h] = test::pdfPageSizePoints(path("printer.pdf"));
-    EXPECT_NEAR(w, 1190.55, 0.6);
-    EXPECT_NEAR(h, 841.89, 0.6);
+    EXPECT_NEAR(w, 1190.55, 0.01);
+    EXPECT_NEAR(h, 841.89, 0.01);
     EXPECT_TRUE(test::pdfText(path("printer.pdf")).contains("表タイトル"));
 }
 
@@ -463,7 +462,7 @@ TEST_F(PageOutput, ADeviceTheSystemLacksStillPrintsAndKeepsItsName) {
     ASSERT_EQ(dialogs.requests().size(), 1u);
     EXPECT_EQ(dialogs.requests()[0].kind, DialogKind::Save);
     EXPECT_TRUE(dialogs.requests()[0].file.overwritePrompt);
-    EXPECT_NEAR(test::pdfPageSizePoints(path("route.pdf")).first, 595.28, 0.6);
+    EXPECT_NEAR(test::pdfPageSizePoints(path("route.pdf")).first, 595.28, 0.01);
     EXPECT_EQ(d.device(), "\\\\server\\事務所のプリンタ");
     // Declined: nothing printed, no failure.
     EXPECT_EQ(PrintDocument(nullptr, d, "印刷"), PrintResult::Cancelled);
