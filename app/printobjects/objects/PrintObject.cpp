@@ -16,7 +16,7 @@ void PrintObject::Initialize(PrintForm* form, ui::PageDocument* view) {
     }
 }
 
-void BoxFrame::SetDragStartXY(float X, float Y) {
+void BoxObject::SetDragStartXY(float X, float Y) {
     startX_ = RoundTwips(X);
     startY_ = RoundTwips(Y);
     startLeft_ = Left;
@@ -41,19 +41,36 @@ std::int16_t BoxFrame::HitTest(float X, float Y) {
     return inHandle();
 }
 
+void BoxObject::MoveBox(float X, float Y) {
+    const std::int32_t mx = 5 * px(), my = 5 * py();
+    Left = RoundTwips(startLeft_ + (double(X) - startX_));
+    Top = RoundTwips(startTop_ + (double(Y) - startY_));
+    const double pw = view() ? view()->pageWidth() : 0, ph = view() ? view()->pageHeight() : 0;
+    if (Left > pw - mx) Left = RoundTwips(pw - mx);
+    if (Top > ph - my) Top = RoundTwips(ph - my);
+    if (double(Left) + Width < 0) Left = mx - Width;
+    if (double(Top) + Height < 0) Top = my - Height;
+}
+
+void BoxObject::PlaceCopy(BoxObject& copy, std::int32_t resetLeft) const {
+    copy.Left = Left + 200;
+    copy.Top = Top + 200;
+    copy.Width = Width;
+    copy.Height = Height;
+    const double pw = view() ? view()->pageWidth() : 0, ph = view() ? view()->pageHeight() : 0;
+    if (copy.Left > pw - 5 * px()) copy.Left = resetLeft;
+    if (copy.Top > ph - 5 * py()) copy.Top = 200;
+    copy.Initialize(form(), view());
+    copy.Selected = false;
+}
+
 void BoxFrame::ChangeSize(std::int16_t Position, float X, float Y) {
     const double dx = double(X) - startX_, dy = double(Y) - startY_;
-    const std::int32_t mx = 5 * px(), my = MinHeight(), minW = 5 * px();
+    const std::int32_t my = MinHeight(), minW = 5 * px();
     const std::int16_t p = Position;
     if (p < 1 || p > 9) return;
-    if (p == 5) {
-        Left = RoundTwips(startLeft_ + dx);
-        Top = RoundTwips(startTop_ + dy);
-        const double pw = view() ? view()->pageWidth() : 0, ph = view() ? view()->pageHeight() : 0;
-        if (Left > pw - mx) Left = RoundTwips(pw - mx);
-        if (Top > ph - 5 * py()) Top = RoundTwips(ph - 5 * py());
-        if (double(Left) + Width < 0) Left = mx - Width;
-        if (double(Top) + Height < 0) Top = 5 * py() - Height;
+    if (p == kHitBody) {
+        MoveBox(X, Y);
         return;
     }
     if (p == 1 || p == 2 || p == 3) {
@@ -115,18 +132,6 @@ void BoxFrame::DrawHandles() {
         const auto& r = handles_[std::size_t(n)];
         view()->drawRect(r[0], r[1], r[2], r[3]);
     }
-}
-
-void BoxFrame::PlaceCopy(BoxFrame& copy, std::int32_t resetLeft) const {
-    copy.Left = Left + 200;
-    copy.Top = Top + 200;
-    copy.Width = Width;
-    copy.Height = Height;
-    const double pw = view() ? view()->pageWidth() : 0, ph = view() ? view()->pageHeight() : 0;
-    if (copy.Left > pw - 5 * px()) copy.Left = resetLeft;
-    if (copy.Top > ph - 5 * py()) copy.Top = 200;
-    copy.Initialize(form(), view());
-    copy.Selected = false;
 }
 
 }  // namespace dorn::printobjects

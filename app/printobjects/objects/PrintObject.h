@@ -62,9 +62,29 @@ private:
     std::int32_t px_ = 15, py_ = 15;
 };
 
-// The box objects: Left, Top, Height, Width, the eight handles, the hit test, the drags
-// and the placement of a copy.
-class BoxFrame : public PrintObject {
+// The objects with a box: Left, Top, Height, Width, the drag start, the move and the
+// placement of a copy.
+class BoxObject : public PrintObject {
+public:
+    std::int32_t Left = 0, Top = 0, Height = 0, Width = 0;
+
+    // Keeps the pointer in whole twips and the box as it is.
+    void SetDragStartXY(float X, float Y) override;
+
+protected:
+    // The box moved with the pointer from the drag start, at least five pixels of it left
+    // on the page.
+    void MoveBox(float X, float Y);
+    // The copy's box from this one's, 200 twips right and down, back to resetLeft or 200
+    // where it would leave less than five pixels on the page; bound as this one is.
+    void PlaceCopy(BoxObject& copy, std::int32_t resetLeft = 200) const;
+
+    std::int32_t startX_ = 0, startY_ = 0, startLeft_ = 0, startTop_ = 0, startHeight_ = 0, startWidth_ = 0;
+};
+
+// The frame of the box objects whose handles are squares along the box: the eight
+// handles, the hit test and the resizing by handle.
+class BoxFrame : public BoxObject {
 public:
     // Where the handle squares lie.
     enum class Handles {
@@ -72,9 +92,6 @@ public:
         Centred,  // ten pixels square on the corners and edge midpoints; tested before the box
     };
 
-    std::int32_t Left = 0, Top = 0, Height = 0, Width = 0;
-
-    void SetDragStartXY(float X, float Y) override;
     std::int16_t HitTest(float X, float Y) override;
     void ChangeSize(std::int16_t Position, float X, float Y) override;
 
@@ -89,14 +106,10 @@ protected:
     // Stores the squares and draws them (pen solid black, fill solid white) in the order
     // 2, 4, 6, 8, 1, 3, 7, 9; the caller has set the pen and fill.
     void DrawHandles();
-    // The copy's box from this one's, 200 twips right and down, back to resetLeft or 200
-    // where it would leave less than five pixels on the page; bound as this one is.
-    void PlaceCopy(BoxFrame& copy, std::int32_t resetLeft = 200) const;
 
 private:
     Handles kind_;
     std::array<std::array<std::int32_t, 4>, 10> handles_{};
-    std::int32_t startX_ = 0, startY_ = 0, startLeft_ = 0, startTop_ = 0, startHeight_ = 0, startWidth_ = 0;
 };
 
 // Whole twips from a computed value, halves to even.

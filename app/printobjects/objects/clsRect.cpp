@@ -84,15 +84,6 @@ void clsRect::Draw() {
     page->setPenWidthTwips(LineType != 0 ? 0 : kept);
 }
 
-void clsRect::SetDragStartXY(float X, float Y) {
-    startX_ = RoundTwips(X);
-    startY_ = RoundTwips(Y);
-    startLeft_ = Left;
-    startTop_ = Top;
-    startHeight_ = Height;
-    startWidth_ = Width;
-}
-
 std::int16_t clsRect::HitTest(float X, float Y) {
     const QPoint p(RoundTwips(X), RoundTwips(Y));
     if (!outline_.empty() && QPolygon(QList<QPoint>(outline_.begin(), outline_.end())).containsPoint(p, Qt::WindingFill))
@@ -119,13 +110,7 @@ void clsRect::ChangeSize(std::int16_t Position, float X, float Y) {
     }
     const std::int32_t mx = 5 * px(), my = 5 * py();
     if (Position == kHitBody) {
-        Left = RoundTwips(X + SL - startX_);
-        Top = RoundTwips(Y + ST - startY_);
-        const double pw = view() ? view()->pageWidth() : 0, ph = view() ? view()->pageHeight() : 0;
-        if (Left > pw - mx) Left = RoundTwips(pw - mx);
-        if (Top > ph - my) Top = RoundTwips(ph - my);
-        if (double(Left) + Width < 0) Left = mx - Width;
-        if (double(Top) + Height < 0) Top = my - Height;
+        MoveBox(X, Y);
         return;
     }
     if (Position < 1 || Position > 9) return;
@@ -152,13 +137,6 @@ void clsRect::ChangeSize(std::int16_t Position, float X, float Y) {
 
 std::unique_ptr<PrintObject> clsRect::Clone() const {
     auto copy = std::make_unique<clsRect>();
-    copy->Top = Top + 200;
-    copy->Left = Left + 200;
-    const double pw = view() ? view()->pageWidth() : 0, ph = view() ? view()->pageHeight() : 0;
-    if (copy->Left > pw - 5 * px()) copy->Left = 400;
-    if (copy->Top > ph - 5 * py()) copy->Top = 200;
-    copy->Width = Width;
-    copy->Height = Height;
     copy->Color = Color;
     copy->Mode = Mode;
     copy->LineType = LineType;
@@ -166,8 +144,8 @@ std::unique_ptr<PrintObject> clsRect::Clone() const {
     copy->FillColor = FillColor;
     copy->FillInner = FillInner;
     copy->RotateDeg = RotateDeg;
-    copy->Initialize(form(), view());
-    copy->Selected = false;
+    // Its own reset across is 400, not 200.
+    PlaceCopy(*copy, 400);
     return copy;
 }
 

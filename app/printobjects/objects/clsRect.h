@@ -14,9 +14,10 @@
 
 namespace dorn::printobjects {
 
-class clsRect : public PrintObject {
+class clsRect : public BoxObject {
 public:
-    std::int32_t Left = 0, Top = 0, Height = 1500, Width = 2500;
+    clsRect() { Height = 1500, Width = 2500; }
+
     std::int32_t Color = 0;      // outline, 0x00BBGGRR
     std::int32_t FillColor = 0;  // used while FillInner
     bool FillInner = false;
@@ -27,7 +28,6 @@ public:
     std::int16_t LineType = 0;   // pen style 0-4
 
     void Draw() override;
-    void SetDragStartXY(float X, float Y) override;
     std::int16_t HitTest(float X, float Y) override;
     void ChangeSize(std::int16_t Position, float X, float Y) override;
     std::string ClassName() const override { return "Rect"; }
@@ -45,7 +45,6 @@ public:
 private:
     std::vector<QPoint> outline_;
     std::array<std::array<QPointF, 4>, 10> corners_{};
-    std::int32_t startX_ = 0, startY_ = 0, startLeft_ = 0, startTop_ = 0, startHeight_ = 0, startWidth_ = 0;
 };
 
 }  // namespace dorn::printobjects
