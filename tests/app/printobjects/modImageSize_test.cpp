@@ -51,6 +51,17 @@ std::vector<unsigned char> jpeg(unsigned char frameMarker, int w, int h) {
     return std::vector<unsigned char>(std::begin(bytes), std::end(bytes));
 }
 
+// The header of a top-down bitmap 7 pixels wide and 5 high: its height stored as -5.
+std::vector<unsigned char> topDownBmp() {
+    std::vector<unsigned char> b(54, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    b[18] = 7;
+    b[22] = 0xFB;
+    b[23] = b[24] = b[25] = 0xFF;
+    return b;
+}
+
 }  // namespace
 
 TEST_F(ImageSizeTest, PngHeaderGivesSizeAndDepthByColourType) {
@@ -116,12 +127,7 @@ TEST_F(ImageSizeTest, BmpHeightKeepsItsSignAndShortFilesReadAsZero) {
     GetBmpSize(p, w, h);
     EXPECT_EQ(w, 32);
     EXPECT_EQ(h, 20);  // bottom-up
-    std::vector<unsigned char> topDown(54, 0);
-    topDown[0] = 'B';
-    topDown[1] = 'M';
-    topDown[18] = 7;
-    topDown[22] = 0xFB;  // -5
-    topDown[23] = topDown[24] = topDown[25] = 0xFF;
+    const std::vector<unsigned char> topDown = topDownBmp();
     GetBmpSize(write("t.bmp", topDown), w, h);
     EXPECT_EQ(w, 7);
     EXPECT_EQ(h, -5);
@@ -159,12 +165,7 @@ TEST_F(ImageSizeTest, ContentDecidesAndOtherFormatsFallBack) {
 TEST_F(ImageSizeTest, NoSizeFromAKnownSignatureIsFalse) {
     auto cut = jpeg(0xC0, 640, 480);
     cut.resize(14);
-    std::vector<unsigned char> topDown(54, 0);
-    topDown[0] = 'B';
-    topDown[1] = 'M';
-    topDown[18] = 7;
-    topDown[22] = 0xFB;  // -5
-    topDown[23] = topDown[24] = topDown[25] = 0xFF;
+    const std::vector<unsigned char> topDown = topDownBmp();
     struct Case {
         const char* name;
         std::vector<unsigned char> bytes;
