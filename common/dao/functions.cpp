@@ -349,4 +349,6 @@ void registerFunctions(sqlite3* db) {
 
 }  // namespace detail
 
+Value ConvertForField(const Value& v, DataType type, int size) { return detail::coerce(v, type, size); }
+
 }  // namespace dorn::dao
