@@ -359,6 +359,11 @@ private:
         case Tok::Name: {
             const std::string name = tok_.text;
             const std::string lower = vb::LCase(name);
+            if (lower == "null" || lower == "true" || lower == "false") {
+                n->value = lower == "null" ? CalcValue::null() : CalcValue::number(lower == "true" ? -1 : 0);
+                advance();
+                return n;
+            }
             if (!IsFunctionName(lower) && lower != "iif" && lower != "nz") unknownName(name);
             advance();
             n->kind = Node::Call;

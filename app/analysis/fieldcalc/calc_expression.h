@@ -3,6 +3,7 @@
 // here with the value rules of common/vb, so the user's text never becomes SQL.
 //
 // Grammar: [field] references, numbers, "text" (with "" for a quote) and #date# literals,
+// Null, True (-1) and False (0),
 // the operators ^, unary -, * /, \, Mod, + -, &, = <> < > <= >=, Not, And, Or (in that
 // order of binding), parentheses, the functions of the dialog's four lists plus IIf and
 // Nz, and the pseudo-fields $[GisArea], $[GisLength], $[GisPosX], $[GisPosY], by those

@@ -158,7 +158,7 @@ void frmFieldCalc::List1_Click() {
 }
 
 void frmFieldCalc::insertText(const QString& ins) {
-    const auto r = modFieldCalc::InsertAtCaret(txtCalc->toPlainText(), txtCalc->textCursor().position(), ins);
+    const auto r = modFieldCalc::InsertAtCaret(txtCalc->toPlainText(), txtCalc->textCursor().selectionStart(), ins);
     txtCalc->setPlainText(r.text);
     txtCalc->setFocus();
     QTextCursor c = txtCalc->textCursor();
