@@ -13,6 +13,7 @@
 #include <QTextCursor>
 
 #include "app/analysis/fieldcalc/modFieldCalc.h"
+#include "app/analysis/tally/modTally.h"
 #include "app/startup/feedback.h"
 #include "app/startup/modGlobal.h"
 #include "app/startup/project_events.h"
@@ -111,7 +112,7 @@ void frmFieldCalc::Form_Load() {
         cmbAtrFld->clear();
     }
     LstAtrFld->clear();
-    const auto fields = G::ProjDb ? modFieldCalc::AttributeFields(*G::ProjDb, gLayCode) : std::nullopt;
+    const auto fields = G::ProjDb ? modTally::AttributeFields(*G::ProjDb, gLayCode) : std::nullopt;
     if (fields && !fields->empty()) {
         {
             const QSignalBlocker quiet(cmbAtrFld);

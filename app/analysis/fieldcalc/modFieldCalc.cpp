@@ -136,17 +136,6 @@ Inserted InsertAtCaret(const QString& text, int caret, const QString& ins) {
     return {text.left(caret) + ins + text.mid(caret), caret + static_cast<int>(ins.size())};
 }
 
-std::optional<std::vector<std::string>> AttributeFields(dao::Database& db, const std::string& code) {
-    try {
-        const dao::TableDef def = db.GetTableDef("A_" + code);
-        std::vector<std::string> names;
-        for (std::size_t i = 2; i < def.Fields.size(); ++i) names.push_back(def.Fields[i].Name);
-        return names;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 std::optional<CurrentValues> ReadCurrentValues(dao::Database& db, const std::string& code, const std::string& field) {
     try {
         auto rs = db.OpenRecordset("SELECT " + dao::bracketName(field) + " FROM " + tableOf(code) +

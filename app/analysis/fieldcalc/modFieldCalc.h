@@ -47,9 +47,6 @@ struct Inserted {
 };
 Inserted InsertAtCaret(const QString& text, int caret, const QString& ins);
 
-// The attribute fields of A_<code> (after [Group] and [DatID]); nullopt when unreadable.
-std::optional<std::vector<std::string>> AttributeFields(dao::Database& db, const std::string& code);
-
 // The field's current values of the first 100 rows in [Group], [DatID] order (Null as
 // ""), and the number of rows; nullopt when the table has no row or cannot be read.
 struct CurrentValues {

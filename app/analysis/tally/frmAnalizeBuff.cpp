@@ -1,7 +1,6 @@
 #include "app/analysis/tally/frmAnalizeBuff.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -11,7 +10,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/analysis/tally/frmAnalizeGResult.h"
 #include "app/startup/feedback.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
@@ -34,26 +32,18 @@ QLabel* note(const QString& text, const char* style) {
 }
 }  // namespace
 
-frmAnalizeBuff::frmAnalizeBuff(TallyHost& host, QWidget* parent) : QDialog(parent), host_(host) {
+frmAnalizeBuff::frmAnalizeBuff(TallyHost& host, QWidget* parent) : TallyDialog(host, "実行(&E)", parent) {
     setWindowTitle("バッファリング面積集計");
-    setAttribute(Qt::WA_DeleteOnClose);
     Frame2 = new QGroupBox("集計対象レイヤ");
     Frame1 = new QGroupBox("バッファリングレイヤ");
     Frame3 = new QGroupBox("※注意");
-    cmbAtr = new QComboBox;
-    cmbAtrFld = new QComboBox;
     cmbBuffLay = new QComboBox;
     cmbBuffLay->setEnabled(false);
     lstBuffFld = new QListWidget;
     lstBuffFld->setSelectionMode(QAbstractItemView::MultiSelection);
     chkIsID = new QCheckBox("[ 図形ID ] を集計グループ項目に含める");
     chkIsID->setChecked(true);
-    cmdCalc = new QPushButton("実行(&E)");
-    Command1 = new QPushButton("内容をコピー(&C)");
-    cmdExit = new QPushButton("終了(&X)");
-    ssData = new ui::Grid;
     ssData->setMaxCols(3);
-    ssData->setMaxRows(0);
     ssData->setText(1, 0, "ID");
     ssData->setText(2, 0, "属性内容");
     ssData->setText(3, 0, "面積（m2）");
@@ -95,14 +85,6 @@ frmAnalizeBuff::frmAnalizeBuff(TallyHost& host, QWidget* parent) : QDialog(paren
     main->addLayout(buttons);
     resize(640, 520);
 
-    connect(cmbAtr, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (i >= 0 && i + 1 < static_cast<int>(LayerIndexList.size()))
-            SetCmdAtrFld(LayerIndexList[static_cast<std::size_t>(i + 1)]);
-    });
-    connect(cmdCalc, &QPushButton::clicked, this, [this] { cmdCalc_Click(); });
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
-
     // The attribute list's layer and fields.
     ui::Grid* list = host_.AttributeList();
     const std::string listCode = list ? list->text(1, 1).toStdString() : std::string();
@@ -121,12 +103,8 @@ frmAnalizeBuff::frmAnalizeBuff(TallyHost& host, QWidget* parent) : QDialog(paren
             lstBuffFld->item(k - 1)->setSelected(true);
         }
 
-    const auto layers = modTally::TargetLayers(true, listCode);
-    tallyform::FillTargets(*cmbAtr, LayerIndexList, layers);
-    tallyform::RestoreChoice(host_, *cmbAtr, *cmbAtrFld, layers);
+    LoadTargets(modTally::TargetLayers(true, listCode));
 }
-
-void frmAnalizeBuff::SetCmdAtrFld(const std::string& layerIndexText) { tallyform::FillFields(*cmbAtrFld, layerIndexText); }
 
 void frmAnalizeBuff::cmdCalc_Click() {
     std::vector<std::string> names;
@@ -146,7 +124,7 @@ void frmAnalizeBuff::cmdCalc_Click() {
     ssData->setText(s + 3, 0, "面積（m2）");
 
     ui::Grid* list = host_.AttributeList();
-    const modTally::Target target = tallyform::ChosenTarget(*cmbAtr, *cmbAtrFld, LayerIndexList);
+    const modTally::Target target = ChosenTarget();
     if (!list || list->activeRow() < 1 || target.code.empty() || !G::ProjDb) {
         ssData->setRedraw(true);
         return;
@@ -193,18 +171,15 @@ void frmAnalizeBuff::cmdCalc_Click() {
 }
 
 void frmAnalizeBuff::Command1_Click() {
-    tallyform::CopyGrid(*ssData);
+    CopyGrid();
     ui::MsgBox("クリップボードに表の内容をコピーしました。", ui::OkOnly);
 }
 
-void frmAnalizeBuff::closeEvent(QCloseEvent* e) {
-    if (!saved_) {
-        saved_ = true;
-        const modTally::Target t = tallyform::ChosenTarget(*cmbAtr, *cmbAtrFld, LayerIndexList);
-        if (!t.code.empty()) host_.CalcLCode() = t.code;
-        host_.CalcAtrFld() = cmbAtrFld->currentIndex() + 2;
-    }
-    QDialog::closeEvent(e);
+// With no layer chosen the code stays, and the field position is still written.
+void frmAnalizeBuff::SaveChoice() {
+    const modTally::Target t = ChosenTarget();
+    if (!t.code.empty()) host_.CalcLCode() = t.code;
+    host_.CalcAtrFld() = cmbAtrFld->currentIndex() + 2;
 }
 
 }  // namespace dorn

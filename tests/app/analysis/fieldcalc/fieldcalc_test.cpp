@@ -19,6 +19,7 @@
 #include "app/analysis/fieldcalc/calc_expression.h"
 #include "app/analysis/fieldcalc/frmFieldCalc.h"
 #include "app/analysis/fieldcalc/modFieldCalc.h"
+#include "app/analysis/tally/modTally.h"
 #include "app/mainwindow/measures/modMeasure.h"
 #include "app/startup/feedback.h"
 #include "common/ui/grid.h"
@@ -237,7 +238,7 @@ TEST_F(FieldCalc, CurrentValuesOfThePreview) {
     EXPECT_EQ(v->values[0], "2");
     const auto t = modFieldCalc::ReadCurrentValues(db(), "L", "T");
     EXPECT_EQ(t->values[0], "");  // Null shows empty
-    EXPECT_EQ(modFieldCalc::AttributeFields(db(), "L"), (std::vector<std::string>{"A", "T", "N"}));
+    EXPECT_EQ(modTally::AttributeFields(db(), "L"), (std::vector<std::string>{"A", "T", "N"}));
 }
 
 TEST_F(FieldCalc, PseudoFieldsFromTheMap) {
