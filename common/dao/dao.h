@@ -125,10 +125,6 @@ private:
     std::variant<std::monostate, std::int64_t, double, std::string> v_;
 };
 
-// The value a field of this type and size stores when given v, as Recordset::Set converts
-// it: ConversionError when it cannot, TooFewSpaceInField for text longer than the field.
-Value ConvertForField(const Value& v, DataType type, int size);
-
 // ---------------------------------------------------------------------------------
 // Table definitions
 

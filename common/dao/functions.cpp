@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/dao/field_value.h"
 #include "common/dao/internal.h"
 #include "common/dao/sql_dialect.h"
 #include "common/vb/dates.h"

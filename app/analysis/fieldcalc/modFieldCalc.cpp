@@ -5,6 +5,7 @@
 #include "app/startup/feedback.h"
 #include "app/startup/modGlobal.h"
 #include "common/dao/dao.h"
+#include "common/dao/field_value.h"
 #include "common/dao/sql_dialect.h"
 #include "common/vb/vb.h"
 

@@ -1,24 +1,16 @@
 #pragma once
 // A project for the analysis tools: the shipped template database opened under the project
-// transaction, attribute tables with their layer entries, and the real map control
+// transaction, typed attribute tables with their layer entries, and the real map control
 // offscreen holding polygons.
 
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/startup/modDB.h"
-#include "app/startup/modGlobal.h"
 #include "common/com/dispatch.h"
-#include "common/dao/dao.h"
-#include "common/dao/sql_dialect.h"
 #include "common/ui/messagebox.h"
 #include "mapcontrol/store/store_types.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
-#include "tests/support/test_paths.h"
+#include "tests/app/attributes/project_fixture.h"
 
 namespace dorn::test {
 
@@ -31,16 +23,13 @@ inline Ring rect(double x1, double y1, double x2, double y2) {
     return {{x1, x2, x2, x1, x1}, {y1, y1, y2, y2, y1}};
 }
 
-struct AnalysisFixture : ::testing::Test {
-    TempDir dir;
-    std::string dbFile = (dir / "project.mdb").string();
+// The project database comes from the attribute tests' fixture (exec, query, db()).
+struct AnalysisFixture : ProjectFixture {
     com::ComPtr<mapcontrol::CKelvra4Ctrl> ctrl = com::makeObject<mapcontrol::CKelvra4Ctrl>();
     ui::MessageBoxRecorder boxes;
 
     void SetUp() override {
-        modGlobal::DbWorkspace = std::make_shared<dao::Workspace>();
-        std::filesystem::copy_file(binDir() / "dorn.mdb", dbFile);
-        ASSERT_TRUE(modDB::OpenDb(dbFile, modGlobal::ProjDb, modDB::ConnectString()));
+        ProjectFixture::SetUp();
         modGlobal::ProjMaxGroupNo = 0;
         modGlobal::ProjCoordType = 9;
         modGlobal::ProjDatum = 1;
@@ -48,16 +37,10 @@ struct AnalysisFixture : ::testing::Test {
         ctrl->KvrInit();
     }
     void TearDown() override {
-        modDB::CloseDb(modGlobal::ProjDb);
-        modGlobal::DbWorkspace->Close();
-        modGlobal::DbWorkspace.reset();
-        modGlobal::Layers.reset();
-        modGlobal::SelectionLayerList.reset();
-        modGlobal::SelectionFilterOn = false;
+        ProjectFixture::TearDown();
         modGlobal::ProjMaxGroupNo = 0;
         modGlobal::IsModified = false;
     }
-    dao::Database& db() { return *modGlobal::ProjDb; }
     mapcontrol::IKelvra4& map() { return *ctrl; }
 
     // A_<code> with the given columns ("name TYPE"), a layer entry; gives its index.
@@ -91,27 +74,6 @@ struct AnalysisFixture : ::testing::Test {
     }
     void addPolygon(const std::string& code, int group, int datId, const Ring& r) {
         addFigure(code, group, datId, mapcontrol::LTypePolygon, r);
-    }
-
-    void exec(const std::string& sql) {
-        char* msg = nullptr;
-        ASSERT_EQ(sqlite3_exec(db().handle(), sql.c_str(), nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "") << sql;
-    }
-    std::vector<std::string> query(const std::string& sql) {
-        std::vector<std::string> out;
-        sqlite3_stmt* st = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db().handle(), sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
-        while (st && sqlite3_step(st) == SQLITE_ROW) {
-            std::string row;
-            for (int i = 0; i < sqlite3_column_count(st); ++i) {
-                if (i) row += "|";
-                auto* t = sqlite3_column_text(st, i);
-                row += t ? reinterpret_cast<const char*>(t) : "<null>";
-            }
-            out.push_back(row);
-        }
-        sqlite3_finalize(st);
-        return out;
     }
     std::vector<std::string> boxTexts() const {
         std::vector<std::string> t;
