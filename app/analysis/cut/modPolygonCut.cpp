@@ -1,6 +1,7 @@
 #include "app/analysis/cut/modPolygonCut.h"
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 #include <optional>
 
@@ -55,6 +56,16 @@ struct Affected {
     FigureRef figure;
     std::vector<geos::Polygon> pieces;
 };
+
+// Deletes the figures, each group's in one pass: one by one, every deletion from a large
+// group would move all that follow it.
+int deleteFigures(mapcontrol::IKelvra4& map, const std::vector<const FigureRef*>& figures) {
+    std::map<std::pair<std::string, std::int32_t>, std::vector<std::int32_t>> byGroup;
+    for (const FigureRef* f : figures) byGroup[{f->code, f->group}].push_back(f->id);
+    int deleted = 0;
+    for (const auto& [key, ids] : byGroup) deleted += map.KvrDelDatEx(key.first, key.second, ids);
+    return deleted;
+}
 
 }  // namespace
 
@@ -114,12 +125,14 @@ DifferenceResult DifferencePolygons(mapcontrol::IKelvra4& map, dao::Database* db
     }
 
     std::vector<geos::Polygon> pieces;
+    std::vector<const FigureRef*> gone;
     for (Affected& a : affected) {
-        map.KvrDelDat(a.figure.code, a.figure.group, a.figure.id);
+        gone.push_back(&a.figure);
         if (a.pieces.empty()) ++result.removed;
         else ++result.replaced;
         for (geos::Polygon& p : a.pieces) pieces.push_back(std::move(p));
     }
+    deleteFigures(map, gone);
     addPieces(map, target, firstId, pieces);
     for (std::size_t k = 0; k < pieces.size(); ++k) result.newIds.push_back(firstId + static_cast<std::int32_t>(k));
     announce(map, targetIndex);
@@ -183,8 +196,7 @@ SplitResult SplitPolygons(mapcontrol::IKelvra4& map, dao::Database* db, std::int
         step.Release();
     }
 
-    for (const FigureRef* f : doomed)
-        if (map.KvrDelDat(f->code, f->group, f->id)) ++result.deleted;
+    result.deleted = deleteFigures(map, doomed);
     addPieces(map, target, firstId, pieces);
     for (std::size_t k = 0; k < pieces.size(); ++k) result.newIds.push_back(firstId + static_cast<std::int32_t>(k));
     // A layer without a label column has no label figures to rebuild.
