@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QTimer>
 
 #include <cmath>
 #include <random>
@@ -264,6 +265,26 @@ TEST_F(LineCut, SelectionChecksSayWhy) {
     ASSERT_TRUE(ok.line);
     EXPECT_EQ(*ok.line, line);
     EXPECT_EQ(ok.layerIndex, li);
+}
+
+// While the pieces go in, the window messages that run find the main window and the dialog
+// closed to input: a second click starts nothing.
+TEST_F(LineCut, NoSecondRunWhileOneGoesOn) {
+    analysis::frmLineCut dialog(host, &host.main);
+    select("0001", 1, 5);
+    dialog.spKukan->setText(1, 1, "100");
+    bool mainEnabled = true, dialogEnabled = true;
+    QTimer::singleShot(0, &host.main, [&] {
+        mainEnabled = host.main.isEnabled();
+        dialogEnabled = dialog.isEnabled();
+        dialog.Command1->click();
+    });
+    dialog.Command1->click();
+    EXPECT_FALSE(mainEnabled);
+    EXPECT_FALSE(dialogEnabled);
+    EXPECT_EQ(ids("0001", 1), (std::vector<std::int32_t>{5, 9, 10})) << "one run, one piece";
+    EXPECT_TRUE(host.main.isEnabled());
+    EXPECT_TRUE(dialog.isEnabled());
 }
 
 TEST_F(LineCut, TheDialogRunsRefusesAndReports) {
