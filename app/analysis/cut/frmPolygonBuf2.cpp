@@ -11,6 +11,7 @@
 #include "app/analysis/cut/modPolygonCut.h"
 #include "app/analysis/cut/polygon_dialogs.h"
 #include "app/analysis/cut/wait_feedback.h"
+#include "app/attributes/export/polygon_form.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "app/startup/project/hourglass.h"

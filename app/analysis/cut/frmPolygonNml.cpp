@@ -2,16 +2,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "app/analysis/cut/analysis_host.h"
 #include "app/analysis/cut/modPolygonCut.h"
 #include "app/analysis/cut/polygon_dialogs.h"
 #include "app/analysis/cut/wait_feedback.h"
+#include "app/attributes/export/polygon_form.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "app/startup/project/hourglass.h"
@@ -25,36 +22,14 @@ namespace G = modGlobal;
 
 frmPolygonNml::frmPolygonNml(AnalysisHost& host, QWidget* parent) : QDialog(parent), host_(host) {
     setModal(true);
-    auto* top = new QVBoxLayout(this);
-    auto* form = new QGridLayout;
-    form->addWidget(new QLabel(QStringLiteral("作成先レイヤ"), this), 0, 0);
-    cmbLayer = new QComboBox(this);
-    form->addWidget(cmbLayer, 0, 1, 1, 3);
-    form->addWidget(new QLabel(QStringLiteral("属性"), this), 1, 0);
-    cmbAtr = new QComboBox(this);
-    form->addWidget(cmbAtr, 1, 1);
-    form->addWidget(new QLabel(QStringLiteral("番目の図形の属性を下表に"), this), 1, 2);
-    cmdFill = new QPushButton(QStringLiteral("入力"), this);
-    form->addWidget(cmdFill, 1, 3);
-    top->addLayout(form);
-    ssAtr = new ui::Grid(this);
-    ssAtr->setMaxCols(2);
-    ssAtr->setText(1, 0, QStringLiteral("項目"));
-    ssAtr->setText(2, 0, QStringLiteral("内容"));
-    ssAtr->setStaticText(ui::CellRange::column(1));
-    ssAtr->setColWidth(1, 14);
-    ssAtr->setColWidth(2, 24);
-    top->addWidget(ssAtr, 1);
-    chkOpt = new QCheckBox(QStringLiteral("元図形を削除する"), this);
-    top->addWidget(chkOpt);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    cmdOk = new QPushButton(QStringLiteral("&OK"), this);
-    cmdCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    buttons->addWidget(cmdOk);
-    buttons->addWidget(cmdCancel);
-    top->addLayout(buttons);
-    resize(420, 400);
+    const PolygonFormControls c = BuildPolygonForm(*this);
+    cmbLayer = c.cmbLayer;
+    cmbAtr = c.cmbAtr;
+    cmdFill = c.cmdFill;
+    ssAtr = c.ssAtr;
+    chkOpt = c.chkOpt;
+    cmdOk = c.cmdOk;
+    cmdCancel = c.cmdCancel;
 
     connect(cmbLayer, &QComboBox::currentIndexChanged, this, [this] { cmbLayer_Click(); });
     connect(cmdFill, &QPushButton::clicked, this, [this] { cmdFill_Click(); });
@@ -75,23 +50,7 @@ void frmPolygonNml::Form_Load() {
     if (choice >= 0) cmbLayer_Click();
 }
 
-void frmPolygonNml::cmbLayer_Click() {
-    ssAtr->setMaxRows(0);
-    ssAtr->setActiveCell(1, ssAtr->activeRow());
-    const std::int32_t idx = ChosenLayer(*cmbLayer);
-    if (idx < 1 || !G::ProjDb || !G::Layers[static_cast<std::size_t>(idx)].HasAttrTable) return;
-    try {
-        auto rs = G::ProjDb->OpenRecordset(
-            "SELECT * FROM " + dao::bracketName("A_" + G::Layers[static_cast<std::size_t>(idx)].Code) + " WHERE 1=0",
-            dao::RecordsetType::ForwardOnly);
-        for (int k = 2; k < rs->FieldCount(); ++k) {
-            ssAtr->setMaxRows(k - 1);
-            ssAtr->setText(1, k - 1, QString::fromStdString(rs->FieldName(k)));
-        }
-    } catch (const std::exception& e) {
-        modFunc::ShowErrorMessage(e);
-    }
-}
+void frmPolygonNml::cmbLayer_Click() { FillFieldRows(*ssAtr, ChosenLayer(*cmbLayer)); }
 
 void frmPolygonNml::cmdFill_Click() {
     const int k = cmbAtr->currentIndex();

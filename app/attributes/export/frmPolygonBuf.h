@@ -31,15 +31,13 @@ public:
     std::vector<std::int32_t> SourceGroups;
     std::vector<std::int32_t> SourceDatIDs;
 
-    QComboBox* cmbLayer;  // each item keeps its layer index
+    QComboBox* cmbLayer;  // each item keeps its layer index as its data
     QComboBox* cmbAtr;
     QPushButton* cmdFill;
     ui::Grid* ssAtr;
     QCheckBox* chkOpt;
     QPushButton* cmdOk;
     QPushButton* cmdCancel;
-
-    static constexpr int IndexRole = Qt::UserRole;
 
     void Form_Load();
     void cmbLayer_Click();
