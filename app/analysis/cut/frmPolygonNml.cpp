@@ -20,23 +20,7 @@ namespace dorn::analysis {
 
 namespace G = modGlobal;
 
-frmPolygonNml::frmPolygonNml(AnalysisHost& host, QWidget* parent) : QDialog(parent), host_(host) {
-    setModal(true);
-    const PolygonFormControls c = BuildPolygonForm(*this);
-    cmbLayer = c.cmbLayer;
-    cmbAtr = c.cmbAtr;
-    cmdFill = c.cmdFill;
-    ssAtr = c.ssAtr;
-    chkOpt = c.chkOpt;
-    cmdOk = c.cmdOk;
-    cmdCancel = c.cmdCancel;
-
-    connect(cmbLayer, &QComboBox::currentIndexChanged, this, [this] { cmbLayer_Click(); });
-    connect(cmdFill, &QPushButton::clicked, this, [this] { cmdFill_Click(); });
-    connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
-    Form_Load();
-}
+frmPolygonNml::frmPolygonNml(AnalysisHost& host, QWidget* parent) : PolygonForm(parent), host_(host) { Form_Load(); }
 
 void frmPolygonNml::Form_Load() {
     Hourglass wait;

@@ -3,24 +3,17 @@
 // polygon (an outer ring with its holes) in a chosen layer, each with the attribute row
 // typed into the grid; the source figures can be deleted afterwards. Modal.
 
-#include <QDialog>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-class QCheckBox;
-class QComboBox;
-class QPushButton;
-
-namespace dorn::ui {
-class Grid;
-}
+#include "app/attributes/export/polygon_form.h"
 
 namespace dorn::analysis {
 
 class AnalysisHost;
 
-class frmPolygonNml : public QDialog {
+class frmPolygonNml : public PolygonForm {
     Q_OBJECT
 public:
     // Loads the dialog from the selection of this moment.
@@ -30,18 +23,12 @@ public:
     std::vector<std::int32_t> SelectedGroups;
     std::vector<std::int32_t> SelectedDatIDs;
 
-    QComboBox* cmbLayer;  // the editable polygon layers, each item keeping its Layers index
-    QComboBox* cmbAtr;    // "1", "2", ...: a stored figure
-    QPushButton* cmdFill;
-    ui::Grid* ssAtr;  // field names and the values to store
-    QCheckBox* chkOpt;
-    QPushButton* cmdOk;
-    QPushButton* cmdCancel;
-
     void Form_Load();
-    void cmbLayer_Click();
-    void cmdFill_Click();
-    void cmdOk_Click();
+    // The target layer's fields into the grid.
+    void cmbLayer_Click() override;
+    // The values of stored figure cmbAtr into the grid, by field name.
+    void cmdFill_Click() override;
+    void cmdOk_Click() override;
 
 private:
     AnalysisHost& host_;

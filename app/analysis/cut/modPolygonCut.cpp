@@ -8,6 +8,7 @@
 #include "app/analysis/geos/geos_wrap.h"
 #include "app/attributes/modAttribute.h"
 #include "app/layers/bridge/modBridge.h"
+#include "app/mainwindow/modFigures.h"
 #include "app/startup/feedback.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
@@ -59,9 +60,9 @@ struct Affected {
 
 // Deletes the figures, each group's in one pass: one by one, every deletion from a large
 // group would move all that follow it.
-int deleteFigures(mapcontrol::IKelvra4& map, const std::vector<const FigureRef*>& figures) {
+int deleteFigures(mapcontrol::IKelvra4& map, const std::vector<FigureRef>& figures) {
     std::map<std::pair<std::string, std::int32_t>, std::vector<std::int32_t>> byGroup;
-    for (const FigureRef* f : figures) byGroup[{f->code, f->group}].push_back(f->id);
+    for (const FigureRef& f : figures) byGroup[{f.code, f.group}].push_back(f.id);
     int deleted = 0;
     for (const auto& [key, ids] : byGroup) deleted += map.KvrDelDatEx(key.first, key.second, ids);
     return deleted;
@@ -125,9 +126,9 @@ DifferenceResult DifferencePolygons(mapcontrol::IKelvra4& map, dao::Database* db
     }
 
     std::vector<geos::Polygon> pieces;
-    std::vector<const FigureRef*> gone;
+    std::vector<FigureRef> gone;
     for (Affected& a : affected) {
-        gone.push_back(&a.figure);
+        gone.push_back(a.figure);
         if (a.pieces.empty()) ++result.removed;
         else ++result.replaced;
         for (geos::Polygon& p : a.pieces) pieces.push_back(std::move(p));
@@ -178,10 +179,10 @@ SplitResult SplitPolygons(mapcontrol::IKelvra4& map, dao::Database* db, std::int
     }
     if (pieces.empty()) return result;
 
-    std::vector<const FigureRef*> doomed;
+    std::vector<FigureRef> doomed;
     if (deleteSources)
         for (const FigureRef& f : figures)
-            if (const LayerEntry* l = layerOf(f.code); l && l->IsEdit) doomed.push_back(&f);
+            if (const LayerEntry* l = layerOf(f.code); l && l->IsEdit) doomed.push_back(f);
 
     const std::int32_t firstId = FreeId(map, target.Code, 0);
     if (db) {
@@ -191,12 +192,16 @@ SplitResult SplitPolygons(mapcontrol::IKelvra4& map, dao::Database* db, std::int
                 std::vector<std::string> row = values;
                 modAttribute::InsertAttributeRow(*db, target.Code, 0, firstId + static_cast<std::int32_t>(k), row);
             }
-        for (const FigureRef* f : doomed)
-            if (layerOf(f->code)->HasAttrTable) DeleteRows(*db, *f);
+        // Deleted as the main window deletes figures: their rows, registered files and
+        // linked rows that no other figure shares.
+        modFigures::FigureRowDeleter rows(*db);
+        for (const FigureRef& f : doomed) rows.DeleteRows({f.code, f.group, f.id});
         step.Release();
     }
 
     result.deleted = deleteFigures(map, doomed);
+    for (FigureRef& f : doomed) f.code += "_LABEL";
+    deleteFigures(map, doomed);
     addPieces(map, target, firstId, pieces);
     for (std::size_t k = 0; k < pieces.size(); ++k) result.newIds.push_back(firstId + static_cast<std::int32_t>(k));
     // A layer without a label column has no label figures to rebuild.

@@ -39,7 +39,8 @@ struct SplitResult {
 // Each polygon of each figure (an outer ring with its holes; an island inside a hole is a
 // polygon of its own) becomes a figure of Layers[targetIndex], in the order of the rings
 // that bound them, with a row of the values (when the layer has a table). With
-// deleteSources, the figures of editable layers go afterwards, with their rows. The label
+// deleteSources, the figures of editable layers go afterwards, as the main window deletes
+// figures: with their label figures, rows, registered files and unshared linked rows. The label
 // layer of the target is rebuilt.
 SplitResult SplitPolygons(mapcontrol::IKelvra4& map, dao::Database* db, std::int32_t targetIndex,
                           const std::vector<FigureRef>& figures, const std::vector<std::string>& values,

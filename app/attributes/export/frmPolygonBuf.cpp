@@ -23,23 +23,7 @@ namespace G = modGlobal;
 std::string tableOf(const std::string& code) { return dao::bracketName("A_" + code); }
 }  // namespace
 
-frmPolygonBuf::frmPolygonBuf(ExportHost& host, QWidget* parent) : QDialog(parent), host_(host) {
-    setModal(true);
-    const PolygonFormControls c = BuildPolygonForm(*this);
-    cmbLayer = c.cmbLayer;
-    cmbAtr = c.cmbAtr;
-    cmdFill = c.cmdFill;
-    ssAtr = c.ssAtr;
-    chkOpt = c.chkOpt;
-    cmdOk = c.cmdOk;
-    cmdCancel = c.cmdCancel;
-
-    connect(cmbLayer, &QComboBox::currentIndexChanged, this, [this] { cmbLayer_Click(); });
-    connect(cmdFill, &QPushButton::clicked, this, [this] { cmdFill_Click(); });
-    connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
-    Form_Load();
-}
+frmPolygonBuf::frmPolygonBuf(ExportHost& host, QWidget* parent) : PolygonForm(parent), host_(host) { Form_Load(); }
 
 void frmPolygonBuf::Form_Load() {
     Hourglass wait;

@@ -19,39 +19,42 @@ namespace dorn {
 
 namespace G = modGlobal;
 
-PolygonFormControls BuildPolygonForm(QDialog& d) {
-    PolygonFormControls c;
-    auto* top = new QVBoxLayout(&d);
+PolygonForm::PolygonForm(QWidget* parent) : QDialog(parent) {
+    setModal(true);
+    auto* top = new QVBoxLayout(this);
     auto* form = new QGridLayout;
-    form->addWidget(new QLabel(QStringLiteral("作成先レイヤ"), &d), 0, 0);
-    c.cmbLayer = new QComboBox(&d);
-    form->addWidget(c.cmbLayer, 0, 1, 1, 3);
-    form->addWidget(new QLabel(QStringLiteral("属性"), &d), 1, 0);
-    c.cmbAtr = new QComboBox(&d);
-    form->addWidget(c.cmbAtr, 1, 1);
-    form->addWidget(new QLabel(QStringLiteral("番目の図形の属性を下表に"), &d), 1, 2);
-    c.cmdFill = new QPushButton(QStringLiteral("入力"), &d);
-    form->addWidget(c.cmdFill, 1, 3);
+    form->addWidget(new QLabel(QStringLiteral("作成先レイヤ"), this), 0, 0);
+    cmbLayer = new QComboBox(this);
+    form->addWidget(cmbLayer, 0, 1, 1, 3);
+    form->addWidget(new QLabel(QStringLiteral("属性"), this), 1, 0);
+    cmbAtr = new QComboBox(this);
+    form->addWidget(cmbAtr, 1, 1);
+    form->addWidget(new QLabel(QStringLiteral("番目の図形の属性を下表に"), this), 1, 2);
+    cmdFill = new QPushButton(QStringLiteral("入力"), this);
+    form->addWidget(cmdFill, 1, 3);
     top->addLayout(form);
-    c.ssAtr = new ui::Grid(&d);
-    c.ssAtr->setMaxCols(2);
-    c.ssAtr->setText(1, 0, QStringLiteral("項目"));
-    c.ssAtr->setText(2, 0, QStringLiteral("内容"));
-    c.ssAtr->setStaticText(ui::CellRange::column(1));
-    c.ssAtr->setColWidth(1, 14);
-    c.ssAtr->setColWidth(2, 24);
-    top->addWidget(c.ssAtr, 1);
-    c.chkOpt = new QCheckBox(QStringLiteral("元図形を削除する"), &d);
-    top->addWidget(c.chkOpt);
+    ssAtr = new ui::Grid(this);
+    ssAtr->setMaxCols(2);
+    ssAtr->setText(1, 0, QStringLiteral("項目"));
+    ssAtr->setText(2, 0, QStringLiteral("内容"));
+    ssAtr->setStaticText(ui::CellRange::column(1));
+    ssAtr->setColWidth(1, 14);
+    ssAtr->setColWidth(2, 24);
+    top->addWidget(ssAtr, 1);
+    chkOpt = new QCheckBox(QStringLiteral("元図形を削除する"), this);
+    top->addWidget(chkOpt);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    c.cmdOk = new QPushButton(QStringLiteral("&OK"), &d);
-    c.cmdCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), &d);
-    buttons->addWidget(c.cmdOk);
-    buttons->addWidget(c.cmdCancel);
+    cmdOk = new QPushButton(QStringLiteral("&OK"), this);
+    cmdCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+    buttons->addWidget(cmdOk);
+    buttons->addWidget(cmdCancel);
     top->addLayout(buttons);
-    d.resize(420, 400);
-    return c;
+    resize(420, 400);
+    connect(cmbLayer, &QComboBox::currentIndexChanged, this, [this] { cmbLayer_Click(); });
+    connect(cmdFill, &QPushButton::clicked, this, [this] { cmdFill_Click(); });
+    connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 }
 
 int FillTargetLayers(QComboBox& box, const std::string& preferCode) {

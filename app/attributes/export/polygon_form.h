@@ -3,12 +3,12 @@
 // (target layer, source figure and its copy button, the attribute grid of field names and
 // values, the delete option, OK and cancel), and the lists those controls show.
 
+#include <QDialog>
 #include <cstdint>
 #include <string>
 
 class QCheckBox;
 class QComboBox;
-class QDialog;
 class QPushButton;
 
 namespace dorn {
@@ -17,17 +17,27 @@ namespace ui {
 class Grid;
 }
 
-struct PolygonFormControls {
-    QComboBox* cmbLayer;  // each item keeps its layer index
+// The dialog with those controls, modal, each button and the layer list wired to its handler;
+// "ｷｬﾝｾﾙ" closes it.
+class PolygonForm : public QDialog {
+    Q_OBJECT
+public:
+    QComboBox* cmbLayer;  // each item keeps its layer index as its data
     QComboBox* cmbAtr;
     QPushButton* cmdFill;
     ui::Grid* ssAtr;
     QCheckBox* chkOpt;
     QPushButton* cmdOk;
     QPushButton* cmdCancel;
-};
 
-PolygonFormControls BuildPolygonForm(QDialog& dialog);
+    virtual void cmbLayer_Click() = 0;
+    virtual void cmdFill_Click() = 0;
+    virtual void cmdOk_Click() = 0;
+    void cmdCancel_Click() { reject(); }
+
+protected:
+    explicit PolygonForm(QWidget* parent);
+};
 
 // The editable polygon layers by name, each item keeping its Layers index as its data
 // (names need not be unique); the first item of preferCode's layer current when listed,

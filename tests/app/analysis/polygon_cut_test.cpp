@@ -294,6 +294,10 @@ TEST_F(PolygonCut, SplitDeletesSourcesOfEditableLayersOnly) {
     rect(x, y, 20, 0, 30, 10);
     figure("0020", 1, 1, x, y, "可");
     figure("0030", 1, 1, x, y, "不可");
+    // The source goes as the main window deletes figures: its label and registered file too.
+    for (const char* code : {"0020", "0030"})
+        db().Execute("INSERT INTO [T_画像] ([LCode], [Group], [ID]) VALUES (?, 1, 1)", {code});
+    addFeature("0020_LABEL", 1, 1, 5, {5}, {5});
     const auto r = P::SplitPolygons(map, G::ProjDb.get(), target, {{"0020", 1, 1}, {"0030", 1, 1}}, {"", ""}, true,
                                     feedback);
     EXPECT_EQ(r.newIds.size(), 4u);
@@ -302,6 +306,12 @@ TEST_F(PolygonCut, SplitDeletesSourcesOfEditableLayersOnly) {
     EXPECT_TRUE(rows("0020").empty());
     EXPECT_EQ(ids("0030", 1), (std::vector<std::int32_t>{1}));
     EXPECT_EQ(rows("0030"), (std::vector<std::string>{"1|1|不可"}));
+    EXPECT_TRUE(ids("0020_LABEL", 1).empty());
+    std::vector<std::string> files;
+    for (auto rs = db().OpenRecordset("SELECT [LCode] FROM [T_画像]", dao::RecordsetType::ForwardOnly); !rs->Eof();
+         rs->MoveNext())
+        files.push_back(rs->Get(0).toString());
+    EXPECT_EQ(files, (std::vector<std::string>{"0030"}));
 }
 
 TEST_F(PolygonCut, DifferenceDialogListsLayersAndSaysWhatItDid) {
