@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/mainwindow/modFigures.h"
 #include "common/dao/dao.h"
 
 namespace dorn::mapcontrol {
@@ -15,12 +16,11 @@ class IKelvra4;
 
 namespace dorn::analysis {
 
-struct FigureRef {
-    std::string code;
-    std::int32_t group = 0;
-    std::int32_t id = 0;
-    bool operator==(const FigureRef&) const = default;
-};
+// A figure by layer code, group and data id, as the main window's figure commands name it.
+using FigureRef = modFigures::Figure;
+inline bool SameFigure(const FigureRef& a, const FigureRef& b) {
+    return a.code == b.code && a.group == b.group && a.id == b.id;
+}
 
 // The active figures in the control's order.
 std::vector<FigureRef> SelectedFigures(mapcontrol::IKelvra4& map);

@@ -103,7 +103,8 @@ DifferenceResult DifferencePolygons(mapcontrol::IKelvra4& map, dao::Database* db
                 }
             }
             const FigureRef f{target.Code, g, map.KvrGetDatInfo(target.Code, g, k)};
-            if (std::find(cutters.begin(), cutters.end(), f) != cutters.end()) continue;
+            if (std::any_of(cutters.begin(), cutters.end(), [&](const FigureRef& c) { return SameFigure(c, f); }))
+                continue;
             if (!ReadPoints(map, f, x, y) || !geos::EnvelopeOf(x, y).intersects(cutBox)) continue;
             const geos::Geometry area = ctx.FigureRegion(x, y);
             if (!prepared.Intersects(area) || !ctx.InteriorsIntersect(area, cut)) continue;
@@ -195,7 +196,7 @@ SplitResult SplitPolygons(mapcontrol::IKelvra4& map, dao::Database* db, std::int
         // Deleted as the main window deletes figures: their rows, registered files and
         // linked rows that no other figure shares.
         modFigures::FigureRowDeleter rows(*db);
-        for (const FigureRef& f : doomed) rows.DeleteRows({f.code, f.group, f.id});
+        for (const FigureRef& f : doomed) rows.DeleteRows(f);
         step.Release();
     }
 

@@ -263,7 +263,7 @@ TEST_F(LineCut, SelectionChecksSayWhy) {
     select("0001", 1, 5);
     const auto ok = L::SelectedLine(map);
     ASSERT_TRUE(ok.line);
-    EXPECT_EQ(*ok.line, line);
+    EXPECT_TRUE(analysis::SameFigure(*ok.line, line));
     EXPECT_EQ(ok.layerIndex, li);
 }
 
