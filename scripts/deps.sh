@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n
   libsqlite3-dev libxml2-dev
-  mdbtools-dev libshp-dev
+  mdbtools-dev libshp-dev libgeos-dev
   libgtest-dev googletest libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   python3

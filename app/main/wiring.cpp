@@ -8,10 +8,15 @@
 #include <QStyle>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "app/analysis/fieldcalc/frmFieldCalc.h"
 #include "app/analysis/tally/frmAnalizeBuff.h"
 #include "app/analysis/tally/frmAnalizeGResult.h"
+#include "app/analysis/cut/analysis_host.h"
+#include "app/analysis/cut/frmLineCut.h"
+#include "app/analysis/cut/frmPolygonBuf2.h"
+#include "app/analysis/cut/frmPolygonNml.h"
 #include "app/attributes/datapane/datapane_host.h"
 #include "app/attributes/datapane/frmData.h"
 #include "app/attributes/export/export_host.h"
@@ -134,6 +139,26 @@ private:
     frmMain& w_;
     frmData& pane_;
     ui::Grid* ssExp_;  // owned by the main window
+};
+
+// The main window, its pane and its sheet as the cutting dialogs see them.
+class CutHost : public analysis::AnalysisHost {
+public:
+    CutHost(frmMain& w, frmData& pane) : w_(w), pane_(pane) {}
+    mapcontrol::IKelvra4& Map() override { return *w_.kvCtrl(); }
+    QWidget* MainWindow() override { return &w_; }
+    bool PaneShown() const override { return w_.menuItem("mnuViewData")->isChecked(); }
+    std::int32_t PaneLayerIndex() const override { return std::atoi(pane_.ChosenLayerIndex().c_str()); }
+    void RefillPane() override {
+        if (w_.targets().RefillAttributeGrid) w_.targets().RefillAttributeGrid();
+    }
+    void UnloadSheet() override {
+        if (w_.targets().UnloadSheet) w_.targets().UnloadSheet();
+    }
+
+private:
+    frmMain& w_;
+    frmData& pane_;
 };
 
 // The main window and its panels as the import dialog sees them.
@@ -285,6 +310,21 @@ public:
             dialog.CombineMode = mode;
             dialog.exec();
         };
+        t.ShowLineCut = [this] {
+            if (!lineCut_) {
+                lineCut_ = new analysis::frmLineCut(cutHost_, &w_);
+                lineCut_->setAttribute(Qt::WA_DeleteOnClose);
+            }
+            lineCut_->show();
+            lineCut_->raise();
+        };
+        t.ShowPolygonDifference = [this](const std::string& caption, std::int16_t mode) {
+            analysis::frmPolygonBuf2 dialog(cutHost_, &w_);
+            if (!caption.empty()) dialog.setWindowTitle(QString::fromStdString(caption));
+            dialog.m_BufMode = mode;
+            dialog.exec();
+        };
+        t.ShowPolygonSplit = [this] { analysis::frmPolygonNml(cutHost_, &w_).exec(); };
         t.ShowAddPoint = [this] {
             if (!addPoint_) addPoint_ = new frmAddPoint(exportHost_, &w_);
             addPoint_->Form_Load();
@@ -356,6 +396,8 @@ private:
     QPointer<frmAnalizeBuff> buffTally_;
     QPointer<frmAnalizeGResult> areaTally_;
     MainExportHost exportHost_{w_, *pane_};
+    CutHost cutHost_{w_, *pane_};
+    QPointer<analysis::frmLineCut> lineCut_;  // owned by the main window while open
     // Owned by the main window; made on first use and kept for the run.
     frmSaveAttribute* saveAttribute_ = nullptr;
     frmSaveShape* saveShape_ = nullptr;

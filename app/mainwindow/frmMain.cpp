@@ -527,6 +527,8 @@ void frmMain::buildMenus() {
     QMenu* poly = sub(vec, "mnuEditVectorPolygon", "ポリゴン演算(&A)");
     addItem(poly, "mnuEditVectorPolygonAnd", "AND処理(&A)...");
     addItem(poly, "mnuEditVectorPolygonOr", "OR処理(&A)...");
+    addItem(poly, "mnuEditVectorPolygonDiff", "論理差演算(&D)");
+    addItem(poly, "mnuEditVectorPolygonNml", "マルチポリゴン→単純ポリゴン化(&M)...");
     poly->addSeparator()->setObjectName("mnuEditVectorPolygonSep0");
 
     QMenu* view = top("mnuView", "表示(&V)");

@@ -146,6 +146,9 @@ public:
     // Opens help/index.html of the program folder.
     void mnuHelpView();
     void PolygonAndOr(std::int16_t mode);
+    // Mode 2 from the menu, 3 from the "diff" key.
+    void PolygonDifference(std::int16_t mode);
+    void PolygonSplit();
     void DeleteSelectedFigures();
     // The view to the clipboard, or to a bitmap with its geo-reference file.
     void CopyViewToClipboard();
@@ -271,6 +274,10 @@ private:
     void setRunModeSteps(std::int16_t mode);
     void onMapEvent(std::int32_t id, std::span<com::Variant> args);
     void wireCommands();
+    // The polygon commands' checks: an editable layer, a selection holding minPolygons
+    // polygons; then the dialog, and the map, pane and sheet brought up to date.
+    bool PolygonSelectionReady(int minPolygons);
+    void RunPolygonCommand(int minPolygons, const std::function<void()>& dialog);
     void refillPaneGrid(const std::string& code);
     std::string paneLayerCode() const;
     void buildMenus();

@@ -100,6 +100,8 @@ void frmMain::wireCommands() {
     for (const char* name : {"mnuEditVectorPolygonOr", "vor"})
         connect(name[0] == 'm' ? items_[name] : GetToolBarItem(name, 0), &QAction::triggered, this,
                 [this] { PolygonAndOr(1); });
+    connect(items_["mnuEditVectorPolygonDiff"], &QAction::triggered, this, [this] { PolygonDifference(2); });
+    connect(items_["mnuEditVectorPolygonNml"], &QAction::triggered, this, [this] { PolygonSplit(); });
     connect(items_["mnuViewData"], &QAction::triggered, this, [this] { DataPaneVisible(!items_["mnuViewData"]->isChecked()); });
     connect(GetToolBarItem("Data", 0), &QAction::triggered, this,
             [this] { DataPaneVisible(!items_["mnuViewData"]->isChecked()); });
@@ -119,6 +121,8 @@ void frmMain::SetTargets(MainTargets targets) {
     enable("mnuFileSave", static_cast<bool>(targets_.ShowAttributeExport));
     for (const char* name : {"mnuEditVectorPolygonAnd", "vand", "mnuEditVectorPolygonOr", "vor"})
         enable(name, static_cast<bool>(targets_.ShowPolygonDialog));
+    enable("mnuEditVectorPolygonDiff", static_cast<bool>(targets_.ShowPolygonDifference));
+    enable("mnuEditVectorPolygonNml", static_cast<bool>(targets_.ShowPolygonSplit));
     enable("mnuViewData", static_cast<bool>(targets_.ShowDataPane));
     enable("Data", static_cast<bool>(targets_.ShowDataPane));
     enable("mnuFilePrintRange", static_cast<bool>(targets_.PrintRange));

@@ -458,49 +458,72 @@ void frmMain::mnuHelpView() {
 
 // ---- figures -----------------------------------------------------------------------------
 
-void frmMain::PolygonAndOr(std::int16_t mode) {
+bool frmMain::PolygonSelectionReady(int minPolygons) {
+    bool editable = false;
+    for (const auto& l : G::Layers)
+        if (!l.Code.empty() && l.IsEdit) editable = true;
+    if (!editable) {
+        ui::MsgBox("編集可能な（作成先の）レイヤがありません。", ui::Exclamation, G::MainTitle);
+        return false;
+    }
+    const std::int32_t n = kvCtrl_->KvrGetActDatCnt();
+    if (n == 0) {
+        ui::MsgBox("選択されている図形がありません。", ui::Exclamation, G::MainTitle);
+        return false;
+    }
+    int polygons = 0;
+    bool others = false;
+    {
+        Hourglass wait;
+        std::vector<std::string> codes(static_cast<std::size_t>(n) + 1);
+        std::vector<std::int32_t> groups(codes.size()), ids(codes.size());
+        kvCtrl_->KvrGetActDat(codes, groups, ids);
+        for (std::int32_t i = 0; i < n; ++i) {
+            const std::int32_t li = modFunc::FindLayerIndexByCode(codes[static_cast<std::size_t>(i)]);
+            if (li >= 1 && G::Layers[static_cast<std::size_t>(li)].Type == 3)
+                ++polygons;
+            else
+                others = true;
+        }
+    }
+    if (polygons < minPolygons) {
+        ui::MsgBox("ポリゴンが複数選択されていません。", ui::Exclamation, G::MainTitle);
+        return false;
+    }
+    if (others) ui::MsgBox("選択されたポリゴン以外の図形は無視されます。", ui::Information, G::MainTitle);
+    return true;
+}
+
+void frmMain::RunPolygonCommand(int minPolygons, const std::function<void()>& dialog) {
     if (CurrentRunMode != 0) return;
     try {
-        bool editable = false;
-        for (const auto& l : G::Layers)
-            if (!l.Code.empty() && l.IsEdit) editable = true;
-        if (!editable) {
-            ui::MsgBox("編集可能な（作成先の）レイヤがありません。", ui::Exclamation, G::MainTitle);
-            return;
-        }
-        const std::int32_t n = kvCtrl_->KvrGetActDatCnt();
-        if (n == 0) {
-            ui::MsgBox("選択されている図形がありません。", ui::Exclamation, G::MainTitle);
-            return;
-        }
-        int polygons = 0;
-        bool others = false;
-        {
-            Hourglass wait;
-            std::vector<std::string> codes(static_cast<std::size_t>(n) + 1);
-            std::vector<std::int32_t> groups(codes.size()), ids(codes.size());
-            kvCtrl_->KvrGetActDat(codes, groups, ids);
-            for (std::int32_t i = 0; i < n; ++i) {
-                const std::int32_t li = modFunc::FindLayerIndexByCode(codes[static_cast<std::size_t>(i)]);
-                if (li >= 1 && G::Layers[static_cast<std::size_t>(li)].Type == 3)
-                    ++polygons;
-                else
-                    others = true;
-            }
-        }
-        if (polygons < 2) {
-            ui::MsgBox("ポリゴンが複数選択されていません。", ui::Exclamation, G::MainTitle);
-            return;
-        }
-        if (others) ui::MsgBox("選択されたポリゴン以外の図形は無視されます。", ui::Information, G::MainTitle);
-        if (targets_.ShowPolygonDialog)
-            targets_.ShowPolygonDialog(mode == 0 ? "重複した領域のポリゴンを作成" : "結合した領域のポリゴンを作成", mode);
+        if (!PolygonSelectionReady(minPolygons)) return;
+        if (dialog) dialog();
         kvCtrl_->KvrReDraw();
         if (items_["mnuViewData"]->isChecked() && targets_.RefillAttributeGrid) targets_.RefillAttributeGrid();
         if (targets_.UnloadSheet) targets_.UnloadSheet();
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);
     }
+}
+
+void frmMain::PolygonAndOr(std::int16_t mode) {
+    RunPolygonCommand(2, [this, mode] {
+        if (targets_.ShowPolygonDialog)
+            targets_.ShowPolygonDialog(mode == 0 ? "重複した領域のポリゴンを作成" : "結合した領域のポリゴンを作成", mode);
+    });
+}
+
+void frmMain::PolygonDifference(std::int16_t mode) {
+    RunPolygonCommand(1, [this, mode] {
+        if (targets_.ShowPolygonDifference) targets_.ShowPolygonDifference(mode == 2 ? "重複した領域を除外" : "", mode);
+    });
+}
+
+void frmMain::PolygonSplit() {
+    RunPolygonCommand(1, [this] {
+        if (targets_.ShowPolygonSplit) targets_.ShowPolygonSplit();
+    });
 }
 
 void frmMain::DeleteSelectedFigures() {

@@ -31,6 +31,10 @@ struct MainTargets {
     std::function<void(std::int16_t attrExportMode)> ShowAttributeExport;
     // ---- the polygon dialog frmPolygonBuf: caption, PolygonOpMode, modal ----
     std::function<void(const std::string& caption, std::int16_t polygonOpMode)> ShowPolygonDialog;
+    // ---- the polygon difference frmPolygonBuf2: caption ("" keeps its own), m_BufMode, modal ----
+    std::function<void(const std::string& caption, std::int16_t bufMode)> ShowPolygonDifference;
+    // ---- the multipolygon split frmPolygonNml, modal ----
+    std::function<void()> ShowPolygonSplit;
 
     // ---- the attribute sheet frmSheet ----
     // Fills the sheet for the feature; true when there is a sheet to show.

@@ -173,6 +173,9 @@ public:
     // false, as deleting the only point does.
     bool DeleteDatumPoints(std::string_view code, int grpNo, int datID, std::span<const std::uint8_t> drop);
     bool DeleteDatum(std::string_view code, int grpNo, int datID);
+    // Deletes the data of the ids in one pass, as deleting them one by one in the list's
+    // order would (an id listed twice takes its first two data); gives the number deleted.
+    int DeleteData(std::string_view code, int grpNo, std::span<const std::int32_t> datIDs);
     bool DuplicateDatum(std::string_view code, int grpNo, int srcDatID, int newDatID);
     int CopyDatum(std::string_view srcCode, int srcGrpNo, int srcDatID, std::string_view dstCode, int dstGrpNo);
     bool UpdateGroupExtent(std::string_view code, int grpNo);

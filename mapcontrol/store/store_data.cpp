@@ -2,6 +2,8 @@
 
 #include "mapcontrol/store/map_data_store.h"
 
+#include <unordered_map>
+
 #include "mapcontrol/store/store_text.h"
 
 #include <algorithm>
@@ -219,6 +221,33 @@ bool CMapDataStore::DeleteDatum(std::string_view code, int grpNo, int datID) {
         g.dataCapacity = 0;
     }
     return true;
+}
+
+int CMapDataStore::DeleteData(std::string_view code, int grpNo, std::span<const std::int32_t> datIDs) {
+    const int slot = FindGroupSlot(code, grpNo);
+    if (slot < 0) return 0;
+    GroupRecord& g = groups_[slot];
+    std::unordered_map<std::int32_t, int> wanted;
+    for (std::int32_t id : datIDs) ++wanted[id];
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < g.data.size(); ++i) {
+        auto it = wanted.find(g.data[i].datID);
+        if (it != wanted.end() && it->second > 0) {
+            --it->second;
+            continue;
+        }
+        if (kept != i) g.data[kept] = std::move(g.data[i]);
+        ++kept;
+    }
+    const int deleted = static_cast<int>(g.data.size() - kept);
+    if (deleted == 0) return 0;
+    g.data.erase(g.data.begin() + static_cast<std::ptrdiff_t>(kept), g.data.end());
+    g.ids.invalidate();
+    if (g.data.empty()) {
+        g.data = {};
+        g.dataCapacity = 0;
+    }
+    return deleted;
 }
 
 // ---- copies ----

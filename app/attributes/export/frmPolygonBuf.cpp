@@ -1,15 +1,10 @@
 #include "app/attributes/export/frmPolygonBuf.h"
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QSignalBlocker>
-#include <QVBoxLayout>
 
 #include "app/attributes/export/export_host.h"
+#include "app/attributes/export/polygon_form.h"
 #include "app/attributes/export/save_dialog.h"
 #include "app/attributes/modAttribute.h"
 #include "app/layers/bridge/modBridge.h"
@@ -28,45 +23,7 @@ namespace G = modGlobal;
 std::string tableOf(const std::string& code) { return dao::bracketName("A_" + code); }
 }  // namespace
 
-frmPolygonBuf::frmPolygonBuf(ExportHost& host, QWidget* parent) : QDialog(parent), host_(host) {
-    setModal(true);
-    auto* top = new QVBoxLayout(this);
-    auto* form = new QGridLayout;
-    form->addWidget(new QLabel(QStringLiteral("作成先レイヤ"), this), 0, 0);
-    cmbLayer = new QComboBox(this);
-    form->addWidget(cmbLayer, 0, 1, 1, 3);
-    form->addWidget(new QLabel(QStringLiteral("属性"), this), 1, 0);
-    cmbAtr = new QComboBox(this);
-    form->addWidget(cmbAtr, 1, 1);
-    form->addWidget(new QLabel(QStringLiteral("番目の図形の属性を下表に"), this), 1, 2);
-    cmdFill = new QPushButton(QStringLiteral("入力"), this);
-    form->addWidget(cmdFill, 1, 3);
-    top->addLayout(form);
-    ssAtr = new ui::Grid(this);
-    ssAtr->setMaxCols(2);
-    ssAtr->setText(1, 0, QStringLiteral("項目"));
-    ssAtr->setText(2, 0, QStringLiteral("内容"));
-    ssAtr->setStaticText(ui::CellRange::column(1));
-    ssAtr->setColWidth(1, 14);
-    ssAtr->setColWidth(2, 24);
-    top->addWidget(ssAtr, 1);
-    chkOpt = new QCheckBox(QStringLiteral("元図形を削除する"), this);
-    top->addWidget(chkOpt);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    cmdOk = new QPushButton(QStringLiteral("&OK"), this);
-    cmdCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    buttons->addWidget(cmdOk);
-    buttons->addWidget(cmdCancel);
-    top->addLayout(buttons);
-    resize(420, 400);
-
-    connect(cmbLayer, &QComboBox::currentIndexChanged, this, [this] { cmbLayer_Click(); });
-    connect(cmdFill, &QPushButton::clicked, this, [this] { cmdFill_Click(); });
-    connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
-    Form_Load();
-}
+frmPolygonBuf::frmPolygonBuf(ExportHost& host, QWidget* parent) : PolygonForm(parent), host_(host) { Form_Load(); }
 
 void frmPolygonBuf::Form_Load() {
     Hourglass wait;
@@ -91,44 +48,16 @@ void frmPolygonBuf::Form_Load() {
     }
     if (cmbAtr->count() > 0) cmbAtr->setCurrentIndex(0);
 
-    int choice = -1;
-    {
-        QSignalBlocker block(cmbLayer);
-        cmbLayer->clear();
-        for (std::int32_t i = 1; i <= G::Layers.UBound(); ++i) {
-            const LayerEntry& l = G::Layers[std::size_t(i)];
-            if (l.Code.empty() || l.Type != 3 || !l.IsEdit) continue;
-            cmbLayer->addItem(QString::fromStdString(l.Name), i);
-            if (choice < 0 && !SourceCodes.empty() && l.Code == SourceCodes.front()) choice = cmbLayer->count() - 1;
-        }
-        if (choice < 0 && cmbLayer->count() > 0) choice = 0;
-        cmbLayer->setCurrentIndex(choice);
-    }
+    const int choice = FillTargetLayers(*cmbLayer, SourceCodes.empty() ? std::string() : SourceCodes.front());
     // No editable polygon layer: nothing to create into.
     cmdOk->setEnabled(choice >= 0);
     if (choice >= 0) cmbLayer_Click();
 }
 
-std::int32_t frmPolygonBuf::targetIndex() const {
-    const int k = cmbLayer->currentIndex();
-    return k < 0 ? 0 : cmbLayer->itemData(k, IndexRole).toInt();
-}
+std::int32_t frmPolygonBuf::targetIndex() const { return ChosenLayer(*cmbLayer); }
 
 void frmPolygonBuf::cmbLayer_Click() {
-    ssAtr->setMaxRows(0);
-    ssAtr->setActiveCell(1, ssAtr->activeRow());
-    const std::int32_t idx = targetIndex();
-    if (idx < 1 || idx > G::Layers.UBound() || !G::ProjDb) return;
-    try {
-        auto rs = G::ProjDb->OpenRecordset("SELECT * FROM " + tableOf(G::Layers[std::size_t(idx)].Code) + " WHERE 1=0",
-                                           dao::RecordsetType::ForwardOnly);
-        for (int k = 2; k < rs->FieldCount(); ++k) {
-            ssAtr->setMaxRows(k - 1);
-            ssAtr->setText(1, k - 1, QString::fromStdString(rs->FieldName(k)));
-        }
-    } catch (const std::exception&) {
-        // A target without its table gets no rows to fill.
-    }
+    FillFieldRows(*ssAtr, targetIndex());
     cmdFill_Click();
 }
 

@@ -3,23 +3,17 @@
 // joined area, stored in an editable polygon layer with an attribute row; the sources can
 // be deleted afterwards.
 
-#include <QDialog>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-class QCheckBox;
-class QComboBox;
-class QPushButton;
+#include "app/attributes/export/polygon_form.h"
 
 namespace dorn {
 
 class ExportHost;
-namespace ui {
-class Grid;
-}
 
-class frmPolygonBuf : public QDialog {
+class frmPolygonBuf : public PolygonForm {
     Q_OBJECT
 public:
     // Loads the dialog from the selection of this moment.
@@ -31,21 +25,10 @@ public:
     std::vector<std::int32_t> SourceGroups;
     std::vector<std::int32_t> SourceDatIDs;
 
-    QComboBox* cmbLayer;  // each item keeps its layer index
-    QComboBox* cmbAtr;
-    QPushButton* cmdFill;
-    ui::Grid* ssAtr;
-    QCheckBox* chkOpt;
-    QPushButton* cmdOk;
-    QPushButton* cmdCancel;
-
-    static constexpr int IndexRole = Qt::UserRole;
-
     void Form_Load();
-    void cmbLayer_Click();
-    void cmdFill_Click();
-    void cmdOk_Click();
-    void cmdCancel_Click() { reject(); }
+    void cmbLayer_Click() override;
+    void cmdFill_Click() override;
+    void cmdOk_Click() override;
 
 private:
     std::int32_t targetIndex() const;

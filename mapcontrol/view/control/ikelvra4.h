@@ -109,6 +109,9 @@ namespace dorn::mapcontrol {
                           std::int32_t lineTag, std::span<const double> x, std::span<const double> y, \
                           std::span<const double> z))                                               \
     M(bool, KvrDelDat, (const std::string& code, std::int32_t grpNo, std::int32_t datID))           \
+    /* typed only: deletes the figures of the ids in one pass, as KvrDelDat one by one would */  \
+    M(std::int32_t, KvrDelDatEx, (const std::string& code, std::int32_t grpNo,                      \
+                                  std::span<const std::int32_t> datID))                             \
     M(bool, KvrAddDatPnt, (const std::string& code, std::int32_t grpNo, std::int32_t datID, double x, \
                            double y, double z))                                                     \
     M(bool, KvrEditDatPnt, (const std::string& code, std::int32_t grpNo, std::int32_t datID,        \

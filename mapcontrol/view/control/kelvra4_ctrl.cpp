@@ -441,6 +441,9 @@ bool CKelvra4Ctrl::KvrAddDatEx(const std::string& code, std::int32_t grpNo, std:
 bool CKelvra4Ctrl::KvrDelDat(const std::string& code, std::int32_t grpNo, std::int32_t datID) {
     return store_.DeleteDatum(code, grpNo, datID);
 }
+std::int32_t CKelvra4Ctrl::KvrDelDatEx(const std::string& code, std::int32_t grpNo, std::span<const std::int32_t> datID) {
+    return store_.DeleteData(code, grpNo, datID);
+}
 bool CKelvra4Ctrl::KvrAddDatPnt(const std::string& code, std::int32_t grpNo, std::int32_t datID, double x, double y,
                                 double z) {
     return store_.AddDatumPoint(code, grpNo, datID, x, y, z);

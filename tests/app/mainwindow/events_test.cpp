@@ -518,6 +518,10 @@ TEST(Commands, PolygonOperationsCheckTheSelectionBeforeTheDialog) {
     t.ShowPolygonDialog = [&](const std::string& caption, std::int16_t mode) {
         dialogs.push_back(caption + " " + std::to_string(mode));
     };
+    t.ShowPolygonDifference = [&](const std::string& caption, std::int16_t mode) {
+        dialogs.push_back(caption + " " + std::to_string(mode));
+    };
+    t.ShowPolygonSplit = [&] { dialogs.push_back("split"); };
     p.w.SetTargets(t);
     p.layer("0003", mapcontrol::LTypePolygon, true);
     const auto [cx, cy] = p.w.viewCentre();
@@ -534,10 +538,18 @@ TEST(Commands, PolygonOperationsCheckTheSelectionBeforeTheDialog) {
     };
     p.w.menuItem("mnuEditVectorPolygonAnd")->trigger();
     EXPECT_EQ(texts(), V{"選択されている図形がありません。"});
+    p.w.menuItem("mnuEditVectorPolygonDiff")->trigger();
+    EXPECT_EQ(texts(), V{"選択されている図形がありません。"});
     p.c().KvrSetActDat("0003", 0, 1);
     p.w.GetToolBarItem("vor", 0)->trigger();
     EXPECT_EQ(texts(), V{"ポリゴンが複数選択されていません。"});
     EXPECT_TRUE(dialogs.empty());
+    // One polygon is enough to take a difference or split it.
+    p.w.menuItem("mnuEditVectorPolygonDiff")->trigger();
+    p.w.menuItem("mnuEditVectorPolygonNml")->trigger();
+    EXPECT_EQ(texts(), V{});
+    EXPECT_EQ(dialogs, (V{"重複した領域を除外 2", "split"}));
+    dialogs.clear();
     p.c().KvrSetActDat("0003", 0, 2);
     p.c().KvrSetActDat("0002", 0, 1);
     p.w.GetToolBarItem("vor", 0)->trigger();
@@ -671,7 +683,8 @@ TEST(Commands, EachWindowOfTheOtherSubsystemsSwitchesItsCommandsOnWhenGiven) {
         for (const char* n : r.items) EXPECT_FALSE(action(n)->isEnabled()) << n;
         for (const char* n : r.buttons) EXPECT_FALSE(action(n)->isEnabled()) << n;
     }
-    for (const char* n : {"mnuFileSave", "mnuEditVectorPolygonAnd", "vor", "mnuViewData", "Data", "mnuFilePrintRange"})
+    for (const char* n : {"mnuFileSave", "mnuEditVectorPolygonAnd", "vor", "mnuEditVectorPolygonDiff",
+                          "mnuEditVectorPolygonNml", "mnuViewData", "Data", "mnuFilePrintRange"})
         EXPECT_FALSE(action(n)->isEnabled()) << n;
     for (const Row& r : rows) {
         int runs = 0;

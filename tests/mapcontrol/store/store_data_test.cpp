@@ -286,6 +286,25 @@ TEST(StoreData, IdIndexFollowsDeletesOneByOne) {
     agree();
 }
 
+// Deleting many in one pass leaves what deleting them one by one leaves, repeated ids and
+// ids not held included, and the index agrees afterwards.
+TEST(StoreData, DeleteDataMatchesDeletingOneByOne) {
+    auto one = storeWith(LTypeLine), batch = storeWith(LTypeLine);
+    for (auto* s : {one.get(), batch.get()}) {
+        for (int i = 1; i <= 50; ++i) ASSERT_TRUE(s->AddDatum("A", 1, i % 20, i));  // ids repeat, lineTag marks each
+    }
+    const std::vector<std::int32_t> gone = {3, 3, 7, 19, 0, 99, 3};
+    int n = 0;
+    for (int id : gone) n += one->DeleteDatum("A", 1, id) ? 1 : 0;
+    EXPECT_EQ(batch->DeleteData("A", 1, gone), n);
+    const GroupRecord& a = groupOf(*one, "A", 1);
+    const GroupRecord& b = groupOf(*batch, "A", 1);
+    ASSERT_EQ(a.dataCount(), b.dataCount());
+    for (int i = 0; i < a.dataCount(); ++i) EXPECT_EQ(a.data[i].lineTag, b.data[i].lineTag) << i;
+    for (int id = 0; id < 20; ++id) EXPECT_EQ(b.ids.first(b.data, id), a.ids.first(a.data, id)) << id;
+    EXPECT_EQ(batch->DeleteData("B", 1, gone), 0);
+}
+
 TEST(StoreData, GetDatumIdAtBounds) {
     auto s = storeWith(LTypeLine);
     for (int id : {4, 8}) ASSERT_TRUE(s->AddDatum("A", 1, id, 0));

@@ -1,0 +1,36 @@
+#pragma once
+// "ライン分割": the one selected line cut into pieces of the lengths typed into the grid, one
+// a row. Modeless; a run leaves the dialog open for the next selection.
+
+#include <QDialog>
+
+class QPushButton;
+
+namespace dorn::ui {
+class Grid;
+}
+
+namespace dorn::analysis {
+
+class AnalysisHost;
+
+class frmLineCut : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmLineCut(AnalysisHost& host, QWidget* parent = nullptr);
+
+    static constexpr int kRows = 1000;
+
+    ui::Grid* spKukan;
+    QPushButton* Command1;  // 実行
+    QPushButton* Command2;  // シートのクリア
+    QPushButton* Command3;  // 閉じる
+
+    void Command2_Click();
+
+private:
+    void CutSelectedLine();
+    AnalysisHost& host_;
+};
+
+}  // namespace dorn::analysis

@@ -1,0 +1,80 @@
+#include "app/analysis/cut/frmPolygonBuf2.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/analysis/cut/analysis_host.h"
+#include "app/analysis/cut/modPolygonCut.h"
+#include "app/analysis/cut/polygon_dialogs.h"
+#include "app/analysis/cut/wait_feedback.h"
+#include "app/attributes/export/polygon_form.h"
+#include "app/startup/modFunc.h"
+#include "app/startup/modGlobal.h"
+#include "app/startup/project/hourglass.h"
+#include "common/ui/messagebox.h"
+
+namespace dorn::analysis {
+
+namespace G = modGlobal;
+
+frmPolygonBuf2::frmPolygonBuf2(AnalysisHost& host, QWidget* parent) : QDialog(parent), host_(host) {
+    setModal(true);
+    setWindowTitle(QStringLiteral("ポリゴン演算　DIFF処理"));
+    auto* top = new QVBoxLayout(this);
+    Label2 = new QLabel(
+        QStringLiteral("※Diff処理は下記で指定したレイヤの図形を選択図形の範囲ポリゴンで削除演算する処理です。"), this);
+    Label2->setWordWrap(true);
+    top->addWidget(Label2);
+    auto* row = new QHBoxLayout;
+    Label1 = new QLabel(QStringLiteral("Diff処理対象のレイヤ"), this);
+    cmbAtr = new QComboBox(this);
+    cmbAtr->setMinimumWidth(197);
+    row->addWidget(Label1);
+    row->addWidget(cmbAtr, 1);
+    top->addLayout(row);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    cmdOk = new QPushButton(QStringLiteral("実行"), this);
+    cmdExit = new QPushButton(QStringLiteral("終了(&X)"), this);
+    buttons->addWidget(cmdOk);
+    buttons->addWidget(cmdExit);
+    top->addLayout(buttons);
+    connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
+    connect(cmdExit, &QPushButton::clicked, this, [this] { reject(); });
+    Form_Load();
+}
+
+void frmPolygonBuf2::Form_Load() {
+    Hourglass wait;
+    StoreSelectedPolygons(host_.Map(), SelectedCodes, SelectedGroups, SelectedDatIDs);
+    // No editable polygon layer: nothing to run on.
+    cmdOk->setEnabled(FillTargetLayers(*cmbAtr, {}) >= 0);
+}
+
+void frmPolygonBuf2::cmdOk_Click() {
+    const std::int32_t target = ChosenLayer(*cmbAtr);
+    if (target < 1) return;
+    modPolygonCut::DifferenceResult result;
+    try {
+        WaitFeedback feedback(host_.MainWindow());
+        result = modPolygonCut::DifferencePolygons(host_.Map(), G::ProjDb.get(), target,
+                                                   StoredFigures(SelectedCodes, SelectedGroups, SelectedDatIDs),
+                                                   feedback);
+    } catch (const std::exception& e) {
+        modFunc::ShowErrorMessage(e);
+        return;
+    }
+    if (!result.changed()) {
+        ui::MsgBox(result.canceled ? "中止しました。" : "対象レイヤに選択図形と重なる図形がありません。", ui::Exclamation,
+                   G::MainTitle);
+        return;
+    }
+    ui::MsgBox("終了しました。", ui::Exclamation, G::MainTitle);
+    accept();
+}
+
+}  // namespace dorn::analysis

@@ -1,0 +1,214 @@
+#include "app/analysis/cut/modPolygonCut.h"
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <optional>
+
+#include "app/analysis/geos/geos_wrap.h"
+#include "app/attributes/modAttribute.h"
+#include "app/layers/bridge/modBridge.h"
+#include "app/mainwindow/modFigures.h"
+#include "app/startup/feedback.h"
+#include "app/startup/modFunc.h"
+#include "app/startup/modGlobal.h"
+#include "app/startup/project_events.h"
+#include "mapcontrol/view/control/ikelvra4.h"
+
+namespace dorn::analysis::modPolygonCut {
+
+namespace {
+namespace G = modGlobal;
+
+const LayerEntry& layerAt(std::int32_t index) {
+    if (index < 1 || index > G::Layers.UBound() || G::Layers[static_cast<std::size_t>(index)].Code.empty())
+        throw std::runtime_error("対象のレイヤがありません。");
+    return G::Layers[static_cast<std::size_t>(index)];
+}
+
+const LayerEntry* layerOf(const std::string& code) {
+    const std::int32_t li = modFunc::FindLayerIndexByCode(code);
+    return li < 1 ? nullptr : &G::Layers[static_cast<std::size_t>(li)];
+}
+
+// New figures of group 0 of the layer, from the given first id on; the group made first when
+// it holds nothing.
+void addPieces(mapcontrol::IKelvra4& map, const LayerEntry& layer, std::int32_t firstId,
+               const std::vector<geos::Polygon>& pieces) {
+    if (pieces.empty()) return;
+    if (map.KvrGetLayDatCnt(layer.Code, 0) == 0) map.KvrAddLayer(layer.Code, 0, layer.Type, 0);
+    std::vector<double> x, y, z;
+    std::int32_t id = firstId;
+    for (const geos::Polygon& p : pieces) {
+        geos::FigurePoints(p, x, y);
+        z.assign(x.size(), 0.0);
+        map.KvrAddDatEx(layer.Code, 0, id++, 0, x, y, z);
+    }
+}
+
+void announce(mapcontrol::IKelvra4& map, std::int32_t targetIndex) {
+    modBridge::ApplyLayerSettings(map, targetIndex, true);
+    map.KvrReDraw();
+    SetModified(true);
+    emit Events().layersChanged();
+}
+
+struct Affected {
+    FigureRef figure;
+    std::vector<geos::Polygon> pieces;
+};
+
+// Deletes the figures, each group's in one pass: one by one, every deletion from a large
+// group would move all that follow it.
+int deleteFigures(mapcontrol::IKelvra4& map, const std::vector<FigureRef>& figures) {
+    std::map<std::pair<std::string, std::int32_t>, std::vector<std::int32_t>> byGroup;
+    for (const FigureRef& f : figures) byGroup[{f.code, f.group}].push_back(f.id);
+    int deleted = 0;
+    for (const auto& [key, ids] : byGroup) deleted += map.KvrDelDatEx(key.first, key.second, ids);
+    return deleted;
+}
+
+}  // namespace
+
+DifferenceResult DifferencePolygons(mapcontrol::IKelvra4& map, dao::Database* db, std::int32_t targetIndex,
+                                    const std::vector<FigureRef>& cutters, Feedback& feedback) {
+    DifferenceResult result;
+    const LayerEntry target = layerAt(targetIndex);
+    geos::Context ctx;
+    std::vector<double> x, y;
+
+    std::vector<geos::Geometry> areas;
+    for (const FigureRef& c : cutters)
+        if (ReadPoints(map, c, x, y)) areas.push_back(ctx.FigureRegion(x, y));
+    const geos::Geometry cut = ctx.Union(std::move(areas));
+    if (!cut) return result;
+    const geos::Envelope cutBox = ctx.EnvelopeOf(cut);
+    const geos::Context::Prepared prepared(ctx, cut);
+
+    // The target's figures; only those whose box meets the cut are read as areas.
+    std::int32_t total = 0;
+    for (std::int32_t g = 0; g <= G::ProjMaxGroupNo; ++g) total += std::max(map.KvrGetLayDatCnt(target.Code, g), 0);
+    feedback.setRange(0, total);
+    std::vector<Affected> affected;
+    std::int32_t seen = 0;
+    for (std::int32_t g = 0; g <= G::ProjMaxGroupNo; ++g) {
+        const std::int32_t n = map.KvrGetLayDatCnt(target.Code, g);
+        for (std::int32_t k = 0; k < n; ++k, ++seen) {
+            if ((seen & 255) == 0) {
+                feedback.setProgress(seen);
+                feedback.pump();
+                if (feedback.canceled()) {
+                    result.canceled = true;
+                    return result;
+                }
+            }
+            const FigureRef f{target.Code, g, map.KvrGetDatInfo(target.Code, g, k)};
+            if (std::any_of(cutters.begin(), cutters.end(), [&](const FigureRef& c) { return SameFigure(c, f); }))
+                continue;
+            if (!ReadPoints(map, f, x, y) || !geos::EnvelopeOf(x, y).intersects(cutBox)) continue;
+            const geos::Geometry area = ctx.FigureRegion(x, y);
+            if (!prepared.Intersects(area) || !ctx.InteriorsIntersect(area, cut)) continue;
+            affected.push_back({f, ctx.Polygons(ctx.Difference(area, cut))});
+        }
+    }
+    if (affected.empty()) return result;
+
+    const std::int32_t firstId = FreeId(map, target.Code, 0);
+    if (db && target.HasAttrTable) {
+        dao::Savepoint step(*db);
+        std::int32_t id = firstId;
+        for (const Affected& a : affected) {
+            const auto row = ReadRow(*db, a.figure);
+            DeleteRows(*db, a.figure);
+            for (std::size_t k = 0; k < a.pieces.size(); ++k, ++id)
+                if (row) InsertRow(*db, {target.Code, 0, id}, *row);
+        }
+        step.Release();
+    }
+
+    std::vector<geos::Polygon> pieces;
+    std::vector<FigureRef> gone;
+    for (Affected& a : affected) {
+        gone.push_back(a.figure);
+        if (a.pieces.empty()) ++result.removed;
+        else ++result.replaced;
+        for (geos::Polygon& p : a.pieces) pieces.push_back(std::move(p));
+    }
+    deleteFigures(map, gone);
+    addPieces(map, target, firstId, pieces);
+    for (std::size_t k = 0; k < pieces.size(); ++k) result.newIds.push_back(firstId + static_cast<std::int32_t>(k));
+    announce(map, targetIndex);
+    return result;
+}
+
+SplitResult SplitPolygons(mapcontrol::IKelvra4& map, dao::Database* db, std::int32_t targetIndex,
+                          const std::vector<FigureRef>& figures, const std::vector<std::string>& values,
+                          bool deleteSources, Feedback& feedback) {
+    SplitResult result;
+    const LayerEntry target = layerAt(targetIndex);
+    geos::Context ctx;
+    std::vector<double> x, y;
+    std::vector<geos::Polygon> pieces;
+    feedback.setRange(0, static_cast<int>(figures.size()));
+    for (std::size_t fi = 0; fi < figures.size(); ++fi) {
+        feedback.setProgress(static_cast<int>(fi));
+        feedback.pump();
+        if (!ReadPoints(map, figures[fi], x, y)) continue;
+        std::vector<geos::Geometry> rings = ctx.RingAreas(x, y);
+        std::vector<geos::Envelope> boxes;
+        std::vector<geos::Geometry> copies;
+        for (const geos::Geometry& r : rings) {
+            boxes.push_back(ctx.EnvelopeOf(r));
+            copies.push_back(ctx.Clone(r));
+        }
+        std::vector<std::pair<double, double>> inside;
+        std::vector<geos::Polygon> polys = ctx.Polygons(ctx.EvenOdd(std::move(copies)), &inside);
+        // In the order of the rings that bound them: a polygon goes by the innermost ring
+        // around it, so an outer ring comes before the island in its hole.
+        std::vector<std::size_t> key(polys.size(), 0);
+        for (std::size_t p = 0; p < polys.size(); ++p)
+            for (std::size_t r = rings.size(); r-- > 0;)
+                if (boxes[r].contains(inside[p].first, inside[p].second) &&
+                    ctx.Covers(rings[r], inside[p].first, inside[p].second)) {
+                    key[p] = r;
+                    break;
+                }
+        std::vector<std::size_t> order(polys.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key[a] < key[b]; });
+        for (std::size_t p : order) pieces.push_back(std::move(polys[p]));
+    }
+    if (pieces.empty()) return result;
+
+    std::vector<FigureRef> doomed;
+    if (deleteSources)
+        for (const FigureRef& f : figures)
+            if (const LayerEntry* l = layerOf(f.code); l && l->IsEdit) doomed.push_back(f);
+
+    const std::int32_t firstId = FreeId(map, target.Code, 0);
+    if (db) {
+        dao::Savepoint step(*db);
+        if (target.HasAttrTable)
+            for (std::size_t k = 0; k < pieces.size(); ++k) {
+                std::vector<std::string> row = values;
+                modAttribute::InsertAttributeRow(*db, target.Code, 0, firstId + static_cast<std::int32_t>(k), row);
+            }
+        // Deleted as the main window deletes figures: their rows, registered files and
+        // linked rows that no other figure shares.
+        modFigures::FigureRowDeleter rows(*db);
+        for (const FigureRef& f : doomed) rows.DeleteRows(f);
+        step.Release();
+    }
+
+    result.deleted = deleteFigures(map, doomed);
+    for (FigureRef& f : doomed) f.code += "_LABEL";
+    deleteFigures(map, doomed);
+    addPieces(map, target, firstId, pieces);
+    for (std::size_t k = 0; k < pieces.size(); ++k) result.newIds.push_back(firstId + static_cast<std::int32_t>(k));
+    // A layer without a label column has no label figures to rebuild.
+    if (target.AtrLabNo != 0) modBridge::BuildLabelLayer(map, target.Code, target.AtrLabNo);
+    announce(map, targetIndex);
+    return result;
+}
+
+}  // namespace dorn::analysis::modPolygonCut

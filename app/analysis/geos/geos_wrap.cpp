@@ -1,0 +1,315 @@
+#include "app/analysis/geos/geos_wrap.h"
+
+#include <geos_c.h>
+
+#include <algorithm>
+
+#include "mapcontrol/store/ring_rule.h"
+
+namespace dorn::geos {
+
+namespace {
+
+void collectMessage(const char* message, void* userdata) { *static_cast<std::string*>(userdata) = message; }
+
+// Signed area of a closed ring, positive counter-clockwise.
+double signedArea(const Ring& r) {
+    double a = 0;
+    for (std::size_t i = 0; i + 1 < r.x.size(); ++i) a += r.x[i] * r.y[i + 1] - r.x[i + 1] * r.y[i];
+    return a / 2;
+}
+
+void reverse(Ring& r) {
+    std::reverse(r.x.begin(), r.x.end());
+    std::reverse(r.y.begin(), r.y.end());
+}
+
+}  // namespace
+
+Geometry& Geometry::operator=(Geometry&& other) noexcept {
+    if (this != &other) {
+        if (g_) GEOSGeom_destroy_r(ctx_, g_);
+        ctx_ = other.ctx_;
+        g_ = other.g_;
+        other.g_ = nullptr;
+    }
+    return *this;
+}
+
+Geometry::~Geometry() {
+    if (g_) GEOSGeom_destroy_r(ctx_, g_);
+}
+
+Envelope EnvelopeOf(std::span<const double> x, std::span<const double> y) {
+    Envelope e;
+    const std::size_t n = std::min(x.size(), y.size());
+    if (n == 0) return e;
+    e.minX = e.maxX = x[0];
+    e.minY = e.maxY = y[0];
+    for (std::size_t i = 1; i < n; ++i) {
+        e.minX = std::min(e.minX, x[i]);
+        e.maxX = std::max(e.maxX, x[i]);
+        e.minY = std::min(e.minY, y[i]);
+        e.maxY = std::max(e.maxY, y[i]);
+    }
+    return e;
+}
+
+Context::Context() : h_(GEOS_init_r()) {
+    if (!h_) throw Error("GEOS could not start");
+    GEOSContext_setErrorMessageHandler_r(h_, collectMessage, &message_);
+}
+
+Context::~Context() { GEOS_finish_r(h_); }
+
+void Context::fail(const char* what) {
+    std::string text = std::string("GEOS ") + what;
+    if (!message_.empty()) text += ": " + message_;
+    message_.clear();
+    throw Error(text);
+}
+
+Geometry Context::own(GEOSGeom_t* g, const char* what) {
+    if (!g) fail(what);
+    if (GEOSisEmpty_r(h_, g) == 1) {
+        GEOSGeom_destroy_r(h_, g);
+        return {};
+    }
+    return Geometry(h_, g);
+}
+
+// The area of one ring filled even-odd; null when it has none. The lists are taken over.
+Geometry Context::ringArea(std::vector<double>& x, std::vector<double>& y) {
+    if (x.size() < 4) return {};
+    GEOSCoordSequence* seq = GEOSCoordSeq_copyFromArrays_r(h_, x.data(), y.data(), nullptr, nullptr, x.size());
+    if (!seq) fail("coordinates");
+    GEOSGeometry* ring = GEOSGeom_createLinearRing_r(h_, seq);
+    if (!ring) fail("ring");
+    Geometry poly = own(GEOSGeom_createPolygon_r(h_, ring, nullptr, 0), "polygon");
+    if (!poly) return {};
+    const char valid = GEOSisValid_r(h_, poly.get());
+    if (valid == 2) fail("validity");
+    if (!valid) poly = polygonalPart(own(GEOSMakeValid_r(h_, poly.get()), "make valid"));
+    if (!poly) return {};
+    const double a = Area(poly);
+    if (!(a > 0)) return {};
+    return poly;
+}
+
+// The polygons of a geometry that may also hold lines and points (a repaired ring).
+Geometry Context::polygonalPart(Geometry g) {
+    if (!g) return {};
+    const int type = GEOSGeomTypeId_r(h_, g.get());
+    if (type == GEOS_POLYGON || type == GEOS_MULTIPOLYGON) return g;
+    if (type != GEOS_GEOMETRYCOLLECTION) return {};
+    std::vector<Geometry> parts;
+    const int n = GEOSGetNumGeometries_r(h_, g.get());
+    for (int i = 0; i < n; ++i) {
+        const GEOSGeometry* part = GEOSGetGeometryN_r(h_, g.get(), i);
+        const int t = GEOSGeomTypeId_r(h_, part);
+        if (t == GEOS_POLYGON || t == GEOS_MULTIPOLYGON || t == GEOS_GEOMETRYCOLLECTION)
+            if (Geometry p = polygonalPart(own(GEOSGeom_clone_r(h_, part), "clone"))) parts.push_back(std::move(p));
+    }
+    return Union(std::move(parts));
+}
+
+std::vector<Geometry> Context::RingAreas(std::span<const double> x, std::span<const double> y) {
+    const int n = static_cast<int>(std::min(x.size(), y.size()));
+    const auto rings = mapcontrol::RingsOf(n, [&](int i, int j) { return x[i] == x[j] && y[i] == y[j]; });
+    std::vector<Geometry> out;
+    std::vector<double> rx, ry;
+    for (auto [b, e] : rings) {
+        rx.clear();
+        ry.clear();
+        for (int i = b; i < e; ++i) {
+            // Repeated points add nothing and GEOS counts them against the ring's size.
+            if (!rx.empty() && rx.back() == x[i] && ry.back() == y[i]) continue;
+            rx.push_back(x[i]);
+            ry.push_back(y[i]);
+        }
+        if (rx.empty()) continue;
+        // The fill closes a ring that does not close itself.
+        if (rx.front() != rx.back() || ry.front() != ry.back()) {
+            rx.push_back(rx.front());
+            ry.push_back(ry.front());
+        }
+        out.push_back(ringArea(rx, ry));
+    }
+    return out;
+}
+
+Geometry Context::EvenOdd(std::vector<Geometry> areas) {
+    std::erase_if(areas, [](const Geometry& g) { return !g; });
+    // Pairwise, so that each area takes part in log n overlays, not n.
+    while (areas.size() > 1) {
+        std::vector<Geometry> next;
+        next.reserve((areas.size() + 1) / 2);
+        for (std::size_t i = 0; i + 1 < areas.size(); i += 2) next.push_back(SymDifference(areas[i], areas[i + 1]));
+        if (areas.size() % 2) next.push_back(std::move(areas.back()));
+        std::erase_if(next, [](const Geometry& g) { return !g; });
+        areas = std::move(next);
+    }
+    return areas.empty() ? Geometry() : std::move(areas.front());
+}
+
+Geometry Context::FigureRegion(std::span<const double> x, std::span<const double> y) {
+    return EvenOdd(RingAreas(x, y));
+}
+
+Geometry Context::FromPolygon(const Polygon& p) {
+    auto ring = [this](const Ring& r) {
+        GEOSCoordSequence* seq = GEOSCoordSeq_copyFromArrays_r(h_, r.x.data(), r.y.data(), nullptr, nullptr, r.x.size());
+        if (!seq) fail("coordinates");
+        GEOSGeometry* g = GEOSGeom_createLinearRing_r(h_, seq);
+        if (!g) fail("ring");
+        return g;
+    };
+    GEOSGeometry* shell = ring(p.shell);
+    std::vector<GEOSGeometry*> holes;
+    for (const Ring& h : p.holes) holes.push_back(ring(h));
+    return own(GEOSGeom_createPolygon_r(h_, shell, holes.data(), static_cast<unsigned>(holes.size())), "polygon");
+}
+
+Geometry Context::Clone(const Geometry& g) {
+    if (!g) return {};
+    return own(GEOSGeom_clone_r(h_, g.get()), "clone");
+}
+
+Geometry Context::Union(std::vector<Geometry> parts) {
+    std::erase_if(parts, [](const Geometry& g) { return !g; });
+    if (parts.empty()) return {};
+    if (parts.size() == 1) return std::move(parts.front());
+    std::vector<GEOSGeometry*> raw;
+    raw.reserve(parts.size());
+    for (Geometry& p : parts) raw.push_back(p.release());
+    Geometry all = own(GEOSGeom_createCollection_r(h_, GEOS_GEOMETRYCOLLECTION, raw.data(),
+                                                   static_cast<unsigned>(raw.size())),
+                       "collection");
+    return own(GEOSUnaryUnion_r(h_, all.get()), "union");
+}
+
+Geometry Context::Difference(const Geometry& a, const Geometry& b) {
+    if (!a) return {};
+    if (!b) return Clone(a);
+    return own(GEOSDifference_r(h_, a.get(), b.get()), "difference");
+}
+
+Geometry Context::SymDifference(const Geometry& a, const Geometry& b) {
+    if (!a) return Clone(b);
+    if (!b) return Clone(a);
+    return own(GEOSSymDifference_r(h_, a.get(), b.get()), "symmetric difference");
+}
+
+bool Context::InteriorsIntersect(const Geometry& a, const Geometry& b) {
+    if (!a || !b) return false;
+    const char r = GEOSRelatePattern_r(h_, a.get(), b.get(), "T********");
+    if (r == 2) fail("relate");
+    return r == 1;
+}
+
+bool Context::Covers(const Geometry& area, double x, double y) {
+    if (!area) return false;
+    Geometry pt = own(GEOSGeom_createPointFromXY_r(h_, x, y), "point");
+    const char r = GEOSCovers_r(h_, area.get(), pt.get());
+    if (r == 2) fail("covers");
+    return r == 1;
+}
+
+double Context::Area(const Geometry& g) {
+    if (!g) return 0;
+    double a = 0;
+    if (!GEOSArea_r(h_, g.get(), &a)) fail("area");
+    return a;
+}
+
+Envelope Context::EnvelopeOf(const Geometry& g) {
+    Envelope e;
+    if (!g) return e;
+    if (!GEOSGeom_getXMin_r(h_, g.get(), &e.minX) || !GEOSGeom_getYMin_r(h_, g.get(), &e.minY) ||
+        !GEOSGeom_getXMax_r(h_, g.get(), &e.maxX) || !GEOSGeom_getYMax_r(h_, g.get(), &e.maxY))
+        fail("envelope");
+    return e;
+}
+
+std::vector<Polygon> Context::Polygons(const Geometry& g, std::vector<std::pair<double, double>>* interior) {
+    std::vector<Polygon> out;
+    if (!g) return out;
+    auto readRing = [this](const GEOSGeometry* ring) {
+        Ring r;
+        const GEOSCoordSequence* seq = GEOSGeom_getCoordSeq_r(h_, ring);
+        unsigned int n = 0;
+        if (!seq || !GEOSCoordSeq_getSize_r(h_, seq, &n)) fail("ring points");
+        r.x.resize(n);
+        r.y.resize(n);
+        if (n && !GEOSCoordSeq_copyToArrays_r(h_, seq, r.x.data(), r.y.data(), nullptr, nullptr)) fail("ring points");
+        return r;
+    };
+    auto walk = [&](auto& self, const GEOSGeometry* part) -> void {
+        const int type = GEOSGeomTypeId_r(h_, part);
+        if (type == GEOS_MULTIPOLYGON || type == GEOS_GEOMETRYCOLLECTION) {
+            const int n = GEOSGetNumGeometries_r(h_, part);
+            for (int i = 0; i < n; ++i) self(self, GEOSGetGeometryN_r(h_, part, i));
+            return;
+        }
+        if (type != GEOS_POLYGON || GEOSisEmpty_r(h_, part) == 1) return;
+        Polygon p;
+        p.shell = readRing(GEOSGetExteriorRing_r(h_, part));
+        if (signedArea(p.shell) < 0) reverse(p.shell);
+        const int holes = GEOSGetNumInteriorRings_r(h_, part);
+        for (int k = 0; k < holes; ++k) {
+            Ring h = readRing(GEOSGetInteriorRingN_r(h_, part, k));
+            if (signedArea(h) > 0) reverse(h);
+            p.holes.push_back(std::move(h));
+        }
+        out.push_back(std::move(p));
+        if (interior) {
+            Geometry pt = own(GEOSPointOnSurface_r(h_, part), "interior point");
+            double px = 0, py = 0;
+            if (pt && (!GEOSGeomGetX_r(h_, pt.get(), &px) || !GEOSGeomGetY_r(h_, pt.get(), &py))) fail("interior point");
+            interior->emplace_back(px, py);
+        }
+    };
+    walk(walk, g.get());
+    return out;
+}
+
+Context::Prepared::Prepared(Context& ctx, const Geometry& g) : ctx_(ctx) {
+    if (g) {
+        p_ = GEOSPrepare_r(ctx_.h_, g.get());
+        if (!p_) ctx_.fail("prepare");
+    }
+}
+
+Context::Prepared::~Prepared() {
+    if (p_) GEOSPreparedGeom_destroy_r(ctx_.h_, p_);
+}
+
+bool Context::Prepared::Intersects(const Geometry& other) const {
+    if (!p_ || !other) return false;
+    const char r = GEOSPreparedIntersects_r(ctx_.h_, p_, other.get());
+    if (r == 2) ctx_.fail("intersects");
+    return r == 1;
+}
+
+void FigurePoints(const Polygon& p, std::vector<double>& x, std::vector<double>& y) {
+    x.clear();
+    y.clear();
+    auto append = [&](const Ring& r, std::size_t start) {
+        // A closed ring of n points has n - 1 distinct vertices; start anywhere among them.
+        const std::size_t m = r.x.size() - 1;
+        for (std::size_t k = 0; k <= m; ++k) {
+            const std::size_t i = (start + k) % m;
+            x.push_back(r.x[i]);
+            y.push_back(r.y[i]);
+        }
+    };
+    if (p.shell.x.size() < 4) return;
+    append(p.shell, 0);
+    const double x0 = p.shell.x[0], y0 = p.shell.y[0];
+    for (const Ring& h : p.holes) {
+        if (h.x.size() < 4) continue;
+        append(h, h.x[0] == x0 && h.y[0] == y0 ? 1 : 0);
+    }
+}
+
+}  // namespace dorn::geos

@@ -1,0 +1,387 @@
+// The polygon difference and the multipolygon split on the real control and project
+// database: closed-form cases, random sets against shapely, rows per piece, sources and
+// cutters left as they were, an injected database failure that changes nothing, and the
+// two dialogs.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+
+#include <cmath>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "app/analysis/cut/frmPolygonBuf2.h"
+#include "app/analysis/cut/frmPolygonNml.h"
+#include "app/analysis/cut/modPolygonCut.h"
+#include "app/mainwindow/measures/modMeasure.h"
+#include "common/ui/grid.h"
+#include "mapcontrol/store/ring_rule.h"
+#include "tests/app/analysis/cut_fixture.h"
+#include "tests/app/analysis/shapely.h"
+
+namespace dorn::testing {
+namespace {
+
+namespace P = analysis::modPolygonCut;
+using analysis::FigureRef;
+
+// x, y of a rectangle, counter-clockwise or clockwise, closed.
+void rect(std::vector<double>& x, std::vector<double>& y, double x0, double y0, double x1, double y1, bool ccw = true) {
+    if (ccw) {
+        x.insert(x.end(), {x0, x1, x1, x0, x0});
+        y.insert(y.end(), {y0, y0, y1, y1, y0});
+    } else {
+        x.insert(x.end(), {x0, x0, x1, x1, x0});
+        y.insert(y.end(), {y0, y1, y1, y0, y0});
+    }
+}
+
+class PolygonCut : public CutFixture {
+protected:
+    std::int32_t target = 0, cutters = 0, fixed = 0;
+    void SetUp() override {
+        CutFixture::SetUp();
+        target = layer("0010", 3, "区画");
+        cutters = layer("0020", 3, "範囲");
+        fixed = layer("0030", 3, "既存");
+        entry(fixed).IsEdit = false;
+        attributeTable("0010", {"名称", "用途"}, {});
+        attributeTable("0020", {"用途", "名称"}, {});
+        attributeTable("0030", {"名称"}, {});
+    }
+    void figure(const std::string& code, std::int32_t group, std::int32_t id, const std::vector<double>& x,
+                const std::vector<double>& y, const std::string& name) {
+        addFeature(code, group, id, 3, x, y);
+        db().Execute("INSERT INTO " + dao::bracketName("A_" + code) + " ([Group], [DatID], [名称]) VALUES (?, ?, ?)",
+                     {group, id, name});
+    }
+    void box(const std::string& code, std::int32_t group, std::int32_t id, double x0, double y0, double x1, double y1,
+             const std::string& name) {
+        std::vector<double> x, y;
+        rect(x, y, x0, y0, x1, y1);
+        figure(code, group, id, x, y, name);
+    }
+    double area(const std::string& code, std::int32_t group, std::int32_t id) {
+        return modMeasure::GetFeatureArea(map, code, group, id);
+    }
+    std::size_t ringCount(const std::string& code, std::int32_t group, std::int32_t id) {
+        std::vector<double> x, y;
+        points(code, group, id, x, y);
+        return mapcontrol::RingsOf(static_cast<int>(x.size()), [&](int i, int j) { return x[i] == x[j] && y[i] == y[j]; })
+            .size();
+    }
+    void clearLayers() {
+        for (const char* c : {"0010", "0020", "0030"}) {
+            map.KvrDelLayDat(c);
+            db().Execute("DELETE FROM " + dao::bracketName(std::string("A_") + c));
+        }
+    }
+    // Every figure of a layer over the groups in use, with its points.
+    std::map<std::pair<std::int32_t, std::int32_t>, std::vector<double>> snapshot(const std::string& code) {
+        std::map<std::pair<std::int32_t, std::int32_t>, std::vector<double>> out;
+        for (std::int32_t g = 0; g <= G::ProjMaxGroupNo; ++g)
+            for (std::int32_t id : ids(code, g)) {
+                std::vector<double> x, y;
+                points(code, g, id, x, y);
+                x.insert(x.end(), y.begin(), y.end());
+                out[{g, id}] = x;
+            }
+        return out;
+    }
+};
+
+TEST_F(PolygonCut, DifferenceClosedForms) {
+    struct Case {
+        const char* name;
+        double cx0, cy0, cx1, cy1;  // the cutter
+        bool changed;
+        std::vector<double> pieceAreas;
+        std::vector<std::size_t> pieceRings;
+    };
+    const std::vector<Case> cases = {
+        {"an overlapping square", 50, 50, 150, 150, true, {7500}, {1}},
+        {"a cutter inside leaves a hole", 25, 25, 75, 75, true, {7500}, {2}},
+        {"a cutter over the whole figure", -10, -10, 120, 120, true, {}, {}},
+        {"a shared edge takes nothing", 100, 0, 200, 100, false, {}, {}},
+        {"a strip across cuts it in two", 40, -10, 60, 110, true, {4000, 4000}, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearLayers();
+        box("0010", 1, 1, 0, 0, 100, 100, "甲");
+        box("0010", 2, 7, 500, 500, 600, 600, "遠");
+        box("0020", 0, 1, c.cx0, c.cy0, c.cx1, c.cy1, "切");
+        G::IsModified = false;
+        const auto before = snapshot("0020");
+        const auto r = P::DifferencePolygons(map, G::ProjDb.get(), target, {{"0020", 0, 1}}, feedback);
+        EXPECT_EQ(r.changed(), c.changed);
+        EXPECT_EQ(G::IsModified, c.changed);
+        ASSERT_EQ(r.newIds.size(), c.pieceAreas.size());
+        EXPECT_EQ(ids("0010", 1).empty(), c.changed) << "the figure goes when it lost area";
+        EXPECT_EQ(ids("0010", 2), (std::vector<std::int32_t>{7}));
+        std::vector<std::string> rowsAfter = {"2|7|遠|<null>"};
+        if (!c.changed) rowsAfter.insert(rowsAfter.begin(), "1|1|甲|<null>");
+        for (std::size_t k = 0; k < r.newIds.size(); ++k) {
+            EXPECT_NEAR(area("0010", 0, r.newIds[k]), c.pieceAreas[k], 1e-6);
+            EXPECT_EQ(ringCount("0010", 0, r.newIds[k]), c.pieceRings[k]);
+            rowsAfter.insert(rowsAfter.begin() + static_cast<long>(k), "0|" + std::to_string(r.newIds[k]) + "|甲|<null>");
+        }
+        EXPECT_EQ(rows("0010"), rowsAfter);
+        EXPECT_EQ(snapshot("0020"), before) << "the cutter stays";
+        EXPECT_EQ(rows("0020"), (std::vector<std::string>{"0|1|<null>|切"}));
+    }
+}
+
+TEST_F(PolygonCut, DifferenceOfRandomSetsAgreesWithShapely) {
+    std::mt19937 rng(105);
+    std::uniform_real_distribution<double> u(0, 1);
+    auto star = [&](double cx, double cy, double rad, std::vector<double>& x, std::vector<double>& y) {
+        const int n = 5 + static_cast<int>(u(rng) * 20);
+        std::vector<double> ang;
+        for (int k = 0; k < n; ++k) ang.push_back(u(rng) * 2 * M_PI);
+        std::sort(ang.begin(), ang.end());
+        for (double t : ang) {
+            const double rr = rad * (0.5 + 0.5 * u(rng));
+            x.push_back(cx + rr * std::cos(t));
+            y.push_back(cy + rr * std::sin(t));
+        }
+        x.push_back(x.front());
+        y.push_back(y.front());
+    };
+    std::ostringstream script;
+    script.precision(17);
+    script << "targets = {}\ncutters = []\n";
+    for (int id = 1; id <= 60; ++id) {
+        std::vector<double> x, y;
+        star(u(rng) * 1000, u(rng) * 1000, 30 + u(rng) * 80, x, y);
+        figure("0010", 1 + id % 2, id, x, y, "t" + std::to_string(id));
+        script << "targets[" << id << "] = Polygon(" << pyPoints(x, y) << ")\n";
+    }
+    std::vector<FigureRef> cut;
+    for (int id = 1; id <= 4; ++id) {
+        std::vector<double> x, y;
+        star(200 + u(rng) * 600, 200 + u(rng) * 600, 150 + u(rng) * 100, x, y);
+        figure("0020", 0, id, x, y, "c");
+        cut.push_back({"0020", 0, id});
+        script << "cutters.append(Polygon(" << pyPoints(x, y) << "))\n";
+    }
+    // Per target: whether it shares area with the cutters, how many figures it leaves and
+    // their area.
+    script << "from shapely.ops import unary_union\n"
+              "u = unary_union(cutters)\n"
+              "for i, t in sorted(targets.items()):\n"
+              "    if t.relate_pattern(u, 'T********'):\n"
+              "        d = t.difference(u)\n"
+              "        parts = [g for g in getattr(d, 'geoms', [d]) if g.geom_type == 'Polygon' and not g.is_empty]\n"
+              "        print(i, 1, len(parts), repr(d.area))\n"
+              "    else:\n"
+              "        print(i, 0, 1, repr(t.area))\n";
+    const auto out = runShapely(script.str());
+    if (!out) GTEST_SKIP() << "python3-shapely is not installed";
+    ASSERT_EQ(out->size(), 60u);
+    const auto r = P::DifferencePolygons(map, G::ProjDb.get(), target, cut, feedback);
+
+    // Our figures by the source each came from: the name its row carries.
+    std::map<std::string, std::pair<int, double>> ours;
+    for (std::int32_t g = 0; g <= G::ProjMaxGroupNo; ++g)
+        for (std::int32_t id : ids("0010", g)) {
+            auto rs = db().OpenRecordset("SELECT [名称] FROM [A_0010] WHERE [Group] = ? AND [DatID] = ?",
+                                         dao::RecordsetType::ForwardOnly, {g, id});
+            ASSERT_FALSE(rs->Eof()) << "every figure keeps a row: " << g << " " << id;
+            auto& o = ours[rs->Get(0).toString()];
+            ++o.first;
+            o.second += area("0010", g, id);
+        }
+    int affected = 0, covered = 0;
+    for (const std::string& line : *out) {
+        std::istringstream f(line);
+        int id = 0, overlaps = 0, count = 0;
+        double expectedArea = 0;
+        f >> id >> overlaps >> count >> expectedArea;
+        SCOPED_TRACE(id);
+        const auto left = ids("0010", 1 + id % 2);
+        EXPECT_EQ(std::find(left.begin(), left.end(), id) == left.end(), overlaps == 1)
+            << "a figure is replaced exactly when it shares area with the cutters";
+        affected += overlaps;
+        const auto it = ours.find("t" + std::to_string(id));
+        if (count == 0) {
+            EXPECT_EQ(it, ours.end()) << "wholly covered: gone with its row";
+            ++covered;
+            continue;
+        }
+        ASSERT_NE(it, ours.end());
+        EXPECT_EQ(it->second.first, count);
+        EXPECT_NEAR(it->second.second, expectedArea, 1e-6 * std::max(1.0, expectedArea));
+    }
+    EXPECT_GT(affected, 5) << "the random set should exercise the cut";
+    EXPECT_EQ(r.replaced + r.removed, affected);
+    EXPECT_EQ(r.removed, covered);
+    EXPECT_EQ(rows("0020").size(), 4u) << "the cutters keep their rows";
+}
+
+TEST_F(PolygonCut, CuttersOfTheTargetLayerItselfStay) {
+    box("0010", 1, 1, 0, 0, 100, 100, "甲");
+    box("0010", 1, 2, 50, 0, 150, 100, "乙");
+    const auto r = P::DifferencePolygons(map, G::ProjDb.get(), target, {{"0010", 1, 2}}, feedback);
+    EXPECT_EQ(r.replaced, 1);
+    EXPECT_EQ(ids("0010", 1), (std::vector<std::int32_t>{2}));
+    ASSERT_EQ(r.newIds.size(), 1u);
+    EXPECT_NEAR(area("0010", 0, r.newIds[0]), 5000, 1e-6);
+}
+
+TEST_F(PolygonCut, ADatabaseFailureChangesNothing) {
+    box("0010", 1, 1, 0, 0, 100, 100, "甲");
+    box("0010", 1, 2, 200, 0, 300, 100, "乙");
+    box("0020", 0, 1, 40, -10, 260, 110, "切");
+    const auto figures = snapshot("0010");
+    const auto before = rows("0010");
+    failInsertsAfter("0010", 1);
+    EXPECT_THROW(P::DifferencePolygons(map, G::ProjDb.get(), target, {{"0020", 0, 1}}, feedback), dao::Error);
+    EXPECT_EQ(snapshot("0010"), figures);
+    EXPECT_EQ(rows("0010"), before);
+    EXPECT_FALSE(G::IsModified);
+
+    // The split the same: its rows fail, its sources stay.
+    std::vector<double> x, y;
+    rect(x, y, 0, 0, 10, 10);
+    rect(x, y, 20, 0, 30, 10);
+    figure("0020", 1, 5, x, y, "二つ");
+    const auto sources = snapshot("0020");
+    EXPECT_THROW(P::SplitPolygons(map, G::ProjDb.get(), target, {{"0020", 1, 5}}, {"a", "b"}, true, feedback), dao::Error);
+    EXPECT_EQ(snapshot("0010"), figures);
+    EXPECT_EQ(rows("0010"), before);
+    EXPECT_EQ(snapshot("0020"), sources);
+    EXPECT_EQ(rows("0020").size(), 2u);
+}
+
+TEST_F(PolygonCut, SplitMakesOneFigurePerPolygon) {
+    std::vector<double> x, y;
+    rect(x, y, 0, 0, 10, 10);
+    rect(x, y, 20, 0, 30, 10);
+    figure("0020", 1, 1, x, y, "二つ");
+    x.clear();
+    y.clear();
+    // An outer ring, its hole drawn the other way, an island in the hole.
+    rect(x, y, 100, 100, 400, 400);
+    rect(x, y, 150, 150, 350, 350, false);
+    rect(x, y, 200, 200, 300, 300);
+    figure("0020", 1, 2, x, y, "島");
+    const double sourceArea = area("0020", 1, 2);
+    ASSERT_NEAR(sourceArea, 90000 - 40000 + 10000, 1e-6);
+
+    const auto r = P::SplitPolygons(map, G::ProjDb.get(), target, {{"0020", 1, 1}, {"0020", 1, 2}}, {"甲", "住宅"},
+                                    false, feedback);
+    ASSERT_EQ(r.newIds, (std::vector<std::int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(ids("0010", 0), r.newIds);
+    EXPECT_NEAR(area("0010", 0, 1), 100, 1e-9);
+    EXPECT_NEAR(area("0010", 0, 2), 100, 1e-9);
+    EXPECT_EQ(ringCount("0010", 0, 3), 2u) << "the first with its hole";
+    EXPECT_NEAR(area("0010", 0, 3), 50000, 1e-6);
+    EXPECT_EQ(ringCount("0010", 0, 4), 1u);
+    EXPECT_NEAR(area("0010", 0, 3) + area("0010", 0, 4), sourceArea, 1e-6);
+    EXPECT_EQ(rows("0010"), (std::vector<std::string>{"0|1|甲|住宅", "0|2|甲|住宅", "0|3|甲|住宅", "0|4|甲|住宅"}));
+    EXPECT_EQ(ids("0020", 1), (std::vector<std::int32_t>{1, 2})) << "sources stay without the tick";
+    EXPECT_TRUE(G::IsModified);
+}
+
+TEST_F(PolygonCut, SplitDeletesSourcesOfEditableLayersOnly) {
+    std::vector<double> x, y;
+    rect(x, y, 0, 0, 10, 10);
+    rect(x, y, 20, 0, 30, 10);
+    figure("0020", 1, 1, x, y, "可");
+    figure("0030", 1, 1, x, y, "不可");
+    // The source goes as the main window deletes figures: its label and registered file too.
+    for (const char* code : {"0020", "0030"})
+        db().Execute("INSERT INTO [T_画像] ([LCode], [Group], [ID]) VALUES (?, 1, 1)", {code});
+    addFeature("0020_LABEL", 1, 1, 5, {5}, {5});
+    const auto r = P::SplitPolygons(map, G::ProjDb.get(), target, {{"0020", 1, 1}, {"0030", 1, 1}}, {"", ""}, true,
+                                    feedback);
+    EXPECT_EQ(r.newIds.size(), 4u);
+    EXPECT_EQ(r.deleted, 1);
+    EXPECT_TRUE(ids("0020", 1).empty());
+    EXPECT_TRUE(rows("0020").empty());
+    EXPECT_EQ(ids("0030", 1), (std::vector<std::int32_t>{1}));
+    EXPECT_EQ(rows("0030"), (std::vector<std::string>{"1|1|不可"}));
+    EXPECT_TRUE(ids("0020_LABEL", 1).empty());
+    std::vector<std::string> files;
+    for (auto rs = db().OpenRecordset("SELECT [LCode] FROM [T_画像]", dao::RecordsetType::ForwardOnly); !rs->Eof();
+         rs->MoveNext())
+        files.push_back(rs->Get(0).toString());
+    EXPECT_EQ(files, (std::vector<std::string>{"0030"}));
+}
+
+TEST_F(PolygonCut, DifferenceDialogListsLayersAndSaysWhatItDid) {
+    box("0010", 1, 1, 0, 0, 100, 100, "甲");
+    box("0020", 0, 1, 50, 50, 150, 150, "切");
+    box("0020", 0, 2, 1000, 1000, 1100, 1100, "遠");
+    const std::int32_t twin = layer("0040", 3, "区画");  // the same name as 0010
+    attributeTable("0040", {"名称"}, {});
+    const std::int32_t lines = layer("0050", 2, "道路");
+    addFeature("0050", 0, 1, 2, {0, 10}, {0, 0});
+    (void)lines;
+    select("0020", 0, 2);
+    select("0050", 0, 1);
+
+    analysis::frmPolygonBuf2 dialog(host);
+    EXPECT_EQ(dialog.windowTitle(), "ポリゴン演算　DIFF処理");
+    EXPECT_EQ(dialog.SelectedCodes, (std::vector<std::string>{"0020"})) << "the line is not kept";
+    ASSERT_EQ(dialog.cmbAtr->count(), 3) << "the editable polygon layers: 0010, 0020, 0040";
+    EXPECT_EQ(dialog.cmbAtr->itemText(2), "区画");
+    EXPECT_EQ(dialog.cmbAtr->itemData(2).toInt(), twin);
+
+    // Nothing of 0010 under the selected polygon: said, and the dialog stays.
+    dialog.cmbAtr->setCurrentIndex(0);
+    dialog.cmdOk_Click();
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"対象レイヤに選択図形と重なる図形がありません。"}));
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(ids("0010", 1), (std::vector<std::int32_t>{1}));
+
+    map.KvrResetActiveAll();
+    select("0020", 0, 1);
+    analysis::frmPolygonBuf2 again(host);
+    again.m_BufMode = 3;
+    again.cmbAtr->setCurrentIndex(0);
+    boxes.clear();
+    again.cmdOk_Click();
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"終了しました。"}));
+    EXPECT_EQ(again.result(), QDialog::Accepted);
+    EXPECT_TRUE(ids("0010", 1).empty());
+    EXPECT_EQ(ids("0010", 0).size(), 1u);
+}
+
+TEST_F(PolygonCut, SplitDialogFillsTheGridByFieldName) {
+    std::vector<double> x, y;
+    rect(x, y, 0, 0, 10, 10);
+    rect(x, y, 20, 0, 30, 10);
+    addFeature("0020", 1, 3, 3, x, y);
+    db().Execute("INSERT INTO [A_0020] VALUES (1, 3, '公園', '中央')");
+    select("0020", 1, 3);
+    analysis::frmPolygonNml dialog(host);
+    EXPECT_EQ(dialog.windowTitle(), "マルチポリゴン→単純ポリゴン化");
+    EXPECT_EQ(dialog.cmbAtr->count(), 1);
+    // The first figure's layer is listed: it is the one chosen.
+    ASSERT_EQ(dialog.cmbLayer->count(), 2);
+    EXPECT_EQ(dialog.cmbLayer->currentText(), "範囲");
+    ASSERT_EQ(dialog.ssAtr->maxRows(), 2);
+    EXPECT_EQ(dialog.ssAtr->text(1, 1), "用途");
+    dialog.cmbLayer->setCurrentIndex(0);  // 0010: 名称, 用途
+    ASSERT_EQ(dialog.ssAtr->maxRows(), 2);
+    EXPECT_EQ(dialog.ssAtr->text(1, 1), "名称");
+    EXPECT_EQ(dialog.ssAtr->text(2, 1), "");
+    dialog.cmdFill_Click();
+    EXPECT_EQ(dialog.ssAtr->text(2, 1), "中央") << "by field name, not by position";
+    EXPECT_EQ(dialog.ssAtr->text(2, 2), "公園");
+    dialog.chkOpt->setChecked(true);
+    dialog.cmdOk_Click();
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"終了しました。"}));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(rows("0010"), (std::vector<std::string>{"0|1|中央|公園", "0|2|中央|公園"}));
+    EXPECT_TRUE(ids("0020", 1).empty());
+}
+
+}  // namespace
+}  // namespace dorn::testing
