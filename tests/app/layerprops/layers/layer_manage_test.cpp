@@ -318,7 +318,9 @@ TEST_F(LayerManage, NamesLongerThanTheColumnAreRefusedWhereTyped) {
         G::IsModified = false;
         EXPECT_EQ(c.act(), c.refusal);
         EXPECT_EQ(G::IsModified, c.refusal.empty());
-        if (!c.refusal.empty()) EXPECT_EQ(names(), std::vector<std::string>{"道路.国道"});
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(names(), std::vector<std::string>{"道路.国道"});
+        }
         // Whatever the table holds now, it saves.
         EXPECT_TRUE(modFunc::SaveLayerTable(""));
     }
