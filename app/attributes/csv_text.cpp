@@ -62,4 +62,26 @@ std::vector<std::string_view> Lines(std::string_view text) {
     return lines;
 }
 
+std::vector<std::string_view> Records(std::string_view text) {
+    std::vector<std::string_view> records;
+    std::size_t start = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '"') {
+            quoted = !quoted;  // "" inside quotes turns twice
+        } else if (text[i] == '\n' && !quoted) {
+            std::size_t stop = i;
+            if (stop > start && text[stop - 1] == '\r') --stop;
+            records.push_back(text.substr(start, stop - start));
+            start = i + 1;
+        }
+    }
+    if (start < text.size()) {
+        std::size_t stop = text.size();
+        if (!quoted && stop > start && text[stop - 1] == '\r') --stop;
+        records.push_back(text.substr(start, stop - start));
+    }
+    return records;
+}
+
 }  // namespace dorn::csv

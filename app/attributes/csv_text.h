@@ -18,5 +18,8 @@ std::string JoinLine(const std::vector<std::string>& fields);
 std::vector<std::string> SplitLine(std::string_view line);
 // The lines of a text: ended by CR LF, or by a lone LF; a last line without an end counts.
 std::vector<std::string_view> Lines(std::string_view text);
+// The records of a text: as its lines, except that a CR LF or LF between quotes belongs to
+// the field, as QuoteField writes one. Each record goes to SplitLine.
+std::vector<std::string_view> Records(std::string_view text);
 
 }  // namespace dorn::csv

@@ -6,6 +6,7 @@
 
 #include "app/attributes/csv_text.h"
 #include "app/attributes/grid_fill.h"
+#include "app/startup/attribute_table.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/dao/dao.h"
@@ -49,6 +50,7 @@ void CleanAttributeValue(std::string& value) {
 void InsertAttributeRow(dao::Database& db, std::string_view code, std::int32_t group, std::int32_t datId,
                         std::vector<std::string>& values) {
     for (auto& v : values) CleanAttributeValue(v);
+    modFunc::FitAttributeFields(db, std::string(code), values);
     std::vector<dao::Value> params = {group, datId};
     if (values.empty()) {
         db.Execute("INSERT INTO " + tableOf(code) + " ([Group], [DatID]) VALUES (?, ?)", params);
@@ -64,17 +66,26 @@ void InsertAttributeRow(dao::Database& db, std::string_view code, std::int32_t g
 
 void AddAttributeRowByName(dao::Database& db, std::string_view code, std::int32_t group, std::int32_t datId,
                            std::vector<std::string>& values, const std::vector<std::string>& names) {
+    // What each column will hold (a name given twice joins its values), made to fit first.
+    std::vector<std::string> joined(values.size());
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        CleanAttributeValue(values[k]);
+        joined[k] = values[k];
+        for (std::size_t j = k; j-- > 0;)
+            if (j < names.size() && k < names.size() && names[j] == names[k]) {
+                joined[k] = joined[j] + "," + values[k];
+                break;
+            }
+    }
+    modFunc::FitAttributeFields(db, std::string(code), joined, &names);
     // No rows are read: the record set only carries the new one.
     auto rs = db.OpenRecordset("SELECT * FROM " + tableOf(code) + " WHERE 1=0", dao::RecordsetType::Dynaset);
     rs->AddNew();
     rs->Set(0, group);
     rs->Set(1, datId);
     for (std::size_t k = 0; k < values.size(); ++k) {
-        CleanAttributeValue(values[k]);
         if (k >= names.size()) throw dao::Error(dao::err::ItemNotFound, "このコレクションには項目がありません。");
-        const int f = rs->FieldIndex(names[k]);
-        const dao::Value now = rs->Get(f);
-        rs->Set(f, now.IsNull() ? values[k] : now.toString() + "," + values[k]);
+        rs->Set(rs->FieldIndex(names[k]), joined[k]);
     }
     rs->Update();
     rs->Close();

@@ -1,5 +1,6 @@
 #include "app/attributes/modLinkTable.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -162,16 +163,21 @@ bool ImportTextTable(dao::Database& db, const std::filesystem::path& file, std::
         }
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    const auto lines = csv::Lines(bytes);
+    // Records, not lines: a quoted field may hold line breaks.
+    const auto lines = csv::Records(bytes);
     if (lines.empty()) return false;
     const std::size_t first = header && lines.size() >= 2 ? 1 : 0;
+    // The line of the file each record starts on, for the messages.
+    std::vector<std::size_t> lineOf(lines.size(), 1);
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        lineOf[i] = lineOf[i - 1] + 1 + static_cast<std::size_t>(std::count(lines[i - 1].begin(), lines[i - 1].end(), '\n'));
 
     try {
         auto decode = [&](std::size_t i) {
             auto utf8 = text::cp932ToUtf8(lines[i]);
             if (!utf8)
                 throw dao::Error(dao::err::ConversionError,
-                                 std::to_string(i + 1) + " 行目に読めない文字があります。");
+                                 std::to_string(lineOf[i]) + " 行目に読めない文字があります。");
             return csv::SplitLine(*utf8);
         };
         std::vector<std::string> values = decode(first);
@@ -197,13 +203,13 @@ bool ImportTextTable(dao::Database& db, const std::filesystem::path& file, std::
         std::int32_t no = 1;
         for (std::size_t i = first;;) {
             if (int(values.size()) > columns)
-                throw dao::Error(dao::err::ItemNotFound, std::to_string(i + 1) + " 行目の項目が多すぎます。");
+                throw dao::Error(dao::err::ItemNotFound, std::to_string(lineOf[i]) + " 行目の項目が多すぎます。");
             params[0] = no++;
             for (int c = 0; c < columns; ++c) {
                 if (c < int(values.size())) {
                     if (vb::Len(values[std::size_t(c)]) > 255)
                         throw dao::Error(dao::err::TooFewSpaceInField,
-                                         std::to_string(i + 1) + " 行目の値が長すぎて格納できません。");
+                                         std::to_string(lineOf[i]) + " 行目の値が長すぎて格納できません。");
                     params[std::size_t(c) + 1] = values[std::size_t(c)];
                 } else {
                     params[std::size_t(c) + 1] = dao::Value();

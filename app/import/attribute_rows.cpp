@@ -3,13 +3,14 @@
 #include <sqlite3.h>
 
 #include "app/attributes/modAttribute.h"
+#include "app/startup/attribute_table.h"
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
 
 namespace dorn::modImport {
 
 AttributeRowInsert::AttributeRowInsert(dao::Database& db, const std::string& code, std::size_t values)
-    : db_(db), values_(values) {
+    : db_(db), code_(code), values_(values), wide_(values, false) {
     std::string sql = "INSERT INTO " + dao::quoteIdentifier("A_" + code) + " VALUES (?, ?";
     for (std::size_t k = 0; k < values; ++k) sql += ", ?";
     sql += ")";
@@ -27,11 +28,17 @@ void AttributeRowInsert::fail(int rc) {
 }
 
 void AttributeRowInsert::Insert(std::int32_t group, std::int32_t datId, std::vector<std::string>& values) {
+    // A value too long for its text column widens the column once.
+    bool fit = false;
+    for (std::size_t k = 0; k < values_ && k < values.size(); ++k) {
+        modAttribute::CleanAttributeValue(values[k]);
+        if (!wide_[k] && modFunc::LongerThanTextField(values[k])) fit = wide_[k] = true;
+    }
+    if (fit) modFunc::FitAttributeFields(db_, code_, values);
     sqlite3_bind_int(stmt_, 1, group);
     sqlite3_bind_int(stmt_, 2, datId);
     for (std::size_t k = 0; k < values_; ++k) {
         if (k < values.size()) {
-            modAttribute::CleanAttributeValue(values[k]);
             sqlite3_bind_text(stmt_, static_cast<int>(k) + 3, values[k].data(), static_cast<int>(values[k].size()),
                               SQLITE_STATIC);
         } else {

@@ -29,8 +29,10 @@ public:
 private:
     [[noreturn]] void fail(int rc);
     dao::Database& db_;
+    std::string code_;
     sqlite3_stmt* stmt_ = nullptr;
     std::size_t values_;
+    std::vector<bool> wide_;  // columns already made wide enough
 };
 
 }  // namespace dorn::modImport

@@ -6,7 +6,9 @@
 
 #include "app/import/import_support.h"
 
+#include "app/startup/modGlobal.h"
 #include "common/com/registry.h"
+#include "common/ui/messagebox.h"
 #include "common/vb/error.h"
 
 namespace dorn::modImport {
@@ -18,7 +20,7 @@ constexpr const char* kNames[] = {
     "GetLayerAttributeCount", "GetLayerAttributeName", "GetLayerTextCount", "GetLayerDataCount", "GetDataTextX",
     "GetDataTextY", "GetDataTextInfo", "SetCurDataIndex", "GetDataXyCount", "GetDataX", "GetDataY", "GetDataMidX",
     "GetDataMidY", "GetDataMidR", "GetDataAttribute", "GetHeaderFile", "GetLayerCode", "GetLayerName", "GetLayerInfo",
-    "GetFileXyType", "GetCoordTypeWJ", "GetDataId", "GetDataLineType", "SetArcFile"};
+    "GetFileXyType", "GetCoordTypeWJ", "GetDataId", "GetDataLineType", "SetArcFile", "GetFileShortfall"};
 
 [[noreturn]] void raise(com::HRESULT hr, const std::string& what) {
     throw vb::Error(hr.value, what);
@@ -142,12 +144,27 @@ void ConverterReader::SetArcFile(const std::string& path) {
     invoke(mSetArcFile, 1);
 }
 
+std::string ConverterReader::GetFileShortfall() {
+    // A reader of another make may not have the member: it cannot tell.
+    if (!known_[mGetFileShortfall]) {
+        if (com::FAILED(obj_->GetIDsOfNames(kNames[mGetFileShortfall], ids_[mGetFileShortfall]))) return {};
+        known_[mGetFileShortfall] = true;
+    }
+    return text(mGetFileShortfall, 0);
+}
+
+std::string ShortfallMessage(const std::string& path, const std::string& whatWasRead) {
+    return "ファイルが途中で終わっています。\n" + path + "\n読み込めたのは " + whatWasRead + " です。";
+}
+
 void ReadWholeFile(ConverterReader& reader, const std::string& path, ImportPump& pump) {
     if (!reader.Init()) throw ImportRefusal("データの読み込みを始められません。\n" + path);
     if (!reader.OpenFile(path)) throw ImportRefusal("ファイルを開けません。\n" + path);
     const bool read = reader.ReadFile([&pump] { pump.Idle(); });
     reader.CloseFile();
     if (!read) throw ImportRefusal("ファイルを読み込めません。\n" + path);
+    if (const std::string shortfall = reader.GetFileShortfall(); !shortfall.empty())
+        ui::MsgBox(ShortfallMessage(path, shortfall), ui::Exclamation, modGlobal::MainTitle);
 }
 
 }  // namespace dorn::modImport

@@ -65,6 +65,9 @@ public:
     std::int32_t GetDataId();
     std::int32_t GetDataLineType();
     void SetArcFile(const std::string& path);
+    // What was read of a file that stopped short; "" when it ended as its format says, or
+    // when the reader cannot tell.
+    std::string GetFileShortfall();
 
 private:
     enum Member : int {
@@ -72,7 +75,7 @@ private:
         mGetLayerAttributeCount, mGetLayerAttributeName, mGetLayerTextCount, mGetLayerDataCount, mGetDataTextX,
         mGetDataTextY, mGetDataTextInfo, mSetCurDataIndex, mGetDataXyCount, mGetDataX, mGetDataY, mGetDataMidX,
         mGetDataMidY, mGetDataMidR, mGetDataAttribute, mGetHeaderFile, mGetLayerCode, mGetLayerName, mGetLayerInfo,
-        mGetFileXyType, mGetCoordTypeWJ, mGetDataId, mGetDataLineType, mSetArcFile, kMembers
+        mGetFileXyType, mGetCoordTypeWJ, mGetDataId, mGetDataLineType, mSetArcFile, mGetFileShortfall, kMembers
     };
     // The member's result; args_[0..count) hold the arguments.
     com::Variant& invoke(Member m, int count, std::uint16_t flags = com::DISPATCH_METHOD | com::DISPATCH_PROPERTYGET);
@@ -92,7 +95,10 @@ private:
 class ImportPump;
 
 // Init, OpenFile, ReadFile and CloseFile of path, pumping the window while the reader parses.
-// ImportRefusal names the step that failed.
+// ImportRefusal names the step that failed. A file that stops short is imported as far as
+// it goes, and the user is told with the path and what was read.
 void ReadWholeFile(ConverterReader& reader, const std::string& path, ImportPump& pump);
+// The message for a file that stopped short.
+std::string ShortfallMessage(const std::string& path, const std::string& whatWasRead);
 
 }  // namespace dorn::modImport

@@ -98,6 +98,14 @@ bool ImportByFormat(mapcontrol::IKelvra4& map, const std::string& path, const st
                     std::int32_t group, std::int32_t code) {
     std::int32_t groupNo = group;
     std::optional<dao::Savepoint> savepoint;
+    // The layers the map held before: a failed import leaves no layer of its own behind,
+    // or a map without any feature would be saved with empty layers.
+    const std::int32_t layersBefore = map.KvrGetLayCount();
+    const auto undo = [&] {
+        savepoint.reset();  // rolls the import's tables and rows back
+        map.KvrDelGrpDat(groupNo);
+        map.KvrDelLayFrom(layersBefore);
+    };
     try {
         const bool loading = G::IsProjectLoading;
         if (!loading) groupNo = ++G::ProjMaxGroupNo;
@@ -117,7 +125,7 @@ bool ImportByFormat(mapcontrol::IKelvra4& map, const std::string& path, const st
         const auto found = procedures().find(ImportProcedureName(format, request.version));
         if (found == procedures().end() || !found->second) {
             ui::MsgBox(kUnsupported, ui::OkOnly, G::MainTitle);
-            map.KvrDelGrpDat(groupNo);
+            undo();
             return false;
         }
         if (G::ProjDb) savepoint.emplace(*G::ProjDb);
@@ -130,8 +138,7 @@ bool ImportByFormat(mapcontrol::IKelvra4& map, const std::string& path, const st
             return ok;
         }
         if (!ok) {
-            savepoint.reset();  // rolls the import's tables and rows back
-            map.KvrDelGrpDat(groupNo);
+            undo();
             return false;
         }
         if (!loading && takesLayerNumber(format) && format != "JPGIS") RefuseEmptyImport(map, layers, groupNo, path);
@@ -163,8 +170,7 @@ bool ImportByFormat(mapcontrol::IKelvra4& map, const std::string& path, const st
     } catch (const std::exception& e) {
         ReportImportError(e);
         map.put_MapDraw(true);
-        savepoint.reset();
-        map.KvrDelGrpDat(groupNo);
+        undo();
         return false;
     }
 }

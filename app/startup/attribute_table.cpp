@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/startup/modFunc.h"
+#include "common/dao/sql_dialect.h"
 
 namespace dorn::modFunc {
 
@@ -71,6 +72,51 @@ bool AddMissingAttributeFields(dao::Database& db, const std::string& code, std::
         ShowErrorMessage(e);
         return false;
     }
+}
+
+bool LongerThanTextField(std::string_view value) {
+    if (value.size() <= 255) return false;  // never more characters than bytes
+    std::size_t n = 0;
+    for (unsigned char c : value)
+        if ((c & 0xC0) != 0x80 && ++n > 255) return true;
+    return false;
+}
+
+void FitAttributeFields(dao::Database& db, const std::string& code, const std::vector<std::string>& values,
+                        const std::vector<std::string>* names) {
+    if (std::none_of(values.begin(), values.end(), [](const std::string& v) { return LongerThanTextField(v); }))
+        return;
+    const std::string table = "A_" + code;
+    dao::TableDef def = db.GetTableDef(table);
+    bool widened = false;
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        if (!LongerThanTextField(values[k])) continue;
+        dao::FieldDef* field = nullptr;
+        if (names) {
+            if (k >= names->size()) continue;
+            for (dao::FieldDef& f : def.Fields)
+                if (f.Name == (*names)[k]) field = &f;
+        } else if (k + 2 < def.Fields.size()) {
+            field = &def.Fields[k + 2];
+        }
+        if (!field || field->Type != dao::DataType::Text) continue;
+        field->Type = dao::DataType::Memo;
+        field->Size = 0;
+        widened = true;
+    }
+    if (!widened) return;
+    // SQLite changes no column's type in place: the table is made again around its rows.
+    dao::Savepoint savepoint(db);
+    dao::TableDef held = def;
+    held.Name = table + "$wide";
+    held.Indexes.clear();
+    db.CreateTable(held);
+    db.Execute("INSERT INTO " + dao::bracketName(held.Name) + " SELECT * FROM " + dao::bracketName(table));
+    db.DropTable(table);
+    db.CreateTable(def);
+    db.Execute("INSERT INTO " + dao::bracketName(table) + " SELECT * FROM " + dao::bracketName(held.Name));
+    db.DropTable(held.Name);
+    savepoint.Release();
 }
 
 }  // namespace dorn::modFunc

@@ -3,6 +3,7 @@
 // one text column per attribute.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/dao/dao.h"
@@ -21,5 +22,15 @@ bool CreateAttributeTable(dao::Database& db, const std::string& code, std::vecto
 // without a message when there is no such table; false after an error (shown; the
 // columns added before it stay).
 bool AddMissingAttributeFields(dao::Database& db, const std::string& code, std::vector<std::string>& names);
+
+// Whether a value is longer than a 255-character text column holds.
+bool LongerThanTextField(std::string_view value);
+
+// Makes A_<code> hold the values whole: a text column that a value is too long for becomes a
+// memo column, rows and indexes kept, so that no row is refused for one long value. values[k]
+// goes to the column names[k], or, without names, to the k-th column after the keys. Costs
+// nothing while every value fits. Database errors raise dao::Error.
+void FitAttributeFields(dao::Database& db, const std::string& code, const std::vector<std::string>& values,
+                        const std::vector<std::string>* names = nullptr);
 
 }  // namespace dorn::modFunc

@@ -118,7 +118,8 @@ bool ParseBinaryBody(CMapDataStore& store, std::string_view bytes, std::string_v
         }
         sink.store(d);
     }
-    return ok && sink.stored() > 0 && sink.refused() == 0;
+    // A body of its header alone is a map without features, as the writer writes one.
+    return ok && sink.refused() == 0;
 }
 
 bool ReadBinaryBody(CMapDataStore& store, const std::filesystem::path& path, std::string_view version) {
@@ -157,6 +158,7 @@ bool ParseBinaryBodySelected(CMapDataStore& store, std::string_view bytes, std::
             return false;
         sink.store(d);
     }
+    // A selection that takes nothing reads nothing.
     return ok && sink.stored() > 0 && sink.refused() == 0;
 }
 

@@ -92,7 +92,6 @@ namespace detail {
 bool buildLayerFile(const CMapDataStore& store, std::string_view version, WriteContext& ctx, std::string& out) {
     const bool v110 = isV110(version);
     const int n = store.layerCount();
-    if (n == 0) return false;
     out.clear();
     out.reserve(kHeaderSize + static_cast<std::size_t>(n) * (v110 ? kLayerRecord110 : kLayerRecord100));
     putHeader(out, kLayerHeader, version);

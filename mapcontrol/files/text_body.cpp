@@ -123,7 +123,7 @@ bool ParseTextBody(CMapDataStore& store, std::string_view bytes, std::string_vie
         if (!lines.next(line) || line.substr(0, 2) != "DH") {
             // The end of the file, or a line that starts no record: only trailing blank lines
             // end the body cleanly.
-            return lines.onlyBlankFrom(lineStart) && !skipped && sink.stored() > 0 && sink.refused() == 0;
+            return lines.onlyBlankFrom(lineStart) && !skipped && sink.refused() == 0;
         }
         if (splitFields(line, f, dhFields) < dhFields) return false;
         DatumFields d;

@@ -202,6 +202,37 @@ int CMapDataStore::AddLayerAt(int start, std::string_view code, int type) {
     return slot;
 }
 
+int CMapDataStore::DropLayersFrom(int first) {
+    first = std::max(first, 0);
+    if (first > highestLayer_) return 0;
+    std::vector<int> gone;
+    for (int g = 0; g < groupCount(); ++g) {
+        if (!groups_[g].inUse()) continue;
+        const bool paired = g < static_cast<int>(pairPos_.size()) && pairPos_[g] >= 0;
+        if (paired ? pairs_[pairPos_[g]].layer >= first : FindLayer(groups_[g].code) >= first) gone.push_back(g);
+    }
+    freeGroups(gone);
+    int dropped = 0;
+    for (int slot = first; slot <= highestLayer_; ++slot) {
+        LayerRecord& l = layers_[slot];
+        if (l.code.empty()) continue;
+        if (auto it = codeSlots_.find(l.code); it != codeSlots_.end()) {
+            std::erase(it->second, slot);
+            if (it->second.empty()) codeSlots_.erase(it);
+        }
+        resetLayerSlot(l);
+        ++dropped;
+    }
+    firstEmptyLayer_ = std::min(firstEmptyLayer_, first);
+    while (highestLayer_ >= 0 && layers_[highestLayer_].code.empty()) --highestLayer_;
+    // The drawing order is made again from the layers that remain.
+    sortKeys_.clear();
+    sortOrder_.clear();
+    rank_.clear();
+    indexSorted_ = false;
+    return dropped;
+}
+
 bool CMapDataStore::MakeLayer(std::string_view code, int type) {
     if (!isValidLayerType(type) || !codeOk(code)) return false;
     if (FindLayer(code) >= 0) return false;

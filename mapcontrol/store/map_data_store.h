@@ -106,6 +106,9 @@ public:
     // ---- layers ----
     int FindLayer(std::string_view code) const;  // slot or -1
     bool MakeLayer(std::string_view code, int type);
+    // Empties the layer slots from `first` on, with every group drawn in them: the table as
+    // it was before those layers were added. Returns the number of layers removed.
+    int DropLayersFrom(int first);
     // New layer in the first empty slot at or after start, without checking the code.
     // Returns the slot, or -1 when nothing was made (bad type or code, table full).
     int AddLayerAt(int start, std::string_view code, int type);
@@ -344,6 +347,7 @@ public:
     const LayerRecord& layer(int slot) const { return layers_[slot]; }
     LayerRecord& layerMutable(int slot) { return layers_[slot]; }
     int layerCount() const { return firstEmptyLayer_; }  // slots before the first empty one
+    int layerSlotsUsed() const { return highestLayer_ + 1; }  // up to the last slot holding a code
     int groupCount() const { return static_cast<int>(groups_.size()); }
     const GroupRecord& group(int slot) const { return groups_[slot]; }
     GroupRecord& groupMutable(int slot) { return groups_[slot]; }

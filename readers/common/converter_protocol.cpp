@@ -268,6 +268,8 @@ void ConverterObject::declareMembers() {
 
     getter0(Ids{9, 26, 9, 31}, "GetFileType", &ConverterObject::GetFileType);
     if (f == ConverterFamily::Sima) getter0(Ids{-1, -1, -1, -1, 41}, "GetHeaderFile", &ConverterObject::GetHeaderFile);
+    // Ours, in every family: what was read of a file that stopped short, "" otherwise.
+    getter0(Ids{50, 50, 50, 50}, "GetFileShortfall", &ConverterObject::GetFileShortfall);
     getter0(Ids{12, 8, 5, 33}, isDual(f) ? "GetFileXyType" : "GetFileXYType", &ConverterObject::GetFileXyType);
     getter0(Ids{11, 9, -1, -1}, "GetCoordTypeWJ", &ConverterObject::GetCoordTypeWJ);
 }
@@ -461,6 +463,7 @@ int16_t ConverterObject::GetDataTextTBType(int32_t index) {
 }
 
 std::string ConverterObject::GetHeaderFile() { return toBstr(source_->model().header); }
+std::string ConverterObject::GetFileShortfall() { return toBstr(source_->model().shortfall); }
 std::string ConverterObject::GetFileType() { return toBstr(source_->model().fileType); }
 int32_t ConverterObject::GetFileXyType() { return source_->model().fileXyType; }
 void ConverterObject::SetFileXyType(int32_t value) { source_->model().fileXyType = value; }

@@ -56,7 +56,8 @@ enum class ConverterFamily { Gmap, GXml, Dm, SimaDm, Sima, Dxf };
 
 // The outside readers (SIMA, DXF) are plain dispatch objects called late bound by name:
 // every member a method, the lifecycle answering VARIANT_BOOL, the selection stored as
-// given (as GXml). They add GetDataLineType, and SIMA its GetHeaderFile.
+// given (as GXml). They add GetDataLineType, and SIMA its GetHeaderFile. Every family
+// adds GetFileShortfall (id 50): what was read of a file that stops short, else "".
 constexpr bool isOutsideFamily(ConverterFamily f) { return f == ConverterFamily::Sima || f == ConverterFamily::Dxf; }
 
 // The KelvraGXml type library's names for the items of GetLayerInfo. The InfoType that
@@ -162,6 +163,7 @@ public:
     int16_t GetDataTextTBType(int32_t index);
 
     std::string GetHeaderFile();
+    std::string GetFileShortfall();
     std::string GetFileType();
     int32_t GetFileXyType();
     void SetFileXyType(int32_t value);

@@ -62,6 +62,9 @@ struct ReaderModel {
     std::vector<ReaderLayer> layers;
     std::string fileType;
     std::string header;  // a SIMA file's G00 line, without its line end
+    // Empty when the file ended where its format says; else what was read of a file that
+    // stops short (its end records missing, fewer records than its header counts).
+    std::string shortfall;
     int32_t fileXyType = 0;
     int32_t coordTypeWJ = 0;
     int32_t curLayer = 0;
@@ -71,6 +74,7 @@ struct ReaderModel {
         layers.clear();
         fileType.clear();
         header.clear();
+        shortfall.clear();
         fileXyType = 0;
         coordTypeWJ = 0;
     }

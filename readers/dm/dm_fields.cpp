@@ -82,4 +82,16 @@ double leadingReal(std::string_view text) {
     return negative ? -value : value;
 }
 
+double scaledDecimal(int64_t units, int decimals) {
+    if (decimals <= 0) return static_cast<double>(units);
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + 24, units);
+    *end++ = 'e';
+    *end++ = '-';
+    end = std::to_chars(end, text + sizeof text, decimals).ptr;
+    double value = 0;
+    std::from_chars(text, end, value);
+    return value;
+}
+
 }  // namespace dorn::readers::dm

@@ -20,6 +20,10 @@ bool isNumericField(std::string_view line, std::size_t start, std::size_t width)
 int32_t leadingInt(std::string_view text);
 double leadingReal(std::string_view text);
 
+// units x 10^-decimals as the nearest double, as the decimal text would read: never a
+// quotient and a sum, which lose the last bit of many coordinates.
+double scaledDecimal(int64_t units, int decimals);
+
 // The integer value of a field when it is numeric, else fallback.
 inline int32_t numericInt(std::string_view line, std::size_t start, std::size_t width,
                           int32_t fallback = 0) {

@@ -53,11 +53,13 @@ void DmReader::readFile() {
         std::memmove(buffer.data(), buffer.data() + used, kept);
     }
     records_.finish();
+    records_.checkEnd();
 }
 
 void DmReader::readBytes(std::string_view bytes) {
     splitReads(untilEndOfText(bytes), true, [this](std::string_view line) { records_.handle(line); });
     records_.finish();
+    records_.checkEnd();
 }
 
 void DmReader::closeFile() {

@@ -57,10 +57,20 @@ void DmRecords::reset() {
     textBytes_ = 0;
     originX_ = originY_ = 0;
     divisor_ = 1;
+    decimals_ = 0;
+    promisedLines_ = bodyLines_ = 0;
+    elements_ = 0;
 }
 
 void DmRecords::finish() {
     if (!model_.layers.empty() && !model_.layers.back().data.empty()) trim(model_.layers.back().data.back());
+}
+
+void DmRecords::checkEnd() {
+    if (bodyLines_ >= promisedLines_) return;
+    const std::string read = "要素 " + std::to_string(elements_) + " 件（最後の要素は " + std::to_string(bodyLines_) +
+                             " / " + std::to_string(promisedLines_) + " 行）";
+    model_.shortfall = text::utf8ToCp932(read).value_or(std::string());
 }
 
 void DmRecords::handle(std::string_view line) {
@@ -119,6 +129,10 @@ void DmRecords::elementHeader(std::string_view line) {
     finish();
     context_ = Context::Element;
     element_.assign(element);
+    // Columns 31-34 count the element's body lines.
+    promisedLines_ = numericInt(line, 31, 4);
+    bodyLines_ = 0;
+    ++elements_;
     const bool text = element_ == "E7";
 
     ReaderLayer* layer;
@@ -160,6 +174,7 @@ void DmRecords::elementHeader(std::string_view line) {
 }
 
 void DmRecords::elementBody(std::string_view line) {
+    ++bodyLines_;
     if (model_.layers.empty() || model_.layers.back().data.empty()) return;
     ReaderLayer& layer = model_.layers.back();
     ReaderData& record = layer.data.back();
@@ -207,9 +222,9 @@ void DmRecords::elementBody(std::string_view line) {
                 double c2 = double(cx) * cx + double(cy) * cy;
                 double ux = (double(cy) * b2 - double(by) * c2) / double(d);
                 double uy = (double(bx) * c2 - double(cx) * b2) / double(d);
-                record.centreX = planeX(static_cast<int32_t>(raw[0])) + ux / divisor_;
-                record.centreY = planeY(static_cast<int32_t>(raw[1])) + uy / divisor_;
-                record.radius = std::hypot(ux, uy) / divisor_;
+                record.centreX = planeX(static_cast<int32_t>(raw[0])) + ux / double(divisor_);
+                record.centreY = planeY(static_cast<int32_t>(raw[1])) + uy / double(divisor_);
+                record.radius = std::hypot(ux, uy) / double(divisor_);
             }
             break;
         case 4: {
@@ -242,6 +257,7 @@ void DmRecords::originLine(std::string_view line) {
     if (isNumericField(line, 7, 7)) originY_ = leadingInt(field(line, 7, 7));
     if (isNumericField(line, 44, 3)) {
         int32_t unit = leadingInt(field(line, 44, 3));
+        decimals_ = unit == 1 ? 3 : unit == 10 ? 2 : 0;
         divisor_ = unit == 1 ? 1000 : unit == 10 ? 100 : 1;
     }
     context_ = Context::None;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "readers/common/reader_model.h"
+#include "readers/dm/dm_fields.h"
 
 namespace dorn::readers::dm {
 
@@ -30,6 +31,9 @@ public:
     void handle(std::string_view line);
     // Trims spare capacity of the last record once a read has ended.
     void finish();
+    // After the last line: an element with fewer body lines than its header counts means
+    // the file stops short; the model's shortfall then says how many elements were read.
+    void checkEnd();
 
     const std::vector<LayerNameEntry>& layerNames() const { return names_; }
     void clearLayerNames() { names_.clear(); }
@@ -44,8 +48,9 @@ private:
     std::string layerName(std::string_view line) const;
     void appendRecord(ReaderLayer& layer);
     ReaderPoint position(std::string_view line, std::size_t xCol, std::size_t yCol) const;
-    double planeX(int32_t raw) const { return raw / divisor_ + originX_; }
-    double planeY(int32_t raw) const { return raw / divisor_ + originY_; }
+    // The origin in whole metres and the raw value in the file's unit make one decimal number.
+    double planeX(int32_t raw) const { return scaledDecimal(int64_t(originX_) * divisor_ + raw, decimals_); }
+    double planeY(int32_t raw) const { return scaledDecimal(int64_t(originY_) * divisor_ + raw, decimals_); }
 
     Flavour flavour_;
     ReaderModel& model_;
@@ -57,7 +62,10 @@ private:
     int bodyKind_ = 0, kanji_ = 0, charCount_ = 0;
     std::size_t textBytes_ = 0;
     int32_t originX_ = 0, originY_ = 0;
-    double divisor_ = 1;
+    int32_t promisedLines_ = 0, bodyLines_ = 0;  // of the current element
+    std::size_t elements_ = 0;
+    int32_t divisor_ = 1;  // 10^decimals_
+    int decimals_ = 0;
 };
 
 }  // namespace dorn::readers::dm

@@ -1,6 +1,7 @@
 #include "readers/elevation/mesh_format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 
 namespace dorn::elevation {
@@ -42,24 +43,41 @@ long fieldInteger(std::string_view f) {
     return negative ? -v : v;
 }
 
-std::optional<double> parseMeshValue(std::string_view f) {
-    if (f == "-9999") return std::nullopt;
-    return parseDecimal(f) * 0.1;
-}
+namespace {
 
-double parseDecimal(std::string_view f) {
+// The leading decimal number of a field (sign, digits, fraction) as text, blanks skipped.
+std::string_view leadingDecimal(std::string_view f) {
     std::size_t i = 0;
     while (i < f.size() && isBlank(f[i])) ++i;
-    bool negative = false;
-    if (i < f.size() && (f[i] == '-' || f[i] == '+')) negative = f[i++] == '-';
-    double v = 0;
-    for (; i < f.size() && f[i] >= '0' && f[i] <= '9'; ++i) v = v * 10 + (f[i] - '0');
-    if (i < f.size() && f[i] == '.') {
-        double scale = 0.1;
-        for (++i; i < f.size() && f[i] >= '0' && f[i] <= '9'; ++i, scale *= 0.1) v += (f[i] - '0') * scale;
-    }
-    return negative ? -v : v;
+    const std::size_t start = i;
+    if (i < f.size() && (f[i] == '-' || f[i] == '+')) ++i;
+    while (i < f.size() && f[i] >= '0' && f[i] <= '9') ++i;
+    if (i < f.size() && f[i] == '.')
+        for (++i; i < f.size() && f[i] >= '0' && f[i] <= '9'; ++i) {
+        }
+    return f.substr(start, i - start);
 }
+
+// The nearest double to the decimal text times 10^exponent: the text read as it stands,
+// never summed digit by digit nor multiplied afterwards.
+double readDecimal(std::string_view number, int exponent) {
+    if (!number.empty() && number.front() == '+') number.remove_prefix(1);
+    if (number.find_first_of("0123456789") == std::string_view::npos) return 0;
+    std::string text(number);
+    if (exponent != 0) text += "e" + std::to_string(exponent);
+    double v = 0;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
+}
+
+}  // namespace
+
+std::optional<double> parseMeshValue(std::string_view f) {
+    if (f == "-9999") return std::nullopt;
+    return readDecimal(leadingDecimal(f), -1);
+}
+
+double parseDecimal(std::string_view f) { return readDecimal(leadingDecimal(f), 0); }
 
 std::size_t valueCount(const MeshFormat& f, std::string_view row) {
     if (row.size() <= f.firstValue) return 0;

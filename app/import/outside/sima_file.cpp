@@ -67,6 +67,7 @@ bool readSima(std::string_view content, readers::ReaderModel& model, std::string
     std::vector<Lot> lotList;
     Lot* open = nullptr;
     bool header = false;
+    bool coordinatesOpen = false;  // an A00 section waiting for its A99
 
     std::size_t pos = 0;
     while (pos < content.size()) {
@@ -79,6 +80,10 @@ bool readSima(std::string_view content, readers::ReaderModel& model, std::string
         if (isCode(code, "G00")) {
             if (!header) model.header = std::string(trim(line));
             header = true;
+        } else if (isCode(code, "A00")) {
+            coordinatesOpen = true;
+        } else if (isCode(code, "A99")) {
+            coordinatesOpen = false;
         } else if (isCode(code, "A01")) {
             double x = 0, y = 0, z = 0;
             if (!readers::gmap::parseNumber(field(f, 3), x) || !readers::gmap::parseNumber(field(f, 4), y)) continue;
@@ -103,6 +108,11 @@ bool readSima(std::string_view content, readers::ReaderModel& model, std::string
         if (error) *error = "not a SIMA file: no G00 header and no coordinate or lot record";
         return false;
     }
+    // A section without its end record: the file stops short.
+    if (coordinatesOpen || open)
+        model.shortfall = cp932(("座標 " + std::to_string(points.data.size()) + " 点、画地 " +
+                                 std::to_string(lotList.size()) + " 件")
+                                    .c_str());
 
     for (const Lot& lot : lotList) {
         ReaderData d;

@@ -1,14 +1,17 @@
 #include "app/layerprops/layers/modLayerManage.h"
 
+#include <type_traits>
 #include <vector>
 
 #include "app/layerprops/layers/layer_names.h"
 #include "app/layers/bridge/modBridge.h"
 #include "app/startup/attribute_table.h"
 #include "app/startup/modFunc.h"
+#include "app/startup/project_events.h"
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
 #include "common/ui/messagebox.h"
+#include "common/vb/strings.h"
 
 namespace dorn::modLayerManage {
 
@@ -26,10 +29,43 @@ bool nameTakenByOther(std::int32_t layerIndex, const std::string& name) {
     return false;
 }
 
-void saveChanged() {
-    modFunc::SaveLayerTable(G::ProjFilePath);
-    G::IsModified = true;
+// The layer table saved after a change. When the save fails (the error is shown there) the
+// project stays modified, so the change is not lost unseen.
+bool saveChanged() {
+    const bool saved = modFunc::SaveLayerTable(G::ProjFilePath);
+    SetModified(true);
+    return saved;
 }
+
+using LayerTable = std::remove_cvref_t<decltype(G::Layers)>;
+
+const char* const kNotSaved = "レイヤ情報を保存できなかったため、変更を元に戻しました。";
+
+// A rename saved, or put back with the table as it was when the save fails.
+std::string saveOrRestore(LayerTable before) {
+    if (saveChanged()) return {};
+    G::Layers = std::move(before);
+    return kNotSaved;
+}
+
+// The characters the layer table's name column holds.
+std::size_t nameColumnSize() {
+    std::size_t size = 255;
+    try {
+        if (G::ProjDb) {
+            const auto def = G::ProjDb->GetTableDef("T_レイヤ");
+            if (const int n = def.field("Name").Size; n > 0) size = static_cast<std::size_t>(n);
+        }
+    } catch (const std::exception&) {
+        // No table yet: the size it is made with.
+    }
+    return size;
+}
+
+bool nameFits(const std::string& fullName) { return vb::Len(fullName) <= nameColumnSize(); }
+
+const char* const kLayerNameTooLong = "レイヤ名が長すぎます。";
+const char* const kGroupNameTooLong = "階層名が長すぎます。";
 
 // Whether the database has exactly this table, among the tables of the program's own.
 bool hasTableExactly(dao::Database& db, const std::string& name) {
@@ -100,6 +136,10 @@ std::optional<std::int32_t> AddLayer(IKelvra4& map, const std::string& code, std
         ui::MsgBox(CodeInUseMessage(code), ui::OkOnly, G::MainTitle);
         return std::nullopt;
     }
+    if (!nameFits(layerNames::UniqueName(groupPrefix + leaf, LayerNames()))) {
+        ui::MsgBox(kLayerNameTooLong, ui::OkOnly, G::MainTitle);
+        return std::nullopt;
+    }
     const std::int32_t group = ++G::ProjMaxGroupNo;
     LayerEntry record;
     record.Code = code;
@@ -149,6 +189,10 @@ std::optional<std::int32_t> CopyLayer(IKelvra4& map, dao::Database& db, std::int
     if (!validLayer(sourceIndex)) return std::nullopt;
     if (CodeInUse(code)) {
         ui::MsgBox(CodeInUseMessage(code), ui::OkOnly, G::MainTitle);
+        return std::nullopt;
+    }
+    if (!nameFits(layerNames::UniqueName(groupPrefix + leaf, LayerNames()))) {
+        ui::MsgBox(kLayerNameTooLong, ui::OkOnly, G::MainTitle);
         return std::nullopt;
     }
     const LayerEntry source = at(sourceIndex);
@@ -203,9 +247,10 @@ std::string RenameLayer(std::int32_t layerIndex, const std::string& newLeaf) {
     const std::string full = layerNames::GroupPrefixOf(layer.Name) + newLeaf;
     if (nameTakenByOther(layerIndex, full)) return "変更するレイヤ名と同一のレイヤ名が存在します。";
     if (layer.Name == full) return {};
+    if (!nameFits(full)) return kLayerNameTooLong;
+    LayerTable before = G::Layers;
     layer.Name = full;
-    saveChanged();
-    return {};
+    return saveOrRestore(std::move(before));
 }
 
 std::string RenameGroup(const std::string& nodeKey, const std::string& newLeaf) {
@@ -215,14 +260,18 @@ std::string RenameGroup(const std::string& nodeKey, const std::string& newLeaf) 
     const std::string newPath = parent + newLeaf;
     for (const auto& e : G::Layers)
         if (!e.Code.empty() && layerNames::LiesUnder(e.Name, newPath)) return "変更する階層名と同一の階層名が存在します。";
+    for (const auto& e : G::Layers)
+        if (!e.Code.empty() && layerNames::LiesUnder(e.Name, oldPath) &&
+            !nameFits(layerNames::RewriteGroup(e.Name, oldPath, newPath)))
+            return kGroupNameTooLong;
+    LayerTable before = G::Layers;
     bool changed = false;
     for (auto& e : G::Layers) {
         if (e.Code.empty() || !layerNames::LiesUnder(e.Name, oldPath)) continue;
         e.Name = layerNames::RewriteGroup(e.Name, oldPath, newPath);
         changed = true;
     }
-    if (changed) saveChanged();
-    return {};
+    return changed ? saveOrRestore(std::move(before)) : std::string();
 }
 
 std::string RenameRaster(const std::string& nodeKey, const std::string& newName) {
@@ -247,9 +296,10 @@ std::string MoveLayer(std::int32_t layerIndex, const std::string& destinationGro
     const std::string name = destinationGroup + "." + layerNames::LeafOf(layer.Name);
     if (nameTakenByOther(layerIndex, name)) return "変更する階層内に同一のレイヤ名が存在します。";
     if (layer.Name == name) return {};
+    if (!nameFits(name)) return kGroupNameTooLong;
+    LayerTable before = G::Layers;
     layer.Name = name;
-    saveChanged();
-    return {};
+    return saveOrRestore(std::move(before));
 }
 
 std::int32_t FindRaster(const std::string& name) {

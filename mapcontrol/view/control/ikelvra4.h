@@ -56,6 +56,10 @@ namespace dorn::mapcontrol {
     M(bool, get_CutSameString, () const) M(void, put_CutSameString, (bool v))                       \
     /* layers and sub-layers */                                                                     \
     M(bool, KvrMakeLayer, (const std::string& code, std::int32_t type))                             \
+    /* typed only: the layers in the table, and dropping those from a count on (with their \
+       groups), so that a host can put the table back as it was before a failed import */   \
+    M(std::int32_t, KvrGetLayCount, () const)                                                       \
+    M(std::int32_t, KvrDelLayFrom, (std::int32_t first))                                            \
     M(void, KvrSetLayDspMode, (const std::string& code, bool disp))                                 \
     M(bool, KvrSetLayColor, (const std::string& code, COLORREF color))                              \
     M(bool, KvrSetLayColor2, (const std::string& code, COLORREF color))                             \

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/attributes/access_file.h"
+#include "app/attributes/csv_text.h"
 #include "app/attributes/modLinkTable.h"
 #include "common/text/cp932.h"
 #include "common/ui/grid.h"
@@ -145,6 +146,30 @@ TEST_F(LinkTables, ImportBuildsTheTableLineByLine) {
     EXPECT_EQ(query("SELECT COUNT(*) FROM Lnk_取込 WHERE 項目002 = ''"), (std::vector<std::string>{"1"}));
     // No other table is left behind.
     EXPECT_EQ(query("SELECT COUNT(*) FROM sqlite_schema WHERE substr(name, 1, 3) = 'Lnk'"), (std::vector<std::string>{"1"}));
+}
+
+TEST_F(LinkTables, QuotedLineBreaksRoundTripThroughALink) {
+    // Rows as the program's CSV writer writes them: line breaks, quotes and commas quoted.
+    const std::vector<std::vector<std::string>> rows = {
+        {"見出し", "備考"}, {"a", "一行目\r\n二行目"}, {"b", "LF\nだけ"}, {"\"引用\"", "x,y"}, {"c", ""}};
+    auto exported = [](const std::vector<std::vector<std::string>>& table) {
+        std::string text;
+        for (const auto& r : table) text += csv::JoinLine(r) + "\r\n";
+        return text;
+    };
+    const std::string first = exported(rows);
+    ASSERT_TRUE(ImportTextTable(db(), csvFile("out.csv", first), "Lnk_往復", false));
+    // The linked table exported again by the same writer.
+    std::vector<std::vector<std::string>> linked;
+    auto rs = db().OpenRecordset("SELECT * FROM [Lnk_往復] ORDER BY [No]", dao::RecordsetType::Snapshot);
+    for (; !rs->Eof(); rs->MoveNext()) linked.push_back({rs->Get(1).toString(), rs->Get(2).toString()});
+    EXPECT_EQ(exported(linked), first);
+
+    // A record that is too long is still named by the line it starts on.
+    ui::MessageBoxRecorder boxes;
+    EXPECT_FALSE(ImportTextTable(db(), csvFile("bad.csv", "a,\"1\r\n2\"\r\nb,c,d\r\n"), "Lnk_悪", false));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes.boxes()[0].text.find("3 行目の項目が多すぎます。"), std::string::npos) << boxes.boxes()[0].text;
 }
 
 TEST_F(LinkTables, ImportHeaderFlagAndEmptyFiles) {

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "app/attributes/modAttribute.h"
+#include "app/import/attribute_rows.h"
 #include "app/startup/attribute_table.h"
 #include "common/dao/dao.h"
 #include "common/ui/messagebox.h"
@@ -70,4 +74,57 @@ TEST_F(AttributeFields, MissingFieldsAreAddedOnce) {
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].title, "エラーメッセージ");
     EXPECT_EQ(columns("A_X").size(), 6u);
+}
+
+TEST_F(AttributeFields, NoWriterRefusesARowForOneLongValue) {
+    const std::string longValue = std::string(300, 'v') + "終";  // 301 characters
+    struct Writer {
+        const char* what;
+        std::function<void(dao::Database&, const std::string&, std::vector<std::string>&)> write;
+    };
+    const std::vector<std::string> names{"名称", "種別"};
+    const Writer writers[] = {
+        {"the row insert", [](dao::Database& d, const std::string& code, std::vector<std::string>& v) {
+             modAttribute::InsertAttributeRow(d, code, 1, 1, v);
+         }},
+        {"the row by names", [&](dao::Database& d, const std::string& code, std::vector<std::string>& v) {
+             modAttribute::AddAttributeRowByName(d, code, 1, 1, v, names);
+         }},
+        {"the statement of an import", [](dao::Database& d, const std::string& code, std::vector<std::string>& v) {
+             modImport::AttributeRowInsert rows(d, code, 2);
+             rows.Insert(1, 1, v);
+         }},
+    };
+    int n = 0;
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.what);
+        const std::string code = "W" + std::to_string(++n);
+        std::vector<std::string> made = names;
+        ASSERT_TRUE(modFunc::CreateAttributeTable(*db, code, made));
+        std::vector<std::string> before{"前", "1"};
+        w.write(*db, code, before);
+        std::vector<std::string> values{longValue, "2"};
+        ASSERT_NO_THROW(w.write(*db, code, values));
+        std::vector<std::string> after{"後", "3"};
+        w.write(*db, code, after);
+        // Every row is there, the long one whole; the column became a memo, the other stayed.
+        auto rs = db->OpenRecordset("SELECT [名称], [種別] FROM [A_" + code + "] ORDER BY [種別]",
+                                    dao::RecordsetType::Snapshot);
+        std::vector<std::string> rows;
+        for (; !rs->Eof(); rs->MoveNext()) rows.push_back(rs->Get(0).toString() + "|" + rs->Get(1).toString());
+        EXPECT_EQ(rows, (std::vector<std::string>{"前|1", longValue + "|2", "後|3"}));
+        const auto def = db->GetTableDef("A_" + code);
+        EXPECT_EQ(def.field("名称").Type, dao::DataType::Memo);
+        EXPECT_EQ(def.field("種別").Type, dao::DataType::Text);
+        EXPECT_EQ(def.Indexes.size(), 3u);
+        EXPECT_FALSE(db->TableExists("A_" + code + "$wide"));
+    }
+    // A name given twice joins its values, and the join is what must fit.
+    std::vector<std::string> twice = names;
+    ASSERT_TRUE(modFunc::CreateAttributeTable(*db, "W9", twice));
+    std::vector<std::string> halves{std::string(200, 'a'), std::string(200, 'b')};
+    ASSERT_NO_THROW(modAttribute::AddAttributeRowByName(*db, "W9", 1, 1, halves, {"名称", "名称"}));
+    auto rs = db->OpenRecordset("SELECT [名称] FROM [A_W9]", dao::RecordsetType::Snapshot);
+    EXPECT_EQ(rs->Get(0).toString(), std::string(200, 'a') + "," + std::string(200, 'b'));
+    EXPECT_TRUE(boxes.boxes().empty());
 }

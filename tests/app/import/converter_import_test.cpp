@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "app/import/converter_caller.h"
 #include "app/import/modImport.h"
 #include "app/import/modImportConverter.h"
 #include "common/text/cp932.h"
@@ -272,6 +273,20 @@ TEST_F(ConverterImport, ARealSimaFileThroughTheShippedReader) {
     EXPECT_EQ(rs->Get(2).toString(), "現場X");
     EXPECT_EQ(rs->Get("点名").toString(), "P1");
     EXPECT_EQ(rs->Get("標高").toString(), "10.5");
+}
+
+TEST_F(ConverterImport, ASimaFileThatStopsShortIsImportedAsFarAsItGoesAndSaysSo) {
+    ASSERT_EQ(registry.regsvr("libKelvraSm.so"), 0);
+    const auto path = write("cut.sim", cp932("G00,01,現場X,\nA00,\nA01,1,P1,-50000.000,-100000.000,10.5,\n"
+                                             "A01,2,P2,-50010.000,-100020.000,,\nA01,3,P3,-50"));
+    ASSERT_TRUE(converter(path, "SIMA", 1, 1)) << ::testing::PrintToString(shown());
+    EXPECT_EQ(map.KvrGetLayDatCnt("SIMA0001", 1), 2);
+    EXPECT_EQ(shown(), (std::vector<std::string>{modImport::ShortfallMessage(path.string(), "座標 2 点、画地 0 件")}));
+    // A whole file says nothing.
+    boxes.clear();
+    const auto whole = write("whole.sim", cp932("G00,01,現場X,\nA00,\nA01,1,P1,-50000.000,-100000.000,10.5,\nA99\n"));
+    ASSERT_TRUE(converter(whole, "SIMA", 2, 2));
+    EXPECT_TRUE(shown().empty()) << ::testing::PrintToString(shown());
 }
 
 TEST_F(ConverterImport, ADxfDrawingThroughTheShippedReaderKeepsOgrsPositions) {

@@ -92,12 +92,17 @@ TEST_F(Dispatcher, APluggedProcedureIsCalledAndItsLayersRegistered) {
 
 TEST_F(Dispatcher, AFailedImportLeavesNothingForTheNext) {
     // The first import of the code fails after making its table and a feature.
+    addFeature("OLD1", 0, 1, 1, {5}, {5});
+    const std::int32_t mapLayers = map.KvrGetLayCount();
     {
-        Plugged shp("ImportShapefile", adding({{"SHP0001", 1}}, false));
+        Plugged shp("ImportShapefile", adding({{"SHP0001", 1}, {"SHP0002", 2}}, false));
         EXPECT_FALSE(I::ImportByFormat(map, "/in/roads.shp", "SHP", 0, 0));
     }
     EXPECT_FALSE(db().TableExists("A_SHP0001")) << "rolled back";
     EXPECT_EQ(map.KvrGetLayDatCnt("SHP0001", 1), 0) << "the group is removed from the control";
+    EXPECT_EQ(map.KvrGetLayCount(), mapLayers) << "and its layers";
+    EXPECT_EQ(layer("SHP0002"), nullptr);
+    EXPECT_EQ(map.KvrGetLayDatCnt("OLD1", 0), 1) << "what the map held stays";
     EXPECT_EQ(G::Layers.UBound(), 0);
     // The next one of the same code makes the same table and succeeds.
     Plugged shp("ImportShapefile", adding({{"SHP0001", 1}}));
@@ -112,12 +117,15 @@ TEST_F(Dispatcher, AnErrorInAProcedureIsShownAndUndone) {
     Plugged shp("ImportShapefile", [](I::ImportRequest& r) -> bool {
         std::vector<std::string> names{"a"};
         modFunc::CreateAttributeTable(*r.db, "SHP0001", names);
+        r.map.KvrAddLayer("SHP0001", r.group, 1, 300);
         r.map.put_MapDraw(false);
         throw dao::Error(dao::err::Generic, "壊れています");
     });
+    const std::int32_t mapLayers = map.KvrGetLayCount();
     EXPECT_FALSE(I::ImportByFormat(map, "/in/roads.shp", "SHP", 0, 0));
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, "壊れています(3000)");
+    EXPECT_EQ(map.KvrGetLayCount(), mapLayers);
     EXPECT_TRUE(map.get_MapDraw());
     EXPECT_FALSE(db().TableExists("A_SHP0001"));
 }

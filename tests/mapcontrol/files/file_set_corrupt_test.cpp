@@ -64,7 +64,7 @@ TEST(CorruptBinaryBody, RefusedWithTheRecordsBeforeKept) {
     } cases[] = {
         {"as written", [&] { return good; }, true, 5},
         {"other header text", [&] { std::string b = good; b[0] = 'X'; return b; }, false, 0},
-        {"header only", [&] { return good.substr(0, 40); }, false, 0},
+        {"header only: a map without features", [&] { return good.substr(0, 40); }, true, 0},
         {"shorter than a header", [&] { return good.substr(0, 20); }, false, 0},
         {"trailing bytes shorter than a record header", [&] { return good + std::string(85, '\x7f'); }, true, 5},
         {"cut inside the second record's points",
@@ -173,7 +173,7 @@ TEST(CorruptTextBody, DamageEndsTheReadWithFalse) {
         {"one record", head + rec1, true, 1},
         {"trailing blank lines", head + rec1 + "\r\n\r\n", true, 1},
         {"no header", rec1, false, 0},
-        {"header only", head, false, 0},
+        {"header only: a map without features", head, true, 0},
         {"three points promised, two given", head + rec1 + "DH,NAME,1,2,0,0,0,0,3,0,0,0,0\r\nP,1,1,0\r\nP,2,2,0\r\n",
          false, 1},
         {"huge point count", head + rec1 + "DH,NAME,1,2,0,0,0,0,2147483647,0,0,0,0\r\nP,1,1,0\r\n", false, 1},

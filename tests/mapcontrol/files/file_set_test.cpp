@@ -222,8 +222,6 @@ TEST(FileSetWrite, RefusalsLeaveTheSetOnDiskAlone) {
     ASSERT_TRUE(WriteDataFileSet(good, name, ""));
     const std::string body = readFile(dir / "keep.Kvb");
 
-    CMapDataStore empty;
-    empty.Init();
     CMapDataStore comma;
     comma.Init();
     comma.MakeLayer("A,B", LTypePoint);
@@ -246,7 +244,6 @@ TEST(FileSetWrite, RefusalsLeaveTheSetOnDiskAlone) {
     } cases[] = {
         {"unknown version", &good, name, "1.01"},
         {"version with a blank", &good, name, "1.10 "},
-        {"no layer", &empty, name, ""},
         {"comma in a code of a text body", &comma, str(dir / "keep.Kvt"), ""},
         {"line break in a label of a text body", &lineBreak, str(dir / "keep.Kvt"), ""},
         {"text without a CP932 form", &noCp932, name, ""},
@@ -307,7 +304,7 @@ TEST(FileSetWrite, LayersWithoutDataMakeAReadableSet) {
     EXPECT_EQ(readFile(dir / "e.Kvb").size(), 40u);
     CMapDataStore b;
     b.Init();
-    EXPECT_FALSE(ReadDataFileSet(b, str(dir / "e.Kvb"))) << "a body without records reads as nothing";
+    EXPECT_TRUE(ReadDataFileSet(b, str(dir / "e.Kvb"))) << "a set without features reads back";
     EXPECT_EQ(b.FindLayer("L"), 0);
 }
 

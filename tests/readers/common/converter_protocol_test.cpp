@@ -130,7 +130,7 @@ TEST(ConverterProtocol, DispatchIdsOfEachLibrary) {
           {25, "GetDataZ"},             {26, "GetDataAttribute"},     {27, "GetDataTextInfo"},
           {28, "GetDataTextX"},         {29, "GetDataTextY"},         {30, "GetDataTextCurBPoint"},
           {31, "GetDataTextCurTPoint"}, {32, "GetDataTextFont"},      {33, "GetDataTextAngle"},
-          {34, "GetDataTextTBType"},    {35, "GetLayerAttributeName"}}},
+          {34, "GetDataTextTBType"},    {35, "GetLayerAttributeName"}, {50, "GetFileShortfall"}}},
         {ConverterFamily::GXml,
          {{1, "SetCurLayerIndex"},     {2, "SetCurDataIndex"},       {3, "Init"},
           {4, "OpenFile"},             {5, "ReadFile"},              {6, "CloseFile"},
@@ -141,7 +141,8 @@ TEST(ConverterProtocol, DispatchIdsOfEachLibrary) {
           {19, "GetDataY"},            {20, "GetDataZ"},             {21, "GetDataMidX"},
           {22, "GetDataMidY"},         {23, "GetDataMidR"},          {24, "GetDataAttribute"},
           {25, "GetLayerAttributeName"}, {26, "GetFileType"},        {27, "GetLayerName"},
-          {28, "GetDataTextInfo"},     {29, "GetDataTextX"},         {30, "GetDataTextY"}}},
+          {28, "GetDataTextInfo"},     {29, "GetDataTextX"},         {30, "GetDataTextY"},
+          {50, "GetFileShortfall"}}},
         {ConverterFamily::Dm,
          {{1, "Init"},                 {2, "OpenFile"},              {5, "GetFileXyType"},
           {7, "GetLayerCount"},        {8, "SetFileXyType"},         {9, "GetFileType"},
@@ -154,7 +155,7 @@ TEST(ConverterProtocol, DispatchIdsOfEachLibrary) {
           {29, "GetDataY"},            {30, "GetDataX"},             {31, "GetDataXyCount"},
           {32, "SetCurDataIndex"},     {33, "SetCurLayerIndex"},     {34, "GetLayerTextCount"},
           {35, "GetLayerAttributeCount"}, {36, "GetLayerDataCount"}, {37, "GetLayerType"},
-          {38, "Term"}}},
+          {38, "Term"},                {50, "GetFileShortfall"}}},
         {ConverterFamily::SimaDm,
          {{1, "Init"},                 {2, "OpenFile"},              {3, "ReadFile"},
           {4, "CloseFile"},            {5, "GetLayerCount"},         {6, "GetLayerCode"},
@@ -167,7 +168,7 @@ TEST(ConverterProtocol, DispatchIdsOfEachLibrary) {
           {25, "GetDataTextY"},        {26, "GetDataTextCurBPoint"}, {27, "GetDataTextCurTPoint"},
           {28, "GetDataTextFont"},     {29, "GetDataTextAngle"},     {30, "GetDataTextTBType"},
           {31, "GetFileType"},         {32, "SetFileXyType"},        {33, "GetFileXyType"},
-          {34, "Term"},                {35, "GetLayerName"}}},
+          {34, "Term"},                {35, "GetLayerName"},         {50, "GetFileShortfall"}}},
     };
     for (ConverterFamily f : kAll) {
         auto obj = makeConverter(f, sample());

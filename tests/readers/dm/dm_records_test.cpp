@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstring>
+
 #include "common/text/cp932.h"
 #include "readers/dm/dm_reader.h"
 #include "tests/readers/dm/dm_lines.h"
@@ -84,6 +87,68 @@ TEST(DmRecords, OriginAndUnitScalePlanePoints) {
         EXPECT_DOUBLE_EQ(m.layers[0].data[0].points[0].x, c.x) << c.name;
         EXPECT_DOUBLE_EQ(m.layers[0].data[0].points[0].y, c.y) << c.name;
         EXPECT_EQ(m.layers[0].data[0].points[0].z, 0) << c.name;
+    }
+}
+
+TEST(DmRecords, PlanePointsAreTheNearestDoublesOfTheirDecimals) {
+    // Origin plus a value in the file's unit is one decimal number; read as a quotient plus a
+    // sum, 109206.835 came out as 109206.83499999999.
+    const auto nearest = [](const char* text) {
+        double v = 0;
+        std::from_chars(text, text + std::strlen(text), v);
+        return v;
+    };
+    const struct {
+        long ox, oy;
+        int unit;
+        long rx, ry;
+        const char *x, *y;
+    } cases[] = {
+        {109000, -36000, 1, 206835, -123456, "109206.835", "-36123.456"},
+        {0, 0, 1, 1, -1, "0.001", "-0.001"},
+        {-50000, 20000, 10, 12345, 999, "-49876.55", "20009.99"},
+        {7, 8, 100, 12, -3, "19", "5"},
+    };
+    for (const Flavour flavour : {Flavour::Dm, Flavour::SimaDm}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.x);
+            ReaderModel m = read(flavour, lines({"M", origin(c.ox, c.oy, c.unit), header("E2", "0001", 2),
+                                                 plane({{c.rx, c.ry}})}));
+            ASSERT_EQ(m.layers.size(), 1u);
+            ASSERT_EQ(m.layers[0].data[0].points.size(), 1u);
+            EXPECT_EQ(m.layers[0].data[0].points[0].x, nearest(c.x));
+            EXPECT_EQ(m.layers[0].data[0].points[0].y, nearest(c.y));
+        }
+    }
+}
+
+TEST(DmRecords, AnElementShortOfTheLinesItsHeaderCountsEndsAShortFile) {
+    // Columns 31-34 of an element header count its body lines.
+    const auto counted = [](const char* code, int bodyLines) {
+        std::string h = header("E2", code, 2);
+        h.replace(31, 4, num(bodyLines, 4));
+        return h;
+    };
+    const std::string two = plane({{1000, 2000}, {1010, 2010}});
+    const struct {
+        const char* what;
+        std::string file;
+        const char* shortfall;
+    } cases[] = {
+        {"whole", lines({counted("0001", 2), two, two, counted("0002", 1), two}), ""},
+        {"no counts", lines({header("E2", "0001", 2), two}), ""},
+        {"more lines than counted", lines({counted("0001", 1), two, two}), ""},
+        {"the last element cut", lines({counted("0001", 2), two, two, counted("0002", 3), two}),
+         "要素 2 件（最後の要素は 1 / 3 行）"},
+        {"cut after a header", lines({counted("0001", 2), two, two, counted("0002", 1)}),
+         "要素 2 件（最後の要素は 0 / 1 行）"},
+    };
+    for (const Flavour flavour : {Flavour::Dm, Flavour::SimaDm}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            ReaderModel m = read(flavour, c.file);
+            EXPECT_EQ(m.shortfall, cp932(c.shortfall));
+        }
     }
 }
 

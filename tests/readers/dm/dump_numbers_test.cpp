@@ -135,8 +135,9 @@ TEST(DumpNumbers, WholeDumpOfALargeFileReadsBackToTheMembersValues) {
     EXPECT_GT(layer, 0);
     EXPECT_EQ(compared, 3u * 240000);
     EXPECT_EQ(mismatches, 0u);
-    // The file holds values that fifteen digits would have printed wrongly.
-    EXPECT_GT(fifteenDigitsLost, 1000u);
+    // Every coordinate is the nearest double of the decimal the file holds, so fifteen
+    // digits give each one back (a quotient plus a sum left over a thousand that did not).
+    EXPECT_EQ(fifteenDigitsLost, 0u);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -73,6 +75,26 @@ TEST(MeshFormat, ValueFields) {
             EXPECT_NEAR(*v, *c.z, 1e-12) << c.field;
         }
     }
+}
+
+TEST(MeshFormat, ValuesAreTheNearestDoublesOfTheirDecimals) {
+    // A value field in tenths and a decimal field read as the decimal text they stand for:
+    // summed digit by digit, or multiplied by 0.1, the last bit went astray.
+    const auto nearest = [](const char* text) {
+        double v = 0;
+        std::from_chars(text, text + std::strlen(text), v);
+        return v;
+    };
+    const struct {
+        const char* field;
+        const char* value;
+    } tenths[] = {{"  0.6", "0.06"}, {"  123", "12.3"}, {"-0.3 ", "-0.03"}, {" 1.23", "0.123"}, {"  707", "70.7"}};
+    for (const auto& c : tenths) EXPECT_EQ(parseMeshValue(c.field).value(), nearest(c.value)) << c.field;
+    const struct {
+        const char* field;
+        const char* value;
+    } decimals[] = {{"0.06", "0.06"}, {" 12.345x", "12.345"}, {"-0.1", "-0.1"}, {"+7.7", "7.7"}, {"abc", "0"}, {"-", "0"}};
+    for (const auto& c : decimals) EXPECT_EQ(parseDecimal(c.field), nearest(c.value)) << c.field;
 }
 
 TEST(MeshImport, RefusesUnknownNamesAndMissingFiles) {

@@ -141,3 +141,37 @@ TEST_F(Road, EveryFormatIntoANewProjectSurvivesSaveAndReopen) {
         EXPECT_NEAR(p.second, c.ref.second, 1e-3);
     }
 }
+
+TEST_F(Road, AFailedFirstImportLeavesAProjectThatSavesAndOpens) {
+    ASSERT_EQ(registry.regsvr("libKelvraSimaDm.so"), 0);
+    I::RegisterFormatProcedures();
+    G::ImportAttributes = true;
+    G::ImportLayerCounters = {};
+    const fs::path kvp = work / "失敗.kvp";
+    ASSERT_TRUE(modProject::CreateProject("失敗", kvp.string(), 9, 1));
+    modFunc::LoadProjectFile(kvp.string(), host);
+    G::ProjFilePath = kvp.string();
+    std::vector<std::string> before;
+    for (const LayerEntry& e : G::Layers) before.push_back(e.Code);
+    const std::int32_t mapLayers = host.map().KvrGetLayCount();
+
+    // Two layers, stopped by the user after the first feature: the import fails.
+    const fs::path file = write("two.dm", dmHeader("E2", "0001") + dmBody({-21000, -31000, -21010, -31010}) +
+                                              dmHeader("E2", "0002") + dmBody({-22000, -32000, -22010, -32010}));
+    modImport::FeatureObserver = [](std::int64_t) { G::ImportAbortRequested = true; };
+    EXPECT_FALSE(I::ImportByFormat(host.map(), file.string(), "SIMADM", 0, 0));
+    modImport::FeatureObserver = nullptr;
+    G::ImportAbortRequested = false;
+    EXPECT_EQ(host.map().KvrGetLayCount(), mapLayers) << "the map's layers are as they were";
+
+    G::IsModified = true;
+    ASSERT_TRUE(modProject::SaveProject(host)) << (boxes.boxes().empty() ? "" : boxes.boxes().back().text);
+    modProject::CloseDocument(host);
+    host.InitMapControl();
+    ASSERT_TRUE(modProject::OpenExistingProject(host, "失敗", kvp.string()))
+        << (boxes.boxes().empty() ? "" : boxes.boxes().back().text);
+    std::vector<std::string> after;
+    for (const LayerEntry& e : G::Layers) after.push_back(e.Code);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(host.map().KvrGetLayCount(), mapLayers);
+}

@@ -9,7 +9,9 @@
 #include "app/import/jpgis_procedures.h"
 #include "app/import/modImport.h"
 #include "app/jpgis/jpgis_records.h"
+#include "common/dao/sql_dialect.h"
 #include "common/vb/random.h"
+#include "common/vb/strings.h"
 #include "tests/app/import/import_fixture.h"
 #include "tests/app/jpgis/jpgis_test_support.h"
 
@@ -261,6 +263,7 @@ TEST_F(JpgisImport, FilesThatFailOrStop) {
     EXPECT_NE(shown()[0].find("spring.xml"), std::string::npos) << shown()[0];
     EXPECT_EQ(map.KvrGetLayDatCnt("JP10001", G::ProjMaxGroupNo), 0);
     EXPECT_EQ(G::Layers.UBound(), 0);
+    EXPECT_EQ(map.KvrGetLayCount(), 0) << "no empty layer of the failed file stays in the map";
 
     // Stopped while parsing: false, at most one feature.
     std::string many = gen2.substr(0, gen2.find("<Spring"));
@@ -290,4 +293,32 @@ TEST_F(JpgisImport, FilesThatFailOrStop) {
     EXPECT_TRUE(I::ImportByFormat(map, other.string(), "JPGIS", 0, 0));
     ASSERT_EQ(shown().size(), 3u);
     EXPECT_EQ(shown()[2], "このフォーマットには対応していません。");
+}
+
+TEST_F(JpgisImport, OneLongValueIsKeptWholeAndTheRestImported) {
+    // The sample's second spot has a name of 400 characters, more than a text column holds.
+    const auto sample = test::dataDir() / "jpgis" / "gen2_sample.xml";
+    ASSERT_TRUE(I::ImportByFormat(map, sample.string(), "JPGIS", 0, 0)) << ::testing::PrintToString(shown());
+    EXPECT_TRUE(shown().empty()) << ::testing::PrintToString(shown());
+    std::string longest;
+    std::string code;
+    for (int i = 1; i <= G::Layers.UBound(); ++i) {
+        const std::string table = "A_" + G::Layers[i].Code;
+        if (!db().TableExists(table)) continue;
+        const auto def = db().GetTableDef(table);
+        auto rs = db().OpenRecordset("SELECT * FROM " + dao::bracketName(table), dao::RecordsetType::Snapshot);
+        for (; !rs->Eof(); rs->MoveNext())
+            for (int f = 2; f < rs->FieldCount(); ++f) {
+                const std::string v = rs->Get(f).toString();
+                if (vb::Len(v) > vb::Len(longest)) {
+                    longest = v;
+                    code = G::Layers[i].Code;
+                }
+            }
+        // The table keeps its indexes.
+        EXPECT_EQ(def.Indexes.size(), 3u) << table;
+    }
+    EXPECT_EQ(vb::Len(longest), 400u);
+    EXPECT_EQ(longest.substr(0, std::string("長い説明").size()), "長い説明");
+    EXPECT_GE(map.KvrGetLayDatCnt(code, G::ProjMaxGroupNo), 2) << "the other features are there too";
 }

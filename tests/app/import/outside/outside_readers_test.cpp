@@ -76,6 +76,29 @@ TEST(SimaFile, RecordsBecomePointsAndClosedLots) {
     }
 }
 
+TEST(OutsideReaders, ASimaFileThatStopsShortSaysWhatWasRead) {
+    const std::string whole = "G00,03,現場,\r\nA00,\r\nA01,1,K1,0,0,\r\nA01,2,K2,0,1,\r\nA01,3,K3,1,1,\r\nA99,\r\n"
+                              "D00,1,1-1,\r\nB01,1,K1,\r\nB01,2,K2,\r\nB01,3,K3,\r\nD99,\r\n";
+    const struct {
+        const char* what;
+        std::string text;
+        const char* shortfall;
+    } cases[] = {
+        {"whole", whole, ""},
+        {"without end records at all", "A01,1,K1,0,0,\nA01,2,K2,0,1,\n", ""},
+        {"cut in the coordinates", whole.substr(0, whole.find("A01,3")), "座標 2 点、画地 0 件"},
+        {"cut in a lot", whole.substr(0, whole.find("B01,3")), "座標 3 点、画地 1 件"},
+        {"cut before the lot's end", whole.substr(0, whole.find("D99")), "座標 3 点、画地 1 件"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReaderModel m;
+        std::string error;
+        ASSERT_TRUE(outside::readSima(cp932(c.text), m, &error)) << error;
+        EXPECT_EQ(m.shortfall, cp932(c.shortfall));
+    }
+}
+
 TEST(SimaFile, FieldsKeepNorthingFirstAndTheirText) {
     ReaderModel m;
     ASSERT_TRUE(outside::readSima(cp932("G00,03,テスト現場,\r\nA01, 12 ,境界１,-1234.567, 8901.234 ,5.5,\r\n"), m, nullptr));

@@ -297,6 +297,76 @@ TEST_F(LayerManage, RenamesAndMovesByTheirCases) {
     }
 }
 
+TEST_F(LayerManage, NamesLongerThanTheColumnAreRefusedWhereTyped) {
+    const std::string tooLong(300, 'n');
+    struct Case {
+        const char* what;
+        std::function<std::string()> act;
+        std::string refusal;
+    };
+    const std::vector<Case> cases = {
+        {"layer", [&] { return M::RenameLayer(1, tooLong); }, "レイヤ名が長すぎます。"},
+        {"layer to the column's size (\"道路.\" is 3 characters)",
+         [&] { return M::RenameLayer(1, std::string(252, 'n')); }, ""},
+        {"group", [&] { return M::RenameGroup("Feature.道路", tooLong); }, "階層名が長すぎます。"},
+        {"move", [&] { return M::MoveLayer(1, tooLong); }, "階層名が長すぎます。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        G::Layers.reset();
+        named("C1", "道路.国道");
+        G::IsModified = false;
+        EXPECT_EQ(c.act(), c.refusal);
+        EXPECT_EQ(G::IsModified, c.refusal.empty());
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(names(), std::vector<std::string>{"道路.国道"});
+        }
+        // Whatever the table holds now, it saves.
+        EXPECT_TRUE(modFunc::SaveLayerTable(""));
+    }
+
+    // The dialogs show the refusal and stay open; the add and copy dialogs as well.
+    G::Layers.reset();
+    const auto i = named("0001", "道路.国道");
+    frmLayerRename rename(host, &host.main);
+    rename.LayerIndex = i;
+    rename.Form_Load();
+    rename.txtNewName->setText(QString::fromStdString(tooLong));
+    EXPECT_FALSE(rename.cmdOk_Click());
+    frmLayerAdd add(host, &host.main);
+    add.NodePath = "道路.";
+    add.Form_Load();
+    add.txtNewName->setText(QString::fromStdString(tooLong));
+    EXPECT_FALSE(add.cmdOk_Click());
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"レイヤ名が長すぎます。", "レイヤ名が長すぎます。"}));
+    EXPECT_EQ(G::Layers.UBound(), 1);
+    EXPECT_EQ(entry(i).Name, "道路.国道");
+    EXPECT_FALSE(G::IsModified);
+    boxes.clear();
+    EXPECT_FALSE(M::CopyLayer(map, db(), i, "CP01", "道路.", tooLong));
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"レイヤ名が長すぎます。"}));
+    EXPECT_EQ(G::Layers.UBound(), 1);
+}
+
+TEST_F(LayerManage, ARenameTheTableCannotSaveIsPutBack) {
+    named("C1", "道路.国道");
+    named("C2", "道路.県道");
+    db().Execute("DROP TABLE [T_レイヤ]");  // every save of the layer table fails now
+    G::IsModified = false;
+    const std::vector<std::function<std::string()>> acts = {
+        [] { return M::RenameLayer(1, "幹線"); },
+        [] { return M::RenameGroup("Feature.道路", "交通"); },
+        [] { return M::MoveLayer(2, "鉄道"); },
+    };
+    for (const auto& act : acts) {
+        boxes.clear();
+        EXPECT_EQ(act(), "レイヤ情報を保存できなかったため、変更を元に戻しました。");
+        EXPECT_EQ(names(), (std::vector<std::string>{"道路.国道", "道路.県道"}));
+        EXPECT_EQ(boxes.boxes().size(), 1u) << "the save says why it failed";
+    }
+    EXPECT_TRUE(G::IsModified);
+}
+
 TEST_F(LayerManage, RasterRenameTakesTheWholeName) {
     for (const char* n : {"2020.春", "航空写真"}) G::RasterSettings.append(RasterSettingEntry{-1, n, 1, {}});
     frmLayerRasterRename dialog(host, &host.main);
