@@ -87,8 +87,24 @@ const char* mifCharsetCodePage(std::string_view charset) {
 std::string codePageToModelText(std::string_view bytes, const char* codePage) {
     if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return std::string(bytes);
-    iconv_t cd = iconv_open("UTF-8", codePage);
+    // Opening a converter is costly and a file asks for one code page value after value:
+    // the last one is kept for the thread.
+    struct Cached {
+        const char* name = nullptr;
+        iconv_t cd = reinterpret_cast<iconv_t>(-1);
+        ~Cached() {
+            if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+        }
+    };
+    thread_local Cached cached;
+    if (cached.name != codePage) {
+        if (cached.cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cached.cd);
+        cached.cd = iconv_open("UTF-8", codePage);
+        cached.name = codePage;
+    }
+    iconv_t cd = cached.cd;
     if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(bytes);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
     std::string utf8(bytes.size() * 4 + 16, '\0');
     char* src = const_cast<char*>(bytes.data());
     std::size_t srcLeft = bytes.size();
@@ -104,7 +120,6 @@ std::string codePageToModelText(std::string_view bytes, const char* codePage) {
         *dst++ = '?';
         --dstLeft;
     }
-    iconv_close(cd);
     utf8.resize(utf8.size() - dstLeft);
     return toModelText(utf8);
 }

@@ -345,6 +345,7 @@ TEST_F(ProgramImport, FileCommandsOpenTheirWindowsAndQtDialogsSpeakJapanese) {
     w.Load();
     auto wiring = WireProgram(w);
     w.FileOpenNew("");
+    w.showLayerPane();
     w.show();
     QApplication::processEvents();
 
@@ -378,6 +379,22 @@ TEST_F(ProgramImport, FileCommandsOpenTheirWindowsAndQtDialogsSpeakJapanese) {
     EXPECT_FALSE(registration->isModal());
     registration->close();
     G::RasterSettings.resize(0);
+
+    // The edit toolbar's add button follows the layer chosen in the panel: an editable
+    // layer of the fresh project enables it, and it starts the add mode.
+    QAction* add = w.GetToolBarItem("vadd", 0);
+    ASSERT_NE(add, nullptr);
+    auto* panel = w.findChild<frmLayer*>();
+    ASSERT_NE(panel, nullptr);
+    std::string editable;
+    for (const LayerEntry& l : G::Layers)
+        if (!l.Code.empty() && l.IsEdit && l.Type >= 1 && l.Type <= 4 && editable.empty()) editable = "Feature." + l.Name;
+    ASSERT_FALSE(editable.empty());
+    panel->xTreeView_NodeClick(editable);
+    EXPECT_TRUE(add->isEnabled()) << editable;
+    add->trigger();
+    EXPECT_EQ(w.CurrentRunMode, 101);
+    w.SetRunMode(0);
 
     // Qt's file dialog with the translations the program installs at its start.
     ASSERT_TRUE(InstallQtTranslations(*QCoreApplication::instance(), QString::fromStdString(app.path().string())))

@@ -76,6 +76,25 @@ TEST_F(StartUpDataFile, TheNamedFileIsImportedIntoTheUnnamedProject) {
     EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes().front().text;
 }
 
+// A region with a hole is one figure of both rings, each closed, with one attribute row.
+TEST_F(StartUpDataFile, ARegionWithAHoleIsOneFigureWithOneRow) {
+    const fs::path mif = work / "block.mif";
+    test::writeFile(mif, "Version 300\nDelimiter \",\"\nColumns 1\n  NAME Char(10)\nData\n"
+                         "Region 2\n  5\n0 0\n100 0\n100 100\n0 100\n0 0\n  4\n10 10\n20 10\n20 20\n10 20\n");
+    test::writeFile(work / "block.mid", "\"a\"\n");
+    modProjectCommands::FileOpenNew(host, view, mif.string());
+    ASSERT_EQ(G::Layers.UBound(), 6) << (boxes.boxes().empty() ? "" : boxes.boxes().front().text);
+    const LayerEntry& block = G::Layers[6];
+    EXPECT_EQ(block.Type, 3);
+    ASSERT_EQ(host.map().KvrGetLayDatCnt(block.Code, G::ProjMaxGroupNo), 1);
+    const std::int32_t id = host.map().KvrGetDatInfo(block.Code, G::ProjMaxGroupNo, 0);
+    std::int32_t type = 0, tag = 0, count = 0, active = 0;
+    ASSERT_TRUE(host.map().KvrGetDatInfoEx(block.Code, G::ProjMaxGroupNo, id, type, tag, count, active));
+    EXPECT_EQ(count, 10);  // the hole closed by one point
+    auto rows = G::ProjDb->OpenRecordset("SELECT count(*) FROM [A_" + block.Code + "]");
+    EXPECT_EQ(rows->Get(0).toString(), "1");
+}
+
 TEST_F(StartUpDataFile, ACancelledOptionsQuestionImportsNothing) {
     const fs::path mif = work / "roads.mif";
     test::writeFile(mif, "Version 300\nColumns 1\n  NAME Char(10)\nData\nPoint 3 3\n");
