@@ -44,6 +44,7 @@
 #include "common/vb/strings.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
 #include "mapcontrol/view/control/kelvra4_ids.h"
+#include "app/startup/project_events.h"
 
 namespace dorn::mainwindow {
 
@@ -311,7 +312,7 @@ void frmMain::OnEditorEnd(const std::string& code, std::int32_t meshNo, std::int
             if (li >= 1) modBridge::ApplyLayerSettings(*kvCtrl_, li, true);
             kvCtrl_->KvrResetActiveAll();
         }
-        G::IsModified = true;
+        dorn::SetModified(true);
         QApplication::processEvents();
         SetRunMode(CurrentRunMode);
         if (li >= 1 && li <= G::Layers.UBound()) {
@@ -394,7 +395,7 @@ void frmMain::SetSelection() {
     {
         // The wait window goes on every way out, an error included.
         WaitScope scope(this, "只今、検索中です。しばらくお待ちください．．．");
-        scope.setPath("");
+        scope.setText("");
         scope.pump(true);
         const std::int32_t n = kvCtrl_->KvrGetActDatCnt();
         if (n >= 1) {
@@ -536,7 +537,7 @@ void frmMain::DeleteSelectedFigures() {
         targets_.RefillAttributeGrid();
     if (items_["mnuViewData"]->isChecked() && !r.lastLinkTable.empty() && targets_.RefillLinkGrid)
         targets_.RefillLinkGrid(r.lastLinkTable);
-    if (r.deleted) G::IsModified = true;
+    if (r.deleted) dorn::SetModified(true);
     if (targets_.UnloadSheet) targets_.UnloadSheet();
 }
 

@@ -20,6 +20,7 @@
 #include "common/ui/messagebox.h"
 #include "common/ui/tabcontrol.h"
 #include "picturelist/ifilmo2.h"
+#include "app/startup/project_events.h"
 
 namespace dorn {
 
@@ -373,7 +374,7 @@ bool frmSheet::SavePending() {
         mapcontrol::IKelvra4* map = Hooks().Map ? Hooks().Map() : nullptr;
         if (label != 0 && map) modBridge::BuildLabelLayer(*map, LayerCode, label);
     }
-    G::IsModified = true;
+    dorn::SetModified(true);
     return true;
 }
 
@@ -385,7 +386,7 @@ void frmSheet::chkEdit_Click() {
             return;
         }
     }
-    G::IsModified = true;
+    dorn::SetModified(true);
     modSheet::ShowFeatureSheet(LayerCode, DataID, GroupNo);
 }
 

@@ -9,6 +9,7 @@
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
 #include "common/ui/messagebox.h"
+#include "app/startup/project_events.h"
 
 namespace dorn::modLayerManage {
 
@@ -28,7 +29,7 @@ bool nameTakenByOther(std::int32_t layerIndex, const std::string& name) {
 
 void saveChanged() {
     modFunc::SaveLayerTable(G::ProjFilePath);
-    G::IsModified = true;
+    dorn::SetModified(true);
 }
 
 // Whether the database has exactly this table, among the tables of the program's own.
@@ -121,7 +122,7 @@ void AddRasterLayer(std::int32_t index, const std::string& name) {
     r.MaxScale = vb::Currency::fromDouble(200000);
     r.Name = name;
     r.Show = -1;
-    G::IsModified = true;
+    dorn::SetModified(true);
 }
 
 bool CopyAttributeRows(dao::Database& db, const std::string& sourceCode, const std::string& targetCode) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/printobjects/imagesize/modImageSize.h"
+#include "app/startup/drawing_off.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/dao/sql_dialect.h"
@@ -129,7 +130,8 @@ bool LayerShown(const LayerEntry& e, std::int32_t zoom) {
 bool LabelLayerShown(const LayerEntry& e, std::int32_t zoom) { return e.Draw && inRange(e, zoom); }
 
 void ApplyLayerSettings(IKelvra4& map, std::int32_t layerIndex, bool redraw) {
-    if (redraw) map.put_MapDraw(false);
+    std::optional<DrawingOff> off;
+    if (redraw) off.emplace(map, true);
     auto& layers = G::Layers;
     const std::int32_t first = layerIndex > 0 ? layerIndex : 1;
     const std::int32_t last = layerIndex > 0 ? std::min(layerIndex, layers.UBound()) : layers.UBound();
@@ -143,22 +145,16 @@ void ApplyLayerSettings(IKelvra4& map, std::int32_t layerIndex, bool redraw) {
         if (e.AtrLabNo != 0) map.KvrSetLayIndex(e.Code + kLabelSuffix, e.Index - 1);
     }
     map.KvrSortLayer();
-    if (redraw) {
-        map.put_MapDraw(true);
-        map.KvrReDraw();
-    }
 }
 
 void RefreshLayerVisibility(IKelvra4& map, bool redraw) {
-    map.put_MapDraw(false);
+    DrawingOff off(map, redraw);
     for (const LayerEntry& e : G::Layers) {
         if (e.Code.empty()) continue;
         const std::int32_t zoom = map.get_Zoom();
         map.KvrSetLayDspMode(e.Code, LayerShown(e, zoom));
         if (e.AtrLabNo != 0) map.KvrSetLayDspMode(e.Code + kLabelSuffix, LabelLayerShown(e, zoom));
     }
-    map.put_MapDraw(true);
-    if (redraw) map.KvrReDraw();
 }
 
 void ReadSubLayerStyle(IKelvra4& map, const std::string& code, std::int32_t classNo, bool display) {

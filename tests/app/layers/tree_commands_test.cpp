@@ -10,6 +10,7 @@
 #include "common/ui/messagebox.h"
 #include "common/ui/treeview.h"
 #include "tests/app/layers/bridge_fixture.h"
+#include "app/startup/project_events.h"
 
 using namespace dorn;
 using namespace dorn::testing;
@@ -39,7 +40,7 @@ protected:
         G::ProjFilePath = dir.filePath("p.kvp").toStdString();
         G::RasterSettings.reset();
         G::RasterDrawMode = true;
-        G::IsModified = false;
+        dorn::SetModified(false);
         panel = std::make_unique<frmLayer>(host);
     }
     void TearDown() override {

@@ -591,6 +591,7 @@ TEST(RunModes, AddModeDrawsIntoTheLayerSelectedInTheTree) {
 
 #include "app/mainwindow/measures/frmScale.h"
 #include "app/startup/dialogs/frmAbout.h"
+#include "app/startup/project_events.h"
 
 namespace dorn::mainwindow {
 namespace {
@@ -652,14 +653,14 @@ TEST(Commands, ClosingAsksAboutUnsavedChangesAndSaveNeedsAProject) {
     ProgramFolder dir;
     Window win;
     modGlobal::ProjName = "町";
-    modGlobal::IsModified = true;
+    dorn::SetModified(true);
     win.rec.answer(ui::ResCancel);
     EXPECT_FALSE(win.w.close());
     EXPECT_TRUE(win.w.isVisible());
     EXPECT_EQ(win.rec.boxes().back().text, "町 への変更を保存しますか？");
     win.w.menuItem("mnuSaveDorn")->trigger();
     EXPECT_EQ(win.rec.boxes().back().text, "保存するプロジェクトが開かれていません。");
-    modGlobal::IsModified = false;
+    dorn::SetModified(false);
     EXPECT_TRUE(win.w.close());
     modGlobal::ProjName.clear();
 }

@@ -133,7 +133,7 @@ TEST_F(WaitWindow, ScopeKeepsOtherCommandsOutWhileTheWorkRuns) {
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(w.xLabel->text(), "読み込み中です。");
         EXPECT_EQ(w.heightTwips(), 1720);
-        scope.setPath("道路.shp");
+        scope.setText("道路.shp");
         EXPECT_EQ(w.lblPath->text(), "道路.shp");
         scope.setRange(0, 10);
         scope.setProgress(3);

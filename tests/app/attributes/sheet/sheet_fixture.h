@@ -24,6 +24,7 @@
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
 #include "tests/app/attributes/project_fixture.h"
 #include "tests/mapcontrol/control/control_fixture.h"
+#include "app/startup/project_events.h"
 
 namespace dorn::test {
 
@@ -47,7 +48,7 @@ struct SheetFixture : ProjectFixture {
         G::MainTitle = "テスト計画";
         G::SheetTitle = "属性シート";
         G::ProjFilePath = (dir / "計画.kvp").string();
-        G::IsModified = false;
+        dorn::SetModified(false);
         main.setGeometry(100, 100, 900, 600);
 
         auto& h = modSheet::Hooks();

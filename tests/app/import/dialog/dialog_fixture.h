@@ -12,6 +12,7 @@
 #include "app/import/dialog/frmImport.h"
 #include "app/startup/modDB.h"
 #include "tests/app/import/import_fixture.h"
+#include "app/startup/project_events.h"
 
 namespace dorn::testing {
 
@@ -44,7 +45,7 @@ protected:
         ImportFixture::SetUp();
         host.map = &map;
         ImportDialogMemory() = {};
-        G::IsModified = false;
+        dorn::SetModified(false);
         G::AbortRequested = false;
     }
     void TearDown() override {

@@ -16,6 +16,7 @@
 #include "app/startup/frmWait.h"
 #include "common/ui/treeview.h"
 #include "tests/app/import/dialog/dialog_fixture.h"
+#include "app/startup/project_events.h"
 
 using namespace dorn;
 using namespace dorn::testing;
@@ -109,7 +110,7 @@ TEST_F(TreeDataDrop, KindsOptionsAndCalls) {
         drop.answer = c.answer;
         G::ProjDatum = c.projDatum;
         G::ImportDatumIsWorld = 7;
-        G::IsModified = false;
+        dorn::SetModified(false);
         const int closed = drop.importClosed;
         std::vector<fs::path> paths;
         for (const auto& f : c.files) paths.push_back(dd / f);

@@ -17,6 +17,7 @@
 #include "tests/app/import/formats/road_fixtures.h"
 #include "tests/app/startup/project_fixture.h"
 #include "tests/support/com_registry.h"
+#include "app/startup/project_events.h"
 
 using namespace dorn;
 using namespace dorn::testing;
@@ -115,7 +116,7 @@ TEST_F(Road, EveryFormatIntoANewProjectSurvivesSaveAndReopen) {
     const auto counts = featureCounts();
     std::int32_t layers = 0;
     for (const LayerEntry& e : G::Layers) layers += e.Code.empty() ? 0 : 1;
-    G::IsModified = true;
+    dorn::SetModified(true);
     ASSERT_TRUE(modProject::SaveProject(host)) << (boxes.boxes().empty() ? "" : boxes.boxes().back().text);
     modProject::CloseDocument(host);
     host.InitMapControl();

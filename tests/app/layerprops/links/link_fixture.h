@@ -15,6 +15,7 @@
 #include "common/dao/sql_dialect.h"
 #include "common/text/cp932.h"
 #include "tests/app/startup/project_fixture.h"
+#include "app/startup/project_events.h"
 
 namespace dorn::testing {
 
@@ -63,7 +64,7 @@ public:
         l.Type = 1;
         l.HasAttrTable = true;
         layer = G::Layers.append(l);
-        G::IsModified = false;
+        dorn::SetModified(false);
     }
 
     // A text file in CP932.
