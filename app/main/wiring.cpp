@@ -40,6 +40,7 @@
 #include "app/search/find/frmFind.h"
 #include "app/search/totals/frmTotal.h"
 #include "app/startup/modGlobal.h"
+#include "app/startup/project_events.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
 
 namespace dorn {
@@ -140,7 +141,6 @@ public:
     void SetLayerPanelEnabled(bool enabled) override {
         if (w_.LayerPanelLoaded()) w_.LayerPanel().setEnabled(enabled);
     }
-    void SetNodeList() override { w_.SetNodeList(); }
     bool NavigatorShown() override { return w_.menuItem("mnuViewNavi")->isChecked(); }
     void UpdateNavigatorFrame() override { modNavi::UpdateNavigatorFrame(w_.mainHost()); }
     bool DataPaneShown() override { return w_.menuItem("mnuViewData")->isChecked(); }
@@ -247,6 +247,8 @@ public:
                 refillAttributes();
         };
         frmLayer::OpenLinkEditor = [this](std::int32_t i) { ShowLayerLink(linkHost_, &w_, i); };
+        // The one handler after the layer set changed: the views that show it follow.
+        layersChanged_ = QObject::connect(&Events(), &ProjectEvents::layersChanged, &w, [this] { LayersChanged(); });
         auto& hooks = modSheet::Hooks();
         hooks.SetCmbBox = [this] { pane_->SetCmbBox(); };
         hooks.OpenEditPt = [&w](const std::string& code, std::int32_t group, std::int32_t id, QWidget* owner) {
@@ -255,6 +257,7 @@ public:
         };
     }
     ~Wiring() override {
+        QObject::disconnect(layersChanged_);
         w_.setLensWindow(nullptr);
         modSheet::Hooks().SetCmbBox = nullptr;
         modSheet::Hooks().OpenEditPt = nullptr;
@@ -266,6 +269,11 @@ public:
     }
 
 private:
+    // The layer panel's tree rebuilt, and the data pane's layer lists when it is shown.
+    void LayersChanged() {
+        w_.SetNodeList();
+        if (const QAction* shown = w_.menuItem("mnuViewData"); shown && shown->isChecked()) pane_->SetCmbBox();
+    }
     void refillAttributes() {
         if (!G::ProjDb) return;
         modAttribute::FillAttributeGrid(*G::ProjDb, pane_->ChosenLayerIndex(), *pane_->SpDat);
@@ -283,6 +291,7 @@ private:
     frmAddPoint* addPoint_ = nullptr;
     mainwindow::frmZoom* lens_ = nullptr;
     ImportHost import_;
+    QMetaObject::Connection layersChanged_;
 };
 
 }  // namespace

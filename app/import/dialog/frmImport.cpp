@@ -407,12 +407,12 @@ void frmImport::runImport(const std::string& kind) {
 
     try {
         map.KvrDspFit();
-        host_.SetNodeList();
         modBridge::ApplyLayerSettings(map, 0, true);
         modBridge::RefreshLayerVisibility(map, true);
     } catch (const std::exception&) {
     }
     dorn::SetModified(true);
+    emit Events().layersChanged();
     drawingOff.reset();
     host_.SetMapVisible(true);
     map.KvrReDraw();

@@ -452,7 +452,7 @@ void frmLayer::mnuLayerDel_Click() {
     dorn::SetModified(true);
     host_.Map().KvrReDraw();
     tree_.Remove(key);
-    SetNodeList();
+    emit Events().layersChanged();
 }
 
 void frmLayer::mnuTreeMoveUp_Click() {
@@ -584,9 +584,8 @@ void frmLayer::dropData(std::vector<std::string> files) {
         map.KvrDspFit();
         drawingOff.reset();
         modBridge::ApplyLayerSettings(map, 0, true);
-        SetNodeList();
-        host_.RefreshDataPaneLists();
         dorn::SetModified(true);
+        emit Events().layersChanged();
         G::AbortRequested = false;
         host_.ShowStillPicture(false);
         map.KvrReDraw();

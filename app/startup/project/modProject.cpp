@@ -725,6 +725,7 @@ void CloseDocument(ProjectHost& host) {
     host.setCaption(G::MainTitle);
     host.SetRunMode(0);
     G::SelectionFilterOn = false;
+    emit Events().projectClosed();
 }
 
 void SaveRecentFile() {

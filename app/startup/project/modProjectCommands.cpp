@@ -35,6 +35,8 @@ void finishOpen(ProjectHost& host, modRasterView::RasterView& view) {
     host.SetRunMode(0);
     G::IsProjectLoading = false;
     (void)view;
+    emit Events().projectOpened();
+    emit Events().layersChanged();
 }
 
 void removeUnnamedFiles() {

@@ -10,6 +10,7 @@
 #include "common/ui/messagebox.h"
 #include "common/ui/treeview.h"
 #include "tests/app/layers/bridge_fixture.h"
+#include "tests/support/layers_changed.h"
 #include "app/startup/project_events.h"
 
 using namespace dorn;
@@ -28,6 +29,10 @@ class TreeCommands : public BridgeFixture {
 protected:
     RecordingHost host;
     std::unique_ptr<frmLayer> panel;
+    // The panel's tree follows the layer set, as the program wires it.
+    LayersChangedRecorder follow{[this] {
+        if (panel) panel->SetNodeList();
+    }};
     ui::MessageBoxRecorder boxes;
     std::string dbFile;
 

@@ -43,13 +43,17 @@ struct DropHost : RecordingHost {
     }
     void CloseImportDialog() override { ++importClosed; }
     void ShowStillPicture(bool shown) override { ++(shown ? stills : unstills); }
-    void RefreshDataPaneLists() override { ++paneRefreshes; }
 };
 
 class TreeDataDrop : public DialogFixture {
 protected:
     DropHost drop;
     std::unique_ptr<frmLayer> panel;
+    // The panel's tree and the pane's lists follow the layer set.
+    LayersChangedRecorder follow{[this] {
+        if (panel) panel->SetNodeList();
+        ++drop.paneRefreshes;
+    }};
 
     void SetUp() override {
         DialogFixture::SetUp();
