@@ -491,7 +491,7 @@ bool OpenExistingProject(ProjectHost& host, const std::string& name, const std::
                    G::MainTitle);
     } else {
         try {
-            modFunc::LoadProjectFile(projectFile, host);
+            if (const auto view = modFunc::LoadProjectFile(projectFile)) host.showProject(*view);
             DrawingOff drawingOff(host.map());
             host.setMapVisible(false);
             ok = OpenProject(host, name, projectFile);

@@ -78,7 +78,7 @@ void NewOrOpenDocument(ProjectHost& host, modRasterView::RasterView& view, std::
             return;
         }
         try {
-            modFunc::LoadProjectFile(choice.Path, host);
+            if (const auto view = modFunc::LoadProjectFile(choice.Path)) host.showProject(*view);
         } catch (const std::exception& e) {
             modFunc::ShowErrorMessage(e);
             modProject::CloseDocument(host);
@@ -159,7 +159,7 @@ void FileOpenNew(ProjectHost& host, modRasterView::RasterView& view, const std::
         return;
     }
     try {
-        modFunc::LoadProjectFile(tmpFile, host);
+        if (const auto view = modFunc::LoadProjectFile(tmpFile)) host.showProject(*view);
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);
         modProject::CloseDocument(host);

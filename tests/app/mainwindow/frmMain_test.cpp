@@ -670,7 +670,7 @@ TEST(MainWindow, TheProjectFileReadsIntoTheWindow) {
     test::writeFile(dir / "a.kvp",
                     *text::utf8ToCp932("[Project]\r\nName=河川\r\nZoom=2500\r\nDatum=1\r\nCoodType=9\r\n[MainWindow]\r\nTitle=Dorn\r\nScaleBar=1\r\nScale=1\r\n"));
     Window win;
-    modFunc::LoadProjectFile((dir / "a.kvp").string(), win.w);
+    if (const auto view = modFunc::LoadProjectFile((dir / "a.kvp").string())) win.w.showProject(*view);
     EXPECT_EQ(win.w.windowTitle().toStdString(), "河川 - Dorn");
     EXPECT_EQ(win.w.control()->get_Zoom(), 2500);
     EXPECT_EQ(win.w.control()->get_ScaleBarMode(), 1);

@@ -27,7 +27,7 @@ public:
         kvp = work / "町.kvp";
         mdb = work / "町.mdb";
         ASSERT_TRUE(modProject::CreateProject("町", kvp.string(), 9, 1));
-        modFunc::LoadProjectFile(kvp.string(), host);
+        if (const auto view = modFunc::LoadProjectFile(kvp.string())) host.showProject(*view);
         G::ProjFilePath = kvp.string();
         addFeature(1);
         G::ProjDb->Execute("INSERT INTO [T_ラスタ] ([No], [RstCode], [FileName], [GISX1], [GISY1], [GISX2], [GISY2], "

@@ -54,7 +54,7 @@ protected:
         ProjectFixture::SetUp();
         FakeHost host;
         ASSERT_TRUE(modProject::CreateProject("k", kvp().string(), 9, 1));
-        modFunc::LoadProjectFile(kvp().string(), host);
+        if (const auto view = modFunc::LoadProjectFile(kvp().string())) host.showProject(*view);
         G::ProjFilePath = kvp().string();
         advance(host);
         ASSERT_TRUE(modProject::SaveProject(host));

@@ -83,7 +83,7 @@ TEST_F(Road, EveryFormatIntoANewProjectSurvivesSaveAndReopen) {
 
     const fs::path kvp = work / "道.kvp", mdb = work / "道.mdb";
     ASSERT_TRUE(modProject::CreateProject("道", kvp.string(), 9, 1));
-    modFunc::LoadProjectFile(kvp.string(), host);
+    if (const auto view = modFunc::LoadProjectFile(kvp.string())) host.showProject(*view);
     G::ProjFilePath = kvp.string();
     ASSERT_EQ(G::ProjCoordType, 9);
     ASSERT_EQ(G::ProjDatum, 1);

@@ -51,7 +51,7 @@ public:
         ProjectFixture::SetUp();
         kvp = work / "町.kvp";
         ASSERT_TRUE(modProject::CreateProject("町", kvp.string(), 9, 1));
-        modFunc::LoadProjectFile(kvp.string(), host);
+        if (const auto view = modFunc::LoadProjectFile(kvp.string())) host.showProject(*view);
         G::ProjFilePath = kvp.string();
         G::MainTitle = "Dorn";
         G::ProjDb->Execute("CREATE TABLE [A_TEST] ([Group] INTEGER, [DatID] INTEGER, [名称] VARCHAR(255), "
