@@ -619,7 +619,7 @@ void frmMain::kvrAddr_SelectAddress(double latitude, double longitude) {
 
 void frmMain::connectSheet() {
     targets_.ShowFeatureSheet = [](const std::string& code, std::int32_t datNo, std::int32_t meshNo) {
-        return modSheet::ShowFeatureSheet(code, datNo, meshNo);
+        return dorn::ShowFeatureSheet(code, datNo, meshNo);
     };
     targets_.ShowSheet = [this] { forms::frmSheet->showOwnedBy(this); };
     targets_.SheetShown = [] { return forms::frmSheet.isLoaded() && forms::frmSheet->IsOpen; };

@@ -131,7 +131,7 @@ struct SheetFixture : ProjectFixture {
     frmSheet& sheet() { return *forms::frmSheet; }
     // The sheet of a feature, shown as the main window shows it.
     void open(const std::string& code, std::int32_t id) {
-        ASSERT_TRUE(modSheet::ShowFeatureSheet(code, id, 0));
+        ASSERT_TRUE(dorn::ShowFeatureSheet(code, id, 0));
         sheet().showOwnedBy(&main);
     }
     // The rows of a grid, "caption|value", a link cell marked by a trailing " <link>".
