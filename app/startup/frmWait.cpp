@@ -1,5 +1,7 @@
 #include "app/startup/frmWait.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -173,7 +175,12 @@ WaitScope::~WaitScope() {
 
 void WaitScope::setText(const std::string& text) {
     Feedback::setText(text);
-    window().lblPath->setText(QString::fromStdString(text));
+    // Project files keep their paths relative in the Windows form (".\\name.kvb"); the
+    // user sees them in this system's own.
+    std::string shown = text;
+    std::replace(shown.begin(), shown.end(), '\\', '/');
+    if (shown.rfind("./", 0) == 0) shown.erase(0, 2);
+    window().lblPath->setText(QString::fromStdString(shown));
 }
 
 void WaitScope::setMessage(const std::string& message) {

@@ -37,6 +37,18 @@ std::string cp932(const std::string& utf8) {
     return *bytes;
 }
 
+// The points of the feature at the cursor, as the exports take them; false for a feature
+// the export passes over (no info, or not selected when only the selection goes out).
+bool exportedPoints(mapcontrol::IKelvra4& map, mapcontrol::FeatureCursor& f, bool selectedOnly, std::vector<double>& x,
+                    std::vector<double>& y) {
+    if (!f.readInfo()) return false;
+    if (selectedOnly && f.active() == 0) return false;
+    x.assign(std::size_t(std::max(f.count(), 0)), 0.0);
+    y.assign(x.size(), 0.0);
+    if (!x.empty() && !map.KvrGetDatPnt(f.code(), f.group(), f.id(), x, y))
+        throw std::runtime_error("図形の座標を読めません。");
+    return true;
+}
 
 }  // namespace
 
@@ -68,12 +80,7 @@ void WriteCoordinateCsv(mapcontrol::IKelvra4& map, const fs::path& path, const L
     const std::int16_t coordType = G::ProjCoordType;
     std::vector<double> px, py;
     for (mapcontrol::FeatureCursor f(map, layer.Code, 0, G::ProjMaxGroupNo); f.next();) {
-        if (!f.readInfo()) continue;
-        if (selectedOnly && f.active() == 0) continue;
-        px.assign(std::size_t(std::max(f.count(), 0)), 0.0);
-        py.assign(px.size(), 0.0);
-        if (!px.empty() && !map.KvrGetDatPnt(layer.Code, f.group(), f.id(), px, py))
-            throw std::runtime_error("図形の座標を読めません。");
+        if (!exportedPoints(map, f, selectedOnly, px, py)) continue;
         // The line's text beyond the code is ASCII, so its UTF-8 is its CP932.
         const std::string line = CoordinateLine(std::string(), f.group(), f.id(), px, py, coordType);
         out << code << line << "\r\n";
@@ -181,12 +188,7 @@ bool ExportLayerShapefile(mapcontrol::IKelvra4& map, dao::Database* db, const La
     const bool latLon = G::ProjCoordType == 0;
     std::vector<double> X, Y;
     for (mapcontrol::FeatureCursor f(map, layer.Code, 0, G::ProjMaxGroupNo); f.next();) {
-        if (!f.readInfo()) continue;
-        if (selectedOnly && f.active() == 0) continue;
-        X.assign(std::size_t(std::max(f.count(), 0)), 0.0);
-        Y.assign(X.size(), 0.0);
-        if (!X.empty() && !map.KvrGetDatPnt(layer.Code, f.group(), f.id(), X, Y))
-            throw std::runtime_error("図形の座標を読めません。");
+        if (!exportedPoints(map, f, selectedOnly, X, Y)) continue;
         if (pump) pump();
         if (latLon) {
             for (double& x : X) x = x / kLonScale + 100;
