@@ -1,14 +1,17 @@
 #include "app/main/wiring.h"
 
 #include <QAction>
-#include <QPointer>
 #include <QApplication>
 #include <QComboBox>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStyle>
 
 #include <cmath>
 
+#include "app/analysis/fieldcalc/frmFieldCalc.h"
+#include "app/analysis/tally/frmAnalizeBuff.h"
+#include "app/analysis/tally/frmAnalizeGResult.h"
 #include "app/attributes/datapane/datapane_host.h"
 #include "app/attributes/datapane/frmData.h"
 #include "app/attributes/export/export_host.h"
@@ -21,6 +24,7 @@
 #include "common/ui/tabcontrol.h"
 #include "app/attributes/modAttribute.h"
 #include "app/attributes/modLinkTable.h"
+#include "app/attributes/sheet/frmSheet.h"
 #include "app/attributes/sheet/modSheet.h"
 #include "app/import/dialog/frmImport.h"
 #include "app/import/formats/format_imports.h"
@@ -30,6 +34,7 @@
 #include "app/layerprops/fields/frmLayerAtrProperty.h"
 #include "app/layerprops/layers/frmLoadOption.h"
 #include "app/layerprops/links/frmLayerLink.h"
+#include "app/layerprops/pages/frmLayer00Property.h"
 #include "app/layerprops/pages/modLayerPages.h"
 #include "app/layers/rasters/frmRaster.h"
 #include "app/layers/tree/frmLayer.h"
@@ -172,6 +177,25 @@ private:
     frmMain& w_;
 };
 
+// The main window, the attribute sheet and the data pane as the area tallies see them.
+class MainTallyHost : public TallyHost {
+public:
+    MainTallyHost(frmMain& w, frmData*& pane) : w_(w), pane_(pane) {}
+    mapcontrol::IKelvra4& Map() override { return *w_.kvCtrl(); }
+    void SetRunMode(std::int16_t mode) override { w_.SetRunMode(mode); }
+    std::string& CalcLCode() override { return w_.m_CalcLCode; }
+    std::int32_t& CalcAtrFld() override { return w_.m_CalcAtrFld; }
+    modTally::Source SheetFeature() override {
+        if (!forms::frmSheet.isLoaded()) return {};
+        return {forms::frmSheet->LayerCode, forms::frmSheet->GroupNo, forms::frmSheet->DataID, {}};
+    }
+    ui::Grid* AttributeList() override { return pane_->SpDat; }
+
+private:
+    frmMain& w_;
+    frmData*& pane_;
+};
+
 class Wiring : public ProgramWiring {
 public:
     explicit Wiring(frmMain& w) : w_(w), host_(w), pane_(new frmData(host_, &w)), import_(w, *pane_) {
@@ -268,6 +292,7 @@ public:
         t.CloseAddPoint = [this] {
             if (addPoint_) addPoint_->close();
         };
+        t.ShowBufferTally = [this] { showTally(buffTally_, &w_); };
         w.SetTargets(std::move(t));
         lens_ = new mainwindow::frmZoom(*w.kvCtrl(), [&w] {
             if (QAction* item = w.menuItem("mnMapLens")) item->setChecked(false);
@@ -282,10 +307,16 @@ public:
                 refillAttributes();
         };
         frmLayer::OpenLinkEditor = [this](std::int32_t i) { ShowLayerLink(linkHost_, &w_, i); };
+        pane_->OpenBuffCalc = [this](QWidget* owner) { showTally(buffTally_, owner); };
+        pane_->OpenFieldCalc = [&w](QWidget* owner, const std::string& code) { ShowFieldCalc(*w.kvCtrl(), owner, code); };
+        frmLayer00Property::OpenFieldCalc = [&w](const std::string& code, QWidget* owner) {
+            ShowFieldCalc(*w.kvCtrl(), owner, code);
+        };
         // The one handler after the layer set changed: the views that show it follow.
         layersChanged_ = QObject::connect(&Events(), &ProjectEvents::layersChanged, &w, [this] { LayersChanged(); });
         auto& hooks = modSheet::Hooks();
         hooks.SetCmbBox = [this] { pane_->SetCmbBox(); };
+        hooks.OpenAreaTally = [this](QWidget* owner) { showTally(areaTally_, owner); };
         hooks.OpenEditPt = [&w](const std::string& code, std::int32_t group, std::int32_t id, QWidget* owner) {
             MainEditPtHost host(*w.kvCtrl(), &w, w.cBar(), [&w] { w.SetMap(); });
             OpenEditPt(host, owner, code, group, id);
@@ -296,6 +327,8 @@ public:
         w_.setLensWindow(nullptr);
         modSheet::Hooks().SetCmbBox = nullptr;
         modSheet::Hooks().OpenEditPt = nullptr;
+        modSheet::Hooks().OpenAreaTally = nullptr;
+        frmLayer00Property::OpenFieldCalc = nullptr;
         modLayerPages::SelectionEnabledSlot = nullptr;
         AttributeTableChangedSlot = nullptr;
         frmLayer::OpenLinkEditor = nullptr;
@@ -310,6 +343,13 @@ private:
         w_.SetNodeList();
         if (const QAction* shown = w_.menuItem("mnuViewData"); shown && shown->isChecked()) pane_->SetCmbBox();
     }
+    // One window of each tally at a time, loaded afresh once it has closed.
+    template <class Form>
+    void showTally(QPointer<Form>& form, QWidget* owner) {
+        if (!form) form = new Form(tallyHost_, owner);
+        form->show();
+        form->raise();
+    }
     void refillAttributes() {
         if (!G::ProjDb) return;
         modAttribute::FillAttributeGrid(*G::ProjDb, pane_->ChosenLayerIndex(), *pane_->SpDat);
@@ -320,6 +360,9 @@ private:
     PaneHost host_;
     frmData* pane_;  // owned by the main window as its parent
     LinkPaneHost linkHost_{w_, pane_};
+    MainTallyHost tallyHost_{w_, pane_};
+    QPointer<frmAnalizeBuff> buffTally_;
+    QPointer<frmAnalizeGResult> areaTally_;
     MainExportHost exportHost_{w_, *pane_};
     // Owned by the main window; made on first use and kept for the run.
     frmSaveAttribute* saveAttribute_ = nullptr;

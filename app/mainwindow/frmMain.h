@@ -216,6 +216,9 @@ public:
     std::int16_t BaseRunMode = 0;
     std::int16_t PauseKeyCount = 0;
     bool BalloonOn = false;
+    // The layer code and field position (list position + 2) last chosen in an area tally.
+    std::string m_CalcLCode;
+    std::int32_t m_CalcAtrFld = 0;
     // The range-print drag: map coordinates, and the same points in twips over the control;
     // index 0 where the left button went down, 1 where it came up.
     float RangeX[2] = {0, 0}, RangeY[2] = {0, 0};

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/dao/field_value.h"
 #include "common/dao/internal.h"
 #include "common/dao/sql_dialect.h"
 #include "common/vb/dates.h"
@@ -348,5 +349,7 @@ void registerFunctions(sqlite3* db) {
 }
 
 }  // namespace detail
+
+Value ConvertForField(const Value& v, DataType type, int size) { return detail::coerce(v, type, size); }
 
 }  // namespace dorn::dao

@@ -51,8 +51,7 @@ frmLayer00Property::frmLayer00Property(PageHost& host, QWidget* parent)
     Command3 = new QPushButton("属性項目編集");
     Command4 = new QPushButton("レイヤ名変更(&R)");
     Command5 = new QPushButton("フィールド演算");
-    // The field calculator comes with the analysis tools.
-    Command5->setEnabled(false);
+    Command5->setEnabled(bool(OpenFieldCalc));
     cmdCut = thinningButton();
 
     auto* form = new QFormLayout;
@@ -81,6 +80,9 @@ frmLayer00Property::frmLayer00Property(PageHost& host, QWidget* parent)
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
     connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+    connect(Command5, &QPushButton::clicked, this, [this] {
+        if (validIndex() && OpenFieldCalc) OpenFieldCalc(entry().Code, this->host().MainWindow());
+    });
     // After the thinning dialog (opened by the button's own handler) the count is read again.
     connect(cmdCut, &QPushButton::clicked, this, [this] { LoadPage(); });
 }

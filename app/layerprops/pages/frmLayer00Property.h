@@ -41,6 +41,10 @@ public:
     void Command3_Click();
     void Command4_Click();
 
+    // The field calculator for a layer code, modal over the owner; Command5 stays disabled
+    // while this is empty.
+    static inline std::function<void(const std::string& code, QWidget* owner)> OpenFieldCalc;
+
     // Shows one of the page's dialogs modally; tests answer them in place.
     std::function<void(QDialog&)> RunModal = [](QDialog& d) { d.exec(); };
 

@@ -1,0 +1,201 @@
+#include "app/analysis/tally/modTally.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "app/mainwindow/measures/modMeasure.h"
+#include "app/startup/feedback.h"
+#include "app/startup/modGlobal.h"
+#include "common/dao/dao.h"
+#include "common/dao/sql_dialect.h"
+#include "mapcontrol/store/store_types.h"
+#include "mapcontrol/view/control/ikelvra4.h"
+
+namespace dorn::modTally {
+
+namespace {
+namespace G = modGlobal;
+
+bool selectedLayer(const std::string& code) {
+    for (const SelectedFeature& f : G::SelectionLayerList)
+        if (f.Code == code) return true;
+    return false;
+}
+
+std::string tableOf(const std::string& code) { return dao::bracketName("A_" + code); }
+
+// Keys join their parts with a separator that UTF-8 text never holds.
+void appendKey(std::string& key, const std::string& part) {
+    key += part;
+    key += '\xff';
+}
+
+void clearWorkLayers(mapcontrol::IKelvra4& map) {
+    map.KvrDelLayDat(kSourceLayer);
+    map.KvrDelLayDat(kOverlapLayer);
+}
+
+// Reads the grouping text of a target polygon through one prepared statement.
+class TargetRows {
+public:
+    TargetRows(dao::Database& db, const Target& target) : db_(db) {
+        const dao::TableDef def = db.GetTableDef("A_" + target.code);
+        if (target.fieldPos < 0 || target.fieldPos >= static_cast<std::int32_t>(def.Fields.size()))
+            throw dao::Error(dao::err::ItemNotFound, "このコレクションには項目がありません。");
+        sql_ = "SELECT " + dao::bracketName(def.Fields[static_cast<std::size_t>(target.fieldPos)].Name) + " FROM " +
+               tableOf(target.code) + " WHERE [Group]=? AND [DatID]=?";
+    }
+    // nullopt when the polygon has no row.
+    std::optional<std::string> text(std::int32_t group, std::int32_t datId) {
+        auto rs = db_.OpenRecordset(sql_, dao::RecordsetType::Snapshot, {group, datId});
+        if (rs->Eof()) return std::nullopt;
+        return rs->Get(0).toString();
+    }
+
+private:
+    dao::Database& db_;
+    std::string sql_;
+};
+
+// Adds the overlaps of one source with every group of the target; throws on failure.
+void tallySource(mapcontrol::IKelvra4& map, TargetRows& rows, const Target& target, const Source& source,
+                 bool bySource, AreaRows& out) {
+    std::vector<std::int32_t> ids, targets, overlaps;
+    for (std::int32_t g = 0; g <= G::ProjMaxGroupNo; ++g) {
+        if (map.KvrGetLayDatCnt(target.code, g) < 1) continue;
+        map.KvrDelLayDat(kOverlapLayer);
+        map.KvrAddLayer(kOverlapLayer, 0, mapcontrol::LTypePolygon, 0);
+        map.KvrDelLayDat(kSourceLayer);
+        map.KvrAddLayer(kSourceLayer, 0, mapcontrol::LTypePolygon, 0);
+        map.KvrCopyData(source.code, source.group, source.datId, kSourceLayer, 0);
+        const std::int32_t n =
+            map.KvrPolygonBuffering(0, kSourceLayer, 0, target.code, g, kOverlapLayer, 0, ids, targets, overlaps);
+        for (std::int32_t i = 0; i < n; ++i) {
+            const auto v = rows.text(g, targets[static_cast<std::size_t>(i)]);
+            if (!v) continue;
+            AreaRow row;
+            row.group = source.group;
+            row.datId = source.datId;
+            row.values = source.values;
+            row.attr = *v;
+            row.area = modMeasure::GetFeatureArea(map, kOverlapLayer, 0, overlaps[static_cast<std::size_t>(i)]);
+            std::string key;
+            if (bySource) {
+                appendKey(key, std::to_string(source.group));
+                appendKey(key, std::to_string(source.datId));
+            }
+            appendKey(key, row.attr);
+            out.add(std::move(key), row);
+        }
+        map.KvrDelLayDat(kSourceLayer);
+        map.KvrDelLayDat(kOverlapLayer);
+    }
+}
+
+TallyResult failed(mapcontrol::IKelvra4& map) {
+    TallyResult r;
+    r.error = std::current_exception();
+    try {
+        clearWorkLayers(map);
+    } catch (...) {
+    }
+    return r;
+}
+
+}  // namespace
+
+std::vector<LayerChoice> TargetLayers(bool bufferRules, const std::string& listLayerCode) {
+    std::vector<LayerChoice> out;
+    for (std::int32_t i = 1; i <= G::Layers.UBound(); ++i) {
+        const LayerEntry& l = G::Layers[static_cast<std::size_t>(i)];
+        if (l.Code.empty() || !l.HasAttrTable) continue;
+        if (G::SelectionFilterOn && !selectedLayer(l.Code)) continue;
+        if (bufferRules && (l.Type != mapcontrol::LTypePolygon || !l.IsEdit || l.Code == listLayerCode)) continue;
+        out.push_back({i, l.Name});
+    }
+    return out;
+}
+
+std::optional<std::vector<std::string>> AttributeFields(dao::Database& db, const std::string& code) {
+    try {
+        const dao::TableDef def = db.GetTableDef("A_" + code);
+        std::vector<std::string> names;
+        for (std::size_t i = 2; i < def.Fields.size(); ++i) names.push_back(def.Fields[i].Name);
+        return names;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+RestoredChoice RestoreChoice(const std::vector<LayerChoice>& layers, const std::string& code, std::int32_t fieldPos) {
+    RestoredChoice c;
+    if (code.empty()) return c;
+    for (std::size_t k = 0; k < layers.size(); ++k)
+        if (G::Layers[static_cast<std::size_t>(layers[k].index)].Code == code) c.layer = static_cast<int>(k);
+    if (c.layer >= 0 && fieldPos >= 2) c.field = fieldPos - 2;
+    return c;
+}
+
+void AreaRows::add(std::string key, const AreaRow& row) {
+    auto [it, fresh] = index_.try_emplace(std::move(key), rows_.size());
+    if (fresh) rows_.push_back(row);
+    else rows_[it->second].area += row.area;
+}
+
+void AreaRows::clear() {
+    rows_.clear();
+    index_.clear();
+}
+
+TallyResult OverlayTally(mapcontrol::IKelvra4& map, dao::Database& db, const Target& target, const Source& source,
+                         Feedback& feedback) {
+    try {
+        TargetRows rows(db, target);
+        AreaRows out;
+        tallySource(map, rows, target, source, false, out);
+        feedback.pump();
+        TallyResult r;
+        r.rows = out.rows();
+        return r;
+    } catch (...) {
+        return failed(map);
+    }
+}
+
+TallyResult BufferTally(mapcontrol::IKelvra4& map, dao::Database& db, const Target& target,
+                        const std::vector<Source>& sources, bool keepId, Feedback& feedback) {
+    try {
+        TargetRows rows(db, target);
+        AreaRows out;
+        feedback.setRange(0, static_cast<int>(sources.size()));
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            tallySource(map, rows, target, sources[i], true, out);
+            feedback.setProgress(static_cast<int>(i + 1));
+            feedback.pump();
+        }
+        TallyResult r;
+        if (keepId) {
+            r.rows = out.rows();
+            return r;
+        }
+        AreaRows merged;
+        for (const AreaRow& row : out.rows()) {
+            std::string key;
+            for (const std::string& v : row.values) appendKey(key, v);
+            appendKey(key, row.attr);
+            merged.add(std::move(key), row);
+        }
+        r.rows = merged.rows();
+        return r;
+    } catch (...) {
+        return failed(map);
+    }
+}
+
+std::string AreaText(double area) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, area);
+    return std::string(buf, res.ptr);
+}
+
+}  // namespace dorn::modTally

@@ -1,0 +1,335 @@
+// The field calculator: the expression table made with LibreOffice Basic, the grammar and
+// its refusals, tests and runs over attribute tables, pseudo-fields on the real map
+// control, and the window's insertions at the caret.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTextCursor>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/analysis/fieldcalc/calc_expression.h"
+#include "app/analysis/fieldcalc/frmFieldCalc.h"
+#include "app/analysis/fieldcalc/modFieldCalc.h"
+#include "app/analysis/tally/modTally.h"
+#include "app/mainwindow/measures/modMeasure.h"
+#include "app/startup/feedback.h"
+#include "common/ui/grid.h"
+#include "common/vb/error.h"
+#include "tests/app/analysis/analysis_fixture.h"
+
+namespace dorn {
+namespace {
+
+using fieldcalc::CalcValue;
+using fieldcalc::Expression;
+using test::rect;
+
+std::string eval(const std::string& text, const std::vector<std::string>& fields = {},
+                 const std::vector<CalcValue>& row = {}) {
+    const Expression e(fieldcalc::CleanExpression(text), fields);
+    std::vector<CalcValue> used;
+    for (int col : e.fieldsUsed()) used.push_back(row[static_cast<std::size_t>(col)]);
+    const double pseudo[fieldcalc::kPseudoCount] = {0, 0, 0, 0};
+    return fieldcalc::ToText(e.Evaluate(used, pseudo));
+}
+
+// The error's description, or "" when the expression went through.
+std::string refusal(const std::string& text, const std::vector<std::string>& fields = {}) {
+    try {
+        eval(text, fields, std::vector<CalcValue>(fields.size(), CalcValue::number(1)));
+        return "";
+    } catch (const vb::Error& e) {
+        return e.description().empty() ? "?" : e.description();
+    }
+}
+
+TEST(CalcExpression, TheLibreOfficeTable) {
+    std::ifstream in(test::dataDir() / "fieldcalc" / "expressions.tsv");
+    ASSERT_TRUE(in) << "tests/data/fieldcalc/expressions.tsv";
+    std::string line;
+    int rows = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream cols(line);
+        std::string expr, expected, source;
+        std::getline(cols, expr, '\t');
+        std::getline(cols, expected, '\t');
+        std::getline(cols, source, '\t');
+        ++rows;
+        try {
+            EXPECT_EQ(eval(expr), expected) << expr << " (" << source << ")";
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << expr << ": " << e.what();
+        }
+    }
+    EXPECT_GT(rows, 100);
+}
+
+TEST(CalcExpression, FieldsOperatorsAndKinds) {
+    const std::vector<std::string> fields = {"Group", "DatID", "A", "名前", "B"};
+    const std::vector<CalcValue> row = {CalcValue::number(1), CalcValue::number(7), CalcValue::number(2.5),
+                                        CalcValue::string("東京"), CalcValue::null()};
+    struct Case {
+        const char* expr;
+        const char* want;
+    } cases[] = {
+        {"[A]*2", "5"},
+        {"=[a] * 2", "5"},                       // field names ignore case; "=" dropped
+        {"[A]\r\n*\t2", "5"},                    // line breaks and tabs are blanks
+        {"[ID] * 10", "70"},                     // "ID" is [DatID]
+        {"[名前] & \"都\"", "東京都"},
+        {"[名前] & [B]", "東京"},                 // & takes Null as ""
+        {"IIf([B] > 0, 1, 2)", "2"},             // a Null condition is false
+        {"Nz([B], -1)", "-1"},
+        {"IIf([A] = 0, 0, 1 / [A])", "0.4"},     // only the branch taken is evaluated
+        {"Len([名前]) + [A]", "4.5"},
+        {"[A] > 2 And [A] < 3", "-1"},
+        {"Not [A] = 2.5", "0"},
+        {"Format([A], \"0.00\") & \"m\"", "2.50m"},
+        {"[A] + #2024/1/31#", "2024/02/02 12:00:00"},
+        {"DateAdd(\"m\", 1, #1/31/2024#) - #2024/1/31#", "29"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(eval(c.expr, fields, row), c.want) << c.expr;
+    EXPECT_TRUE(fieldcalc::CalcValue().isNull());
+    EXPECT_EQ(eval("[B] + 1", fields, row), "");  // Null carries through arithmetic
+}
+
+TEST(CalcExpression, Refusals) {
+    const std::vector<std::string> fields = {"Group", "DatID", "A"};
+    const char* bad[] = {
+        "[Nope] * 2",       // not a field
+        "Foo(1)",           // not a function
+        "A * 2",            // a bare name is no field
+        "$[gisarea] * 2",   // pseudo-fields by their exact names only
+        "$[GisArea",        //
+        "[A] * 2; DROP TABLE x",
+        "'a'",
+        "\"open",
+        "([A] + 1",
+        "[A] +",
+        "",
+        "1 / 0",
+        "Sqr(-1)",
+        "\"abc\" * 2",
+        "Left(\"a\")",
+        "Asc(\"\")",
+        "#2024/13/1#",
+    };
+    for (const char* e : bad) EXPECT_NE(refusal(e, fields), "") << e;
+    EXPECT_EQ(refusal("Abs([A])", fields), "");
+    EXPECT_NE(refusal("[Nope]", fields).find("Nope"), std::string::npos);
+}
+
+TEST(CalcExpression, PseudoFieldsAreFoundByKind) {
+    const Expression e("$[GisArea] + $[GisLength] + $[GisPosX] * 0 + $[GisPosY]", {});
+    EXPECT_TRUE(e.uses(fieldcalc::Pseudo::Area));
+    EXPECT_TRUE(e.uses(fieldcalc::Pseudo::Length));
+    EXPECT_TRUE(e.uses(fieldcalc::Pseudo::PosX));
+    EXPECT_TRUE(e.uses(fieldcalc::Pseudo::PosY));
+    const double values[fieldcalc::kPseudoCount] = {10, 1, 5, 3};
+    EXPECT_EQ(fieldcalc::ToText(e.Evaluate({}, values)), "14");
+}
+
+TEST(CalcInsert, AtTheCaret) {
+    using modFieldCalc::InsertAtCaret;
+    EXPECT_EQ(InsertAtCaret("ab", 1, " Abs( ) ").text, "a Abs( ) b");
+    EXPECT_EQ(InsertAtCaret("ab", 1, " Abs( ) ").caret, 9);
+    EXPECT_EQ(InsertAtCaret("", 0, " [A] ").text, " [A] ");
+    EXPECT_EQ(InsertAtCaret("ab", 2, " & ").text, "ab & ");
+    EXPECT_EQ(modFieldCalc::FunctionInsertText(0, "Abs"), " Abs( ) ");
+    EXPECT_EQ(modFieldCalc::FunctionInsertText(3, "$[GisArea]"), " $[GisArea] ");
+    EXPECT_EQ(modFieldCalc::FieldInsertText("名前"), " [名前] ");
+    EXPECT_EQ(modFieldCalc::OperatorInsertText(4), " & ");
+}
+
+// ---- over attribute tables ----
+
+struct FieldCalc : test::AnalysisFixture {
+    Feedback feedback;
+
+    // A_L with n rows: A = row number, T text, N whole number; in two groups.
+    void table(int n) {
+        makeLayer("L", mapcontrol::LTypePolygon, {"[A] DOUBLE", "[T] VARCHAR(10)", "[N] INTEGER"});
+        for (int i = 1; i <= n; ++i) addRow("L", i % 2, i, {i, dao::Value(), i});
+    }
+    std::vector<std::string> dump() { return query("SELECT * FROM \"A_L\" ORDER BY rowid"); }
+    modFieldCalc::CalcResult calc(const std::string& field, const std::string& expr, bool test) {
+        return modFieldCalc::Calculate(db(), map(), "L", field, expr, test, feedback);
+    }
+};
+
+TEST_F(FieldCalc, TestThenRunOver250Rows) {
+    table(250);
+    const auto before = dump();
+    auto r = calc("N", "=[A]*2\r\n+ 1", true);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.rows, 100);
+    ASSERT_EQ(r.results.size(), 100u);
+    // Rows in [Group], [DatID] order: group 0 holds the even ids.
+    EXPECT_EQ(r.results[0], "5");
+    EXPECT_EQ(before, dump());
+
+    r = calc("N", "=[A]*2\r\n+ 1", false);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.rows, 250);
+    EXPECT_EQ(r.results.size(), 100u);
+    EXPECT_EQ(modFieldCalc::UpdatedMessage(r.rows), "250件更新されました。");
+    EXPECT_EQ(query("SELECT COUNT(*) FROM \"A_L\" WHERE \"N\" = \"A\" * 2 + 1"), std::vector<std::string>{"250"});
+    EXPECT_EQ(query("SELECT typeof(\"N\") FROM \"A_L\" LIMIT 1"), std::vector<std::string>{"integer"});
+
+    // Text into a text field, a number into it as its text.
+    r = calc("T", "[A] / 4", false);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(query("SELECT \"T\" FROM \"A_L\" WHERE \"DatID\" = 3"), std::vector<std::string>{"0.75"});
+}
+
+TEST_F(FieldCalc, AnEmptyTable) {
+    table(0);
+    const auto r = calc("A", "[A] + 1", false);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(modFieldCalc::UpdatedMessage(r.rows), "0件更新されました。");
+    EXPECT_FALSE(modFieldCalc::ReadCurrentValues(db(), "L", "A").has_value());
+}
+
+TEST_F(FieldCalc, ARunThatFailsChangesNothing) {
+    table(250);
+    addRow("L", 1, 999, {0, dao::Value(), 0});
+    const auto before = dump();
+    struct Case {
+        const char* name;
+        const char* field;
+        const char* expr;
+    } cases[] = {
+        {"division by zero at the last row", "N", "1000 / [A]"},
+        {"a result without a value", "N", "IIf([A] = 0, [T], 1)"},
+        {"a text the field's type refuses", "N", "\"x\" & [A]"},
+        {"a value the field's range refuses", "N", "[A] * 1e12"},
+        {"too long for the text field", "T", "\"12345678901\""},
+        {"an unknown name", "N", "[Nope] + 1"},
+        {"a semicolon", "N", "[A]; DELETE FROM A_L"},
+        {"a quote", "N", "[A] & '"},
+        {"a pseudo-field in other letter case", "N", "$[GISAREA]"},
+        {"no such target field", "Nope", "[A]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = calc(c.field, c.expr, false);
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.error.empty());
+        EXPECT_EQ(before, dump());
+    }
+}
+
+TEST_F(FieldCalc, CurrentValuesOfThePreview) {
+    table(250);
+    const auto v = modFieldCalc::ReadCurrentValues(db(), "L", "A");
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ(v->rowCount, 250);
+    ASSERT_EQ(v->values.size(), 100u);
+    EXPECT_EQ(v->values[0], "2");
+    const auto t = modFieldCalc::ReadCurrentValues(db(), "L", "T");
+    EXPECT_EQ(t->values[0], "");  // Null shows empty
+    EXPECT_EQ(modTally::AttributeFields(db(), "L"), (std::vector<std::string>{"A", "T", "N"}));
+}
+
+TEST_F(FieldCalc, PseudoFieldsFromTheMap) {
+    makeLayer("L", mapcontrol::LTypePolygon, {"[A] DOUBLE", "[X] DOUBLE"});
+    // 1.1 x 1.1 = 1.21 and a 0.0015 x 1 sliver: areas formatted to three decimals first.
+    addPolygon("L", 1, 1, rect(0, 0, 1.1, 1.1));
+    addPolygon("L", 1, 2, rect(10, 10, 10.0015, 11));
+    addRow("L", 1, 1, {0, 0});
+    addRow("L", 1, 2, {0, 0});
+    auto r = calc("A", "$[GisArea]*2", false);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(query("SELECT \"A\" FROM \"A_L\" ORDER BY \"DatID\""), (std::vector<std::string>{"2.42", "0.004"}));
+
+    // Area and length of one feature in one expression.
+    r = calc("A", "$[GisArea] + $[GisLength]", false);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(query("SELECT \"A\" FROM \"A_L\" WHERE \"DatID\" = 1"), std::vector<std::string>{"5.61"});
+
+    // The centre: stored X with three decimals in a plane project ...
+    r = calc("X", "$[GisPosX]", false);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(query("SELECT \"X\" FROM \"A_L\" WHERE \"DatID\" = 2"), std::vector<std::string>{"10.001"});
+    // ... the longitude with six decimals in a latitude/longitude project.
+    modGlobal::ProjCoordType = 0;
+    map().KvrDelLayDat("L");
+    addPolygon("L", 1, 1, rect(3000040, 4200000, 3000080, 4200060));
+    addPolygon("L", 1, 2, rect(3000000, 4200000, 3000001, 4200001));
+    r = calc("X", "$[GisPosX]", false);
+    ASSERT_TRUE(r.ok) << r.error;
+    // (3000040 + 3000080 + 3000080 + 3000040) / 4 / 80000 + 100 = 137.50075
+    EXPECT_EQ(query("SELECT \"X\" FROM \"A_L\" WHERE \"DatID\" = 1"), std::vector<std::string>{"137.50075"});
+    r = calc("X", "$[GisPosY]", false);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(query("SELECT \"X\" FROM \"A_L\" WHERE \"DatID\" = 1"), std::vector<std::string>{"35.00025"});
+}
+
+// ---- the window ----
+
+TEST_F(FieldCalc, TheWindow) {
+    table(250);
+    modGlobal::Layers[1].Name = "区画";
+    frmFieldCalc f(map());
+    f.gLayCode = "L";
+    f.Form_Load();
+    EXPECT_EQ(f.Text2->text(), "区画");
+    EXPECT_EQ(f.cmbAtrFld->currentText(), "A");
+    EXPECT_EQ(f.vaSpread1->maxRows(), 100);
+    EXPECT_EQ(f.vaSpread1->text(1, 1), "2");
+    ASSERT_EQ(f.LstAtrFld->count(), 4);
+    EXPECT_EQ(f.LstAtrFld->item(0)->text(), "ID");
+    EXPECT_EQ(f.List1->count(), 13);
+
+    // Insertion at the caret; a selection is not replaced.
+    f.txtCalc->setPlainText("ab");
+    QTextCursor c = f.txtCalc->textCursor();
+    c.setPosition(1);
+    c.setPosition(2, QTextCursor::KeepAnchor);
+    f.txtCalc->setTextCursor(c);
+    f.List1->setCurrentRow(0);
+    f.List1_Click();
+    EXPECT_EQ(f.StatusBar1->currentMessage(), "Abs(number)");
+    f.Command3->click();
+    EXPECT_EQ(f.txtCalc->toPlainText(), "a Abs( ) b");
+    EXPECT_EQ(f.txtCalc->textCursor().position(), 9);
+    f.cmdCalc[4]->click();
+    EXPECT_EQ(f.txtCalc->toPlainText(), "a Abs( )  & b");
+    f.Option1[3]->click();
+    EXPECT_EQ(f.List1->count(), 4);
+    f.List1->setCurrentRow(0);
+    f.Command3->click();
+    EXPECT_EQ(f.txtCalc->toPlainText(), "a Abs( )  &  $[GisArea] b");
+    f.LstAtrFld->setCurrentRow(2);
+    f.Command2->click();
+    EXPECT_EQ(f.txtCalc->toPlainText(), "a Abs( )  &  $[GisArea]  [T] b");
+
+    // Test and run.
+    f.cmbAtrFld->setCurrentIndex(2);
+    f.txtCalc->setPlainText("[A] * 3");
+    f.Command4->click();
+    EXPECT_EQ(f.vaSpread1->text(2, 100), QString::number(3 * 200));
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_FALSE(modGlobal::IsModified);
+    f.Command1->click();
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"250件更新されました。"});
+    EXPECT_TRUE(modGlobal::IsModified);
+    boxes.clear();
+    f.txtCalc->setPlainText("[Nope]");
+    f.Command1->click();
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes.boxes()[0].text.find("Nope"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dorn

@@ -1,0 +1,383 @@
+// The overlay and buffer area tallies on the real map control: the sums per value, the
+// groups visited, the keys of the rows, the merge, failures, and the two windows.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "app/analysis/tally/frmAnalizeBuff.h"
+#include "app/analysis/tally/frmAnalizeGResult.h"
+#include "app/analysis/tally/modTally.h"
+#include "app/startup/feedback.h"
+#include "common/ui/grid.h"
+#include "tests/app/analysis/analysis_fixture.h"
+
+namespace dorn {
+namespace {
+
+using modTally::AreaRow;
+using test::rect;
+
+struct Tally : test::AnalysisFixture {
+    Feedback feedback;
+
+    // SRC holds the source square (0.5..1.5)², TGT a 2 x 2 grid of unit cells valued
+    // A, A, B, C in group 1.
+    void grid() {
+        makeLayer("SRC", mapcontrol::LTypePolygon, {"[名称] VARCHAR(50)", "[区分] VARCHAR(50)"});
+        makeLayer("TGT", mapcontrol::LTypePolygon, {"[用途] VARCHAR(50)", "[面積] DOUBLE"});
+        addPolygon("SRC", 1, 1, rect(0.5, 0.5, 1.5, 1.5));
+        addRow("SRC", 1, 1, {"東", "甲"});
+        const char* values[] = {"A", "A", "B", "C"};
+        for (int i = 0; i < 4; ++i) {
+            addPolygon("TGT", 1, i + 1, rect(i % 2, i / 2, i % 2 + 1, i / 2 + 1));
+            addRow("TGT", 1, i + 1, {values[i], 1.0});
+        }
+    }
+    std::vector<std::pair<std::string, double>> pairs(const modTally::TallyResult& r) {
+        std::vector<std::pair<std::string, double>> out;
+        for (const AreaRow& row : r.rows) out.emplace_back(row.attr, row.area);
+        return out;
+    }
+};
+
+TEST_F(Tally, OverlaySumsPerValueInFirstMetOrderOverEveryGroupFromZero) {
+    grid();
+    // The same grid again, its cells in groups 0 and 2.
+    makeLayer("TG0", mapcontrol::LTypePolygon, {"[用途] VARCHAR(50)"});
+    const char* values[] = {"A", "A", "B", "C"};
+    for (int i = 0; i < 4; ++i) {
+        const int g = i < 2 ? 0 : 2;
+        addPolygon("TG0", g, i + 1, rect(i % 2, i / 2, i % 2 + 1, i / 2 + 1));
+        addRow("TG0", g, i + 1, {values[i]});
+    }
+    for (const char* code : {"TGT", "TG0"}) {
+        SCOPED_TRACE(code);
+        const auto r = modTally::OverlayTally(map(), db(), {code, 2}, {"SRC", 1, 1, {}}, feedback);
+        ASSERT_FALSE(r.failed());
+        const auto p = pairs(r);
+        ASSERT_EQ(p.size(), 3u);
+        EXPECT_EQ(p[0].first, "A");
+        EXPECT_NEAR(p[0].second, 0.5, 1e-9);
+        EXPECT_EQ(p[1].first, "B");
+        EXPECT_NEAR(p[1].second, 0.25, 1e-9);
+        EXPECT_EQ(p[2].first, "C");
+        EXPECT_NEAR(p[2].second, 0.25, 1e-9);
+        // The work layers are left without features.
+        EXPECT_EQ(map().KvrGetLayDatCnt(modTally::kOverlapLayer, 0), 0);
+        EXPECT_EQ(map().KvrGetLayDatCnt(modTally::kSourceLayer, 0), 0);
+    }
+}
+
+TEST_F(Tally, ValuesOfTheRowsAsTheyAre) {
+    makeLayer("SRC", mapcontrol::LTypePolygon, {"[名称] VARCHAR(50)"});
+    makeLayer("TGT", mapcontrol::LTypePolygon, {"[用途] VARCHAR(50)"});
+    addPolygon("SRC", 1, 1, rect(0, 0, 4, 1));
+    const std::vector<dao::Value> values = {"a", "A", dao::Value(), "", "ａ"};
+    for (int i = 0; i < 5; ++i) addPolygon("TGT", 1, 10 + i, rect(i * 0.5, 0, i * 0.5 + 0.5, 1));
+    for (int i = 0; i < 5; ++i) addRow("TGT", 1, 10 + i, {values[static_cast<std::size_t>(i)]});
+    addPolygon("TGT", 1, 99, rect(3, 0, 4, 1));  // no attribute row: not counted
+
+    auto r = modTally::OverlayTally(map(), db(), {"TGT", 2}, {"SRC", 1, 1, {}}, feedback);
+    ASSERT_FALSE(r.failed());
+    auto p = pairs(r);
+    // Letter case and width make their own rows; Null and "" share one.
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_EQ(p[0].first, "a");
+    EXPECT_EQ(p[1].first, "A");
+    EXPECT_EQ(p[2].first, "");
+    EXPECT_NEAR(p[2].second, 1.0, 1e-9);
+    EXPECT_EQ(p[3].first, "ａ");
+
+    // With no field chosen the areas go by data id.
+    r = modTally::OverlayTally(map(), db(), {"TGT", 1}, {"SRC", 1, 1, {}}, feedback);
+    p = pairs(r);
+    ASSERT_EQ(p.size(), 5u);
+    EXPECT_EQ(p[0].first, "10");
+    EXPECT_EQ(p[4].first, "14");
+}
+
+TEST_F(Tally, TargetsThatCannotOverlap) {
+    grid();
+    makeLayer("LIN", mapcontrol::LTypeLine, {"[種別] VARCHAR(10)"});
+    addFigure("LIN", 1, 1, mapcontrol::LTypeLine, {{0, 2}, {0, 2}});
+    addRow("LIN", 1, 1, {"x"});
+    struct Case {
+        const char* name;
+        modTally::Target target;
+        modTally::Source source;
+    } cases[] = {
+        {"a line layer as target", {"LIN", 2}, {"SRC", 1, 1, {}}},
+        {"a source that does not exist", {"TGT", 2}, {"SRC", 1, 42, {}}},
+        {"a line as source", {"TGT", 2}, {"LIN", 1, 1, {}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = modTally::OverlayTally(map(), db(), c.target, c.source, feedback);
+        EXPECT_FALSE(r.failed());
+        EXPECT_TRUE(r.rows.empty());
+    }
+}
+
+TEST_F(Tally, AFailingRunGivesNoRowsAndEmptiesTheWorkLayers) {
+    grid();
+    makeLayer("NOTAB", mapcontrol::LTypePolygon, {}, false);
+    addPolygon("NOTAB", 1, 1, rect(0, 0, 1, 1));
+    struct Case {
+        const char* name;
+        modTally::Target target;
+    } cases[] = {{"no attribute table", {"NOTAB", 2}}, {"a field past the table's last", {"TGT", 9}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        map().KvrAddLayer(modTally::kOverlapLayer, 0, mapcontrol::LTypePolygon, 0);
+        addPolygon(modTally::kOverlapLayer, 0, 1, rect(0, 0, 1, 1));
+        const auto r = modTally::BufferTally(map(), db(), c.target, {{"SRC", 1, 1, {}}}, true, feedback);
+        EXPECT_TRUE(r.failed());
+        EXPECT_TRUE(r.rows.empty());
+        EXPECT_EQ(map().KvrGetLayDatCnt(modTally::kOverlapLayer, 0), 0);
+    }
+}
+
+TEST_F(Tally, BufferRowsAreKeyedBySourceAndMergedOverDataIds) {
+    grid();
+    // A second source with the same data id in another group, and a third one.
+    addPolygon("SRC", 2, 1, rect(0.25, 0.25, 0.75, 0.75));
+    addPolygon("SRC", 2, 5, rect(1.25, 1.25, 1.75, 1.75));
+    const std::vector<modTally::Source> sources = {
+        {"SRC", 1, 1, {"東"}}, {"SRC", 2, 1, {"西"}}, {"SRC", 2, 5, {"東"}}};
+    auto r = modTally::BufferTally(map(), db(), {"TGT", 2}, sources, true, feedback);
+    ASSERT_FALSE(r.failed());
+    ASSERT_EQ(r.rows.size(), 5u);
+    // Source (1, 1): A B C; source (2, 1) A alone, its own row although its id repeats.
+    EXPECT_EQ(r.rows[0].group, 1);
+    EXPECT_EQ(r.rows[0].attr, "A");
+    EXPECT_NEAR(r.rows[0].area, 0.5, 1e-9);
+    EXPECT_EQ(r.rows[3].group, 2);
+    EXPECT_EQ(r.rows[3].datId, 1);
+    EXPECT_EQ(r.rows[3].values, std::vector<std::string>{"西"});
+    EXPECT_NEAR(r.rows[3].area, 0.25, 1e-9);
+    EXPECT_EQ(r.rows[4].datId, 5);
+    EXPECT_EQ(r.rows[4].attr, "C");
+
+    r = modTally::BufferTally(map(), db(), {"TGT", 2}, sources, false, feedback);
+    ASSERT_FALSE(r.failed());
+    // "東": A 0.5, B 0.25, C 0.25 + 0.25; "西": A 0.25.
+    ASSERT_EQ(r.rows.size(), 4u);
+    EXPECT_EQ(r.rows[2].attr, "C");
+    EXPECT_NEAR(r.rows[2].area, 0.5, 1e-9);
+    EXPECT_EQ(r.rows[3].values, std::vector<std::string>{"西"});
+    EXPECT_NEAR(r.rows[3].area, 0.25, 1e-9);
+}
+
+TEST_F(Tally, TargetLayersAndTheRememberedChoice) {
+    grid();
+    makeLayer("LIN", mapcontrol::LTypeLine, {"[x] VARCHAR(5)"});
+    const int locked = makeLayer("LOCK", mapcontrol::LTypePolygon, {"[x] VARCHAR(5)"});
+    modGlobal::Layers[static_cast<std::size_t>(locked)].IsEdit = false;
+    makeLayer("NOTAB", mapcontrol::LTypePolygon, {}, false);
+    auto names = [](const std::vector<modTally::LayerChoice>& l) {
+        std::vector<std::string> n;
+        for (const auto& c : l) n.push_back(c.name);
+        return n;
+    };
+    EXPECT_EQ(names(modTally::TargetLayers(false)), (std::vector<std::string>{"層SRC", "層TGT", "層LIN", "層LOCK"}));
+    EXPECT_EQ(names(modTally::TargetLayers(true, "SRC")), std::vector<std::string>{"層TGT"});
+    modGlobal::SelectionFilterOn = true;
+    modGlobal::SelectionLayerList.append({"LIN", 1, 1});
+    EXPECT_EQ(names(modTally::TargetLayers(false)), std::vector<std::string>{"層LIN"});
+    modGlobal::SelectionFilterOn = false;
+
+    const auto layers = modTally::TargetLayers(false);
+    EXPECT_EQ(modTally::RestoreChoice(layers, "TGT", 3).layer, 1);
+    EXPECT_EQ(modTally::RestoreChoice(layers, "TGT", 3).field, 1);
+    EXPECT_EQ(modTally::RestoreChoice(layers, "TGT", 1).field, -1);
+    EXPECT_EQ(modTally::RestoreChoice(layers, "GONE", 3).layer, -1);
+}
+
+// ---- the windows ----
+
+struct Host : TallyHost {
+    explicit Host(mapcontrol::IKelvra4& m) : map(m) {}
+    mapcontrol::IKelvra4& Map() override { return map; }
+    void SetRunMode(std::int16_t mode) override { runModes.push_back(mode); }
+    std::string& CalcLCode() override { return code; }
+    std::int32_t& CalcAtrFld() override { return field; }
+    modTally::Source SheetFeature() override { return sheet; }
+    ui::Grid* AttributeList() override { return list; }
+
+    mapcontrol::IKelvra4& map;
+    std::vector<std::int16_t> runModes;
+    std::string code;
+    std::int32_t field = 0;
+    modTally::Source sheet{"SRC", 1, 1, {}};
+    ui::Grid* list = nullptr;
+};
+
+struct TallyForms : Tally {
+    // The attribute list as the data pane fills it: hidden code, group, id, then fields.
+    ui::Grid spDat;
+    void fillList(const std::vector<std::vector<std::string>>& rows) {
+        spDat.setMaxCols(5);
+        spDat.setMaxRows(static_cast<int>(rows.size()));
+        spDat.setText(4, 0, "名称");
+        spDat.setText(5, 0, "区分");
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            for (std::size_t c = 0; c < rows[r].size(); ++c)
+                spDat.setText(static_cast<int>(c) + 1, static_cast<int>(r) + 1, QString::fromStdString(rows[r][c]));
+    }
+    static std::vector<std::string> gridRows(const ui::Grid& g) {
+        std::vector<std::string> out;
+        for (int r = 0; r <= g.maxRows(); ++r) {
+            std::string line;
+            for (int c = 1; c <= g.maxCols(); ++c) line += (c > 1 ? "|" : "") + g.text(c, r).toStdString();
+            out.push_back(line);
+        }
+        return out;
+    }
+};
+
+TEST_F(TallyForms, OverlayWindowRunsShowsAndCopies) {
+    grid();
+    Host host(map());
+    auto* f = new frmAnalizeGResult(host);
+    ASSERT_EQ(f->cmbAtr->count(), 2);
+    EXPECT_EQ(f->cmbAtr->currentIndex(), -1);
+    f->cmbAtr->setCurrentIndex(1);
+    ASSERT_EQ(f->cmbAtrFld->count(), 2);
+    f->cmbAtrFld->setCurrentIndex(0);
+    f->cmdCalc->click();
+    EXPECT_EQ(gridRows(*f->ssData), (std::vector<std::string>{"属性グループ|面積(m2)", "A|0.5", "B|0.25", "C|0.25"}));
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"終了しました。"});
+    EXPECT_EQ(host.runModes, std::vector<std::int16_t>{0});
+
+    f->ssData->setSelBlock(2, 2, 2, 2);
+    f->Command1->click();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QString("属性グループ\t面積(m2)\r\nA\t0.5\r\nB\t0.25\r\nC\t0.25\r\n"));
+    EXPECT_EQ(f->ssData->selBlockRow(), 2);
+    EXPECT_EQ(f->ssData->selBlockCol2(), 2);
+
+    // A failure shows the error and leaves no rows that look like a result.
+    boxes.clear();
+    exec("DROP TABLE \"A_TGT\"");
+    f->cmdCalc->click();
+    EXPECT_EQ(f->ssData->maxRows(), 0);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes.boxes()[0].text, "終了しました。");
+    f->close();
+    EXPECT_EQ(host.code, "TGT");
+    EXPECT_EQ(host.field, 2);
+}
+
+TEST_F(TallyForms, NonPolygonTargetGivesAnEmptyGridAndTheEndMessage) {
+    grid();
+    makeLayer("LIN", mapcontrol::LTypeLine, {"[種別] VARCHAR(10)"});
+    addFigure("LIN", 1, 1, mapcontrol::LTypeLine, {{0, 2}, {0, 2}});
+    Host host(map());
+    auto* f = new frmAnalizeGResult(host);
+    f->cmbAtr->setCurrentIndex(2);
+    f->cmdCalc->click();
+    EXPECT_EQ(f->ssData->maxRows(), 0);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"終了しました。"});
+    f->Command1->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), QString("属性グループ\t面積(m2)\r\n"));
+    f->close();
+}
+
+TEST_F(TallyForms, TheRememberedChoiceCrossesBothWindows) {
+    grid();
+    makeLayer("TG2", mapcontrol::LTypePolygon, {"[p] VARCHAR(5)", "[q] VARCHAR(5)", "[r] VARCHAR(5)"});
+    fillList({{"SRC", "1", "1", "東", "甲"}});
+    Host host(map());
+    host.list = &spDat;
+    {
+        auto* f = new frmAnalizeGResult(host);
+        f->cmbAtr->setCurrentIndex(2);
+        f->cmbAtrFld->setCurrentIndex(2);
+        f->close();
+    }
+    EXPECT_EQ(host.code, "TG2");
+    EXPECT_EQ(host.field, 4);
+    {
+        auto* b = new frmAnalizeBuff(host);
+        // The attribute list's own layer is no target here.
+        ASSERT_EQ(b->cmbAtr->count(), 2);
+        EXPECT_EQ(b->cmbAtr->currentText(), "層TG2");
+        EXPECT_EQ(b->cmbAtrFld->currentText(), "r");
+        b->cmbAtr->setCurrentIndex(0);
+        b->cmbAtrFld->setCurrentIndex(1);
+        b->close();
+    }
+    EXPECT_EQ(host.code, "TGT");
+    EXPECT_EQ(host.field, 3);
+    {
+        auto* f = new frmAnalizeGResult(host);
+        EXPECT_EQ(f->cmbAtr->currentText(), "層TGT");
+        EXPECT_EQ(f->cmbAtrFld->currentText(), "面積");
+        // Closing with no layer chosen keeps what was remembered.
+        f->cmbAtr->setCurrentIndex(-1);
+        f->close();
+    }
+    EXPECT_EQ(host.code, "TGT");
+    EXPECT_EQ(host.field, 3);
+}
+
+TEST_F(TallyForms, BufferWindowGroupsBlocksAndTheActiveRow) {
+    grid();
+    addPolygon("SRC", 2, 1, rect(0.25, 0.25, 0.75, 0.75));
+    addPolygon("SRC", 2, 5, rect(1.25, 1.25, 1.75, 1.75));
+    fillList({{"SRC", "1", "1", "東", "甲"}, {"SRC", "2", "1", "西", "甲"}, {"SRC", "2", "5", "東", "甲"}});
+    Host host(map());
+    host.list = &spDat;
+    auto* b = new frmAnalizeBuff(host);
+    EXPECT_TRUE(b->Frame3->isHidden());
+    EXPECT_EQ(b->cmbBuffLay->currentText(), "層SRC");
+    ASSERT_EQ(b->lstBuffFld->count(), 2);
+    EXPECT_TRUE(b->lstBuffFld->item(0)->isSelected());
+    b->cmbAtr->setCurrentIndex(0);
+    b->cmbAtrFld->setCurrentIndex(0);
+    b->lstBuffFld->item(1)->setSelected(false);
+
+    // One active row.
+    spDat.setActiveCell(4, 3);
+    b->cmdCalc->click();
+    EXPECT_EQ(gridRows(*b->ssData), (std::vector<std::string>{"ID|名称|属性内容|面積（m2）", "5|東|C|0.25"}));
+
+    // A block of rows, data ids kept.
+    spDat.setSelBlock(1, 1, 5, 3);
+    b->cmdCalc->click();
+    EXPECT_EQ(gridRows(*b->ssData), (std::vector<std::string>{"ID|名称|属性内容|面積（m2）", "1|東|A|0.5", "1|東|B|0.25",
+                                                              "1|東|C|0.25", "1|西|A|0.25", "5|東|C|0.25"}));
+    // Merged over data ids: the ID column goes.
+    b->chkIsID->setChecked(false);
+    b->cmdCalc->click();
+    EXPECT_EQ(gridRows(*b->ssData),
+              (std::vector<std::string>{"名称|属性内容|面積（m2）", "東|A|0.5", "東|B|0.25", "東|C|0.5", "西|A|0.25"}));
+    // No grouping field.
+    b->lstBuffFld->item(0)->setSelected(false);
+    b->cmdCalc->click();
+    EXPECT_EQ(gridRows(*b->ssData).front(), "属性内容|面積（m2）");
+    EXPECT_TRUE(boxes.boxes().empty());
+    b->Command1->click();
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"クリップボードに表の内容をコピーしました。"});
+    b->close();
+}
+
+TEST_F(TallyForms, BufferWindowWithoutAListedLayer) {
+    grid();
+    Host host(map());
+    host.list = &spDat;  // an empty list
+    auto* b = new frmAnalizeBuff(host);
+    EXPECT_FALSE(b->cmdCalc->isEnabled());
+    EXPECT_FALSE(b->Frame3->isHidden());
+    b->close();
+}
+
+}  // namespace
+}  // namespace dorn
