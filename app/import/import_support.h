@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/startup/drawing_off.h"
 #include "mapcontrol/view/control/ikelvra4.h"
 
 namespace dorn::dao {
@@ -41,17 +42,17 @@ void RefuseEmptyImport(mapcontrol::IKelvra4& map, const std::vector<LayerEntry>&
                        const std::string& path);
 // An error whose box has been shown already.
 struct AlreadyReported {};
-// Runs an import procedure's body under that trap; any error also switches the map's
-// drawing back on and makes the result False.
+// Runs an import procedure's body under that trap; any error also puts the map's drawing
+// back as the body found it and makes the result False.
 template <class Body>
 bool TrappedImport(mapcontrol::IKelvra4& map, Body&& body) {
+    DrawingKept kept(map);
     try {
         return body();
     } catch (const AlreadyReported&) {
     } catch (const std::exception& e) {
         ReportImportError(e);
     }
-    map.put_MapDraw(true);
     return false;
 }
 
@@ -71,18 +72,6 @@ std::vector<std::filesystem::path> ListFolderFiles(const std::filesystem::path& 
 
 // A layer number as the codes of new layers write it: at least four digits ("0012").
 std::string FourDigits(std::int32_t n);
-
-// The map's drawing switched off for the scope, and on again however it ends.
-class DrawingOff {
-public:
-    explicit DrawingOff(mapcontrol::IKelvra4& map) : map_(map) { map_.put_MapDraw(false); }
-    ~DrawingOff() { map_.put_MapDraw(true); }
-    DrawingOff(const DrawingOff&) = delete;
-    DrawingOff& operator=(const DrawingOff&) = delete;
-
-private:
-    mapcontrol::IKelvra4& map_;
-};
 
 // The last element of a path split at "\" or "/".
 std::string LastPathElement(std::string_view path);

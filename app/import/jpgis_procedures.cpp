@@ -1,9 +1,5 @@
 #include "app/import/jpgis_procedures.h"
 
-#include <QCoreApplication>
-#include <QLabel>
-#include <QProgressBar>
-
 #include <algorithm>
 #include <chrono>
 #include <exception>
@@ -20,7 +16,6 @@
 #include "app/jpgis/jpgis_import2.h"
 #include "app/jpgis/jpgis_import2_sax.h"
 #include "app/startup/attribute_table.h"
-#include "app/startup/frmWait.h"
 #include "app/startup/modFunc.h"
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
@@ -31,35 +26,26 @@ namespace G = modGlobal;
 
 namespace {
 
-// The wait window while a reader reads: its label, its bar, window messages at most every
-// 50 ms however often the reader offers, and the import's abort flag.
-class WaitProgress : public jpgis::JpgisProgress {
+// The reader's progress into the import's feedback: the message, the bar, window messages
+// (the view paces them), and the import's abort flag.
+class ReadProgress : public jpgis::JpgisProgress {
 public:
-    void setMessage(const std::string& text) override {
-        frmWait& w = *forms::frmWait;
-        w.setMessageText(text);
-        w.xLabel->setText(QString::fromStdString(text));
-    }
+    explicit ReadProgress(Feedback& feedback) : feedback_(feedback) {}
+    void setMessage(const std::string& text) override { feedback_.setMessage(text); }
     void setRange(long maximum) override {
         maximum_ = static_cast<int>(std::clamp<long>(maximum, 0, INT32_MAX));
-        forms::frmWait->progBar->setRange(0, maximum_);
-        forms::frmWait->progBar->setValue(0);
+        feedback_.setRange(0, maximum_);
+        feedback_.setProgress(0);
     }
     void setValue(long value) override {
         if (JpgisReadObserver) JpgisReadObserver(value);
-        if (value >= 0 && value <= maximum_) forms::frmWait->progBar->setValue(static_cast<int>(value));
+        if (value >= 0 && value <= maximum_) feedback_.setProgress(static_cast<int>(value));
     }
-    void pump() override {
-        const auto now = Clock::now();
-        if (now - last_ < std::chrono::milliseconds(50)) return;
-        if (QCoreApplication::instance()) QCoreApplication::processEvents();
-        last_ = Clock::now();
-    }
+    void pump() override { feedback_.pump(); }
     bool abortRequested() override { return G::ImportAbortRequested; }
 
 private:
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point last_ = Clock::now();
+    Feedback& feedback_;
     int maximum_ = 0;
 };
 
@@ -106,16 +92,11 @@ long countOf(const jpgis::JpgisReader& r, int kind) {
     return kind == 0 ? r.PointCount() : kind == 1 ? r.LineCount() : r.PolygonCount();
 }
 
-void startWait() {
-    frmWait& w = *forms::frmWait;
-    w.setShowProgBar(true);
-}
-
 }  // namespace
 
 bool BuildJpgisLayers(mapcontrol::IKelvra4& map, const jpgis::JpgisReader& reader, const std::string& sourcePath,
                       bool attrs, dao::Database& db, std::int32_t groupNo, std::int32_t firstLayerNo,
-                      std::vector<LayerEntry>& layers, ImportPump& pump) {
+                      std::vector<LayerEntry>& layers, ImportPump& pump, Feedback& feedback) {
     // A dataset without a name takes the file's, so that its layers can be registered.
     std::string n = reader.LayerName();
     if (n.empty()) n = std::filesystem::path(sourcePath).stem().string();
@@ -172,15 +153,14 @@ bool BuildJpgisLayers(mapcontrol::IKelvra4& map, const jpgis::JpgisReader& reade
             if (hasNames(names)) makeTable(names);
         }
 
-        frmWait& w = *forms::frmWait;
-        w.xLabel->setText(QString::fromUtf8(kind.message));
-        w.progBar->setRange(0, static_cast<int>(std::min<long>(count, INT32_MAX)));
-        w.progBar->setValue(0);
-        if (QCoreApplication::instance()) QCoreApplication::processEvents();
+        feedback.setMessage(kind.message);
+        feedback.setRange(0, static_cast<int>(std::min<long>(count, INT32_MAX)));
+        feedback.setProgress(0);
+        feedback.pump(true);
 
         std::int32_t id = map.KvrGetFreeDatID(code, groupNo, 0);
         for (long i = 0; i < count; ++i) {
-            if ((i & 0xff) == 0) w.progBar->setValue(static_cast<int>(i));
+            if ((i & 0xff) == 0) feedback.setProgress(static_cast<int>(i));
             readRecord(reader, k, i, X, Y, values, names);
             for (std::size_t j = 0; j < X.size(); ++j) {
                 ConvertLatLonToProject(Y[j], X[j], X[j], Y[j]);
@@ -219,12 +199,13 @@ bool BuildJpgisLayers(mapcontrol::IKelvra4& map, const jpgis::JpgisReader& reade
 
 bool ImportJpgisDom(mapcontrol::IKelvra4& map, const std::string& path, bool attrs, dao::Database& db,
                     std::int32_t groupNo, std::int32_t firstLayerNo, std::vector<LayerEntry>& layers,
-                    const std::string& version) {
+                    const std::string& version, Feedback& feedback) {
+    DrawingKept kept(map);
     try {
         InitDatumConverter();
         layers.assign(1, LayerEntry{});
-        startWait();
-        WaitProgress progress;
+        feedback.showProgress(true);
+        ReadProgress progress(feedback);
         std::unique_ptr<jpgis::JpgisReader> reader;
         bool ok = false;
         const auto log = jpgis::importErrorLogPath(G::AppPath());
@@ -249,25 +230,25 @@ bool ImportJpgisDom(mapcontrol::IKelvra4& map, const std::string& path, bool att
         }
         DrawingOff off(map);
         ImportPump pump;
-        return BuildJpgisLayers(map, *reader, path, attrs, db, groupNo, firstLayerNo, layers, pump);
+        return BuildJpgisLayers(map, *reader, path, attrs, db, groupNo, firstLayerNo, layers, pump, feedback);
     } catch (const std::exception& e) {
         ReportImportError(e);
-        map.put_MapDraw(true);
         return false;
     }
 }
 
 bool ImportJpgisSax(mapcontrol::IKelvra4& map, const std::string& path, bool attrs, dao::Database& db,
                     std::int32_t groupNo, std::int32_t firstLayerNo, std::vector<LayerEntry>& layers,
-                    const std::string&) {
+                    const std::string&, Feedback& feedback) {
     jpgis::jpgis_import2_sax handler;
     jpgis::jpgis_import2_sax_err errors;
     handler.ErrorHandler = &errors;
+    DrawingKept kept(map);
     try {
         InitDatumConverter();
         layers.assign(1, LayerEntry{});
-        startWait();
-        WaitProgress progress;
+        feedback.showProgress(true);
+        ReadProgress progress(feedback);
         const auto log = jpgis::importErrorLogPath(G::AppPath());
         handler.setLogFile(log);
         handler.Progress = &progress;
@@ -282,10 +263,9 @@ bool ImportJpgisSax(mapcontrol::IKelvra4& map, const std::string& path, bool att
                                      std::to_string(failure.column) + " 桁)");
         DrawingOff off(map);
         ImportPump pump;
-        return BuildJpgisLayers(map, handler, path, attrs, db, groupNo, firstLayerNo, layers, pump);
+        return BuildJpgisLayers(map, handler, path, attrs, db, groupNo, firstLayerNo, layers, pump, feedback);
     } catch (const std::exception& e) {
         ReportImportError(e);
-        map.put_MapDraw(true);
         return false;
     }
 }
@@ -294,7 +274,7 @@ void RegisterJpgisProcedures() {
     auto call = [](auto procedure) {
         return [procedure](ImportRequest& r) {
             if (!r.db) throw ImportRefusal("プロジェクトが開かれていません。");
-            return procedure(r.map, r.path, r.attributes, *r.db, r.group, r.number, r.layers, r.version);
+            return procedure(r.map, r.path, r.attributes, *r.db, r.group, r.number, r.layers, r.version, *r.feedback);
         };
     };
     RegisterImportProcedure("ImportJpgisDom", call(&ImportJpgisDom));

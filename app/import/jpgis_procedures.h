@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/startup/feedback.h"
 #include "app/startup/modGlobal.h"
 #include "mapcontrol/view/control/ikelvra4.h"
 
@@ -27,13 +28,13 @@ class ImportPump;
 // user is told, and the reason is logged in ImportErr.log).
 bool ImportJpgisDom(mapcontrol::IKelvra4& map, const std::string& path, bool attrs, dao::Database& db,
                     std::int32_t groupNo, std::int32_t firstLayerNo, std::vector<LayerEntry>& layers,
-                    const std::string& version);
+                    const std::string& version, Feedback& feedback);
 
 // "VER2" files through the streaming reader. A file that is not well-formed shows the
 // error box; a read the user stopped is abandoned; both give false and no layer.
 bool ImportJpgisSax(mapcontrol::IKelvra4& map, const std::string& path, bool attrs, dao::Database& db,
                     std::int32_t groupNo, std::int32_t firstLayerNo, std::vector<LayerEntry>& layers,
-                    const std::string& version);
+                    const std::string& version, Feedback& feedback);
 
 // The layer building over a reader that holds the file: layers, features in project
 // coordinates and attribute rows; the new layers are appended to layers after its entry
@@ -41,7 +42,13 @@ bool ImportJpgisSax(mapcontrol::IKelvra4& map, const std::string& path, bool att
 // name.
 bool BuildJpgisLayers(mapcontrol::IKelvra4& map, const jpgis::JpgisReader& reader, const std::string& sourcePath,
                       bool attrs, dao::Database& db, std::int32_t groupNo, std::int32_t firstLayerNo,
-                      std::vector<LayerEntry>& layers, ImportPump& pump);
+                      std::vector<LayerEntry>& layers, ImportPump& pump, Feedback& feedback);
+inline bool BuildJpgisLayers(mapcontrol::IKelvra4& map, const jpgis::JpgisReader& reader, const std::string& sourcePath,
+                             bool attrs, dao::Database& db, std::int32_t groupNo, std::int32_t firstLayerNo,
+                             std::vector<LayerEntry>& layers, ImportPump& pump) {
+    Feedback none;
+    return BuildJpgisLayers(map, reader, sourcePath, attrs, db, groupNo, firstLayerNo, layers, pump, none);
+}
 
 // Puts both procedures into the dispatcher's table (once at program start).
 void RegisterJpgisProcedures();

@@ -96,6 +96,12 @@ std::string ImportProcedureName(const std::string& f, const std::string& jpgisVe
 
 bool ImportByFormat(mapcontrol::IKelvra4& map, const std::string& path, const std::string& format,
                     std::int32_t group, std::int32_t code) {
+    Feedback none;
+    return ImportByFormat(map, path, format, group, code, none);
+}
+
+bool ImportByFormat(mapcontrol::IKelvra4& map, const std::string& path, const std::string& format,
+                    std::int32_t group, std::int32_t code, Feedback& feedback) {
     std::int32_t groupNo = group;
     std::optional<dao::Savepoint> savepoint;
     // The layers the map held before: a failed import leaves no layer of its own behind,
@@ -106,6 +112,7 @@ bool ImportByFormat(mapcontrol::IKelvra4& map, const std::string& path, const st
         map.KvrDelGrpDat(groupNo);
         map.KvrDelLayFrom(layersBefore);
     };
+    DrawingKept kept(map);
     try {
         const bool loading = G::IsProjectLoading;
         if (!loading) groupNo = ++G::ProjMaxGroupNo;
@@ -113,7 +120,7 @@ bool ImportByFormat(mapcontrol::IKelvra4& map, const std::string& path, const st
         if (takesLayerNumber(format)) number = loading ? code : std::stoi(modFunc::GetNextLayerCode(format, 0));
 
         std::vector<LayerEntry> layers(1);
-        ImportRequest request{map, path, format, G::ImportAttributes, G::ProjDb.get(), groupNo, number, code, {}, layers};
+        ImportRequest request{map, path, format, G::ImportAttributes, G::ProjDb.get(), groupNo, number, code, {}, layers, &feedback};
         if (format == "JPGIS") {
             request.version = modFile::DetectJpgisVersion(path);
             if (request.version != "VER1" && request.version != "VER2") {
@@ -169,7 +176,6 @@ bool ImportByFormat(mapcontrol::IKelvra4& map, const std::string& path, const st
         return true;
     } catch (const std::exception& e) {
         ReportImportError(e);
-        map.put_MapDraw(true);
         undo();
         return false;
     }

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "app/startup/feedback.h"
 #include "app/startup/modGlobal.h"
 #include "mapcontrol/view/control/ikelvra4.h"
 
@@ -53,6 +54,7 @@ struct ImportRequest {
     std::int32_t code = 0;         // the caller's code argument (the mesh imports)
     std::string version;           // "VER1" or "VER2" for JPGIS
     std::vector<LayerEntry>& layers;  // the new-layer list the registration takes
+    Feedback* feedback = nullptr;     // the caller's wait view; never null inside a procedure
 };
 
 // True when the import succeeded; a procedure traps and shows its own errors.
@@ -70,6 +72,9 @@ std::string ImportProcedureName(const std::string& format, const std::string& jp
 // procedure succeeded, and for a JPGIS file of neither schema generation (refused with a
 // message); false when it failed (a mesh import: when it read no file) or an error
 // reached here.
+// Progress and the file at hand go to the feedback; without one, nowhere.
+bool ImportByFormat(mapcontrol::IKelvra4& map, const std::string& path, const std::string& format,
+                    std::int32_t group, std::int32_t code, Feedback& feedback);
 bool ImportByFormat(mapcontrol::IKelvra4& map, const std::string& path, const std::string& format,
                     std::int32_t group, std::int32_t code);
 

@@ -90,20 +90,16 @@ LayerEntry baseRecord(const LayerEntry& j, const std::string& kind) {
 // Pushes the new entries into the control with one redraw for all, then saves the table.
 class Registration {
 public:
-    explicit Registration(mapcontrol::IKelvra4& map) : map_(map) { map_.put_MapDraw(false); }
-    ~Registration() {
-        map_.put_MapDraw(true);
-        if (pushed_) map_.KvrReDraw();
-    }
+    explicit Registration(mapcontrol::IKelvra4& map) : map_(map), off_(map) {}
     void push(LayerEntry entry) {
         const std::int32_t k = G::Layers.append(std::move(entry));
         modBridge::ApplyLayerSettings(map_, k, false);
-        ++pushed_;
+        off_.redrawAtEnd();
     }
 
 private:
     mapcontrol::IKelvra4& map_;
-    int pushed_ = 0;
+    DrawingOff off_;
 };
 
 bool hasTable(const std::string& code) { return modFunc::CheckAttributeTable(code); }

@@ -2,7 +2,7 @@
 
 #include "app/import/detect_format.h"
 #include "app/import/modImport.h"
-#include "app/startup/frmWait.h"
+#include "app/startup/wait_view.h"
 #include "app/startup/modGlobal.h"
 #include "common/ui/messagebox.h"
 
@@ -12,11 +12,11 @@ bool OpenDataFile(mapcontrol::IKelvra4& map, QWidget* owner, const std::string& 
     std::string cleaned = path;
     const std::string format = DetectFormat(cleaned);
     if (format.empty()) return false;
-    WaitScope wait(owner, "只今、描画中です。しばらくお待ちください．．．", true);
+    const auto wait = ShowWait(owner, "只今、描画中です。しばらくお待ちください．．．", true);
     const std::size_t cut = cleaned.find_last_of("\\/");
-    wait.setPath(cut == std::string::npos ? cleaned : cleaned.substr(cut + 1));
+    wait->setText(cut == std::string::npos ? cleaned : cleaned.substr(cut + 1));
     modGlobal::ImportAttributes = true;  // data opened this way always bring their attributes
-    const bool ok = ImportByFormat(map, cleaned, format, 0, 0);
+    const bool ok = ImportByFormat(map, cleaned, format, 0, 0, *wait);
     if (!ok && !modGlobal::AbortRequested)
         ui::MsgBox(std::string(cleaned).append("は読み込めませんでした。"), ui::Exclamation, modGlobal::MainTitle);
     return ok;

@@ -14,7 +14,7 @@ namespace dorn::modImport {
 // kind does nothing and says nothing (the callers check the kind themselves). A failed
 // import says "<path>は読み込めませんでした。" unless the user stopped it. True when the
 // import succeeded. The wait window is owned by owner; callers that import several paths
-// keep a WaitScope of their own around the calls so that it stays up between them.
+// keep a wait view of their own around the calls so that it stays up between them.
 bool OpenDataFile(mapcontrol::IKelvra4& map, QWidget* owner, const std::string& path);
 
 }  // namespace dorn::modImport

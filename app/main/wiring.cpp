@@ -53,6 +53,7 @@
 #include "app/search/totals/frmTotal.h"
 #include "app/startup/dialogs/frmProjProperty.h"
 #include "app/startup/modGlobal.h"
+#include "app/startup/project_events.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
 
 namespace dorn {
@@ -173,7 +174,6 @@ public:
     void SetLayerPanelEnabled(bool enabled) override {
         if (w_.LayerPanelLoaded()) w_.LayerPanel().setEnabled(enabled);
     }
-    void SetNodeList() override { w_.SetNodeList(); }
     bool NavigatorShown() override { return w_.menuItem("mnuViewNavi")->isChecked(); }
     void UpdateNavigatorFrame() override { modNavi::UpdateNavigatorFrame(w_.mainHost()); }
     bool DataPaneShown() override { return w_.menuItem("mnuViewData")->isChecked(); }
@@ -352,6 +352,8 @@ public:
         frmLayer00Property::OpenFieldCalc = [&w](const std::string& code, QWidget* owner) {
             ShowFieldCalc(*w.kvCtrl(), owner, code);
         };
+        // The one handler after the layer set changed: the views that show it follow.
+        layersChanged_ = QObject::connect(&Events(), &ProjectEvents::layersChanged, &w, [this] { LayersChanged(); });
         auto& hooks = modSheet::Hooks();
         hooks.SetCmbBox = [this] { pane_->SetCmbBox(); };
         hooks.OpenAreaTally = [this](QWidget* owner) { showTally(areaTally_, owner); };
@@ -361,6 +363,7 @@ public:
         };
     }
     ~Wiring() override {
+        QObject::disconnect(layersChanged_);
         w_.setLensWindow(nullptr);
         modSheet::Hooks().SetCmbBox = nullptr;
         modSheet::Hooks().OpenEditPt = nullptr;
@@ -375,6 +378,11 @@ public:
     }
 
 private:
+    // The layer panel's tree rebuilt, and the data pane's layer lists when it is shown.
+    void LayersChanged() {
+        w_.SetNodeList();
+        if (const QAction* shown = w_.menuItem("mnuViewData"); shown && shown->isChecked()) pane_->SetCmbBox();
+    }
     // One window of each tally at a time, loaded afresh once it has closed.
     template <class Form>
     void showTally(QPointer<Form>& form, QWidget* owner) {
@@ -406,6 +414,7 @@ private:
     ImportHost import_;
     MainRasterHost rasterHost_{w_};
     QPointer<frmRaster> raster_;  // modeless, owned by the main window
+    QMetaObject::Connection layersChanged_;
 };
 
 }  // namespace

@@ -334,9 +334,6 @@ public:
             main_.picCanvas()->Cls();
         }
     }
-    void RefreshDataPaneLists() override {
-        if (main_.menuItem("mnuViewData")->isChecked() && main_.targets().SetCmbBox) main_.targets().SetCmbBox();
-    }
 
 private:
     frmMain& main_;
@@ -919,7 +916,9 @@ void frmMain::SetNodeList() {
 }
 
 void frmMain::showLayerPane() {
-    LayerPanel().SetNodeList();
+    // An open has built the tree already through the layer set's event.
+    frmLayer& panel = LayerPanel();
+    if (panel.tree().Empty()) panel.SetNodeList();
     if (!items_["mnuViewlayer"]->isChecked()) LayerPaneVisible();
 }
 

@@ -45,6 +45,7 @@
 #include "common/vb/strings.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
 #include "mapcontrol/view/control/kelvra4_ids.h"
+#include "app/startup/project_events.h"
 
 namespace dorn::mainwindow {
 
@@ -312,7 +313,7 @@ void frmMain::OnEditorEnd(const std::string& code, std::int32_t meshNo, std::int
             if (li >= 1) modBridge::ApplyLayerSettings(*kvCtrl_, li, true);
             kvCtrl_->KvrResetActiveAll();
         }
-        G::IsModified = true;
+        dorn::SetModified(true);
         QApplication::processEvents();
         SetRunMode(CurrentRunMode);
         if (li >= 1 && li <= G::Layers.UBound()) {
@@ -395,7 +396,7 @@ void frmMain::SetSelection() {
     {
         // The wait window goes on every way out, an error included.
         WaitScope scope(this, "只今、検索中です。しばらくお待ちください．．．");
-        scope.setPath("");
+        scope.setText("");
         scope.pump(true);
         const std::int32_t n = kvCtrl_->KvrGetActDatCnt();
         if (n >= 1) {
@@ -566,7 +567,7 @@ void frmMain::DeleteSelectedFigures() {
         targets_.RefillAttributeGrid();
     if (items_["mnuViewData"]->isChecked() && !r.lastLinkTable.empty() && targets_.RefillLinkGrid)
         targets_.RefillLinkGrid(r.lastLinkTable);
-    if (r.deleted) G::IsModified = true;
+    if (r.deleted) dorn::SetModified(true);
     if (targets_.UnloadSheet) targets_.UnloadSheet();
 }
 
@@ -650,7 +651,7 @@ void frmMain::kvrAddr_SelectAddress(double latitude, double longitude) {
 
 void frmMain::connectSheet() {
     targets_.ShowFeatureSheet = [](const std::string& code, std::int32_t datNo, std::int32_t meshNo) {
-        return modSheet::ShowFeatureSheet(code, datNo, meshNo);
+        return dorn::ShowFeatureSheet(code, datNo, meshNo);
     };
     targets_.ShowSheet = [this] { forms::frmSheet->showOwnedBy(this); };
     targets_.SheetShown = [] { return forms::frmSheet.isLoaded() && forms::frmSheet->IsOpen; };

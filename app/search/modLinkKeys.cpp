@@ -1,7 +1,7 @@
 #include "app/search/modLinkKeys.h"
 
 #include "app/attributes/modLinkTable.h"
-#include "app/startup/frmWait.h"
+#include "app/startup/feedback.h"
 #include "app/startup/modFunc.h"
 #include "common/dao/sql_dialect.h"
 #include "common/vb/numbers.h"
@@ -255,7 +255,7 @@ bool LinkedRowIndex::Find(const std::vector<std::string>& featureValues, std::st
 }
 
 bool FindLinkedRow(std::string_view code, std::int32_t datId, std::int32_t group, std::string& table,
-                   std::string& linkName, std::string& where, std::string& keyValue, WaitScope* wait) {
+                   std::string& linkName, std::string& where, std::string& keyValue, Feedback* wait) {
     if (code.empty() || !modGlobal::ProjDb) return false;
     try {
         const auto& def = modGlobal::LinkDefinitions[std::size_t(modFunc::FindLinkDefinition(code))];
@@ -316,7 +316,7 @@ bool FindLinkedRow(std::string_view code, std::int32_t datId, std::int32_t group
 }
 
 bool FindFeaturesOfLinkedRow(const std::vector<std::string>& row, std::string_view linkName, std::string& codeOut,
-                             std::int32_t& datIdOut, std::int32_t& groupOut, WaitScope* wait) {
+                             std::int32_t& datIdOut, std::int32_t& groupOut, Feedback* wait) {
     const LinkDefinition* def = nullptr;
     for (const auto& d : modGlobal::LinkDefinitions)
         if (d.Name == linkName && !d.Code.empty()) {

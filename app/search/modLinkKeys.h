@@ -14,12 +14,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/startup/feedback.h"
 #include "app/startup/modGlobal.h"
 #include "common/dao/dao.h"
 
-namespace dorn {
-class WaitScope;
-}
 
 namespace dorn::modLinkKeys {
 
@@ -101,13 +99,13 @@ std::vector<std::pair<std::string, std::string>> NormalizedKeyPairs(const LinkDe
 // table without a primary key, an expression that cannot be evaluated. With a wait scope
 // the scan lets window messages through it.
 bool FindLinkedRow(std::string_view code, std::int32_t datId, std::int32_t group, std::string& table,
-                   std::string& linkName, std::string& where, std::string& keyValue, WaitScope* wait = nullptr);
+                   std::string& linkName, std::string& where, std::string& keyValue, Feedback* wait = nullptr);
 
 // From a row of a linked table (row[n] the text of its n-th column, row[0] unused) to the
 // first feature, in [Group], [DatID] order, of the layer of the first definition named
 // linkName whose keys match. Separators without a field after them are emitted and fields
 // beyond the values give nothing. False when nothing matches or the inputs are unusable.
 bool FindFeaturesOfLinkedRow(const std::vector<std::string>& row, std::string_view linkName, std::string& codeOut,
-                             std::int32_t& datIdOut, std::int32_t& groupOut, WaitScope* wait = nullptr);
+                             std::int32_t& datIdOut, std::int32_t& groupOut, Feedback* wait = nullptr);
 
 }  // namespace dorn::modLinkKeys

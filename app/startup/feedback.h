@@ -16,12 +16,19 @@ public:
     virtual void setText(const std::string& text) { text_ = text; }
     const std::string& text() const { return text_; }
 
+    // The main line above the text: what the work is doing now.
+    virtual void setMessage(const std::string& message) { message_ = message; }
+    const std::string& message() const { return message_; }
+
     // Progress is a value within a range, as a progress bar takes it.
     virtual void setRange(int minimum, int maximum) {
         minimum_ = minimum;
         maximum_ = maximum;
     }
     virtual void setProgress(int value) { value_ = value; }
+    // Whether the view shows a bar for the progress at all.
+    virtual void showProgress(bool shown) { progressShown_ = shown; }
+    bool progressShown() const { return progressShown_; }
     int minimum() const { return minimum_; }
     int maximum() const { return maximum_; }
     int progress() const { return value_; }
@@ -34,10 +41,12 @@ public:
     virtual void cancel() { canceled_ = true; }
 
 private:
+    std::string message_;
     std::string text_;
     int minimum_ = 0;
     int maximum_ = 100;
     int value_ = 0;
+    bool progressShown_ = false;
     bool canceled_ = false;
 };
 

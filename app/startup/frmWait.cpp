@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include "app/startup/modGlobal.h"
+#include "app/startup/wait_view.h"
 #include "common/ui/messagebox.h"
 
 namespace dorn {
@@ -172,7 +173,8 @@ WaitScope::~WaitScope() {
     if (owner_) owner_->setEnabled(ownerWasEnabled_);
 }
 
-void WaitScope::setPath(const std::string& text) {
+void WaitScope::setText(const std::string& text) {
+    Feedback::setText(text);
     // Project files keep their paths relative in the Windows form (".\\name.kvb"); the
     // user sees them in this system's own.
     std::string shown = text;
@@ -181,11 +183,32 @@ void WaitScope::setPath(const std::string& text) {
     window().lblPath->setText(QString::fromStdString(shown));
 }
 
-void WaitScope::setRange(int minimum, int maximum) { window().progBar->setRange(minimum, maximum); }
+void WaitScope::setMessage(const std::string& message) {
+    Feedback::setMessage(message);
+    window().setMessageText(message);
+}
+
+void WaitScope::showProgress(bool shown) {
+    Feedback::showProgress(shown);
+    window().setShowProgBar(shown);
+}
+
+void WaitScope::setRange(int minimum, int maximum) {
+    Feedback::setRange(minimum, maximum);
+    window().progBar->setRange(minimum, maximum);
+}
 
 void WaitScope::setProgress(int value) {
+    Feedback::setProgress(value);
     window().progBar->setValue(value);
     pump();
+}
+
+bool WaitScope::canceled() const { return modGlobal::AbortRequested; }
+
+void WaitScope::cancel() {
+    modGlobal::ImportAbortRequested = true;
+    modGlobal::AbortRequested = true;
 }
 
 void WaitScope::pump(bool force) {
@@ -197,5 +220,11 @@ void WaitScope::pump(bool force) {
 bool WaitScope::aborted() { return modGlobal::AbortRequested; }
 
 bool WaitScope::active() { return scopeDepth() > 0; }
+
+std::unique_ptr<Feedback> ShowWait(QWidget* owner, const std::string& message, bool showAbort, bool showProgBar) {
+    return std::make_unique<WaitScope>(owner, message, showAbort, showProgBar);
+}
+
+void CloseWait() { forms::frmWait.unload(); }
 
 }  // namespace dorn

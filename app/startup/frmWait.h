@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/startup/feedback.h"
 #include "app/startup/form_instance.h"
 
 class QLabel;
@@ -57,23 +58,31 @@ inline FormInstance<frmWait> frmWait;
 }  // namespace forms
 
 // Long work on the user-interface thread: the owner window disabled and the wait window
-// shown for the scope's life. pump() lets pending window messages run at most every
+// shown for the scope's life, as the view of the work's feedback: the message in the first
+// line, the text (the file at hand) in the second, progress in the bar, cancel as the abort
+// button sets it (AbortRequested). pump() lets pending window messages run at most every
 // 50 ms (pass force to run them now), with user input reaching only the wait window and
 // the boxes it opens; commands of other windows, their close boxes and their shortcuts
 // wait until the scope ends. Scopes nest: an inner one leaves the owner and the window
 // to the outer one.
-class WaitScope {
+class WaitScope : public Feedback {
 public:
     explicit WaitScope(QWidget* owner, const std::string& message, bool showAbort = false, bool showProgBar = false);
-    ~WaitScope();
+    ~WaitScope() override;
     WaitScope(const WaitScope&) = delete;
     WaitScope& operator=(const WaitScope&) = delete;
 
     frmWait& window() { return *forms::frmWait; }
-    void setPath(const std::string& text);
-    void setRange(int minimum, int maximum);
-    void setProgress(int value);
-    void pump(bool force = false);
+    void setText(const std::string& text) override;
+    void setMessage(const std::string& message) override;
+    void showProgress(bool shown) override;
+    void setRange(int minimum, int maximum) override;
+    // Moves the bar and pumps.
+    void setProgress(int value) override;
+    void pump(bool force = false) override;
+    // AbortRequested; cancel sets it and ImportAbortRequested, as a confirmed abort does.
+    bool canceled() const override;
+    void cancel() override;
     // Whether the user confirmed the abort question (AbortRequested).
     static bool aborted();
     // Whether a scope is running: commands started from elsewhere can refuse.

@@ -13,6 +13,7 @@
 
 namespace dorn {
 class ProjectWindow;
+struct ProjectView;
 }
 
 namespace dorn::modFunc {
@@ -53,13 +54,14 @@ std::string DropLastChar(std::string_view text);
 // True for a number, Null or an empty text; false for any other text.
 bool IsNullOrNonNumeric(const dao::Value& value);
 
-// Reads the project file into the project state and the main window: names and titles,
-// view, coordinate settings, database and map file paths, sheet and raster settings;
-// empties LinkDefinitions (the link sections are read when the project opens). An empty
-// path changes nothing. A Datum or CoodType that is missing or not a number raises
-// vb::Error (13) naming the key before anything is changed; the other numeric keys read
-// a missing or unreadable value as their default.
-void LoadProjectFile(const std::string& file, ProjectWindow& window);
+// Reads the project file into the project state: names and titles, coordinate settings,
+// database and map file paths, sheet and raster settings; empties LinkDefinitions (the
+// link sections are read when the project opens); returns what the window shows of it
+// (ProjectWindow::showProject puts it there). An empty path changes nothing and gives
+// nothing. A Datum or CoodType that is missing or not a number raises vb::Error (13)
+// naming the key before anything is changed; the other numeric keys read a missing or
+// unreadable value as their default.
+std::optional<ProjectView> LoadProjectFile(const std::string& file);
 
 // The layer table. LoadLayerTable rebuilds Layers from T_レイヤ of ProjDb, each row at
 // the slot of its No; false after an error (the error box shown), and the table of that

@@ -88,9 +88,24 @@ private:
 
 }  // namespace
 
-void modFunc::LoadProjectFile(const std::string& file, ProjectWindow& window) {
+void ProjectWindow::showProject(const ProjectView& view) {
+    setCaption(view.caption);
+    setScaleBarMode(view.scaleBarMode);
+    setScaleFlag(view.scaleFlag);
+    setXYCurFlag(view.xyCurFlag);
+    setZoom(view.zoom);
+    showWindow();
+    if (view.centre) {
+        processEvents();
+        jumpTo(view.centre->first, view.centre->second);
+    }
+    setZoomText("1 : " + wholeNumber(zoom()));
+    if (!view.icon.empty()) setProjectIcon(view.icon);
+}
+
+std::optional<ProjectView> modFunc::LoadProjectFile(const std::string& file) {
     using namespace modGlobal;
-    if (file.empty()) return;
+    if (file.empty()) return std::nullopt;
     auto read = [&](std::string_view section, std::string_view key) { return ReadIniValue(file, section, key); };
 
     // Without these the project's coordinates mean nothing: refused before anything changes.
@@ -99,18 +114,14 @@ void modFunc::LoadProjectFile(const std::string& file, ProjectWindow& window) {
 
     ProjName = read("Project", "Name");
     MainTitle = read("MainWindow", "Title");
-    window.setCaption(ProjName + (ProjName.empty() ? "" : " - ") + MainTitle);
-    window.setScaleBarMode(vb::CInt(numericOr(read("MainWindow", "ScaleBar"), 0)));
-    window.setScaleFlag(flagOf(read("MainWindow", "Scale")));
-    window.setXYCurFlag(flagOf(read("MainWindow", "XYCur")));
-    window.setZoom(numericOr(read("Project", "Zoom"), 10000));
+    ProjectView view;
+    view.caption = ProjName + (ProjName.empty() ? "" : " - ") + MainTitle;
+    view.scaleBarMode = vb::CInt(numericOr(read("MainWindow", "ScaleBar"), 0));
+    view.scaleFlag = flagOf(read("MainWindow", "Scale"));
+    view.xyCurFlag = flagOf(read("MainWindow", "XYCur"));
+    view.zoom = numericOr(read("Project", "Zoom"), 10000);
     const std::string cx = read("Project", "CenterX"), cy = read("Project", "CenterY");
-    window.showWindow();
-    if (vb::IsNumeric(cx) && vb::IsNumeric(cy)) {
-        window.processEvents();
-        window.jumpTo(vb::CDbl(cx), vb::CDbl(cy));
-    }
-    window.setZoomText("1 : " + wholeNumber(window.zoom()));
+    if (vb::IsNumeric(cx) && vb::IsNumeric(cy)) view.centre.emplace(vb::CDbl(cx), vb::CDbl(cy));
 
     const std::string icon = read("MainWindow", "Icon");
     if (!icon.empty()) {
@@ -118,7 +129,7 @@ void modFunc::LoadProjectFile(const std::string& file, ProjectWindow& window) {
         std::error_code ec;
         if (auto found = resolved.empty() ? std::nullopt : text::resolveNoCase(resolved);
             found && std::filesystem::is_regular_file(*found, ec))
-            window.setProjectIcon(found->string());
+            view.icon = found->string();
     }
 
     ProjDatum = datum;
@@ -146,6 +157,7 @@ void modFunc::LoadProjectFile(const std::string& file, ProjectWindow& window) {
         e.MaxScale = vb::Currency::fromDouble(vb::Val(read("RasterSetting", "MaxScale" + num)));
         RasterSettings.append(std::move(e));
     }
+    return view;
 }
 
 void modFile::SaveProjectFile(const std::string& file, const ProjectWindow& window) {

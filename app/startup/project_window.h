@@ -4,10 +4,23 @@
 // run without a window in tests.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
 namespace dorn {
+
+// What a project file gives the window to show: the caption, the scale bar and the flags,
+// the zoom, the centre when the file stores one, and the icon file when it exists.
+struct ProjectView {
+    std::string caption;
+    std::int16_t scaleBarMode = 0;
+    bool scaleFlag = false;
+    bool xyCurFlag = false;
+    double zoom = 10000;
+    std::optional<std::pair<double, double>> centre;
+    std::string icon;  // resolved; empty when none
+};
 
 class ProjectWindow {
 public:
@@ -36,6 +49,11 @@ public:
     virtual void setZoomText(const std::string& text) = 0;
     // An icon file that exists: the window icon and the layer tree's root picture.
     virtual void setProjectIcon(const std::string& path) = 0;
+
+    // Puts a project file's view on the window: caption, scale bar, flags and zoom, then
+    // the window shown and, once it has its size, moved to the centre; the zoom panel
+    // and the icon last.
+    virtual void showProject(const ProjectView& view);
 };
 
 }  // namespace dorn

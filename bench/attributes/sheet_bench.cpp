@@ -75,7 +75,7 @@ constexpr std::int32_t kGroup = kRows / 1000 - 1;
 void BM_SheetFill(benchmark::State& state) {
     project();
     for (auto _ : state) {
-        if (!modSheet::ShowFeatureSheet("B1", kId, kGroup)) state.SkipWithError("not shown");
+        if (!dorn::ShowFeatureSheet("B1", kId, kGroup)) state.SkipWithError("not shown");
     }
     const auto& s = *forms::frmSheet;
     if (s.LinkKey != std::string("K").append(std::to_string(kId % kLinked))) state.SkipWithError("linked row not found");
@@ -85,7 +85,7 @@ BENCHMARK(BM_SheetFill)->Unit(benchmark::kMillisecond);
 
 void BM_SaveData(benchmark::State& state) {
     Project& p = project();
-    modSheet::ShowFeatureSheet("B1", kId, kGroup);
+    dorn::ShowFeatureSheet("B1", kId, kGroup);
     frmSheet& s = *forms::frmSheet;
     int n = 0;
     for (auto _ : state) {

@@ -51,7 +51,6 @@ struct BenchHost : ImportDialogHost {
     void ClearStillPicture() override {}
     void SetMapVisible(bool) override {}
     void SetLayerPanelEnabled(bool) override {}
-    void SetNodeList() override {}
     bool NavigatorShown() override { return false; }
     void UpdateNavigatorFrame() override {}
     bool DataPaneShown() override { return false; }

@@ -74,7 +74,7 @@ struct BigProject {
         modDB::OpenDb(modDB::SystemDbPath(), G::SystemDb, modDB::ConnectString());
         Host host;
         modProject::CreateProject("大規模", file, 9, 1);
-        modFunc::LoadProjectFile(file, host);
+        if (const auto view = modFunc::LoadProjectFile(file)) host.showProject(*view);
         G::ProjFilePath = file;
         for (int i = 1; i <= kLayers; ++i) {
             char code[16];

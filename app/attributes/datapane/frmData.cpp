@@ -124,7 +124,7 @@ frmData::frmData(DataPaneHost& host, QWidget* parent)
     connect(SpLnk, &ui::Grid::MouseUp, this, &frmData::SpLnk_MouseUp);
 
     ShowLinkRowSheet = [this](const std::string& linkName, const std::vector<std::string>& values) {
-        if (!modSheet::ShowLinkRowSheet(linkName, values)) return false;
+        if (!dorn::ShowLinkRowSheet(linkName, values)) return false;
         forms::frmSheet->tabSheet->setCurrentTab(1);
         forms::frmSheet->showOwnedBy(host_.MainWindow());
         return true;

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "app/startup/frmWait.h"
+#include "app/startup/feedback.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/vb/numbers.h"
@@ -109,7 +109,7 @@ void Extent::add(double x, double y) {
     minY = std::min(minY, y);
 }
 
-void ExtendExtentByFeature(mapcontrol::IKelvra4& map, const FeatureId& f, Extent& extent, WaitScope* wait) {
+void ExtendExtentByFeature(mapcontrol::IKelvra4& map, const FeatureId& f, Extent& extent, Feedback* wait) {
     const std::int32_t layer = modFunc::FindLayerIndexByCode(f.code);
     if (layer >= 0 && G::Layers[std::size_t(layer)].Type == 1) return;  // points give no extent
     std::int32_t type = 0, tag = 0, count = 0, active = 0;

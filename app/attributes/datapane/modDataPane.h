@@ -9,11 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/startup/feedback.h"
 #include "common/ui/grid.h"
 
-namespace dorn {
-class WaitScope;
-}
 namespace dorn::mapcontrol {
 class IKelvra4;
 }
@@ -66,7 +64,7 @@ struct Extent {
 // Widens the extent by every point of the feature. Features of point layers and features
 // without points leave it as it was; so does a feature the map does not hold.
 void ExtendExtentByFeature(mapcontrol::IKelvra4& map, const FeatureId& feature, Extent& extent,
-                           WaitScope* wait = nullptr);
+                           Feedback* wait = nullptr);
 
 // The zoom at which the extent fills two thirds of the view (viewPixels wide and high) in
 // its tighter direction; nullopt when the extent is unset or flat in either direction.

@@ -25,6 +25,7 @@
 #include "common/ui/messagebox.h"
 #include "common/vb/numbers.h"
 #include "mapcontrol/view/control/ikelvra4.h"
+#include "app/startup/project_events.h"
 
 namespace dorn {
 
@@ -217,7 +218,7 @@ void frmAddPoint::cmdAdd_Click() {
         if (!X.empty()) map.KvrMapJumpToXY(X.front(), Y.front());
         modBridge::ApplyLayerSettings(map, 0, true);
         host_.SetMap();
-        G::IsModified = true;
+        dorn::SetModified(true);
 
         if (G::ProjDb) {
             std::unique_ptr<dao::Recordset> rs;

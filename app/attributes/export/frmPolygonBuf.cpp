@@ -14,6 +14,7 @@
 #include "common/dao/sql_dialect.h"
 #include "common/ui/grid.h"
 #include "mapcontrol/view/control/ikelvra4.h"
+#include "app/startup/project_events.h"
 
 namespace dorn {
 
@@ -93,7 +94,7 @@ void frmPolygonBuf::cmdOk_Click() {
         reject();
         return;
     }
-    G::IsModified = true;
+    dorn::SetModified(true);
     if (target.HasAttrTable && G::ProjDb) {
         std::vector<std::string> values;
         for (int r = 1; r <= ssAtr->maxRows(); ++r) values.push_back(ssAtr->text(2, r).toStdString());

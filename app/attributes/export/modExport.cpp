@@ -11,6 +11,7 @@
 #include "app/mainwindow/editpt/modEditPt.h"
 #include "app/mainwindow/measures/modMeasure.h"
 #include "app/startup/modGlobal.h"
+#include "mapcontrol/view/control/feature_cursor.h"
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
 #include "common/text/cp932.h"
@@ -36,16 +37,17 @@ std::string cp932(const std::string& utf8) {
     return *bytes;
 }
 
-struct Feature {
-    std::int32_t id = 0, cnt = 0, active = 0;
-};
-
-// The feature at position k of the group, as the exports read it; false when the map
-// does not hold it.
-bool featureAt(mapcontrol::IKelvra4& map, const std::string& code, std::int32_t g, std::int32_t k, Feature& f) {
-    f.id = map.KvrGetDatInfo(code, g, k);
-    std::int32_t kind = 0, tag = 0;
-    return map.KvrGetDatInfoEx(code, g, f.id, kind, tag, f.cnt, f.active);
+// The points of the feature at the cursor, as the exports take them; false for a feature
+// the export passes over (no info, or not selected when only the selection goes out).
+bool exportedPoints(mapcontrol::IKelvra4& map, mapcontrol::FeatureCursor& f, bool selectedOnly, std::vector<double>& x,
+                    std::vector<double>& y) {
+    if (!f.readInfo()) return false;
+    if (selectedOnly && f.active() == 0) return false;
+    x.assign(std::size_t(std::max(f.count(), 0)), 0.0);
+    y.assign(x.size(), 0.0);
+    if (!x.empty() && !map.KvrGetDatPnt(f.code(), f.group(), f.id(), x, y))
+        throw std::runtime_error("図形の座標を読めません。");
+    return true;
 }
 
 }  // namespace
@@ -77,21 +79,12 @@ void WriteCoordinateCsv(mapcontrol::IKelvra4& map, const fs::path& path, const L
     const std::string code = cp932(csv::QuoteField(layer.Code));
     const std::int16_t coordType = G::ProjCoordType;
     std::vector<double> px, py;
-    Feature f;
-    for (std::int32_t g = 0; g <= G::ProjMaxGroupNo; ++g) {
-        const std::int32_t n = map.KvrGetLayDatCnt(layer.Code, g);
-        for (std::int32_t k = 0; k < n; ++k) {
-            if (!featureAt(map, layer.Code, g, k, f)) continue;
-            if (selectedOnly && f.active == 0) continue;
-            px.assign(std::size_t(std::max(f.cnt, 0)), 0.0);
-            py.assign(px.size(), 0.0);
-            if (!px.empty() && !map.KvrGetDatPnt(layer.Code, g, f.id, px, py))
-                throw std::runtime_error("図形の座標を読めません。");
-            // The line's text beyond the code is ASCII, so its UTF-8 is its CP932.
-            const std::string line = CoordinateLine(std::string(), g, f.id, px, py, coordType);
-            out << code << line << "\r\n";
-            if (pump) pump();
-        }
+    for (mapcontrol::FeatureCursor f(map, layer.Code, 0, G::ProjMaxGroupNo); f.next();) {
+        if (!exportedPoints(map, f, selectedOnly, px, py)) continue;
+        // The line's text beyond the code is ASCII, so its UTF-8 is its CP932.
+        const std::string line = CoordinateLine(std::string(), f.group(), f.id(), px, py, coordType);
+        out << code << line << "\r\n";
+        if (pump) pump();
     }
     out.close();
     if (!out) throw std::runtime_error("ファイル '" + path.string() + "' に書き込めません。");
@@ -194,25 +187,16 @@ bool ExportLayerShapefile(mapcontrol::IKelvra4& map, dao::Database* db, const La
     writer.CreateFile(shpPath);
     const bool latLon = G::ProjCoordType == 0;
     std::vector<double> X, Y;
-    Feature f;
-    for (std::int32_t g = 0; g <= G::ProjMaxGroupNo; ++g) {
-        const std::int32_t n = map.KvrGetLayDatCnt(layer.Code, g);
-        for (std::int32_t i = 0; i < n; ++i) {
-            if (!featureAt(map, layer.Code, g, i, f)) continue;
-            if (selectedOnly && f.active == 0) continue;
-            X.assign(std::size_t(std::max(f.cnt, 0)), 0.0);
-            Y.assign(X.size(), 0.0);
-            if (!X.empty() && !map.KvrGetDatPnt(layer.Code, g, f.id, X, Y))
-                throw std::runtime_error("図形の座標を読めません。");
-            if (pump) pump();
-            if (latLon) {
-                for (double& x : X) x = x / kLonScale + 100;
-                for (double& y : Y) y = y / kLatScale;
-            }
-            const std::vector<std::string> values =
-                rows ? rows->GetAttributeValues(g, f.id) : std::vector<std::string>{std::to_string(f.id)};
-            writer.AddData(shpPath, X, Y, values);
+    for (mapcontrol::FeatureCursor f(map, layer.Code, 0, G::ProjMaxGroupNo); f.next();) {
+        if (!exportedPoints(map, f, selectedOnly, X, Y)) continue;
+        if (pump) pump();
+        if (latLon) {
+            for (double& x : X) x = x / kLonScale + 100;
+            for (double& y : Y) y = y / kLatScale;
         }
+        const std::vector<std::string> values =
+            rows ? rows->GetAttributeValues(f.group(), f.id()) : std::vector<std::string>{std::to_string(f.id())};
+        writer.AddData(shpPath, X, Y, values);
     }
     writer.Close();
     return true;

@@ -16,6 +16,7 @@
 #include "common/ui/dialogs.h"
 #include "common/ui/grid.h"
 #include "picturelist/ifilmo2.h"
+#include "app/startup/project_events.h"
 
 namespace dorn {
 
@@ -121,7 +122,7 @@ void RegistrationForm::cmdSave_Click() {
         return;  // told; the grid keeps the edits and stays changed
     cmdSave->setEnabled(false);
     afterSave();
-    G::IsModified = true;
+    dorn::SetModified(true);
 }
 
 frmPicAdd::frmPicAdd(QWidget* parent) : RegistrationForm("T_画像", true, parent) {

@@ -20,6 +20,7 @@
 #include "common/ui/messagebox.h"
 #include "common/ui/tabcontrol.h"
 #include "picturelist/ifilmo2.h"
+#include "app/startup/project_events.h"
 
 namespace dorn {
 
@@ -373,7 +374,7 @@ bool frmSheet::SavePending() {
         mapcontrol::IKelvra4* map = Hooks().Map ? Hooks().Map() : nullptr;
         if (label != 0 && map) modBridge::BuildLabelLayer(*map, LayerCode, label);
     }
-    G::IsModified = true;
+    dorn::SetModified(true);
     return true;
 }
 
@@ -385,8 +386,8 @@ void frmSheet::chkEdit_Click() {
             return;
         }
     }
-    G::IsModified = true;
-    modSheet::ShowFeatureSheet(LayerCode, DataID, GroupNo);
+    dorn::SetModified(true);
+    dorn::ShowFeatureSheet(LayerCode, DataID, GroupNo);
 }
 
 bool frmSheet::HasUnsavedEdits() const { return IsOpen && (cmdSave->isEnabled() || cmdSave_Lnk->isEnabled()); }
@@ -571,6 +572,26 @@ void frmSheet::ssLnk_DblClick(int col, int row) {
     if (chkEdit->isChecked() || row < 1 || col < 1) return;
     ssLnk->setActiveCell(col, row);
     if (ssLnk->foreColor(col, row) == kLinkBlue) openLinkCell(*ssLnk, col, row);
+}
+
+bool ShowFeatureSheet(const std::string& code, std::int32_t datId, std::int32_t group) {
+    frmSheet& sheet = *forms::frmSheet;
+    if (modFunc::FindLayerIndexByCode(code) < 1) return false;
+    if (!sheet.ConfirmLeave()) return false;
+    sheet.EnsureLoaded();
+    mapcontrol::IKelvra4* map = modSheet::Hooks().Map ? modSheet::Hooks().Map() : nullptr;
+    sheet.ApplyFeatureSheet(modSheet::ReadFeatureSheet(map, code, datId, group), code, datId, group);
+    return true;
+}
+
+bool ShowLinkRowSheet(const std::string& linkName, const std::vector<std::string>& row) {
+    frmSheet& sheet = *forms::frmSheet;
+    if (!sheet.ConfirmLeave()) return false;
+    const modSheet::LinkRowSheet s = modSheet::ReadLinkRowSheet(linkName, row);
+    if (!s.layerFound) return false;
+    sheet.EnsureLoaded();
+    sheet.ApplyLinkRowSheet(s);
+    return !s.featureFound || s.hasRow;
 }
 
 }  // namespace dorn

@@ -155,4 +155,11 @@ namespace forms {
 inline FormInstance<frmSheet> frmSheet;
 }
 
+// Fill the one sheet of the run with what modSheet reads. ShowFeatureSheet returns false
+// without a change when the layer is unknown or the user keeps unsaved edits of the sheet;
+// ShowLinkRowSheet also when no link carries the name or the feature found has no
+// attribute row.
+bool ShowFeatureSheet(const std::string& code, std::int32_t datId, std::int32_t group);
+bool ShowLinkRowSheet(const std::string& linkName, const std::vector<std::string>& row);
+
 }  // namespace dorn

@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "app/attributes/modLinkTable.h"
-#include "app/attributes/sheet/frmSheet.h"
 #include "app/mainwindow/measures/modMeasure.h"
 #include "app/search/modLinkKeys.h"
 #include "app/startup/modFunc.h"
@@ -267,26 +266,6 @@ LinkRowSheet ReadLinkRowSheet(const std::string& linkName, const std::vector<std
     }
     if (!s.hasRow) s.attrRows.clear();
     return s;
-}
-
-bool ShowFeatureSheet(const std::string& code, std::int32_t datId, std::int32_t group) {
-    frmSheet& sheet = *forms::frmSheet;
-    if (modFunc::FindLayerIndexByCode(code) < 1) return false;
-    if (!sheet.ConfirmLeave()) return false;
-    sheet.EnsureLoaded();
-    mapcontrol::IKelvra4* map = Hooks().Map ? Hooks().Map() : nullptr;
-    sheet.ApplyFeatureSheet(ReadFeatureSheet(map, code, datId, group), code, datId, group);
-    return true;
-}
-
-bool ShowLinkRowSheet(const std::string& linkName, const std::vector<std::string>& row) {
-    frmSheet& sheet = *forms::frmSheet;
-    if (!sheet.ConfirmLeave()) return false;
-    const LinkRowSheet s = ReadLinkRowSheet(linkName, row);
-    if (!s.layerFound) return false;
-    sheet.EnsureLoaded();
-    sheet.ApplyLinkRowSheet(s);
-    return !s.featureFound || s.hasRow;
 }
 
 // ------------------------------------------------------------------------------ saving

@@ -4,8 +4,9 @@
 // attribute row or of a linked row, the pictures and applications registered per feature,
 // opening what a sheet names, and the click program started for the shown feature.
 //
-// The window (frmSheet) only puts these rows on screen; ShowFeatureSheet and
-// ShowLinkRowSheet read the rows and hand them to the one sheet of the run.
+// The window (frmSheet) only puts these rows on screen: ReadFeatureSheet and
+// ReadLinkRowSheet give the values, and the sheet's ShowFeatureSheet and ShowLinkRowSheet
+// hand them to the one sheet of the run.
 
 #include <QString>
 #include <QStringList>
@@ -95,12 +96,6 @@ struct LinkRowSheet {
 };
 // The sheet of one linked row: row[r] is the text of column r (row[0] unused).
 LinkRowSheet ReadLinkRowSheet(const std::string& linkName, const std::vector<std::string>& row);
-
-// Fill the one sheet of the run. ShowFeatureSheet returns false without a change when the
-// layer is unknown or the user keeps unsaved edits of the sheet; ShowLinkRowSheet also when
-// no link carries the name or the feature found has no attribute row.
-bool ShowFeatureSheet(const std::string& code, std::int32_t datId, std::int32_t group);
-bool ShowLinkRowSheet(const std::string& linkName, const std::vector<std::string>& row);
 
 // ---- saving ----
 // Stored; nothing to store (no attribute table, or a link that is not editable); or refused

@@ -99,6 +99,7 @@ constexpr FigureKind kKinds[] = {
 bool ImportSxf(mapcontrol::IKelvra4& map, const std::string& path, std::int32_t groupNo, std::int32_t firstLayerNo,
                std::vector<LayerEntry>& layers) {
     std::optional<SxfReader> reader;
+    DrawingKept kept(map);
     try {
         layers.assign(1, LayerEntry{});
         reader.emplace();
@@ -150,7 +151,6 @@ bool ImportSxf(mapcontrol::IKelvra4& map, const std::string& path, std::int32_t 
         return true;
     } catch (const std::exception& e) {
         ReportImportError(e);
-        map.put_MapDraw(true);
         if (reader) {
             try {
                 reader->Close();

@@ -18,8 +18,10 @@
 #include "app/import/dialog/folder_lists.h"
 #include "app/import/modImport.h"
 #include "app/layers/bridge/modBridge.h"
+#include "app/startup/drawing_off.h"
 #include "app/startup/frmWait.h"
 #include "app/startup/modGlobal.h"
+#include "app/startup/project_events.h"
 #include "common/dao/dao.h"
 #include "common/ui/messagebox.h"
 #include "common/ui/treeview.h"
@@ -349,7 +351,7 @@ void frmImport::runImport(const std::string& kind) {
     // The map stands still behind its picture while data are added.
     if (main) main->setEnabled(false);
     host_.DrawMapViewToDC();
-    map.put_MapDraw(false);
+    std::optional<DrawingOff> drawingOff(std::in_place, map);
     host_.SetMapVisible(false);
     fraAll->setEnabled(false);
     host_.SetLayerPanelEnabled(false);
@@ -364,11 +366,11 @@ void frmImport::runImport(const std::string& kind) {
             wait->window().setMessageText(kWaitMessage);
             wait->window().setShowAbort(true);  // clears the abort flags too
         }
-        wait->setPath(shown);
+        wait->setText(shown);
         wait->pump(true);
     };
     auto import = [&](const std::string& path) {
-        allOk = modImport::ImportByFormat(map, path, kind, 0, 0) && allOk;
+        allOk = modImport::ImportByFormat(map, path, kind, 0, 0, *wait) && allOk;
     };
     try {
         if (optFileDir[0]->isChecked()) {
@@ -405,13 +407,13 @@ void frmImport::runImport(const std::string& kind) {
 
     try {
         map.KvrDspFit();
-        host_.SetNodeList();
         modBridge::ApplyLayerSettings(map, 0, true);
         modBridge::RefreshLayerVisibility(map, true);
     } catch (const std::exception&) {
     }
-    G::IsModified = true;
-    map.put_MapDraw(true);
+    dorn::SetModified(true);
+    emit Events().layersChanged();
+    drawingOff.reset();
     host_.SetMapVisible(true);
     map.KvrReDraw();
     if (main) main->setEnabled(true);

@@ -41,8 +41,6 @@ public:
     virtual void ClearStillPicture() = 0;
     virtual void SetMapVisible(bool shown) = 0;
     virtual void SetLayerPanelEnabled(bool enabled) = 0;
-    // The layer tree rebuilt from the layer table.
-    virtual void SetNodeList() = 0;
     // Whether the navigator and the attribute pane are shown (their menu checks), and their
     // refreshes after an import.
     virtual bool NavigatorShown() = 0;

@@ -170,6 +170,7 @@ private:
 bool ImportDmOrHtf(mapcontrol::IKelvra4& map, const std::string& path, const std::string& format,
                    std::int32_t groupNo) {
     std::unique_ptr<ConverterReader> reader;
+    DrawingKept kept(map);
     try {
         if (QCoreApplication::instance()) QCoreApplication::processEvents();
         InitDatumConverter();
@@ -202,7 +203,6 @@ bool ImportDmOrHtf(mapcontrol::IKelvra4& map, const std::string& path, const std
             }
         }
         ReportImportError(e);
-        map.put_MapDraw(true);
         return false;
     }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/startup/feedback.h"
 #include "app/startup/modGlobal.h"
 #include "mapcontrol/view/control/ikelvra4.h"
 
@@ -53,8 +54,14 @@ bool ImportMeshFiles(mapcontrol::IKelvra4& map, const std::string& path, const s
                      std::int32_t groupNo, std::int32_t layerNo);
 
 // The same for grid-square value CSV files ("*.csv" of a folder), read by mesh_import.
+// The file at hand goes to the feedback.
 bool ImportMeshCsv(mapcontrol::IKelvra4& map, const std::string& path, const std::string& format,
-                   std::int32_t groupNo, std::int32_t layerNo);
+                   std::int32_t groupNo, std::int32_t layerNo, Feedback& feedback);
+inline bool ImportMeshCsv(mapcontrol::IKelvra4& map, const std::string& path, const std::string& format,
+                          std::int32_t groupNo, std::int32_t layerNo) {
+    Feedback none;
+    return ImportMeshCsv(map, path, format, groupNo, layerNo, none);
+}
 
 // One layered text set, or several joined by ",", into the group: one record per distinct
 // layer code in records (from index 0), features in the set's zone. Records without points

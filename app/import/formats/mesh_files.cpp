@@ -194,9 +194,10 @@ bool ImportMeshFiles(mapcontrol::IKelvra4& map, const std::string& path, const s
 }
 
 bool ImportMeshCsv(mapcontrol::IKelvra4& map, const std::string& path, const std::string& format,
-                   std::int32_t groupNo, std::int32_t layerNo) {
+                   std::int32_t groupNo, std::int32_t layerNo, Feedback& feedback) {
     return TrappedImport(map, [&]() -> bool {
         mesh_import reader;
+        reader.Progress = &feedback;
         double zMin = 0, zMax = 0;  // of the last file read
         auto read = [&](const fs::path& file, std::vector<double>& X, std::vector<double>& Y, std::vector<double>& Z,
                         std::vector<std::uint8_t>& flags, std::int32_t& cols, std::int32_t& rows) {

@@ -10,7 +10,6 @@
 
 #include "app/import/import_support.h"
 #include "app/import/modImportCoord.h"
-#include "app/startup/frmWait.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/ui/messagebox.h"
@@ -103,7 +102,7 @@ std::int32_t mesh_import::GetOrgMeshCsv(const std::string& path, std::int32_t, b
     z_.clear();
     try {
         InitDatumConverter();
-        forms::frmWait->lblPath->setText(QString::fromStdString(path));
+        if (Progress) Progress->setText(path);
         std::ifstream in(path, std::ios::binary);
         if (!in) throw vb::Error(vb::FileNotFound, "ファイルが見つかりません。" + path);
         std::vector<Cell> cells;

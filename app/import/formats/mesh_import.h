@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/startup/feedback.h"
+
 namespace dorn::modImport {
 
 class mesh_import {
@@ -19,6 +21,9 @@ public:
     // Reads the file and builds the grid; MeshCount, or 0 when the read did not complete
     // (the reason shown). The layer number and the flag have no effect.
     std::int32_t GetOrgMeshCsv(const std::string& path, std::int32_t layerNo, bool flag);
+
+    // Where the file at hand is shown; none when null.
+    Feedback* Progress = nullptr;
 
     // Copies of the grid's arrays, indexed 0 to MeshCount; MeshCount.
     std::int32_t GetMesh(std::vector<double>& X, std::vector<double>& Y, std::vector<double>& Z) const;

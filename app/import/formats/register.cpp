@@ -15,7 +15,7 @@ void RegisterFormatProcedures() {
         return ImportMeshFiles(r.map, r.path, r.format, r.group, r.code);
     });
     RegisterImportProcedure("ImportMeshCsv",
-                            [](ImportRequest& r) { return ImportMeshCsv(r.map, r.path, r.format, r.group, r.code); });
+                            [](ImportRequest& r) { return ImportMeshCsv(r.map, r.path, r.format, r.group, r.code, *r.feedback); });
     RegisterImportProcedure("ImportSdf", [](ImportRequest& r) { return ImportSdf(r.map, r.path, r.group, r.layers); });
 }
 

@@ -83,6 +83,7 @@ com::ComPtr<serrat::IImport> makeReader() {
 
 bool ImportSdf(mapcontrol::IKelvra4& map, const std::string& path, std::int32_t groupNo,
                std::vector<LayerEntry>& records) {
+    DrawingKept kept(map);
     try {
         records.clear();
         InitDatumConverter();
@@ -187,7 +188,6 @@ bool ImportSdf(mapcontrol::IKelvra4& map, const std::string& path, std::int32_t 
         return !records.front().Code.empty();
     } catch (const std::exception& e) {
         ReportImportError(e);
-        map.put_MapDraw(true);
         if (records.empty()) records.assign(1, LayerEntry{});
         return false;
     }

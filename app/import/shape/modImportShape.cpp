@@ -107,6 +107,7 @@ std::string shapeTypeName(std::int32_t t) {
 bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool attributes, dao::Database& db,
                      std::int32_t groupNo, std::int32_t firstLayerNo, std::vector<LayerEntry>& layers) {
     std::unique_ptr<ShapeReader> reader;
+    DrawingKept kept(map);
     try {
         InitDatumConverter();
         std::array<std::string, 5> codes;
@@ -213,7 +214,6 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
             }
         }
         ReportImportError(e);
-        map.put_MapDraw(true);
         return false;
     }
 }

@@ -22,6 +22,7 @@
 #include "common/ui/grid.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/strings.h"
+#include "app/startup/project_events.h"
 
 namespace dorn {
 
@@ -378,7 +379,7 @@ bool frmLayerAtrProperty::cmdApply_Click() {
     }
     DeletedFieldNames.clear();
     RefreshFieldList();
-    G::IsModified = true;
+    dorn::SetModified(true);
     return true;
 }
 

@@ -27,6 +27,7 @@
 #include "common/ui/dialogs.h"
 #include "common/ui/numberbox.h"
 #include "mapcontrol/view/control/ikelvra4.h"
+#include "app/startup/project_events.h"
 
 namespace dorn {
 namespace {
@@ -148,7 +149,7 @@ bool frmLayerLabel::cmdApply_Click() {
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);
     }
-    G::IsModified = true;
+    dorn::SetModified(true);
     return true;
 }
 

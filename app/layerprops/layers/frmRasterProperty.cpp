@@ -22,6 +22,7 @@
 #include "common/ui/messagebox.h"
 #include "common/ui/numberbox.h"
 #include "common/vb/strings.h"
+#include "app/startup/project_events.h"
 
 namespace dorn {
 
@@ -116,7 +117,7 @@ bool frmRasterProperty::cmdApply_Click() {
     auto& r = G::RasterSettings[static_cast<std::size_t>(RasterIndex)];
     r.MinScale = minScale;
     r.MaxScale = maxScale;
-    G::IsModified = true;
+    dorn::SetModified(true);
     ui::MsgBox("設定を反映しました。", ui::OkOnly, G::MainTitle);
     return true;
 }
@@ -141,7 +142,7 @@ void frmRasterProperty::cmdDel_Click() {
         modFunc::ShowErrorMessage(e);
     }
     if (!changed) return;
-    G::IsModified = true;
+    dorn::SetModified(true);
     host_.Map().KvrReDraw();
     Form_Load();
 }

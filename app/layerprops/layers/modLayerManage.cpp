@@ -12,6 +12,7 @@
 #include "common/dao/sql_dialect.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/strings.h"
+#include "mapcontrol/view/control/feature_cursor.h"
 
 namespace dorn::modLayerManage {
 
@@ -161,7 +162,7 @@ void AddRasterLayer(std::int32_t index, const std::string& name) {
     r.MaxScale = vb::Currency::fromDouble(200000);
     r.Name = name;
     r.Show = -1;
-    G::IsModified = true;
+    dorn::SetModified(true);
 }
 
 bool CopyAttributeRows(dao::Database& db, const std::string& sourceCode, const std::string& targetCode) {
@@ -206,21 +207,16 @@ std::optional<std::int32_t> CopyLayer(IKelvra4& map, dao::Database& db, std::int
 
     std::vector<double> x, y, z;
     const std::int32_t lastGroup = G::ProjMaxGroupNo;
-    for (std::int32_t g = 0; g <= lastGroup; ++g) {
-        const std::int32_t n = map.KvrGetLayDatCnt(source.Code, g);
-        if (n <= 0) continue;
-        map.KvrAddLayer(code, g, source.Type, source.Index);
-        for (std::int32_t k = 0; k < n; ++k) {
-            const std::int32_t id = map.KvrGetDatInfo(source.Code, g, k);
-            std::int32_t type = 0, lineTag = 0, count = 0, active = 0;
-            if (!map.KvrGetDatInfoEx(source.Code, g, id, type, lineTag, count, active)) continue;
-            const auto c = static_cast<std::size_t>(count < 0 ? 0 : count);
-            x.resize(c);
-            y.resize(c);
-            z.resize(c);
-            map.KvrGetDatPntEx(source.Code, g, id, x, y, z);
-            map.KvrAddDatEx(code, g, id, lineTag, x, y, z);
-        }
+    for (mapcontrol::FeatureCursor f(map, source.Code, 0, lastGroup); f.next();) {
+        // The copy's group goes into the control with the group's first feature.
+        if (f.index() == 0) map.KvrAddLayer(code, f.group(), source.Type, source.Index);
+        if (!f.readInfo()) continue;
+        const auto c = static_cast<std::size_t>(f.count() < 0 ? 0 : f.count());
+        x.resize(c);
+        y.resize(c);
+        z.resize(c);
+        map.KvrGetDatPntEx(source.Code, f.group(), f.id(), x, y, z);
+        map.KvrAddDatEx(code, f.group(), f.id(), f.tag(), x, y, z);
     }
 
     LayerEntry copy = source;

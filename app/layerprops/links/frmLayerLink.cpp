@@ -24,6 +24,7 @@
 #include "common/ui/messagebox.h"
 #include "common/ui/tabcontrol.h"
 #include "common/vb/strings.h"
+#include "app/startup/project_events.h"
 
 namespace dorn {
 namespace {
@@ -340,7 +341,7 @@ void frmLayerLink::cmdApply_Click() {
         }
     }
     LoadLinkDialog();
-    G::IsModified = true;
+    dorn::SetModified(true);
 }
 
 void frmLayerLink::cmdCancel_Click() { reject(); }

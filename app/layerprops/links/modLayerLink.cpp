@@ -18,6 +18,7 @@
 #include "common/vb/numbers.h"
 #include "common/vb/random.h"
 #include "common/vb/strings.h"
+#include "app/startup/project_events.h"
 
 namespace dorn::modLayerLink {
 namespace {
@@ -83,7 +84,7 @@ void registered(LinkHost& host) {
     RebuildLinkLists();
     host.ClearPaneLinkList();
     host.SetCmbBox();
-    G::IsModified = true;
+    dorn::SetModified(true);
 }
 
 struct SourceSchema {
@@ -328,7 +329,7 @@ void ReleaseLink(LinkHost& host, std::int32_t layerIndex) {
         }
     }
     RebuildLinkLists();
-    G::IsModified = true;
+    dorn::SetModified(true);
     try {
         host.SetCmbBox();
     } catch (const std::exception&) {

@@ -25,6 +25,7 @@
 #include "common/ui/numberbox.h"
 #include "common/vb/error.h"
 #include "mapcontrol/view/control/ikelvra4.h"
+#include "app/startup/project_events.h"
 
 namespace dorn {
 namespace {
@@ -229,7 +230,7 @@ bool LayerPropertyPage::cmdApply_Click() {
         AfterApply(stored);
     } catch (...) {
     }
-    G::IsModified = true;
+    dorn::SetModified(true);
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "common/ui/grid.h"
 #include "common/ui/messagebox.h"
 #include "mapcontrol/view/control/ikelvra4.h"
+#include "app/startup/project_events.h"
 
 namespace dorn {
 
@@ -139,7 +140,7 @@ bool frmLayer00Property::Command2_Click() {
         txtDatCnt->setText("0");
         Command2->setEnabled(false);
         cmdCut->setEnabled(false);
-        G::IsModified = true;
+        dorn::SetModified(true);
     }
     ui::MsgBox("図形を全て削除しました。", ui::OkOnly | ui::Information, G::MainTitle);
     return true;

@@ -5,6 +5,7 @@
 
 #include "common/vb/numbers.h"
 #include "mapcontrol/store/store_types.h"
+#include "mapcontrol/view/control/feature_cursor.h"
 #include "mapcontrol/view/control/ikelvra4.h"
 
 namespace dorn::modLayerDataCmp {
@@ -140,22 +141,18 @@ ThinningTotals ThinLayer(mapcontrol::IKelvra4& map, const std::string& code, std
                          const ThinningOptions& options) {
     ThinningTotals totals;
     std::vector<double> x, y;
-    for (std::int32_t g = 0; g <= maxGroup; ++g) {
-        const std::int32_t count = map.KvrGetLayDatCnt(code, g);
-        for (std::int32_t i = 0; i < count; ++i) {
-            const std::int32_t id = map.KvrGetDatInfo(code, g, i);
-            std::int32_t type = 0, tag = 0, n = 0, active = 0;
-            if (!map.KvrGetDatInfoEx(code, g, id, type, tag, n, active) || n < 1) continue;
-            x.assign(static_cast<std::size_t>(n), 0.0);
-            y.assign(x.size(), 0.0);
-            if (!map.KvrGetDatPnt(code, g, id, x, y)) continue;
-            const auto drop = MarkVertices(x, y, options, type == mapcontrol::LTypePolygon);
-            std::int64_t dropped = 0;
-            for (auto f : drop) dropped += f ? 1 : 0;
-            if (dropped > 0 && !map.KvrDelDatPntEx(code, g, id, drop)) dropped = 0;
-            totals.before += n;
-            totals.after += n - dropped;
-        }
+    for (mapcontrol::FeatureCursor f(map, code, 0, maxGroup); f.next();) {
+        if (!f.readInfo() || f.count() < 1) continue;
+        const std::int32_t n = f.count();
+        x.assign(static_cast<std::size_t>(n), 0.0);
+        y.assign(x.size(), 0.0);
+        if (!map.KvrGetDatPnt(code, f.group(), f.id(), x, y)) continue;
+        const auto drop = MarkVertices(x, y, options, f.type() == mapcontrol::LTypePolygon);
+        std::int64_t dropped = 0;
+        for (auto d : drop) dropped += d ? 1 : 0;
+        if (dropped > 0 && !map.KvrDelDatPntEx(code, f.group(), f.id(), drop)) dropped = 0;
+        totals.before += n;
+        totals.after += n - dropped;
     }
     return totals;
 }

@@ -20,6 +20,7 @@
 #include "app/layers/bridge/modSubLayerColor.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
+#include "app/startup/project_events.h"
 #include "common/dao/dao.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/grid.h"
@@ -1057,7 +1058,7 @@ void frmLayerSubLayer::cmdApply_Click() {
                             {s(txtTitle->text()), static_cast<std::int16_t>(optTable[0]->isChecked() ? 0 : 1)},
                             classList_, conditionList_);
         // The saved rows belong to the next project save.
-        G::IsModified = true;
+        dorn::SetModified(true);
         if (chkSubLayer->isChecked()) {
             modSubLayerColor::PaintColor(map_, LayerIndex);
             modSubLayerColor::WaitWindowFeedback feedback(this);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/printobjects/imagesize/modImageSize.h"
+#include "app/startup/drawing_off.h"
+#include "mapcontrol/view/control/feature_cursor.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/dao/sql_dialect.h"
@@ -76,14 +78,9 @@ void applyKind(IKelvra4& map, const LayerEntry& e) {
         if (e.Type == LTypeMesh) ColourMeshLayers(map, code);
         break;
     case LTypeText:
-        for (std::int32_t g = 1; g <= G::ProjMaxGroupNo; ++g) {
-            const std::int32_t n = map.KvrGetLayDatCnt(code, g);
-            for (std::int32_t k = 0; k < n; ++k) {
-                const std::int32_t id = map.KvrGetDatInfo(code, g, k);
-                map.KvrSetStrStyle(code, g, id, e.FontName, e.FontSize, e.FontStyle, e.FontPos, 0.0, false,
-                                   e.FontUline != 0, e.FontStrike != 0, static_cast<COLORREF>(e.Color), kWhite);
-            }
-        }
+        for (mapcontrol::FeatureCursor f(map, code, 1, G::ProjMaxGroupNo); f.next();)
+            map.KvrSetStrStyle(code, f.group(), f.id(), e.FontName, e.FontSize, e.FontStyle, e.FontPos, 0.0, false,
+                               e.FontUline != 0, e.FontStrike != 0, static_cast<COLORREF>(e.Color), kWhite);
         break;
     default:
         break;
@@ -129,7 +126,8 @@ bool LayerShown(const LayerEntry& e, std::int32_t zoom) {
 bool LabelLayerShown(const LayerEntry& e, std::int32_t zoom) { return e.Draw && inRange(e, zoom); }
 
 void ApplyLayerSettings(IKelvra4& map, std::int32_t layerIndex, bool redraw) {
-    if (redraw) map.put_MapDraw(false);
+    std::optional<DrawingOff> off;
+    if (redraw) off.emplace(map, true);
     auto& layers = G::Layers;
     const std::int32_t first = layerIndex > 0 ? layerIndex : 1;
     const std::int32_t last = layerIndex > 0 ? std::min(layerIndex, layers.UBound()) : layers.UBound();
@@ -143,22 +141,16 @@ void ApplyLayerSettings(IKelvra4& map, std::int32_t layerIndex, bool redraw) {
         if (e.AtrLabNo != 0) map.KvrSetLayIndex(e.Code + kLabelSuffix, e.Index - 1);
     }
     map.KvrSortLayer();
-    if (redraw) {
-        map.put_MapDraw(true);
-        map.KvrReDraw();
-    }
 }
 
 void RefreshLayerVisibility(IKelvra4& map, bool redraw) {
-    map.put_MapDraw(false);
+    DrawingOff off(map, redraw);
     for (const LayerEntry& e : G::Layers) {
         if (e.Code.empty()) continue;
         const std::int32_t zoom = map.get_Zoom();
         map.KvrSetLayDspMode(e.Code, LayerShown(e, zoom));
         if (e.AtrLabNo != 0) map.KvrSetLayDspMode(e.Code + kLabelSuffix, LabelLayerShown(e, zoom));
     }
-    map.put_MapDraw(true);
-    if (redraw) map.KvrReDraw();
 }
 
 void ReadSubLayerStyle(IKelvra4& map, const std::string& code, std::int32_t classNo, bool display) {
@@ -293,22 +285,17 @@ void ColourMeshLayers(IKelvra4& map, const std::string& code) {
     Pump pump;
     std::vector<double> x, y, z;
     std::vector<COLORREF> colours;
-    for (std::int32_t g = 1; g <= G::ProjMaxGroupNo; ++g) {
-        const std::int32_t n = map.KvrGetLayDatCnt(code, g);
-        for (std::int32_t k = 0; k < n; ++k) {
-            const std::int32_t id = map.KvrGetDatInfo(code, g, k);
-            std::int32_t type = 0, tag = 0, m = 0, active = 0;
-            if (!map.KvrGetDatInfoEx(code, g, id, type, tag, m, active) || m < 1) continue;
-            x.assign(static_cast<std::size_t>(m), 0.0);
-            y.assign(x.size(), 0.0);
-            z.assign(x.size(), 0.0);
-            if (!map.KvrGetDatPntEx(code, g, id, x, y, z)) continue;
-            colours.resize(x.size());
-            for (std::size_t p = 0; p < z.size(); ++p)
-                colours[p] = static_cast<COLORREF>(MeshRampColour(e.Color, e.Color2, e.ZMin, e.ZMax, z[p]));
-            map.KvrSetMeshColor(code, g, id, colours);
-            pump();
-        }
+    for (mapcontrol::FeatureCursor f(map, code, 1, G::ProjMaxGroupNo); f.next();) {
+        if (!f.readInfo() || f.count() < 1) continue;
+        x.assign(static_cast<std::size_t>(f.count()), 0.0);
+        y.assign(x.size(), 0.0);
+        z.assign(x.size(), 0.0);
+        if (!map.KvrGetDatPntEx(code, f.group(), f.id(), x, y, z)) continue;
+        colours.resize(x.size());
+        for (std::size_t p = 0; p < z.size(); ++p)
+            colours[p] = static_cast<COLORREF>(MeshRampColour(e.Color, e.Color2, e.ZMin, e.ZMax, z[p]));
+        map.KvrSetMeshColor(code, f.group(), f.id(), colours);
+        pump();
     }
 }
 

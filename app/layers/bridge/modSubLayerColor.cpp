@@ -1,7 +1,5 @@
 #include "app/layers/bridge/modSubLayerColor.h"
 
-#include <QLabel>
-
 #include <optional>
 #include <vector>
 
@@ -9,7 +7,7 @@
 #include "app/printobjects/imagesize/modImageSize.h"
 #include "app/search/modLinkKeys.h"
 #include "app/startup/modFunc.h"
-#include "app/startup/frmWait.h"
+#include "app/startup/wait_view.h"
 #include "app/startup/modGlobal.h"
 #include "common/dao/sql_dialect.h"
 #include "common/vb/dates.h"
@@ -202,8 +200,8 @@ WaitWindowFeedback::WaitWindowFeedback(QWidget* owner) : owner_(owner) {}
 WaitWindowFeedback::~WaitWindowFeedback() = default;
 
 void WaitWindowFeedback::Begin(const std::string& message, const std::string& title) {
-    scope_ = std::make_unique<WaitScope>(owner_, message);
-    scope_->window().xLabel->setText(QString::fromStdString(title));
+    scope_ = ShowWait(owner_, message);
+    scope_->setMessage(title);
     scope_->pump(true);
 }
 

@@ -10,17 +10,16 @@
 #include <string>
 
 class QWidget;
-namespace dorn {
-class WaitScope;
-}
 
+#include "app/startup/feedback.h"
 #include "mapcontrol/view/control/ikelvra4.h"
 
 namespace dorn::modSubLayerColor {
 
 using mapcontrol::IKelvra4;
 
-// What a long class assignment shows while it runs; the default shows nothing.
+// The phases of a long class assignment: a notice opened once the classification is read,
+// pumped while figures are assigned, closed at the end. The default shows nothing.
 class Feedback {
 public:
     virtual ~Feedback() = default;
@@ -30,7 +29,7 @@ public:
     virtual void End() {}
 };
 
-// The wait window of the program, owned by a window that stays disabled meanwhile.
+// The program's wait view, owned by a window that stays disabled meanwhile.
 class WaitWindowFeedback : public Feedback {
 public:
     explicit WaitWindowFeedback(QWidget* owner);
@@ -41,7 +40,7 @@ public:
 
 private:
     QWidget* owner_;
-    std::unique_ptr<dorn::WaitScope> scope_;
+    std::unique_ptr<dorn::Feedback> scope_;
 };
 
 // Creates or updates the class sub-layers of Layers(i) from the stored classes, and the

@@ -28,6 +28,7 @@
 #include "common/ui/messagebox.h"
 #include "common/ui/tabcontrol.h"
 #include "common/vb/numbers.h"
+#include "app/startup/project_events.h"
 
 namespace dorn {
 namespace {
@@ -184,7 +185,7 @@ void frmRaster::FillCornersFromImage() {
 }
 
 void frmRaster::cmdImport_Click() {
-    G::IsModified = true;
+    dorn::SetModified(true);
     const int t = tabRst->currentTab();
     const std::string path = s(txtIni[t]->text());
     if (path.empty() || !std::filesystem::is_regular_file(path)) {

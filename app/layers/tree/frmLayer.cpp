@@ -1,5 +1,7 @@
 #include "app/layers/tree/frmLayer.h"
 
+#include <optional>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -29,6 +31,7 @@
 #include "app/layers/rasters/fileDrop.h"
 #include "app/layers/rasters/modRasterDrop.h"
 #include "app/layers/tree/modLegendIcons.h"
+#include "app/startup/drawing_off.h"
 #include "app/startup/frmWait.h"
 #include "app/startup/modGlobal.h"
 #include "app/startup/project_events.h"
@@ -37,6 +40,7 @@
 #include "common/ui/tabcontrol.h"
 #include "common/ui/treeview.h"
 #include "common/vb/numbers.h"
+#include "app/startup/project_events.h"
 
 namespace dorn {
 namespace {
@@ -455,10 +459,10 @@ void frmLayer::mnuLayerDel_Click() {
         if (changed) host_.ClearSelection();
     }
     if (!changed) return;
-    modGlobal::IsModified = true;
+    dorn::SetModified(true);
     host_.Map().KvrReDraw();
     tree_.Remove(key);
-    SetNodeList();
+    emit Events().layersChanged();
 }
 
 void frmLayer::mnuTreeMoveUp_Click() {
@@ -507,7 +511,7 @@ void frmLayer::xTreeView_OLEDragDrop(const QStringList& dropped) {
         WaitScope wait(host_.MainWindow(), "只今、描画中です。しばらくお待ちください．．．", true);
         result = modRasterDrop::RegisterDroppedImages(rasterSide_, files, layer, [&](const std::string& path) {
             if (WaitScope::aborted()) return false;
-            wait.setPath(path);
+            wait.setText(path);
             wait.pump(true);
             return true;
         });
@@ -543,7 +547,7 @@ void frmLayer::dropData(std::vector<std::string> files) {
     try {
         Busy busy;
         host_.ShowStillPicture(true);
-        map.put_MapDraw(false);
+        std::optional<DrawingOff> drawingOff(std::in_place, map);
         setEnabled(false);
         {
             // One wait window for all the files; the abort is seen after the file at hand.
@@ -555,23 +559,21 @@ void frmLayer::dropData(std::vector<std::string> files) {
             } else {
                 for (const auto& f : files) {
                     host_.OpenDataFile(f);
-                    G::IsModified = true;
+                    dorn::SetModified(true);
                     if (G::AbortRequested) break;
                 }
             }
         }
         QCoreApplication::processEvents();
         map.KvrDspFit();
+        drawingOff.reset();
         modBridge::ApplyLayerSettings(map, 0, true);
-        SetNodeList();
-        host_.RefreshDataPaneLists();
-        G::IsModified = true;
+        dorn::SetModified(true);
+        emit Events().layersChanged();
         G::AbortRequested = false;
-        map.put_MapDraw(true);
         host_.ShowStillPicture(false);
         map.KvrReDraw();
     } catch (const std::exception& err) {
-        map.put_MapDraw(true);
         host_.ShowStillPicture(false);
         modFunc::ShowErrorMessage(err);
     }

@@ -55,8 +55,6 @@ public:
     // True: the current view stands still on the main window's canvas with the control
     // hidden behind it. False: the control shown again and the still picture cleared.
     virtual void ShowStillPicture(bool shown) { (void)shown; }
-    // The attribute pane's layer lists refilled when the pane is shown.
-    virtual void RefreshDataPaneLists() {}
 };
 
 // Sizes of the panel's controls for its outer size, all in twips; never negative.

@@ -20,6 +20,7 @@
 #include "common/vb/format.h"
 #include "common/vb/numbers.h"
 #include "mapcontrol/view/control/ikelvra4.h"
+#include "app/startup/project_events.h"
 
 namespace dorn {
 
@@ -277,7 +278,7 @@ void frmEditPt::cmdOk_Click() {
         if (layer >= 1 && layer <= G::Layers.UBound() && G::Layers[layer].AtrLabNo != 0)
             modBridge::BuildLabelLayer(map, EditCode, G::Layers[layer].AtrLabNo);
         host_.SetMap();
-        G::IsModified = true;
+        dorn::SetModified(true);
         if (sheet_ && !sheet_->editing()) sheet_->SaveData(EditCode, EditGroup, EditDatID);
     } catch (const std::exception& err) {
         modFunc::ShowErrorMessage(err);

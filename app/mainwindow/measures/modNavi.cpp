@@ -1,6 +1,7 @@
 #include "app/mainwindow/measures/modNavi.h"
 
 #include <cmath>
+#include <optional>
 
 #include <QPainter>
 #include <QPointer>
@@ -8,6 +9,7 @@
 #include "app/mainwindow/measures/frmNavi.h"
 #include "app/mainwindow/measures/main_host.h"
 #include "app/mainwindow/measures/modMeasure.h"
+#include "app/startup/drawing_off.h"
 #include "common/vb/numbers.h"
 #include "mapcontrol/view/control/ikelvra4.h"
 #include "mapcontrol/view/render/back_buffers.h"
@@ -91,7 +93,7 @@ void UpdateNavigatorFrame(IMainHost& host) {
     mapcontrol::IKelvra4& ctrl = host.kvCtrl();
     const int wPx = ctrl.widget()->width(), hPx = ctrl.widget()->height();
 
-    ctrl.put_MapDraw(false);
+    std::optional<DrawingOff> drawingOff(std::in_place, ctrl);
     const double backX = ctrl.KvrGetScreenPosX(pixel(wPx / 2.0));
     const double backY = ctrl.KvrGetScreenPosY(pixel(hPx / 2.0));
     const std::int32_t backZoom = ctrl.get_Zoom();
@@ -111,7 +113,7 @@ void UpdateNavigatorFrame(IMainHost& host) {
     navi.m_Zoom = vb::Currency::fromDouble(fullZoom * ratio);
     const std::int32_t zoom = vb::CLng(navi.m_Zoom.toDouble());
 
-    ctrl.put_MapDraw(true);
+    drawingOff.reset();
     QImage& canvas = navi.Pic_Canvas;
     canvas = QImage(Sw, Sh, QImage::Format_RGB32);
     canvas.fill(Qt::white);
@@ -134,7 +136,6 @@ void UpdateNavigatorFrame(IMainHost& host) {
     ctrl.put_Zoom(backZoom);
     navi.DrawRedLine();
     ctrl.KvrReDraw();
-    ctrl.put_MapDraw(true);
 }
 
 }  // namespace dorn::modNavi

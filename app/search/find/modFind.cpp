@@ -5,7 +5,7 @@
 
 #include "app/attributes/modLinkTable.h"
 #include "app/search/modLinkKeys.h"
-#include "app/startup/frmWait.h"
+#include "app/startup/feedback.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/dao/dao.h"
@@ -63,7 +63,7 @@ bool allHold(const std::vector<LayerCondition>& conditions, const std::vector<st
 }
 
 void scanAttributes(dao::Database& db, const LayerEntry& layer, const std::vector<const Condition*>& rows,
-                    std::int32_t linkPos, WaitScope* wait) {
+                    std::int32_t linkPos, Feedback* wait) {
     std::unique_ptr<dao::Recordset> rs;
     try {
         rs = db.OpenRecordset("SELECT * FROM " + dao::bracketName("A_" + layer.Code) + " ORDER BY [Group], [DatID]",
@@ -115,7 +115,7 @@ void scanAttributes(dao::Database& db, const LayerEntry& layer, const std::vecto
 }
 
 void scanLinkedTable(dao::Database& db, const LayerEntry& layer, const std::vector<const Condition*>& rows,
-                     WaitScope* wait) {
+                     Feedback* wait) {
     const LinkDefinition& def = G::LinkDefinitions[std::size_t(modFunc::FindLinkDefinition(layer.Code))];
     auto rs = db.OpenRecordset(dao::bracketName(def.Table), dao::RecordsetType::ForwardOnly);
     if (rs->Eof()) return;
@@ -220,7 +220,7 @@ bool IsOrderedField(dao::Database& db, std::string_view table, int position) {
     return true;
 }
 
-void RunSearch(dao::Database& db, DataKind kind, const std::vector<Condition>& conditions, WaitScope* wait) {
+void RunSearch(dao::Database& db, DataKind kind, const std::vector<Condition>& conditions, Feedback* wait) {
     G::SelectionLinkList.reset();
     G::SelectionLayerList.reset();
     for (std::int32_t i = 1; i <= G::Layers.UBound(); ++i) {

@@ -9,9 +9,8 @@
 #include <string_view>
 #include <vector>
 
-namespace dorn {
-class WaitScope;
-}
+#include "app/startup/feedback.h"
+
 namespace dorn::dao {
 class Database;
 }
@@ -67,6 +66,6 @@ bool IsOrderedField(dao::Database& db, std::string_view table, int position);
 // that cannot be converted, a linked table that cannot be read, a matching linked row
 // without a primary-key value) reach the caller; the lists keep what was added so far.
 // SelectionFilterOn is not touched. The wait scope, when given, pumps between records.
-void RunSearch(dao::Database& db, DataKind kind, const std::vector<Condition>& conditions, WaitScope* wait);
+void RunSearch(dao::Database& db, DataKind kind, const std::vector<Condition>& conditions, Feedback* wait);
 
 }  // namespace dorn::modFind

@@ -2,6 +2,7 @@
 
 #include "app/startup/modFile.h"
 #include "app/startup/modGlobal.h"
+#include "app/startup/project_events.h"
 
 namespace dorn::modProjInfo {
 
@@ -25,7 +26,7 @@ bool ApplyProjectName(const std::string& typed) {
     modFile::SanitizeName(name);
     const bool changed = name != modGlobal::ProjName;
     if (changed) modGlobal::ProjName = name;
-    modGlobal::IsModified = true;
+    dorn::SetModified(true);
     return changed;
 }
 

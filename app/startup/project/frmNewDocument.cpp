@@ -24,6 +24,7 @@
 #include "common/ui/dialogs.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/numbers.h"
+#include "app/startup/project_events.h"
 
 namespace dorn {
 namespace G = modGlobal;
@@ -300,7 +301,7 @@ void frmNewDocument::xDelete_Click() {
 }
 
 void frmNewDocument::cmdOk_Click() {
-    G::IsModified = false;
+    dorn::SetModified(false);
     if (optProj[0]->isChecked()) {
         const auto check = modNewDocument::CheckNewProject(txtDir->text().toStdString(), txtName->text().toStdString(),
                                                            chkMkDir->isChecked());

@@ -12,7 +12,8 @@
 
 #include "app/layers/bridge/modSubLayerColor.h"
 #include "app/startup/attribute_table.h"
-#include "app/startup/frmWait.h"
+#include "app/startup/drawing_off.h"
+#include "app/startup/wait_view.h"
 #include "app/startup/modDB.h"
 #include "app/startup/modFile.h"
 #include "app/startup/modFunc.h"
@@ -25,6 +26,7 @@
 #include "common/vb/error.h"
 #include "common/vb/numbers.h"
 #include "common/vb/strings.h"
+#include "app/startup/project_events.h"
 
 namespace dorn::modProject {
 namespace fs = std::filesystem;
@@ -44,14 +46,14 @@ bool existsNoCase(const std::string& path) {
     return text::resolveNoCase(path).has_value();
 }
 
-// The wait window's pump as the feedback of a long class assignment.
+// The open's wait view pumped by a long class assignment, its lines left alone.
 class WaitFeedback : public modSubLayerColor::Feedback {
 public:
-    explicit WaitFeedback(WaitScope& scope) : scope_(scope) {}
-    void Pump() override { scope_.pump(); }
+    explicit WaitFeedback(dorn::Feedback& wait) : wait_(wait) {}
+    void Pump() override { wait_.pump(); }
 
 private:
-    WaitScope& scope_;
+    dorn::Feedback& wait_;
 };
 
 bool isTemplateFile(const std::string& path) {
@@ -423,7 +425,7 @@ bool OpenProject(ProjectHost& host, const std::string& name, const std::string& 
     auto read = [&](std::string_view section, std::string_view key) {
         return modFunc::ReadIniValue(projectFile, section, key);
     };
-    WaitScope wait(host.ownerWindow(), "只今、読み込み中です。しばらくお待ちください．．．");
+    const auto wait = ShowWait(host.ownerWindow(), "只今、読み込み中です。しばらくお待ちください．．．");
     try {
         G::RasterDrawMode = vb::Val(read("RasterSetting", "DrawMode")) != 0;
         G::ProjMinScale = vb::CLng(vb::Val(read("Project", "MinScale")));
@@ -434,8 +436,8 @@ bool OpenProject(ProjectHost& host, const std::string& name, const std::string& 
 
         const std::string mapFile = modFile::CanonicalizePath(read("Project", "KVFile"), projectFile);
         if (!mapFile.empty() && existsNoCase(mapFile)) {
-            wait.setPath(mapFile);
-            wait.pump(true);
+            wait->setText(mapFile);
+            wait->pump(true);
             // A path ending in "dorn" names the single-file form, which has no reader here:
             // nothing is loaded for it, and it never reaches the file-set reader.
             if (!(mapFile.size() >= 4 && mapFile.ends_with("dorn"))) {
@@ -446,7 +448,7 @@ bool OpenProject(ProjectHost& host, const std::string& name, const std::string& 
                 }
             }
         }
-        wait.setPath("");
+        wait->setText("");
 
         // A partial layer table must never reach the stored one: the open stops.
         if (!modFunc::LoadLayerTable()) return false;
@@ -455,7 +457,7 @@ bool OpenProject(ProjectHost& host, const std::string& name, const std::string& 
         host.RefreshRasterVisibility();
         readLinks(projectFile);
 
-        WaitFeedback feedback(wait);
+        WaitFeedback feedback(*wait);
         auto& layers = G::Layers;
         for (std::int32_t i = 1; i <= layers.UBound(); ++i) {
             if (layers[i].Code.empty()) continue;
@@ -489,8 +491,8 @@ bool OpenExistingProject(ProjectHost& host, const std::string& name, const std::
                    G::MainTitle);
     } else {
         try {
-            modFunc::LoadProjectFile(projectFile, host);
-            host.map().put_MapDraw(false);
+            if (const auto view = modFunc::LoadProjectFile(projectFile)) host.showProject(*view);
+            DrawingOff drawingOff(host.map());
             host.setMapVisible(false);
             ok = OpenProject(host, name, projectFile);
         } catch (const std::exception& e) {
@@ -507,7 +509,7 @@ bool OpenExistingProject(ProjectHost& host, const std::string& name, const std::
     G::ProjFilePath.clear();
     G::ProjName.clear();
     G::IsUnnamedProject = false;
-    G::IsModified = false;
+    dorn::SetModified(false);
     return false;
 }
 
@@ -548,9 +550,9 @@ bool SaveProject(ProjectHost& host) {
     const fs::path projectFile(G::ProjFilePath);
     const bool mapWasNamed = !G::MapFilePath.empty();
     const fs::path mapFile(ResolveMapFile());
-    WaitScope wait(host.ownerWindow(), "保存処理中です。しばらくお待ちください．．．");
-    wait.setPath(G::MapFilePath);
-    wait.pump(true);
+    const auto wait = ShowWait(host.ownerWindow(), "保存処理中です。しばらくお待ちください．．．");
+    wait->setText(G::MapFilePath);
+    wait->pump(true);
     Hourglass hourglass;
 
     // A save of this session whose moves failed is finished before anything new is staged.
@@ -612,7 +614,7 @@ bool SaveProject(ProjectHost& host) {
         ui::MsgBox("保存を完了できません。次に保存するか開くときに完了します。", ui::Critical, G::MainTitle);
         return false;
     }
-    G::IsModified = false;
+    dorn::SetModified(false);
     return true;
 }
 
@@ -632,7 +634,7 @@ bool SaveProjectAs(ProjectHost& host) {
     const std::string newDb = withoutLast(newFile, 3) + "mdb";
     const std::string title = projectFile.filename().string();
 
-    WaitScope wait(host.ownerWindow(), "保存処理中です。しばらくお待ちください．．．");
+    const auto wait = ShowWait(host.ownerWindow(), "保存処理中です。しばらくお待ちください．．．");
     Hourglass hourglass;
     const NamedState old = NamedState::current();
     auto fail = [&](Staging* s, const std::string& message) {
@@ -699,7 +701,7 @@ bool SaveProjectAs(ProjectHost& host) {
     host.setCaption(captionOf());
     host.SetNodeList();
     SaveRecentFile();
-    G::IsModified = false;
+    dorn::SetModified(false);
     return true;
 }
 
@@ -723,6 +725,7 @@ void CloseDocument(ProjectHost& host) {
     host.setCaption(G::MainTitle);
     host.SetRunMode(0);
     G::SelectionFilterOn = false;
+    emit Events().projectClosed();
 }
 
 void SaveRecentFile() {

@@ -3,10 +3,12 @@
 #include <QApplication>
 
 #include <filesystem>
+#include <optional>
 
 #include "app/import/detect_format.h"
 #include "app/layers/bridge/modBridge.h"
-#include "app/startup/frmWait.h"
+#include "app/startup/drawing_off.h"
+#include "app/startup/wait_view.h"
 #include "app/startup/modDB.h"
 #include "app/startup/modFile.h"
 #include "app/startup/modFunc.h"
@@ -14,6 +16,7 @@
 #include "app/startup/project/modProject.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/numbers.h"
+#include "app/startup/project_events.h"
 
 namespace dorn::modProjectCommands {
 namespace fs = std::filesystem;
@@ -29,11 +32,12 @@ const std::string kLayerSetting = "レイヤ設定中です。しばらくお待
 // The common end of every road that opened or created a project.
 void finishOpen(ProjectHost& host, modRasterView::RasterView& view) {
     host.ArrangeMainWindow();
-    host.map().put_MapDraw(true);
     host.setMapVisible(true);
     host.SetRunMode(0);
     G::IsProjectLoading = false;
     (void)view;
+    emit Events().projectOpened();
+    emit Events().layersChanged();
 }
 
 void removeUnnamedFiles() {
@@ -64,7 +68,7 @@ bool ConfirmSaveChanges(ProjectHost& host) {
     const int answer = ui::MsgBox(G::ProjName + " への変更を保存しますか？", ui::YesNoCancel | ui::Information, G::MainTitle);
     if (answer == ui::ResCancel) return false;
     if (answer == ui::ResNo) return true;
-    WaitScope wait(host.ownerWindow(), "只今、終了処理中です。しばらくお待ちください．．．");
+    const auto wait = ShowWait(host.ownerWindow(), "只今、終了処理中です。しばらくお待ちください．．．");
     return modProject::SaveProject(host);
 }
 
@@ -76,10 +80,10 @@ void NewOrOpenDocument(ProjectHost& host, modRasterView::RasterView& view, std::
         G::IsProjectLoading = false;
         return;
     }
-    WaitScope wait(host.ownerWindow(), "只今、読み込み中です。しばらくお待ちください．．．");
+    const auto wait = ShowWait(host.ownerWindow(), "只今、読み込み中です。しばらくお待ちください．．．");
     modProject::CloseDocument(host);
     host.InitMapControl();
-    host.map().put_MapDraw(false);
+    std::optional<DrawingOff> drawingOff(std::in_place, host.map());
     host.setMapVisible(false);
 
     if (choice.IsNew) {
@@ -90,7 +94,7 @@ void NewOrOpenDocument(ProjectHost& host, modRasterView::RasterView& view, std::
             return;
         }
         try {
-            modFunc::LoadProjectFile(choice.Path, host);
+            if (const auto view = modFunc::LoadProjectFile(choice.Path)) host.showProject(*view);
         } catch (const std::exception& e) {
             modFunc::ShowErrorMessage(e);
             modProject::CloseDocument(host);
@@ -99,6 +103,7 @@ void NewOrOpenDocument(ProjectHost& host, modRasterView::RasterView& view, std::
             return;
         }
         host.showWindow();
+        drawingOff.reset();
         modBridge::ApplyLayerSettings(host.map(), 0, true);
         G::IsUnnamedProject = false;
         G::ProjFilePath = choice.Path;
@@ -110,12 +115,13 @@ void NewOrOpenDocument(ProjectHost& host, modRasterView::RasterView& view, std::
             return;
         }
     }
-    wait.window().setMessageText(kLayerSetting);
-    wait.setPath("");
-    wait.pump(true);
+    wait->setMessage(kLayerSetting);
+    wait->setText("");
+    wait->pump(true);
     host.loadPanels();
     modRasterView::InitRasterMode(host, view);
-    wait.pump(true);
+    wait->pump(true);
+    drawingOff.reset();
     modBridge::ApplyLayerSettings(host.map(), 0, true);
     finishOpen(host, view);
     G::IsUnnamedProject = false;
@@ -124,7 +130,7 @@ void NewOrOpenDocument(ProjectHost& host, modRasterView::RasterView& view, std::
 
 void FileOpenNew(ProjectHost& host, modRasterView::RasterView& view, const std::string& commandLine) {
     const std::string& cmd = commandLine;
-    WaitScope wait(host.ownerWindow(), "只今、読み込み中です。しばらくお待ちください．．．");
+    const auto wait = ShowWait(host.ownerWindow(), "只今、読み込み中です。しばらくお待ちください．．．");
     std::error_code ec;
     if (!cmd.empty() && modFile::GetExtension(cmd) == "kvp" && fs::is_regular_file(cmd, ec)) {
         G::IsProjectLoading = true;
@@ -133,7 +139,7 @@ void FileOpenNew(ProjectHost& host, modRasterView::RasterView& view, const std::
         std::shared_ptr<dao::Database> probe;
         if (modDB::OpenDb(db, probe, modDB::ConnectString())) {
             modDB::CloseDb(probe);
-            host.map().put_MapDraw(false);
+            std::optional<DrawingOff> drawingOff(std::in_place, host.map());
             host.setMapVisible(false);
             if (!modProject::OpenExistingProject(host, "", cmd)) {
                 ui::MsgBox("起動に失敗しました。", ui::Critical, "ｴﾗｰ");
@@ -141,8 +147,9 @@ void FileOpenNew(ProjectHost& host, modRasterView::RasterView& view, const std::
                 return;
             }
             G::ProjFilePath = cmd;
-            wait.window().setMessageText(kLayerSetting);
-            wait.setPath("");
+            wait->setMessage(kLayerSetting);
+            wait->setText("");
+            drawingOff.reset();
             modBridge::ApplyLayerSettings(host.map(), 0, true);
             host.loadPanels();
             modRasterView::InitRasterMode(host, view);
@@ -161,14 +168,14 @@ void FileOpenNew(ProjectHost& host, modRasterView::RasterView& view, const std::
     const std::int16_t datum = vb::CInt(vb::Val(modFunc::ReadIniValue(templ, "Project", "Datum")));
     modProject::CloseDocument(host);
     host.InitMapControl();
-    host.map().put_MapDraw(false);
+    std::optional<DrawingOff> drawingOff(std::in_place, host.map());
     if (!modProject::CreateProject(kUnnamedName, tmpFile, coordCode, datum)) {
         G::IsUnnamedProject = false;
         G::ProjFilePath.clear();
         return;
     }
     try {
-        modFunc::LoadProjectFile(tmpFile, host);
+        if (const auto view = modFunc::LoadProjectFile(tmpFile)) host.showProject(*view);
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);
         modProject::CloseDocument(host);
@@ -180,12 +187,13 @@ void FileOpenNew(ProjectHost& host, modRasterView::RasterView& view, const std::
     G::ProjFilePath = tmpFile;
     if (!cmd.empty() && presetCommandLineImport(host, cmd)) {
         host.OpenDataFile(cmd);
-        G::IsModified = true;
+        dorn::SetModified(true);
         G::AbortRequested = false;
         host.map().KvrDspFit();
     }
+    drawingOff.reset();
     modBridge::ApplyLayerSettings(host.map(), 0, true);
-    wait.pump(true);
+    wait->pump(true);
     host.loadPanels();
     modRasterView::InitRasterMode(host, view);
     finishOpen(host, view);
@@ -198,7 +206,7 @@ bool QueryUnload(ProjectHost& host) {
     host.hideDataPane();
     modProject::CloseDocument(host);
     host.processEvents();
-    forms::frmWait.unload();
+    CloseWait();
     if (G::DbWorkspace) {
         G::DbWorkspace->Close();
         G::DbWorkspace.reset();

@@ -8,7 +8,8 @@
 #include <optional>
 
 #include "app/layers/bridge/modBridge.h"
-#include "app/startup/frmWait.h"
+#include "app/startup/drawing_off.h"
+#include "app/startup/wait_view.h"
 #include "app/startup/modFile.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
@@ -38,10 +39,10 @@ const RasterSettingEntry* settingOf(const std::string& code) {
 }
 
 void loadSlot(mapcontrol::IKelvra4& map, std::int32_t slot, dao::Recordset& rs, QWidget* owner,
-              std::optional<WaitScope>& wait) {
+              std::unique_ptr<Feedback>& wait) {
     if (!wait) {
-        wait.emplace(owner, "只今、描画中です。しばらくお待ちください．．．");
-        wait->window().xLabel->clear();
+        wait = ShowWait(owner, "只今、描画中です。しばらくお待ちください．．．");
+        wait->setMessage("");
     }
     wait->pump(true);
     const std::string path =
@@ -77,8 +78,8 @@ void RasterView::SetMap(ProjectHost& host) {
     if (!std::isfinite(xL) || !std::isfinite(yT) || !std::isfinite(xR) || !std::isfinite(yB)) return;
     const Extent view{vb::CLng(xL), vb::CLng(yB), vb::CLng(xR), vb::CLng(yT)};
 
-    std::optional<WaitScope> wait;
-    map.put_MapDraw(false);
+    std::unique_ptr<Feedback> wait;
+    DrawingOff drawingOff(map);
     try {
         auto rs = G::ProjDb->OpenRecordset("SELECT * FROM [T_ラスタ] ORDER BY [No]", dao::RecordsetType::ForwardOnly);
         for (std::int32_t slot = 1; !rs->Eof(); rs->MoveNext(), ++slot) {
@@ -111,7 +112,6 @@ void RasterView::SetMap(ProjectHost& host) {
     } catch (const std::exception&) {
         // The run ends quietly; what it loaded or closed stays so.
     }
-    map.put_MapDraw(true);
 }
 
 void InitRasterMode(ProjectHost& host, RasterView& view) {

@@ -11,6 +11,7 @@
 #include "mapcontrol/store/store_types.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
 #include "tests/app/attributes/project_fixture.h"
+#include "app/startup/project_events.h"
 
 namespace dorn::test {
 
@@ -39,7 +40,7 @@ struct AnalysisFixture : ProjectFixture {
     void TearDown() override {
         ProjectFixture::TearDown();
         modGlobal::ProjMaxGroupNo = 0;
-        modGlobal::IsModified = false;
+        dorn::SetModified(false);
     }
     mapcontrol::IKelvra4& map() { return *ctrl; }
 

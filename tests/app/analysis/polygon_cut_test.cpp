@@ -14,6 +14,7 @@
 #include <random>
 #include <sstream>
 
+#include "app/startup/project_events.h"
 #include "app/analysis/cut/frmPolygonBuf2.h"
 #include "app/analysis/cut/frmPolygonNml.h"
 #include "app/analysis/cut/modPolygonCut.h"
@@ -115,7 +116,7 @@ TEST_F(PolygonCut, DifferenceClosedForms) {
         box("0010", 1, 1, 0, 0, 100, 100, "甲");
         box("0010", 2, 7, 500, 500, 600, 600, "遠");
         box("0020", 0, 1, c.cx0, c.cy0, c.cx1, c.cy1, "切");
-        G::IsModified = false;
+        dorn::SetModified(false);
         const auto before = snapshot("0020");
         const auto r = P::DifferencePolygons(map, G::ProjDb.get(), target, {{"0020", 0, 1}}, feedback);
         EXPECT_EQ(r.changed(), c.changed);

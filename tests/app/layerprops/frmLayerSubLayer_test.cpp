@@ -16,6 +16,7 @@
 #include "common/ui/tabcontrol.h"
 #include "common/vb/random.h"
 #include "tests/app/layers/bridge_fixture.h"
+#include "app/startup/project_events.h"
 
 using namespace dorn;
 using namespace dorn::testing;
@@ -34,7 +35,7 @@ protected:
     void SetUp() override {
         BridgeFixture::SetUp();
         G::MainTitle = "Dorn";
-        G::IsModified = false;
+        dorn::SetModified(false);
         vb::Randomize(7);
         // Four polygons: 東京 200, 東京 50, 大阪 300, and 京都 with an empty area.
         const std::vector<std::vector<dao::Value>> rows = {

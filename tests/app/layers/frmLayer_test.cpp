@@ -6,6 +6,7 @@
 #include "common/ui/formdriver.h"
 #include "common/ui/tabcontrol.h"
 #include "common/ui/treeview.h"
+#include "app/startup/project_events.h"
 #include "tests/app/layers/bridge_fixture.h"
 
 using namespace dorn;
@@ -66,14 +67,14 @@ TEST_F(LayerPanel, ClicksSwitchNodesAndTheMap) {
     panel->show();
     panel->xTreeView->setNodeExpanded("Feature.道路", true);
     // What is shown is saved with the project: switching it is a change to save.
-    modGlobal::IsModified = false;
+    dorn::SetModified(false);
     ASSERT_TRUE(ui::driver::clickNode(*panel->xTreeView, "Feature.道路"));  // a node with children
     EXPECT_FALSE(entry(a).Draw);
     EXPECT_FALSE(entry(b).Draw);
     EXPECT_EQ(layer("A")->display, 0);
     EXPECT_TRUE(modGlobal::IsModified);
     // A click on a leaf only updates the add-figure button; a double click switches it.
-    modGlobal::IsModified = false;
+    dorn::SetModified(false);
     ASSERT_TRUE(ui::driver::clickNode(*panel->xTreeView, "Feature.道路.国道"));
     EXPECT_FALSE(entry(a).Draw);
     EXPECT_EQ(host.buttonPicture, "add2");

@@ -14,6 +14,7 @@
 #include "common/ui/tabcontrol.h"
 #include "tests/app/layers/bridge_fixture.h"
 #include "tests/app/layers/raster_fixture.h"
+#include "app/startup/project_events.h"
 
 namespace dorn::testing {
 namespace {
@@ -131,7 +132,7 @@ TEST_F(RasterDialog, ImportMessages) {
     };
     for (const auto& c : cases) {
         boxes.clear();
-        G::IsModified = false;
+        dorn::SetModified(false);
         dlg->tabRst->setCurrentTab(c.tab);
         dlg->txtIni[c.tab]->setText(QString::fromStdString(c.path));
         if (c.tab == 0) {

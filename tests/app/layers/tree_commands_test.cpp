@@ -10,6 +10,8 @@
 #include "common/ui/messagebox.h"
 #include "common/ui/treeview.h"
 #include "tests/app/layers/bridge_fixture.h"
+#include "tests/support/layers_changed.h"
+#include "app/startup/project_events.h"
 
 using namespace dorn;
 using namespace dorn::testing;
@@ -27,6 +29,10 @@ class TreeCommands : public BridgeFixture {
 protected:
     RecordingHost host;
     std::unique_ptr<frmLayer> panel;
+    // The panel's tree follows the layer set, as the program wires it.
+    LayersChangedRecorder follow{[this] {
+        if (panel) panel->SetNodeList();
+    }};
     ui::MessageBoxRecorder boxes;
     std::string dbFile;
 
@@ -39,7 +45,7 @@ protected:
         G::ProjFilePath = dir.filePath("p.kvp").toStdString();
         G::RasterSettings.reset();
         G::RasterDrawMode = true;
-        G::IsModified = false;
+        dorn::SetModified(false);
         panel = std::make_unique<frmLayer>(host);
     }
     void TearDown() override {

@@ -40,6 +40,7 @@
 #include "tests/app/attributes/project_fixture.h"
 #include "tests/app/mainwindow/program_folder.h"
 #include "tests/app/mainwindow/window_fixture.h"
+#include "app/startup/project_events.h"
 
 namespace dorn::mainwindow {
 namespace {
@@ -77,7 +78,7 @@ struct Project {
         G::SheetOpenType = 0;
         G::DataClickExe.clear();
         G::ClickAppProcessId = 0;
-        G::IsModified = false;
+        dorn::SetModified(false);
     }
     mapcontrol::CKelvra4Ctrl& c() { return *w.control(); }
     dao::Database& db() { return *G::ProjDb; }
@@ -324,7 +325,7 @@ TEST(MapEvents, AFinishedEditAddsItsAttributeRowOnceAndArmsTheModeAgain) {
     p.w.OnEditorEnd("0001", 0, 5, 1, 260);
     EXPECT_EQ(p.query("SELECT COUNT(*) FROM [A_0001]"), V{"1"});
     // Moves add no row; a cancelled edit changes nothing.
-    G::IsModified = false;
+    dorn::SetModified(false);
     p.w.SetRunMode(250);
     p.w.OnEditorEnd("0001", 0, 6, 1, 999);
     EXPECT_FALSE(G::IsModified);
@@ -337,7 +338,7 @@ TEST(MapEvents, AFinishedEditAddsItsAttributeRowOnceAndArmsTheModeAgain) {
     p.w.OnEditorEnd("0003", 0, 1, 1, 100);
     EXPECT_TRUE(p.rec.boxes().empty());
     // In select mode an edit end is no edit of the window's.
-    G::IsModified = false;
+    dorn::SetModified(false);
     p.w.SetRunMode(0);
     p.w.OnEditorEnd("0001", 0, 8, 1, 100);
     EXPECT_FALSE(G::IsModified);

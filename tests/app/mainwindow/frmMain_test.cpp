@@ -632,6 +632,7 @@ TEST(RunModes, AddModeDrawsIntoTheLayerSelectedInTheTree) {
 
 #include "app/mainwindow/measures/frmScale.h"
 #include "app/startup/dialogs/frmAbout.h"
+#include "app/startup/project_events.h"
 
 namespace dorn::mainwindow {
 namespace {
@@ -693,14 +694,14 @@ TEST(Commands, ClosingAsksAboutUnsavedChangesAndSaveNeedsAProject) {
     ProgramFolder dir;
     Window win;
     modGlobal::ProjName = "町";
-    modGlobal::IsModified = true;
+    dorn::SetModified(true);
     win.rec.answer(ui::ResCancel);
     EXPECT_FALSE(win.w.close());
     EXPECT_TRUE(win.w.isVisible());
     EXPECT_EQ(win.rec.boxes().back().text, "町 への変更を保存しますか？");
     win.w.menuItem("mnuSaveDorn")->trigger();
     EXPECT_EQ(win.rec.boxes().back().text, "保存するプロジェクトが開かれていません。");
-    modGlobal::IsModified = false;
+    dorn::SetModified(false);
     EXPECT_TRUE(win.w.close());
     modGlobal::ProjName.clear();
 }
@@ -710,7 +711,7 @@ TEST(MainWindow, TheProjectFileReadsIntoTheWindow) {
     test::writeFile(dir / "a.kvp",
                     *text::utf8ToCp932("[Project]\r\nName=河川\r\nZoom=2500\r\nDatum=1\r\nCoodType=9\r\n[MainWindow]\r\nTitle=Dorn\r\nScaleBar=1\r\nScale=1\r\n"));
     Window win;
-    modFunc::LoadProjectFile((dir / "a.kvp").string(), win.w);
+    if (const auto view = modFunc::LoadProjectFile((dir / "a.kvp").string())) win.w.showProject(*view);
     EXPECT_EQ(win.w.windowTitle().toStdString(), "河川 - Dorn");
     EXPECT_EQ(win.w.control()->get_Zoom(), 2500);
     EXPECT_EQ(win.w.control()->get_ScaleBarMode(), 1);

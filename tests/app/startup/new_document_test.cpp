@@ -14,6 +14,7 @@
 #include "app/startup/project/frmNewDocument.h"
 #include "app/startup/project/modNewDocument.h"
 #include "tests/app/startup/project_fixture.h"
+#include "app/startup/project_events.h"
 
 using namespace dorn;
 using namespace dorn::testing;
@@ -109,7 +110,7 @@ TEST_F(NewDocument, PreviewSizeAndDatumLines) {
 }
 
 TEST_F(NewDocument, DialogWithAnEmptyListAndItsOk) {
-    G::IsModified = true;
+    dorn::SetModified(true);
     frmNewDocument dlg;
     dlg.show();
     EXPECT_TRUE(dlg.optProj[0]->isChecked());

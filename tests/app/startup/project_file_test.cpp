@@ -79,7 +79,7 @@ struct ProjectFile : ::testing::Test {
 TEST_F(ProjectFile, LoadingTheTemplate) {
     writeFile(file, readFile(test::binDir() / "dorn.ini"));
     modGlobal::LinkDefinitions.append(LinkDefinition{});
-    modFunc::LoadProjectFile(file, window);
+    if (const auto view = modFunc::LoadProjectFile(file)) window.showProject(*view);
     EXPECT_EQ(window.caption, "Dorn");  // no name: the title alone
     EXPECT_EQ(window.zoomValue, 10000);
     EXPECT_EQ(window.zoomText, "1 : 10000");
@@ -115,7 +115,7 @@ TEST_F(ProjectFile, CaptionZoomAndCentre) {
                                       {"CenterX=\r", "CenterX=" + c.cx + "\r"},
                                       {"CenterY=\r", "CenterY=" + c.cy + "\r"}}));
         FakeWindow w;
-        modFunc::LoadProjectFile(file, w);
+        if (const auto view = modFunc::LoadProjectFile(file)) w.showProject(*view);
         EXPECT_EQ(w.caption, c.caption);
         EXPECT_EQ(w.zoomText, c.zoomText);
         EXPECT_EQ(w.jumps.size(), c.jumps ? 1u : 0u);
@@ -130,13 +130,13 @@ TEST_F(ProjectFile, IconIsResolvedAgainstTheProjectFolder) {
     std::filesystem::create_directories(dir / "icons");
     writeFile(dir / "icons" / "川.ico", "ico");
     writeFile(file, templateWith({{"Icon=", "Icon=.\\icons\\川.ICO"}}));  // written on a system that ignores case
-    modFunc::LoadProjectFile(file, window);
+    if (const auto view = modFunc::LoadProjectFile(file)) window.showProject(*view);
     EXPECT_EQ(window.icon, (dir / "icons" / "川.ico").string());
     EXPECT_EQ(modGlobal::IconPath, ".\\icons\\川.ICO");  // kept as stored
 
     FakeWindow other;
     writeFile(file, templateWith({{"Icon=", "Icon=.\\icons\\無い.ico"}}));
-    modFunc::LoadProjectFile(file, other);
+    if (const auto view = modFunc::LoadProjectFile(file)) other.showProject(*view);
     EXPECT_EQ(other.icon, "");
 }
 
@@ -146,7 +146,7 @@ TEST_F(ProjectFile, CoordinateKeysTheProjectCannotDoWithout) {
         writeFile(file, templateWith({replace}));
         FakeWindow w;
         try {
-            modFunc::LoadProjectFile(file, w);
+            if (const auto view = modFunc::LoadProjectFile(file)) w.showProject(*view);
             ADD_FAILURE() << replace.second;
         } catch (const vb::Error& e) {
             EXPECT_EQ(e.number(), vb::TypeMismatch);
@@ -155,7 +155,7 @@ TEST_F(ProjectFile, CoordinateKeysTheProjectCannotDoWithout) {
         EXPECT_EQ(w.caption, "");
     }
     FakeWindow w;
-    modFunc::LoadProjectFile("", w);  // an empty path does nothing
+    if (const auto view = modFunc::LoadProjectFile("")) w.showProject(*view);  // an empty path does nothing
     EXPECT_FALSE(w.shown);
 }
 
@@ -163,7 +163,7 @@ TEST_F(ProjectFile, RasterEntriesEndAtTheFirstEmptyName) {
     writeFile(file, templateWith({{"DrawMode=0", "DrawMode=1\r\nName1=航空写真\r\nShow1=1\r\nMinScale1=100.6\r\n"
                                                  "MaxScale1=50000.25\r\nName2=地形図\r\nShow2=0\r\nName3=\r\n"
                                                  "Name4=古い\r\nShow4=1\r\nMinScale4=1\r\nMaxScale4=2"}}));
-    modFunc::LoadProjectFile(file, window);
+    if (const auto view = modFunc::LoadProjectFile(file)) window.showProject(*view);
     EXPECT_TRUE(modGlobal::RasterDrawMode);
     ASSERT_EQ(modGlobal::RasterSettings.UBound(), 2);
     const auto& r1 = modGlobal::RasterSettings[1];
@@ -195,7 +195,7 @@ TEST_F(ProjectFile, EveryRasterEntryIsSavedEvenBeyondAHundred) {
         modGlobal::RasterSettings.append(e);
     }
     modFile::SaveProjectFile(file, window);
-    modFunc::LoadProjectFile(file, window);
+    if (const auto view = modFunc::LoadProjectFile(file)) window.showProject(*view);
     ASSERT_EQ(modGlobal::RasterSettings.UBound(), 130);
     EXPECT_EQ(modGlobal::RasterSettings[130].Name, "R130");
 
@@ -204,7 +204,7 @@ TEST_F(ProjectFile, EveryRasterEntryIsSavedEvenBeyondAHundred) {
     modFile::SaveProjectFile(file, window);
     EXPECT_EQ(read("RasterSetting", "Name4"), "");
     EXPECT_EQ(read("RasterSetting", "Name130"), "");
-    modFunc::LoadProjectFile(file, window);
+    if (const auto view = modFunc::LoadProjectFile(file)) window.showProject(*view);
     EXPECT_EQ(modGlobal::RasterSettings.UBound(), 3);
 }
 
@@ -259,7 +259,7 @@ TEST_F(ProjectFile, ASaveAfterALoadKeepsTheFileByteForByte) {
     original.replace(original.find("Name=\r"), 6, nameLine);
     writeFile(file, original);
 
-    modFunc::LoadProjectFile(file, window);
+    if (const auto view = modFunc::LoadProjectFile(file)) window.showProject(*view);
     EXPECT_EQ(modGlobal::MainTitle, "Dorn 地図");
     window.centre = {-12.5, 4400000};
     modFile::SaveProjectFile(file, window);
@@ -279,7 +279,7 @@ TEST_F(ProjectFile, ASaveAfterALoadKeepsTheFileByteForByte) {
 TEST_F(ProjectFile, ATextTheFileCannotHoldFailsTheSaveAndLeavesTheFile) {
     const std::string original = readFile(test::binDir() / "dorn.ini");
     writeFile(file, original);
-    modFunc::LoadProjectFile(file, window);
+    if (const auto view = modFunc::LoadProjectFile(file)) window.showProject(*view);
     modGlobal::ProjName = "地図\xF0\x9F\x97\xBA";  // a character without a CP932 form
     EXPECT_THROW(modFile::SaveProjectFile(file, window), vb::Error);
     EXPECT_EQ(readFile(file), original);

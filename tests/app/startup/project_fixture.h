@@ -21,6 +21,7 @@
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
 #include "tests/mapcontrol/control/control_fixture.h"
 #include "tests/support/test_paths.h"
+#include "app/startup/project_events.h"
 
 namespace dorn::testing {
 
@@ -111,7 +112,7 @@ public:
         G::DbPath.clear();
         G::MapFilePath.clear();
         G::IsUnnamedProject = false;
-        G::IsModified = false;
+        dorn::SetModified(false);
         G::IsProjectLoading = false;
         G::RasterDrawMode = false;
     }

@@ -8,6 +8,7 @@
 #include "app/startup/project/modProject.h"
 #include "app/startup/project/modProjectCommands.h"
 #include "tests/app/startup/project_fixture.h"
+#include "app/startup/project_events.h"
 
 using namespace dorn;
 using namespace dorn::testing;
@@ -26,7 +27,7 @@ public:
         kvp = work / "町.kvp";
         mdb = work / "町.mdb";
         ASSERT_TRUE(modProject::CreateProject("町", kvp.string(), 9, 1));
-        modFunc::LoadProjectFile(kvp.string(), host);
+        if (const auto view = modFunc::LoadProjectFile(kvp.string())) host.showProject(*view);
         G::ProjFilePath = kvp.string();
         addFeature(1);
         G::ProjDb->Execute("INSERT INTO [T_ラスタ] ([No], [RstCode], [FileName], [GISX1], [GISY1], [GISX2], [GISY2], "
@@ -41,7 +42,7 @@ public:
         link.AtrKey.append("名称");
         link.LnkKey.append("KEY");
         G::LinkDefinitions.append(link);
-        G::IsModified = true;
+        dorn::SetModified(true);
         ASSERT_TRUE(modProject::SaveProject(host));
     }
     void addFeature(std::int32_t id) {
@@ -54,7 +55,7 @@ public:
         addFeature(2);
         G::Layers[1].Name = "変更後";
         G::ProjDb->Execute("INSERT INTO [A_EDIT0001] ([Group], [DatID], [名称]) VALUES (1, 2, '橋')");
-        G::IsModified = true;
+        dorn::SetModified(true);
     }
     std::vector<std::string> storedNames() {
         return onDisk(mdb, "SELECT [Name] FROM [T_レイヤ] ORDER BY [No]");
@@ -364,7 +365,7 @@ TEST_F(Lifecycle, TheThumbnailStaysInTheProjectFolderWhateverTheName) {
     for (const auto& e : fs::directory_iterator(work.path())) thumbnails += e.path().extension() == ".bmp";
     EXPECT_EQ(thumbnails, 2);
     host.thumbnailFails = true;
-    G::IsModified = true;
+    dorn::SetModified(true);
     boxes.clear();
     EXPECT_FALSE(modProject::SaveProject(host));
     EXPECT_EQ(boxes.boxes().size(), 1u);

@@ -16,6 +16,7 @@
 #include "app/startup/modFunc.h"
 #include "app/startup/project/modProject.h"
 #include "tests/app/startup/project_fixture.h"
+#include "app/startup/project_events.h"
 
 extern char** environ;
 
@@ -38,7 +39,7 @@ void advance(FakeHost& host) {
     host.map().KvrAddLayer("GEN", 1, 1, 10);
     std::vector<double> x{double(gen)}, y{double(gen)}, z{0};
     host.map().KvrAddDatEx("GEN", 1, gen, 0, x, y, z);
-    G::IsModified = true;
+    dorn::SetModified(true);
 }
 
 struct Generation {
@@ -53,7 +54,7 @@ protected:
         ProjectFixture::SetUp();
         FakeHost host;
         ASSERT_TRUE(modProject::CreateProject("k", kvp().string(), 9, 1));
-        modFunc::LoadProjectFile(kvp().string(), host);
+        if (const auto view = modFunc::LoadProjectFile(kvp().string())) host.showProject(*view);
         G::ProjFilePath = kvp().string();
         advance(host);
         ASSERT_TRUE(modProject::SaveProject(host));

@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     modSheet::ReplaceRegisteredFiles(db, modSheet::kApplicationTable, "P1", 0, 1,
                                      {{"公園台帳を開く", "/usr/bin/true"}, {"管理図面", "./図面.pdf"}});
 
-    modSheet::ShowFeatureSheet("P1", 1, 0);
+    dorn::ShowFeatureSheet("P1", 1, 0);
     frmSheet& sheet = *forms::frmSheet;
     sheet.showOwnedBy(nullptr);
     sheet.move(20, 20);

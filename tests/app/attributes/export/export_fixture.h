@@ -23,6 +23,7 @@
 #include "common/ui/messagebox.h"
 #include "tests/app/attributes/datapane/pane_host.h"
 #include "tests/app/layers/bridge_fixture.h"
+#include "app/startup/project_events.h"
 
 namespace dorn::testing {
 
@@ -60,7 +61,7 @@ protected:
         G::SelectionLinkList.reset();
         G::LinkNames.reset();
         G::LinkTables.reset();
-        G::IsModified = false;
+        dorn::SetModified(false);
         paneHost.map = &map;
         pane = std::make_unique<frmData>(paneHost);
         host.map = &map;

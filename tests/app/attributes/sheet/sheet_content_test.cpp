@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 
+#include "app/attributes/sheet/frmSheet.h"
 #include "tests/app/attributes/sheet/sheet_fixture.h"
 
 namespace dorn::test {
@@ -56,7 +57,7 @@ TEST_F(SheetContent, FeatureSheets) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.code) + "/" + std::to_string(c.id));
-        ASSERT_TRUE(modSheet::ShowFeatureSheet(c.code, c.id, 0));
+        ASSERT_TRUE(dorn::ShowFeatureSheet(c.code, c.id, 0));
         EXPECT_TRUE(sheet().IsOpen);
         EXPECT_EQ(sheet().LayerCode, c.code);
         EXPECT_EQ(sheet().DataID, c.id);
@@ -69,29 +70,29 @@ TEST_F(SheetContent, FeatureSheets) {
     }
     // Nothing was written by showing.
     EXPECT_EQ(query("SELECT COUNT(*) FROM [A_L1]"), Lines{"1"});
-    EXPECT_FALSE(modSheet::ShowFeatureSheet("無い", 1, 0));
+    EXPECT_FALSE(dorn::ShowFeatureSheet("無い", 1, 0));
 }
 
 TEST_F(SheetContent, TabRules) {
-    ASSERT_TRUE(modSheet::ShowFeatureSheet("T1", 1, 0));
+    ASSERT_TRUE(dorn::ShowFeatureSheet("T1", 1, 0));
     ASSERT_TRUE(sheet().tabSheet->setCurrentTab(1));
     // Another feature of a linked layer keeps the link tab current.
-    ASSERT_TRUE(modSheet::ShowFeatureSheet("T1", 2, 0));
+    ASSERT_TRUE(dorn::ShowFeatureSheet("T1", 2, 0));
     EXPECT_EQ(sheet().tabSheet->currentTab(), 1);
     EXPECT_EQ(sheet().CurrentTab, 0);
     // A layer without a link hides the tab and makes the attribute tab current.
-    ASSERT_TRUE(modSheet::ShowFeatureSheet("L1", 1, 0));
+    ASSERT_TRUE(dorn::ShowFeatureSheet("L1", 1, 0));
     EXPECT_FALSE(sheet().tabSheet->isTabShown(1));
     EXPECT_EQ(sheet().tabSheet->currentTab(), 0);
     // Back to a linked layer from the attribute tab: it stays on the attribute tab.
-    ASSERT_TRUE(modSheet::ShowFeatureSheet("T1", 1, 0));
+    ASSERT_TRUE(dorn::ShowFeatureSheet("T1", 1, 0));
     EXPECT_TRUE(sheet().tabSheet->isTabShown(1));
     EXPECT_EQ(sheet().tabSheet->currentTab(), 0);
 }
 
 TEST_F(SheetContent, LinkRowSheets) {
     // A row of the pane's link grid that a feature matches.
-    ASSERT_TRUE(modSheet::ShowLinkRowSheet("台帳リンク", {"", "A-1", "一号棟台帳", "24"}));
+    ASSERT_TRUE(dorn::ShowLinkRowSheet("台帳リンク", {"", "A-1", "一号棟台帳", "24"}));
     EXPECT_EQ(dump(*sheet().ssLnk), (Lines{"コード|A-1", "名前|一号棟台帳", "戸数|24"}));
     EXPECT_EQ(sheet().LinkKey, "A-1");
     EXPECT_EQ(dump(*sheet().ssAtr), (Lines{"番号|A-1", "名称|一号棟"}));  // no head rows
@@ -101,7 +102,7 @@ TEST_F(SheetContent, LinkRowSheets) {
     EXPECT_TRUE(sheet().chkEdit->isEnabled());
 
     // A row no feature matches: the attribute tab goes, editing and registrations with it.
-    ASSERT_TRUE(modSheet::ShowLinkRowSheet("台帳リンク", {"", "B-2", "二号棟台帳", "12"}));
+    ASSERT_TRUE(dorn::ShowLinkRowSheet("台帳リンク", {"", "B-2", "二号棟台帳", "12"}));
     EXPECT_EQ(sheet().LinkKey, "B-2");
     EXPECT_FALSE(sheet().tabSheet->isTabShown(0));
     EXPECT_EQ(sheet().ssAtr->maxRows(), 0);
@@ -111,18 +112,18 @@ TEST_F(SheetContent, LinkRowSheets) {
     EXPECT_EQ(sheet().DataID, 1);  // the feature variables stay
 
     // A name no link carries changes nothing.
-    EXPECT_FALSE(modSheet::ShowLinkRowSheet("別のリンク", {"", "A-1"}));
+    EXPECT_FALSE(dorn::ShowLinkRowSheet("別のリンク", {"", "A-1"}));
     EXPECT_EQ(sheet().LinkKey, "B-2");
 
     // Showing a feature makes everything available again.
-    ASSERT_TRUE(modSheet::ShowFeatureSheet("L1", 1, 0));
+    ASSERT_TRUE(dorn::ShowFeatureSheet("L1", 1, 0));
     EXPECT_TRUE(sheet().tabSheet->isTabShown(0));
     EXPECT_TRUE(sheet().chkEdit->isEnabled());
     EXPECT_TRUE(sheet().mnuPicAdd->isEnabled());
 }
 
 TEST_F(SheetContent, CopiesTakeTheGridOfTheShownTab) {
-    ASSERT_TRUE(modSheet::ShowFeatureSheet("T1", 1, 0));
+    ASSERT_TRUE(dorn::ShowFeatureSheet("T1", 1, 0));
     sheet().showOwnedBy(&main);
     sheet().ssAtr->setSelBlock(2, 3, 2, 4);
     sheet().mnCopy_Click();
@@ -140,7 +141,7 @@ TEST_F(SheetContent, CopiesTakeTheGridOfTheShownTab) {
 }
 
 TEST_F(SheetContent, PlacementAndClose) {
-    ASSERT_TRUE(modSheet::ShowFeatureSheet("T1", 1, 0));
+    ASSERT_TRUE(dorn::ShowFeatureSheet("T1", 1, 0));
     sheet().showOwnedBy(&main);
     // First load: a third of the main window across, half of it down.
     const QRect m = main.frameGeometry();

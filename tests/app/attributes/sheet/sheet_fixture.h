@@ -24,6 +24,7 @@
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
 #include "tests/app/attributes/project_fixture.h"
 #include "tests/mapcontrol/control/control_fixture.h"
+#include "app/startup/project_events.h"
 
 namespace dorn::test {
 
@@ -47,7 +48,7 @@ struct SheetFixture : ProjectFixture {
         G::MainTitle = "テスト計画";
         G::SheetTitle = "属性シート";
         G::ProjFilePath = (dir / "計画.kvp").string();
-        G::IsModified = false;
+        dorn::SetModified(false);
         main.setGeometry(100, 100, 900, 600);
 
         auto& h = modSheet::Hooks();
@@ -130,7 +131,7 @@ struct SheetFixture : ProjectFixture {
     frmSheet& sheet() { return *forms::frmSheet; }
     // The sheet of a feature, shown as the main window shows it.
     void open(const std::string& code, std::int32_t id) {
-        ASSERT_TRUE(modSheet::ShowFeatureSheet(code, id, 0));
+        ASSERT_TRUE(dorn::ShowFeatureSheet(code, id, 0));
         sheet().showOwnedBy(&main);
     }
     // The rows of a grid, "caption|value", a link cell marked by a trailing " <link>".

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/attributes/sheet/frmSheet.h"
 #include "common/ui/formdriver.h"
 #include "tests/app/attributes/sheet/sheet_fixture.h"
 
@@ -111,7 +112,7 @@ TEST_F(SheetSave, RefusedValueLeavesTheRowAsItWas) {
 TEST_F(SheetSave, LinkedRowSheetSavesEveryFieldInItsPlace) {
     open("T1", 2);
     toggle();  // edit mode on, then a linked row is shown from the pane
-    ASSERT_TRUE(modSheet::ShowLinkRowSheet("台帳リンク", {"", "A-1", "一号棟台帳", "24"}));
+    ASSERT_TRUE(dorn::ShowLinkRowSheet("台帳リンク", {"", "A-1", "一号棟台帳", "24"}));
     EXPECT_FALSE(sheet().ssAtr->isLocked(2, 2));
     type(*sheet().ssAtr, "名称", "一号棟（改）");
     toggle();
@@ -122,7 +123,7 @@ TEST_F(SheetSave, LinkedRowSheetSavesEveryFieldInItsPlace) {
 
     // Straight from a linked-row sheet, as the coordinate editor calls it; never into
     // another feature's row.
-    ASSERT_TRUE(modSheet::ShowLinkRowSheet("台帳リンク", {"", "A-1", "一号棟台帳", "24"}));
+    ASSERT_TRUE(dorn::ShowLinkRowSheet("台帳リンク", {"", "A-1", "一号棟台帳", "24"}));
     sheet().ssAtr->setText(2, 1, QStringLiteral("A-1"));
     sheet().ssAtr->setText(2, 2, QStringLiteral("一号棟"));
     EXPECT_TRUE(sheet().SaveData(db(), "T1", 0, 1));
@@ -183,7 +184,7 @@ TEST_F(SheetSave, UnsavedEditsAreAskedAbout) {
 
     // Cancel: the sheet stays on its feature with the edit.
     boxes.answer(ui::ResCancel);
-    EXPECT_FALSE(modSheet::ShowFeatureSheet("P1", 1, 0));
+    EXPECT_FALSE(dorn::ShowFeatureSheet("P1", 1, 0));
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].style, ui::YesNoCancel | ui::Question);
     EXPECT_EQ(boxes.boxes()[0].title, "テスト計画");
@@ -192,7 +193,7 @@ TEST_F(SheetSave, UnsavedEditsAreAskedAbout) {
 
     // Yes: saved, then the other feature is shown, still in edit mode.
     boxes.answer(ui::ResYes);
-    EXPECT_TRUE(modSheet::ShowFeatureSheet("P1", 1, 0));
+    EXPECT_TRUE(dorn::ShowFeatureSheet("P1", 1, 0));
     EXPECT_EQ(query("SELECT [名称] FROM [A_L1] WHERE [DatID]=1"), Lines{"未保存"});
     EXPECT_EQ(sheet().LayerCode, "P1");
     EXPECT_TRUE(sheet().chkEdit->isChecked());
@@ -200,7 +201,7 @@ TEST_F(SheetSave, UnsavedEditsAreAskedAbout) {
     // No: dropped.
     type(*sheet().ssAtr, "名称", "捨てる");
     boxes.answer(ui::ResNo);
-    EXPECT_TRUE(modSheet::ShowFeatureSheet("L1", 1, 0));
+    EXPECT_TRUE(dorn::ShowFeatureSheet("L1", 1, 0));
     EXPECT_EQ(query("SELECT [名称] FROM [A_P1] WHERE [DatID]=1"), Lines{"公園"});
 
     // Closing asks too; cancel keeps the window open.
@@ -217,7 +218,7 @@ TEST_F(SheetSave, UnsavedEditsAreAskedAbout) {
 
     // Nothing changed: nothing asked.
     open("L1", 1);
-    EXPECT_TRUE(modSheet::ShowFeatureSheet("P1", 1, 0));
+    EXPECT_TRUE(dorn::ShowFeatureSheet("P1", 1, 0));
     EXPECT_EQ(boxes.boxes().size(), 5u);
 }
 

@@ -12,6 +12,8 @@
 #include "app/import/dialog/frmImport.h"
 #include "app/startup/modDB.h"
 #include "tests/app/import/import_fixture.h"
+#include "tests/support/layers_changed.h"
+#include "app/startup/project_events.h"
 
 namespace dorn::testing {
 
@@ -26,7 +28,6 @@ struct DialogHost : ImportDialogHost {
     void ClearStillPicture() override { ++clears; }
     void SetMapVisible(bool shown) override { mapShown = shown; }
     void SetLayerPanelEnabled(bool enabled) override { panelEnabled = enabled; }
-    void SetNodeList() override { ++nodeLists; }
     bool NavigatorShown() override { return navigator; }
     void UpdateNavigatorFrame() override { ++navigatorFrames; }
     bool DataPaneShown() override { return dataPane; }
@@ -39,12 +40,14 @@ using Catalogue = std::vector<std::pair<std::string, std::string>>;
 class DialogFixture : public ImportFixture {
 protected:
     DialogHost host;
+    // The main window's tree follows the layer set.
+    LayersChangedRecorder layersChanged{[this] { ++host.nodeLists; }};
 
     void SetUp() override {
         ImportFixture::SetUp();
         host.map = &map;
         ImportDialogMemory() = {};
-        G::IsModified = false;
+        dorn::SetModified(false);
         G::AbortRequested = false;
     }
     void TearDown() override {

@@ -16,6 +16,7 @@
 #include "app/startup/frmWait.h"
 #include "common/ui/treeview.h"
 #include "tests/app/import/dialog/dialog_fixture.h"
+#include "app/startup/project_events.h"
 
 using namespace dorn;
 using namespace dorn::testing;
@@ -42,13 +43,17 @@ struct DropHost : RecordingHost {
     }
     void CloseImportDialog() override { ++importClosed; }
     void ShowStillPicture(bool shown) override { ++(shown ? stills : unstills); }
-    void RefreshDataPaneLists() override { ++paneRefreshes; }
 };
 
 class TreeDataDrop : public DialogFixture {
 protected:
     DropHost drop;
     std::unique_ptr<frmLayer> panel;
+    // The panel's tree and the pane's lists follow the layer set.
+    LayersChangedRecorder follow{[this] {
+        if (panel) panel->SetNodeList();
+        ++drop.paneRefreshes;
+    }};
 
     void SetUp() override {
         DialogFixture::SetUp();
@@ -109,7 +114,7 @@ TEST_F(TreeDataDrop, KindsOptionsAndCalls) {
         drop.answer = c.answer;
         G::ProjDatum = c.projDatum;
         G::ImportDatumIsWorld = 7;
-        G::IsModified = false;
+        dorn::SetModified(false);
         const int closed = drop.importClosed;
         std::vector<fs::path> paths;
         for (const auto& f : c.files) paths.push_back(dd / f);

@@ -25,6 +25,7 @@
 #include "common/ui/formdriver.h"
 #include "common/ui/treeview.h"
 #include "tests/app/import/dialog/dialog_fixture.h"
+#include "app/startup/project_events.h"
 
 using namespace dorn;
 using namespace dorn::testing;
@@ -489,7 +490,7 @@ TEST_F(ImportRun, WhatEachModeHandsTheDispatcher) {
         SCOPED_TRACE(c.what);
         calls.clear();
         boxes.clear();
-        G::IsModified = false;
+        dorn::SetModified(false);
         const int lists = host.nodeLists;
         frmImport& f = open();
         f.Dir1->setPath(folder.string());

@@ -38,10 +38,13 @@
 #include "common/ui/formdriver.h"
 #include "common/ui/messagebox.h"
 #include "common/ui/treeview.h"
+#include "app/startup/project/modProject.h"
 #include "tests/support/com_registry.h"
+#include "tests/support/layers_changed.h"
 #include "tests/support/test_paths.h"
 
 using namespace dorn;
+using dorn::testing::LayersChangedRecorder;
 namespace fs = std::filesystem;
 namespace G = dorn::modGlobal;
 namespace drv = dorn::ui::driver;
@@ -94,6 +97,34 @@ protected:
     }
 };
 
+// Takes the next load options dialog as it stands.
+void applyLoadOptions() {
+    auto* ask = new QTimer;
+    ask->setInterval(20);
+    QObject::connect(ask, &QTimer::timeout, [ask] {
+        if (auto* d = qobject_cast<frmLoadOption*>(QApplication::activeModalWidget())) {
+            ask->stop();
+            ask->deleteLater();
+            drv::click(*d->cmdApply);
+        }
+    });
+    ask->start();
+}
+
+// A file dropped on the layer panel's tree the way a file manager drops it; false when the
+// tree refused the drag.
+bool dropOnTree(frmLayer& panel, const fs::path& file) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel.xTreeView->viewport(), &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel.xTreeView->viewport(), &drop);
+    QApplication::processEvents();
+    return true;
+}
+
 TEST_F(ProgramImport, TheToolbarButtonOpensTheDialogAndADroppedFileIsImported) {
     mainwindow::frmMain w;
     w.Load();
@@ -124,26 +155,10 @@ TEST_F(ProgramImport, TheToolbarButtonOpensTheDialogAndADroppedFileIsImported) {
 
     // The drop closes the dialog and asks for the file's coordinates first.
     const std::int32_t before = G::Layers.UBound();
-    auto* ask = new QTimer;
-    ask->setInterval(20);
-    QObject::connect(ask, &QTimer::timeout, [ask] {
-        if (auto* d = qobject_cast<frmLoadOption*>(QApplication::activeModalWidget())) {
-            ask->stop();
-            ask->deleteLater();
-            drv::click(*d->cmdApply);
-        }
-    });
-    ask->start();
+    applyLoadOptions();
     auto* panel = w.findChild<frmLayer*>();
     ASSERT_NE(panel, nullptr);
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString((in / "町" / "道路.mif").string()))});
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(panel->xTreeView->viewport(), &enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(panel->xTreeView->viewport(), &drop);
-    QApplication::processEvents();
+    ASSERT_TRUE(dropOnTree(*panel, in / "町" / "道路.mif"));
 
     EXPECT_FALSE(ImportDialogLoaded());
     ASSERT_EQ(G::Layers.UBound(), before + 1) << (boxes.boxes().empty() ? "" : boxes.boxes().back().text);
@@ -225,6 +240,120 @@ Figures ogrFigures(const fs::path& file, const char* sourceSrs, const char* proj
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// The layer panel's tree texts.
+QStringList treeTexts(frmLayer& panel) {
+    QStringList texts;
+    for (const QString& key : panel.xTreeView->keys()) texts << panel.xTreeView->nodeText(key);
+    return texts;
+}
+// The first layer node under the group "道路", empty when there is none.
+std::string roadKey(frmLayer& panel) {
+    for (const QString& key : panel.xTreeView->keys())
+        if (key.startsWith(QString::fromUtf8("Feature.道路."))) return key.toStdString();
+    return {};
+}
+
+// Each road that changes the layer set announces it once, and the program's one handler
+// brings the tree (and the data pane's lists) after it.
+TEST_F(ProgramImport, EveryRoadRaisesLayersChangedOnce) {
+    const std::string mif = (in / "町" / "道路.mif").string();
+    mainwindow::frmMain w;
+    w.Load();
+    auto wiring = WireProgram(w);
+    w.resize(1200, 800);
+
+    // On the command line.
+    {
+        LayersChangedRecorder rec;
+        applyLoadOptions();
+        w.FileOpenNew(mif);
+        EXPECT_EQ(rec.count, 1);
+    }
+    w.showLayerPane();
+    w.show();
+    QApplication::processEvents();
+    auto* panel = w.findChild<frmLayer*>();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_GE(G::Layers.UBound(), 1) << (boxes.boxes().empty() ? "" : boxes.boxes().back().text);
+    const LayerEntry& first = G::Layers[static_cast<std::size_t>(G::Layers.UBound())];
+    EXPECT_EQ(w.kvCtrl()->KvrGetLayDatCnt(first.Code, G::ProjMaxGroupNo), 3);
+    EXPECT_FALSE(roadKey(*panel).empty()) << treeTexts(*panel).join(",").toStdString();
+    std::int32_t before = G::Layers.UBound();
+
+    // By the dialog.
+    {
+        LayersChangedRecorder rec;
+        w.GetToolBarItem("Import", 0)->trigger();
+        QApplication::processEvents();
+        auto* dlg = w.findChild<frmImport*>();
+        ASSERT_NE(dlg, nullptr);
+        dlg->Dir1->setPath((in / "町").string());
+        ASSERT_TRUE(drv::clickNode(*dlg->treeMap, "MIF"));
+        ASSERT_EQ(dlg->File1->count(), 1);
+        dlg->File1->item(0)->setSelected(true);
+        boxes.answer(ui::ResOk);
+        drv::click(*dlg->Command1[0]);
+        EXPECT_EQ(rec.count, 1);
+        UnloadImportDialog();
+    }
+    ASSERT_EQ(G::Layers.UBound(), before + 1);
+    const LayerEntry& second = G::Layers[static_cast<std::size_t>(before + 1)];
+    EXPECT_EQ(w.kvCtrl()->KvrGetLayDatCnt(second.Code, G::ProjMaxGroupNo), 3);
+    EXPECT_TRUE(treeTexts(*panel).contains(QString::fromStdString(second.Name).section('.', -1)))
+        << treeTexts(*panel).join(",").toStdString();
+    before = G::Layers.UBound();
+
+    // By a drop on the tree (the coordinates asked first).
+    {
+        LayersChangedRecorder rec;
+        applyLoadOptions();
+        ASSERT_TRUE(dropOnTree(*panel, mif));
+        EXPECT_EQ(rec.count, 1);
+    }
+    ASSERT_EQ(G::Layers.UBound(), before + 1);
+    const LayerEntry& third = G::Layers[static_cast<std::size_t>(before + 1)];
+    EXPECT_EQ(w.kvCtrl()->KvrGetLayDatCnt(third.Code, G::ProjMaxGroupNo), 3);
+    const QString thirdText = QString::fromStdString(third.Name).section('.', -1);
+    EXPECT_TRUE(treeTexts(*panel).contains(thirdText));
+
+    // A layer deleted from the tree.
+    std::string key, deleted;
+    {
+        LayersChangedRecorder rec;
+        key = roadKey(*panel);
+        ASSERT_FALSE(key.empty());
+        const std::string name = key.substr(std::string("Feature.").size());
+        for (const LayerEntry& e : G::Layers)
+            if (e.Name == name) deleted = e.Code;
+        ASSERT_FALSE(deleted.empty()) << name;
+        panel->tree().selected = key;
+        panel->xTreeView->selectNode(QString::fromStdString(key));
+        boxes.answer(ui::ResOk);
+        panel->mnuLayerDel_Click();
+        EXPECT_EQ(rec.count, 1);
+    }
+    EXPECT_FALSE(panel->xTreeView->keys().contains(QString::fromStdString(key)));
+    EXPECT_LE(w.kvCtrl()->KvrGetLayDatCnt(deleted, G::ProjMaxGroupNo), 0);
+    EXPECT_TRUE(treeTexts(*panel).contains(thirdText));
+    EXPECT_TRUE(G::IsModified);
+
+    // A project opened.
+    const fs::path kvp = in / "開く" / "開く.kvp";
+    fs::create_directories(kvp.parent_path());
+    {
+        LayersChangedRecorder rec;
+        modDB::CloseDb(G::ProjDb);
+        ASSERT_TRUE(modProject::CreateProject("開く", kvp.string(), G::ProjCoordType, G::ProjDatum));
+        modDB::CloseDb(G::ProjDb);
+        dorn::SetModified(false);
+        w.FileOpenNew(kvp.string());
+        EXPECT_EQ(rec.count, 1);
+    }
+    EXPECT_EQ(G::ProjFilePath, kvp.string());
+    EXPECT_TRUE(roadKey(*panel).empty()) << treeTexts(*panel).join(",").toStdString();
+    wiring.reset();
 }
 
 }  // namespace

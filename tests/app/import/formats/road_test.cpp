@@ -17,6 +17,7 @@
 #include "tests/app/import/formats/road_fixtures.h"
 #include "tests/app/startup/project_fixture.h"
 #include "tests/support/com_registry.h"
+#include "app/startup/project_events.h"
 
 using namespace dorn;
 using namespace dorn::testing;
@@ -82,7 +83,7 @@ TEST_F(Road, EveryFormatIntoANewProjectSurvivesSaveAndReopen) {
 
     const fs::path kvp = work / "道.kvp", mdb = work / "道.mdb";
     ASSERT_TRUE(modProject::CreateProject("道", kvp.string(), 9, 1));
-    modFunc::LoadProjectFile(kvp.string(), host);
+    if (const auto view = modFunc::LoadProjectFile(kvp.string())) host.showProject(*view);
     G::ProjFilePath = kvp.string();
     ASSERT_EQ(G::ProjCoordType, 9);
     ASSERT_EQ(G::ProjDatum, 1);
@@ -115,7 +116,7 @@ TEST_F(Road, EveryFormatIntoANewProjectSurvivesSaveAndReopen) {
     const auto counts = featureCounts();
     std::int32_t layers = 0;
     for (const LayerEntry& e : G::Layers) layers += e.Code.empty() ? 0 : 1;
-    G::IsModified = true;
+    dorn::SetModified(true);
     ASSERT_TRUE(modProject::SaveProject(host)) << (boxes.boxes().empty() ? "" : boxes.boxes().back().text);
     modProject::CloseDocument(host);
     host.InitMapControl();
@@ -164,7 +165,7 @@ TEST_F(Road, AFailedFirstImportLeavesAProjectThatSavesAndOpens) {
     G::ImportAbortRequested = false;
     EXPECT_EQ(host.map().KvrGetLayCount(), mapLayers) << "the map's layers are as they were";
 
-    G::IsModified = true;
+    dorn::SetModified(true);
     ASSERT_TRUE(modProject::SaveProject(host)) << (boxes.boxes().empty() ? "" : boxes.boxes().back().text);
     modProject::CloseDocument(host);
     host.InitMapControl();

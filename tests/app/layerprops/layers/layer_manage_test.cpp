@@ -17,6 +17,7 @@
 #include "common/ui/numberbox.h"
 #include "tests/app/layerprops/pages/page_fixture.h"
 #include "tests/support/com_registry.h"
+#include "app/startup/project_events.h"
 
 using namespace dorn;
 using namespace dorn::testing;
@@ -288,7 +289,7 @@ TEST_F(LayerManage, RenamesAndMovesByTheirCases) {
         G::Layers.reset();
         int n = 0;
         for (const auto& name : c.before) named(std::string("C").append(std::to_string(++n)), name);
-        G::IsModified = false;
+        dorn::SetModified(false);
         EXPECT_EQ(c.act(), c.refusal) << c.what;
         std::vector<std::string> after = names();
         EXPECT_EQ(after, c.after) << c.what;
@@ -315,7 +316,7 @@ TEST_F(LayerManage, NamesLongerThanTheColumnAreRefusedWhereTyped) {
         SCOPED_TRACE(c.what);
         G::Layers.reset();
         named("C1", "道路.国道");
-        G::IsModified = false;
+        dorn::SetModified(false);
         EXPECT_EQ(c.act(), c.refusal);
         EXPECT_EQ(G::IsModified, c.refusal.empty());
         if (!c.refusal.empty()) {
@@ -352,7 +353,7 @@ TEST_F(LayerManage, ARenameTheTableCannotSaveIsPutBack) {
     named("C1", "道路.国道");
     named("C2", "道路.県道");
     db().Execute("DROP TABLE [T_レイヤ]");  // every save of the layer table fails now
-    G::IsModified = false;
+    dorn::SetModified(false);
     const std::vector<std::function<std::string()>> acts = {
         [] { return M::RenameLayer(1, "幹線"); },
         [] { return M::RenameGroup("Feature.道路", "交通"); },
@@ -408,7 +409,7 @@ TEST_F(LayerManage, RenameAndMoveDialogs) {
     entry(i).Name = "道路.国道.R1";
     boxes.clear();
 
-    G::IsModified = false;
+    dorn::SetModified(false);
     named("0002", "top");
     named("0003", "鉄道.R2");
     ASSERT_TRUE(modFunc::SaveLayerTable(""));

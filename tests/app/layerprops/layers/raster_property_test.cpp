@@ -10,6 +10,7 @@
 #include "common/ui/numberbox.h"
 #include "tests/app/layers/raster_fixture.h"
 #include "tests/support/com_registry.h"
+#include "app/startup/project_events.h"
 
 using namespace dorn;
 using namespace dorn::testing;
@@ -41,7 +42,7 @@ TEST_F(RasterProperty, ListDeleteAndApply) {
     addRow(4, "RST0002", png);
     ctrl->KvrInitRast(10);
     for (int k : {1, 3, 4}) ASSERT_TRUE(map.KvrLoadRast(k, png));
-    G::IsModified = false;
+    dorn::SetModified(false);
 
     frmRasterProperty dialog(host, nullptr);
     int registrations = 0;
@@ -74,7 +75,7 @@ TEST_F(RasterProperty, ListDeleteAndApply) {
     EXPECT_TRUE(holdsImage(4));
     EXPECT_TRUE(G::IsModified);
 
-    G::IsModified = false;
+    dorn::SetModified(false);
     dialog.imShowMin->setValue(1);
     dialog.imShowMax->setValue(25000);
     EXPECT_TRUE(dialog.cmdApply_Click());

@@ -15,6 +15,7 @@
 #include "common/dao/sql_dialect.h"
 #include "common/text/cp932.h"
 #include "tests/app/startup/project_fixture.h"
+#include "app/startup/project_events.h"
 
 namespace dorn::testing {
 
@@ -50,7 +51,7 @@ public:
         ProjectFixture::SetUp();
         kvp = work / "町.kvp";
         ASSERT_TRUE(modProject::CreateProject("町", kvp.string(), 9, 1));
-        modFunc::LoadProjectFile(kvp.string(), host);
+        if (const auto view = modFunc::LoadProjectFile(kvp.string())) host.showProject(*view);
         G::ProjFilePath = kvp.string();
         G::MainTitle = "Dorn";
         G::ProjDb->Execute("CREATE TABLE [A_TEST] ([Group] INTEGER, [DatID] INTEGER, [名称] VARCHAR(255), "
@@ -63,7 +64,7 @@ public:
         l.Type = 1;
         l.HasAttrTable = true;
         layer = G::Layers.append(l);
-        G::IsModified = false;
+        dorn::SetModified(false);
     }
 
     // A text file in CP932.

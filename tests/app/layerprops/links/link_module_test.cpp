@@ -7,6 +7,7 @@
 #include "app/layerprops/fields/field_names.h"
 #include "common/vb/random.h"
 #include "tests/app/layerprops/links/link_fixture.h"
+#include "app/startup/project_events.h"
 
 using namespace dorn;
 using namespace dorn::testing;
@@ -474,7 +475,7 @@ TEST_F(Links, ReleaseClearsClassesThatTestTheLinkedTable) {
         G::ProjDb->Execute("INSERT INTO [T_サブレイヤ条件] ([Code], [Index], [No]) VALUES (?, 1, 1)", {code});
     }
     G::Layers[std::size_t(layer)].IsSubLayer = true;
-    G::IsModified = false;
+    dorn::SetModified(false);
     links.cmbBoxes = 0;
 
     L::ReleaseLink(links, layer);

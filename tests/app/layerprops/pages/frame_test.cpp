@@ -12,6 +12,7 @@
 #include "common/ui/formdriver.h"
 #include "common/ui/numberbox.h"
 #include "tests/app/layerprops/pages/page_fixture.h"
+#include "app/startup/project_events.h"
 
 using namespace dorn;
 using namespace dorn::testing;
@@ -171,7 +172,7 @@ TEST_F(Frame, BoxWithoutNumberWritesNothing) {
         p.chkEdit->setChecked(false);
         c.spoil(p);
         boxes.clear();
-        G::IsModified = false;
+        dorn::SetModified(false);
         EXPECT_FALSE(p.cmdApply_Click()) << c.what;
         ASSERT_EQ(boxes.boxes().size(), 1u) << c.what;
         EXPECT_NE(boxes.boxes()[0].text.find(c.message), std::string::npos) << c.what << ": " << boxes.boxes()[0].text;

@@ -21,6 +21,7 @@
 #include "common/ui/imagecombo.h"
 #include "common/ui/numberbox.h"
 #include "tests/app/layerprops/pages/page_fixture.h"
+#include "app/startup/project_events.h"
 
 using namespace dorn;
 using namespace dorn::testing;
@@ -124,7 +125,7 @@ TEST_F(PointPage, ImageWarningsComeAfterTheSettingsAreStored) {
         p.txtbmp->setText(c.image);
         p.txtbmpA->setText(c.active);
         boxes.clear();
-        G::IsModified = false;
+        dorn::SetModified(false);
         ASSERT_TRUE(p.cmdApply_Click()) << c.image;
         const auto& e = entry(index);
         EXPECT_EQ(e.Style, 99);

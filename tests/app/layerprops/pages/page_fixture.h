@@ -10,6 +10,7 @@
 #include "common/ui/dialogs.h"
 #include "common/ui/messagebox.h"
 #include "tests/app/layers/bridge_fixture.h"
+#include "app/startup/project_events.h"
 
 namespace dorn::testing {
 
@@ -35,7 +36,7 @@ protected:
         BridgeFixture::SetUp();
         host.map = &map;
         G::MainTitle = "Dorn";
-        G::IsModified = false;
+        dorn::SetModified(false);
     }
 
     std::vector<std::string> boxTexts() const {

@@ -9,6 +9,7 @@
 #include "app/layerprops/pages/frmLayerDataCmp.h"
 #include "app/layerprops/pages/modLayerDataCmp.h"
 #include "tests/app/layerprops/pages/page_fixture.h"
+#include "app/startup/project_events.h"
 
 using namespace dorn;
 using namespace dorn::testing;
@@ -181,7 +182,7 @@ TEST_F(Thinning, DialogReportsRealCounts) {
     EXPECT_EQ(dialog.txtKakudo->text(), "3.0");
     EXPECT_EQ(dialog.txtZoom->text(), "50000");
     dialog.LayerIndex = i;
-    G::IsModified = false;
+    dorn::SetModified(false);
     ASSERT_TRUE(dialog.Command1_Click());
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"元データ：5点 -> 最適化後：2点"});
     EXPECT_EQ(boxes.boxes()[0].style, ui::OkOnly);

@@ -37,6 +37,7 @@
 #include "common/ui/messagebox.h"
 #include "mapcontrol/store/store_types.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
+#include "app/startup/project_events.h"
 
 namespace dorn {
 namespace {
@@ -110,7 +111,7 @@ protected:
         G::ProjCoordType = 0;
         G::ProjDatum = 0;
         G::Layers.reset();
-        G::IsModified = false;
+        dorn::SetModified(false);
         G::MainTitle = "Dorn";
     }
     void TearDown() override {
@@ -417,7 +418,7 @@ TEST_F(EditPt, OkSavesTheSheetRowOnlyWhileTheSheetIsNotBeingEdited) {
     for (bool editing : {false, true}) {
         sheet.edit = editing;
         sheet.saves.clear();
-        G::IsModified = false;
+        dorn::SetModified(false);
         run("L", [](frmEditPt& f) { f.cmdOk->click(); });
         EXPECT_EQ(sheet.saves, editing ? std::vector<std::string>{} : std::vector<std::string>{"L/1/7"});
         EXPECT_TRUE(G::IsModified);

@@ -10,6 +10,7 @@
 #include "app/startup/dialogs/frmProjProperty.h"
 #include "app/startup/dialogs/modProjInfo.h"
 #include "app/startup/modGlobal.h"
+#include "app/startup/project_events.h"
 
 namespace dorn {
 namespace {
@@ -30,11 +31,11 @@ struct ProjProperty : ::testing::Test {
         modGlobal::MainTitle = "Dorn";
         modGlobal::ProjCoordType = 9;
         modGlobal::ProjDatum = 1;
-        modGlobal::IsModified = false;
+        dorn::SetModified(false);
     }
     void TearDown() override {
         modGlobal::ProjName.clear();
-        modGlobal::IsModified = false;
+        dorn::SetModified(false);
     }
 };
 
@@ -82,7 +83,7 @@ TEST_F(ProjProperty, ApplyingRenamesAndAlwaysMarksModified) {
     EXPECT_EQ(host.nodeLists, 1);
 
     // The same name again: marked modified, nothing rebuilt.
-    modGlobal::IsModified = false;
+    dorn::SetModified(false);
     f.txtName->clear();  // typed afresh
     f.txtName->setText("新しい名前");
     f.cmdApply->click();
