@@ -80,7 +80,10 @@ void BM_ImportMifWithAttributes(benchmark::State& state) {
         tick.start(0);
         state.ResumeTiming();
         clock.start();
-        if (!modImport::ImportByFormat(*project->ctrl, mif.string(), "MIF", 0, 0)) state.SkipWithError("import failed");
+        if (!modImport::ImportByFormat(*project->ctrl, mif.string(), "MIF", 0, 0)) {
+            state.SkipWithError("import failed");
+            break;
+        }
         state.PauseTiming();
         tick.stop();
         modImport::FeatureObserver = nullptr;
@@ -171,7 +174,10 @@ void importEach(benchmark::State& state, const fs::path& file, const std::string
         state.PauseTiming();
         auto project = std::make_unique<Project>();
         state.ResumeTiming();
-        if (!modImport::ImportByFormat(*project->ctrl, file.string(), format, 0, 0)) state.SkipWithError("import failed");
+        if (!modImport::ImportByFormat(*project->ctrl, file.string(), format, 0, 0)) {
+            state.SkipWithError("import failed");
+            break;
+        }
         state.PauseTiming();
         features = 0;
         for (const LayerEntry& e : G::Layers) features += project->ctrl->KvrGetLayDatCnt(e.Code, 1);

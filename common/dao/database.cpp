@@ -103,13 +103,24 @@ void Database::requireOpen() const {
     if (!db_) throw Error(err::DatabaseClosed, "データベースは閉じられています。");
 }
 
-void Database::refreshForSchema() {
+std::int64_t Database::schemaVersion() {
     if (!cache_->schemaVersion)
         sqlite3_prepare_v3(db_, "PRAGMA schema_version", -1, SQLITE_PREPARE_PERSISTENT, &cache_->schemaVersion, nullptr);
     std::int64_t v = -1;
     if (cache_->schemaVersion && sqlite3_step(cache_->schemaVersion) == SQLITE_ROW)
         v = sqlite3_column_int64(cache_->schemaVersion, 0);
     if (cache_->schemaVersion) sqlite3_reset(cache_->schemaVersion);
+    return v;
+}
+
+void Database::forgetTableNames() const {
+    if (!cache_) return;
+    cache_->tableNames.clear();
+    cache_->namesSchema = -1;
+}
+
+void Database::refreshForSchema() {
+    const std::int64_t v = schemaVersion();
     // A statement prepared before a table changed would still list its old columns.
     if (v != cache_->knownSchema) {
         clearStatementCache();
@@ -145,6 +156,7 @@ void Database::Close() {
 // --------------------------------------------------------------------------- errors
 
 void Database::fail(int rc, std::string_view context) const {
+    forgetTableNames();  // the engine may have rolled the transaction back
     std::string msg = db_ ? sqlite3_errmsg(db_) : "";
     int ext = db_ ? sqlite3_extended_errcode(db_) : rc;
     std::string ctx = context.empty() ? std::string() : " (" + std::string(context) + ")";
@@ -313,6 +325,7 @@ void Database::CommitTrans() {
 
 void Database::Rollback() {
     requireOpen();
+    forgetTableNames();
     if (level_ == 0) throw Error(err::NotInTransaction, "BeginTrans なしで Rollback が呼ばれました。");
     bool sp = cache_->levelIsSavepoint.back();
     cache_->levelIsSavepoint.pop_back();
@@ -339,6 +352,7 @@ Savepoint::Savepoint(Database& db) : db_(db) {
 
 Savepoint::~Savepoint() {
     if (done_ || !db_.IsOpen()) return;
+    db_.forgetTableNames();
     try {
         db_.execNative("ROLLBACK TO " + name_);
         db_.execNative("RELEASE " + name_);
@@ -361,13 +375,36 @@ void Database::Compact() {
 
 // --------------------------------------------------------------------- table schema
 
+namespace {
+
+// NOCASE folds ASCII letters only.
+std::string foldAscii(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+}  // namespace
+
+// Asked once per recordset and more, so the names are kept until the schema changes.
 bool Database::TableExists(std::string_view name) {
-    auto* st = prepareNative(
-        "SELECT 1 FROM sqlite_schema WHERE type IN ('table','view') AND name=? COLLATE NOCASE");
-    bindAll(st, {Value(name)});
-    bool found = sqlite3_step(st) == SQLITE_ROW;
-    sqlite3_reset(st);
-    return found;
+    requireOpen();
+    const std::int64_t v = schemaVersion();
+    if (v < 0 || v != cache_->namesSchema) {
+        forgetTableNames();
+        auto* st = prepareNative("SELECT name FROM sqlite_schema WHERE type IN ('table','view')");
+        sqlite3_reset(st);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            cache_->tableNames.insert(foldAscii(text ? std::string_view(text, sqlite3_column_bytes(st, 0)) : ""));
+        }
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE) fail(rc);
+        cache_->namesSchema = v;
+    }
+    return cache_->tableNames.count(foldAscii(name)) != 0;
 }
 
 namespace {
