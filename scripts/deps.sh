@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-image-formats-plugins
+  qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n
   libsqlite3-dev libxml2-dev
   mdbtools-dev libshp-dev
   libgtest-dev googletest libgmock-dev libbenchmark-dev
@@ -14,7 +14,7 @@ packages=(
 )
 # Outside references used only by tests.
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(gdal-bin proj-bin python3-shapely python3-ezdxf clang libclang-rt-14-dev file sqlite3 poppler-utils libxml2-utils)
+  packages+=(gdal-bin proj-bin python3-shapely python3-ezdxf fonts-dejavu-core clang libclang-rt-14-dev file sqlite3 poppler-utils libxml2-utils)
 fi
 
 missing=()

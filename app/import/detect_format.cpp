@@ -114,4 +114,25 @@ bool IsFolderKind(const std::string& kind) {
     return kind == "河川基盤" || kind == "数値地図2500" || kind == "数値地図25000" || kind == "SDF";
 }
 
+bool PresetImportOptions(const std::string& kind) {
+    namespace G = modGlobal;
+    if (kind == "河川基盤") {
+        G::ImportDatumIsWorld = 0;
+        return G::ProjDatum == 1;
+    }
+    if (kind == "数値地図2500" || kind == "SDF") {
+        G::ImportDatumIsWorld = 1;
+        return false;
+    }
+    if (kind == "数値地図25000" || kind == "JPGIS") {
+        G::ImportDatumIsWorld = 1;
+        G::ImportCoordType = 0;
+        return false;
+    }
+    G::ImportDatumIsWorld = G::ProjDatum;
+    if (kind == "S1Km" || kind == "S250m" || kind == "S50M" || kind == "S5M" || kind == "S10m" || kind == "HTF")
+        return G::ProjDatum == 1;
+    return true;
+}
+
 }  // namespace dorn::modImport

@@ -20,4 +20,10 @@ bool FolderNameFits(const std::string& name, const std::string& kind);
 // Whether the kind is imported folder by folder.
 bool IsFolderKind(const std::string& kind);
 
+// The import settings (ImportDatumIsWorld, and ImportCoordType for the kinds of one frame)
+// that data of the kind start from when no import dialog set them: a file dropped on the
+// layer tree or named on the command line. True when the user is to be asked for them as
+// well (the load options dialog).
+bool PresetImportOptions(const std::string& kind);
+
 }  // namespace dorn::modImport

@@ -23,6 +23,13 @@ void ReportImportError(const std::exception& error) {
     modFunc::ShowErrorMessage(error);
 }
 
+void RefuseEmptyImport(mapcontrol::IKelvra4& map, const std::vector<LayerEntry>& layers, std::int32_t group,
+                       const std::string& path) {
+    for (const LayerEntry& layer : layers)
+        if (!layer.Code.empty() && map.KvrGetLayDatCnt(layer.Code, group) > 0) return;
+    throw ImportRefusal(path + "には取り込める図形がありません。");
+}
+
 std::string FourDigits(std::int32_t n) {
     std::string s = std::to_string(n);
     return s.size() < 4 ? std::string(4 - s.size(), '0') + s : s;

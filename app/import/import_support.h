@@ -19,6 +19,9 @@
 namespace dorn::dao {
 class Database;
 }
+namespace dorn {
+struct LayerEntry;
+}
 
 namespace dorn::modImport {
 
@@ -32,6 +35,10 @@ public:
 // The trap of an import procedure: a refusal in an exclamation box with the program's
 // title, any other error in the error box with its number.
 void ReportImportError(const std::exception& error);
+// An import whose new layers hold no figure in the group is refused with
+// "<path>には取り込める図形がありません。": nothing of it is to become a layer.
+void RefuseEmptyImport(mapcontrol::IKelvra4& map, const std::vector<LayerEntry>& layers, std::int32_t group,
+                       const std::string& path);
 // An error whose box has been shown already.
 struct AlreadyReported {};
 // Runs an import procedure's body under that trap; any error also switches the map's

@@ -134,6 +134,7 @@ bool ImportByFormat(mapcontrol::IKelvra4& map, const std::string& path, const st
             map.KvrDelGrpDat(groupNo);
             return false;
         }
+        if (!loading && takesLayerNumber(format) && format != "JPGIS") RefuseEmptyImport(map, layers, groupNo, path);
 
         if (!loading) {
             const std::string source = withoutTrailingSeparator(path);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include "app/main/qt_translations.h"
 #include "app/main/wiring.h"
 #include "app/mainwindow/frmMain.h"
 #include "app/startup/modMain.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Dorn");
     dorn::ui::installFontSubstitutions();
+    dorn::InstallQtTranslations(app, QCoreApplication::applicationDirPath());
 
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);

@@ -1,6 +1,7 @@
 #include "app/main/wiring.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QApplication>
 #include <QComboBox>
 #include <QStatusBar>
@@ -30,6 +31,7 @@
 #include "app/layerprops/layers/frmLoadOption.h"
 #include "app/layerprops/links/frmLayerLink.h"
 #include "app/layerprops/pages/modLayerPages.h"
+#include "app/layers/rasters/frmRaster.h"
 #include "app/layers/tree/frmLayer.h"
 #include "app/mainwindow/canvas.h"
 #include "app/mainwindow/coolbar.h"
@@ -39,6 +41,7 @@
 #include "app/mainwindow/rangeprint/range_print.h"
 #include "app/search/find/frmFind.h"
 #include "app/search/totals/frmTotal.h"
+#include "app/startup/dialogs/frmProjProperty.h"
 #include "app/startup/modGlobal.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
 
@@ -151,6 +154,24 @@ private:
     frmData& pane_;
 };
 
+// The main window as the raster window and the project properties see it.
+class MainRasterHost : public modRaster::RasterHost, public IProjPropertyHost {
+public:
+    explicit MainRasterHost(frmMain& w) : w_(w) {}
+    mapcontrol::IKelvra4& Map() override { return *w_.kvCtrl(); }
+    void ReloadViewRasters() override {
+        w_.ClearRect();
+        w_.SetMap();
+    }
+    void RebuildLayerTree() override { w_.SetNodeList(); }
+    QWidget* mainWindow() override { return &w_; }
+    void SetMainCaption(const QString& caption) override { w_.setWindowTitle(caption); }
+    void SetNodeList() override { w_.SetNodeList(); }
+
+private:
+    frmMain& w_;
+};
+
 class Wiring : public ProgramWiring {
 public:
     explicit Wiring(frmMain& w) : w_(w), host_(w), pane_(new frmData(host_, &w)), import_(w, *pane_) {
@@ -165,6 +186,20 @@ public:
         t.ShowImport = [this] { ShowImportDialog(import_, &w_); };
         t.CloseImport = [] { UnloadImportDialog(); };
         t.AskLoadOptions = [](QWidget* owner, const std::string& kind) { return AskLoadOptions(owner, kind); };
+        t.ShowRaster = [this] {
+            // Without a raster layer there is nothing to register into.
+            if (G::RasterSettings.UBound() <= 0) return;
+            if (!raster_) {
+                raster_ = new frmRaster(rasterHost_, &w_);
+                raster_->setAttribute(Qt::WA_DeleteOnClose);
+            }
+            raster_->show();
+            raster_->raise();
+        };
+        t.ShowProjectProperties = [this] {
+            frmProjProperty dialog(rasterHost_);
+            dialog.exec();
+        };
         t.ShowFind = [this] { FindDialog(host_, *pane_).Open(&w_); };
         t.FindShown = [this] { return FindDialog(host_, *pane_).IsOpen; };
         t.CollapseFind = [this] {
@@ -262,6 +297,7 @@ public:
         AttributeTableChangedSlot = nullptr;
         frmLayer::OpenLinkEditor = nullptr;
         UnloadImportDialog();
+        delete raster_.data();
         pane_->Unload();
     }
 
@@ -283,6 +319,8 @@ private:
     frmAddPoint* addPoint_ = nullptr;
     mainwindow::frmZoom* lens_ = nullptr;
     ImportHost import_;
+    MainRasterHost rasterHost_{w_};
+    QPointer<frmRaster> raster_;  // modeless, owned by the main window
 };
 
 }  // namespace

@@ -871,7 +871,10 @@ void frmMain::ArrangeMainWindow() {
     cBar_->setGeometry(0, 0, std::max(0, toPixelsX(out.stripWidth)), cBar_->stripHeight());
     picCanvas_->setGeometry(toPixelsX(out.canvasLeft), toPixelsY(out.canvasTop), std::max(0, toPixelsX(out.canvasWidth)),
                             std::max(0, toPixelsY(out.canvasHeight)));
+    const QSize mapBefore = control_->size();
     control_->resize(std::max(0, toPixelsX(out.controlWidth)), std::max(0, toPixelsY(out.controlHeight)));
+    // The map is drawn for its new size; the part a larger window adds would stay blank.
+    if (control_->size() != mapBefore && kvCtrl_ && kvCtrl_->get_MapDraw()) kvCtrl_->KvrReDraw();
     statBar_->setGeometry(0, client_->height() - statusH, client_->width(), statusH);
     picVer_->move(toPixelsX(out.verLeft) - (frameGeometry().width() - client_->width()), 2);
     picVer_->raise();
@@ -941,6 +944,10 @@ void frmMain::unloadProjectWindows() {
 }
 
 bool frmMain::OpenDataFile(const std::string& path) { return modImport::OpenDataFile(*kvCtrl_, this, path); }
+
+bool frmMain::AskLoadOptions(const std::string& dataKind) {
+    return targets_.AskLoadOptions && targets_.AskLoadOptions(this, dataKind);
+}
 
 void frmMain::FileOpenNew(const std::string& commandLine) {
     modProjectCommands::FileOpenNew(*this, rasterView_, commandLine);

@@ -3,6 +3,7 @@
 // the balloon and help.
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include <QAction>
@@ -445,8 +446,14 @@ void frmMain::mnuMapFull_Click() {
 }
 
 void frmMain::mnuHelpView() {
-    // The help file has no viewer of its own here: the system's browser shows it.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString((G::AppPath() / "help" / "index.html").string())));
+    // The help file has no viewer of its own here: the system's browser shows it, and the
+    // user hears when there is no file or no browser.
+    const std::filesystem::path help = G::AppPath() / "help" / "index.html";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(help, ec) ||
+        !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(help.string()))))
+        ui::MsgBox("ヘルプを表示できません。\r\nヘルプファイルか、それを表示するブラウザがありません。\r\n" + help.string(),
+                   ui::Information, G::MainTitle);
 }
 
 // ---- figures -----------------------------------------------------------------------------
@@ -585,22 +592,24 @@ void frmMain::ShowAttributeExport() {
 // ---- address search ----------------------------------------------------------------------
 
 void frmMain::AddressSearch() {
-    if (!kvrAddr) return;
     const std::string folder = (G::AppPath() / "AddrDat" / "Data").string() + "/";
+    // Without its component the search cannot run: the same word as for its broken files.
     bool ok = false;
-    try {
-        com::DISPID put = 0, search = 0;
-        ok = com::SUCCEEDED(kvrAddr->GetIDsOfNames("DataFolder", put)) &&
-             com::SUCCEEDED(kvrAddr->GetIDsOfNames("Search", search));
-        if (ok) {
-            std::vector<com::Variant> v = {com::Variant(folder)};
-            com::Variant result;
-            ok = com::SUCCEEDED(kvrAddr->Invoke(put, com::DISPATCH_PROPERTYPUT, v, &result, nullptr));
-            std::vector<com::Variant> args = {com::Variant(std::string()), com::Variant(std::int32_t{0})};
-            ok = ok && com::SUCCEEDED(kvrAddr->Invoke(search, com::DISPATCH_METHOD, args, &result, nullptr));
+    if (kvrAddr) {
+        try {
+            com::DISPID put = 0, search = 0;
+            ok = com::SUCCEEDED(kvrAddr->GetIDsOfNames("DataFolder", put)) &&
+                 com::SUCCEEDED(kvrAddr->GetIDsOfNames("Search", search));
+            if (ok) {
+                std::vector<com::Variant> v = {com::Variant(folder)};
+                com::Variant result;
+                ok = com::SUCCEEDED(kvrAddr->Invoke(put, com::DISPATCH_PROPERTYPUT, v, &result, nullptr));
+                std::vector<com::Variant> args = {com::Variant(std::string()), com::Variant(std::int32_t{0})};
+                ok = ok && com::SUCCEEDED(kvrAddr->Invoke(search, com::DISPATCH_METHOD, args, &result, nullptr));
+            }
+        } catch (...) {
+            ok = false;
         }
-    } catch (...) {
-        ok = false;
     }
     if (!ok)
         ui::MsgBox("住所検索機能は一部の環境ファイルが\r\n正常にインストールされていないため使用することができません。",

@@ -1,5 +1,7 @@
 #include "app/startup/frmWait.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -170,7 +172,14 @@ WaitScope::~WaitScope() {
     if (owner_) owner_->setEnabled(ownerWasEnabled_);
 }
 
-void WaitScope::setPath(const std::string& text) { window().lblPath->setText(QString::fromStdString(text)); }
+void WaitScope::setPath(const std::string& text) {
+    // Project files keep their paths relative in the Windows form (".\\name.kvb"); the
+    // user sees them in this system's own.
+    std::string shown = text;
+    std::replace(shown.begin(), shown.end(), '\\', '/');
+    if (shown.rfind("./", 0) == 0) shown.erase(0, 2);
+    window().lblPath->setText(QString::fromStdString(shown));
+}
 
 void WaitScope::setRange(int minimum, int maximum) { window().progBar->setRange(minimum, maximum); }
 

@@ -23,6 +23,10 @@ constexpr bool isCp932TrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7
 
 }  // namespace
 
+bool MidFile::atEnd() const {
+    return text_.find_first_not_of(" \t\r\n\x1a", pos_) == std::string_view::npos;
+}
+
 std::string_view MidFile::nextRow() {
     if (pos_ >= text_.size()) return {};
     const std::size_t start = pos_;

@@ -16,6 +16,8 @@ public:
     // stays in the row as it stands. A quote left open runs to the end of the file. The
     // empty string once the file is used up.
     std::string_view nextRow();
+    // Whether every row has been taken; blank lines at the end count as no row.
+    bool atEnd() const;
 
 private:
     std::string_view text_;

@@ -77,6 +77,17 @@ public:
             if (!object(kind, keyword, rest, nextRow())) return fail(error);
             giveValues(firstLayer);
         }
+        // The MID holds one row per object: a row left over or missing means that one of
+        // the two files stops short.
+        if (mid_ && !mid_->atEnd()) {
+            problem_ = "the MIF file ends after " + std::to_string(objects_) + " objects, its MID file holds more rows";
+            return fail(error);
+        }
+        if (missingRows_ > 0 && !columns_.empty()) {
+            problem_ = "the MID file ends after " + std::to_string(objects_ - missingRows_) + " rows, the MIF file holds " +
+                       std::to_string(objects_) + " objects";
+            return fail(error);
+        }
         return true;
     }
 
@@ -112,7 +123,12 @@ private:
         return false;
     }
 
-    std::string_view nextRow() { return mid_ ? mid_->nextRow() : std::string_view(); }
+    std::string_view nextRow() {
+        ++objects_;
+        if (!mid_) return {};
+        if (mid_->atEnd()) ++missingRows_;
+        return mid_->nextRow();
+    }
 
     // False only for a Columns clause cut short.
     bool headerClause(std::string_view keyword, std::string_view rest) {
@@ -143,7 +159,8 @@ private:
     }
 
     // The model holds CP932. A file that says it is UTF-8, or says nothing ("Neutral", as
-    // common writers label UTF-8) and reads as UTF-8, has its texts converted.
+    // common writers label UTF-8) and reads as UTF-8, has its texts converted; so has one
+    // in another named code page. Japanese and unknown names are read as CP932.
     void startData() {
         auto fits = [](std::string_view b) {
             return isNonAsciiUtf8(b) ||
@@ -153,10 +170,17 @@ private:
             utf8_ = true;
         else if (text::equalsNoCase(charset_, "Neutral"))
             utf8_ = fits(mifBytes_) && fits(midBytes_) && (isNonAsciiUtf8(mifBytes_) || isNonAsciiUtf8(midBytes_));
-        if (utf8_)
-            for (std::string& c : columns_) c = toModelText(c);
+        else
+            codePage_ = mifCharsetCodePage(charset_);
+        if (converts())
+            for (std::string& c : columns_) c = modelText(c);
     }
-    std::string modelText(std::string_view s) const { return utf8_ ? toModelText(s) : std::string(s); }
+    bool converts() const { return utf8_ || codePage_; }
+    std::string modelText(std::string_view s) const {
+        if (utf8_) return toModelText(s);
+        if (codePage_) return codePageToModelText(s, codePage_);
+        return std::string(s);
+    }
 
     bool number(std::string_view& rest, double& value, const char* what) {
         const std::string_view word = takeWord(rest);
@@ -217,9 +241,11 @@ private:
     }
 
     bool object(Object kind, std::string_view keyword, std::string_view rest, std::string_view row) {
-        splitMidRow(row, delimiter_, values_, !utf8_);
-        if (utf8_)
-            for (std::string& v : values_) v = toModelText(v);
+        // Only CP932 has second bytes that look like delimiters; other double-byte sets are
+        // rare in these files.
+        splitMidRow(row, delimiter_, values_, !converts());
+        if (converts())
+            for (std::string& v : values_) v = modelText(v);
         switch (kind) {
         case Object::Point: {
             ReaderPoint p;
@@ -281,14 +307,21 @@ private:
         return true;
     }
 
+    // One record with the points of all its rings, each ring ending on its first point,
+    // so that the map finds the rings (and keeps holes open) by their closing points.
     bool region(std::string_view keyword, std::string_view rest) {
         std::size_t rings = 0;
         if (!countHereOrNext(rest, rings, "ring count")) return false;
         ReaderLayer& layer = addLayer(keyword, LayerPolygon);
+        std::vector<ReaderPoint>& all = addRecord(layer).points;
+        std::vector<ReaderPoint> ring;
         for (std::size_t r = 0; r < rings; ++r) {
             std::size_t n = 0;
             if (!countHereOrNext({}, n, "point count")) return false;
-            if (!pointLines(n, addRecord(layer).points)) return false;
+            if (!pointLines(n, ring)) return false;
+            if (ring.empty()) continue;
+            all.insert(all.end(), ring.begin(), ring.end());
+            if (ring.back().x != ring.front().x || ring.back().y != ring.front().y) all.push_back(ring.front());
         }
         return true;
     }
@@ -374,6 +407,8 @@ private:
     std::string_view mifBytes_, midBytes_;
     std::string charset_;
     bool utf8_ = false;
+    const char* codePage_ = nullptr;  // iconv name of another named code page
+    std::size_t objects_ = 0, missingRows_ = 0;
 };
 
 }  // namespace

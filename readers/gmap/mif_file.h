@@ -11,8 +11,9 @@ namespace dorn::readers::gmap {
 
 // Reads a MIF text, with its MID rows when the companion is there, into the model: each
 // object becomes a layer named by its keyword, with the file's columns as attribute
-// names and the object's row as the values of each of its records. A polyline section,
-// a region ring and a multipoint member are one record each.
+// names and the object's row as the values of each of its records. A polyline section
+// and a multipoint member are one record each; a region is one record holding all its
+// rings, each ring closed on its first point.
 // Keywords are read in any case. Returns false, with the model's layers dropped and a
 // message in error, when the file ends inside an object or a coordinate or count is not
 // a number.

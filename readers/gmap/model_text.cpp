@@ -1,6 +1,11 @@
 #include "readers/gmap/model_text.h"
 
+#include <iconv.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <utility>
 
 #include "common/text/cp932.h"
 
@@ -51,6 +56,57 @@ bool isNonAsciiUtf8(std::string_view s) {
         i += n + 1;
     }
     return nonAscii;
+}
+
+const char* mifCharsetCodePage(std::string_view charset) {
+    // The names MIF writers put in the Charset clause, as the common readers decode them.
+    static constexpr std::array<std::pair<std::string_view, const char*>, 42> table{{
+        {"WindowsLatin1", "CP1252"},       {"WindowsLatin2", "CP1250"},      {"WindowsArabic", "CP1256"},
+        {"WindowsCyrillic", "CP1251"},     {"WindowsGreek", "CP1253"},       {"WindowsHebrew", "CP1255"},
+        {"WindowsTurkish", "CP1254"},      {"WindowsTradChinese", "CP950"},  {"WindowsSimpChinese", "CP936"},
+        {"WindowsKorean", "CP949"},        {"WindowsBalticRim", "CP1257"},   {"WindowsVietnamese", "CP1258"},
+        {"WindowsThai", "CP874"},          {"MacRoman", "MACINTOSH"},        {"ISO8859_1", "ISO-8859-1"},
+        {"ISO8859_2", "ISO-8859-2"},       {"ISO8859_3", "ISO-8859-3"},      {"ISO8859_4", "ISO-8859-4"},
+        {"ISO8859_5", "ISO-8859-5"},       {"ISO8859_6", "ISO-8859-6"},      {"ISO8859_7", "ISO-8859-7"},
+        {"ISO8859_8", "ISO-8859-8"},       {"ISO8859_9", "ISO-8859-9"},      {"ISO8859_10", "ISO-8859-10"},
+        {"ISO8859_13", "ISO-8859-13"},     {"ISO8859_14", "ISO-8859-14"},    {"ISO8859_15", "ISO-8859-15"},
+        {"PackedEUCJapanese", "EUC-JP"},   {"CodePage437", "CP437"},         {"CodePage850", "CP850"},
+        {"CodePage852", "CP852"},          {"CodePage855", "CP855"},         {"CodePage857", "CP857"},
+        {"CodePage860", "CP860"},          {"CodePage861", "CP861"},         {"CodePage862", "CP862"},
+        {"CodePage863", "CP863"},          {"CodePage864", "CP864"},         {"CodePage865", "CP865"},
+        {"CodePage866", "CP866"},          {"CodePage869", "CP869"},         {"WindowsJapanese", nullptr},
+    }};
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (const auto& [name, codePage] : table)
+        if (name.size() == charset.size() &&
+            std::equal(name.begin(), name.end(), charset.begin(), [&](char a, char b) { return lower(a) == lower(b); }))
+            return codePage;
+    return nullptr;
+}
+
+std::string codePageToModelText(std::string_view bytes, const char* codePage) {
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(bytes);
+    iconv_t cd = iconv_open("UTF-8", codePage);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(bytes);
+    std::string utf8(bytes.size() * 4 + 16, '\0');
+    char* src = const_cast<char*>(bytes.data());
+    std::size_t srcLeft = bytes.size();
+    char* dst = utf8.data();
+    std::size_t dstLeft = utf8.size();
+    while (srcLeft > 0) {
+        if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<std::size_t>(-1)) break;
+        if (errno != EILSEQ && errno != EINVAL) break;
+        // A byte the code page does not hold.
+        ++src;
+        --srcLeft;
+        if (dstLeft == 0) break;
+        *dst++ = '?';
+        --dstLeft;
+    }
+    iconv_close(cd);
+    utf8.resize(utf8.size() - dstLeft);
+    return toModelText(utf8);
 }
 
 }  // namespace dorn::readers::gmap

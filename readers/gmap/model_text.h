@@ -13,4 +13,12 @@ std::string toModelText(std::string_view utf8);
 // text that a CP932 reading would garble.
 bool isNonAsciiUtf8(std::string_view bytes);
 
+// The iconv name of the code page a MIF "Charset" names, for the single- and double-byte
+// sets other than Japanese; null for "WindowsJapanese", "UTF-8", "Neutral" and names not
+// known, which are read as they are.
+const char* mifCharsetCodePage(std::string_view charset);
+// Bytes of the code page to CP932; characters without a CP932 form, and bytes the code
+// page does not hold, become "?".
+std::string codePageToModelText(std::string_view bytes, const char* codePage);
+
 }  // namespace dorn::readers::gmap

@@ -59,6 +59,10 @@ FolderTree::FolderTree(QWidget* parent) : QTreeWidget(parent) {
     if (home != "/") addFolder(nullptr, home, q(home));
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { fill(item); });
     connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { setPath(itemPath(item)); });
+    // A folder reached with the keyboard is chosen as one clicked.
+    connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item) setPath(itemPath(item));
+    });
 }
 
 QTreeWidgetItem* FolderTree::addFolder(QTreeWidgetItem* parent, const std::string& path, const QString& text) {

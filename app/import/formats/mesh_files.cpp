@@ -100,11 +100,24 @@ bool importMeshes(mapcontrol::IKelvra4& map, const std::string& path, const std:
             refused.push_back(file.string());
             continue;
         }
+        // Unused cells come without a place; they stand on a used one, so that they count
+        // in no extent. A mesh without a used cell has nothing to show.
+        const auto used = std::find_if(flags.begin(), flags.end(), [](std::uint8_t f) { return f != 0; });
+        if (used == flags.end()) {
+            refused.push_back(file.string());
+            continue;
+        }
+        const std::size_t at = static_cast<std::size_t>(used - flags.begin());
+        for (std::size_t i = 0; i < flags.size() && i < X.size() && i < Y.size(); ++i)
+            if (flags[i] == 0) {
+                X[i] = X[at];
+                Y[i] = Y[at];
+            }
         map.KvrAddLayer(code, groupNo, 10, 200);
         map.KvrAddMeshDat(code, groupNo, 1, cols, rows, X, Y, Z);
         map.KvrSetMeshUseFlag(code, groupNo, 1, flags);
-        firstX = X.front();
-        firstY = Y.front();
+        firstX = X[at];
+        firstY = Y[at];
         ++read_;
     }
     if (!refused.empty()) {

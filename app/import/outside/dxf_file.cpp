@@ -244,11 +244,35 @@ private:
         return model_.layers[it->second];
     }
 
-    // The entity's own frame: an extrusion pointing down mirrors x.
+    // The entity's own frame (its object coordinate system) by the arbitrary-axis rule of
+    // its extrusion direction (210, 220, 230), seen from above: the frame's x and y axes
+    // and its elevation (38, or else the z of its first point) put into the plane.
     static Xform ocs(const std::vector<Pair>& p, const Entity& e, const Xform& xf) {
-        for (std::size_t k = e.begin + 1; k < e.end; ++k)
-            if (p[k].code == 230 && number(p[k].value) < 0) return xf.then(Xform{-1, 0, 0, 1, 0, 0});
-        return xf;
+        double n[3] = {0, 0, 1}, elevation = 0;
+        bool haveElevation = false;
+        for (std::size_t k = e.begin + 1; k < e.end; ++k) {
+            const int code = p[k].code;
+            if (code == 210 || code == 220 || code == 230) n[(code - 210) / 10] = number(p[k].value);
+            else if (code == 38) elevation = number(p[k].value), haveElevation = true;
+            else if (code == 30 && !haveElevation) elevation = number(p[k].value), haveElevation = true;
+        }
+        const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (length == 0) return xf;
+        for (double& c : n) c /= length;
+        if (n[0] == 0 && n[1] == 0 && n[2] > 0) return xf;  // the world's own frame
+        auto cross = [](const double* u, const double* v, double* out) {
+            out[0] = u[1] * v[2] - u[2] * v[1];
+            out[1] = u[2] * v[0] - u[0] * v[2];
+            out[2] = u[0] * v[1] - u[1] * v[0];
+            const double l = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
+            for (int i = 0; i < 3; ++i) out[i] /= l;
+        };
+        constexpr double kNearPole = 1.0 / 64;
+        static constexpr double worldY[3] = {0, 1, 0}, worldZ[3] = {0, 0, 1};
+        double ax[3], ay[3];
+        cross(std::fabs(n[0]) < kNearPole && std::fabs(n[1]) < kNearPole ? worldY : worldZ, n, ax);
+        cross(n, ax, ay);
+        return xf.then(Xform{ax[0], ay[0], ax[1], ay[1], elevation * n[0], elevation * n[1]});
     }
 
     double value(const Entity& e, int code, double fallback = 0) const {

@@ -31,6 +31,7 @@
 #include "app/layers/tree/modLegendIcons.h"
 #include "app/startup/frmWait.h"
 #include "app/startup/modGlobal.h"
+#include "app/startup/project_events.h"
 #include "app/startup/modFunc.h"
 #include "common/ui/messagebox.h"
 #include "common/ui/tabcontrol.h"
@@ -263,8 +264,17 @@ void frmLayer::syncPictures() {
 
 void frmLayer::toggle(const std::string& key, bool explicitCommand, bool show) {
     Busy busy;
+    // What is shown is saved with the project: a change of it is a change of the project.
+    auto shownState = [] {
+        std::vector<bool> state;
+        for (const LayerEntry& l : modGlobal::Layers) state.push_back(l.Draw);
+        for (const RasterSettingEntry& r : modGlobal::RasterSettings) state.push_back(r.Show != 0);
+        return state;
+    };
+    const std::vector<bool> before = shownState();
     modLayerTree::ToggleNodeVisibility(tree_, key, explicitCommand, show, host_, drawBeforeToggle_);
     syncPictures();
+    if (shownState() != before) SetModified(true);
 }
 
 void frmLayer::xTreeView_NodeClick(const std::string& key) {
@@ -510,32 +520,6 @@ void frmLayer::xTreeView_OLEDragDrop(const QStringList& dropped) {
     }
 }
 
-namespace {
-
-// The import settings a drop of the kind starts from, and whether the user is asked for them.
-bool presetDropOptions(const std::string& kind) {
-    namespace G = modGlobal;
-    if (kind == "河川基盤") {
-        G::ImportDatumIsWorld = 0;
-        return G::ProjDatum == 1;
-    }
-    if (kind == "数値地図2500" || kind == "SDF") {
-        G::ImportDatumIsWorld = 1;
-        return false;
-    }
-    if (kind == "数値地図25000" || kind == "JPGIS") {
-        G::ImportDatumIsWorld = 1;
-        G::ImportCoordType = 0;
-        return false;
-    }
-    G::ImportDatumIsWorld = G::ProjDatum;
-    if (kind == "S1Km" || kind == "S250m" || kind == "S50M" || kind == "S5M" || kind == "S10m" || kind == "HTF")
-        return G::ProjDatum == 1;
-    return true;
-}
-
-}  // namespace
-
 void frmLayer::dropData(std::vector<std::string> files) {
     namespace G = modGlobal;
     std::string kind;
@@ -552,7 +536,7 @@ void frmLayer::dropData(std::vector<std::string> files) {
     }
     // A project file is opened, not imported.
     if (kind == "kvp") return;
-    if (presetDropOptions(kind) && !host_.AskLoadOptions(this, kind)) return;
+    if (modImport::PresetImportOptions(kind) && !host_.AskLoadOptions(this, kind)) return;
 
     QWidget* main = host_.MainWindow();
     mapcontrol::IKelvra4& map = host_.Map();

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/startup/dialogs/modProjInfo.h"
@@ -32,6 +33,25 @@ namespace {
 constexpr int px(int twips) { return twips / 15; }
 void place(QWidget* w, int l, int t, int wd, int h) { w->setGeometry(px(l), px(t), px(wd), px(h)); }
 QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// Captions are widened to their text where the row leaves room: the font here is not the
+// one the sizes were made for.
+void fitCaptions(QWidget& form) {
+    for (QWidget* w : form.findChildren<QWidget*>()) {
+        if (!qobject_cast<QLabel*>(w) && !qobject_cast<QCheckBox*>(w) && !qobject_cast<QRadioButton*>(w)) continue;
+        QWidget* parent = w->parentWidget();
+        if (!parent || w->sizeHint().width() <= w->width()) continue;
+        int limit = parent->width() - 4;
+        for (QObject* o : parent->children()) {
+            auto* s = qobject_cast<QWidget*>(o);
+            if (!s || s == w || s->isWindow()) continue;
+            const QRect g = s->geometry();
+            const bool sameRow = g.top() < w->geometry().bottom() && g.bottom() > w->geometry().top();
+            if (sameRow && g.left() >= w->geometry().right()) limit = std::min(limit, g.left() - 2);
+        }
+        w->resize(std::max(w->width(), std::min(w->sizeHint().width(), limit - w->x())), w->height());
+    }
+}
 }  // namespace
 
 frmNewDocument::frmNewDocument(QWidget* parent)
@@ -163,6 +183,7 @@ frmNewDocument::frmNewDocument(QWidget* parent)
     connect(cmdRefIni, &QPushButton::clicked, this, &frmNewDocument::cmdRefIni_Click);
     connect(xListView, &QTreeWidget::itemClicked, this, [this] { xListView_Click(); });
     connect(xListView, &QTreeWidget::itemDoubleClicked, this, [this] { cmdOk_Click(); });
+    fitCaptions(*this);
 }
 
 void frmNewDocument::LoadRecentList() {

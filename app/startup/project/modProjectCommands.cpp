@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "app/import/detect_format.h"
 #include "app/layers/bridge/modBridge.h"
 #include "app/startup/frmWait.h"
 #include "app/startup/modDB.h"
@@ -39,6 +40,21 @@ void removeUnnamedFiles() {
     std::error_code ec;
     for (const std::string& f : modProject::ProjectFilesOf(UnnamedProjectFile())) fs::remove(f, ec);
     fs::remove(UnnamedDatabaseFile(), ec);
+}
+
+// A data file named on the command line starts from the settings a file of its kind dropped
+// on the layer tree starts from, and the user is asked where the drop asks; false when the
+// user cancelled. What is no data file is handed on for the import to report.
+bool presetCommandLineImport(ProjectHost& host, const std::string& path) {
+    std::string cleaned = path;
+    std::string kind;
+    try {
+        kind = modImport::DetectFormat(cleaned);
+    } catch (const std::exception&) {
+        return true;
+    }
+    if (kind.empty() || kind == "kvp") return true;
+    return !modImport::PresetImportOptions(kind) || host.AskLoadOptions(kind);
 }
 
 }  // namespace
@@ -162,7 +178,7 @@ void FileOpenNew(ProjectHost& host, modRasterView::RasterView& view, const std::
     }
     host.showWindow();
     G::ProjFilePath = tmpFile;
-    if (!cmd.empty()) {
+    if (!cmd.empty() && presetCommandLineImport(host, cmd)) {
         host.OpenDataFile(cmd);
         G::IsModified = true;
         G::AbortRequested = false;

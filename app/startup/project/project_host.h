@@ -60,6 +60,12 @@ public:
         (void)path;
         return false;
     }
+    // The coordinate system and datum of data of the kind asked into the import settings
+    // (the load options dialog); false when the user cancelled or nobody can ask.
+    virtual bool AskLoadOptions(const std::string& dataKind) {
+        (void)dataKind;
+        return false;
+    }
     // Unloads the print-layout window; false when the user kept it open.
     virtual bool unloadPrintLayout() { return true; }
     // The program's close: the data pane hidden, the outside objects released, the

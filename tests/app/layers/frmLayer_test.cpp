@@ -65,16 +65,22 @@ TEST_F(LayerPanel, ClicksSwitchNodesAndTheMap) {
     panel->SetNodeList();
     panel->show();
     panel->xTreeView->setNodeExpanded("Feature.道路", true);
+    // What is shown is saved with the project: switching it is a change to save.
+    modGlobal::IsModified = false;
     ASSERT_TRUE(ui::driver::clickNode(*panel->xTreeView, "Feature.道路"));  // a node with children
     EXPECT_FALSE(entry(a).Draw);
     EXPECT_FALSE(entry(b).Draw);
     EXPECT_EQ(layer("A")->display, 0);
+    EXPECT_TRUE(modGlobal::IsModified);
     // A click on a leaf only updates the add-figure button; a double click switches it.
+    modGlobal::IsModified = false;
     ASSERT_TRUE(ui::driver::clickNode(*panel->xTreeView, "Feature.道路.国道"));
     EXPECT_FALSE(entry(a).Draw);
     EXPECT_EQ(host.buttonPicture, "add2");
+    EXPECT_FALSE(modGlobal::IsModified);
     panel->xTreeView_DblClick();
     EXPECT_TRUE(entry(a).Draw);
+    EXPECT_TRUE(modGlobal::IsModified);
     EXPECT_EQ(panel->tree().Find("Feature.道路")->picture, "lampGray");
     // The expanded group and the selection survive a rebuild.
     panel->SetNodeList();

@@ -733,11 +733,14 @@ TEST(Commands, TheRedrawButtonReturnsToTheBaseModeTheMenuItemDoesNot) {
     EXPECT_EQ(p.w.CurrentRunMode, 10);
 }
 
-TEST(Commands, TheAddressSearchWithoutItsComponentDoesNothing) {
+TEST(Commands, TheAddressSearchWithoutItsComponentSaysSo) {
     Project p;
     p.w.kvrAddr.reset();
     p.w.menuItem("mnuAddress")->trigger();
-    EXPECT_TRUE(p.rec.boxes().empty());
+    ASSERT_EQ(p.rec.boxes().size(), 1u);
+    EXPECT_EQ(p.rec.boxes()[0].text,
+              "住所検索機能は一部の環境ファイルが\r\n正常にインストールされていないため使用することができません。");
+    p.rec.clear();
     // A picked address is converted and becomes the view's centre.
     MainTargets t;
     t.ConvertLatLonToProject = [](double lat, double lon, double& x, double& y) {
@@ -764,10 +767,18 @@ TEST(Commands, HelpOpensTheProgramsHelpPage) {
     Project p;
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("file", &catcher, "open");
+    // Without its page the command says so rather than doing nothing.
+    p.w.menuItem("mnuHelpView")->trigger();
+    EXPECT_TRUE(catcher.urls.empty());
+    ASSERT_EQ(p.rec.boxes().size(), 1u);
+    EXPECT_EQ(p.rec.boxes()[0].text.rfind("ヘルプを表示できません。", 0), 0u);
+    std::filesystem::create_directories(p.dir / "help");
+    test::writeFile(p.dir / "help" / "index.html", "<html></html>");
     p.w.menuItem("mnuHelpView")->trigger();
     QDesktopServices::unsetUrlHandler("file");
     ASSERT_EQ(catcher.urls.size(), 1u);
     EXPECT_EQ(catcher.urls[0].toLocalFile().toStdString(), (p.dir / "help" / "index.html").string());
+    EXPECT_EQ(p.rec.boxes().size(), 1u);
     // The shipped program folder has the page.
     EXPECT_TRUE(std::filesystem::exists(test::binDir() / "help" / "index.html"));
 }

@@ -353,6 +353,47 @@ TEST(MainLayout, AResizeBelowTheMinimumSnapsBack) {
     EXPECT_EQ(win.w.control()->size(), win.w.picCanvas()->size());
 }
 
+// A larger window shows the map in its new part at once: the map is drawn for its new size.
+TEST(MainLayout, AWiderWindowDrawsTheMapInItsNewPart) {
+    ProgramFolder dir;
+    Window win;
+    auto& w = win.w;
+    w.resize(800, 600);
+    QApplication::processEvents();
+    mapcontrol::IKelvra4& c = *w.kvCtrl();
+    c.KvrAddLayer("L1", 0, 2, 0);
+    const double xs[] = {-1e7, 1e7}, ys[] = {0, 0}, zs[] = {0, 0};
+    c.KvrAddDatEx("L1", 0, 1, 0, xs, ys, zs);
+    c.KvrSetLayColor("L1", 0x0000FF);
+    c.put_MapDraw(true);
+    c.KvrMapJumpToXY(0, 0);
+    c.KvrReDraw();
+    QApplication::processEvents();
+    // Columns of the control that show the red line.
+    auto inked = [&](int from, int to) {
+        const QImage image = w.control()->grab().toImage();
+        int n = 0;
+        for (int x = from; x < std::min(to, image.width()); ++x)
+            for (int y = 0; y < image.height(); ++y) {
+                const QRgb p = image.pixel(x, y);
+                if (qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80) {
+                    ++n;
+                    break;
+                }
+            }
+        return n;
+    };
+    const int before = w.control()->width();
+    ASSERT_GT(inked(before / 4, before / 2), 0);
+    w.resize(1400, 600);
+    QApplication::processEvents();
+    ASSERT_GT(w.control()->width(), before + 400);
+    // The grown back buffer is drawn, not left with its new part blank (the blank part is
+    // seen under a display; the offscreen platform paints the control afresh on a grab).
+    EXPECT_EQ(w.control()->backBufferState(), 2);
+    EXPECT_GT(inked(before + 50, w.control()->width() - 50), 300);
+}
+
 TEST(Keyboard, KeypadMovesTheViewByAnEighthOfItsWidth) {
     ProgramFolder dir;
     Window win;

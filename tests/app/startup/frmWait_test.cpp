@@ -135,6 +135,9 @@ TEST_F(WaitWindow, ScopeKeepsOtherCommandsOutWhileTheWorkRuns) {
         EXPECT_EQ(w.heightTwips(), 1720);
         scope.setPath("道路.shp");
         EXPECT_EQ(w.lblPath->text(), "道路.shp");
+        // A path a project file keeps in the Windows form is shown in this system's.
+        scope.setPath(".\\新町\\新町.kvb");
+        EXPECT_EQ(w.lblPath->text(), "新町/新町.kvb");
         scope.setRange(0, 10);
         scope.setProgress(3);
         EXPECT_EQ(w.progBar->value(), 3);

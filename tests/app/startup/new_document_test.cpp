@@ -114,6 +114,8 @@ TEST_F(NewDocument, DialogWithAnEmptyListAndItsOk) {
     dlg.show();
     EXPECT_TRUE(dlg.optProj[0]->isChecked());
     EXPECT_FALSE(dlg.xDelete->isEnabled());
+    // The longest caption is shown whole, in whatever font the machine has.
+    EXPECT_GE(dlg.chkMkDir->width(), dlg.chkMkDir->sizeHint().width());
     // OK without a name: refused, and the unsaved mark is gone all the same.
     dlg.txtDir->setText(QString::fromStdString(work.path().string()));
     dlg.cmdOk->click();

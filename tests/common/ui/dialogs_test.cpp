@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -64,6 +65,15 @@ void whenShown(F f) {
     });
 }
 
+// A face of this machine that has a bold italic style, so that the dialog can keep both;
+// the test must not hang on one family being installed.
+QString boldItalicFamily() {
+    for (const QString& family : QFontDatabase::families())
+        for (const QString& style : QFontDatabase::styles(family))
+            if (QFontDatabase::bold(family, style) && QFontDatabase::italic(family, style)) return family;
+    return {};
+}
+
 }  // namespace
 
 // The real dialogs: cancel gives no value, accept gives the choice.
@@ -79,10 +89,13 @@ TEST(Dialogs, RealDialogsReturnCancelAsNoValue) {
     ASSERT_TRUE(font.has_value());
     EXPECT_EQ(*font, (FontChoice{"ＭＳ Ｐゴシック", 11, false, false, true, true}));
     // The six attributes pass through a face that has bold and italic styles.
-    whenShown<QFontDialog>([](QFontDialog* d) { d->accept(); });
-    const auto styled = chooseFont(nullptr, {"DejaVu Sans", 14, true, true, false, true});
-    ASSERT_TRUE(styled.has_value());
-    EXPECT_EQ(*styled, (FontChoice{"DejaVu Sans", 14, true, true, false, true}));
+    const QString face = boldItalicFamily();
+    if (!face.isEmpty()) {
+        whenShown<QFontDialog>([](QFontDialog* d) { d->accept(); });
+        const auto styled = chooseFont(nullptr, {face, 14, true, true, false, true});
+        ASSERT_TRUE(styled.has_value());
+        EXPECT_EQ(*styled, (FontChoice{face, 14, true, true, false, true}));
+    }
     whenShown<QFontDialog>([](QFontDialog* d) { d->reject(); });
     EXPECT_FALSE(chooseFont(nullptr, {"ＭＳ 明朝", 9}).has_value());
 

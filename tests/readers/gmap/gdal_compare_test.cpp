@@ -105,14 +105,21 @@ static void compare(const std::filesystem::path& mif, const std::string& infoTex
         EXPECT_EQ(got.type, layerTypeOf(want.kind));
         ASSERT_EQ(got.attributeNames.size(), want.fields.size());
         for (std::size_t k = 0; k < want.fields.size(); ++k) EXPECT_EQ(got.attributeNames[k], want.fields[k].first);
-        ASSERT_EQ(got.data.size(), want.sequences.size());
+        // A region is one record: its rings one after another, each closed, as GDAL has them.
+        std::vector<std::vector<ReaderPoint>> records = want.sequences;
+        if (got.type == LayerPolygon) {
+            std::vector<ReaderPoint> all;
+            for (const auto& ring : want.sequences) all.insert(all.end(), ring.begin(), ring.end());
+            records.assign(1, all);
+        }
+        ASSERT_EQ(got.data.size(), records.size());
         for (std::size_t r = 0; r < got.data.size(); ++r) {
             SCOPED_TRACE("record " + std::to_string(r));
             const auto& pts = got.data[r].points;
-            ASSERT_EQ(pts.size(), want.sequences[r].size());
+            ASSERT_EQ(pts.size(), records[r].size());
             for (std::size_t p = 0; p < pts.size(); ++p) {
-                EXPECT_NEAR(pts[p].x, want.sequences[r][p].x, 1e-9 * (1 + std::fabs(pts[p].x)));
-                EXPECT_NEAR(pts[p].y, want.sequences[r][p].y, 1e-9 * (1 + std::fabs(pts[p].y)));
+                EXPECT_NEAR(pts[p].x, records[r][p].x, 1e-9 * (1 + std::fabs(pts[p].x)));
+                EXPECT_NEAR(pts[p].y, records[r][p].y, 1e-9 * (1 + std::fabs(pts[p].y)));
             }
             const auto& values = got.data[r].attributes;
             ASSERT_EQ(values.size(), want.fields.size());

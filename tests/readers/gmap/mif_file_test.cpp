@@ -59,22 +59,21 @@ TEST(MifFile, ObjectsTakeTheirRows) {
     EXPECT_EQ(l.data[0].attributes, (Values{"2", "C"}));
 }
 
-TEST(MifFile, RegionRingsAreRecordsOfTheirOwn) {
+TEST(MifFile, ARegionIsOneRecordOfClosedRings) {
+    // The second ring does not end on its first point: it is closed by one point.
     const ReaderModel m = read(std::string(kHeader) +
-                                   "Region 2\n  4\n0 0\n10 0\n10 10\n0 0\n  5\n2 2\n3 2\n3 3\n2 3\n2 2\n"
+                                   "Region 2\n  4\n0 0\n10 0\n10 10\n0 0\n  4\n2 2\n3 2\n3 3\n2 3\n"
                                    "    Pen (1,2,0)\n    Brush (2,16777215,16777215)\n"
                                    "    Center 5 5\n",
                                "7,R\n");
     ASSERT_EQ(m.layers.size(), 1u);
     const ReaderLayer& r = m.layers[0];
     EXPECT_EQ(r.type, LayerPolygon);
-    ASSERT_EQ(r.data.size(), 2u);
-    EXPECT_EQ(r.data[0].points.size(), 4u);
-    ASSERT_EQ(r.data[1].points.size(), 5u);
-    EXPECT_EQ(r.data[1].points[2].x, 3);
-    EXPECT_EQ(r.data[1].points[2].y, 3);
+    ASSERT_EQ(r.data.size(), 1u);
+    std::vector<double> xy;
+    for (const auto& p : r.data[0].points) xy.insert(xy.end(), {p.x, p.y});
+    EXPECT_EQ(xy, (std::vector<double>{0, 0, 10, 0, 10, 10, 0, 0, 2, 2, 3, 2, 3, 3, 2, 3, 2, 2}));
     EXPECT_EQ(r.data[0].attributes, (Values{"7", "R"}));
-    EXPECT_EQ(r.data[1].attributes, (Values{"7", "R"}));
 }
 
 TEST(MifFile, KeywordsInAnyCaseKeepRowsAligned) {
@@ -185,7 +184,7 @@ TEST(MifFile, HeaderClauses) {
         EXPECT_TRUE(m.layers[0].data[0].attributes.empty());  // no companion, no values
     }
     // Objects before the data section are not objects.
-    EXPECT_TRUE(read("Point 1 1\nData\n", "1\n").layers.empty());
+    EXPECT_TRUE(read("Point 1 1\nData\n", "").layers.empty());
 }
 
 TEST(MifFile, DamagedFilesAreRefused) {
@@ -219,6 +218,32 @@ TEST(MifFile, DamagedFilesAreRefused) {
     }
     ReaderModel m;
     EXPECT_FALSE(readMif("Columns 3\n A\n", std::nullopt, m));
+}
+
+// Cut between two objects, a MIF file is whole to look at: its MID, one row per object,
+// tells that it stops short, and so does a MID cut short.
+TEST(MifFile, FilesThatStopShortOfEachOtherAreRefused) {
+    const std::string mif = "Columns 1\n ID Integer\nData\nPoint 1 1\nNone\nPoint 2 2\n";
+    struct Case {
+        const char* mid;
+        const char* error;  // empty: read as it is
+    } cases[] = {
+        {"1\n2\n3\n", ""},
+        {"1\n2\n3\n\n\r\n", ""},  // blank lines at the end are no rows
+        {"1\n2\n3\n4\n", "the MIF file ends after 3 objects, its MID file holds more rows"},
+        {"1\n2\n", "the MID file ends after 2 rows, the MIF file holds 3 objects"},
+        // A quote left open runs to the end and takes the rows after it.
+        {"1\n\"open\n3\n", "the MID file ends after 2 rows, the MIF file holds 3 objects"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mid);
+        ReaderModel m;
+        std::string error;
+        const bool ok = readMif(mif, std::string_view(c.mid), m, &error);
+        EXPECT_EQ(ok, *c.error == 0);
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_EQ(m.layers.size(), ok ? 2u : 0u);
+    }
 }
 
 TEST(MidFile, FieldsAndQuoting) {
@@ -257,6 +282,12 @@ TEST(MifFile, TextsOfUtf8FilesComeAsCp932) {
         {"Neutral", utf8Name, "\"あ,い\",\xE3\x81\x82", cp932Name, cp932Value},
         {"Neutral", cp932Name, "\"" + cp932Value + "\",x", cp932Name, cp932Value},   // not UTF-8: kept
         {"WindowsJapanese", cp932Name, "\"" + cp932Value + "\",x", cp932Name, cp932Value},
+        {"SomethingElse", cp932Name, "\"" + cp932Value + "\",x", cp932Name, cp932Value},  // unknown: CP932
+        // Named code pages: decoded as they name them.
+        {"WindowsCyrillic", "\xC8\xEC\xFF", "\"\xCC\xEE,\xF1\xEA\",x", *dorn::text::utf8ToCp932("Имя"),
+         *dorn::text::utf8ToCp932("Мо,ск")},
+        {"WindowsGreek", "\xC1\xC2\xC3", "\xC4\xC5,x", *dorn::text::utf8ToCp932("ΑΒΓ"), *dorn::text::utf8ToCp932("ΔΕ")},
+        {"ISO8859_5", "\xB8\xDC\xEF", "\xBC\xDE,x", *dorn::text::utf8ToCp932("Имя"), *dorn::text::utf8ToCp932("Мо")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.charset);
@@ -271,6 +302,8 @@ TEST(MifFile, TextsOfUtf8FilesComeAsCp932) {
     }
     const ReaderModel m = read("Charset \"UTF-8\"\nColumns 1\n A\nData\nPoint 1 1\n", "😀\n");
     EXPECT_EQ(m.layers[0].data[0].attributes[0], "?");  // no CP932 form
+    const ReaderModel latin = read("Charset \"WindowsLatin1\"\nColumns 1\n A\nData\nPoint 1 1\n", "Caf\xE9 \xD7 2\n");
+    EXPECT_EQ(latin.layers[0].data[0].attributes[0], "Caf? " + *dorn::text::utf8ToCp932("×") + " 2");
 }
 
 TEST(MifFile, DefaultDelimiterIsTab) {
@@ -292,8 +325,6 @@ TEST(MidFile, QuotedLineBreaksStayInTheirRow) {
          {{"1", "say \"hi\"\n\"there\"", "a"}, {"2", "\"\"\n", "b"}, {"3", "x", "c"}}},
         {"the delimiter inside a broken value", "1,\"a,\nb,c\",a\n2,y,b\n3,x,c\n",
          {{"1", "a,\nb,c", "a"}, {"2", "y", "b"}, {"3", "x", "c"}}},
-        {"a quote left open at the end", "1,y,a\n2,\"open\nrest,b\n",
-         {{"1", "y", "a"}, {"2", "open\nrest,b\n"}, {}}},
         {"CP932 text across lines", "1,\"\x95\x5C\n\x83\x7C\",a\n2,y,b\n3,x,c\n",
          {{"1", "\x95\x5C\n\x83\x7C", "a"}, {"2", "y", "b"}, {"3", "x", "c"}}},
     };

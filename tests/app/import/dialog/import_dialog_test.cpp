@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTreeWidgetItem>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -306,6 +310,16 @@ TEST_F(ImportDialog, FileListMatchesThePatternsInAnyCaseSorted) {
     // A folder that is gone gives way to its parent.
     f.Dir1->setPath((data / "files" / "gone" / "deeper").string());
     EXPECT_EQ(f.File1->path(), (data / "files").string());
+    // A folder reached with the arrow keys (the tree's current item moved) is chosen too.
+    QTreeWidgetItem* here = f.Dir1->currentItem();
+    QTreeWidgetItem* above = f.Dir1->itemAbove(here);
+    ASSERT_NE(above, nullptr);
+    f.Dir1->setFocus();
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QCoreApplication::sendEvent(f.Dir1, &up);
+    EXPECT_EQ(f.Dir1->currentItem(), above);
+    EXPECT_EQ(f.File1->path(), f.Dir1->path());
+    EXPECT_NE(f.File1->path(), (data / "files").string());
 }
 
 // ---- the run of 取り込む ----
@@ -445,6 +459,14 @@ TEST_F(ImportRun, WhatEachModeHandsTheDispatcher) {
     for (const char* n : names)
         I::RegisterImportProcedure(n, [&calls](I::ImportRequest& r) {
             calls.push_back(r.format + " " + r.path);
+            // A figure made, as a real import makes one: an import of none is refused.
+            if (r.format == "SHP") {
+                r.layers[0].Code = "SHP" + std::to_string(1000 + r.number);
+                r.layers[0].Type = 1;
+                r.map.KvrAddLayer(r.layers[0].Code, r.group, 1, 200);
+                r.map.KvrAddDat(r.layers[0].Code, r.group, 1, 0);
+                r.map.KvrAddDatPnt(r.layers[0].Code, r.group, 1, 1, 1, 0);
+            }
             return true;
         });
     struct Case {

@@ -10,6 +10,10 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QPushButton>
@@ -18,12 +22,17 @@
 #include <QUrl>
 
 #include <cstdlib>
+#include <regex>
+#include <sstream>
 
 #include "app/import/dialog/folder_lists.h"
 #include "app/import/dialog/frmImport.h"
 #include "app/layerprops/layers/frmLoadOption.h"
 #include "app/layers/tree/frmLayer.h"
+#include "app/layers/rasters/frmRaster.h"
+#include "app/main/qt_translations.h"
 #include "app/main/wiring.h"
+#include "app/startup/dialogs/frmProjProperty.h"
 #include "app/mainwindow/frmMain.h"
 #include "app/startup/modDB.h"
 #include "common/ui/formdriver.h"
@@ -72,6 +81,11 @@ protected:
                         "Pline 2\n-1000 -1000\n1000 1000\nPline 2\n-1000 1000\n1000 -1000\n"
                         "Pline 3\n-1000 0\n0 200\n1000 0\n");
         test::writeFile(in / "町" / "道路.mid", "\"本通り\"\n\"裏通り\"\n\"川沿い\"\n");
+    }
+    std::vector<std::string> shown() const {
+        std::vector<std::string> texts;
+        for (const auto& b : boxes.boxes()) texts.push_back(b.text);
+        return texts;
     }
     void TearDown() override {
         modDB::CloseDb(G::ProjDb);
@@ -149,4 +163,230 @@ TEST_F(ProgramImport, TheToolbarButtonOpensTheDialogAndADroppedFileIsImported) {
     wiring.reset();
 }
 
+// Answers the next load options dialog with a coordinate code and a datum, or cancels it.
+void answerLoadOptions(int code, int datum, bool apply = true) {
+    auto* ask = new QTimer;
+    ask->setInterval(20);
+    QObject::connect(ask, &QTimer::timeout, [ask, code, datum, apply] {
+        auto* d = qobject_cast<frmLoadOption*>(QApplication::activeModalWidget());
+        if (!d) return;
+        ask->stop();
+        ask->deleteLater();
+        if (!apply) {
+            d->reject();
+            return;
+        }
+        // The list starts with latitude/longitude unless the kind has none.
+        const bool latLon = d->cmbCood->itemText(0).startsWith("緯度経度");
+        d->cmbCood->setCurrentIndex(latLon ? code : code - 1);
+        d->cmbDatum->setCurrentIndex(datum);
+        drv::click(*d->cmdApply);
+    });
+    ask->start();
+}
+
+// The vertices of every figure of the layers from index first on, in the map's order.
+using Figures = std::vector<std::vector<double>>;
+Figures figuresOf(mapcontrol::IKelvra4& map, std::int32_t first, std::int32_t group) {
+    Figures out;
+    for (std::int32_t i = first; i <= G::Layers.UBound(); ++i) {
+        const std::string code = G::Layers[static_cast<std::size_t>(i)].Code;
+        const std::int32_t n = map.KvrGetLayDatCnt(code, group);
+        for (std::int32_t k = 0; k < n; ++k) {
+            const std::int32_t id = map.KvrGetDatInfo(code, group, k);
+            std::int32_t type = 0, tag = 0, count = 0, active = 0;
+            if (!map.KvrGetDatInfoEx(code, group, id, type, tag, count, active)) continue;
+            std::vector<double> x(static_cast<std::size_t>(count)), y(x.size()), v;
+            map.KvrGetDatPnt(code, group, id, x, y);
+            for (std::size_t j = 0; j < x.size(); ++j) v.insert(v.end(), {x[j], y[j]});
+            out.push_back(std::move(v));
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Where GDAL puts the file's figures in the project's frame.
+Figures ogrFigures(const fs::path& file, const char* sourceSrs, const char* projectSrs) {
+    const auto r = test::runCommand(std::string("ogr2ogr -f CSV -lco GEOMETRY=AS_WKT -s_srs ") + sourceSrs +
+                                    " -t_srs " + projectSrs + " /vsistdout/ '" + file.string() + "' 2>/dev/null");
+    EXPECT_EQ(r.status, 0);
+    Figures out;
+    std::istringstream lines(r.out);
+    std::string line;
+    std::getline(lines, line);
+    const std::regex number(R"(-?[0-9]+(\.[0-9]+)?(e[-+]?[0-9]+)?)");
+    while (std::getline(lines, line)) {
+        const std::string wkt = line.substr(1, line.find('"', 1) - 1);
+        std::vector<double> v;
+        for (auto it = std::sregex_iterator(wkt.begin(), wkt.end(), number); it != std::sregex_iterator(); ++it)
+            v.push_back(std::stod(it->str()));
+        out.push_back(std::move(v));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 }  // namespace
+
+// A file written by GDAL comes in the same through the command line, a drop on the layer
+// panel and the import dialog, where GDAL puts it in the project's frame (JGD2000 zone 9).
+TEST_F(ProgramImport, CommandLineDropAndDialogPlaceGdalFilesAlike) {
+    if (test::runCommand("command -v ogr2ogr").out.empty()) GTEST_SKIP() << "ogr2ogr is not installed";
+    ASSERT_EQ(registry.regsvr("libKelvraDXF.so"), 0);
+    ASSERT_EQ(registry.regsvr("libShapefileReader.so"), 0);
+    // Around Shizuoka: a point, a road and a block, in latitude/longitude and in zone 8.
+    const fs::path gdal = in / "gdal";
+    fs::create_directories(gdal);
+    test::writeFile(gdal / "geo.csv",
+                    "WKT,NAME\n\"POINT (138.383 34.976)\",駅\n"
+                    "\"LINESTRING (138.38 34.97,138.385 34.972,138.39 34.971)\",通り\n"
+                    "\"POLYGON ((138.37 34.96,138.375 34.96,138.375 34.965,138.37 34.965,138.37 34.96))\",区画\n");
+    test::writeFile(gdal / "plane.csv",
+                    "WKT,NAME\n\"LINESTRING (1500.25 -45000.5,1800.75 -44800,2100 -44950.125)\",通り\n"
+                    "\"LINESTRING (1000 -46000,1200 -46100)\",小道\n");
+    auto ogr = [&](const std::string& args) {
+        const auto r = test::runCommand("cd '" + gdal.string() + "' && ogr2ogr " + args +
+                                        " -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO 2>&1");
+        ASSERT_EQ(r.status, 0) << r.out;
+    };
+    ogr("-f 'MapInfo File' -dsco FORMAT=MIF -a_srs EPSG:6668 geo.mif geo.csv");
+    ogr("-f 'MapInfo File' -dsco FORMAT=MIF -a_srs EPSG:2450 plane.mif plane.csv");
+    ogr("-f 'ESRI Shapefile' -a_srs EPSG:2450 plane.shp plane.csv");
+    ogr("-f DXF -a_srs EPSG:2450 plane.dxf plane.csv");
+    struct Case {
+        const char* file;
+        const char* kind;
+        const char* srs;
+        int code;  // what the user says the file holds: 0 latitude/longitude, else the zone
+    } cases[] = {
+        {"geo.mif", "MIF", "EPSG:6668", 0},
+        {"plane.mif", "MIF", "EPSG:2450", 8},
+        {"plane.shp", "SHP", "EPSG:2450", 8},
+        {"plane.dxf", "DXF", "EPSG:2450", 8},
+    };
+    mainwindow::frmMain w;
+    w.Load();
+    auto wiring = WireProgram(w);
+    w.resize(1200, 800);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = gdal / c.file;
+        // As a new user meets it: the settings come from nowhere before.
+        G::ImportCoordType = 0;
+        G::ImportDatumIsWorld = 0;
+        answerLoadOptions(c.code, 1);
+        w.FileOpenNew(file.string());
+        QApplication::processEvents();
+        ASSERT_EQ(G::ProjCoordType, 9);
+        ASSERT_EQ(G::ProjDatum, 1);
+        ASSERT_TRUE(boxes.boxes().empty()) << boxes.boxes().front().text;
+        const std::int32_t templates = 5;
+        ASSERT_GT(G::Layers.UBound(), templates);
+        const Figures startUp = figuresOf(*w.kvCtrl(), templates + 1, G::ProjMaxGroupNo);
+
+        // The drop asks the same question.
+        std::int32_t before = G::Layers.UBound();
+        answerLoadOptions(c.code, 1);
+        auto* panel = w.findChild<frmLayer*>();
+        ASSERT_NE(panel, nullptr);
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel->xTreeView->viewport(), &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel->xTreeView->viewport(), &drop);
+        QApplication::processEvents();
+        ASSERT_GT(G::Layers.UBound(), before);
+        const Figures dropped = figuresOf(*w.kvCtrl(), before + 1, G::ProjMaxGroupNo);
+
+        // The dialog, with the same choices in its own boxes.
+        before = G::Layers.UBound();
+        ASSERT_TRUE(boxes.boxes().empty()) << boxes.boxes().front().text;
+        w.GetToolBarItem("Import", 0)->trigger();
+        QApplication::processEvents();
+        auto* dlg = w.findChild<frmImport*>();
+        ASSERT_NE(dlg, nullptr);
+        dlg->Dir1->setPath(gdal.string());
+        ASSERT_TRUE(drv::clickNode(*dlg->treeMap, c.kind));
+        bool picked = false;
+        for (int i = 0; i < dlg->File1->count(); ++i)
+            if (dlg->File1->item(i)->text() == QString::fromStdString(c.file)) {
+                dlg->File1->item(i)->setSelected(true);
+                picked = true;
+            }
+        ASSERT_TRUE(picked);
+        dlg->cmbCoordType->setCurrentIndex(c.code);
+        dlg->cmbDatum->setCurrentIndex(1);
+        drv::click(*dlg->Command1[0]);
+        QApplication::processEvents();
+        ASSERT_EQ(shown(), std::vector<std::string>{"取り込みが完了しました。"});
+        boxes.clear();
+        UnloadImportDialog();
+        ASSERT_GT(G::Layers.UBound(), before);
+        const Figures chosen = figuresOf(*w.kvCtrl(), before + 1, G::ProjMaxGroupNo);
+
+        EXPECT_EQ(startUp, dropped);
+        EXPECT_EQ(startUp, chosen);
+        const Figures expected = ogrFigures(file, c.srs, "EPSG:2451");
+        ASSERT_EQ(startUp.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(startUp[i].size(), expected[i].size()) << i;
+            for (std::size_t k = 0; k < expected[i].size(); ++k) EXPECT_NEAR(startUp[i][k], expected[i][k], 0.001);
+        }
+    }
+    wiring.reset();
+}
+
+// The File menu's raster and property commands reach their windows, and Qt's own dialogs
+// speak the program's language.
+TEST_F(ProgramImport, FileCommandsOpenTheirWindowsAndQtDialogsSpeakJapanese) {
+    mainwindow::frmMain w;
+    w.Load();
+    auto wiring = WireProgram(w);
+    w.FileOpenNew("");
+    w.show();
+    QApplication::processEvents();
+
+    QAction* property = w.menuItem("mnuFileProperty");
+    ASSERT_TRUE(property->isEnabled());
+    QString shownName;
+    QTimer::singleShot(50, [&shownName] {
+        if (auto* d = qobject_cast<frmProjProperty*>(QApplication::activeModalWidget())) {
+            shownName = d->txtName->text();
+            d->close();
+        }
+    });
+    property->trigger();
+    EXPECT_EQ(shownName.toStdString(), G::ProjName);
+
+    // Without a raster layer there is nothing to register into.
+    QAction* raster = w.menuItem("mnuFileRaster");
+    ASSERT_TRUE(raster->isEnabled());
+    G::RasterSettings.resize(0);
+    raster->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(w.findChild<frmRaster*>(), nullptr);
+    RasterSettingEntry layer;
+    layer.Name = "航空写真";
+    G::RasterSettings.append(layer);
+    raster->trigger();
+    QApplication::processEvents();
+    auto* registration = w.findChild<frmRaster*>();
+    ASSERT_NE(registration, nullptr);
+    EXPECT_TRUE(registration->isVisible());
+    EXPECT_FALSE(registration->isModal());
+    registration->close();
+    G::RasterSettings.resize(0);
+
+    // Qt's file dialog with the translations the program installs at its start.
+    ASSERT_TRUE(InstallQtTranslations(*QCoreApplication::instance(), QString::fromStdString(app.path().string())))
+        << "qtbase_ja is not installed (qt6-translations-l10n)";
+    QFileDialog dialog(&w);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto* lookIn = dialog.findChild<QLabel*>("lookInLabel");
+    ASSERT_NE(lookIn, nullptr);
+    EXPECT_NE(lookIn->text(), "Look in:");
+    EXPECT_NE(dialog.findChild<QLabel*>("fileNameLabel")->text(), "File &name:");
+    wiring.reset();
+}

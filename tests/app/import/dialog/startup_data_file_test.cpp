@@ -16,10 +16,16 @@ namespace {
 
 // The main window's own OpenDataFile, over the fake window's map control.
 struct ImportingHost : FakeHost {
-    std::vector<std::string> opened;
+    std::vector<std::string> opened, asked;
+    bool answer = true;  // the load options dialog: zone 9 on the project's datum, or cancelled
     bool OpenDataFile(const std::string& path) override {
         opened.push_back(path);
         return modImport::OpenDataFile(map(), nullptr, path);
+    }
+    bool AskLoadOptions(const std::string& kind) override {
+        asked.push_back(kind);
+        if (answer) G::ImportCoordType = 9;
+        return answer;
     }
 };
 
@@ -51,6 +57,9 @@ TEST_F(StartUpDataFile, TheNamedFileIsImportedIntoTheUnnamedProject) {
 
     EXPECT_TRUE(G::IsUnnamedProject);
     EXPECT_EQ(host.opened, std::vector<std::string>{mif.string()});
+    // The file's frame is asked as for a drop, its datum preset to the project's.
+    EXPECT_EQ(host.asked, std::vector<std::string>{"MIF"});
+    EXPECT_EQ(G::ImportDatumIsWorld, G::ProjDatum);
     // The five hand-editing templates and the file's two layers, lines and points.
     ASSERT_EQ(G::Layers.UBound(), 7);
     std::int32_t features = 0;
@@ -65,6 +74,44 @@ TEST_F(StartUpDataFile, TheNamedFileIsImportedIntoTheUnnamedProject) {
     EXPECT_TRUE(G::IsModified);
     EXPECT_FALSE(G::AbortRequested);
     EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes().front().text;
+}
+
+TEST_F(StartUpDataFile, ACancelledOptionsQuestionImportsNothing) {
+    const fs::path mif = work / "roads.mif";
+    test::writeFile(mif, "Version 300\nColumns 1\n  NAME Char(10)\nData\nPoint 3 3\n");
+    host.answer = false;
+    modProjectCommands::FileOpenNew(host, view, mif.string());
+    EXPECT_EQ(host.asked, std::vector<std::string>{"MIF"});
+    EXPECT_TRUE(host.opened.empty());
+    EXPECT_EQ(G::Layers.UBound(), 5);
+    EXPECT_FALSE(G::IsModified);
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+// A file that holds no figure says so and becomes no layer, on every road (they all go
+// through the dispatcher).
+TEST_F(StartUpDataFile, AFileWithoutFiguresSaysSoAndAddsNoLayer) {
+    const char* head = "Version 300\nDelimiter \",\"\nColumns 1\n  NAME Char(10)\nData\n";
+    struct Case {
+        const char* name;
+        std::string mif, mid;
+    } cases[] = {
+        {"empty.mif", head, ""},
+        {"none.mif", std::string(head) + "None\nNone\n", "\"a\"\n\"b\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        const fs::path mif = work / c.name;
+        test::writeFile(mif, c.mif);
+        test::writeFile(fs::path(mif).replace_extension(".mid"), c.mid);
+        modProjectCommands::FileOpenNew(host, view, mif.string());
+        EXPECT_EQ(G::Layers.UBound(), 5);
+        ASSERT_FALSE(boxes.boxes().empty());
+        EXPECT_EQ(boxes.boxes().front().text, mif.string() + "には取り込める図形がありません。");
+        // No attribute table of the refused import is left in the project.
+        EXPECT_FALSE(G::ProjDb->TableExists("A_MIF0001"));
+    }
 }
 
 TEST_F(StartUpDataFile, APathOfNoKnownKindImportsNothingAndSaysNothing) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "app/import/formats/format_imports.h"
@@ -113,6 +115,39 @@ TEST_F(MeshImports, AFolderOfTemFilesIsOneLayerWithEachFilesFlags) {
         for (int row = 1; row <= 80; ++row)
             EXPECT_EQ(d.mesh->useFlags[static_cast<std::size_t>((row - 1) * 80)] != 0, row != 10 * k) << row;
     }
+}
+
+// A file that holds fewer rows than its square leaves the cells past its end unused and
+// without a place: they count in no extent.
+TEST_F(MeshImports, UnusedCellsCountInNoExtent) {
+    const auto file = write("short/5339.mem", test::memText(150, [](int, int j) { return j; }));
+    ASSERT_TRUE(I::ImportMeshFiles(map, file.string(), "S50M", group, 0)) << (shown().empty() ? "" : shown().back());
+    const auto m = meshes(last().Code);
+    ASSERT_EQ(m.size(), 1u);
+    const DatumRecord& d = *m[0];
+    ASSERT_TRUE(d.mesh);
+    double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
+    std::size_t unused = 0;
+    for (std::size_t i = 0; i < d.points.size(); ++i) {
+        if (d.mesh->useFlags[i] == 0) {
+            ++unused;
+            continue;
+        }
+        minX = std::min(minX, d.points[i].x);
+        maxX = std::max(maxX, d.points[i].x);
+        minY = std::min(minY, d.points[i].y);
+        maxY = std::max(maxY, d.points[i].y);
+    }
+    EXPECT_EQ(unused, 50u * 200u);
+    // The square lies off the frame's origin, where unplaced cells would stand.
+    ASSERT_TRUE(maxX < 0 || minX > 0 || maxY < 0 || minY > 0) << minX << " " << maxX << " " << minY << " " << maxY;
+    EXPECT_GE(d.rect.left, std::floor(minX) - 1);
+    EXPECT_LE(d.rect.right, std::ceil(maxX) + 1);
+    EXPECT_GE(d.rect.top, std::floor(minY) - 1);
+    EXPECT_LE(d.rect.bottom, std::ceil(maxY) + 1);
+    // A file of no used cell is no mesh: it is named among the files not read.
+    write("none/5339.mem", test::memText(0, [](int, int j) { return j; }));
+    EXPECT_FALSE(I::ImportMeshFiles(map, (data / "none" / "5339.mem").string(), "S50M", group, 0));
 }
 
 TEST_F(MeshImports, RefusedFilesAreSkippedAndNamed) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <regex>
 #include <sstream>
@@ -220,6 +221,46 @@ std::vector<std::vector<double>> wktNumbers(const std::string& csv) {
         out.push_back(std::move(v));
     }
     return out;
+}
+
+// Figures drawn in a tilted plane: their object coordinates go through the plane's
+// arbitrary-axis frame and elevation, where GDAL puts them too.
+TEST(DxfFile, EntitiesOfAnArbitraryExtrusionLandWhereOgrPutsThem) {
+    dorn::test::TempDir dir;
+    const std::vector<std::string> extrusion = {"210", "0.0207", "220", "0.3240", "230", "0.9458"};
+    std::vector<std::string> p = {"0", "SECTION", "2", "ENTITIES", "0", "LWPOLYLINE", "8", "0", "90", "3", "70", "0",
+                                  "38", "5.0", "10", "1.0", "20", "2.0", "10", "11.5", "20", "2.25", "10", "11.0",
+                                  "20", "-7.5"};
+    p.insert(p.end(), extrusion.begin(), extrusion.end());
+    for (const char* v : {"0", "ARC", "8", "0", "10", "10.0", "20", "20.0", "30", "3.0", "40", "5.0", "50", "30.0",
+                          "51", "120.0"})
+        p.push_back(v);
+    p.insert(p.end(), extrusion.begin(), extrusion.end());
+    for (const char* v : {"0", "ENDSEC", "0", "EOF"}) p.push_back(v);
+    std::string text;
+    for (const auto& v : p) text += v + "\n";
+    const fs::path dxf = dir / "tilted.dxf";
+    dorn::test::writeFile(dxf, text);
+    // Arcs in 5-degree steps, as here; GDAL runs them from the end angle back.
+    const auto r = dorn::test::runCommand("OGR_ARC_STEPSIZE=5 ogr2ogr -f CSV -lco GEOMETRY=AS_WKT /vsistdout/ '" +
+                                          dxf.string() + "' 2>/dev/null");
+    ASSERT_EQ(r.status, 0);
+    auto expected = wktNumbers(r.out);
+    ASSERT_EQ(expected.size(), 2u);
+    const ReaderModel m = readFileModel(dxf);
+    const auto* line = layerNamed(m, "0", 2);
+    ASSERT_TRUE(line);
+    ASSERT_EQ(line->data.size(), 2u);
+    for (std::size_t f = 0; f < 2; ++f) {
+        SCOPED_TRACE(f == 0 ? "polyline" : "arc");
+        std::vector<ReaderPoint> points = line->data[f].points;
+        if (f == 1) std::reverse(points.begin(), points.end());
+        ASSERT_EQ(points.size() * 3, expected[f].size());  // GDAL keeps z
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            EXPECT_NEAR(points[k].x, expected[f][3 * k], 1e-6);
+            EXPECT_NEAR(points[k].y, expected[f][3 * k + 1], 1e-6);
+        }
+    }
 }
 
 TEST(DxfFile, AgreesWithOgrOnItsOwnDrawing) {
