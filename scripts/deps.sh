@@ -14,7 +14,7 @@ packages=(
 )
 # Outside references used only by tests.
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(gdal-bin proj-bin python3-shapely python3-ezdxf fonts-dejavu-core clang libclang-rt-14-dev file sqlite3 poppler-utils libxml2-utils)
+  packages+=(gdal-bin proj-bin python3-shapely python3-ezdxf fonts-dejavu-core clang libclang-rt-14-dev file sqlite3 poppler-utils imagemagick libxml2-utils)
 fi
 
 missing=()

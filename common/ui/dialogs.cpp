@@ -3,8 +3,12 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 
 #include "common/ui/fonts.h"
+#include "common/ui/paper_size.h"
 
 namespace dorn::ui {
 namespace {
@@ -20,7 +24,7 @@ std::optional<DialogAnswer> handled(const DialogRequest& r) {
 }
 
 std::optional<QString> runFileDialog(QWidget* parent, const FileDialogOptions& o, bool save) {
-    if (auto a = handled({save ? DialogKind::Save : DialogKind::Open, o, {}, {}}))
+    if (auto a = handled({save ? DialogKind::Save : DialogKind::Open, o, {}, {}, {}}))
         return a->cancelled ? std::nullopt : std::optional<QString>(a->path);
     QFileDialog dlg(parent, o.title, o.initialDir);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
@@ -62,7 +66,7 @@ std::optional<QString> showOpen(QWidget* parent, const FileDialogOptions& o) { r
 std::optional<QString> showSave(QWidget* parent, const FileDialogOptions& o) { return runFileDialog(parent, o, true); }
 
 std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) {
-    if (auto a = handled({DialogKind::Color, {}, initial, {}}))
+    if (auto a = handled({DialogKind::Color, {}, initial, {}, {}}))
         return a->cancelled ? std::nullopt : std::optional<QColor>(a->color);
     QColorDialog dlg(initial, parent);
     dlg.setOption(QColorDialog::DontUseNativeDialog);
@@ -71,7 +75,7 @@ std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) {
 }
 
 std::optional<FontChoice> chooseFont(QWidget* parent, const FontChoice& preset) {
-    if (auto a = handled({DialogKind::Font, {}, {}, preset}))
+    if (auto a = handled({DialogKind::Font, {}, {}, preset, {}}))
         return a->cancelled ? std::nullopt : std::optional<FontChoice>(a->font);
     const QString shown = QString::fromStdString(substituteFontFamily(preset.name.toStdString()));
     QFont f(shown);
@@ -98,7 +102,7 @@ std::optional<QString> browseFolder(QWidget* parent, const QString& title, const
     FileDialogOptions o;
     o.title = title;
     o.initialDir = initialDir;
-    if (auto a = handled({DialogKind::Folder, o, {}, {}}))
+    if (auto a = handled({DialogKind::Folder, o, {}, {}, {}}))
         return a->cancelled ? std::nullopt : std::optional<QString>(a->path);
     QFileDialog dlg(parent, title, initialDir);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
@@ -106,6 +110,24 @@ std::optional<QString> browseFolder(QWidget* parent, const QString& title, const
     dlg.setOption(QFileDialog::ShowDirsOnly);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
     return dlg.selectedFiles().front();
+}
+
+std::optional<PrintSetupChoice> choosePrintSetup(QWidget* parent, const PrintSetupChoice& preset) {
+    DialogRequest request{DialogKind::PrintSetup, {}, {}, {}, {}};
+    request.printSetup = preset;
+    if (auto a = handled(request)) return a->cancelled ? std::nullopt : std::optional<PrintSetupChoice>(a->printSetup);
+    QPrinter printer(QPrinter::HighResolution);
+    if (!preset.device.isEmpty() && !QPrinterInfo::printerInfo(preset.device).isNull())
+        printer.setPrinterName(preset.device);
+    if (auto size = PageSizeOfPaperCode(preset.paperSize)) printer.setPageSize(*size);
+    if (auto o = OrientationOfCode(preset.orientation)) printer.setPageOrientation(*o);
+    QPageSetupDialog dlg(&printer, parent);
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    PrintSetupChoice out = preset;
+    if (!printer.printerName().isEmpty()) out.device = printer.printerName();
+    if (auto code = PaperCodeOfPageSize(printer.pageLayout().pageSize())) out.paperSize = *code;
+    out.orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
+    return out;
 }
 
 DialogHandler setDialogHandler(DialogHandler handler) {

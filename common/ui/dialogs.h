@@ -59,14 +59,25 @@ std::optional<FontChoice> chooseFont(QWidget* parent, const FontChoice& preset);
 
 std::optional<QString> browseFolder(QWidget* parent, const QString& title, const QString& initialDir);
 
+// What the printer setup dialog starts on and returns: the device name, the paper code
+// of the paper table and the orientation (1 portrait, 2 landscape).
+struct PrintSetupChoice {
+    QString device;
+    int paperSize = 9;
+    int orientation = 1;
+    bool operator==(const PrintSetupChoice&) const = default;
+};
+std::optional<PrintSetupChoice> choosePrintSetup(QWidget* parent, const PrintSetupChoice& preset);
+
 // --- answering dialogs without a window ---
-enum class DialogKind { Open, Save, Color, Font, Folder };
+enum class DialogKind { Open, Save, Color, Font, Folder, PrintSetup };
 
 struct DialogRequest {
     DialogKind kind;
     FileDialogOptions file;  // Open, Save; the title and initialDir for Folder
     QColor color;            // Color
     FontChoice font;         // Font
+    PrintSetupChoice printSetup;  // PrintSetup
 };
 
 struct DialogAnswer {
@@ -74,10 +85,12 @@ struct DialogAnswer {
     QString path;
     QColor color;
     FontChoice font;
+    PrintSetupChoice printSetup;
     static DialogAnswer cancel() { return {}; }
-    static DialogAnswer withPath(const QString& p) { return {false, p, {}, {}}; }
-    static DialogAnswer withColor(const QColor& c) { return {false, {}, c, {}}; }
-    static DialogAnswer withFont(const FontChoice& f) { return {false, {}, {}, f}; }
+    static DialogAnswer withPath(const QString& p) { return {false, p, {}, {}, {}}; }
+    static DialogAnswer withColor(const QColor& c) { return {false, {}, c, {}, {}}; }
+    static DialogAnswer withFont(const FontChoice& f) { return {false, {}, {}, f, {}}; }
+    static DialogAnswer withPrintSetup(const PrintSetupChoice& p) { return {false, {}, {}, {}, p}; }
 };
 
 using DialogHandler = std::function<DialogAnswer(const DialogRequest&)>;

@@ -8,14 +8,13 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QWidget>
 
 #include "app/print/rangeprint/frmRangePrint.h"
-#include "app/print/rangeprint/paper_size.h"
 #include "app/startup/modFunc.h"
-#include "common/ui/dialogs.h"
 #include "common/ui/fonts.h"
+#include "common/ui/page_document.h"
+#include "common/ui/paper_size.h"
 #include "common/vb/error.h"
 #include "common/vb/numbers.h"
 #include "mapcontrol/store/store_types.h"
@@ -55,8 +54,8 @@ void printPage(RangePrintHost& host, const RangeDrag& d, const RangePrintChoice&
 
     std::unique_ptr<QPrinter> printer = host.OpenPrinter();
     if (!printer) return;
-    const auto size = print::PageSizeOfPaperCode(choice.PaperSize);
-    const auto orientation = print::OrientationOfCode(choice.Orientation);
+    const auto size = ui::PageSizeOfPaperCode(choice.PaperSize);
+    const auto orientation = ui::OrientationOfCode(choice.Orientation);
     if (!size || !printer->setPageSize(*size))
         throw vb::Error(380, "この用紙サイズは設定できません。");
     if (!orientation || !printer->setPageOrientation(*orientation))
@@ -187,23 +186,9 @@ double MainRangePrintHost::twipsPerPixelX() { return 1440.0 / std::max(1, main_ 
 double MainRangePrintHost::twipsPerPixelY() { return 1440.0 / std::max(1, main_ ? main_->logicalDpiY() : 96); }
 
 std::unique_ptr<QPrinter> MainRangePrintHost::OpenPrinter() {
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (!info.isNull()) {
-        printer->setPrinterName(info.printerName());
-        if (!printer->isValid()) throw vb::Error(kPrinterError, "プリンタを使用できません。");
-        return printer;
-    }
-    // A system without any printer: the page is written as a PDF file instead.
-    ui::FileDialogOptions o;
-    o.title = QStringLiteral("範囲印刷");
-    o.filter = QStringLiteral("PDF ファイル (*.pdf)|*.pdf|");
-    o.overwritePrompt = true;
-    const auto path = ui::showSave(main_, o);
-    if (!path) return nullptr;
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(*path);
-    return printer;
+    ui::PrinterChoice c = ui::OpenPrinter(main_, QString(), QStringLiteral("範囲印刷"));
+    if (c.failed) throw vb::Error(kPrinterError, "プリンタを使用できません。");
+    return std::move(c.printer);
 }
 
 void MainRangePrintHost::setBusyPointer(bool busy) {

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "app/print/rangeprint/paper_size.h"
+#include "common/ui/paper_size.h"
 
 namespace dorn {
 
@@ -24,8 +24,8 @@ struct PaperItem {
     std::int32_t code;
 };
 constexpr PaperItem kPapers[] = {
-    {"A3", print::kPaperA3}, {"A4", print::kPaperA4}, {"A5", print::kPaperA5},
-    {"B4", print::kPaperB4}, {"B5", print::kPaperB5},
+    {"A3", ui::kPaperA3}, {"A4", ui::kPaperA4}, {"A5", ui::kPaperA5},
+    {"B4", ui::kPaperB4}, {"B5", ui::kPaperB5},
 };
 
 }  // namespace

@@ -106,7 +106,9 @@ bool GetImageSize(const std::string& path, std::int32_t& width, std::int32_t& he
     ImageSizeInfo info;
     if (b[0] == 'B' && b[1] == 'M') {
         GetBmpSize(path, width, height);
-        return true;
+        // A top-down bitmap stores its height negative; its size is the same.
+        if (height < 0) height = -height;
+        return width > 0 && height > 0;
     } else if (b[0] == 'G' && b[1] == 'I' && b[2] == 'F') {
         info = GetGifSize(path);
     } else if (b[0] == 0xFF && b[1] == 0xD8) {
@@ -123,7 +125,8 @@ bool GetImageSize(const std::string& path, std::int32_t& width, std::int32_t& he
     }
     width = info.Width;
     height = info.Height;
-    return true;
+    // A header with the format's signature but no size is no size.
+    return width > 0 && height > 0;
 }
 
 }  // namespace dorn::modImageSize

@@ -16,7 +16,9 @@ struct ImageSizeInfo {
     std::int32_t Depth = 0;  // bits per pixel as the header tells; 0 when it gives none
 };
 
-// True when the size came from a BMP, GIF, JPEG or PNG header. A missing file or an empty
+// True when a BMP, GIF, JPEG or PNG header gave a width and a height both above 0 (a
+// top-down bitmap's height given positive); a header that gives no size writes what it
+// found and answers false. A missing file or an empty
 // path gives false and leaves width and height alone; any other file is measured by the
 // image reader, width and height written (0 when it cannot read it), and gives false.
 bool GetImageSize(const std::string& path, std::int32_t& width, std::int32_t& height);

@@ -51,6 +51,17 @@ std::vector<unsigned char> jpeg(unsigned char frameMarker, int w, int h) {
     return std::vector<unsigned char>(std::begin(bytes), std::end(bytes));
 }
 
+// The header of a top-down bitmap 7 pixels wide and 5 high: its height stored as -5.
+std::vector<unsigned char> topDownBmp() {
+    std::vector<unsigned char> b(54, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    b[18] = 7;
+    b[22] = 0xFB;
+    b[23] = b[24] = b[25] = 0xFF;
+    return b;
+}
+
 }  // namespace
 
 TEST_F(ImageSizeTest, PngHeaderGivesSizeAndDepthByColourType) {
@@ -88,13 +99,14 @@ TEST_F(ImageSizeTest, JpegFrameHeadersAndBrokenSegments) {
         EXPECT_EQ(info.Height, 768);
         EXPECT_EQ(info.Depth, 24);
     }
-    // A segment that does not start with 0xFF: nothing found, yet the header was a JPEG's.
+    // A segment that does not start with 0xFF: nothing found, so no size, though the
+    // signature was a JPEG's.
     auto broken = jpeg(0xC0, 10, 10);
     broken[2] = 0x00;
     const auto p = write("b.jpg", broken);
     EXPECT_EQ(GetJpegSize(p).Kind, 0);
     std::int32_t w = 5, h = 5;
-    EXPECT_TRUE(GetImageSize(p, w, h));
+    EXPECT_FALSE(GetImageSize(p, w, h));
     EXPECT_EQ(w, 0);
     EXPECT_EQ(h, 0);
     // Fewer than five bytes, and a frame header cut off by the end of the file.
@@ -115,12 +127,7 @@ TEST_F(ImageSizeTest, BmpHeightKeepsItsSignAndShortFilesReadAsZero) {
     GetBmpSize(p, w, h);
     EXPECT_EQ(w, 32);
     EXPECT_EQ(h, 20);  // bottom-up
-    std::vector<unsigned char> topDown(54, 0);
-    topDown[0] = 'B';
-    topDown[1] = 'M';
-    topDown[18] = 7;
-    topDown[22] = 0xFB;  // -5
-    topDown[23] = topDown[24] = topDown[25] = 0xFF;
+    const std::vector<unsigned char> topDown = topDownBmp();
     GetBmpSize(write("t.bmp", topDown), w, h);
     EXPECT_EQ(w, 7);
     EXPECT_EQ(h, -5);
@@ -152,4 +159,33 @@ TEST_F(ImageSizeTest, ContentDecidesAndOtherFormatsFallBack) {
     EXPECT_EQ(h, 77);
     // A folder exists but cannot be read as a file.
     EXPECT_THROW(GetBmpSize(dir.path().toStdString(), w, h), ReadError);
+}
+
+// A recognised signature without a size is no success: the callers judge by the result.
+TEST_F(ImageSizeTest, NoSizeFromAKnownSignatureIsFalse) {
+    auto cut = jpeg(0xC0, 640, 480);
+    cut.resize(14);
+    const std::vector<unsigned char> topDown = topDownBmp();
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        bool ok;
+        std::int32_t w, h;
+    };
+    const Case cases[] = {
+        {"cut JPEG", cut, false, 0, 0},
+        {"0 x 0 GIF", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0xF7, 0, 0}, false, 0, 0},
+        {"GIF of no height", {'G', 'I', 'F', '8', '9', 'a', 10, 0, 0, 0, 0xF7, 0, 0}, false, 10, 0},
+        {"header-only PNG", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, false, 0, 0},
+        {"PNG of width 0", pngHeader(0, 480, 8, 2), false, 0, 480},
+        {"top-down BMP", topDown, true, 7, 5},
+        {"BMP header cut short", {'B', 'M', 0, 0}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::int32_t w = -1, h = -1;
+        EXPECT_EQ(GetImageSize(write("x.bin", c.bytes), w, h), c.ok);
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+    }
 }

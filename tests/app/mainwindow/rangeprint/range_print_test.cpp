@@ -6,13 +6,10 @@
 #include <cmath>
 #include <functional>
 #include <optional>
-#include <regex>
 #include <vector>
 
 #include <QPainter>
 #include <QPrinter>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "app/mainwindow/canvas.h"
@@ -21,6 +18,7 @@
 #include "common/ui/messagebox.h"
 #include "mapcontrol/store/store_types.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
+#include "tests/support/pdf_probes.h"
 
 namespace dorn::mainwindow {
 namespace {
@@ -93,58 +91,8 @@ RangeDrag drag(float x1, float y1, float x2, float y2) {
     return d;
 }
 
-bool havePoppler() {
-    return !QStandardPaths::findExecutable("pdfinfo").isEmpty() && !QStandardPaths::findExecutable("pdftoppm").isEmpty() &&
-           !QStandardPaths::findExecutable("pdftotext").isEmpty();
-}
-
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(20000) || p.exitCode() != 0) return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// "595.276 x 841.89" of pdfinfo's page size line.
-std::pair<double, double> pageSizePoints(const QString& pdf) {
-    const std::string info = run("pdfinfo", {pdf}).toStdString();
-    std::smatch m;
-    if (!std::regex_search(info, m, std::regex(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)"))) return {0, 0};
-    return {std::stod(m[1]), std::stod(m[2])};
-}
-
 // The page at 144 dpi: two pixels a point, one pixel ten twips.
-QImage rasterise(const QString& pdf, const QString& dir) {
-    run("pdftoppm", {"-r", "144", "-png", "-singlefile", pdf, dir + "/page"});
-    return QImage(dir + "/page.png").convertToFormat(QImage::Format_RGB32);
-}
-
-// Bounding box of the pixels within `near` of the colour in every channel.
-QRect boxOf(const QImage& img, QColor colour, int near = 40) {
-    QRect box;
-    for (int y = 0; y < img.height(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
-            const QColor c(line[x]);
-            if (std::abs(c.red() - colour.red()) < near && std::abs(c.green() - colour.green()) < near &&
-                std::abs(c.blue() - colour.blue()) < near)
-                box |= QRect(x, y, 1, 1);
-        }
-    }
-    return box;
-}
-
-// The union of the words' boxes of pdftotext -bbox, in points.
-QRectF textBox(const QString& pdf) {
-    const std::string html = run("pdftotext", {"-bbox", pdf, "-"}).toStdString();
-    const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">)re");
-    QRectF box;
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it) {
-        const auto& m = *it;
-        box |= QRectF(QPointF(std::stod(m[1]), std::stod(m[2])), QPointF(std::stod(m[3]), std::stod(m[4])));
-    }
-    return box;
-}
+QImage rasterise(const QString& pdf, const QString& dir) { return test::rasterisePdf(pdf, dir, 144); }
 
 TEST(FitRangeToPage, PrintsAtScreenSizeOrShrinksEvenlyToTheFreeArea) {
     struct Case {
@@ -237,7 +185,7 @@ TEST(PrintRange, OutlinesTheRectangleOnlyWhileTheOptionsAreAsked) {
 }
 
 TEST(PrintRange, PlacesTheRectangleBelowTheTitleAtItsScreenSize) {
-    if (!havePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+    if (!test::havePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
     QTemporaryDir dir;
     // 3,000 x 2,000 twips on a printable area of 11,000 x 15,000: at the left edge, 750
     // twips from the top, the title centred on x = 5,500. Dragged both ways.
@@ -252,21 +200,21 @@ TEST(PrintRange, PlacesTheRectangleBelowTheTitleAtItsScreenSize) {
         EXPECT_EQ(host.pointer, (std::vector<bool>{true, false}));
 
         // The PDF writer gives the media box in whole points.
-        const auto [w, h] = pageSizePoints(pdf);
+        const auto [w, h] = test::pdfPageSizePoints(pdf);
         EXPECT_EQ(w, 595);
         EXPECT_EQ(h, 842);
         const QImage page = rasterise(pdf, dir.path());
         ASSERT_FALSE(page.isNull());
         // Margins 600 and 800 twips: the block from (60, 155) pixels, 300 x 200.
-        const QRect red = boxOf(page, Qt::red);
+        const QRect red = test::colourBox(page, Qt::red);
         EXPECT_NEAR(red.left(), 60, 1);
         EXPECT_NEAR(red.top(), 155, 1);
         EXPECT_NEAR(red.width(), 300, 1);
         EXPECT_NEAR(red.height(), 200, 1);
-        EXPECT_TRUE(boxOf(page, Qt::blue).isNull()) << "a part of the canvas outside the rectangle was printed";
+        EXPECT_TRUE(test::colourBox(page, Qt::blue).isNull()) << "a part of the canvas outside the rectangle was printed";
         // The title: centred on x = 600 + 5,500 twips (305 pt), in the band whose middle is
         // 800 + 375 twips (58.75 pt) down.
-        const QRectF title = textBox(pdf);
+        const QRectF title = test::pdfTextBox(pdf);
         ASSERT_FALSE(title.isNull());
         EXPECT_NEAR(title.center().x(), 305, 1.0);
         EXPECT_NEAR(title.center().y(), 58.75, 3.0);
@@ -277,7 +225,7 @@ TEST(PrintRange, PlacesTheRectangleBelowTheTitleAtItsScreenSize) {
 // The canvas picture as the main window takes it: the map drawn into the canvas after
 // the options dialog has closed, so the outline is gone from the page.
 TEST(PrintRange, PrintsTheMapAsTheStillPictureHoldsIt) {
-    if (!havePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+    if (!test::havePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
     struct CanvasHost : TestPrintHost {
         PictureBox canvasBox;
         QImage DrawMapViewToDC() override {
@@ -312,17 +260,17 @@ TEST(PrintRange, PrintsTheMapAsTheStillPictureHoldsIt) {
     EXPECT_TRUE(outlined);
     const QImage page = rasterise(*host.pdfPath, dir.path());
     // At 144 dpi one pixel is ten twips: the drag starts at (60, 155), the square 50 in.
-    const QRect red = boxOf(page, Qt::red);
+    const QRect red = test::colourBox(page, Qt::red);
     EXPECT_NEAR(red.left(), 110, 2);
     EXPECT_NEAR(red.top(), 205, 2);
     EXPECT_NEAR(red.width(), 200, 2);
     EXPECT_NEAR(red.height(), 200, 2);
     // Exact enough to tell the outline from the edge of the red square.
-    EXPECT_TRUE(boxOf(page, QColor(255, 255, 192), 8).isNull()) << "the outline was printed";
+    EXPECT_TRUE(test::colourBox(page, QColor(255, 255, 192), 8).isNull()) << "the outline was printed";
 }
 
 TEST(PrintRange, PaperAndOrientationReachThePage) {
-    if (!havePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+    if (!test::havePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
     QTemporaryDir dir;
     struct Case {
         std::int32_t paper;
@@ -342,12 +290,12 @@ TEST(PrintRange, PaperAndOrientationReachThePage) {
         host.pdfPath = pdf;
         RangeDrag d = drag(0, 0, 6000, 4000);
         PrintRange(host, d);
-        const auto [w, h] = pageSizePoints(pdf);
+        const auto [w, h] = test::pdfPageSizePoints(pdf);
         EXPECT_NEAR(w, c.w, 0.6);
         EXPECT_NEAR(h, c.h, 0.6);
         // No title: no text on the page, the map at the same place, 5 % of the height down.
-        EXPECT_TRUE(textBox(pdf).isNull());
-        const QRect red = boxOf(rasterise(pdf, dir.path()), Qt::red);
+        EXPECT_TRUE(test::pdfTextBox(pdf).isNull());
+        const QRect red = test::colourBox(rasterise(pdf, dir.path()), Qt::red);
         EXPECT_NEAR(red.left(), 0, 1);
         EXPECT_NEAR(red.top(), c.h * 2 * 0.05, 1);
     }

@@ -12,7 +12,7 @@
 #include <QTimer>
 
 #include "app/print/rangeprint/frmRangePrint.h"
-#include "app/print/rangeprint/paper_size.h"
+#include "common/ui/paper_size.h"
 #include "common/ui/formdriver.h"
 
 namespace dorn {
@@ -108,17 +108,17 @@ TEST(PaperCodes, StandForTheIsoAAndJisBSizes) {
     };
     const Case cases[] = {{8, 297, 420}, {9, 210, 297}, {11, 148, 210}, {12, 257, 364}, {13, 182, 257}};
     for (const Case& c : cases) {
-        const auto size = print::PageSizeOfPaperCode(c.code);
+        const auto size = ui::PageSizeOfPaperCode(c.code);
         ASSERT_TRUE(size) << c.code;
         const QSizeF mm = size->size(QPageSize::Millimeter);
         EXPECT_NEAR(mm.width(), c.widthMm, 0.5) << c.code;
         EXPECT_NEAR(mm.height(), c.heightMm, 0.5) << c.code;
     }
-    EXPECT_FALSE(print::PageSizeOfPaperCode(0));
-    EXPECT_FALSE(print::PageSizeOfPaperCode(10));
-    EXPECT_EQ(print::OrientationOfCode(1), QPageLayout::Portrait);
-    EXPECT_EQ(print::OrientationOfCode(2), QPageLayout::Landscape);
-    EXPECT_FALSE(print::OrientationOfCode(0));
+    EXPECT_FALSE(ui::PageSizeOfPaperCode(0));
+    EXPECT_FALSE(ui::PageSizeOfPaperCode(10));
+    EXPECT_EQ(ui::OrientationOfCode(1), QPageLayout::Portrait);
+    EXPECT_EQ(ui::OrientationOfCode(2), QPageLayout::Landscape);
+    EXPECT_FALSE(ui::OrientationOfCode(0));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include "app/print/rangeprint/paper_size.h"
+#include "common/ui/paper_size.h"
 
-namespace dorn::print {
+namespace dorn::ui {
 
 std::optional<QPageSize> PageSizeOfPaperCode(std::int32_t code) {
     switch (code) {
@@ -13,10 +13,16 @@ std::optional<QPageSize> PageSizeOfPaperCode(std::int32_t code) {
     }
 }
 
+std::optional<std::int32_t> PaperCodeOfPageSize(const QPageSize& size) {
+    for (std::int32_t code : {kPaperA3, kPaperA4, kPaperA5, kPaperB4, kPaperB5})
+        if (PageSizeOfPaperCode(code)->isEquivalentTo(size)) return code;
+    return std::nullopt;
+}
+
 std::optional<QPageLayout::Orientation> OrientationOfCode(std::int32_t code) {
     if (code == 1) return QPageLayout::Portrait;
     if (code == 2) return QPageLayout::Landscape;
     return std::nullopt;
 }
 
-}  // namespace dorn::print
+}  // namespace dorn::ui

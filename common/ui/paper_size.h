@@ -9,7 +9,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 
-namespace dorn::print {
+namespace dorn::ui {
 
 inline constexpr std::int32_t kPaperA3 = 8;
 inline constexpr std::int32_t kPaperA4 = 9;
@@ -20,7 +20,10 @@ inline constexpr std::int32_t kPaperB5 = 13;
 // nullopt for a code without a size here.
 std::optional<QPageSize> PageSizeOfPaperCode(std::int32_t code);
 
+// The code of a page size of the table; nullopt for any other size.
+std::optional<std::int32_t> PaperCodeOfPageSize(const QPageSize& size);
+
 // 1 portrait, 2 landscape; nullopt for any other code.
 std::optional<QPageLayout::Orientation> OrientationOfCode(std::int32_t code);
 
-}  // namespace dorn::print
+}  // namespace dorn::ui

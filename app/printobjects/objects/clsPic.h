@@ -1,0 +1,26 @@
+#pragma once
+// The picture page object: an image file drawn into its box, stretched or with its aspect
+// kept; a file that is not there shows the error picture.
+
+#include <string>
+
+#include "app/printobjects/objects/PrintObject.h"
+
+namespace dorn::printobjects {
+
+class clsPic : public BoxFrame {
+public:
+    clsPic() : BoxFrame(Handles::Centred) {}
+
+    std::string FileName;  // full path
+    bool Stretch = false;  // true: stretched to the box; false: aspect kept inside it
+
+    void Draw() override;
+    std::string ClassName() const override { return "Pic"; }
+    std::unique_ptr<PrintObject> Clone() const override;
+};
+
+// The error picture of the program folder, "bmp/error.bmp".
+std::string ErrorPicturePath();
+
+}  // namespace dorn::printobjects
