@@ -97,6 +97,9 @@ void BM_ClearColor100k(benchmark::State& state) {
 BENCHMARK(BM_ClearColor100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ApplyLayerSettings2000(benchmark::State& state) {
+    // Its own project database, so the benchmark runs alone as well as after the others.
+    QTemporaryDir dir;
+    G::ProjDb = dao::Database::Create(dir.filePath("p.mdb").toStdString());
     auto ctrl = com::makeObject<CKelvra4Ctrl>();
     ctrl->KvrInit();
     G::Layers.reset();
@@ -112,6 +115,7 @@ void BM_ApplyLayerSettings2000(benchmark::State& state) {
     }
     G::LineTypeCodes = {1};
     for (auto _ : state) modBridge::ApplyLayerSettings(*ctrl, 0, true);
+    G::ProjDb.reset();
 }
 BENCHMARK(BM_ApplyLayerSettings2000)->Unit(benchmark::kMillisecond);
 

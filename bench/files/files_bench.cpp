@@ -1,6 +1,10 @@
-// Reading and writing a set of 100,000 data with 1,000,000 points (about 33 MB of body).
+// Reading and writing a set of 100,000 data with 1,000,000 points (about 33 MB of body);
+// cat of the same files beside the read, the floor of any load.
 
 #include "mapcontrol/files/file_set.h"
+
+#include "bench/support/first_run.h"
+#include "bench/support/peer_process.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,15 +73,18 @@ Fixture& fixture() {
 
 void BM_ReadBinarySet(benchmark::State& state) {
     const std::string name = (fixture().dir / "big.Kvb").string();
+    dorn::bench::FirstRun first(state, __func__);
     for (auto _ : state) {
         state.PauseTiming();
         auto s = std::make_unique<CMapDataStore>();
         s->Init();
         state.ResumeTiming();
+        first.start();
         if (!files::ReadDataFileSet(*s, name)) {
             state.SkipWithError("read failed");
             break;
         }
+        first.stop();
         state.PauseTiming();
         s.reset();
         state.ResumeTiming();
@@ -85,6 +92,23 @@ void BM_ReadBinarySet(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(fixture().dir / "big.Kvb")));
 }
 BENCHMARK(BM_ReadBinarySet)->Unit(benchmark::kMillisecond);
+
+// The peer of the read: cat of the set's files into nothing.
+void BM_CatBinarySet(benchmark::State& state) {
+    QStringList files;
+    for (const char* ext : {".Kvl", ".Kvb", ".Kvi", ".Kvm"})
+        files << QString::fromStdString((fixture().dir / (std::string("big") + ext)).string());
+    dorn::bench::FirstRun first(state, __func__);
+    for (auto _ : state) {
+        first.start();
+        if (!dorn::bench::runPeer("cat", files)) {
+            state.SkipWithError("cat failed");
+            break;
+        }
+        first.stop();
+    }
+}
+BENCHMARK(BM_CatBinarySet)->Unit(benchmark::kMillisecond);
 
 void BM_ReadFilteredWindow(benchmark::State& state) {
     const std::string name = (fixture().dir / "big.Kvb").string();

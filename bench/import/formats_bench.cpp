@@ -208,7 +208,10 @@ void importEach(benchmark::State& state, const fs::path& file, const std::string
         state.ResumeTiming();
         clock.start();
         const std::string path = folder ? file.string() + "/" : file.string();
-        if (!modImport::ImportByFormat(*project->ctrl, path, format, 0, 0)) state.SkipWithError("import failed");
+        if (!modImport::ImportByFormat(*project->ctrl, path, format, 0, 0)) {
+            state.SkipWithError("import failed");
+            break;
+        }
         // The stretch after the last pass to the end of the call counts too.
         if (started) gap = std::max(gap, (clock.nsecsElapsed() - last) / 1e6);
         state.PauseTiming();
@@ -250,8 +253,10 @@ void BM_ImportSemShifted(benchmark::State& state) {
         auto project = std::make_unique<bench::ImportProject>();
         G::ImportDatumIsWorld = 0;
         state.ResumeTiming();
-        if (!modImport::ImportByFormat(*project->ctrl, semFile().string(), "S250m", 0, 0))
+        if (!modImport::ImportByFormat(*project->ctrl, semFile().string(), "S250m", 0, 0)) {
             state.SkipWithError("import failed");
+            break;
+        }
         state.PauseTiming();
         project.reset();
         state.ResumeTiming();

@@ -22,9 +22,11 @@
 #include "app/import/shape/modImportShape.h"
 #include "app/startup/modDB.h"
 #include "app/startup/modGlobal.h"
+#include "bench/support/first_run.h"
 #include "bench/support/import_project.h"
 #include "bench/support/mif_pair.h"
 #include "bench/support/outside_files.h"
+#include "bench/support/peer_process.h"
 #include "bench/support/qt_bench_main.h"
 #include "bench/support/scratch_folder.h"
 #include "common/dao/dao.h"
@@ -80,7 +82,10 @@ void BM_ImportMifWithAttributes(benchmark::State& state) {
         tick.start(0);
         state.ResumeTiming();
         clock.start();
-        if (!modImport::ImportByFormat(*project->ctrl, mif.string(), "MIF", 0, 0)) state.SkipWithError("import failed");
+        if (!modImport::ImportByFormat(*project->ctrl, mif.string(), "MIF", 0, 0)) {
+            state.SkipWithError("import failed");
+            break;
+        }
         state.PauseTiming();
         tick.stop();
         modImport::FeatureObserver = nullptr;
@@ -171,7 +176,10 @@ void importEach(benchmark::State& state, const fs::path& file, const std::string
         state.PauseTiming();
         auto project = std::make_unique<Project>();
         state.ResumeTiming();
-        if (!modImport::ImportByFormat(*project->ctrl, file.string(), format, 0, 0)) state.SkipWithError("import failed");
+        if (!modImport::ImportByFormat(*project->ctrl, file.string(), format, 0, 0)) {
+            state.SkipWithError("import failed");
+            break;
+        }
         state.PauseTiming();
         features = 0;
         for (const LayerEntry& e : G::Layers) features += project->ctrl->KvrGetLayDatCnt(e.Code, 1);
@@ -217,6 +225,28 @@ void BM_ImportDxf50MB(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(bigDxf())));
 }
 BENCHMARK(BM_ImportDxf50MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// The peer: ogr2ogr writing the same drawing into a GeoPackage.
+void BM_Ogr2ogrDxfToGpkg(benchmark::State& state) {
+    if (!bench::havePeer("ogr2ogr")) {
+        state.SkipWithError("ogr2ogr is not installed");
+        return;
+    }
+    const fs::path out = bench::ScratchPath("big_dxf.gpkg");
+    bench::FirstRun first(state, __func__);
+    for (auto _ : state) {
+        fs::remove(out);
+        first.start();
+        if (!bench::runPeer("ogr2ogr", {"-f", "GPKG", QString::fromStdString(out.string()),
+                                        QString::fromStdString(bigDxf().string())})) {
+            state.SkipWithError("ogr2ogr failed");
+            break;
+        }
+        first.stop();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(bigDxf())));
+}
+BENCHMARK(BM_Ogr2ogrDxfToGpkg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 }  // namespace
 

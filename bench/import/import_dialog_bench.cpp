@@ -79,7 +79,12 @@ struct DialogRun {
         if (form->File1->selectedNames() != std::vector<std::string>{"big.mif"}) return "big.mif is not listed";
         return {};
     }
-    ~DialogRun() { UnloadImportDialog(); }
+    // An abort stays asked for until the wait window shows again, which the benchmarks
+    // after these do not show: it is cleared here, as the program's next import would.
+    ~DialogRun() {
+        UnloadImportDialog();
+        G::AbortRequested = G::ImportAbortRequested = false;
+    }
 };
 
 // The longest wait between two passes of the event loop during the run, from the click to

@@ -75,12 +75,17 @@ void BM_ImportRiverSheet(benchmark::State& state) {
         tick.start(0);
         clock.start();
         state.ResumeTiming();
-        if (!modImport::ImportRiverBaseMap(*project->ctrl, folder.string() + "/", true, *G::ProjDb, "河川基盤", 1))
+        if (!modImport::ImportRiverBaseMap(*project->ctrl, folder.string() + "/", true, *G::ProjDb, "河川基盤", 1)) {
             state.SkipWithError("the import failed");
+            break;
+        }
         state.PauseTiming();
         gap = std::max(gap, (clock.nsecsElapsed() - last) / 1e6);
         gapMs = std::max(gapMs, gap);
-        if (project->ctrl->KvrGetLayDatCnt("KB0001", 1) != kArcs) state.SkipWithError("arcs missing");
+        if (project->ctrl->KvrGetLayDatCnt("KB0001", 1) != kArcs) {
+            state.SkipWithError("arcs missing");
+            break;
+        }
         modImport::FeatureObserver = nullptr;
         project.reset();
         state.ResumeTiming();

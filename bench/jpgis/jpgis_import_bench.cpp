@@ -62,7 +62,10 @@ void importFile(benchmark::State& state, const fs::path& file) {
         tick.start(0);
         state.ResumeTiming();
         clock.start();
-        if (!modImport::ImportByFormat(*project->ctrl, file.string(), "JPGIS", 0, 0)) state.SkipWithError("import failed");
+        if (!modImport::ImportByFormat(*project->ctrl, file.string(), "JPGIS", 0, 0)) {
+            state.SkipWithError("import failed");
+            break;
+        }
         state.PauseTiming();
         tick.stop();
         modImport::FeatureObserver = nullptr;

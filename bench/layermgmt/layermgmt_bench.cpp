@@ -113,7 +113,10 @@ void BM_CopyLayer100k(benchmark::State& state) {
             state.ResumeTiming();
             const auto index = modLayerManage::CopyLayer(*p.map, p.db(), 1, "ADD0001", "道路.", "国道");
             state.PauseTiming();
-            if (!index || p.map->KvrGetLayDatCnt("ADD0001", 1) != kFigures) state.SkipWithError("copy incomplete");
+            if (!index || p.map->KvrGetLayDatCnt("ADD0001", 1) != kFigures) {
+                state.SkipWithError("copy incomplete");
+                break;
+            }
             state.counters["figures"] = p.map->KvrGetLayDatCnt("ADD0001", 1);
         }  // the project is taken down outside the timing
         state.ResumeTiming();
@@ -139,7 +142,10 @@ void BM_FieldEditorApply100k(benchmark::State& state) {
             state.ResumeTiming();
             const bool ok = form.cmdApply_Click();
             state.PauseTiming();
-            if (!ok || p.db().GetTableDef("A_0001").Fields.size() != 5) state.SkipWithError("apply failed");
+            if (!ok || p.db().GetTableDef("A_0001").Fields.size() != 5) {
+                state.SkipWithError("apply failed");
+                break;
+            }
         }
         state.ResumeTiming();
     }
@@ -176,7 +182,10 @@ void BM_RenameGroupOf2000(benchmark::State& state) {
             state.ResumeTiming();
             const bool ok = dialog.cmdOk_Click();
             state.PauseTiming();
-            if (!ok || G::Layers[2000].Name.rfind("道路.幹線.", 0) != 0) state.SkipWithError("rename failed");
+            if (!ok || G::Layers[2000].Name.rfind("道路.幹線.", 0) != 0) {
+                state.SkipWithError("rename failed");
+                break;
+            }
         }  // the project is taken down outside the timing
         state.ResumeTiming();
     }

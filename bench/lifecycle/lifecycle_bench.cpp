@@ -1,5 +1,5 @@
-// Opening a large project: 2,000 layers, each with its attribute table, and 100,000
-// features in the map data; and saving it back.
+// Opening a large project: 1,000 to 10,000 layers (the map control's limit), each with its
+// attribute table, and 100,000 features in the map data; and saving it back.
 
 #include <benchmark/benchmark.h>
 
@@ -7,12 +7,15 @@
 #include <QImage>
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <unistd.h>
 
 #include "app/startup/modDB.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "app/startup/project/modProject.h"
+#include "bench/support/first_run.h"
 #include "bench/support/qt_bench_main.h"
 #include "common/com/dispatch.h"
 #include "common/ui/messagebox.h"
@@ -24,7 +27,6 @@ using namespace dorn;
 namespace fs = std::filesystem;
 namespace G = modGlobal;
 
-constexpr int kLayers = 2000;
 constexpr int kFeatures = 100000;
 
 struct Host : ProjectHost {
@@ -60,25 +62,43 @@ struct Host : ProjectHost {
     NewDocumentChoice chooseDocument(std::int16_t) override { return {}; }
 };
 
-// The program folder and a saved project of the given size, made once.
-struct BigProject {
+// The program folder, made once for every project of the run.
+struct ProgramFolder {
     fs::path dir = fs::temp_directory_path() / ("lifecycle_bench_" + std::to_string(getpid()));
-    std::string file = (dir / "work" / "大規模.kvp").string();
-    ui::MessageBoxRecorder quiet;
-
-    BigProject() {
+    ProgramFolder() {
         fs::remove_all(dir);
-        fs::create_directories(dir / "work");
+        fs::create_directories(dir);
         for (const char* f : {"dorn.ini", "dorn.mdb", "dornsys.mdb"}) fs::copy_file(fs::path(DORN_BIN_DIR) / f, dir / f);
         G::SetAppPath(dir);
         modDB::OpenDb(modDB::SystemDbPath(), G::SystemDb, modDB::ConnectString());
+    }
+    ~ProgramFolder() {
+        modDB::CloseDb(G::SystemDb);
+        fs::remove_all(dir);
+    }
+};
+
+const fs::path& programFolder() {
+    static ProgramFolder folder;
+    return folder.dir;
+}
+
+// A saved project of the given number of layers, made once.
+struct BigProject {
+    std::string file;
+    ui::MessageBoxRecorder quiet;
+
+    explicit BigProject(int layers) {
+        const fs::path work = programFolder() / ("work" + std::to_string(layers));
+        fs::create_directories(work);
+        file = (work / "大規模.kvp").string();
         Host host;
         modProject::CreateProject("大規模", file, 9, 1);
         if (const auto view = modFunc::LoadProjectFile(file)) host.showProject(*view);
         G::ProjFilePath = file;
-        for (int i = 1; i <= kLayers; ++i) {
+        for (int i = 1; i <= layers; ++i) {
             char code[16];
-            std::snprintf(code, sizeof code, "L%04d", i);
+            std::snprintf(code, sizeof code, "L%05d", i);
             LayerEntry e;
             e.Code = code;
             e.Name = "群" + std::to_string(i % 40) + "." + code;
@@ -92,7 +112,7 @@ struct BigProject {
         }
         for (int f = 0; f < kFeatures; ++f) {
             char code[16];
-            std::snprintf(code, sizeof code, "L%04d", 1 + f % kLayers);
+            std::snprintf(code, sizeof code, "L%05d", 1 + f % layers);
             const double x = f % 1000, y = f / 1000.0;
             std::vector<double> xs{x, x + 1, x + 1}, ys{y, y, y + 1}, zs{0, 0, 0};
             host.map().KvrAddDatEx(code, 1, f + 1, 0, xs, ys, zs);
@@ -100,37 +120,46 @@ struct BigProject {
         if (!modProject::SaveProject(host)) std::abort();
         modProject::CloseDocument(host);
     }
-    ~BigProject() {
-        modDB::CloseDb(G::SystemDb);
-        fs::remove_all(dir);
-    }
 };
 
-BigProject& project() {
-    static BigProject p;
-    return p;
+BigProject& project(int layers) {
+    static std::map<int, std::unique_ptr<BigProject>> made;
+    auto& p = made[layers];
+    if (!p) p = std::make_unique<BigProject>(layers);
+    return *p;
 }
 
+// Argument: the number of layers.
 void BM_OpenProject(benchmark::State& state) {
-    BigProject& p = project();
+    const int kLayers = static_cast<int>(state.range(0));
+    BigProject& p = project(kLayers);
     Host host;
+    bench::FirstRun first(state, __func__ + std::to_string(kLayers));
     for (auto _ : state) {
+        first.start();
         host.InitMapControl();
-        if (!modProject::OpenExistingProject(host, "大規模", p.file)) state.SkipWithError("open failed");
+        if (!modProject::OpenExistingProject(host, "大規模", p.file)) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        first.stop();
         state.PauseTiming();
         std::int64_t loaded = 0;
         for (const LayerEntry& l : G::Layers) loaded += host.map().KvrGetLayDatCnt(l.Code, 1);
-        if (loaded != kFeatures) state.SkipWithError("features missing");
+        if (loaded != kFeatures) {
+            state.SkipWithError("features missing");
+            break;
+        }
         modProject::CloseDocument(host);
         state.ResumeTiming();
     }
     state.counters["layers"] = kLayers;
     state.counters["features"] = kFeatures;
 }
-BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenProject)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SaveProject(benchmark::State& state) {
-    BigProject& p = project();
+    BigProject& p = project(2000);
     Host host;
     if (!modProject::OpenExistingProject(host, "大規模", p.file)) state.SkipWithError("open failed");
     for (auto _ : state) {

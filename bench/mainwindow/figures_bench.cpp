@@ -102,7 +102,10 @@ void run(benchmark::State& state, bool linked) {
         const auto r = modFigures::DeleteFigures(*f->map, *G::ProjDb, f->figures, "0001", host);
         f->map->KvrReDraw();
         state.PauseTiming();
-        if (!r.deleted || r.failed || f->map->KvrGetLayDatCnt("0001", 0) != 0) state.SkipWithError("not deleted");
+        if (!r.deleted || r.failed || f->map->KvrGetLayDatCnt("0001", 0) != 0) {
+            state.SkipWithError("not deleted");
+            break;
+        }
         f.reset();
         state.ResumeTiming();
     }

@@ -370,6 +370,8 @@ private:
     void dropLink(const std::string& name);
     void clearStatementCache();
     void refreshForSchema();
+    std::int64_t schemaVersion();
+    void forgetTableNames() const;
 
     sqlite3* db_ = nullptr;
     std::string name_;

@@ -103,13 +103,24 @@ void Database::requireOpen() const {
     if (!db_) throw Error(err::DatabaseClosed, "データベースは閉じられています。");
 }
 
-void Database::refreshForSchema() {
+std::int64_t Database::schemaVersion() {
     if (!cache_->schemaVersion)
         sqlite3_prepare_v3(db_, "PRAGMA schema_version", -1, SQLITE_PREPARE_PERSISTENT, &cache_->schemaVersion, nullptr);
     std::int64_t v = -1;
     if (cache_->schemaVersion && sqlite3_step(cache_->schemaVersion) == SQLITE_ROW)
         v = sqlite3_column_int64(cache_->schemaVersion, 0);
     if (cache_->schemaVersion) sqlite3_reset(cache_->schemaVersion);
+    return v;
+}
+
+void Database::forgetTableNames() const {
+    if (!cache_) return;
+    cache_->tableNames.clear();
+    cache_->namesSchema = -1;
+}
+
+void Database::refreshForSchema() {
+    const std::int64_t v = schemaVersion();
     // A statement prepared before a table changed would still list its old columns.
     if (v != cache_->knownSchema) {
         clearStatementCache();
@@ -145,6 +156,7 @@ void Database::Close() {
 // --------------------------------------------------------------------------- errors
 
 void Database::fail(int rc, std::string_view context) const {
+    forgetTableNames();  // the engine may have rolled the transaction back
     std::string msg = db_ ? sqlite3_errmsg(db_) : "";
     int ext = db_ ? sqlite3_extended_errcode(db_) : rc;
     std::string ctx = context.empty() ? std::string() : " (" + std::string(context) + ")";
@@ -313,6 +325,7 @@ void Database::CommitTrans() {
 
 void Database::Rollback() {
     requireOpen();
+    forgetTableNames();
     if (level_ == 0) throw Error(err::NotInTransaction, "BeginTrans なしで Rollback が呼ばれました。");
     bool sp = cache_->levelIsSavepoint.back();
     cache_->levelIsSavepoint.pop_back();
@@ -339,6 +352,7 @@ Savepoint::Savepoint(Database& db) : db_(db) {
 
 Savepoint::~Savepoint() {
     if (done_ || !db_.IsOpen()) return;
+    db_.forgetTableNames();
     try {
         db_.execNative("ROLLBACK TO " + name_);
         db_.execNative("RELEASE " + name_);
@@ -361,13 +375,36 @@ void Database::Compact() {
 
 // --------------------------------------------------------------------- table schema
 
+namespace {
+
+// NOCASE folds ASCII letters only.
+std::string foldAscii(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+}  // namespace
+
+// Asked once per recordset and more, so the names are kept until the schema changes.
 bool Database::TableExists(std::string_view name) {
-    auto* st = prepareNative(
-        "SELECT 1 FROM sqlite_schema WHERE type IN ('table','view') AND name=? COLLATE NOCASE");
-    bindAll(st, {Value(name)});
-    bool found = sqlite3_step(st) == SQLITE_ROW;
-    sqlite3_reset(st);
-    return found;
+    requireOpen();
+    const std::int64_t v = schemaVersion();
+    if (v < 0 || v != cache_->namesSchema) {
+        forgetTableNames();
+        auto* st = prepareNative("SELECT name FROM sqlite_schema WHERE type IN ('table','view')");
+        sqlite3_reset(st);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            cache_->tableNames.insert(foldAscii(text ? std::string_view(text, sqlite3_column_bytes(st, 0)) : ""));
+        }
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE) fail(rc);
+        cache_->namesSchema = v;
+    }
+    return cache_->tableNames.count(foldAscii(name)) != 0;
 }
 
 namespace {
@@ -472,79 +509,113 @@ void Database::dropLink(const std::string& name) {
     }
 }
 
-static void readFields(Database& db, const std::string& schema, TableDef& def) {
-    auto* h = db.handle();
-    std::string sql = "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?, ?) ORDER BY cid";
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
-    sqlite3_bind_text(st, 1, def.Name.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, schema.c_str(), -1, SQLITE_TRANSIENT);
-    std::vector<std::pair<int, std::string>> pk;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        FieldDef f;
-        f.Name = columnValue(st, 0).toString();
-        f.Type = detail::typeFromDecl(columnValue(st, 1).toString(), &f.Size);
-        f.Required = sqlite3_column_int(st, 2) != 0;
-        Value d = columnValue(st, 3);
-        if (!d.IsNull()) f.DefaultValue = d;
-        if (int k = sqlite3_column_int(st, 4); k > 0) pk.emplace_back(k, f.Name);
-        def.Fields.push_back(std::move(f));
-    }
-    sqlite3_finalize(st);
+namespace {
 
-    sql = "SELECT name, \"unique\", origin FROM pragma_index_list(?, ?) ORDER BY seq DESC";
-    sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
-    sqlite3_bind_text(st, 1, def.Name.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, schema.c_str(), -1, SQLITE_TRANSIENT);
-    bool pkIndex = false;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        IndexDef ix;
-        std::string internal = columnValue(st, 0).toString();
-        ix.Unique = sqlite3_column_int(st, 1) != 0;
-        std::string origin = columnValue(st, 2).toString();
-        ix.Primary = origin == "pk";
-        ix.Name = ix.Primary ? "PrimaryKey" : internal;
-        if (!ix.Primary && internal.size() > def.Name.size() + 1 && internal[def.Name.size()] == '$' &&
-            equalsNoCase(std::string_view(internal).substr(0, def.Name.size()), def.Name))
-            ix.Name = internal.substr(def.Name.size() + 1);
-        pkIndex = pkIndex || ix.Primary;
-        sqlite3_stmt* cols = nullptr;
-        sqlite3_prepare_v2(h, "SELECT name FROM pragma_index_info(?, ?) ORDER BY seqno", -1, &cols, nullptr);
-        sqlite3_bind_text(cols, 1, internal.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(cols, 2, schema.c_str(), -1, SQLITE_TRANSIENT);
-        while (sqlite3_step(cols) == SQLITE_ROW) ix.Fields.push_back(columnValue(cols, 0).toString());
-        sqlite3_finalize(cols);
-        def.Indexes.push_back(std::move(ix));
+// Steps a statement of the schema reads with its text bound to the parameters in order.
+struct SchemaQuery {
+    sqlite3_stmt* st = nullptr;
+    SchemaQuery(sqlite3* h, const std::string& sql, const std::vector<std::string>& params) {
+        sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
+        for (std::size_t i = 0; i < params.size(); ++i)
+            sqlite3_bind_text(st, static_cast<int>(i) + 1, params[i].c_str(), -1, SQLITE_TRANSIENT);
     }
-    sqlite3_finalize(st);
+    ~SchemaQuery() { sqlite3_finalize(st); }
+    SchemaQuery(const SchemaQuery&) = delete;
+    SchemaQuery& operator=(const SchemaQuery&) = delete;
+    bool next() { return st && sqlite3_step(st) == SQLITE_ROW; }
+};
+
+}  // namespace
+
+// Fields and indexes of the tables of one schema that `where` picks from its sqlite_schema
+// (as m), each one's definition named by its entry there: one query for the fields, one
+// for the indexes and one for their columns, however many tables there are.
+static void readFields(Database& db, const std::string& schema, const std::string& where,
+                       const std::vector<std::string>& params, std::vector<TableDef>& defs) {
+    auto* h = db.handle();
+    const std::string from = " FROM " + quoteIdentifier(schema) + ".sqlite_schema AS m";
+    const std::vector<std::string> withSchema = [&] {
+        std::vector<std::string> v{schema};
+        v.insert(v.end(), params.begin(), params.end());
+        return v;
+    }();
+    std::unordered_map<std::string, std::size_t> at;
+    for (std::size_t i = 0; i < defs.size(); ++i) at.emplace(defs[i].Name, i);
+    std::vector<std::vector<std::pair<int, std::string>>> pk(defs.size());
+    {
+        SchemaQuery q(h, "SELECT m.name, p.name, p.type, p.\"notnull\", p.dflt_value, p.pk" + from +
+                             ", pragma_table_info(m.name, ?1) AS p WHERE " + where + " ORDER BY m.rowid, p.cid",
+                      withSchema);
+        while (q.next()) {
+            const auto it = at.find(columnValue(q.st, 0).toString());
+            if (it == at.end()) continue;
+            FieldDef f;
+            f.Name = columnValue(q.st, 1).toString();
+            f.Type = detail::typeFromDecl(columnValue(q.st, 2).toString(), &f.Size);
+            f.Required = sqlite3_column_int(q.st, 3) != 0;
+            Value d = columnValue(q.st, 4);
+            if (!d.IsNull()) f.DefaultValue = d;
+            if (int k = sqlite3_column_int(q.st, 5); k > 0) pk[it->second].emplace_back(k, f.Name);
+            defs[it->second].Fields.push_back(std::move(f));
+        }
+    }
+    // The columns of every index, by the index's internal name.
+    std::unordered_map<std::string, std::vector<std::string>> columns;
+    {
+        SchemaQuery q(h, "SELECT i.name, c.name" + from + ", pragma_index_list(m.name, ?1) AS i" +
+                             ", pragma_index_info(i.name, ?1) AS c WHERE " + where + " ORDER BY m.rowid, i.seq, c.seqno",
+                      withSchema);
+        while (q.next()) columns[columnValue(q.st, 0).toString()].push_back(columnValue(q.st, 1).toString());
+    }
+    std::vector<bool> pkIndex(defs.size(), false);
+    {
+        SchemaQuery q(h, "SELECT m.name, i.name, i.\"unique\", i.origin" + from +
+                             ", pragma_index_list(m.name, ?1) AS i WHERE " + where + " ORDER BY m.rowid, i.seq DESC",
+                      withSchema);
+        while (q.next()) {
+            const auto it = at.find(columnValue(q.st, 0).toString());
+            if (it == at.end()) continue;
+            TableDef& def = defs[it->second];
+            IndexDef ix;
+            std::string internal = columnValue(q.st, 1).toString();
+            ix.Unique = sqlite3_column_int(q.st, 2) != 0;
+            std::string origin = columnValue(q.st, 3).toString();
+            ix.Primary = origin == "pk";
+            ix.Name = ix.Primary ? "PrimaryKey" : internal;
+            if (!ix.Primary && internal.size() > def.Name.size() + 1 && internal[def.Name.size()] == '$' &&
+                equalsNoCase(std::string_view(internal).substr(0, def.Name.size()), def.Name))
+                ix.Name = internal.substr(def.Name.size() + 1);
+            if (ix.Primary) pkIndex[it->second] = true;
+            if (auto c = columns.find(internal); c != columns.end()) ix.Fields = c->second;
+            def.Indexes.push_back(std::move(ix));
+        }
+    }
     // An INTEGER PRIMARY KEY is the rowid itself and has no index of its own.
-    if (!pkIndex && !pk.empty()) {
-        std::sort(pk.begin(), pk.end());
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+        if (pkIndex[i] || pk[i].empty()) continue;
+        std::sort(pk[i].begin(), pk[i].end());
         IndexDef ix;
         ix.Name = "PrimaryKey";
         ix.Primary = ix.Unique = true;
-        for (auto& [k, n] : pk) ix.Fields.push_back(n);
-        def.Indexes.insert(def.Indexes.begin(), std::move(ix));
+        for (auto& [k, n] : pk[i]) ix.Fields.push_back(n);
+        defs[i].Indexes.insert(defs[i].Indexes.begin(), std::move(ix));
     }
 }
 
 std::vector<TableDef> Database::TableDefs() {
     requireOpen();
     std::vector<TableDef> defs;
+    const std::string own = "m.type='table' AND m.name NOT LIKE 'sqlite!_%' ESCAPE '!' AND m.name <> 'dorn_links'";
     {
-        auto* st = prepareNative(
-            "SELECT name FROM sqlite_schema WHERE type='table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' "
-            "AND name <> 'dorn_links'");
+        auto* st = prepareNative("SELECT name FROM sqlite_schema AS m WHERE " + own);
         bindAll(st, {});
-        std::vector<std::string> names;
-        while (sqlite3_step(st) == SQLITE_ROW) names.push_back(columnValue(st, 0).toString());
-        sqlite3_reset(st);
-        for (auto& n : names) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
             TableDef d;
-            d.Name = n;
-            readFields(*this, "main", d);
+            d.Name = columnValue(st, 0).toString();
             defs.push_back(std::move(d));
         }
+        sqlite3_reset(st);
+        readFields(*this, "main", own, {}, defs);
     }
     for (const auto& l : readLinks(*this)) {
         TableDef d;
@@ -553,10 +624,15 @@ std::vector<TableDef> Database::TableDefs() {
         d.Connect = ";DATABASE=" + l.path + ";";
         d.SourceTableName = l.source;
         if (auto it = cache_->aliases.find(l.path); it != cache_->aliases.end()) {
-            std::string n = d.Name;
-            d.Name = l.source;
-            readFields(*this, it->second, d);
-            d.Name = n;
+            // The source as its file spells it, which the link's name may not.
+            std::vector<TableDef> source(1);
+            SchemaQuery spelled(handle(), "SELECT m.name FROM " + quoteIdentifier(it->second) +
+                                              ".sqlite_schema AS m WHERE m.type IN ('table','view') AND m.name = ?1 COLLATE NOCASE",
+                                {l.source});
+            source[0].Name = spelled.next() ? columnValue(spelled.st, 0).toString() : l.source;
+            readFields(*this, it->second, "m.name = ?2", {source[0].Name}, source);
+            d.Fields = std::move(source[0].Fields);
+            d.Indexes = std::move(source[0].Indexes);
         }
         defs.push_back(std::move(d));
     }

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 #include <string_view>
 
@@ -30,6 +31,10 @@ struct Database::Cache {
     // The schema the cached statements were described against.
     sqlite3_stmt* schemaVersion = nullptr;
     std::int64_t knownSchema = -1;
+    // Names of the tables and views of the main schema, ASCII letters folded as NOCASE
+    // folds them, as of namesSchema; a rollback may take the version back, so it drops them.
+    std::unordered_set<std::string, TextHash, std::equal_to<>> tableNames;
+    std::int64_t namesSchema = -1;
     int nextAlias = 0;
 };
 

@@ -123,9 +123,9 @@ bool ParseBinaryBody(CMapDataStore& store, std::string_view bytes, std::string_v
 }
 
 bool ReadBinaryBody(CMapDataStore& store, const std::filesystem::path& path, std::string_view version) {
-    std::string bytes;
+    FileBytes bytes;
     if (readFile(existingSpelling(path), bytes) != ReadStatus::Ok) return false;
-    return ParseBinaryBody(store, bytes, version);
+    return ParseBinaryBody(store, bytes.view(), version);
 }
 
 bool ParseBinaryBodySelected(CMapDataStore& store, std::string_view bytes, std::string_view version,

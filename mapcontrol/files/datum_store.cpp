@@ -13,12 +13,16 @@ bool DatumSink::store(const DatumFields& d) {
     if (d.code != lastRawCode_) {
         lastRawCode_.assign(d.code);
         lastCode_ = fromFileText(d.code);
+        lastSlot_ = -1;
     }
     const std::string& code = lastCode_;
     int slot = -1;
-    const int pos = store_.FindIndexEntry(code, d.grpNo);
+    const bool sameGroup = lastSlot_ >= 0 && d.grpNo == lastGrpNo_;
+    const int pos = sameGroup ? 0 : store_.FindIndexEntry(code, d.grpNo);
     const IntRect& r = d.rect;
-    if (pos >= 0) {
+    if (sameGroup) {
+        slot = lastSlot_;
+    } else if (pos >= 0) {
         slot = store_.indexPair(pos).group;
     } else {
         // A record of a layer that neither the store nor the layer file knows would be paired
@@ -109,6 +113,8 @@ bool DatumSink::store(const DatumFields& d) {
         if (r.top < g.minY) g.minY = r.top;
         if (r.bottom > g.maxY) g.maxY = r.bottom;
     }
+    lastGrpNo_ = d.grpNo;
+    lastSlot_ = slot;
     ++stored_;
     return true;
 }

@@ -51,6 +51,9 @@ private:
     CMapDataStore& store_;
     std::string lastRawCode_;
     std::string lastCode_;
+    // The group of the last record stored: records of a group come one after another.
+    int lastGrpNo_ = 0;
+    int lastSlot_ = -1;
     int stored_ = 0;
     int refused_ = 0;
 };

@@ -3,6 +3,7 @@
 #include "common/text/filename.h"
 
 #include <cerrno>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,8 +17,13 @@ fs::path existingSpelling(const fs::path& path) {
     return path;
 }
 
-ReadStatus readFile(const fs::path& path, std::string& out, std::size_t maxBytes) {
-    out.clear();
+namespace {
+
+// Opens the file, has the buffer of the size it gives (or of maxBytes) made by alloc, and
+// reads into it; the number of bytes read goes to got.
+template <class Alloc>
+ReadStatus readInto(const fs::path& path, std::size_t maxBytes, Alloc alloc, std::size_t& got) {
+    got = 0;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
     struct stat st {};
@@ -27,27 +33,57 @@ ReadStatus readFile(const fs::path& path, std::string& out, std::size_t maxBytes
     }
     std::size_t want = static_cast<std::size_t>(st.st_size);
     if (maxBytes < want) want = maxBytes;
+    char* buffer = nullptr;
     try {
-        out.resize(want);
+        buffer = alloc(want);
     } catch (const std::bad_alloc&) {
         ::close(fd);
         return ReadStatus::Failed;
     }
-    std::size_t got = 0;
     while (got < want) {
-        const ssize_t n = ::read(fd, out.data() + got, want - got);
+        const ssize_t n = ::read(fd, buffer + got, want - got);
         if (n < 0) {
             if (errno == EINTR) continue;
             ::close(fd);
-            out.clear();
+            got = 0;
             return ReadStatus::Failed;
         }
         if (n == 0) break;  // the file shrank meanwhile
         got += static_cast<std::size_t>(n);
     }
-    out.resize(got);
     ::close(fd);
     return ReadStatus::Ok;
+}
+
+}  // namespace
+
+ReadStatus readFile(const fs::path& path, std::string& out, std::size_t maxBytes) {
+    out.clear();
+    std::size_t got = 0;
+    const ReadStatus s = readInto(
+        path, maxBytes,
+        [&](std::size_t n) {
+            out.resize(n);
+            return out.data();
+        },
+        got);
+    out.resize(got);
+    return s;
+}
+
+ReadStatus readFile(const fs::path& path, FileBytes& out) {
+    out = FileBytes{};
+    std::size_t got = 0;
+    const ReadStatus s = readInto(
+        path, std::string::npos,
+        [&](std::size_t n) {
+            out.data.reset(new char[n > 0 ? n : 1]);  // left unfilled: the read writes it
+            return out.data.get();
+        },
+        got);
+    out.size = got;
+    if (s != ReadStatus::Ok) out = FileBytes{};
+    return s;
 }
 
 bool writeFileDurable(const fs::path& path, std::string_view data) {

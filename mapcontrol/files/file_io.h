@@ -2,6 +2,7 @@
 // Whole-file reads and durable writes for the data files.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,14 @@ std::filesystem::path existingSpelling(const std::filesystem::path& path);
 
 // Reads the whole file (or its first maxBytes) into out.
 ReadStatus readFile(const std::filesystem::path& path, std::string& out, std::size_t maxBytes = std::string::npos);
+
+// A whole file in a buffer that is not filled before the read: a body runs to tens of MB.
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::string_view view() const { return {data.get(), size}; }
+};
+ReadStatus readFile(const std::filesystem::path& path, FileBytes& out);
 
 // Writes data to path and flushes it to the disk; false on any error (the file may then
 // be partly written).

@@ -68,8 +68,9 @@ bool readFiltered(CMapDataStore& store, const std::string& base, const std::stri
     if (!r) return ReadBinaryBody(store, MemberPath(base, kExtBinaryBody), v);
     if (index.data.empty()) return true;
 
-    std::string body;
-    if (readFile(existingSpelling(MemberPath(base, kExtBinaryBody)), body) != ReadStatus::Ok) return false;
+    FileBytes bodyBytes;
+    if (readFile(existingSpelling(MemberPath(base, kExtBinaryBody)), bodyBytes) != ReadStatus::Ok) return false;
+    const std::string_view body = bodyBytes.view();
     OriginTable origins;
     if (window) {
         std::string manage;

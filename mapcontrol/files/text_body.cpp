@@ -201,9 +201,9 @@ bool ParseTextBody(CMapDataStore& store, std::string_view bytes, std::string_vie
 }
 
 bool ReadTextBody(CMapDataStore& store, const std::filesystem::path& path, std::string_view version) {
-    std::string bytes;
+    FileBytes bytes;
     if (readFile(existingSpelling(path), bytes) != ReadStatus::Ok) return false;
-    return ParseTextBody(store, bytes, version);
+    return ParseTextBody(store, bytes.view(), version);
 }
 
 // ---------------------------------------------------------------------------------------

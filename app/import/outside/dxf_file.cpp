@@ -1,5 +1,6 @@
 #include "app/import/outside/dxf_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -318,6 +319,8 @@ private:
     void addPath(const std::string& layerName, const std::vector<Vertex>& v, bool closed, const Xform& xf) {
         if (v.empty()) return;
         ReaderData d;
+        // One point a vertex and the closing one; only bulges add more.
+        d.points.reserve(v.size() + 1);
         d.points.push_back(xf.apply(v[0].x, v[0].y));
         for (std::size_t k = 1; k < v.size(); ++k) bulgeTo(d.points, xf, v[k - 1].x, v[k - 1].y, v[k].x, v[k].y, v[k - 1].bulge);
         if (closed && v.size() >= 2) {
@@ -334,6 +337,7 @@ private:
         if (flags & (16 | 64)) return;  // meshes
         const Xform xf = (flags & 8) ? outer : ocs(p_, e, outer);
         std::vector<Vertex> v;
+        v.reserve(vertices.size());
         for (const Entity& ve : vertices) {
             const int vf = static_cast<int>(value(ve, 70));
             if (vf & (16 | 128)) continue;  // spline frame points, polyface records
@@ -344,6 +348,8 @@ private:
 
     void lwpolyline(const Entity& e, const Xform& xf, std::string_view insertLayer) {
         std::vector<Vertex> v;
+        v.reserve(static_cast<std::size_t>(
+            std::count_if(p_.begin() + e.begin + 1, p_.begin() + e.end, [](const Pair& q) { return q.code == 10; })));
         int flags = 0;
         for (std::size_t k = e.begin + 1; k < e.end; ++k) {
             const Pair& q = p_[k];

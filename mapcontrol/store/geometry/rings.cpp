@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace dorn::mapcontrol {
 
@@ -12,7 +13,15 @@ bool sameXY(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y;
 }  // namespace
 
 double CMapDataStore::RoundSixDecimals(double v) {
-    // Printed with six decimals and read back, independent of the locale.
+    // Printed with six decimals and read back, independent of the locale. Below a million
+    // v * 10^6 is off the exact product by less than 10^-4, so away from a half it rounds
+    // to the same integer m, and m / 10^6 (both exact) is the double that reading the
+    // printed m gives back: the same result without the text, for a polygon's 10^5 points.
+    if (std::abs(v) < 1e6) {
+        const double scaled = v * 1e6;
+        const double m = std::nearbyint(scaled);
+        if (std::abs(std::abs(scaled - m) - 0.5) > 1e-3) return m / 1e6;
+    }
     char buf[400];
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
     if (r.ec != std::errc()) return v;

@@ -408,3 +408,48 @@ TEST(Database, DialectFunctionsInQueries) {
     EXPECT_EQ(d->Get("shown").toString(), "2003/04/01");
     EXPECT_EQ(d->Get("t").toString(), "07");
 }
+
+// The names TableExists answers from follow every change of the schema: made and dropped
+// here, undone by a rollback that takes the schema back to the same version number, and
+// made through another connection; letters fold as NOCASE folds them (ASCII only).
+TEST(Database, TableExistsFollowsTheSchema) {
+    TempDir dir;
+    Workspace ws;
+    const auto path = makeProject(dir);
+    auto db = ws.OpenDatabase(path);
+    EXPECT_TRUE(db->TableExists("T_レイヤ"));
+    EXPECT_TRUE(db->TableExists("t_レイヤ"));
+    EXPECT_FALSE(db->TableExists("Ｔ_レイヤ"));  // a full-width letter is another name
+    EXPECT_FALSE(db->TableExists("A"));
+
+    db->BeginTrans();
+    db->Execute("CREATE TABLE [A] (x INTEGER)");
+    EXPECT_TRUE(db->TableExists("a"));
+    db->Rollback();
+    EXPECT_FALSE(db->TableExists("A"));
+    // The schema is back at the version it had when A was seen; B takes that next version.
+    db->BeginTrans();
+    db->Execute("CREATE TABLE [B] (x INTEGER)");
+    EXPECT_FALSE(db->TableExists("A"));
+    EXPECT_TRUE(db->TableExists("B"));
+    {
+        Savepoint sp(*db);
+        db->Execute("CREATE TABLE [C] (x INTEGER)");
+        EXPECT_TRUE(db->TableExists("C"));
+    }  // not released: undone
+    db->Execute("CREATE TABLE [D] (x INTEGER)");
+    EXPECT_FALSE(db->TableExists("C"));
+    EXPECT_TRUE(db->TableExists("D"));
+    db->CommitTrans();
+    db->Execute("CREATE VIEW [V] AS SELECT * FROM [B]");
+    EXPECT_TRUE(db->TableExists("v"));
+    db->DropTable("B");
+    EXPECT_FALSE(db->TableExists("B"));
+
+    Workspace other;
+    auto second = other.OpenDatabase(path);
+    second->Execute("CREATE TABLE [E] (x INTEGER)");
+    EXPECT_TRUE(db->TableExists("E"));
+    second->Execute("DROP TABLE [E]");
+    EXPECT_FALSE(db->TableExists("E"));
+}

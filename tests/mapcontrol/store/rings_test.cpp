@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <random>
 #include <vector>
 
 using namespace dorn::mapcontrol;
@@ -154,3 +157,36 @@ TEST(GeometryRings, DegenerateInputDoesNotLoop) {
 }
 
 }  // namespace
+
+// Rounding to six decimals gives the double that printing with six decimals and reading
+// back gives: near halves, at the size limit of the quick way and beyond, both signs.
+TEST(GeometryRings, RoundSixDecimalsMatchesPrintedForm) {
+    auto printed = [](double v) {
+        char buf[400];
+        auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+        double out = v;
+        std::from_chars(buf, r.ptr, out);
+        return out;
+    };
+    std::vector<double> values{0.0, -0.0, 1e-7, -1e-7, 4e-7, -4e-7, 5e-7, -5e-7, 0.1, 0.0000005, 1.0000005,
+                               -1.0000005, 123.4567895, 999999.9999995, -999999.9999995, 1e6, 1e6 + 0.3,
+                               123456789.1234565, -3.5e-6, 2.5e-6, 0.1234564999999, 0.1234565000001};
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> wide(-2e6, 2e6), small(-200, 200);
+    for (int i = 0; i < 200000; ++i) values.push_back(i % 2 ? wide(rng) : small(rng));
+    // Values a hair either side of a half in the seventh decimal.
+    for (int i = 0; i < 20000; ++i) {
+        const double base = std::floor(small(rng) * 1e6) / 1e6 + 5e-7;
+        values.push_back(base);
+        values.push_back(std::nextafter(base, 1e9));
+        values.push_back(std::nextafter(base, -1e9));
+    }
+    int differing = 0;
+    for (double v : values) {
+        const double a = CMapDataStore::RoundSixDecimals(v), b = printed(v);
+        if (!(a == b && std::signbit(a) == std::signbit(b))) {
+            if (++differing <= 5) ADD_FAILURE() << "value " << v << ": " << a << " against " << b;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// A peer program (ogr2ogr, sqlite3, cat) run through QProcess beside the program's own
+// work, its output thrown away: the same job done by the tool a GIS user would reach for.
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+#include <string>
+
+namespace dorn::bench {
+
+inline bool havePeer(const char* program) {
+    return !QStandardPaths::findExecutable(QString::fromUtf8(program)).isEmpty();
+}
+
+// Runs program with args (stdin from inputFile when given); false when it cannot start,
+// fails or runs over ten minutes.
+inline bool runPeer(const char* program, const QStringList& args, const std::string& inputFile = {}) {
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    if (!inputFile.empty()) p.setStandardInputFile(QString::fromStdString(inputFile));
+    p.start(QString::fromUtf8(program), args);
+    if (!p.waitForStarted(30000)) return false;
+    p.closeWriteChannel();
+    if (!p.waitForFinished(600000)) {
+        p.kill();
+        p.waitForFinished();
+        return false;
+    }
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+}  // namespace dorn::bench
