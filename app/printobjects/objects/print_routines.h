@@ -42,4 +42,9 @@ const std::vector<std::filesystem::path>& TempPictureCopies();
 // Removes those copies (files already gone are skipped) and forgets them.
 void RemoveTempPictureCopies();
 
+// A drawing step that failed: logged the first time each class meets each message, so a
+// redraw after every mouse release does not flood the log. No window opens. True when it
+// was logged now.
+bool LogDrawFailure(const std::string& className, const std::string& message);
+
 }  // namespace dorn::printobjects
