@@ -15,9 +15,7 @@ clsText::clsText() : BoxFrame(Handles::Outside) {
     TextFont->Size = 10;
 }
 
-std::int32_t clsText::TitleHeight() const { return TitleFont ? RoundTwips(30 * TitleFont->Size) : 0; }
-
-std::int32_t clsText::MinHeight() const { return ShowTitle ? 5 * py() + TitleHeight() : 10 * py(); }
+std::int32_t clsText::MinHeight() const { return TitledMinHeight(ShowTitle, TitleBoxHeight(TitleFont.get())); }
 
 void clsText::Draw() {
     ui::PageDocument* page = view();
@@ -41,7 +39,7 @@ void clsText::Draw() {
     std::int32_t h = 0;
     if (ShowTitle) {
         SetPageFont(*page, TitleFont.get());
-        h = TitleHeight();
+        h = TitleBoxHeight(TitleFont.get());
         page->setTextAlign(7);
         page->setTextColor(std::uint32_t(TextColor));
         page->drawTextBox(QString::fromStdString(TitleText), Left, Top, Width, h);

@@ -34,10 +34,6 @@ public:
 
 protected:
     std::int32_t MinHeight() const override;
-
-private:
-    // The title box's height: one and a half times the title size.
-    std::int32_t TitleHeight() const;
 };
 
 }  // namespace dorn::printobjects
