@@ -1,7 +1,6 @@
 #include "app/printobjects/objects/clsNorth.h"
 
 #include <cmath>
-#include <exception>
 
 #include "app/printobjects/objects/print_routines.h"
 #include "common/ui/page_document.h"
@@ -29,11 +28,7 @@ std::int32_t clsNorth::RotateY(double angle, std::int32_t x, std::int32_t y) {
 
 void clsNorth::Draw() {
     if (!Show || !view()) return;
-    try {
-        DrawFigure();
-    } catch (const std::exception& e) {
-        LogDrawFailure(ClassName(), e.what());
-    }
+    DrawLogged(ClassName(), [this] { DrawFigure(); });
 }
 
 void clsNorth::DrawFigure() {

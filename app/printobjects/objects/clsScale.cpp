@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <limits>
 
 #include "app/printobjects/objects/print_routines.h"
@@ -46,11 +45,7 @@ std::int32_t clsScale::ZoomOfScale(double denominator) {
 
 void clsScale::Draw() {
     if (!Show || !view()) return;
-    try {
-        DrawBar();
-    } catch (const std::exception& e) {
-        LogDrawFailure(ClassName(), e.what());
-    }
+    DrawLogged(ClassName(), [this] { DrawBar(); });
 }
 
 void clsScale::DrawBar() {
