@@ -1,5 +1,5 @@
-// The north arrow and the scale bar: their figures on the page, the round scales, and
-// drawing that never stops on a bad value.
+// The north arrow and the scale bar: their figures on the page, the round scales, drawing
+// that never stops on a bad value, and a PDF page of the box objects measured on paper.
 
 #include <gtest/gtest.h>
 
