@@ -8,6 +8,10 @@
 
 namespace dorn::printobjects {
 
+std::int32_t TitleBoxHeight(const PrintFont* font) {
+    return font ? std::int32_t(vb::roundHalfEven(30 * font->Size)) : 0;
+}
+
 void SetPageFont(ui::PageDocument& page, const PrintFont* font) {
     if (!font) return;
     page.setFontName(QString::fromStdString(font->Name));

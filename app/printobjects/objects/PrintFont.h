@@ -5,6 +5,7 @@
 // Objects hold their fonts through shared pointers: a table cell keeps the very font
 // object it is given, every other holder copies the six attributes (CopyFont).
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,10 @@ struct PrintFont {
     bool Bold = false, Italic = false, Underline = false, Strikethrough = false;
     bool operator==(const PrintFont&) const = default;
 };
+
+// The height of a title line in the font: one and a half times its size, whole twips; 0
+// without a font.
+std::int32_t TitleBoxHeight(const PrintFont* font);
 
 // Puts the font on the page: name, bold, italic, size, strikethrough, underline. A missing
 // font sets nothing.

@@ -103,6 +103,11 @@ protected:
     explicit BoxFrame(Handles handles) : kind_(handles) {}
     // The smallest height while resizing; five pixels unless the class says more.
     virtual std::int32_t MinHeight() const { return 5 * py(); }
+    // That of the objects with a title line: the title box and five pixels, or ten pixels
+    // without the title.
+    std::int32_t TitledMinHeight(bool showTitle, std::int32_t titleHeight) const {
+        return showTitle ? 5 * py() + titleHeight : 10 * py();
+    }
     // Stores the squares and draws them (pen solid black, fill solid white) in the order
     // 2, 4, 6, 8, 1, 3, 7, 9; the caller has set the pen and fill.
     void DrawHandles();

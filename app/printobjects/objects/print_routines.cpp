@@ -2,8 +2,11 @@
 
 #include <QCursor>
 #include <QMenu>
+#include <QtGlobal>
 
+#include <set>
 #include <system_error>
+#include <utility>
 
 #include "app/startup/modGlobal.h"
 
@@ -61,6 +64,13 @@ void RemoveTempPictureCopies() {
     std::error_code ec;
     for (const fs::path& p : copies()) fs::remove(p, ec);
     copies().clear();
+}
+
+bool LogDrawFailure(const std::string& className, const std::string& message) {
+    static std::set<std::pair<std::string, std::string>> logged;
+    if (!logged.emplace(className, message).second) return false;
+    qWarning("%s: drawing step skipped: %s", className.c_str(), message.c_str());
+    return true;
 }
 
 }  // namespace dorn::printobjects

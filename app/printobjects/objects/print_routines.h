@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -41,5 +42,20 @@ std::optional<std::filesystem::path> CopyPictureToTemp(const std::filesystem::pa
 const std::vector<std::filesystem::path>& TempPictureCopies();
 // Removes those copies (files already gone are skipped) and forgets them.
 void RemoveTempPictureCopies();
+
+// A drawing step that failed: logged the first time each class meets each message, so a
+// redraw after every mouse release does not flood the log. No window opens. True when it
+// was logged now.
+bool LogDrawFailure(const std::string& className, const std::string& message);
+
+// Runs a drawing; a failure is logged with LogDrawFailure and the rest of it skipped.
+template <class Steps>
+void DrawLogged(const std::string& className, Steps&& steps) {
+    try {
+        steps();
+    } catch (const std::exception& e) {
+        LogDrawFailure(className, e.what());
+    }
+}
 
 }  // namespace dorn::printobjects

@@ -18,20 +18,13 @@
 #include "app/printobjects/objects/picture_cache.h"
 #include "app/startup/modGlobal.h"
 #include "common/vb/error.h"
+#include "tests/app/printobjects/objects/drawn.h"
 #include "tests/app/printobjects/objects/page_fixture.h"
 #include "tests/support/pdf_probes.h"
 #include "tests/support/test_paths.h"
 
 namespace dorn::printobjects {
 namespace {
-
-// The overlay of one Draw.
-QString drawn(ui::PageDocument& page, PrintObject& o) {
-    page.beginOverlay();
-    o.Draw();
-    page.endOverlay();
-    return page.overlay().dump();
-}
 
 QStringList drawnOps(ui::PageDocument& page, PrintObject& o) {
     QStringList ops;
