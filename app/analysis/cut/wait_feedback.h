@@ -1,36 +1,14 @@
 #pragma once
-// The wait window as the view of a run's feedback: the owner kept from input meanwhile,
-// the progress shown, window messages let through as the run pumps.
+// The wait window over the owner while a cut runs; the scope itself is the run's feedback.
 
-#include <string>
-
-#include "app/startup/feedback.h"
 #include "app/startup/frmWait.h"
 
 namespace dorn::analysis {
 
-class WaitFeedback : public Feedback {
+class WaitFeedback : public WaitScope {
 public:
     explicit WaitFeedback(QWidget* owner, bool showProgress = true)
-        : scope_(owner, "只今、処理中です。しばらくお待ちください．．．", false, showProgress) {}
-
-    void setText(const std::string& text) override {
-        Feedback::setText(text);
-        scope_.setPath(text);
-    }
-    void setRange(int minimum, int maximum) override {
-        Feedback::setRange(minimum, maximum);
-        scope_.setRange(minimum, maximum);
-    }
-    void setProgress(int value) override {
-        Feedback::setProgress(value);
-        scope_.setProgress(value);
-    }
-    void pump(bool force = false) override { scope_.pump(force); }
-    bool canceled() const override { return Feedback::canceled() || WaitScope::aborted(); }
-
-private:
-    WaitScope scope_;
+        : WaitScope(owner, "只今、処理中です。しばらくお待ちください．．．", false, showProgress) {}
 };
 
 }  // namespace dorn::analysis
