@@ -150,7 +150,7 @@ TEST_F(Road, AFailedFirstImportLeavesAProjectThatSavesAndOpens) {
     G::ImportLayerCounters = {};
     const fs::path kvp = work / "失敗.kvp";
     ASSERT_TRUE(modProject::CreateProject("失敗", kvp.string(), 9, 1));
-    modFunc::LoadProjectFile(kvp.string(), host);
+    if (const auto view = modFunc::LoadProjectFile(kvp.string())) host.showProject(*view);
     G::ProjFilePath = kvp.string();
     std::vector<std::string> before;
     for (const LayerEntry& e : G::Layers) before.push_back(e.Code);
