@@ -246,6 +246,10 @@ void frmLayerLink::spDef_DblClick(int col, int row) {
     }
 }
 
+// The grid's focus moves while the dialog's widgets are taken down, after this part of the
+// object is gone: its cell events must not reach the slots any more.
+frmLayerLink::~frmLayerLink() { disconnect(spDef, nullptr, this, nullptr); }
+
 void frmLayerLink::spDef_LeaveCell(int, int, int, int newRow, bool*) {
     if (newRow >= 1) cmdDel->setEnabled(newRow != spDef->maxRows());
 }

@@ -27,6 +27,7 @@ class frmLayerLink : public QDialog, public LinkKeyFieldSource {
     Q_OBJECT
 public:
     frmLayerLink(modLayerLink::LinkHost& host, QWidget* parent = nullptr);
+    ~frmLayerLink() override;
 
     // Set by the opener before Form_Load.
     std::int32_t LayerIndex = 0;

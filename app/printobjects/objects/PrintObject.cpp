@@ -1,11 +1,19 @@
 #include "app/printobjects/objects/PrintObject.h"
 
+#include <limits>
+
 #include "common/ui/page_document.h"
 #include "common/vb/numbers.h"
 
 namespace dorn::printobjects {
 
-std::int32_t RoundTwips(double v) { return static_cast<std::int32_t>(vb::roundHalfEven(v)); }
+std::int32_t RoundTwips(double v) {
+    // Boxes near the 32-bit limits must not wrap round when their handles are placed.
+    const double r = vb::roundHalfEven(v);
+    if (!(r > -2147483648.0)) return std::numeric_limits<std::int32_t>::min();
+    if (r > 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(r);
+}
 
 void PrintObject::Initialize(PrintForm* form, ui::PageDocument* view) {
     form_ = form;
@@ -100,14 +108,15 @@ void BoxFrame::ChangeSize(std::int16_t Position, float X, float Y) {
 }
 
 void BoxFrame::DrawHandles() {
-    const std::int32_t L = Left, T = Top, W = Width, H = Height, R = L + W, B = T + H;
-    const std::int32_t x = px(), y = py();
+    // In doubles: a box at the 32-bit limits has edges beyond them.
+    const double L = Left, T = Top, W = Width, H = Height, R = L + W, B = T + H;
+    const double x = px(), y = py();
     const double midX = L + W / 2.0, midY = T + H / 2.0;
     auto set = [&](int n, double l, double t, double r, double b) {
         handles_[std::size_t(n)] = {RoundTwips(l), RoundTwips(t), RoundTwips(r), RoundTwips(b)};
     };
     if (kind_ == Handles::Centred) {
-        const std::int32_t a = 5 * x, b = 5 * y;
+        const double a = 5 * x, b = 5 * y;
         set(1, L - a, T - b, L + a, T + b);
         set(2, midX - a, T - b, midX + a, T + b);
         set(3, R - a, T - b, R + a, T + b);
@@ -117,7 +126,7 @@ void BoxFrame::DrawHandles() {
         set(8, midX - a, B - b, midX + a, B + b);
         set(9, R - a, B - b, R + a, B + b);
     } else {
-        const std::int32_t hx = 10 * x, hy = 10 * y;
+        const double hx = 10 * x, hy = 10 * y;
         set(1, L - hx - x, T - hy - y, L - x, T - y);
         set(2, midX - hx / 2.0, T - hy - y, midX + hx / 2.0, T - y);
         set(3, R + x, T - hy - y, R + hx + x, T - y);

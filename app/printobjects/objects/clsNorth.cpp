@@ -53,7 +53,7 @@ void clsNorth::DrawFigure() {
     const double W = Width, H = Height, a = angle_;
     auto P = [&](double u, double v) {
         const std::int32_t x = RoundTwips(u), y = RoundTwips(v);
-        return QPointF(cx + RotateX(a, x, y), cy + RotateY(a, x, y));
+        return QPointF(double(cx) + RotateX(a, x, y), double(cy) + RotateY(a, x, y));
     };
     auto line = [&](QPointF p, QPointF q) { page.drawLine(p.x(), p.y(), q.x(), q.y()); };
     line(P(0.3 * W, 0), P(-0.3 * W, 0));

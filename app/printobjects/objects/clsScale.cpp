@@ -76,7 +76,7 @@ void clsScale::DrawBar() {
     if (k > 0) {
         const double D = k * U;
         const std::int32_t P = RoundTwips(mmToTwips(D / Zoom * 1000));
-        const std::int32_t X0 = RoundTwips(L + (W - P) / 2), X1 = X0 + P;
+        const std::int32_t X0 = RoundTwips(L + (W - P) / 2), X1 = RoundTwips(double(X0) + P);
         SetPageFont(page, GridFont.get());
         page.setPenWidthTwips(30);
         page.drawLine(X0, T + 2 * H / 3, X1, T + 2 * H / 3);
@@ -85,7 +85,7 @@ void clsScale::DrawBar() {
         const int grid = grid_;
         const std::int32_t I = RoundTwips(double(P) / grid);
         for (int i = 1; i <= grid + 1; ++i) {
-            const std::int32_t x = X0 + I * (i - 1);
+            const std::int32_t x = RoundTwips(double(X0) + double(I) * (i - 1));
             if (i == grid + 1 || i == 1) {
                 const std::string label = i == 1 ? std::string("0")
                                           : Zoom < 50000 ? vb::CStr(D) + "m"

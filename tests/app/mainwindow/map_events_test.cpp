@@ -62,8 +62,9 @@ TEST(ClickProgram, StartedAsAnArgumentListFromTheProgramFolderOnly) {
     EXPECT_EQ(c->program, std::filesystem::weakly_canonical(folder / "viewer"));
     // The database path is one argument, spaces and all; no shell sees it.
     EXPECT_EQ(c->arguments, (std::vector<std::string>{"/p/計画 1.mdb", "0001", "3", "17"}));
-    for (const char* name : {"", "missing", "sub", "sub/inner", "../outside", "..", ".", "link",
-                             (dir / "outside").string().c_str(), "sub\\inner", "c:viewer"})
+    const std::string outside = (dir / "outside").string();
+    for (const char* name : {"", "missing", "sub", "sub/inner", "../outside", "..", ".", "link", outside.c_str(),
+                             "sub\\inner", "c:viewer"})
         EXPECT_FALSE(ClickProgramCommand(folder, name, "db", "0001", 1, 1)) << name;
 }
 
