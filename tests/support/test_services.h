@@ -1,0 +1,68 @@
+#pragma once
+// A stand-in for the main window's services: a map control and a canvas the test owns,
+// counts of the calls that redraw or reload, and the answers the file choosers give.
+
+#include <deque>
+#include <optional>
+#include <string>
+
+#include <QImage>
+#include <QWidget>
+
+#include "app/startup/main_services.h"
+
+namespace dorn::test {
+
+class TestServices : public MainServices {
+public:
+    explicit TestServices(mapcontrol::IKelvra4* map = nullptr, QWidget* canvas = nullptr)
+        : map_(map), canvas_(canvas), before_(SetServices(this)) {}
+    ~TestServices() override { SetServices(before_); }
+    TestServices(const TestServices&) = delete;
+    TestServices& operator=(const TestServices&) = delete;
+
+    mapcontrol::IKelvra4& map() override { return *map_; }
+    QWidget* ownerWindow() override { return owner; }
+    QWidget* mapCanvas() override { return canvas_; }
+    void DrawMapViewToDC() override { ++drawMapViewToDCCalls; }
+    QImage DrawMapView() override {
+        ++drawMapViewCalls;
+        return mapView;
+    }
+    void SetMap() override { ++setMapCalls; }
+    void ClearRect() override { ++clearRectCalls; }
+    std::optional<std::string> chooseOpenFile(const std::string& caption, const std::string& start,
+                                              const std::string& filter) override {
+        return answer(caption, start, filter);
+    }
+    std::optional<std::string> chooseSaveFile(const std::string& caption, const std::string& start,
+                                              const std::string& filter) override {
+        return answer(caption, start, filter);
+    }
+
+    QWidget* owner = nullptr;
+    QImage mapView;
+    // What the next choosers answer, first in first out; empty: cancelled.
+    std::deque<std::optional<std::string>> fileAnswers;
+    // What the choosers were last shown.
+    std::string lastCaption, lastStart, lastFilter;
+    int drawMapViewToDCCalls = 0, drawMapViewCalls = 0, setMapCalls = 0, clearRectCalls = 0;
+
+private:
+    std::optional<std::string> answer(const std::string& caption, const std::string& start,
+                                      const std::string& filter) {
+        lastCaption = caption;
+        lastStart = start;
+        lastFilter = filter;
+        if (fileAnswers.empty()) return std::nullopt;
+        auto a = fileAnswers.front();
+        fileAnswers.pop_front();
+        return a;
+    }
+
+    mapcontrol::IKelvra4* map_;
+    QWidget* canvas_;
+    MainServices* before_;
+};
+
+}  // namespace dorn::test
