@@ -239,6 +239,23 @@ TEST_F(Legend, LineSamplesLowOnAPrinterPageAreNotClippedAway) {
     EXPECT_GT(inked(old), 0);  // the base line alone
 }
 
+TEST_F(Legend, HandlesAndResizeKeepTheTitle) {
+    clsLegend l;
+    bind(l);
+    l.Left = 1000, l.Top = 1000, l.Selected = true;
+    drawn(page, l);
+    EXPECT_EQ(l.HandleRect(1), (std::array<std::int32_t, 4>{835, 835, 985, 985}));
+    EXPECT_EQ(l.HandleRect(4), (std::array<std::int32_t, 4>{835, 1660, 985, 1825}));
+    l.SetDragStartXY(1000, 1000);
+    l.ChangeSize(1, 4000, 4000);
+    EXPECT_EQ(std::tuple(l.Left, l.Top, l.Width, l.Height), std::tuple(3425, 2095, 75, 405));
+    l.ShowTitle = false;
+    l.Left = 1000, l.Top = 1000, l.Width = 2500, l.Height = 1500;
+    l.SetDragStartXY(3500, 2500);
+    l.ChangeSize(9, 0, 0);
+    EXPECT_EQ(std::tuple(l.Left, l.Top, l.Width, l.Height), std::tuple(1000, 1000, 75, 150));
+}
+
 TEST_F(Legend, CloneIsWholeWithFontsOfItsOwn) {
     clsLegend l;
     bind(l);
