@@ -32,7 +32,9 @@ TEST_F(ObjectsPdf, OneOfEachObject) {
     page.endDoc();
     clsLegend legend;
     bind(legend);
-    legend.Left = 1440, legend.Top = 8000;
+    // A third row of the ticked line type, three rows of 585 twips as the two default ones.
+    legend.Left = 1440, legend.Top = 8000, legend.Height = 2085;
+    legend.AddList("崖", 2, 3, 0xFF00FF, "");
     clsText text;
     init(text);
     text.Left = 1440, text.Top = 1440, text.Text = "本文の一行目\r\n二行目";
@@ -64,7 +66,7 @@ TEST_F(ObjectsPdf, OneOfEachObject) {
     ASSERT_TRUE(page.writePdf(pdf));
 
     const QString words = test::pdfText(pdf);
-    for (const char* w : {"凡例タイトル", "項目１", "項目２", "テキストタイトル", "本文の一行目", "表タイトル", "タイトル1",
+    for (const char* w : {"凡例タイトル", "項目１", "項目２", "崖", "テキストタイトル", "本文の一行目", "表タイトル", "タイトル1",
                           "300m", "1 : 10000", "タイトル2", "撮影日", "写真の説明"})
         EXPECT_TRUE(words.contains(QString::fromUtf8(w))) << w;
 
@@ -82,6 +84,17 @@ TEST_F(ObjectsPdf, OneOfEachObject) {
     EXPECT_NEAR(red.right(), 224, 3);
     EXPECT_NEAR(red.center().y(), 862, 1);
     EXPECT_LE(red.height(), 3);
+    // The ticks of the third row stand off its line, 1755 twips below the legend's top.
+    QRect magenta;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb c = shown.pixel(x, y);
+            if (qRed(c) > qGreen(c) + 60 && qBlue(c) > qGreen(c) + 60) magenta |= QRect(x, y, 1, 1);
+        }
+    EXPECT_NEAR(magenta.left(), 164, 3);
+    EXPECT_NEAR(magenta.right(), 224, 3);
+    EXPECT_GE(magenta.height(), 4);
+    EXPECT_TRUE(magenta.contains(194, 975));
     // The report's picture, its aspect kept in the left part under the header row.
     const QRect blue = test::colourBox(shown, QColor(40, 90, 200), 20);
     EXPECT_GT(blue.width(), 100);
