@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -716,13 +717,35 @@ bool sameRegion(std::span<const Point3> a, std::span<const Point3> b) {
     return covered;
 }
 
-int overlay(std::span<const Point3> a, std::span<const Point3> b, std::vector<Point3>& out, bool unionMode) {
+// The first operand of many overlays: its edges and their locator, made once. Only pairs
+// that cut none of its edges use them as they are.
+class FirstOperand {
+public:
+    explicit FirstOperand(std::span<const Point3> a) {
+        CMapDataStore::BuildEdgeList(a, edges);
+        locator.emplace(edges);
+    }
+    FirstOperand(const FirstOperand&) = delete;
+    FirstOperand& operator=(const FirstOperand&) = delete;
+
+    std::vector<EdgeRecord> edges;
+    std::optional<EdgeLocator> locator;  // over edges
+};
+
+int overlay(const FirstOperand* prepared, std::span<const Point3> a, std::span<const Point3> b,
+            std::vector<Point3>& out, bool unionMode) {
     out.clear();
     if (a.size() < 3 || b.size() < 3) return 0;
     std::vector<EdgeRecord> ea, eb;
-    CMapDataStore::BuildEdgeList(a, ea);
+    if (prepared)
+        ea = prepared->edges;
+    else
+        CMapDataStore::BuildEdgeList(a, ea);
     CMapDataStore::BuildEdgeList(b, eb);
+    const std::size_t unsplit = ea.size();
     splitAtCrossings(ea, eb);
+    // A cut adds an edge, so an unchanged count is the unchanged list.
+    const bool asPrepared = prepared && ea.size() == unsplit;
     CMapDataStore::SetEdgeMidpoints(ea);
     CMapDataStore::SetEdgeMidpoints(eb);
     std::vector<EdgeRecord> result;
@@ -750,7 +773,9 @@ int overlay(std::span<const Point3> a, std::span<const Point3> b, std::vector<Po
             result.push_back(e);
         }
     }
-    const EdgeLocator inA(ea), inB(eb);
+    std::optional<EdgeLocator> ownA;
+    const EdgeLocator& inA = asPrepared ? *prepared->locator : ownA.emplace(ea);
+    const EdgeLocator inB(eb);
     for (EdgeRecord& e : ea)
         if (!e.used && (inB.inside({e.mx, e.my, 0}) == 1) != unionMode) result.push_back(e);
     for (EdgeRecord& e : eb)
@@ -772,11 +797,11 @@ int overlay(std::span<const Point3> a, std::span<const Point3> b, std::vector<Po
 }  // namespace
 
 int BufferPolygon(std::span<const Point3> a, std::span<const Point3> b, std::vector<Point3>& out) {
-    return overlay(a, b, out, false);
+    return overlay(nullptr, a, b, out, false);
 }
 
 int CMapDataStore::BufferPolygonUnion(std::span<const Point3> a, std::span<const Point3> b, std::vector<Point3>& out) {
-    return overlay(a, b, out, true);
+    return overlay(nullptr, a, b, out, true);
 }
 
 void CMapDataStore::SnapPoints(std::span<const Point3> p, std::span<const Point3> q, std::vector<Point3>& out) {
@@ -860,12 +885,12 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
     std::vector<Point3> points, ca, cb, work, res;
     for (const DatumRecord& a : A.data) {
         if (a.pointCount() < 3) continue;
-        bool haveA = false;
+        std::optional<FirstOperand> first;
         const IntRect ra = shifted(a.rect, A);
         for (std::size_t j = 0; j < B.data.size(); ++j) {
             const DatumRecord& b = B.data[j];
             if (!ExtentsOverlap(ra, shifted(b.rect, B)) || b.pointCount() < 3) continue;
-            if (!haveA) absoluteInto(a, A, work), CleanPointList(work, ca), haveA = true;
+            if (!first) absoluteInto(a, A, work), CleanPointList(work, ca), first.emplace(ca);
             const std::vector<Point3>* clean = &cb;
             if (!reuseB) {
                 absoluteInto(b, B, work), CleanPointList(work, cb);
@@ -873,7 +898,7 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
                 if (!haveB[j]) absoluteInto(b, B, work), CleanPointList(work, cleanB[j]), haveB[j] = 1;
                 clean = &cleanB[j];
             }
-            if (BufferPolygon(ca, *clean, res) <= 2) continue;
+            if (overlay(&*first, ca, *clean, res, false) <= 2) continue;
             found.push_back({a.datID, b.datID, points.size(), points.size() + res.size()});
             points.insert(points.end(), res.begin(), res.end());
         }
