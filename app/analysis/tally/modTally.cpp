@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "app/mainwindow/measures/modMeasure.h"
 #include "app/startup/feedback.h"
@@ -51,7 +52,7 @@ public:
     }
     // The next lookups are `met` polygons of the group's `count`.
     void expect(std::int32_t group, std::size_t met, std::int32_t count) {
-        if ((read_ && readGroup_ == group) || refused_ == group) return;
+        if ((read_ && readGroup_ == group) || refused_.count(group)) return;
         if (met * 4 < static_cast<std::size_t>(std::max(count, 0))) return;
         read_ = false;
         byId_.clear();
@@ -64,7 +65,7 @@ public:
             if (id.IsNull()) continue;
             if (!id.isInteger()) {
                 byId_.clear();
-                refused_ = group;
+                refused_.insert(group);
                 return;
             }
             const std::int64_t v = id.toInt();
@@ -92,7 +93,7 @@ private:
     std::string sql_, groupSql_;
     bool read_ = false;
     std::int32_t readGroup_ = 0;
-    std::optional<std::int32_t> refused_;  // a group whose ids are not all whole numbers
+    std::unordered_set<std::int32_t> refused_;  // groups whose ids are not all whole numbers
     std::unordered_map<std::int32_t, std::optional<std::string>> byId_;  // empty: several rows
 };
 
