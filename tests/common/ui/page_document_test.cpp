@@ -404,16 +404,21 @@ TEST_F(PageOutput, PdfKeepsTextAsTextInTheEmbeddedFont) {
     EXPECT_NEAR(test::pdfTextBox(pdf).center().x(), 172, 2);
 }
 
-TEST_F(PageOutput, OneInchLandsOnPixel72At72Dpi) {
-    PageDocument d;
+// A page at 300 dpi whose overlay is one red rectangle without outline.
+void redRectangle(PageDocument& d, const QRectF& twips) {
     d.setResolution(300);
     d.startDoc();
     d.endDoc();
     d.beginOverlay();
     d.setPenStyle(5);
     d.setBrushColor(0x0000FF);
-    d.drawRect(1440, 2880, 2880, 4320);
+    d.drawRect(twips.left(), twips.top(), twips.right(), twips.bottom());
     d.endOverlay();
+}
+
+TEST_F(PageOutput, OneInchLandsOnPixel72At72Dpi) {
+    PageDocument d;
+    redRectangle(d, QRectF(QPointF(1440, 2880), QPointF(2880, 4320)));
     const QString pdf = path("inch.pdf");
     ASSERT_TRUE(d.writePdf(pdf));
     const QRect red = test::colourBox(test::rasterisePdf(pdf, dir.path(), 72), Qt::red);
@@ -433,16 +438,9 @@ TEST_F(PageOutput, TwipsAreTwentiethsOfAPoint) {
         PageDocument d;
         d.setPaperSize(c.paper);
         d.setOrientation(c.orientation);
-        d.setResolution(300);
-        d.startDoc();
-        d.endDoc();
-        d.beginOverlay();
-        d.setPenStyle(5);
-        d.setBrushColor(0x0000FF);
         // Nearly the whole page, so a scale error shows over the longest lengths.
         const QRectF twips(QPointF(1440, 2880), QPointF(d.pageWidth() - 720, d.pageHeight() - 720));
-        d.drawRect(twips.left(), twips.top(), twips.right(), twips.bottom());
-        d.endOverlay();
+        redRectangle(d, twips);
         const QString pdf = path(QString("twips%1%2%3.pdf").arg(c.paper).arg(c.orientation).arg(c.printer));
         if (c.printer) {
             QPrinter printer(QPrinter::HighResolution);
