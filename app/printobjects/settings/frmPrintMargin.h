@@ -1,0 +1,55 @@
+#pragma once
+// "余白設定": the page margins of the open layout in millimetres, whether they are shown
+// and whether a frame line runs along them. "更新(&A)" hands them to the layout editor and
+// redraws at once; the dialog stays open until "閉じる(&C)".
+
+#include <QDialog>
+
+#include <cstdint>
+
+#include "app/printobjects/settings/page_settings_host.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+namespace dorn {
+
+namespace ui {
+class NumberBox;
+}
+
+class frmPrintMargin : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmPrintMargin(PageSettingsHost& host, QWidget* parent = nullptr);
+
+    // Set by the opener before the dialog is shown; "更新(&A)" rewrites them.
+    std::int32_t m_Left = 0, m_Right = 0, m_Top = 0, m_Bottom = 0;
+    bool m_MarginType = false, m_MarginShow = false;
+
+    QCheckBox* chkWhite = nullptr;
+    QCheckBox* chkBorder = nullptr;
+    ui::NumberBox* imTop = nullptr;
+    ui::NumberBox* imBottom = nullptr;
+    ui::NumberBox* imLeft = nullptr;
+    ui::NumberBox* imRight = nullptr;
+    QLabel* Label1[4] = {};
+    QGroupBox* Frame1 = nullptr;
+    QPushButton* cmdApply = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void LoadSettings();
+    void chkWhite_Click();
+    void cmdApply_Click();
+
+    PageSettingsHost& host_;
+    bool loaded_ = false;
+};
+
+}  // namespace dorn
