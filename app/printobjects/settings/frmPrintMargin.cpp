@@ -31,7 +31,8 @@ frmPrintMargin::frmPrintMargin(PageSettingsHost& host, QWidget* parent) : QDialo
         box->setValue(0);
         *boxes[k] = box;
         Label1[k] = new QLabel("mm");
-        grid->addWidget(new QLabel(captions[k]), 2 + k, 0);
+        Caption[k] = new QLabel(captions[k]);
+        grid->addWidget(Caption[k], 2 + k, 0);
         grid->addWidget(box, 2 + k, 1);
         grid->addWidget(Label1[k], 2 + k, 2);
     }
@@ -72,6 +73,7 @@ void frmPrintMargin::chkWhite_Click() {
                        static_cast<QWidget*>(imBottom), static_cast<QWidget*>(chkBorder)})
         w->setEnabled(on);
     for (QLabel* l : Label1) l->setEnabled(on);
+    for (QLabel* l : Caption) l->setEnabled(on);
 }
 
 void frmPrintMargin::cmdApply_Click() {

@@ -36,6 +36,7 @@ public:
     ui::NumberBox* imLeft = nullptr;
     ui::NumberBox* imRight = nullptr;
     QLabel* Label1[4] = {};
+    QLabel* Caption[4] = {};  // the boxes' own captions "上", "下", "左", "右"
     QGroupBox* Frame1 = nullptr;
     QPushButton* cmdApply = nullptr;
     QPushButton* cmdCancel = nullptr;

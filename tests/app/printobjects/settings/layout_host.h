@@ -2,6 +2,9 @@
 // A layout editor for the page settings dialogs: its visibility arrays, margins and map
 // scale, and a log of the redraws asked of it.
 
+#include <QDir>
+#include <QWidget>
+
 #include <string>
 #include <vector>
 
@@ -41,5 +44,13 @@ public:
     bool RasterDraw(std::int32_t j) const override { return rasterDraws.at(static_cast<std::size_t>(j)) != 0; }
     void SetRasterDraw(std::int32_t j, bool d) override { rasterDraws.at(static_cast<std::size_t>(j)) = d; }
 };
+
+// DORN_SCREENSHOT_DIR set: the dialog as shown, for a look by eye.
+inline void screenshot(QWidget& w, const char* name) {
+    const QString dir = qEnvironmentVariable("DORN_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    w.grab().save(dir + "/" + name + ".png");
+}
 
 }  // namespace dorn::testing

@@ -203,6 +203,8 @@ TEST_F(PrintLayerTest, EmptyProjectHasRootAndAllOff) {
 TEST_F(PrintLayerTest, ClicksSwitchSubtreesAndLampsFollow) {
     frmPrintLayer f(host);
     f.show();
+    f.xTreeView->expandAll();
+    dorn::testing::screenshot(f, "frmPrintLayer_built");
     leftClick(f, "Feature.点");  // gray: everything below on
     for (int i = 5; i <= 13; ++i) EXPECT_EQ(image(f, "Layer." + std::to_string(i)), kRows[i - 1].code);
     EXPECT_EQ(image(f, "Feature.点"), "lampOn");
@@ -228,6 +230,8 @@ TEST_F(PrintLayerTest, ClicksSwitchSubtreesAndLampsFollow) {
         EXPECT_EQ(n.state, P::State::On) << n.key;
     }
     EXPECT_EQ(image(f, "Raster.2"), "RstOn");
+    f.xTreeView->expandAll();
+    dorn::testing::screenshot(f, "frmPrintLayer_all_on");
     EXPECT_EQ(image(f, "Layer.17"), "E0");  // the ellipse shows its own (blank) icon
     leftClick(f, "All");
     for (const auto& n : f.Tree().Nodes())
