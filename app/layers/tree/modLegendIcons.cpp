@@ -349,6 +349,11 @@ QImage LayerIcon(const LayerEntry& e) { return LayerIcon(e, LayerIconStyle{}); }
 
 QImage LayerIcon(const LayerEntry& e, const LayerIconStyle& style) {
     IconSurface s(16, kWhite);
+    return LayerIcon(s, e, style);
+}
+
+QImage LayerIcon(IconSurface& s, const LayerEntry& e, const LayerIconStyle& style) {
+    s.clear();
     bool drawn = false;
     step([&] {
         drawLayer(s, e, style.blackOutline);
@@ -360,7 +365,7 @@ QImage LayerIcon(const LayerEntry& e, const LayerIconStyle& style) {
     }
     if (style.subLayerMark) SubLayerMark(s);
     if (e.AtrLabNo != 0) labelMark(s);
-    return s.image();
+    return s.image().copy();
 }
 
 LegendIcons BuildLegendIcons(IKelvra4& map) {

@@ -80,6 +80,9 @@ struct LayerIconStyle {
     QImage placeholder;
 };
 QImage LayerIcon(const LayerEntry& entry, const LayerIconStyle& style);
+// The same drawn on a 16-pixel surface kept for many icons (its painting engine is made
+// once); the picture returned is a copy of its own.
+QImage LayerIcon(IconSurface& surface, const LayerEntry& entry, const LayerIconStyle& style);
 
 // The small letter S of a classified layer or class in the top-left corner.
 void SubLayerMark(IconSurface& surface);

@@ -93,13 +93,14 @@ std::vector<Icon> BuildLayerIcons(const PageSettingsHost& host) {
     modLegendIcons::LayerIconStyle style;
     style.blackOutline = true;
     style.placeholder = PlaceholderIcon();
+    IconSurface surface(16, 0xFFFFFF);
     const std::int32_t last = std::min(host.LayerUBound(), G::Layers.UBound());
     for (std::int32_t i = 1; i <= last; ++i) {
         const std::string& code = host.LayerCode(i);
         if (code.empty()) continue;
         const LayerEntry& e = G::Layers[static_cast<std::size_t>(i)];
         style.subLayerMark = e.IsSubLayer;
-        out.push_back({code, modLegendIcons::LayerIcon(e, style)});
+        out.push_back({code, modLegendIcons::LayerIcon(surface, e, style)});
     }
     return out;
 }
