@@ -17,6 +17,7 @@
 
 #include "app/layers/bridge/modBridge.h"
 #include "app/layers/rasters/modRaster.h"
+#include "app/printobjects/objects/clsLegend.h"
 #include "app/printobjects/objects/clsScale.h"
 #include "app/printobjects/objects/print_routines.h"
 #include "app/startup/main_services.h"
@@ -433,8 +434,14 @@ void frmPrintMain::FitObjectToPage(PrintObject& obj, std::int32_t n) {
 }
 
 void frmPrintMain::InitializePrintObjects() {
-    for (auto& o : m_Objects)
-        if (o) o->Initialize(this, &page_);
+    MainServices* services = Services();
+    for (auto& o : m_Objects) {
+        if (!o) continue;
+        if (auto* legend = dynamic_cast<printobjects::clsLegend*>(o.get()); legend && o->ClassName() == "Legend")
+            legend->Initialize(this, services ? &services->map() : nullptr, &page_, G::LineTypeCodes);
+        else
+            o->Initialize(this, &page_);
+    }
     m_MoveButton = 0;
 }
 

@@ -11,9 +11,11 @@
 
 #include "app/print/layout/frmPrintMain.h"
 #include "app/printobjects/objects/PrintFont.h"
+#include "app/printobjects/objects/clsLegend.h"
 #include "app/printobjects/objects/clsLine.h"
 #include "app/printobjects/objects/clsNorth.h"
 #include "app/printobjects/objects/clsPic.h"
+#include "app/printobjects/objects/clsPicReport.h"
 #include "app/printobjects/objects/clsRect.h"
 #include "app/printobjects/objects/clsScale.h"
 #include "app/printobjects/objects/clsTable.h"
@@ -124,6 +126,32 @@ void savePage(const frmPrintMain& f, std::int32_t no, bool asTemplate) {
             page.device().toStdString(), page.paperSize(), page.orientation()});
 }
 
+void saveLegend(std::int32_t no, std::int32_t i, clsLegend& l, PictureStore& pictures) {
+    std::vector<Value> v{no, i, l.Left, l.Top, l.Width, l.Height, l.ShowTitle, l.TitleText, l.SeparateValue};
+    addFont(v, l.TitleFont.get());
+    addFont(v, l.ListFont.get());
+    v.emplace_back(l.ShowBorder);
+    insert("T_印刷凡例",
+           {"No", "Index", "Left", "Top", "Width", "Height", "ShowTitle", "TitleText", "SeparateValue",
+            FONT_COLUMNS("TitleFont"), FONT_COLUMNS("ListFont"), "ShowBorder"},
+           v);
+    const int rows = l.MaxRows();
+    for (int row = 1; row <= rows; ++row) {
+        std::int16_t type = 0, style = 0;
+        std::int32_t color = 0;
+        std::string bmp;
+        l.GetIcon(row, type, style, color, bmp);
+        // The item keeps its own path; the column takes the name in the folder.
+        std::string copy = bmp;
+        const std::string name = pictures.store(copy);
+        std::vector<Value> item{no, i, row};
+        item.emplace_back(l.GetText(row));
+        item.insert(item.end(), {Value(type), Value(style), Value(color)});
+        item.emplace_back(name);
+        insert("T_印刷凡例項目", {"No", "Index", "Row", "Text", "IconType", "IconStyle", "IconColor", "IconBMP"}, item);
+    }
+}
+
 void saveText(std::int32_t no, std::int32_t i, const clsText& t) {
     std::vector<Value> v{no, i, t.Left, t.Top, t.Width, t.Height, t.LineX, t.LineY, t.ShowTitle, t.TitleText};
     addFont(v, t.TitleFont.get());
@@ -170,6 +198,22 @@ void savePic(std::int32_t no, std::int32_t i, clsPic& p, PictureStore& pictures)
            {no, i, p.Left, p.Top, p.Width, p.Height, name, p.Stretch});
 }
 
+void savePicReport(std::int32_t no, std::int32_t i, clsPicReport& r, PictureStore& pictures) {
+    const std::string name = pictures.store(r.ImgFileName);
+    std::vector<Value> v{no,       i,        r.Left,      r.Top,    r.Width,  r.Height,     r.VSplit,
+                         r.TextSplit, r.Title1, r.Title2, r.Text1, r.Text2, r.LineX, r.LineY,
+                         r.ShowText2, r.TextColor, r.HeaderColor, name};
+    addFont(v, r.TextFont.get());
+    insert("T_印刷写真票",
+           {"No", "Index", "Left", "Top", "Width", "Height", "VSplit", "TextSplit", "Title1", "Title2", "Text1", "Text2",
+            "LineX", "LineY", "ShowText2", "TextColor", "HeaderColor", "ImgFileName", FONT_COLUMNS("TextFont")},
+           v);
+    const std::int32_t count = r.HeaderCount();
+    for (std::int32_t row = 1; row <= count; ++row)
+        insert("T_印刷写真票ヘッダ", {"No", "Index", "Row", "Header", "Text"},
+               {no, i, row, r.GetHeader(row), r.GetHeaderText(row)});
+}
+
 void saveLine(std::int32_t no, std::int32_t i, const clsLine& l) {
     insert("T_印刷ライン", {"No", "Index", "LineType", "Weight", "Color"}, {no, i, l.LineType, l.Weight, l.Color});
     const int count = l.PtCount();
@@ -203,12 +247,16 @@ void saveScale(std::int32_t no, std::int32_t i, const clsScale& s) {
 // The rows of one object; an object of another class writes nothing.
 void saveObject(std::int32_t no, std::int32_t i, PrintObject& o, PictureStore& pictures) {
     const std::string kind = o.ClassName();
-    if (kind == "Text") {
+    if (kind == "Legend") {
+        if (auto* l = dynamic_cast<clsLegend*>(&o)) saveLegend(no, i, *l, pictures);
+    } else if (kind == "Text") {
         if (auto* t = dynamic_cast<clsText*>(&o)) saveText(no, i, *t);
     } else if (kind == "Table") {
         if (auto* t = dynamic_cast<clsTable*>(&o)) saveTable(no, i, *t);
     } else if (kind == "Pic") {
         if (auto* p = dynamic_cast<clsPic*>(&o)) savePic(no, i, *p, pictures);
+    } else if (kind == "PicReport") {
+        if (auto* r = dynamic_cast<clsPicReport*>(&o)) savePicReport(no, i, *r, pictures);
     } else if (kind == "Line") {
         if (auto* l = dynamic_cast<clsLine*>(&o)) saveLine(no, i, *l);
     } else if (kind == "Rect") {
