@@ -1,7 +1,7 @@
 #include "app/print/layout/page_settings_commands.h"
 
 #include <QAction>
-#include <QGuiApplication>
+#include <optional>
 
 #include "app/print/layout/frmPrintMain.h"
 #include "app/print/layout/modPrint.h"
@@ -11,6 +11,7 @@
 #include "app/printobjects/settings/frmPrintMargin.h"
 #include "app/printobjects/settings/frmPrintNorth.h"
 #include "app/printobjects/settings/frmPrintScale.h"
+#include "app/startup/project/hourglass.h"
 #include "common/ui/page_document.h"
 
 namespace dorn {
@@ -61,9 +62,9 @@ void mnuViewRef_Click(frmPrintMain& f) { f.Redraw(); }
 
 void mnuSettingLayer_Click(frmPrintMain& f) {
     PrintMainSettings host(f);
-    f.setCursor(Qt::WaitCursor);
+    std::optional<Hourglass> hourglass(std::in_place);
     frmPrintLayer dialog(host, &f);  // its load builds the tree
-    f.unsetCursor();
+    hourglass.reset();
     dialog.exec();
 }
 

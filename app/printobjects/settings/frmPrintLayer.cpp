@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -11,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/startup/modFunc.h"
+#include "app/startup/project/hourglass.h"
 #include "common/ui/button_row.h"
 #include "common/ui/treeview.h"
 
@@ -18,11 +18,6 @@ namespace dorn {
 namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
-
-struct Busy {
-    Busy() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Busy() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 }  // namespace
 
@@ -124,7 +119,7 @@ void frmPrintLayer::xTreeView_MouseUp(Qt::MouseButton button, const QPoint& pos)
             }
         }
     } else if (node >= 0) {
-        Busy busy;
+        Hourglass hourglass;
         showImages(tree_.Click(node));
     }
     QCoreApplication::processEvents();
@@ -133,14 +128,14 @@ void frmPrintLayer::xTreeView_MouseUp(Qt::MouseButton button, const QPoint& pos)
 void frmPrintLayer::mnuLayerFeatureShow_Click() {
     const std::int32_t node = tree_.Find(xTreeView->selectedKey().toStdString());
     if (node < 0) return;
-    Busy busy;
+    Hourglass hourglass;
     showImages(tree_.ShowItem(node));
 }
 
 void frmPrintLayer::mnuLayerFeatureHide_Click() {
     const std::int32_t node = tree_.Find(xTreeView->selectedKey().toStdString());
     if (node < 0) return;
-    Busy busy;
+    Hourglass hourglass;
     showImages(tree_.HideItem(node));
 }
 

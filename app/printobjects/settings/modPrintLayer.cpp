@@ -142,6 +142,7 @@ void VisibilityTree::SetNodeList(const PageSettingsHost& host) {
     const std::int32_t all = add(root, "All", "レイヤ", Kind::All, State::Off);
     nodes_[1].expanded = true;
 
+    // Likewise a layer added later; an entry beyond Layers has no layer to show.
     const std::int32_t lastLayer = std::min(host.LayerUBound(), G::Layers.UBound());
     for (std::int32_t i = 1; i <= lastLayer; ++i) {
         if (host.LayerCode(i).empty()) continue;
@@ -166,14 +167,16 @@ void VisibilityTree::SetNodeList(const PageSettingsHost& host) {
         n.onImage = host.LayerCode(i);
         n.offImage = OffImage(e);
         UpdateParentLamp(leaf, std::nullopt, ignored);
+        ignored.clear();
     }
 
+    // A raster registered after the layout was opened has no entry to write to.
     const std::int32_t rasters = std::min(host.RasterUBound(), G::RasterSettings.UBound());
-    if (G::RasterSettings.UBound() >= 1) {
+    if (rasters >= 1) {
         const std::int32_t group = add(all, "Raster", "ラスタ", Kind::RasterGroup, State::Off);
         UpdateParentLamp(group, std::nullopt, ignored);
-        for (std::int32_t j = 1; j <= G::RasterSettings.UBound(); ++j) {
-            const State state = j <= rasters && host.RasterDraw(j) ? State::On : State::Off;
+        for (std::int32_t j = 1; j <= rasters; ++j) {
+            const State state = host.RasterDraw(j) ? State::On : State::Off;
             const std::int32_t leaf = add(group, "Raster." + std::to_string(j),
                                           G::RasterSettings[static_cast<std::size_t>(j)].Name, Kind::Raster, state);
             nodes_[static_cast<std::size_t>(leaf)].index = j;

@@ -37,7 +37,7 @@ struct Row {
 // Shared group segments, a layer that is also a group path, every point style with a
 // hidden picture and one without, a readable and an unreadable bitmap symbol, meshes with
 // and without the grid, a text layer, an ellipse layer, two layers of one name, a layer
-// named like the raster group, and an empty slot.
+// named like the raster group, an empty slot, and a layer joining a group late.
 const Row kRows[] = {
     {"R0", "道路", 2, 0, true},
     {"R1", "道路.国道", 2, 0, true},
@@ -61,6 +61,7 @@ const Row kRows[] = {
     {"X0", "ラスタ", 3, 0, true},
     {"X1", "ラスタ.補正点", 1, 7, false, true, 1},
     {"", "", 0, 0, false},
+    {"R4", "道路.橋.陸橋", 2, 0, false},
 };
 
 using Dump = std::vector<std::tuple<std::string, std::string, std::string, bool>>;
@@ -135,7 +136,7 @@ const Dump kExpected = {
     {"Feature.道路", "道路", "lampGray", false},
     {"Layer.2", "国道", "R1", false},
     {"Layer.3", "県道", "_L02Off", false},
-    {"Feature.道路.橋", "橋", "lampOn", false},
+    {"Feature.道路.橋", "橋", "lampGray", false},
     {"Layer.4", "歩道橋", "R3", false},
     {"Feature.点", "点", "lampGray", false},
     {"Layer.5", "三角", "P0", false},
@@ -157,6 +158,7 @@ const Dump kExpected = {
     {"Layer.20", "ラスタ", "X0", false},
     {"Feature.ラスタ", "ラスタ", "lampOff", false},
     {"Layer.21", "補正点", "_OtherOff", false},
+    {"Layer.23", "陸橋", "_L02Off", false},
     {"Raster", "ラスタ", "lampGray", false},
     {"Raster.1", "航空写真", "RstOn", false},
     {"Raster.2", "航空写真", "RstOff", false},
@@ -200,11 +202,34 @@ TEST_F(PrintLayerTest, EmptyProjectHasRootAndAllOff) {
     EXPECT_EQ(dump(f.Tree()), (Dump{{"Root", "テスト計画", "root", true}, {"All", "レイヤ", "lampOff", true}}));
 }
 
+TEST_F(PrintLayerTest, EntriesAddedAfterTheLayoutWasOpenedAreNotListed) {
+    LayerEntry late;
+    late.Code = "N1";
+    late.Name = "新規";
+    G::Layers.append(late);
+    RasterSettingEntry r;
+    r.Name = "追加画像";
+    G::RasterSettings.append(r);
+    frmPrintLayer f(host);
+    EXPECT_EQ(dump(f.Tree()), kExpected);
+    ui::driver::click(*f.cmdApply);  // nothing written beyond the arrays
+    EXPECT_EQ(host.draws.size(), std::size(kRows) + 1);
+    EXPECT_EQ(host.rasterDraws.size(), 4u);
+}
+
 TEST_F(PrintLayerTest, ClicksSwitchSubtreesAndLampsFollow) {
     frmPrintLayer f(host);
     f.show();
     f.xTreeView->expandAll();
     dorn::testing::screenshot(f, "frmPrintLayer_built");
+    leftClick(f, "Layer.3");  // an on layer beside a gray group: still gray
+    EXPECT_EQ(image(f, "Feature.道路"), "lampGray");
+    leftClick(f, "Layer.23");
+    EXPECT_EQ(image(f, "Feature.道路.橋"), "lampOn");
+    EXPECT_EQ(image(f, "Feature.道路"), "lampOn");
+    leftClick(f, "Layer.3");
+    leftClick(f, "Layer.23");
+    EXPECT_EQ(image(f, "Feature.道路"), "lampGray");
     leftClick(f, "Feature.点");  // gray: everything below on
     for (int i = 5; i <= 13; ++i) EXPECT_EQ(image(f, "Layer." + std::to_string(i)), kRows[i - 1].code);
     EXPECT_EQ(image(f, "Feature.点"), "lampOn");
@@ -214,7 +239,7 @@ TEST_F(PrintLayerTest, ClicksSwitchSubtreesAndLampsFollow) {
     EXPECT_EQ(image(f, "Layer.13"), "_L01Off99");
     EXPECT_EQ(image(f, "Feature.点"), "lampOff");
 
-    leftClick(f, "Layer.4");  // the only layer of a group: the lamps above follow
+    leftClick(f, "Layer.4");  // the last shown layer of a group: the lamps above follow
     EXPECT_EQ(image(f, "Feature.道路.橋"), "lampOff");
     EXPECT_EQ(image(f, "Feature.道路"), "lampGray");
     leftClick(f, "Layer.2");
@@ -298,7 +323,7 @@ TEST_F(PrintLayerTest, ApplyWritesByIndexAndRedrawsInOrder) {
     EXPECT_EQ(host.calls, (std::vector<std::string>{"ClearRect", "RedrawMap", "RedrawObject(True)", "SetDirty"}));
     // Every other layer keeps the layout's flag.
     for (std::size_t i = 1; i < std::size(kRows); ++i)
-        if (i != 18 && i != 20) EXPECT_EQ(host.draws[i] != 0, kRows[i - 1].draw) << i;
+        if (i != 18 && i != 20 && kRows[i - 1].code[0]) EXPECT_EQ(host.draws[i] != 0, kRows[i - 1].draw) << i;
 
     // Unchanged, an apply rewrites the same flags and still redraws and marks.
     host.calls.clear();
