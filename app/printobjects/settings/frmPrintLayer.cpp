@@ -11,7 +11,6 @@
 
 #include "app/startup/modFunc.h"
 #include "app/startup/project/hourglass.h"
-#include "common/ui/button_row.h"
 #include "common/ui/treeview.h"
 
 namespace dorn {
@@ -21,7 +20,7 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-frmPrintLayer::frmPrintLayer(PageSettingsHost& host, QWidget* parent) : QDialog(parent), host_(host) {
+frmPrintLayer::frmPrintLayer(PageSettingsHost& host, QWidget* parent) : SettingsDialog(parent), host_(host) {
     setWindowTitle("表示レイヤの設定");
     Frame1 = new QGroupBox("レイヤ");
     xTreeView = new ui::TreeView;
@@ -31,12 +30,8 @@ frmPrintLayer::frmPrintLayer(PageSettingsHost& host, QWidget* parent) : QDialog(
     xTreeView->viewport()->installEventFilter(this);
     auto* frameBox = new QVBoxLayout(Frame1);
     frameBox->addWidget(xTreeView);
-    cmdApply = new QPushButton("更新(&A)");
     cmdApply->setDefault(true);
-    cmdCancel = new QPushButton("閉じる(&C)");
-    auto* box = new QVBoxLayout(this);
-    box->addWidget(Frame1);
-    box->addLayout(ui::ButtonRow({cmdApply, cmdCancel}));
+    arrange(Frame1);
     resize(320, 420);
 
     mnuLayerFeature = new QMenu(this);
@@ -44,8 +39,6 @@ frmPrintLayer::frmPrintLayer(PageSettingsHost& host, QWidget* parent) : QDialog(
     mnuLayerFeatureHide = mnuLayerFeature->addAction("非表示(&D)");
     connect(mnuLayerFeatureShow, &QAction::triggered, this, [this] { mnuLayerFeatureShow_Click(); });
     connect(mnuLayerFeatureHide, &QAction::triggered, this, [this] { mnuLayerFeatureHide_Click(); });
-    connect(cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
 
     SetNodeList();
 }

@@ -3,18 +3,17 @@
 // tree is built afresh at every opening from the layout's arrays; "更新(&A)" writes it
 // back and redraws the page, "閉じる(&C)" closes and keeps what was applied.
 
-#include <QDialog>
 #include <QHash>
 #include <QIcon>
 
 #include "app/printobjects/settings/modPrintLayer.h"
 #include "app/printobjects/settings/page_settings_host.h"
+#include "app/printobjects/settings/settings_dialog.h"
 #include "common/ui/imagelist.h"
 
 class QAction;
 class QGroupBox;
 class QMenu;
-class QPushButton;
 
 namespace dorn {
 
@@ -22,7 +21,7 @@ namespace ui {
 class TreeView;
 }
 
-class frmPrintLayer : public QDialog {
+class frmPrintLayer : public SettingsDialog {
     Q_OBJECT
 public:
     // Builds the icons and the tree (the form's load).
@@ -36,8 +35,6 @@ public:
     QGroupBox* Frame1 = nullptr;
     ui::TreeView* xTreeView = nullptr;
     ui::ImageList imgList;
-    QPushButton* cmdApply = nullptr;
-    QPushButton* cmdCancel = nullptr;
     QMenu* mnuLayerFeature = nullptr;
     QAction* mnuLayerFeatureShow = nullptr;
     QAction* mnuLayerFeatureHide = nullptr;
@@ -50,7 +47,7 @@ private:
     void xTreeView_MouseUp(Qt::MouseButton button, const QPoint& pos);
     void mnuLayerFeatureShow_Click();
     void mnuLayerFeatureHide_Click();
-    void cmdApply_Click();
+    void cmdApply_Click() override;
     // Puts the pictures of the nodes at these positions on screen.
     void showImages(const std::vector<std::int32_t>& positions);
     const QIcon& iconOf(const std::string& imageKey);

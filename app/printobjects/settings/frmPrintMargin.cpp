@@ -4,17 +4,13 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 
-#include "app/printobjects/settings/settings_boxes.h"
-#include "common/ui/button_row.h"
 #include "common/ui/numberbox.h"
 #include "common/vb/numbers.h"
 
 namespace dorn {
 
-frmPrintMargin::frmPrintMargin(PageSettingsHost& host, QWidget* parent) : QDialog(parent), host_(host) {
+frmPrintMargin::frmPrintMargin(PageSettingsHost& host, QWidget* parent) : SettingsDialog(parent), host_(host) {
     setWindowTitle("余白設定");
     chkWhite = new QCheckBox("余白を表示する(&W)");
     chkWhite->setChecked(true);
@@ -27,8 +23,7 @@ frmPrintMargin::frmPrintMargin(PageSettingsHost& host, QWidget* parent) : QDialo
     ui::NumberBox** boxes[] = {&imTop, &imBottom, &imLeft, &imRight};
     const char* captions[] = {"上", "下", "左", "右"};
     for (int k = 0; k < 4; ++k) {
-        auto* box = settings::MakeNumberBox("##0.0", 0, 100);
-        box->setValue(0);
+        auto* box = settings::MakeNumberBox("##0.0", 0, 100, 0);
         *boxes[k] = box;
         Label1[k] = new QLabel("mm");
         Caption[k] = new QLabel(captions[k]);
@@ -36,23 +31,8 @@ frmPrintMargin::frmPrintMargin(PageSettingsHost& host, QWidget* parent) : QDialo
         grid->addWidget(box, 2 + k, 1);
         grid->addWidget(Label1[k], 2 + k, 2);
     }
-    cmdApply = new QPushButton("更新(&A)");
-    cmdCancel = new QPushButton("閉じる(&C)");
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Frame1);
-    layout->addLayout(ui::ButtonRow({cmdApply, cmdCancel}));
-
+    arrange(Frame1);
     connect(chkWhite, &QCheckBox::toggled, this, [this] { chkWhite_Click(); });
-    connect(cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
-}
-
-void frmPrintMargin::showEvent(QShowEvent* event) {
-    if (!loaded_) {
-        loaded_ = true;
-        LoadSettings();
-    }
-    QDialog::showEvent(event);
 }
 
 void frmPrintMargin::LoadSettings() {

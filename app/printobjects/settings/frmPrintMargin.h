@@ -3,16 +3,14 @@
 // and whether a frame line runs along them. "更新(&A)" hands them to the layout editor and
 // redraws at once; the dialog stays open until "閉じる(&C)".
 
-#include <QDialog>
-
 #include <cstdint>
 
 #include "app/printobjects/settings/page_settings_host.h"
+#include "app/printobjects/settings/settings_dialog.h"
 
 class QCheckBox;
 class QGroupBox;
 class QLabel;
-class QPushButton;
 
 namespace dorn {
 
@@ -20,7 +18,7 @@ namespace ui {
 class NumberBox;
 }
 
-class frmPrintMargin : public QDialog {
+class frmPrintMargin : public SettingsDialog {
     Q_OBJECT
 public:
     explicit frmPrintMargin(PageSettingsHost& host, QWidget* parent = nullptr);
@@ -38,19 +36,14 @@ public:
     QLabel* Label1[4] = {};
     QLabel* Caption[4] = {};  // the boxes' own captions "上", "下", "左", "右"
     QGroupBox* Frame1 = nullptr;
-    QPushButton* cmdApply = nullptr;
-    QPushButton* cmdCancel = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
+    void Form_Load() override { LoadSettings(); }
     void LoadSettings();
     void chkWhite_Click();
-    void cmdApply_Click();
+    void cmdApply_Click() override;
 
     PageSettingsHost& host_;
-    bool loaded_ = false;
 };
 
 }  // namespace dorn

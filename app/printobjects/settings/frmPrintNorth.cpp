@@ -5,50 +5,31 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "app/printobjects/objects/clsNorth.h"
-#include "app/printobjects/settings/settings_boxes.h"
 #include "app/startup/modFunc.h"
-#include "common/ui/button_row.h"
 #include "common/ui/numberbox.h"
 #include "common/vb/error.h"
 #include "common/vb/numbers.h"
 
 namespace dorn {
 
-frmPrintNorth::frmPrintNorth(PageSettingsHost& host, QWidget* parent) : QDialog(parent), host_(host) {
+frmPrintNorth::frmPrintNorth(PageSettingsHost& host, QWidget* parent) : SettingsDialog(parent), host_(host) {
     setWindowTitle("方位設定 ");
     chkNorth = new QCheckBox("方位を表示する(&D)");
     // The check box stands in the frame's title, where it covers the frame's own caption.
     Frame1 = new QGroupBox;
     Label1 = new QLabel("角度");
-    imAngle = settings::MakeNumberBox("####0", 0, 359);
-    imAngle->setValue(0);
+    imAngle = settings::MakeNumberBox("####0", 0, 359, 0);
     chkBorder = new QCheckBox("枠を表示する(&B)");
     auto* grid = new QGridLayout(Frame1);
     grid->addWidget(chkNorth, 0, 0, 1, 2);
     grid->addWidget(Label1, 1, 0);
     grid->addWidget(imAngle, 1, 1);
     grid->addWidget(chkBorder, 2, 0, 1, 2);
-    cmdApply = new QPushButton("更新(&A)");
-    cmdCancel = new QPushButton("閉じる(&C)");
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Frame1);
-    layout->addLayout(ui::ButtonRow({cmdApply, cmdCancel}));
-
+    arrange(Frame1);
     connect(chkNorth, &QCheckBox::toggled, this, [this] { chkNorth_Click(); });
-    connect(cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
     chkNorth_Click();
-}
-
-void frmPrintNorth::showEvent(QShowEvent* event) {
-    if (!loaded_) {
-        loaded_ = true;
-        Form_Load();
-    }
-    QDialog::showEvent(event);
 }
 
 void frmPrintNorth::Form_Load() {

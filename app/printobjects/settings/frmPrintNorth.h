@@ -2,14 +2,12 @@
 // "方位設定 ": the layout's north arrow: shown or not, its angle and its border. "更新(&A)"
 // applies and redraws at once; "閉じる(&C)" drops what was not applied.
 
-#include <QDialog>
-
 #include "app/printobjects/settings/page_settings_host.h"
+#include "app/printobjects/settings/settings_dialog.h"
 
 class QCheckBox;
 class QGroupBox;
 class QLabel;
-class QPushButton;
 
 namespace dorn {
 
@@ -20,7 +18,7 @@ namespace ui {
 class NumberBox;
 }
 
-class frmPrintNorth : public QDialog {
+class frmPrintNorth : public SettingsDialog {
     Q_OBJECT
 public:
     explicit frmPrintNorth(PageSettingsHost& host, QWidget* parent = nullptr);
@@ -33,19 +31,13 @@ public:
     QLabel* Label1 = nullptr;
     ui::NumberBox* imAngle = nullptr;
     QCheckBox* chkBorder = nullptr;
-    QPushButton* cmdApply = nullptr;
-    QPushButton* cmdCancel = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
-    void Form_Load();
+    void Form_Load() override;
     void chkNorth_Click();
-    void cmdApply_Click();
+    void cmdApply_Click() override;
 
     PageSettingsHost& host_;
-    bool loaded_ = false;
 };
 
 }  // namespace dorn

@@ -5,12 +5,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "app/printobjects/objects/clsScale.h"
-#include "app/printobjects/settings/settings_boxes.h"
 #include "app/startup/modFunc.h"
-#include "common/ui/button_row.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/numberbox.h"
 #include "common/vb/error.h"
@@ -18,15 +15,14 @@
 
 namespace dorn {
 
-frmPrintScale::frmPrintScale(PageSettingsHost& host, QWidget* parent) : QDialog(parent), host_(host) {
+frmPrintScale::frmPrintScale(PageSettingsHost& host, QWidget* parent) : SettingsDialog(parent), host_(host) {
     setWindowTitle("縮尺表示設定");
     chkTitle = new QCheckBox("縮尺を表示する(&D)");
     chkBorder = new QCheckBox("枠を表示する(&B)");
     chkBorder->setChecked(true);
     lblScale = new QLabel("グリッド数");
-    imGrid = settings::MakeNumberBox("#0", 1, 10);
+    imGrid = settings::MakeNumberBox("#0", 1, 10, 5);
     imGrid->setSpinButtons(true);
-    imGrid->setValue(5);
     cmdFont[0] = new QPushButton("縮尺表示フォントの設定(&S)");
     cmdFont[1] = new QPushButton("単位表示フォントの設定(&P)");
     Frame1 = new QGroupBox("タイトル");
@@ -37,25 +33,10 @@ frmPrintScale::frmPrintScale(PageSettingsHost& host, QWidget* parent) : QDialog(
     grid->addWidget(cmdFont[0], 2, 0, 1, 2);
     grid->addWidget(cmdFont[1], 3, 0, 1, 2);
     grid->addWidget(chkBorder, 4, 0, 1, 2);
-    cmdApply = new QPushButton("更新(&A)");
-    cmdCancel = new QPushButton("閉じる(&C)");
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Frame1);
-    layout->addLayout(ui::ButtonRow({cmdApply, cmdCancel}));
-
+    arrange(Frame1);
     connect(chkTitle, &QCheckBox::toggled, this, [this] { chkTitle_Click(); });
     for (int k = 0; k < 2; ++k) connect(cmdFont[k], &QPushButton::clicked, this, [this, k] { cmdFont_Click(k); });
-    connect(cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
     chkTitle_Click();
-}
-
-void frmPrintScale::showEvent(QShowEvent* event) {
-    if (!loaded_) {
-        loaded_ = true;
-        Form_Load();
-    }
-    QDialog::showEvent(event);
 }
 
 void frmPrintScale::Form_Load() {

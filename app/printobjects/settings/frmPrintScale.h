@@ -3,12 +3,11 @@
 // the fonts of the fraction and of the bar labels. Fonts are edited on working copies that
 // reach the bar only through "更新(&A)", which applies and redraws at once.
 
-#include <QDialog>
-
 #include <memory>
 
 #include "app/printobjects/objects/PrintFont.h"
 #include "app/printobjects/settings/page_settings_host.h"
+#include "app/printobjects/settings/settings_dialog.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -24,7 +23,7 @@ namespace ui {
 class NumberBox;
 }
 
-class frmPrintScale : public QDialog {
+class frmPrintScale : public SettingsDialog {
     Q_OBJECT
 public:
     explicit frmPrintScale(PageSettingsHost& host, QWidget* parent = nullptr);
@@ -38,25 +37,19 @@ public:
     ui::NumberBox* imGrid = nullptr;
     QPushButton* cmdFont[2] = {};
     QGroupBox* Frame1 = nullptr;
-    QPushButton* cmdApply = nullptr;
-    QPushButton* cmdCancel = nullptr;
 
     // The working copies: [0] the fraction's font, [1] the labels' font.
     const printobjects::PrintFont* WorkingFont(int index) const { return working_[index].get(); }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void Form_Load();
+    void Form_Load() override;
     void LoadSettings();
     void chkTitle_Click();
     void cmdFont_Click(int index);
-    void cmdApply_Click();
+    void cmdApply_Click() override;
 
     PageSettingsHost& host_;
     std::shared_ptr<printobjects::PrintFont> working_[2];
-    bool loaded_ = false;
 };
 
 }  // namespace dorn

@@ -219,20 +219,22 @@ void VisibilityTree::UpdateParentLamp(std::int32_t node, std::optional<State> ol
     }
 }
 
+void VisibilityTree::setGroup(std::int32_t node, bool visible, std::vector<std::int32_t>& changed) {
+    SetChildImages(node, visible, changed);
+    Node& n = nodes_[static_cast<std::size_t>(node)];
+    const auto count = static_cast<std::int32_t>(n.children.size());
+    n.on = visible ? count : 0;
+    n.off = visible ? 0 : count;
+    setState(node, groupState(n), changed);
+}
+
 void VisibilityTree::SetChildImages(std::int32_t node, bool visible, std::vector<std::int32_t>& changed) {
     const State leaf = visible ? State::On : State::Off;
     // The children list is not changed below, so it can be walked by reference.
     for (std::int32_t c : nodes_[static_cast<std::size_t>(node)].children) {
         Node& n = nodes_[static_cast<std::size_t>(c)];
-        if (isGroup(n.kind)) {
-            SetChildImages(c, visible, changed);
-            const auto count = static_cast<std::int32_t>(n.children.size());
-            n.on = visible ? count : 0;
-            n.off = visible ? 0 : count;
-            setState(c, groupState(n), changed);
-        } else {
-            setState(c, leaf, changed);
-        }
+        if (isGroup(n.kind)) setGroup(c, visible, changed);
+        else setState(c, leaf, changed);
     }
 }
 
@@ -242,15 +244,8 @@ std::vector<std::int32_t> VisibilityTree::SetNodeVisible(std::int32_t node, bool
     Node& n = nodes_[static_cast<std::size_t>(node)];
     if (n.kind == Kind::Root) return changed;
     const State old = n.state;
-    if (isGroup(n.kind)) {
-        SetChildImages(node, visible, changed);
-        const auto count = static_cast<std::int32_t>(n.children.size());
-        n.on = visible ? count : 0;
-        n.off = visible ? 0 : count;
-        setState(node, groupState(n), changed);
-    } else {
-        setState(node, visible ? State::On : State::Off, changed);
-    }
+    if (isGroup(n.kind)) setGroup(node, visible, changed);
+    else setState(node, visible ? State::On : State::Off, changed);
     UpdateParentLamp(node, old, changed);
     return changed;
 }

@@ -79,6 +79,8 @@ public:
 private:
     std::int32_t add(std::int32_t parent, std::string key, std::string text, Kind kind, State state);
     void setState(std::int32_t node, State state, std::vector<std::int32_t>& changed);
+    // A group and everything below it on or off.
+    void setGroup(std::int32_t node, bool visible, std::vector<std::int32_t>& changed);
     void SetChildImages(std::int32_t node, bool visible, std::vector<std::int32_t>& changed);
     // Carries a node's change of state from old (none: a node just added) into its parent's
     // counts and lamp, and so on upwards to "レイヤ".

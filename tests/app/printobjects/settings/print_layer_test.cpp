@@ -259,8 +259,11 @@ TEST_F(PrintLayerTest, ClicksSwitchSubtreesAndLampsFollow) {
     dorn::testing::screenshot(f, "frmPrintLayer_all_on");
     EXPECT_EQ(image(f, "Layer.17"), "E0");  // the ellipse shows its own (blank) icon
     leftClick(f, "All");
-    for (const auto& n : f.Tree().Nodes())
-        if (n.kind != P::Kind::Root) EXPECT_EQ(n.state, P::State::Off) << n.key;
+    for (const auto& n : f.Tree().Nodes()) {
+        if (n.kind != P::Kind::Root) {
+            EXPECT_EQ(n.state, P::State::Off) << n.key;
+        }
+    }
 
     // The widget shows the tree's pictures.
     const QImage shown = f.xTreeView->nodeItem("Layer.6")->icon(0).pixmap(16, 16).toImage();
@@ -322,8 +325,11 @@ TEST_F(PrintLayerTest, ApplyWritesByIndexAndRedrawsInOrder) {
     EXPECT_EQ(host.rasterDraws, (std::vector<char>{0, 1, 1, 1}));
     EXPECT_EQ(host.calls, (std::vector<std::string>{"ClearRect", "RedrawMap", "RedrawObject(True)", "SetDirty"}));
     // Every other layer keeps the layout's flag.
-    for (std::size_t i = 1; i < std::size(kRows); ++i)
-        if (i != 18 && i != 20 && kRows[i - 1].code[0]) EXPECT_EQ(host.draws[i] != 0, kRows[i - 1].draw) << i;
+    for (std::size_t i = 1; i < std::size(kRows); ++i) {
+        if (i != 18 && i != 20 && kRows[i - 1].code[0]) {
+            EXPECT_EQ(host.draws[i] != 0, kRows[i - 1].draw) << i;
+        }
+    }
 
     // Unchanged, an apply rewrites the same flags and still redraws and marks.
     host.calls.clear();
