@@ -93,16 +93,26 @@ std::int32_t FindOrAddObject(frmPrintMain& f, const std::string& className) {
     return f.m_Objects.append(std::move(fresh));
 }
 
+namespace {
+
+// The dialog modal over the editor on the object, its reference cleared afterwards.
+template <class Dialog, class Object>
+void showFor(frmPrintMain& f, Object& object, Object* Dialog::*member) {
+    PrintMainSettings host(f);
+    Dialog dialog(host, &f);
+    dialog.*member = &object;
+    dialog.exec();
+    dialog.*member = nullptr;
+}
+
 template <class Dialog, class Object>
 void editOne(frmPrintMain& f, const std::string& className, Object* Dialog::*member) {
     f.DeselectObj();
     const std::int32_t p = FindOrAddObject(f, className);
-    PrintMainSettings host(f);
-    Dialog dialog(host, &f);
-    dialog.*member = static_cast<Object*>(f.m_Objects[static_cast<std::size_t>(p)].get());
-    dialog.exec();
-    dialog.*member = nullptr;
+    showFor(f, static_cast<Object&>(*f.m_Objects[static_cast<std::size_t>(p)]), member);
 }
+
+}  // namespace
 
 void mnuSettingScale_Click(frmPrintMain& f) {
     editOne<frmPrintScale, printobjects::clsScale>(f, "Scale", &frmPrintScale::m_Scale);
@@ -110,6 +120,14 @@ void mnuSettingScale_Click(frmPrintMain& f) {
 
 void mnuSettingNorth_Click(frmPrintMain& f) {
     editOne<frmPrintNorth, printobjects::clsNorth>(f, "North", &frmPrintNorth::m_North);
+}
+
+bool EditObjectSettings(frmPrintMain& f, printobjects::PrintObject& object) {
+    if (auto* north = dynamic_cast<printobjects::clsNorth*>(&object)) showFor(f, *north, &frmPrintNorth::m_North);
+    else if (auto* bar = dynamic_cast<printobjects::clsScale*>(&object)) showFor(f, *bar, &frmPrintScale::m_Scale);
+    else return false;
+    f.RedrawObject(false);
+    return true;
 }
 
 void ConnectCommands(frmPrintMain& f) {

@@ -11,6 +11,9 @@
 namespace dorn {
 
 class frmPrintMain;
+namespace printobjects {
+class PrintObject;
+}
 
 // The editor as its settings dialogs see it: its redraws, margins and map scale, and the
 // open layout's visibility arrays (modPrint).
@@ -47,6 +50,10 @@ void mnuSettingNorth_Click(frmPrintMain& f);
 // The position in m_Objects of the first object of the class ("North", "Scale"); one of
 // the class is appended and bound to the editor when there is none.
 std::int32_t FindOrAddObject(frmPrintMain& f, const std::string& className);
+
+// The object-properties command for a north arrow or a scale bar: its dialog on that
+// object, then the overlay redrawn unforced. False, and nothing done, for other objects.
+bool EditObjectSettings(frmPrintMain& f, printobjects::PrintObject& object);
 
 // Enables the six menu items and connects them to their commands.
 void ConnectCommands(frmPrintMain& f);

@@ -214,3 +214,16 @@ TEST_F(PageSettingsCommands, MenuItemsAreEnabledAndReachTheirCommands) {
     EXPECT_TRUE(seen);
     EXPECT_EQ(f.m_Objects[f.m_Objects.UBound()]->ClassName(), "Scale");
 }
+
+TEST_F(PageSettingsCommands, ObjectPropertiesOpenTheArrowAndBarEditorsOnly) {
+    auto bar = std::make_unique<clsScale>();
+    bar->Initialize(&f, &f.Page());
+    clsScale& b = *bar;
+    f.m_Objects.append(std::move(bar));
+    bool seen = false;
+    onDialog<frmPrintScale>([&](frmPrintScale& d) { EXPECT_EQ(d.m_Scale, &b); }, seen);
+    EXPECT_TRUE(S::EditObjectSettings(f, b));
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(selected());  // the properties command leaves the selection
+    EXPECT_FALSE(S::EditObjectSettings(f, *f.m_Objects[1]));  // a rectangle has its own editor
+}
