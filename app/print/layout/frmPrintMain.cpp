@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -138,7 +139,9 @@ frmPrintMain::frmPrintMain(QWidget* owner) : QDialog(owner) {
     cmbScale->setToolTip(QStringLiteral("表示縮尺"));
     cmbScale->setMinimumContentsLength(9);
     tbMenu->addWidget(cmbScale);
-    connect(cmbScale, qOverload<int>(&QComboBox::activated), this, [this](int) { cmbScale_Click(); });
+    connect(cmbScale, qOverload<int>(&QComboBox::activated), this, [this](int) {
+        if (!enterInBox_) cmbScale_Click();
+    });
     cmbScale->lineEdit()->installEventFilter(this);
 
     VSPrv = new ui::PagePreview(this);
@@ -270,9 +273,27 @@ bool frmPrintMain::Unload() {
 
 // ---- window events ----
 
+void frmPrintMain::fitPreview() {
+    const double tpp = VSPrv->twipsPerPixel();
+    const double w = page_.pageWidth() / tpp, h = page_.pageHeight() / tpp;
+    const double room = 2.0 * 10;  // the preview's margin round the page, pixels
+    if (w <= 0 || h <= 0) return;
+    const double k = std::min((VSPrv->width() - room) / w, (VSPrv->height() - room) / h);
+    if (k > 0) VSPrv->setZoom(k * 100);
+}
+
 void frmPrintMain::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    if (isMinimized() || !m_isOpen) return;
+    if (isMinimized() || !m_isOpen || !isVisible()) return;
+    fitPreview();
+    Redraw();
+}
+
+void frmPrintMain::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The first drawing: Qt sends the showing's resize before the window counts as visible.
+    if (!m_isOpen || isMinimized()) return;
+    fitPreview();
     Redraw();
 }
 
@@ -290,14 +311,22 @@ bool frmPrintMain::eventFilter(QObject* watched, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (!key || !m_isOpen || !w || w->window() != this || !isEnabled()) return QDialog::eventFilter(watched, event);
     auto* k = static_cast<QKeyEvent*>(event);
+    if (event == lastKey_ && int(event->type()) == lastKeyType_ && k->timestamp() == lastKeyTime_)
+        return QDialog::eventFilter(watched, event);
+    lastKey_ = event;
+    lastKeyType_ = int(event->type());
+    lastKeyTime_ = k->timestamp();
     const int code = keyCodeOf(*k), shift = shiftOf(k->modifiers());
+    const bool inBox = w == cmbScale->lineEdit() || w == cmbScale;
     if (event->type() == QEvent::KeyPress) {
+        if (inBox && code == kKeyEnter) enterInBox_ = true;
         Form_KeyDown(code, shift);
         // Escape ends a mode here; it never closes the editor.
         if (code == kKeyEscape) return true;
     } else if (!k->isAutoRepeat()) {
         Form_KeyUp(code, shift);
-        if (w == cmbScale->lineEdit() || w == cmbScale) cmbScale_KeyUp(code, shift);
+        if (inBox) cmbScale_KeyUp(code, shift);
+        if (code == kKeyEnter) enterInBox_ = false;
     }
     return QDialog::eventFilter(watched, event);
 }
