@@ -350,6 +350,30 @@ TEST_F(Editor, TheOverlayPassIsSkippedWhileADialogHoldsTheEditor) {
     });
 }
 
+TEST_F(Editor, MinimizedNothingIsDrawnAndRestoredThePageIs) {
+    newLayout();
+    run([&] {
+        rec.clear();
+        editor->showMinimized();
+        editor->resize(700, 600);
+        QApplication::processEvents();
+        EXPECT_EQ(rec.count("KvrUserDcDrawEx"), 0);
+        editor->showNormal();
+        QApplication::processEvents();
+        EXPECT_GE(rec.count("KvrUserDcDrawEx"), 1);
+    });
+}
+
+TEST_F(Editor, ImagesThatCannotBeLoadedAreReportedOnceADrawing) {
+    db().Execute("UPDATE [T_ラスタ] SET [FileName]='missing.png'");
+    newLayout();
+    run([&] {
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_NE(boxes.boxes()[0].text.find("2 件"), std::string::npos) << boxes.boxes()[0].text;
+        EXPECT_TRUE(editor->m_Raster.zoom == 10000) << "the pass went through";
+    });
+}
+
 TEST_F(Editor, TheScaleBarTakesTheFramesScale) {
     newLayout(25000);
     auto& scale = add<clsScale>();

@@ -172,6 +172,17 @@ TEST_F(SaveLayout, ATemplateAndASecondSave) {
     EXPECT_EQ(count("T_印刷テキスト", 71), 1) << "the template stays";
 }
 
+TEST_F(SaveLayout, NumberZeroIsNeverSaved) {
+    db().Execute("INSERT INTO [T_印刷] ([No], [Name]) VALUES (0, '他の設定')");
+    add<clsText>();
+    editor->SetDirty();
+    EXPECT_FALSE(editor->SavePrintLayout(0, false));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(count("T_印刷", 0), 1) << "the other layout of number 0 stays";
+    EXPECT_EQ(count("T_印刷テキスト", 0), 0);
+    EXPECT_TRUE(editor->m_Dirty);
+}
+
 TEST_F(SaveLayout, AFailureHalfWayLeavesTheOldRows) {
     auto& table = add<clsTable>();
     table.CreateTable(2, 2);
