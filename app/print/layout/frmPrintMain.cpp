@@ -21,6 +21,7 @@
 #include "app/printobjects/objects/clsLegend.h"
 #include "app/printobjects/objects/clsScale.h"
 #include "app/printobjects/objects/print_routines.h"
+#include "app/startup/drawing_off.h"
 #include "app/startup/main_services.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
@@ -500,9 +501,16 @@ bool frmPrintMain::RedrawMap() {
         const std::int32_t bottom = vb::CLng(page_.pageHeight() / page_.twipsPerDeviceUnitY());
         const std::int32_t right = vb::CLng(page_.pageWidth() / page_.twipsPerDeviceUnitX());
         const std::int32_t zoom = vb::CLng(m_Zoom.toDouble());
-        modPrint::ApplyPrintRasters(map, zoom);
-        LoadFrameRasters();
-        modPrint::ApplyPrintLayers(map, zoom);
+        {
+            // The borrowed control is hidden: its own redraws while the frame's layers and
+            // rasters are set would be drawn for nobody.
+            DrawingOff off(map);
+            modPrint::ApplyPrintRasters(map, zoom);
+            LoadFrameRasters();
+            modPrint::ApplyPrintLayers(map, zoom);
+        }
+        // The control draws the frame only while drawing is on.
+        map.put_MapDraw(true);
         try {
             map.KvrReDraw();
             map.KvrUserDcDrawEx(page_.painter(), 0, 0, bottom, right, m_X, m_Y, zoom, 0);

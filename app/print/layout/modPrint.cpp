@@ -128,11 +128,6 @@ void SavePrintLayers(std::int32_t no) {
 }
 
 void ApplyPrintLayers(IKelvra4& map, std::int32_t zoom) {
-    // Drawing comes back on at the end whatever it was before, so the frame can be drawn.
-    try {
-        map.put_MapDraw(true);
-    } catch (const std::exception&) {
-    }
     DrawingOff off(map, true);
     // The lists run parallel to Layers; a code found elsewhere is looked up once by a map.
     std::unordered_map<std::string, std::int32_t> byCode;
@@ -186,8 +181,6 @@ std::int32_t LoadFrameRasters(IKelvra4& map, const FrameView& frame, RasterMemor
     }
     if (!std::isfinite(frame.x) || !std::isfinite(frame.y)) return -1;
     const modRasterView::Extent view = frame.extent();
-    // Drawing is on after the pass, whatever it was before.
-    map.put_MapDraw(true);
     DrawingOff off(map);
     try {
         const std::int32_t failed = modRasterView::PassRasterRows(

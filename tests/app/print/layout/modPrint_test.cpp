@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "app/print/layout/modPrint.h"
+#include "app/startup/drawing_off.h"
 #include "tests/app/print/layout/print_fixture.h"
 
 namespace dorn::testing {
@@ -168,7 +169,6 @@ TEST_F(ModPrint, LayersFollowTheLayoutTheirRangeAndTheLabelOnlyRule) {
     };
     for (const Case& c : cases) {
         rec.clear();
-        map.put_MapDraw(false);
         modPrint::ApplyPrintLayers(rec, c.zoom);
         std::map<std::string, bool> got;
         for (const auto& call : rec.callsOf("KvrSetLayDspMode")) got[call.text(0)] = call.integer(1) != 0;
@@ -176,7 +176,18 @@ TEST_F(ModPrint, LayersFollowTheLayoutTheirRangeAndTheLabelOnlyRule) {
         for (const auto& [code, shown] : c.shown) EXPECT_EQ(got[code], shown) << code << " at " << c.zoom;
         EXPECT_TRUE(map.get_MapDraw());
         EXPECT_EQ(rec.members().back(), "KvrReDraw");
+        EXPECT_EQ(rec.count("KvrReDraw"), 1);
     }
+    // Inside a scope of the caller's, the redraw waits for the scope's end.
+    rec.clear();
+    {
+        DrawingOff outer(rec, true);
+        modPrint::ApplyPrintLayers(rec, 1000);
+        EXPECT_EQ(rec.count("KvrReDraw"), 0);
+        EXPECT_FALSE(map.get_MapDraw());
+    }
+    EXPECT_EQ(rec.count("KvrReDraw"), 1);
+    EXPECT_TRUE(map.get_MapDraw());
 }
 
 TEST_F(ModPrint, RastersShowByTheLayoutAndTheirRangeBothEndsIncluded) {

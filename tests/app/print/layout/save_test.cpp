@@ -135,10 +135,16 @@ TEST_F(SaveLayout, TheRowsOfEachTable) {
         EXPECT_EQ(col, n % 4 + 1);
         EXPECT_EQ(cells->Get(4).IsNull(), row != 1) << row << "," << col;
         EXPECT_EQ(cells->Get(5).IsNull(), col != 1) << row << "," << col;
-        if (row == 1) EXPECT_FLOAT_EQ(float(cells->Get(4).toDouble()), 0.25f);
-        if (col == 1) EXPECT_FLOAT_EQ(float(cells->Get(5).toDouble()), 0.5f);
+        if (row == 1) {
+            EXPECT_FLOAT_EQ(float(cells->Get(4).toDouble()), 0.25f);
+        }
+        if (col == 1) {
+            EXPECT_FLOAT_EQ(float(cells->Get(5).toDouble()), 0.5f);
+        }
         EXPECT_FALSE(cells->Get(6).toString().empty());
-        if (row == 3 && col == 2) EXPECT_EQ(cells->Get(3).toString(), "値");
+        if (row == 3 && col == 2) {
+            EXPECT_EQ(cells->Get(3).toString(), "値");
+        }
     }
     EXPECT_EQ(n, 12);
 
