@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 
@@ -156,6 +157,10 @@ TEST_F(Editor, ANewLayoutShowsTheMapUnderItsMarginsWithTheLayoutsVisibility) {
         EXPECT_TRUE(layer("RNG")->display);
         EXPECT_TRUE(loaded(1));
         EXPECT_TRUE(loaded(2)) << "in the page frame beyond the window";
+        // To look at it on a display:
+        //   xvfb-run -a sh -c 'DORN_LOOK_SECONDS=4 build/tests/print_layout_test
+        //     --gtest_filter=*ANewLayout* & sleep 3; import -window root shot.png'
+        if (const char* look = std::getenv("DORN_LOOK_SECONDS")) QTest::qWait(std::atoi(look) * 1000);
         const QImage shot = editor->grab().toImage();
         EXPECT_TRUE(shot.save(QString::fromStdString((test::binDir() / "print_layout_editor.png").string())));
     });
