@@ -384,25 +384,26 @@ void frmPrintMain::cmbScale_Click() {
     Redraw();
 }
 
-void frmPrintMain::cmbScale_KeyUp(int keyCode, int) {
-    if (keyCode != kKeyEnter) return;
+bool frmPrintMain::takeTypedScale() {
     const std::string text = cmbScale->currentText().toStdString();
     // A text that is no scale gives the last scale back; the page stays.
-    if (!IsScaleText(text)) return restoreScaleText();
+    if (!IsScaleText(text)) {
+        restoreScaleText();
+        return false;
+    }
     const vb::Currency value = vb::Currency::fromDouble(vb::Val(text));
-    if (value == m_Zoom) return;
+    if (value == m_Zoom) return false;
     SetDirty();
     m_Zoom = value;
-    Redraw();
+    return true;
+}
+
+void frmPrintMain::cmbScale_KeyUp(int keyCode, int) {
+    if (keyCode == kKeyEnter && takeTypedScale()) Redraw();
 }
 
 void frmPrintMain::cmbScale_Validate() {
-    const std::string text = cmbScale->currentText().toStdString();
-    if (!IsScaleText(text)) return restoreScaleText();
-    const vb::Currency value = vb::Currency::fromDouble(vb::Val(text));
-    if (value == m_Zoom) return;
-    SetDirty();
-    m_Zoom = value;
+    if (!takeTypedScale()) return;
     RedrawMap();
     m_ScaleApplied = true;
 }

@@ -154,6 +154,9 @@ private:
     void SetupScaleAndPage();
     void cmbScale_Validate();
     void restoreScaleText();
+    // The typed scale taken when it is a new one (the layout marked changed); a text that is
+    // no scale is replaced by the last scale.
+    bool takeTypedScale();
     // The whole page in the preview.
     void fitPreview();
 

@@ -29,12 +29,7 @@ constexpr std::int32_t kSecondsADay = 86400;
 constexpr std::string_view kLabelSuffix = "_LABEL";
 
 // The key T_印刷レイヤ.Code compares by: its column ignores ASCII case.
-std::string codeKey(std::string_view code) {
-    std::string k(code);
-    for (char& c : k)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return k;
-}
+std::string codeKey(std::string_view code) { return vb::LCase(code); }
 
 bool startsWithPrintPrefix(const std::string& name) {
     // The first four characters, "T_印刷".
