@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -21,6 +22,7 @@
 #include "app/printobjects/objects/clsLegend.h"
 #include "app/printobjects/objects/clsScale.h"
 #include "app/printobjects/objects/print_routines.h"
+#include "app/startup/drawing_off.h"
 #include "app/startup/main_services.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
@@ -140,7 +142,9 @@ frmPrintMain::frmPrintMain(QWidget* owner) : QDialog(owner) {
     cmbScale->setToolTip(QStringLiteral("表示縮尺"));
     cmbScale->setMinimumContentsLength(9);
     tbMenu->addWidget(cmbScale);
-    connect(cmbScale, qOverload<int>(&QComboBox::activated), this, [this](int) { cmbScale_Click(); });
+    connect(cmbScale, qOverload<int>(&QComboBox::activated), this, [this](int) {
+        if (!enterInBox_) cmbScale_Click();
+    });
     cmbScale->lineEdit()->installEventFilter(this);
 
     VSPrv = new ui::PagePreview(this);
@@ -272,9 +276,27 @@ bool frmPrintMain::Unload() {
 
 // ---- window events ----
 
+void frmPrintMain::fitPreview() {
+    const double tpp = VSPrv->twipsPerPixel();
+    const double w = page_.pageWidth() / tpp, h = page_.pageHeight() / tpp;
+    const double room = 2.0 * 10;  // the preview's margin round the page, pixels
+    if (w <= 0 || h <= 0) return;
+    const double k = std::min((VSPrv->width() - room) / w, (VSPrv->height() - room) / h);
+    if (k > 0) VSPrv->setZoom(k * 100);
+}
+
 void frmPrintMain::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    if (isMinimized() || !m_isOpen) return;
+    if (isMinimized() || !m_isOpen || !isVisible()) return;
+    fitPreview();
+    Redraw();
+}
+
+void frmPrintMain::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The first drawing: Qt sends the showing's resize before the window counts as visible.
+    if (!m_isOpen || isMinimized()) return;
+    fitPreview();
     Redraw();
 }
 
@@ -292,14 +314,22 @@ bool frmPrintMain::eventFilter(QObject* watched, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (!key || !m_isOpen || !w || w->window() != this || !isEnabled()) return QDialog::eventFilter(watched, event);
     auto* k = static_cast<QKeyEvent*>(event);
+    if (event == lastKey_ && int(event->type()) == lastKeyType_ && k->timestamp() == lastKeyTime_)
+        return QDialog::eventFilter(watched, event);
+    lastKey_ = event;
+    lastKeyType_ = int(event->type());
+    lastKeyTime_ = k->timestamp();
     const int code = keyCodeOf(*k), shift = shiftOf(k->modifiers());
+    const bool inBox = w == cmbScale->lineEdit() || w == cmbScale;
     if (event->type() == QEvent::KeyPress) {
+        if (inBox && code == kKeyEnter) enterInBox_ = true;
         Form_KeyDown(code, shift);
         // Escape ends a mode here; it never closes the editor.
         if (code == kKeyEscape) return true;
     } else if (!k->isAutoRepeat()) {
         Form_KeyUp(code, shift);
-        if (w == cmbScale->lineEdit() || w == cmbScale) cmbScale_KeyUp(code, shift);
+        if (inBox) cmbScale_KeyUp(code, shift);
+        if (code == kKeyEnter) enterInBox_ = false;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -356,25 +386,26 @@ void frmPrintMain::cmbScale_Click() {
     Redraw();
 }
 
-void frmPrintMain::cmbScale_KeyUp(int keyCode, int) {
-    if (keyCode != kKeyEnter) return;
+bool frmPrintMain::takeTypedScale() {
     const std::string text = cmbScale->currentText().toStdString();
     // A text that is no scale gives the last scale back; the page stays.
-    if (!IsScaleText(text)) return restoreScaleText();
+    if (!IsScaleText(text)) {
+        restoreScaleText();
+        return false;
+    }
     const vb::Currency value = vb::Currency::fromDouble(vb::Val(text));
-    if (value == m_Zoom) return;
+    if (value == m_Zoom) return false;
     SetDirty();
     m_Zoom = value;
-    Redraw();
+    return true;
+}
+
+void frmPrintMain::cmbScale_KeyUp(int keyCode, int) {
+    if (keyCode == kKeyEnter && takeTypedScale()) Redraw();
 }
 
 void frmPrintMain::cmbScale_Validate() {
-    const std::string text = cmbScale->currentText().toStdString();
-    if (!IsScaleText(text)) return restoreScaleText();
-    const vb::Currency value = vb::Currency::fromDouble(vb::Val(text));
-    if (value == m_Zoom) return;
-    SetDirty();
-    m_Zoom = value;
+    if (!takeTypedScale()) return;
     RedrawMap();
     m_ScaleApplied = true;
 }
@@ -473,9 +504,16 @@ bool frmPrintMain::RedrawMap() {
         const std::int32_t bottom = vb::CLng(page_.pageHeight() / page_.twipsPerDeviceUnitY());
         const std::int32_t right = vb::CLng(page_.pageWidth() / page_.twipsPerDeviceUnitX());
         const std::int32_t zoom = vb::CLng(m_Zoom.toDouble());
-        modPrint::ApplyPrintRasters(map, zoom);
-        LoadFrameRasters();
-        modPrint::ApplyPrintLayers(map, zoom);
+        {
+            // The borrowed control is hidden: its own redraws while the frame's layers and
+            // rasters are set would be drawn for nobody.
+            DrawingOff off(map);
+            modPrint::ApplyPrintRasters(map, zoom);
+            LoadFrameRasters();
+            modPrint::ApplyPrintLayers(map, zoom);
+        }
+        // The control draws the frame only while drawing is on.
+        map.put_MapDraw(true);
         try {
             map.KvrReDraw();
             map.KvrUserDcDrawEx(page_.painter(), 0, 0, bottom, right, m_X, m_Y, zoom, 0);

@@ -146,6 +146,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void reject() override;
 
@@ -153,9 +154,19 @@ private:
     void SetupScaleAndPage();
     void cmbScale_Validate();
     void restoreScaleText();
+    // The typed scale taken when it is a new one (the layout marked changed); a text that is
+    // no scale is replaced by the last scale.
+    bool takeTypedScale();
+    // The whole page in the preview.
+    void fitPreview();
 
     ui::PageDocument page_;
     bool filtering_ = false;
+    bool enterInBox_ = false;
+    // The key event last handled: a key the focus widget leaves goes on to its parents.
+    const QEvent* lastKey_ = nullptr;
+    int lastKeyType_ = 0;
+    unsigned long long lastKeyTime_ = 0;  // Enter typed in the scale box is no choice from its list
 };
 
 // The editor's one instance; it lives as long as the program.

@@ -29,12 +29,7 @@ constexpr std::int32_t kSecondsADay = 86400;
 constexpr std::string_view kLabelSuffix = "_LABEL";
 
 // The key T_印刷レイヤ.Code compares by: its column ignores ASCII case.
-std::string codeKey(std::string_view code) {
-    std::string k(code);
-    for (char& c : k)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return k;
-}
+std::string codeKey(std::string_view code) { return vb::LCase(code); }
 
 bool startsWithPrintPrefix(const std::string& name) {
     // The first four characters, "T_印刷".
@@ -128,11 +123,6 @@ void SavePrintLayers(std::int32_t no) {
 }
 
 void ApplyPrintLayers(IKelvra4& map, std::int32_t zoom) {
-    // Drawing comes back on at the end whatever it was before, so the frame can be drawn.
-    try {
-        map.put_MapDraw(true);
-    } catch (const std::exception&) {
-    }
     DrawingOff off(map, true);
     // The lists run parallel to Layers; a code found elsewhere is looked up once by a map.
     std::unordered_map<std::string, std::int32_t> byCode;
@@ -186,8 +176,6 @@ std::int32_t LoadFrameRasters(IKelvra4& map, const FrameView& frame, RasterMemor
     }
     if (!std::isfinite(frame.x) || !std::isfinite(frame.y)) return -1;
     const modRasterView::Extent view = frame.extent();
-    // Drawing is on after the pass, whatever it was before.
-    map.put_MapDraw(true);
     DrawingOff off(map);
     try {
         const std::int32_t failed = modRasterView::PassRasterRows(

@@ -50,8 +50,8 @@ void LoadPrintLayers(bool existing, std::int32_t no);
 void SavePrintLayers(std::int32_t no);
 
 // Sets every listed layer and its label layer on or off from the layout's switch, the zoom
-// and the layer's range and label-only rule; passes over failing steps; ends with drawing
-// on and the map redrawn.
+// and the layer's range and label-only rule; passes over failing steps; drawing is off
+// meanwhile and the map redrawn once at the end (by an outer drawing scope, when one holds).
 void ApplyPrintLayers(IKelvra4& map, std::int32_t zoom);
 // Shows the images of every raster switched on in the layout whose range holds the zoom
 // (both ends inclusive) and hides the others, then redraws.

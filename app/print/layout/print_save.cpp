@@ -28,6 +28,7 @@
 #include "app/startup/project_events.h"
 #include "common/dao/dao.h"
 #include "common/ui/messagebox.h"
+#include "common/vb/error.h"
 
 namespace dorn {
 namespace G = modGlobal;
@@ -271,6 +272,12 @@ void saveObject(std::int32_t no, std::int32_t i, PrintObject& o, PictureStore& p
 }  // namespace
 
 bool frmPrintMain::SavePrintLayout(std::int32_t no, bool asTemplate) {
+    // 0 is the number a failed NewPrintNo gives: saving under it would replace another
+    // layout that met the same failure.
+    if (no <= 0) {
+        modFunc::ShowErrorMessage("印刷設定の番号がありません。", vb::InvalidCall);
+        return false;
+    }
     Hourglass hourglass;
     PictureStore pictures;
     try {
