@@ -274,6 +274,23 @@ TEST_F(PrintLayerTest, ClicksSwitchSubtreesAndLampsFollow) {
 TEST_F(PrintLayerTest, PopupCaptionsAndItems) {
     frmPrintLayer f(host);
     f.show();
+    // Empty space below the nodes: neither button does anything.
+    QWidget* viewport = f.xTreeView->viewport();
+    const QPoint below(5, viewport->height() - 3);
+    ASSERT_EQ(f.xTreeView->itemAt(below), nullptr);
+    const Dump before = dump(f.Tree());
+    QTest::mouseClick(viewport, Qt::RightButton, {}, below);
+    EXPECT_FALSE(f.mnuLayerFeature->isVisible());
+    EXPECT_TRUE(f.xTreeView->selectedKey().isEmpty());
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, below);
+    EXPECT_EQ(dump(f.Tree()), before);
+    // The expander opens the group and switches nothing.
+    QTreeWidgetItem* points = f.xTreeView->nodeItem("Feature.点");
+    const QRect label = f.xTreeView->visualItemRect(points);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(label.left() - f.xTreeView->indentation() / 2, label.center().y()));
+    EXPECT_TRUE(points->isExpanded());
+    EXPECT_EQ(dump(f.Tree()), before);
+
     mouseOn(f, "All", Qt::RightButton);
     EXPECT_EQ(f.xTreeView->selectedKey(), "All");
     EXPECT_FALSE(f.mnuLayerFeature->isVisible());
