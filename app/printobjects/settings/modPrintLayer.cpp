@@ -142,7 +142,8 @@ void VisibilityTree::SetNodeList(const PageSettingsHost& host) {
     const std::int32_t all = add(root, "All", "レイヤ", Kind::All, State::Off);
     nodes_[1].expanded = true;
 
-    // Likewise a layer added later; an entry beyond Layers has no layer to show.
+    // A layer added after the layout was opened has no entry in its array to write to; an
+    // entry beyond Layers has no layer to show.
     const std::int32_t lastLayer = std::min(host.LayerUBound(), G::Layers.UBound());
     for (std::int32_t i = 1; i <= lastLayer; ++i) {
         if (host.LayerCode(i).empty()) continue;
@@ -170,7 +171,7 @@ void VisibilityTree::SetNodeList(const PageSettingsHost& host) {
         ignored.clear();
     }
 
-    // A raster registered after the layout was opened has no entry to write to.
+    // Likewise a raster registered later.
     const std::int32_t rasters = std::min(host.RasterUBound(), G::RasterSettings.UBound());
     if (rasters >= 1) {
         const std::int32_t group = add(all, "Raster", "ラスタ", Kind::RasterGroup, State::Off);
