@@ -202,6 +202,7 @@ void frmPrintMain::Load() {
     m_Dirty = false;
     setWindowTitle(QString::fromStdString(Caption(false)));
     m_CtrlDown = false;
+    rastersReported_ = false;
     if (!filtering_) {
         qApp->installEventFilter(this);
         filtering_ = true;
@@ -491,8 +492,9 @@ void frmPrintMain::LoadFrameRasters() {
     frame.widthPx = vb::CLng(page_.pageWidth() / frame.twipsPerPixelX);
     frame.heightPx = vb::CLng(page_.pageHeight() / frame.twipsPerPixelY);
     const std::int32_t failed = modPrint::LoadFrameRasters(*m_MapCtrl, frame, m_Raster);
-    if (failed > 0)
-        ui::MsgBox("ラスタ画像 " + std::to_string(failed) + " 件を読み込めませんでした。", ui::Exclamation, G::MainTitle);
+    if (failed <= 0 || rastersReported_) return;
+    rastersReported_ = true;
+    ui::MsgBox("ラスタ画像 " + std::to_string(failed) + " 件を読み込めませんでした。", ui::Exclamation, G::MainTitle);
 }
 
 bool frmPrintMain::RedrawMap() {

@@ -80,7 +80,7 @@ public:
     // Binds every object to the editor and its page (legends also to the main map).
     void InitializePrintObjects();
     // The rasters the map frame needs, when rasters are loaded by view; a count of images
-    // that could not be loaded is shown once.
+    // that could not be loaded is shown once while the editor is open.
     void LoadFrameRasters();
     // Cascades a new object at position n down and right by 200 twips a step, restarting
     // at 200, 200 and 200 twips further right where it would leave the page.
@@ -163,6 +163,7 @@ private:
     ui::PageDocument page_;
     bool filtering_ = false;
     bool enterInBox_ = false;
+    bool rastersReported_ = false;  // images that could not be loaded are told once an opening
     // The key event last handled: a key the focus widget leaves goes on to its parents.
     const QEvent* lastKey_ = nullptr;
     int lastKeyType_ = 0;

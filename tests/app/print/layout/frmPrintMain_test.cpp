@@ -369,13 +369,17 @@ TEST_F(Editor, MinimizedNothingIsDrawnAndRestoredThePageIs) {
     });
 }
 
-TEST_F(Editor, ImagesThatCannotBeLoadedAreReportedOnceADrawing) {
+TEST_F(Editor, ImagesThatCannotBeLoadedAreReportedOnce) {
     db().Execute("UPDATE [T_ラスタ] SET [FileName]='missing.png'");
+    rasterRow(3, "RST9999", "x.png", 0, 0, 10, 10);  // a code of no raster: failing at every pass
     newLayout();
     run([&] {
         ASSERT_EQ(boxes.boxes().size(), 1u);
-        EXPECT_NE(boxes.boxes()[0].text.find("2 件"), std::string::npos) << boxes.boxes()[0].text;
-        EXPECT_TRUE(editor->m_Raster.zoom == 10000) << "the pass went through";
+        EXPECT_NE(boxes.boxes()[0].text.find("3 件"), std::string::npos) << boxes.boxes()[0].text;
+        EXPECT_EQ(editor->m_Raster.zoom, 10000) << "the pass went through";
+        editor->ClearRect();
+        editor->Redraw();
+        EXPECT_EQ(boxes.boxes().size(), 1u);
     });
 }
 

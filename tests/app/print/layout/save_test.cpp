@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <QProcess>
+
 #include <fstream>
 
 #include "app/print/layout/frmPrintMain.h"
@@ -73,6 +75,17 @@ protected:
                 out += "\n";
             }
         }
+        return out;
+    }
+    // The print tables as the sqlite3 program dumps them from the file, after a commit.
+    std::string fileDump() {
+        G::DbWorkspace->CommitTrans();
+        G::DbWorkspace->BeginTrans();
+        QProcess p;
+        p.start("sqlite3", {QString::fromStdString(db().Name()), QStringLiteral(".dump 'T_印刷%'")});
+        EXPECT_TRUE(p.waitForFinished(20000));
+        const std::string out = p.readAllStandardOutput().toStdString();
+        EXPECT_NE(out.find("INSERT INTO"), std::string::npos);
         return out;
     }
     std::int64_t count(const char* table, std::int32_t no) {
@@ -195,6 +208,7 @@ TEST_F(SaveLayout, AFailureHalfWayLeavesTheOldRows) {
     add<clsText>();
     ASSERT_TRUE(editor->SavePrintLayout(73, false));
     const std::string before = dump();
+    const std::string beforeOnDisk = fileDump();
     editor->SetDirty();
     SetModified(false);
 
@@ -208,6 +222,8 @@ TEST_F(SaveLayout, AFailureHalfWayLeavesTheOldRows) {
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].title, "エラーメッセージ");
     EXPECT_EQ(dump(), before);
+    ASSERT_EQ(sqlite3_exec(db().handle(), "DROP TRIGGER fail_half", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(fileDump(), beforeOnDisk);
     EXPECT_TRUE(editor->m_Dirty) << "the layout still counts as changed";
     EXPECT_FALSE(G::IsModified);
     EXPECT_NE(editor->windowTitle().toStdString().find(" *- "), std::string::npos);
