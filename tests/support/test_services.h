@@ -25,6 +25,7 @@ public:
     QWidget* ownerWindow() override { return owner; }
     QWidget* mapCanvas() override { return canvas_; }
     void DrawMapViewToDC() override { ++drawMapViewToDCCalls; }
+    void ClearMapCanvas() override { ++clearMapCanvasCalls; }
     QImage DrawMapView() override {
         ++drawMapViewCalls;
         return mapView;
@@ -46,7 +47,7 @@ public:
     std::deque<std::optional<std::string>> fileAnswers;
     // What the choosers were last shown.
     std::string lastCaption, lastStart, lastFilter;
-    int drawMapViewToDCCalls = 0, drawMapViewCalls = 0, setMapCalls = 0, clearRectCalls = 0;
+    int drawMapViewToDCCalls = 0, drawMapViewCalls = 0, setMapCalls = 0, clearRectCalls = 0, clearMapCanvasCalls = 0;
 
 private:
     std::optional<std::string> answer(const std::string& caption, const std::string& start,
