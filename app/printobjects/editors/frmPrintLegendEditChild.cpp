@@ -17,6 +17,7 @@
 #include "app/printobjects/editors/editor_common.h"
 #include "app/printobjects/editors/legend_samples.h"
 #include "app/printobjects/imagesize/modImageSize.h"
+#include "app/printobjects/objects/clsLegend.h"
 #include "app/printobjects/objects/print_routines.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
@@ -37,8 +38,8 @@ constexpr double kTwipsPerPixel = 15;
 constexpr int kBoxPixels = 43;  // 648 twips asked, 645 taken
 
 // The kind list position of a kind code, and back.
-int kindPosition(int type) { return type == P::kIconPicture ? 4 : type; }
-std::int16_t kindOfPosition(int position) { return position == 4 ? P::kIconPicture : std::int16_t(position); }
+int kindPosition(int type) { return type == P::IconPicture ? 4 : type; }
+std::int16_t kindOfPosition(int position) { return position == 4 ? P::IconPicture : std::int16_t(position); }
 
 bool hasFileName(const std::string& path) {
     return !path.empty() && path.back() != '/' && path.back() != '\\';
@@ -238,7 +239,7 @@ void frmPrintLegendEditChild::picColor_Click() {
 
 bool frmPrintLegendEditChild::cmdOk_Click() {
     const std::int16_t type = kindOfPosition(cmbType->currentIndex());
-    if (type == P::kIconPicture) {
+    if (type == P::IconPicture) {
         std::error_code ec;
         if (!hasFileName(previewPath_) || !fs::is_regular_file(fs::path(previewPath_), ec)) {
             ui::MsgBox("画像ファイルがありません。", ui::Exclamation, modGlobal::MainTitle);
@@ -247,11 +248,11 @@ bool frmPrintLegendEditChild::cmdOk_Click() {
     }
     m_Type = type;
     const int position = styleListPosition();
-    if (type == P::kIconPoint && position >= 0) {
+    if (type == P::IconPoint && position >= 0) {
         m_Style = std::int16_t(position);
-    } else if ((type == P::kIconLine || type == P::kIconFill) && position >= 0) {
+    } else if ((type == P::IconLine || type == P::IconFill) && position >= 0) {
         m_Style = std::int16_t(position);
-        if (type == P::kIconFill && m_Style >= 1) ++m_Style;
+        if (type == P::IconFill && m_Style >= 1) ++m_Style;
     }
     m_Color = picColor->color();
     m_BMP = previewPath_;

@@ -12,9 +12,6 @@
 
 namespace dorn::printobjects {
 
-// Legend item kinds.
-inline constexpr std::int16_t kIconNone = 0, kIconPoint = 1, kIconLine = 2, kIconFill = 3, kIconPicture = 99;
-
 // "▲" ... "▼" for styles 0 to 5; empty for the others (the drawn box).
 const char* PointSymbolText(int style);
 // The symbol list of the item editor, "▲" ... "▼", "田".
