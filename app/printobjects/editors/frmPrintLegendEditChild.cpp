@@ -39,7 +39,7 @@ constexpr int kBoxPixels = 43;  // 648 twips asked, 645 taken
 
 // The kind list position of a kind code, and back.
 int kindPosition(int type) { return type == P::IconPicture ? 4 : type; }
-std::int16_t kindOfPosition(int position) { return position == 4 ? P::IconPicture : std::int16_t(position); }
+std::int16_t kindOfPosition(int position) { return position == 4 ? std::int16_t(P::IconPicture) : std::int16_t(position); }
 
 bool hasFileName(const std::string& path) {
     return !path.empty() && path.back() != '/' && path.back() != '\\';
