@@ -195,7 +195,7 @@ void frmPrintLegendEdit::DrawItemIcon(int row) {
         ssList->setText(kIconCol, row, {});
         break;
     case P::IconFill:
-        ssList->setPicture(cell, P::FillSwatchPicture(size, icon.IconColor, icon.IconStyle), ui::PictureCentre);
+        ssList->setPicture(cell, P::FillSwatchPicture(size, icon.IconColor, icon.IconStyle), ui::FitCentre);
         ssList->setText(kIconCol, row, {});
         break;
     case P::IconPicture: {
@@ -208,7 +208,7 @@ void frmPrintLegendEdit::DrawItemIcon(int row) {
                 ui::MsgBox(icon.IconBMP + "\nファイルがありません。", ui::Exclamation, modGlobal::MainTitle);
             break;
         }
-        ssList->setPicture(cell, picture, ui::PictureCentre | ui::PictureKeepAspect | ui::PictureStretch);
+        ssList->setPicture(cell, picture, ui::FitCentre | ui::FitKeepAspect | ui::FitStretch);
         ssList->setText(kIconCol, row, {});
         break;
     }

@@ -36,6 +36,15 @@ std::optional<std::int32_t> ParseBorderWidth(const QString& text) {
     return whole;
 }
 
+namespace {
+// A label whose access key goes to its box.
+QLabel* labelFor(const char* text, QWidget* buddy) {
+    auto* l = new QLabel(text);
+    l->setBuddy(buddy);
+    return l;
+}
+}  // namespace
+
 frmPrintTextEdit::frmPrintTextEdit(printobjects::clsText& text, std::function<void()> changed, QWidget* parent)
     : QDialog(parent), m_Text(&text), changed_(std::move(changed)) {
     setWindowTitle("テキストの編集 ");
@@ -72,18 +81,16 @@ frmPrintTextEdit::frmPrintTextEdit(printobjects::clsText& text, std::function<vo
     auto* border = new QGroupBox;
     auto* borderGrid = new QGridLayout(border);
     borderGrid->addWidget(chkBorder, 0, 0, 1, 2);
-    borderGrid->addWidget(new QLabel("枠の色(&C)"), 1, 0);
+    borderGrid->addWidget(labelFor("枠の色(&C)", picBorderColor), 1, 0);
     borderGrid->addWidget(picBorderColor, 1, 1);
-    auto* ptLabel = new QLabel("幅(&O)");
-    ptLabel->setBuddy(cmbPt);
-    borderGrid->addWidget(ptLabel, 2, 0);
+    borderGrid->addWidget(labelFor("幅(&O)", cmbPt), 2, 0);
     borderGrid->addWidget(cmbPt, 2, 1);
 
     auto* colours = new QGroupBox("設定");
     auto* colourGrid = new QGridLayout(colours);
-    colourGrid->addWidget(new QLabel("文字色(&T)"), 0, 0);
+    colourGrid->addWidget(labelFor("文字色(&T)", picTextColor), 0, 0);
     colourGrid->addWidget(picTextColor, 0, 1);
-    colourGrid->addWidget(new QLabel("背景色(&B)"), 1, 0);
+    colourGrid->addWidget(labelFor("背景色(&B)", picBackColor), 1, 0);
     colourGrid->addWidget(picBackColor, 1, 1);
     colourGrid->setRowStretch(2, 1);
 

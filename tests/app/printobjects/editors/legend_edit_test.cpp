@@ -245,7 +245,7 @@ TEST_F(LegendEdit, AMissingPictureIsToldOncePerOpening) {
     EXPECT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(dlg->ItemIcons()[1].IconBMP, gone);  // the item keeps its path
     EXPECT_EQ(grid().cellKind(1, 2), ui::CellKind::Picture);
-    EXPECT_EQ(grid().pictureFit(1, 2), ui::PictureCentre | ui::PictureKeepAspect | ui::PictureStretch);
+    EXPECT_EQ(grid().pictureFit(1, 2), ui::FitCentre | ui::FitKeepAspect | ui::FitStretch);
     open();  // a new opening tells it again
     EXPECT_EQ(boxes.boxes().size(), 2u);
 }
