@@ -108,6 +108,9 @@ frmPrintLegendEdit::frmPrintLegendEdit(P::clsLegend& legend, mapcontrol::IKelvra
     connect(ssList, &ui::Grid::DblClick, this, &frmPrintLegendEdit::ssList_DblClick);
     connect(ssList, &ui::Grid::DrawCell, this,
             [this](QPainter* p, const QRect& cell, int, int, int item) { DrawLineSample(p, cell, item); });
+    connect(ssList, &ui::Grid::KeyDown, this, [this](int key, int shift) {
+        if (key == 86 && shift == 2) ssList_BeforeKeyPaste();
+    });
     connect(ssList, &ui::Grid::MouseUp, this, [this](int button, int, int, int) {
         if (button == 2) modFunc::ShowSubMenuAtCursor(*mnuEdit);
     });
@@ -234,6 +237,17 @@ void frmPrintLegendEdit::ssList_Change(int, int row) {
     if (row != LastRow()) return;
     ssList->appendRows(1);
     itemIcons_.resize(std::size_t(row) + 1);
+}
+
+void frmPrintLegendEdit::ssList_BeforeKeyPaste() {
+    // The grid's own Ctrl+V writes lines from the active cell down and raises no Change:
+    // rows it fills become items first, so no pasted text lands in the empty last row.
+    QStringList lines = QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+    const int lastFilled = ssList->activeRow() + int(lines.size()) - 1;
+    if (lines.isEmpty() || lastFilled < LastRow()) return;
+    ssList->appendRows(lastFilled - LastRow() + 1);
+    itemIcons_.resize(std::size_t(LastRow()));
 }
 
 void frmPrintLegendEdit::ssList_DblClick(int col, int row) {

@@ -64,6 +64,7 @@ public:
     void DeleteSelectedRows();
     void ssList_Change(int col, int row);
     void ssList_DblClick(int col, int row);
+    void ssList_BeforeKeyPaste();
 
     // Element i belongs to grid row i; element 0 stays empty. The Text fields are unused:
     // a row's text is its grid cell.

@@ -180,6 +180,16 @@ TEST_F(LegendEdit, CopyAndPasteCarryIconsOnlyWithTheIconColumn) {
     EXPECT_EQ(grid().text(2, 6), "A");
 }
 
+TEST_F(LegendEdit, CtrlVOnTheLastRowsMakesThemItemsFirst) {
+    items(3);
+    open();
+    QGuiApplication::clipboard()->setText("x\r\ny\r\n");
+    grid().setActiveCell(2, 3);
+    ui::driver::pressKey(grid(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(texts(), (QStringList{"A", "B", "x", "y", ""}));
+    EXPECT_EQ(types(), (std::vector<int>{1, 2, 3, 0}));
+}
+
 TEST_F(LegendEdit, DeleteClearsItemsAndDeleteRowsKeepsTheEmptyRow) {
     items(5);
     open();
