@@ -36,6 +36,7 @@ frmPrintMakeLegend::frmPrintMakeLegend(ui::PageDocument& page, const modLayerTre
     Frame1 = new QGroupBox("データ");
     lstLayer = new QListWidget;
     lstLayer->setSelectionMode(QAbstractItemView::MultiSelection);
+    lstLayer->setUniformItemSizes(true);  // lists of tens of thousands of rows lay out at once
     cmdAll = new QPushButton("全選択(&A)");
     cmdNone = new QPushButton("全解除(&N)");
     chkOption = new QCheckBox("メイン地図で表示ONに設定しているもののみ表示(&D)");
