@@ -211,7 +211,9 @@ void frmPrintLegendEdit::DrawItemIcon(int row) {
                 ui::MsgBox(icon.IconBMP + "\nファイルがありません。", ui::Exclamation, modGlobal::MainTitle);
             break;
         }
-        ssList->setPicture(cell, picture, ui::FitCentre | ui::FitKeepAspect | ui::FitStretch);
+        // Kept at the cell's size: a photograph is not scaled down again at every paint.
+        ssList->setPicture(cell, picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation),
+                           ui::FitCentre | ui::FitKeepAspect | ui::FitStretch);
         ssList->setText(kIconCol, row, {});
         break;
     }
