@@ -17,6 +17,7 @@
 #include "app/import/import_support.h"
 #include "app/import/modImport.h"
 #include "app/startup/modGlobal.h"
+#include "bench/support/gxml_roads.h"
 #include "bench/support/import_project.h"
 #include "bench/support/scratch_folder.h"
 #include "tests/readers/elevation/mesh_files.h"
@@ -73,28 +74,10 @@ const fs::path& dmFile() {
     return path;
 }
 
-// Roads with three attributes in latitude and longitude, to 24 MB.
 const fs::path& gxmlFile() {
     static const fs::path path = [] {
         const fs::path p = bench::ScratchPath("big.xml");
-        std::ofstream out(p, std::ios::binary);
-        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GXML version=\"2.0\">\n"
-               "<MetricGeospace spatialreferencesystem=\"4326\">\n";
-        std::uint64_t bytes = 0;
-        char buf[512];
-        for (int n = 0; bytes < 24'000'000; ++n) {
-            const double lon = 139.5 + (n % 1000) * 1e-4, lat = 35.5 + (n / 1000 % 1000) * 1e-4;
-            const int w = std::snprintf(
-                buf, sizeof buf,
-                "<GeometricFeature category=\"道路\"><Property propertytypename=\"名称\">道%d</Property>"
-                "<Property propertytypename=\"幅員\">%d</Property><Property propertytypename=\"種別\">%d</Property>"
-                "<Geometry><LineString category=\"中心線\"><Coordinates>%.6f,%.6f %.6f,%.6f %.6f,%.6f</Coordinates>"
-                "</LineString></Geometry></GeometricFeature>\n",
-                n, n % 20, n % 5, lon, lat, lon + 1e-5, lat, lon + 2e-5, lat + 1e-5);
-            out.write(buf, w);
-            bytes += static_cast<std::uint64_t>(w);
-        }
-        out << "</MetricGeospace>\n</GXML>\n";
+        bench::writeGxmlRoads(p);
         return p;
     }();
     return path;
