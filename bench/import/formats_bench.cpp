@@ -17,8 +17,10 @@
 #include "app/import/import_support.h"
 #include "app/import/modImport.h"
 #include "app/startup/modGlobal.h"
+#include "bench/support/first_run.h"
 #include "bench/support/gxml_roads.h"
 #include "bench/support/import_project.h"
+#include "bench/support/peer_process.h"
 #include "bench/support/scratch_folder.h"
 #include "tests/readers/elevation/mesh_files.h"
 
@@ -164,6 +166,7 @@ void importEach(benchmark::State& state, const fs::path& file, const std::string
     modImport::RegisterFormatProcedures();
     std::int64_t features = 0;
     double longestGapMs = 0, parseMs = 0;
+    bench::FirstRun first(state, format);
     for (auto _ : state) {
         state.PauseTiming();
         auto project = std::make_unique<bench::ImportProject>();
@@ -191,10 +194,12 @@ void importEach(benchmark::State& state, const fs::path& file, const std::string
         state.ResumeTiming();
         clock.start();
         const std::string path = folder ? file.string() + "/" : file.string();
+        first.start();
         if (!modImport::ImportByFormat(*project->ctrl, path, format, 0, 0)) {
             state.SkipWithError("import failed");
             break;
         }
+        first.stop();
         // The stretch after the last pass to the end of the call counts too.
         if (started) gap = std::max(gap, (clock.nsecsElapsed() - last) / 1e6);
         state.PauseTiming();
@@ -223,6 +228,34 @@ void BM_ImportGXml24MBWithAttributes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(gxmlFile())));
 }
 BENCHMARK(BM_ImportGXml24MBWithAttributes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// The peer: ogr2ogr writing the same roads, read from GML, into a GeoPackage.
+void BM_Ogr2ogrGmlRoadsToGpkg(benchmark::State& state) {
+    if (!bench::havePeer("ogr2ogr")) {
+        state.SkipWithError("ogr2ogr is not installed");
+        return;
+    }
+    static const fs::path gml = [] {
+        const fs::path p = bench::ScratchPath("roads.gml");
+        bench::writeGmlRoads(p);
+        return p;
+    }();
+    const fs::path out = bench::ScratchPath("roads.gpkg");
+    bench::FirstRun first(state, __func__);
+    for (auto _ : state) {
+        fs::remove(out);
+        fs::remove(fs::path(gml).replace_extension(".gfs"));  // each run reads the schema anew
+        first.start();
+        if (!bench::runPeer("ogr2ogr", {"-f", "GPKG", QString::fromStdString(out.string()),
+                                        QString::fromStdString(gml.string())})) {
+            state.SkipWithError("ogr2ogr failed");
+            break;
+        }
+        first.stop();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(gml)));
+}
+BENCHMARK(BM_Ogr2ogrGmlRoadsToGpkg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // Tokyo-datum data into the JGD2000 project: shifted by the grid of the program folder.
 void BM_ImportSemShifted(benchmark::State& state) {

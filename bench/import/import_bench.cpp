@@ -27,6 +27,7 @@
 #include "bench/support/mif_pair.h"
 #include "bench/support/outside_files.h"
 #include "bench/support/peer_process.h"
+#include "bench/support/process_memory.h"
 #include "bench/support/qt_bench_main.h"
 #include "bench/support/scratch_folder.h"
 #include "common/dao/dao.h"
@@ -57,6 +58,7 @@ void BM_ImportMifWithAttributes(benchmark::State& state) {
     const fs::path mif = mifPair();
     std::int64_t features = 0;
     double longestGapMs = 0, readBlockMs = 0;
+    bench::FirstRun first(state, __func__ + std::to_string(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         auto project = std::make_unique<Project>();
@@ -82,10 +84,12 @@ void BM_ImportMifWithAttributes(benchmark::State& state) {
         tick.start(0);
         state.ResumeTiming();
         clock.start();
+        first.start();
         if (!modImport::ImportByFormat(*project->ctrl, mif.string(), "MIF", 0, 0)) {
             state.SkipWithError("import failed");
             break;
         }
+        first.stop();
         state.PauseTiming();
         tick.stop();
         modImport::FeatureObserver = nullptr;
@@ -98,6 +102,8 @@ void BM_ImportMifWithAttributes(benchmark::State& state) {
     state.counters["features"] = static_cast<double>(features);
     state.counters["longest_pump_gap_ms"] = longestGapMs;
     state.counters["reader_parse_ms"] = readBlockMs;
+    // The whole process's peak: run the benchmark alone for the import's own.
+    state.counters["peak_MB"] = bench::statusMb("VmHWM:");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pairBytes()));
 }
 // Argument: 1 with the attribute tables and rows, 0 without (the share of the database).
@@ -118,16 +124,23 @@ BENCHMARK(BM_ReaderAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 
 // The peer: ogr2ogr converting the same pair into a GeoPackage, as a GIS user imports it.
 void BM_Ogr2ogrToGpkg(benchmark::State& state) {
-    if (std::system("command -v ogr2ogr >/dev/null 2>&1") != 0) {
+    if (!bench::havePeer("ogr2ogr")) {
         state.SkipWithError("ogr2ogr is not installed");
         return;
     }
     const fs::path gpkg = bench::ScratchPath("big.gpkg");
+    bench::FirstRun first(state, __func__);
     for (auto _ : state) {
         fs::remove(gpkg);
-        const std::string cmd = "ogr2ogr -f GPKG '" + gpkg.string() + "' '" + mifPair().string() + "' >/dev/null 2>&1";
-        if (std::system(cmd.c_str()) != 0) state.SkipWithError("ogr2ogr failed");
+        first.start();
+        if (!bench::runPeer("ogr2ogr", {"-f", "GPKG", QString::fromStdString(gpkg.string()),
+                                        QString::fromStdString(mifPair().string())})) {
+            state.SkipWithError("ogr2ogr failed");
+            break;
+        }
+        first.stop();
     }
+    state.counters["peak_MB"] = bench::peerPeakMb();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pairBytes()));
 }
 BENCHMARK(BM_Ogr2ogrToGpkg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -172,14 +185,17 @@ const fs::path& bigShapefile() {
 // One import of a file into a fresh project per iteration, the features counted.
 void importEach(benchmark::State& state, const fs::path& file, const std::string& format) {
     std::int64_t features = 0;
+    bench::FirstRun first(state, format);
     for (auto _ : state) {
         state.PauseTiming();
         auto project = std::make_unique<Project>();
         state.ResumeTiming();
+        first.start();
         if (!modImport::ImportByFormat(*project->ctrl, file.string(), format, 0, 0)) {
             state.SkipWithError("import failed");
             break;
         }
+        first.stop();
         state.PauseTiming();
         features = 0;
         for (const LayerEntry& e : G::Layers) features += project->ctrl->KvrGetLayDatCnt(e.Code, 1);
@@ -197,15 +213,21 @@ BENCHMARK(BM_ImportShapefile)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 
 // The peer: ogr2ogr writing the same shapefile into an SQLite database.
 void BM_Ogr2ogrShapefileToSqlite(benchmark::State& state) {
-    if (std::system("command -v ogr2ogr >/dev/null 2>&1") != 0) {
+    if (!bench::havePeer("ogr2ogr")) {
         state.SkipWithError("ogr2ogr is not installed");
         return;
     }
     const fs::path out = bench::ScratchPath("polygons.sqlite");
+    bench::FirstRun first(state, __func__);
     for (auto _ : state) {
         fs::remove(out);
-        const std::string cmd = "ogr2ogr -f SQLite '" + out.string() + "' '" + bigShapefile().string() + "' >/dev/null 2>&1";
-        if (std::system(cmd.c_str()) != 0) state.SkipWithError("ogr2ogr failed");
+        first.start();
+        if (!bench::runPeer("ogr2ogr", {"-f", "SQLite", QString::fromStdString(out.string()),
+                                        QString::fromStdString(bigShapefile().string())})) {
+            state.SkipWithError("ogr2ogr failed");
+            break;
+        }
+        first.stop();
     }
 }
 BENCHMARK(BM_Ogr2ogrShapefileToSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

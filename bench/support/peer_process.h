@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/resource.h>
+
 #include <string>
 
 namespace dorn::bench {
@@ -31,6 +33,14 @@ inline bool runPeer(const char* program, const QStringList& args, const std::str
         return false;
     }
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The largest peak memory of the peers run so far (what the kernel kept of every child
+// that was waited for), in MB.
+inline double peerPeakMb() {
+    rusage usage {};
+    if (getrusage(RUSAGE_CHILDREN, &usage) != 0) return 0;
+    return static_cast<double>(usage.ru_maxrss) / 1024;
 }
 
 }  // namespace dorn::bench
