@@ -134,6 +134,7 @@ bool BuildJpgisLayers(mapcontrol::IKelvra4& map, const jpgis::JpgisReader& reade
         // not seen before.
         bool table = false;
         std::unordered_set<std::string> columns;
+        std::unique_ptr<dao::Recordset> rows;  // kept from row to row while the fields stay
         auto makeTable = [&](std::vector<std::string> probeNames) {
             std::vector<std::string> cleaned = probeNames;
             if (!modFunc::CreateAttributeTable(db, code, cleaned) && !db.TableExists("A_" + code))
@@ -179,11 +180,12 @@ bool BuildJpgisLayers(mapcontrol::IKelvra4& map, const jpgis::JpgisReader& reade
                         fresh = fresh || (!name.empty() && !columns.count(name));
                     }
                     if (fresh) {
+                        rows.reset();
                         if (!modFunc::AddMissingAttributeFields(db, code, names))
                             throw std::runtime_error("属性テーブルに項目を追加できません。(A_" + code + ")");
                         columns.insert(names.begin(), names.end());
                     }
-                    modAttribute::AddAttributeRowByName(db, code, groupNo, id, values, names);
+                    modAttribute::AddAttributeRowByName(db, code, groupNo, id, values, names, &rows);
                 }
             }
             ++id;
