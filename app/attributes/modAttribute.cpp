@@ -1,6 +1,5 @@
 #include "app/attributes/modAttribute.h"
 
-#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 #include <unordered_set>
@@ -66,10 +65,27 @@ void InsertAttributeRow(dao::Database& db, std::string_view code, std::int32_t g
 }
 
 void AddAttributeRowByName(dao::Database& db, std::string_view code, std::int32_t group, std::int32_t datId,
-                           std::vector<std::string>& values, const std::vector<std::string>& names,
-                           std::unique_ptr<dao::Recordset>* kept) {
-    // What each column will hold (a name given twice joins its values), made to fit first.
-    std::vector<std::string> joined(values.size());
+                           std::vector<std::string>& values, const std::vector<std::string>& names) {
+    // What each column will hold, made to fit first.
+    std::vector<std::string> joined;
+    JoinValuesByName(values, names, joined);
+    modFunc::FitAttributeFields(db, std::string(code), joined, &names);
+    // No rows are read: the record set only carries the new one.
+    auto rs = db.OpenRecordset("SELECT * FROM " + tableOf(code) + " WHERE 1=0", dao::RecordsetType::Dynaset);
+    rs->AddNew();
+    rs->Set(0, group);
+    rs->Set(1, datId);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        if (k >= names.size()) throw dao::Error(dao::err::ItemNotFound, "このコレクションには項目がありません。");
+        rs->Set(rs->FieldIndex(names[k]), joined[k]);
+    }
+    rs->Update();
+    rs->Close();
+}
+
+void JoinValuesByName(std::vector<std::string>& values, const std::vector<std::string>& names,
+                      std::vector<std::string>& joined) {
+    joined.resize(values.size());
     for (std::size_t k = 0; k < values.size(); ++k) {
         CleanAttributeValue(values[k]);
         joined[k] = values[k];
@@ -79,25 +95,6 @@ void AddAttributeRowByName(dao::Database& db, std::string_view code, std::int32_
                 break;
             }
     }
-    // A value too long for its column has the table made again, which a kept record set
-    // would not know of.
-    if (kept && std::any_of(joined.begin(), joined.end(), [](const std::string& v) { return modFunc::LongerThanTextField(v); }))
-        kept->reset();
-    modFunc::FitAttributeFields(db, std::string(code), joined, &names);
-    // No rows are read: the record set only carries the new ones.
-    std::unique_ptr<dao::Recordset> own;
-    std::unique_ptr<dao::Recordset>& held = kept ? *kept : own;
-    if (!held) held = db.OpenRecordset("SELECT * FROM " + tableOf(code) + " WHERE 1=0", dao::RecordsetType::Dynaset);
-    dao::Recordset* rs = held.get();
-    rs->AddNew();
-    rs->Set(0, group);
-    rs->Set(1, datId);
-    for (std::size_t k = 0; k < values.size(); ++k) {
-        if (k >= names.size()) throw dao::Error(dao::err::ItemNotFound, "このコレクションには項目がありません。");
-        rs->Set(rs->FieldIndex(names[k]), joined[k]);
-    }
-    rs->Update();
-    if (!kept) rs->Close();
 }
 
 void FillAttributeGrid(dao::Database& db, std::string_view layerIndexText, ui::Grid& grid) {

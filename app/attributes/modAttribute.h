@@ -6,14 +6,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace dorn::dao {
 class Database;
-class Recordset;
 }
 namespace dorn::ui {
 class Grid;
@@ -35,12 +33,14 @@ void InsertAttributeRow(dao::Database& db, std::string_view code, std::int32_t g
 // Adds one row whose values[k] goes into the field named names[k]; a field named twice
 // collects its values joined by ",". Fields no name reaches stay Null. Values are cleaned
 // in place; names must be fields of the table (dao::Error 3265 otherwise).
-// A caller adding many rows keeps the record set in *kept from call to call (opened when
-// empty, dropped when the table is made again); it empties *kept itself after it changes
-// the table's fields.
 void AddAttributeRowByName(dao::Database& db, std::string_view code, std::int32_t group, std::int32_t datId,
-                           std::vector<std::string>& values, const std::vector<std::string>& names,
-                           std::unique_ptr<dao::Recordset>* kept = nullptr);
+                           std::vector<std::string>& values, const std::vector<std::string>& names);
+
+// What AddAttributeRowByName writes to the field named names[k]: values[k] (cleaned in
+// place), after the values of the earlier ks of that name joined by ",". The last k of a
+// name holds the field's value.
+void JoinValuesByName(std::vector<std::string>& values, const std::vector<std::string>& names,
+                      std::vector<std::string>& joined);
 
 // Fills the grid with the rows of A_<code> of the layer Layers[index], ordered by
 // [Group], [DatID]: hidden columns 1-3 hold code, group and data id, the fields follow
