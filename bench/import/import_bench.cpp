@@ -57,7 +57,7 @@ using Project = bench::ImportProject;
 void BM_ImportMifWithAttributes(benchmark::State& state) {
     const fs::path mif = mifPair();
     std::int64_t features = 0;
-    double longestGapMs = 0, readBlockMs = 0;
+    double longestGapMs = 0, readBlockMs = 0, firstPeakMb = 0;
     bench::FirstRun first(state, __func__ + std::to_string(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
@@ -91,6 +91,7 @@ void BM_ImportMifWithAttributes(benchmark::State& state) {
         }
         first.stop();
         state.PauseTiming();
+        if (firstPeakMb == 0) firstPeakMb = bench::statusMb("VmHWM:");
         tick.stop();
         modImport::FeatureObserver = nullptr;
         longestGapMs = std::max(longestGapMs, gap);
@@ -102,8 +103,9 @@ void BM_ImportMifWithAttributes(benchmark::State& state) {
     state.counters["features"] = static_cast<double>(features);
     state.counters["longest_pump_gap_ms"] = longestGapMs;
     state.counters["reader_parse_ms"] = readBlockMs;
-    // The whole process's peak: run the benchmark alone for the import's own.
-    state.counters["peak_MB"] = bench::statusMb("VmHWM:");
+    // The whole process's peak through the first import: run the benchmark alone for what
+    // a user's fresh process takes (later imports find the allocator's pages taken).
+    state.counters["peak_MB"] = firstPeakMb;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pairBytes()));
 }
 // Argument: 1 with the attribute tables and rows, 0 without (the share of the database).
