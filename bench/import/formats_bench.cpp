@@ -231,28 +231,17 @@ BENCHMARK(BM_ImportGXml24MBWithAttributes)->Unit(benchmark::kMillisecond)->UseRe
 
 // The peer: ogr2ogr writing the same roads, read from GML, into a GeoPackage.
 void BM_Ogr2ogrGmlRoadsToGpkg(benchmark::State& state) {
-    if (!bench::havePeer("ogr2ogr")) {
-        state.SkipWithError("ogr2ogr is not installed");
-        return;
-    }
     static const fs::path gml = [] {
         const fs::path p = bench::ScratchPath("roads.gml");
         bench::writeGmlRoads(p);
         return p;
     }();
+    // Each run reads the schema anew, as a first read does: no .gfs is left beside the file.
     const fs::path out = bench::ScratchPath("roads.gpkg");
-    bench::FirstRun first(state, __func__);
-    for (auto _ : state) {
-        fs::remove(out);
-        fs::remove(fs::path(gml).replace_extension(".gfs"));  // each run reads the schema anew
-        first.start();
-        if (!bench::runPeer("ogr2ogr", {"-f", "GPKG", QString::fromStdString(out.string()),
-                                        QString::fromStdString(gml.string())})) {
-            state.SkipWithError("ogr2ogr failed");
-            break;
-        }
-        first.stop();
-    }
+    bench::timePeer(state, __func__, "ogr2ogr",
+                    {"-f", "GPKG", "-oo", "WRITE_GFS=NO", QString::fromStdString(out.string()),
+                     QString::fromStdString(gml.string())},
+                    out);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(gml)));
 }
 BENCHMARK(BM_Ogr2ogrGmlRoadsToGpkg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

@@ -126,22 +126,9 @@ BENCHMARK(BM_ReaderAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 
 // The peer: ogr2ogr converting the same pair into a GeoPackage, as a GIS user imports it.
 void BM_Ogr2ogrToGpkg(benchmark::State& state) {
-    if (!bench::havePeer("ogr2ogr")) {
-        state.SkipWithError("ogr2ogr is not installed");
-        return;
-    }
     const fs::path gpkg = bench::ScratchPath("big.gpkg");
-    bench::FirstRun first(state, __func__);
-    for (auto _ : state) {
-        fs::remove(gpkg);
-        first.start();
-        if (!bench::runPeer("ogr2ogr", {"-f", "GPKG", QString::fromStdString(gpkg.string()),
-                                        QString::fromStdString(mifPair().string())})) {
-            state.SkipWithError("ogr2ogr failed");
-            break;
-        }
-        first.stop();
-    }
+    bench::timePeer(state, __func__, "ogr2ogr",
+                    {"-f", "GPKG", QString::fromStdString(gpkg.string()), QString::fromStdString(mifPair().string())}, gpkg);
     state.counters["peak_MB"] = bench::peerPeakMb();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pairBytes()));
 }
@@ -215,22 +202,10 @@ BENCHMARK(BM_ImportShapefile)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 
 // The peer: ogr2ogr writing the same shapefile into an SQLite database.
 void BM_Ogr2ogrShapefileToSqlite(benchmark::State& state) {
-    if (!bench::havePeer("ogr2ogr")) {
-        state.SkipWithError("ogr2ogr is not installed");
-        return;
-    }
     const fs::path out = bench::ScratchPath("polygons.sqlite");
-    bench::FirstRun first(state, __func__);
-    for (auto _ : state) {
-        fs::remove(out);
-        first.start();
-        if (!bench::runPeer("ogr2ogr", {"-f", "SQLite", QString::fromStdString(out.string()),
-                                        QString::fromStdString(bigShapefile().string())})) {
-            state.SkipWithError("ogr2ogr failed");
-            break;
-        }
-        first.stop();
-    }
+    bench::timePeer(state, __func__, "ogr2ogr",
+                    {"-f", "SQLite", QString::fromStdString(out.string()), QString::fromStdString(bigShapefile().string())},
+                    out);
 }
 BENCHMARK(BM_Ogr2ogrShapefileToSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
@@ -252,22 +227,9 @@ BENCHMARK(BM_ImportDxf50MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 
 // The peer: ogr2ogr writing the same drawing into a GeoPackage.
 void BM_Ogr2ogrDxfToGpkg(benchmark::State& state) {
-    if (!bench::havePeer("ogr2ogr")) {
-        state.SkipWithError("ogr2ogr is not installed");
-        return;
-    }
     const fs::path out = bench::ScratchPath("big_dxf.gpkg");
-    bench::FirstRun first(state, __func__);
-    for (auto _ : state) {
-        fs::remove(out);
-        first.start();
-        if (!bench::runPeer("ogr2ogr", {"-f", "GPKG", QString::fromStdString(out.string()),
-                                        QString::fromStdString(bigDxf().string())})) {
-            state.SkipWithError("ogr2ogr failed");
-            break;
-        }
-        first.stop();
-    }
+    bench::timePeer(state, __func__, "ogr2ogr",
+                    {"-f", "GPKG", QString::fromStdString(out.string()), QString::fromStdString(bigDxf().string())}, out);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(bigDxf())));
 }
 BENCHMARK(BM_Ogr2ogrDxfToGpkg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
