@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "app/attributes/modAttribute.h"
 #include "app/startup/attribute_table.h"
 #include "common/dao/dao.h"
@@ -120,19 +122,20 @@ bool AttributeRowByNameInsert::plan(const std::vector<std::string>& names, std::
 
 void AttributeRowByNameInsert::Insert(std::int32_t group, std::int32_t datId, std::vector<std::string>& values,
                                       const std::vector<std::string>& names) {
-    auto generalWay = [&] {
-        Reset();  // the table may be made again
-        modAttribute::AddAttributeRowByName(db_, code_, group, datId, values, names);
-    };
     if (!planned_ || values.size() != count_ || names != names_) plan(names, values.size());
-    if (general_) return generalWay();
     modAttribute::JoinValuesByName(values, names, joined_);
-    for (std::size_t b = 0; b < source_.size(); ++b) {
-        const std::string& v = joined_[source_[b]];
-        if (limit_[b] >= 0 && v.size() > static_cast<std::size_t>(limit_[b])) return generalWay();
+    bool fits = !general_;
+    for (std::size_t b = 0; fits && b < source_.size(); ++b)
+        fits = limit_[b] < 0 || joined_[source_[b]].size() <= static_cast<std::size_t>(limit_[b]);
+    if (!fits) {
+        // The values are cleaned already; cleaning them again changes nothing. A value that
+        // widens its field has the table made again: the statement is made anew after it.
+        const bool widens = std::any_of(joined_.begin(), joined_.end(),
+                                        [](const std::string& v) { return modFunc::LongerThanTextField(v); });
+        modAttribute::AddAttributeRowByName(db_, code_, group, datId, values, names);
+        if (widens) Reset();
+        return;
     }
-    // A value the general way would widen its field for (a field it finds by the exact
-    // name) is longer than any limit above, so it went that way already.
     sqlite3_bind_int(stmt_, 1, group);
     sqlite3_bind_int(stmt_, 2, datId);
     for (std::size_t b = 0; b < source_.size(); ++b) {
