@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <optional>
 
 #include "app/attributes/modAttribute.h"
 #include "app/import/attribute_rows.h"
@@ -173,6 +174,8 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
         std::array<std::ptrdiff_t, 5> columns;
         columns.fill(-1);
         std::array<std::unique_ptr<AttributeRowInsert>, 5> rowInserts;
+        // A table made here takes its indexes back when the rows are in.
+        std::array<std::optional<IndexesDeferred>, 5> deferred;
         for (const fs::path& file : files) {
             if (!reader->Open(file.string())) {
                 reader->Close();
@@ -202,9 +205,11 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
                 if (attributes) {
                     std::vector<std::string> names;
                     if (fields > 0) names = reader->FieldNames(fields);
-                    if (modFunc::CreateAttributeTable(db, layers[static_cast<std::size_t>(entry)].Code, names))
+                    if (modFunc::CreateAttributeTable(db, layers[static_cast<std::size_t>(entry)].Code, names)) {
                         columns[static_cast<std::size_t>(entry)] = std::count_if(
                             names.begin(), names.end(), [](const std::string& n) { return !n.empty(); });
+                        deferred[static_cast<std::size_t>(entry)].emplace(db, layers[static_cast<std::size_t>(entry)].Code);
+                    }
                 }
             }
             LayerEntry& e = layers[static_cast<std::size_t>(entry)];
