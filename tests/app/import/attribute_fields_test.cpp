@@ -209,3 +209,22 @@ TEST_F(AttributeFields, RowsByNameThroughOneStatementAreTheGeneralWaysRows) {
     EXPECT_EQ(indexes("S"), indexes("G"));
     EXPECT_EQ(indexes("S").size(), 3u);
 }
+
+// An import that fails or stops while the indexes are off leaves the table with them.
+TEST_F(AttributeFields, DeferredIndexesComeBackWhenTheRowsStopShort) {
+    std::vector<std::string> names{"名称"};
+    ASSERT_TRUE(modFunc::CreateAttributeTable(*db, "E", names));
+    try {
+        modImport::IndexesDeferred deferred(*db, "E");
+        ASSERT_TRUE(db->GetTableDef("A_E").Indexes.empty());
+        modImport::AttributeRowInsert rows(*db, "E", 1);
+        std::vector<std::string> v{"a"};
+        rows.Insert(1, 1, v);
+        throw std::runtime_error("stopped");
+    } catch (const std::runtime_error&) {
+    }
+    const auto def = db->GetTableDef("A_E");
+    ASSERT_EQ(def.Indexes.size(), 3u);
+    auto rs = db->OpenRecordset("SELECT COUNT(*) FROM [A_E] WHERE [Group] = 1 AND [DatID] = 1", dao::RecordsetType::Snapshot);
+    EXPECT_EQ(rs->Get(0).toInt(), 1);
+}
