@@ -18,6 +18,7 @@
 
 #include "app/layers/bridge/modBridge.h"
 #include "app/print/layout/frmPrintMain.h"
+#include "app/printobjects/objects/clsLegend.h"
 #include "app/printobjects/objects/clsRect.h"
 #include "app/printobjects/objects/clsScale.h"
 #include "app/printobjects/objects/clsText.h"
@@ -380,6 +381,26 @@ TEST_F(Editor, ImagesThatCannotBeLoadedAreReportedOnce) {
         editor->ClearRect();
         editor->Redraw();
         EXPECT_EQ(boxes.boxes().size(), 1u);
+    });
+}
+
+TEST_F(Editor, OpeningBindsLegendsToTheMainMapAndItsLineTypes) {
+    newLayout();
+    auto& legend = add<clsLegend>();
+    legend.ClearList();
+    legend.AddList("道路", IconLine, 1, 0xFF, "");
+    auto& text = add<clsText>();
+    text.Selected = legend.Selected = true;
+    run([&] {
+        const auto lines = rec.callsOf("KvrDrawLine");
+        ASSERT_FALSE(lines.empty()) << "the legend draws its line sample through the main map";
+        EXPECT_EQ(lines.back().integer(9), 11) << "line type code of position 1";
+        editor->m_PickLinePoint = true;
+        editor->VSPrv->setMousePointer(2);
+        editor->DeselectObj();
+        EXPECT_FALSE(text.Selected || legend.Selected);
+        EXPECT_FALSE(editor->m_PickLinePoint);
+        EXPECT_EQ(editor->VSPrv->mousePointer(), 1);
     });
 }
 
