@@ -505,17 +505,20 @@ bool frmPrintMain::RedrawMap() {
         const std::int32_t right = vb::CLng(page_.pageWidth() / page_.twipsPerDeviceUnitX());
         const std::int32_t zoom = vb::CLng(m_Zoom.toDouble());
         {
-            // The borrowed control is hidden: its own redraws while the frame's layers and
-            // rasters are set would be drawn for nobody.
+            // The borrowed control is hidden: its own window, redrawn while the frame's layers
+            // and rasters are set, would be drawn for nobody. It is redrawn when given back.
             DrawingOff off(map);
             modPrint::ApplyPrintRasters(map, zoom);
             LoadFrameRasters();
             modPrint::ApplyPrintLayers(map, zoom);
+            try {
+                map.KvrReDraw();
+            } catch (const std::exception&) {
+            }
         }
         // The control draws the frame only while drawing is on.
         map.put_MapDraw(true);
         try {
-            map.KvrReDraw();
             map.KvrUserDcDrawEx(page_.painter(), 0, 0, bottom, right, m_X, m_Y, zoom, 0);
         } catch (const std::exception&) {
             // A map that cannot be drawn leaves the page without it; the rest goes on.
