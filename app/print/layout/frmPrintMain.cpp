@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -141,9 +143,11 @@ frmPrintMain::frmPrintMain(QWidget* owner) : QDialog(owner) {
     cmbScale->setMinimumContentsLength(9);
     tbMenu->addWidget(cmbScale);
     connect(cmbScale, qOverload<int>(&QComboBox::activated), this, [this](int) {
-        if (!enterInBox_) cmbScale_Click();
+        if (!enterInBox_ && !typedInBox_) cmbScale_Click();
     });
+    connect(cmbScale->lineEdit(), &QLineEdit::textEdited, this, [this] { typedInBox_ = true; });
     cmbScale->lineEdit()->installEventFilter(this);
+    cmbScale->view()->installEventFilter(this);
 
     VSPrv = new ui::PagePreview(this);
     VSPrv->setDocument(&page_);
@@ -308,7 +312,11 @@ void frmPrintMain::changeEvent(QEvent* event) {
 }
 
 bool frmPrintMain::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == cmbScale->lineEdit() && event->type() == QEvent::FocusOut) cmbScale_LostFocus();
+    if (watched == cmbScale->view() && event->type() == QEvent::Show) typedInBox_ = false;
+    // A menu opening over the box does not take the focus from it.
+    if (watched == cmbScale->lineEdit() && event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        cmbScale_LostFocus();
     const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
     auto* w = qobject_cast<QWidget*>(watched);
     if (!key || !m_isOpen || !w || w->window() != this || !isEnabled()) return QDialog::eventFilter(watched, event);
@@ -322,6 +330,7 @@ bool frmPrintMain::eventFilter(QObject* watched, QEvent* event) {
     const bool inBox = w == cmbScale->lineEdit() || w == cmbScale;
     if (event->type() == QEvent::KeyPress) {
         if (inBox && code == kKeyEnter) enterInBox_ = true;
+        if (inBox && (code == kKeyUp || code == kKeyDown)) typedInBox_ = false;
         Form_KeyDown(code, shift);
         // Escape ends a mode here; it never closes the editor.
         if (code == kKeyEscape) return true;
@@ -393,6 +402,7 @@ bool frmPrintMain::takeTypedScale() {
         return false;
     }
     const vb::Currency value = vb::Currency::fromDouble(vb::Val(text));
+    typedInBox_ = false;
     if (value == m_Zoom) return false;
     SetDirty();
     m_Zoom = value;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -265,7 +266,11 @@ TEST_F(Editor, TheScaleBoxTakesOnlyScales) {
         // Leaving the box with a new scale redraws the map frame only.
         ui::driver::replaceText(box, QStringLiteral("2500"));
         rec.clear();
-        editor->cmbScale_LostFocus();
+        QFocusEvent toMenu(QEvent::FocusOut, Qt::PopupFocusReason);
+        QApplication::sendEvent(&box, &toMenu);
+        EXPECT_EQ(editor->m_Zoom.toDouble(), 10000) << "a menu over the box takes no focus";
+        QFocusEvent toPage(QEvent::FocusOut, Qt::MouseFocusReason);
+        QApplication::sendEvent(&box, &toPage);
         EXPECT_EQ(editor->m_Zoom.toDouble(), 2500);
         EXPECT_TRUE(editor->m_ScaleApplied);
         ASSERT_EQ(rec.count("KvrUserDcDrawEx"), 1);
