@@ -218,6 +218,7 @@ void frmPrintMain::reject() {
 }
 
 bool frmPrintMain::Unload() {
+    if (!m_isLoad) return true;  // never loaded: nothing borrowed to give back
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     if (m_Dirty) {
         const int answer = ui::MsgBox(m_PrnName + " は変更されています。\r\n保存しますか？",
