@@ -506,11 +506,32 @@ void frmPrintMain::LoadFrameRasters() {
     ui::MsgBox("ラスタ画像 " + std::to_string(failed) + " 件を読み込めませんでした。", ui::Exclamation, G::MainTitle);
 }
 
+namespace {
+
+// One pass over the page: its drawing, then the pass ended and the page shown; an error ends
+// the pass, is shown and gives false.
+template <class Steps>
+bool pagePass(ui::PageDocument& page, ui::PagePreview& preview, bool (ui::PageDocument::*open)() const,
+              void (ui::PageDocument::*end)(), Steps&& steps) {
+    try {
+        steps();
+        (page.*end)();
+        preview.refresh();
+        return true;
+    } catch (const std::exception& e) {
+        if ((page.*open)()) (page.*end)();
+        modFunc::ShowErrorMessage(e);
+        return false;
+    }
+}
+
+}  // namespace
+
 bool frmPrintMain::RedrawMap() {
     Hourglass hourglass;
-    try {
-        if (!m_MapCtrl) return false;
-        mapcontrol::IKelvra4& map = *m_MapCtrl;
+    if (!m_MapCtrl) return false;
+    mapcontrol::IKelvra4& map = *m_MapCtrl;
+    return pagePass(page_, *VSPrv, &ui::PageDocument::isDocOpen, &ui::PageDocument::endDoc, [&] {
         page_.startDoc();
         const std::int32_t bottom = vb::CLng(page_.pageHeight() / page_.twipsPerDeviceUnitY());
         const std::int32_t right = vb::CLng(page_.pageWidth() / page_.twipsPerDeviceUnitX());
@@ -537,19 +558,12 @@ bool frmPrintMain::RedrawMap() {
         for (auto& o : m_Objects)
             if (auto* s = dynamic_cast<printobjects::clsScale*>(o.get()))
                 s->Zoom = printobjects::clsScale::ZoomOfScale(m_Zoom.toDouble());
-        page_.endDoc();
-        VSPrv->refresh();
-        return true;
-    } catch (const std::exception& e) {
-        if (page_.isDocOpen()) page_.endDoc();
-        modFunc::ShowErrorMessage(e);
-        return false;
-    }
+    });
 }
 
 bool frmPrintMain::RedrawObject(bool ForceRedraw) {
     if ((!(isEnabled() && isVisible()) || m_Saving) && !ForceRedraw) return false;
-    try {
+    return pagePass(page_, *VSPrv, &ui::PageDocument::inOverlay, &ui::PageDocument::endOverlay, [&] {
         page_.beginOverlay();
         if (m_MarginShow) {
             const double xL = mmToTwips(m_MLeft), xR = mmToTwips(m_MRight);
@@ -572,14 +586,7 @@ bool frmPrintMain::RedrawObject(bool ForceRedraw) {
         for (auto& o : m_Objects)
             if (o) o->Draw();
         if (m_LineMode && m_DrawLine) m_DrawLine->Draw();
-        page_.endOverlay();
-        VSPrv->refresh();
-        return true;
-    } catch (const std::exception& e) {
-        if (page_.inOverlay()) page_.endOverlay();
-        modFunc::ShowErrorMessage(e);
-        return false;
-    }
+    });
 }
 
 bool frmPrintMain::Redraw() {

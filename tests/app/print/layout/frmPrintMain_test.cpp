@@ -26,6 +26,7 @@
 #include "app/printobjects/objects/print_routines.h"
 #include "app/startup/project_events.h"
 #include "common/ui/formdriver.h"
+#include "common/vb/error.h"
 #include "common/ui/page_preview.h"
 #include "tests/app/print/layout/print_fixture.h"
 
@@ -34,6 +35,16 @@ namespace {
 
 using namespace printobjects;
 namespace fs = std::filesystem;
+
+// An object whose drawing fails.
+struct Failing : PrintObject {
+    void Draw() override { throw vb::Error(vb::InvalidCall, "描画できません"); }
+    void SetDragStartXY(float, float) override {}
+    std::int16_t HitTest(float, float) override { return kHitNone; }
+    void ChangeSize(std::int16_t, float, float) override {}
+    std::string ClassName() const override { return "Failing"; }
+    std::unique_ptr<PrintObject> Clone() const override { return nullptr; }
+};
 
 class Editor : public PrintFixture {
 protected:
@@ -358,6 +369,14 @@ TEST_F(Editor, TheOverlayPassIsSkippedWhileADialogHoldsTheEditor) {
         editor->m_Saving = true;
         EXPECT_FALSE(editor->RedrawObject(false));
         editor->m_Saving = false;
+        // An object that fails to draw: the error box, false, and the page usable again.
+        add<Failing>();
+        EXPECT_FALSE(editor->Redraw());
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, "描画できません(5)");
+        EXPECT_FALSE(editor->Page().inOverlay());
+        editor->m_Objects.resize(editor->m_Objects.UBound() - 1);
+        EXPECT_TRUE(editor->Redraw());
     });
 }
 
