@@ -1,6 +1,6 @@
 #pragma once
 // Reading produced PDF files and pictures back with outside tools: poppler-utils
-// (pdfinfo, pdffonts, pdftotext, pdftoppm) and ImageMagick's identify. ImageMagick is
+// (pdfinfo, pdffonts, pdftotext, pdftoppm, pdftocairo) and ImageMagick's identify. ImageMagick is
 // given PNG and JPEG only; pages are rasterised with pdftoppm.
 
 #include <QImage>
@@ -16,7 +16,7 @@ class QColor;
 
 namespace dorn::test {
 
-// True when pdfinfo, pdffonts, pdftotext and pdftoppm are on the path.
+// True when pdfinfo, pdffonts, pdftotext, pdftoppm and pdftocairo are on the path.
 bool havePoppler();
 bool haveIdentify();
 
@@ -33,6 +33,9 @@ QString pdfText(const QString& pdf);
 QString pdfFonts(const QString& pdf);
 // The union of the words' boxes of pdftotext -bbox, in points.
 QRectF pdfTextBox(const QString& pdf);
+// The union of the boxes of the paths filled with the colour, in points from the page's top
+// left, as the page's vectors read (pdftocairo -svg at the page's own size).
+QRectF pdfFillBox(const QString& pdf, const QColor& colour);
 
 // Bounding box of the pixels within `near` of the colour in every channel.
 QRect colourBox(const QImage& img, const QColor& colour, int near = 40);

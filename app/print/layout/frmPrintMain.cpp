@@ -20,6 +20,7 @@
 
 #include "app/layers/bridge/modBridge.h"
 #include "app/layers/rasters/modRaster.h"
+#include "app/print/layout/page_settings_commands.h"
 #include "app/printobjects/objects/clsLegend.h"
 #include "app/printobjects/objects/clsScale.h"
 #include "app/printobjects/objects/print_routines.h"
@@ -120,6 +121,7 @@ frmPrintMain::frmPrintMain(QWidget* owner) : QDialog(owner) {
     mnuSettingMargin = addItem(mnuSetting, "余白(&M)...");
     mnuSettingScale = addItem(mnuSetting, "縮尺(&S)...");
     mnuSettingNorth = addItem(mnuSetting, "方位(&N)...");
+    modPageSettings::ConnectCommands(*this);
     mnuHelp = menuBar->addMenu(QStringLiteral("ヘルプ(&H)"));
     mnuHelpView = addItem(mnuHelp, "トピックの検索(&C)");
 

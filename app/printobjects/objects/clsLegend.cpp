@@ -90,11 +90,7 @@ void clsLegend::Draw() {
 void clsLegend::DrawRows() {
     ui::PageDocument& page = *view();
     const double L = Left, T = Top, W = Width, H = Height;
-    page.setPenStyle(ui::PenSolid);
-    page.setPenColor(0);
-    page.setBrushColor(0xFFFFFF);
-    page.setBrushStyle(ui::BrushSolid);
-    if (Selected) DrawHandles();
+    BeginWithHandles();
     if (ShowBorder) {
         page.setBrushColor(0xFFFFFF);
         page.setBrushStyle(ui::BrushSolid);

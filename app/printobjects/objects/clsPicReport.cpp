@@ -82,11 +82,7 @@ void clsPicReport::Draw() {
     page->setBrushStyle(ui::BrushSolid);
     page->setPenStyle(ui::PenDash);
     page->drawRect(L, T, R, B);
-    page->setPenStyle(ui::PenSolid);
-    page->setPenColor(0);
-    page->setBrushColor(0xFFFFFF);
-    page->setBrushStyle(ui::BrushSolid);
-    if (Selected) DrawHandles();
+    BeginWithHandles();
     SetPageFont(*page, TextFont.get());
     page->setTextAlign(6);
     page->setTextColor(std::uint32_t(TextColor));

@@ -404,20 +404,60 @@ TEST_F(PageOutput, PdfKeepsTextAsTextInTheEmbeddedFont) {
     EXPECT_NEAR(test::pdfTextBox(pdf).center().x(), 172, 2);
 }
 
-TEST_F(PageOutput, OneInchLandsOnPixel72At72Dpi) {
-    PageDocument d;
+// A page at 300 dpi whose overlay is one red rectangle without outline.
+void redRectangle(PageDocument& d, const QRectF& twips) {
     d.setResolution(300);
     d.startDoc();
     d.endDoc();
     d.beginOverlay();
     d.setPenStyle(5);
     d.setBrushColor(0x0000FF);
-    d.drawRect(1440, 2880, 2880, 4320);
+    d.drawRect(twips.left(), twips.top(), twips.right(), twips.bottom());
     d.endOverlay();
+}
+
+TEST_F(PageOutput, OneInchLandsOnPixel72At72Dpi) {
+    PageDocument d;
+    redRectangle(d, QRectF(QPointF(1440, 2880), QPointF(2880, 4320)));
     const QString pdf = path("inch.pdf");
     ASSERT_TRUE(d.writePdf(pdf));
     const QRect red = test::colourBox(test::rasterisePdf(pdf, dir.path(), 72), Qt::red);
     EXPECT_EQ(red, QRect(72, 144, 72, 72));
+}
+
+// Twips are twentieths of a point on every paper, through the file and the printer routes:
+// to 0.01 % in length, each edge within 0.01 pt of its place.
+TEST_F(PageOutput, TwipsAreTwentiethsOfAPoint) {
+    struct Case {
+        int paper, orientation;
+        bool printer;
+    };
+    const Case cases[] = {{9, 1, false}, {9, 2, false}, {8, 1, false}, {8, 2, false}, {9, 1, true}, {8, 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paper * 100 + c.orientation * 10 + c.printer);
+        PageDocument d;
+        d.setPaperSize(c.paper);
+        d.setOrientation(c.orientation);
+        // Nearly the whole page, so a scale error shows over the longest lengths.
+        const QRectF twips(QPointF(1440, 2880), QPointF(d.pageWidth() - 720, d.pageHeight() - 720));
+        redRectangle(d, twips);
+        const QString pdf = path(QString("twips%1%2%3.pdf").arg(c.paper).arg(c.orientation).arg(c.printer));
+        if (c.printer) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            ASSERT_TRUE(PrintDocumentOn(printer, d));
+        } else {
+            ASSERT_TRUE(d.writePdf(pdf));
+        }
+        const QRectF points = test::pdfFillBox(pdf, Qt::red);
+        EXPECT_NEAR(points.width(), twips.width() / 20, twips.width() / 20 * 1e-4);
+        EXPECT_NEAR(points.height(), twips.height() / 20, twips.height() / 20 * 1e-4);
+        EXPECT_NEAR(points.left(), 72, 0.01);
+        EXPECT_NEAR(points.top(), 144, 0.01);
+        EXPECT_NEAR(points.right(), twips.right() / 20, 0.01);
+        EXPECT_NEAR(points.bottom(), twips.bottom() / 20, 0.01);
+    }
 }
 
 TEST_F(PageOutput, UnwritableTargetsReportFailure) {

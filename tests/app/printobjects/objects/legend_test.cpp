@@ -12,41 +12,23 @@
 #include <functional>
 
 #include "app/printobjects/objects/clsLegend.h"
-#include "common/com/dispatch.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/error.h"
-#include "mapcontrol/view/control/kelvra4_ctrl.h"
 #include "tests/app/printobjects/objects/drawn.h"
-#include "tests/app/printobjects/objects/page_fixture.h"
+#include "tests/app/printobjects/objects/map_fixture.h"
 #include "tests/support/pdf_probes.h"
-#include "tests/support/recording_map.h"
-#include "tests/support/test_paths.h"
 
 namespace dorn::printobjects {
 namespace {
 
-// The real control with one line type of each kind: codes 1, 11, 21, 31 (ticks), 41, ...
-class Legend : public PageFixture {
+class Legend : public MapPageFixture {
 protected:
-    Legend() : ctrl(com::makeObject<mapcontrol::CKelvra4Ctrl>()), map(*ctrl) {
-        ctrl->setPixelMetric(1000);
-        ctrl->KvrInit();
-        const auto file = (test::dataDir() / "linetypes" / "each_kind.dat").string();
-        codes.resize(std::size_t(ctrl->KvrReadLineTypeData(file)));
-        ctrl->KvrGetLineType(codes);
-        map.clear();
-    }
-    void bind(clsLegend& l) { l.Initialize(&form, &map, &page, codes); }
     // The picture the last line sample put on the page.
     QImage lastSample() const {
         for (auto it = page.overlay().commands.rbegin(); it != page.overlay().commands.rend(); ++it)
             if (it->op == ui::PageCommand::Op::Picture) return it->picture;
         return {};
     }
-
-    com::ComPtr<mapcontrol::CKelvra4Ctrl> ctrl;
-    test::RecordingMap map;
-    std::vector<std::int32_t> codes;
 };
 
 const QStringList kShapes{"line", "rect", "textBox", "picture"};
@@ -255,6 +237,23 @@ TEST_F(Legend, LineSamplesLowOnAPrinterPageAreNotClippedAway) {
     }
     EXPECT_EQ(ticks(old), 0);
     EXPECT_GT(inked(old), 0);  // the base line alone
+}
+
+TEST_F(Legend, HandlesAndResizeKeepTheTitle) {
+    clsLegend l;
+    bind(l);
+    l.Left = 1000, l.Top = 1000, l.Selected = true;
+    drawn(page, l);
+    EXPECT_EQ(l.HandleRect(1), (std::array<std::int32_t, 4>{835, 835, 985, 985}));
+    EXPECT_EQ(l.HandleRect(4), (std::array<std::int32_t, 4>{835, 1660, 985, 1825}));
+    l.SetDragStartXY(1000, 1000);
+    l.ChangeSize(1, 4000, 4000);
+    EXPECT_EQ(std::tuple(l.Left, l.Top, l.Width, l.Height), std::tuple(3425, 2095, 75, 405));
+    l.ShowTitle = false;
+    l.Left = 1000, l.Top = 1000, l.Width = 2500, l.Height = 1500;
+    l.SetDragStartXY(3500, 2500);
+    l.ChangeSize(9, 0, 0);
+    EXPECT_EQ(std::tuple(l.Left, l.Top, l.Width, l.Height), std::tuple(1000, 1000, 75, 150));
 }
 
 TEST_F(Legend, CloneIsWholeWithFontsOfItsOwn) {
