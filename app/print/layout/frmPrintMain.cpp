@@ -159,6 +159,7 @@ frmPrintMain::frmPrintMain(QWidget* owner) : QDialog(owner) {
     layout->setMenuBar(menuBar);
     layout->addWidget(tbMenu);
     layout->addWidget(VSPrv, 1);
+    SetupEditing();
 }
 
 frmPrintMain::~frmPrintMain() {
