@@ -171,6 +171,7 @@ public:
     std::vector<int> dLine;           // the line items made so far; element 0 from the start
     std::vector<int> m_OutlineLines;  // those of the current drag, in segment order
     QAction* mnuEditLine = nullptr;   // the leader line sub-menu
+    double m_DragLastX = 0, m_DragLastY = 0;  // client twips of the last press or drag move
     // Connects the page, the object menu, the Edit and Insert menus and builds the toolbar.
     void SetupEditing();
     void SetupEditCommands();

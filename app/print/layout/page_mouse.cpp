@@ -75,6 +75,8 @@ void frmPrintMain::VSPrv_MouseDown(int button, int shift, double x, double y) {
             return;
         }
         if (m_PickLinePoint) return;
+        m_DragLastX = x;
+        m_DragLastY = y;
         VSPrv->clientToPage(x, y);
         // The Ctrl key as the window saw it, and held at this press.
         m_RotateDrag = m_CtrlDown && (shift & 2) != 0;
@@ -132,6 +134,10 @@ void frmPrintMain::VSPrv_MouseMove(int button, int, double x, double y) {
             return;
         }
         if (m_PickLinePoint) return;
+        // A move that reports the last place again (Qt's after a click or a dialog) drags nothing.
+        const bool still = x == m_DragLastX && y == m_DragLastY;
+        m_DragLastX = x;
+        m_DragLastY = y;
         VSPrv->clientToPage(x, y);
         if (button == 0) {
             int code = 0;
@@ -142,7 +148,7 @@ void frmPrintMain::VSPrv_MouseMove(int button, int, double x, double y) {
             if (const int pointer = pointerOf(code < 0 ? -1 : code); pointer) VSPrv->setMousePointer(pointer);
         } else if (button == kLeft) {
             // The Delete key may have taken the object away while the button is held.
-            if (m_DragHandle <= 0 || m_DragIndex < 1 || m_DragIndex > m_Objects.UBound()) return;
+            if (still || m_DragHandle <= 0 || m_DragIndex < 1 || m_DragIndex > m_Objects.UBound()) return;
             PrintObject* o = m_Objects[std::size_t(m_DragIndex)].get();
             if (!o || !o->Selected) return;
             o->ChangeSize(m_DragHandle, float(x), float(y));
@@ -182,6 +188,10 @@ void frmPrintMain::VSPrv_MouseUp(int, int, double x, double y) {
 }
 
 void frmPrintMain::VSPrv_DblClick() {
+    // The click that began a drag ends here: the pointer Qt reports again once the editor's
+    // dialog closes, before the button's release, moves nothing.
+    m_DragIndex = 0;
+    m_DragHandle = 0;
     if (!m_LineMode) {
         for (std::int32_t i = m_Objects.UBound(); i >= 1; --i)
             if (auto* o = m_Objects[std::size_t(i)].get(); o && o->Selected) {
