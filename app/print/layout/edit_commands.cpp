@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QMenu>
 
+#include "app/print/layout/command_table.h"
 #include "app/print/layout/frmPrintMain.h"
 #include "app/print/layout/page_settings_commands.h"
 #include "app/printobjects/editors/frmPrintLegendEdit.h"
@@ -46,7 +47,7 @@ PrintObject* firstSelected(Table<std::unique_ptr<PrintObject>>& objects) {
 void frmPrintMain::SetupEditCommands() {
     mnuEditLine = qobject_cast<QMenu*>(mnuEditLineAdd->parent())->menuAction();
     mnuEditLine->setVisible(false);
-    const std::pair<QAction*, void (frmPrintMain::*)()> commands[] = {
+    ConnectCommandTable<frmPrintMain>(*this, {
         {mnuEditProperty, &frmPrintMain::mnuEditProperty_Click},
         {mnuEditLineAdd, &frmPrintMain::mnuEditLineAdd_Click},
         {mnuEditLineDel, &frmPrintMain::mnuEditLineDel_Click},
@@ -56,11 +57,7 @@ void frmPrintMain::SetupEditCommands() {
         {mnuEditBack, &frmPrintMain::mnuEditBack_Click},
         {mnuEditCopyClipBoard, &frmPrintMain::mnuEditCopyClipBoard_Click},
         {mnuEditCopyFile, &frmPrintMain::mnuEditCopyFile_Click},
-    };
-    for (const auto& [action, handler] : commands) {
-        action->setEnabled(true);
-        connect(action, &QAction::triggered, this, handler);
-    }
+    });
 }
 
 bool frmPrintMain::HasObjectEditor(const std::string& c) {

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 
+#include "app/print/layout/command_table.h"
 #include "app/print/layout/frmPrintMain.h"
 #include "app/print/layout/page_settings_commands.h"
 #include "app/printobjects/editors/frmPrintMakeLegend.h"
@@ -97,7 +98,7 @@ void frmPrintMain::SetupInsertCommands() {
     connect(tmrMove, &QTimer::timeout, this, &frmPrintMain::tmrMove_Timer);
 
     mnuInsertLine->setCheckable(true);
-    const std::pair<QAction*, void (frmPrintMain::*)()> commands[] = {
+    ConnectCommandTable<frmPrintMain>(*this, {
         {mnuInsertLegendLayer, &frmPrintMain::mnuInsertLegendLayer_Click},
         {mnuInsertLegendEmpty, &frmPrintMain::mnuInsertLegendEmpty_Click},
         {mnuInsertText, &frmPrintMain::mnuInsertText_Click},
@@ -106,11 +107,7 @@ void frmPrintMain::SetupInsertCommands() {
         {mnuInsertRect, &frmPrintMain::mnuInsertRect_Click},
         {mnuInsertImage, &frmPrintMain::mnuInsertImage_Click},
         {mnuInsertPicReport, &frmPrintMain::mnuInsertPicReport_Click},
-    };
-    for (const auto& [action, handler] : commands) {
-        action->setEnabled(true);
-        connect(action, &QAction::triggered, this, handler);
-    }
+    });
 
     // The buttons stand before the scale box.
     QAction* before = tbMenu->actions().value(0);

@@ -225,6 +225,14 @@ TEST_F(Insert, FileButtonsFollowTheirMenuCommands) {
         editor->tbButton(key)->trigger();
         EXPECT_EQ(spy.count(), 1) << key;
     }
+    // Save writes the layout under its number at once.
+    editor->SetDirty();
+    editor->tbButton("Save")->trigger();
+    EXPECT_FALSE(editor->m_Dirty);
+    EXPECT_EQ(caption(), "印刷設定1 - Dorn [定型印刷]");
+    auto rows = db().OpenRecordset("SELECT [Name] FROM [T_印刷] WHERE [No]=1");
+    ASSERT_FALSE(rows->Eof());
+    EXPECT_EQ(rows->Get("Name").toString(), "印刷設定1");
     // The tooltips as the user reads them.
     EXPECT_EQ(editor->tbButton("PicReport")->toolTip(), "写真票");
     EXPECT_EQ(editor->tbButton("Move4")->toolTip(), "右に移動");
