@@ -64,11 +64,14 @@ QRectF pdfTextBox(const QString& pdf) {
     return box;
 }
 
-QRectF pdfFillBox(const QString& pdf, const QColor& colour) {
+QString pdfSvg(const QString& pdf) {
     // pdftocairo's print modes round the page up to whole points, then shrink that to the real
     // page and centre it: 595.276 / 596 on A4. -noshrink -nocenter keep the page's own scale.
-    const std::string svg =
-        runTool(QStringLiteral("pdftocairo"), {"-svg", "-noshrink", "-nocenter", pdf, "-"}).toStdString();
+    return runTool(QStringLiteral("pdftocairo"), {"-svg", "-noshrink", "-nocenter", pdf, "-"});
+}
+
+QRectF pdfFillBox(const QString& pdf, const QColor& colour) {
+    const std::string svg = pdfSvg(pdf).toStdString();
     const std::regex path(R"re(<path style="[^"]*fill:rgb\(([0-9.]+)%,([0-9.]+)%,([0-9.]+)%\)[^"]*" d="([^"]*)"(?: transform="matrix\(([^)]*)\)")?)re");
     const std::regex number(R"(-?[0-9.]+(?:e-?[0-9]+)?)");
     const auto channel = [](const std::string& percent) { return int(std::lround(std::stod(percent) * 2.55)); };

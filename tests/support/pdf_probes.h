@@ -35,8 +35,10 @@ QString pdfText(const QString& pdf);
 QString pdfFonts(const QString& pdf);
 // The union of the words' boxes of pdftotext -bbox, in points.
 QRectF pdfTextBox(const QString& pdf);
+// The first page as SVG at the page's own scale (pdftocairo -svg -noshrink -nocenter).
+QString pdfSvg(const QString& pdf);
 // The union of the boxes of the paths filled with the colour, in points from the page's top
-// left, as the page's vectors read (pdftocairo -svg at the page's own size).
+// left, as the page's vectors read (pdfSvg).
 QRectF pdfFillBox(const QString& pdf, const QColor& colour);
 
 // The pen of each stroke on the first page, in points as the page's content stream sets it:
