@@ -405,6 +405,14 @@ protected:
         if (!test::havePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
     }
     QString path(const QString& name) const { return dir.filePath(name); }
+    // The page written to the file, by itself or through a PDF printer.
+    static bool write(const PageDocument& d, const QString& pdf, bool printer) {
+        if (!printer) return d.writePdf(pdf);
+        QPrinter out(QPrinter::HighResolution);
+        out.setOutputFormat(QPrinter::PdfFormat);
+        out.setOutputFileName(pdf);
+        return PrintDocumentOn(out, d);
+    }
     QTemporaryDir dir;
 };
 
@@ -492,14 +500,7 @@ TEST_F(PageOutput, TwipsAreTwentiethsOfAPoint) {
         const QRectF twips(QPointF(1440, 2880), QPointF(d.pageWidth() - 720, d.pageHeight() - 720));
         redRectangle(d, twips);
         const QString pdf = path(QString("twips%1%2%3.pdf").arg(c.paper).arg(c.orientation).arg(c.printer));
-        if (c.printer) {
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            ASSERT_TRUE(PrintDocumentOn(printer, d));
-        } else {
-            ASSERT_TRUE(d.writePdf(pdf));
-        }
+        ASSERT_TRUE(write(d, pdf, c.printer));
         const QRectF points = test::pdfFillBox(pdf, Qt::red);
         EXPECT_NEAR(points.width(), twips.width() / 20, twips.width() / 20 * 1e-4);
         EXPECT_NEAR(points.height(), twips.height() / 20, twips.height() / 20 * 1e-4);
@@ -619,14 +620,7 @@ TEST_F(PageOutput, ThinPatternsLieWithinTheThinSolidLine) {
             PageDocument d;
             page(d, c.style, true, true);
             const QString file = path(QString("pens%1%2.pdf").arg(c.style).arg(printer));
-            if (printer) {
-                QPrinter out(QPrinter::HighResolution);
-                out.setOutputFormat(QPrinter::PdfFormat);
-                out.setOutputFileName(file);
-                ASSERT_TRUE(PrintDocumentOn(out, d));
-            } else {
-                ASSERT_TRUE(d.writePdf(file));
-            }
+            ASSERT_TRUE(write(d, file, printer));
             const std::vector<test::PdfStroke> strokes = test::pdfStrokes(file);
             ASSERT_EQ(strokes.size(), 2u);
             EXPECT_EQ(strokes[0].width, 0);
@@ -657,10 +651,7 @@ TEST_F(PageOutput, PrintsOnAnInjectedPdfPrinter) {
     d.beginOverlay();
     d.drawTextBox("表タイトル", 1440, 1440, 4000, 600);
     d.endOverlay();
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path("printer.pdf"));
-    ASSERT_TRUE(PrintDocumentOn(printer, d));
+    ASSERT_TRUE(write(d, path("printer.pdf"), true));
     const auto [w, h] = test::pdfPageSizePoints(path("printer.pdf"));
     EXPECT_NEAR(w, 1190.55, 0.01);
     EXPECT_NEAR(h, 841.89, 0.01);
