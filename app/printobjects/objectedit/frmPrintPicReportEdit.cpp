@@ -59,6 +59,8 @@ frmPrintPicReportEdit::frmPrintPicReportEdit(QWidget* parent) : ObjectEditDialog
 
     Frame1 = new QGroupBox("ツール");
     cmbPreset = new QComboBox;
+    cmbPreset->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cmbPreset->setMinimumContentsLength(9);
     Label2 = new QLabel("の設定を");
     cmdFill = new QPushButton("入力(&F)");
     auto* tools = new QHBoxLayout(Frame1);
@@ -87,8 +89,8 @@ frmPrintPicReportEdit::frmPrintPicReportEdit(QWidget* parent) : ObjectEditDialog
     ssHeader->setText(1, 0, "見出し");
     ssHeader->setText(2, 0, "内容");
     ssHeader->setColWidth(1, 12);
-    ssHeader->setColWidth(2, 24);
-    ssHeader->setMinimumSize(300, 130);
+    ssHeader->setColWidth(2, 22);
+    ssHeader->setMinimumSize(340, 130);
     cmdAdd = new QPushButton("行の追加(&A)");
     cmdDel = new QPushButton("行の削除(&D)");
     txtTitle1 = new QLineEdit;
