@@ -48,15 +48,15 @@ void setKind(CellStyle& s, CellKind kind) {
 
 QRectF placePicture(const QSizeF& picture, const QRectF& cell, int fit) {
     QSizeF size = picture;
-    if (fit & PictureStretch) {
+    if (fit & FitStretch) {
         size = cell.size();
-        if ((fit & PictureKeepAspect) && picture.width() > 0 && picture.height() > 0) {
+        if ((fit & FitKeepAspect) && picture.width() > 0 && picture.height() > 0) {
             const double scale = std::min(cell.width() / picture.width(), cell.height() / picture.height());
             size = picture * scale;
         }
     }
     QPointF at = cell.topLeft();
-    if (fit & PictureCentre) at = cell.center() - QPointF(size.width() / 2, size.height() / 2);
+    if (fit & FitCentre) at = cell.center() - QPointF(size.width() / 2, size.height() / 2);
     return {at, size};
 }
 

@@ -39,10 +39,10 @@ enum class CellKind {
 
 // How a picture cell places its picture; the flags combine. Without Stretch the picture
 // keeps its own size (clipped by the cell); with it alone it fills the cell.
-enum PictureFit : int {
-    PictureCentre = 1,      // centred in the cell, else from its top-left corner
-    PictureKeepAspect = 2,  // with Stretch: as large as fits with its proportions
-    PictureStretch = 4,
+enum CellPictureFit : int {
+    FitCentre = 1,      // centred in the cell, else from its top-left corner
+    FitKeepAspect = 2,  // with Stretch: as large as fits with its proportions
+    FitStretch = 4,
 };
 // Where a picture of that size lies in the cell.
 QRectF placePicture(const QSizeF& picture, const QRectF& cell, int fit);
@@ -104,7 +104,7 @@ public:
     void setComboList(const CellRange& r, const QString& tabSeparatedItems);
     QStringList comboItems(int col, int row) const;
     // Picture cells; equal pictures are kept once however many cells show them.
-    void setPicture(const CellRange& r, const QImage& picture, int fit = PictureCentre);
+    void setPicture(const CellRange& r, const QImage& picture, int fit = FitCentre);
     // Null unless the cell is a picture cell.
     QImage cellPicture(int col, int row) const;
     int pictureFit(int col, int row) const;

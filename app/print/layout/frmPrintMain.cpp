@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -143,9 +145,11 @@ frmPrintMain::frmPrintMain(QWidget* owner) : QDialog(owner) {
     cmbScale->setMinimumContentsLength(9);
     tbMenu->addWidget(cmbScale);
     connect(cmbScale, qOverload<int>(&QComboBox::activated), this, [this](int) {
-        if (!enterInBox_) cmbScale_Click();
+        if (!enterInBox_ && !typedInBox_) cmbScale_Click();
     });
+    connect(cmbScale->lineEdit(), &QLineEdit::textEdited, this, [this] { typedInBox_ = true; });
     cmbScale->lineEdit()->installEventFilter(this);
+    cmbScale->view()->installEventFilter(this);
 
     VSPrv = new ui::PagePreview(this);
     VSPrv->setDocument(&page_);
@@ -216,6 +220,7 @@ void frmPrintMain::reject() {
 }
 
 bool frmPrintMain::Unload() {
+    if (!m_isLoad) return true;  // never loaded: nothing borrowed to give back
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     if (m_Dirty) {
         const int answer = ui::MsgBox(m_PrnName + " は変更されています。\r\n保存しますか？",
@@ -310,7 +315,11 @@ void frmPrintMain::changeEvent(QEvent* event) {
 }
 
 bool frmPrintMain::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == cmbScale->lineEdit() && event->type() == QEvent::FocusOut) cmbScale_LostFocus();
+    if (watched == cmbScale->view() && event->type() == QEvent::Show) typedInBox_ = false;
+    // A menu opening over the box does not take the focus from it.
+    if (watched == cmbScale->lineEdit() && event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        cmbScale_LostFocus();
     const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
     auto* w = qobject_cast<QWidget*>(watched);
     if (!key || !m_isOpen || !w || w->window() != this || !isEnabled()) return QDialog::eventFilter(watched, event);
@@ -324,6 +333,7 @@ bool frmPrintMain::eventFilter(QObject* watched, QEvent* event) {
     const bool inBox = w == cmbScale->lineEdit() || w == cmbScale;
     if (event->type() == QEvent::KeyPress) {
         if (inBox && code == kKeyEnter) enterInBox_ = true;
+        if (inBox && (code == kKeyUp || code == kKeyDown)) typedInBox_ = false;
         Form_KeyDown(code, shift);
         // Escape ends a mode here; it never closes the editor.
         if (code == kKeyEscape) return true;
@@ -395,6 +405,7 @@ bool frmPrintMain::takeTypedScale() {
         return false;
     }
     const vb::Currency value = vb::Currency::fromDouble(vb::Val(text));
+    typedInBox_ = false;
     if (value == m_Zoom) return false;
     SetDirty();
     m_Zoom = value;
@@ -497,27 +508,51 @@ void frmPrintMain::LoadFrameRasters() {
     ui::MsgBox("ラスタ画像 " + std::to_string(failed) + " 件を読み込めませんでした。", ui::Exclamation, G::MainTitle);
 }
 
+namespace {
+
+// One pass over the page: its drawing, then the pass ended and the page shown; an error ends
+// the pass, is shown and gives false.
+template <class Steps>
+bool pagePass(ui::PageDocument& page, ui::PagePreview& preview, bool (ui::PageDocument::*open)() const,
+              void (ui::PageDocument::*end)(), Steps&& steps) {
+    try {
+        steps();
+        (page.*end)();
+        preview.refresh();
+        return true;
+    } catch (const std::exception& e) {
+        if ((page.*open)()) (page.*end)();
+        modFunc::ShowErrorMessage(e);
+        return false;
+    }
+}
+
+}  // namespace
+
 bool frmPrintMain::RedrawMap() {
     Hourglass hourglass;
-    try {
-        if (!m_MapCtrl) return false;
-        mapcontrol::IKelvra4& map = *m_MapCtrl;
+    if (!m_MapCtrl) return false;
+    mapcontrol::IKelvra4& map = *m_MapCtrl;
+    return pagePass(page_, *VSPrv, &ui::PageDocument::isDocOpen, &ui::PageDocument::endDoc, [&] {
         page_.startDoc();
         const std::int32_t bottom = vb::CLng(page_.pageHeight() / page_.twipsPerDeviceUnitY());
         const std::int32_t right = vb::CLng(page_.pageWidth() / page_.twipsPerDeviceUnitX());
         const std::int32_t zoom = vb::CLng(m_Zoom.toDouble());
         {
-            // The borrowed control is hidden: its own redraws while the frame's layers and
-            // rasters are set would be drawn for nobody.
+            // The borrowed control is hidden: its own window, redrawn while the frame's layers
+            // and rasters are set, would be drawn for nobody. It is redrawn when given back.
             DrawingOff off(map);
             modPrint::ApplyPrintRasters(map, zoom);
             LoadFrameRasters();
             modPrint::ApplyPrintLayers(map, zoom);
+            try {
+                map.KvrReDraw();
+            } catch (const std::exception&) {
+            }
         }
         // The control draws the frame only while drawing is on.
         map.put_MapDraw(true);
         try {
-            map.KvrReDraw();
             map.KvrUserDcDrawEx(page_.painter(), 0, 0, bottom, right, m_X, m_Y, zoom, 0);
         } catch (const std::exception&) {
             // A map that cannot be drawn leaves the page without it; the rest goes on.
@@ -525,19 +560,12 @@ bool frmPrintMain::RedrawMap() {
         for (auto& o : m_Objects)
             if (auto* s = dynamic_cast<printobjects::clsScale*>(o.get()))
                 s->Zoom = printobjects::clsScale::ZoomOfScale(m_Zoom.toDouble());
-        page_.endDoc();
-        VSPrv->refresh();
-        return true;
-    } catch (const std::exception& e) {
-        if (page_.isDocOpen()) page_.endDoc();
-        modFunc::ShowErrorMessage(e);
-        return false;
-    }
+    });
 }
 
 bool frmPrintMain::RedrawObject(bool ForceRedraw) {
     if ((!(isEnabled() && isVisible()) || m_Saving) && !ForceRedraw) return false;
-    try {
+    return pagePass(page_, *VSPrv, &ui::PageDocument::inOverlay, &ui::PageDocument::endOverlay, [&] {
         page_.beginOverlay();
         if (m_MarginShow) {
             const double xL = mmToTwips(m_MLeft), xR = mmToTwips(m_MRight);
@@ -560,14 +588,7 @@ bool frmPrintMain::RedrawObject(bool ForceRedraw) {
         for (auto& o : m_Objects)
             if (o) o->Draw();
         if (m_LineMode && m_DrawLine) m_DrawLine->Draw();
-        page_.endOverlay();
-        VSPrv->refresh();
-        return true;
-    } catch (const std::exception& e) {
-        if (page_.inOverlay()) page_.endOverlay();
-        modFunc::ShowErrorMessage(e);
-        return false;
-    }
+    });
 }
 
 bool frmPrintMain::Redraw() {

@@ -162,12 +162,15 @@ private:
 
     ui::PageDocument page_;
     bool filtering_ = false;
+    // Qt reports a typed text that matches a preset (on Enter or on leaving the box) as a
+    // choice from the list; only the list and the arrow keys choose.
     bool enterInBox_ = false;
+    bool typedInBox_ = false;
     bool rastersReported_ = false;  // images that could not be loaded are told once an opening
     // The key event last handled: a key the focus widget leaves goes on to its parents.
     const QEvent* lastKey_ = nullptr;
     int lastKeyType_ = 0;
-    unsigned long long lastKeyTime_ = 0;  // Enter typed in the scale box is no choice from its list
+    unsigned long long lastKeyTime_ = 0;
 };
 
 // The editor's one instance; it lives as long as the program.

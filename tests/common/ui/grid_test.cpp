@@ -539,13 +539,13 @@ TEST(GridPicturePlace, FitFlagsPlaceThePicture) {
         int fit;
         QRectF expected;
     } cases[] = {
-        {{100, 50}, PictureCentre | PictureKeepAspect | PictureStretch, {10, 20, 40, 20}},
-        {{50, 50}, PictureCentre | PictureKeepAspect | PictureStretch, {20, 20, 20, 20}},  // square: side bars
-        {{10, 40}, PictureCentre | PictureKeepAspect | PictureStretch, {27.5, 20, 5, 20}},
-        {{10, 10}, PictureStretch, {10, 20, 40, 20}},        // fills, proportions lost
-        {{10, 10}, PictureCentre, {25, 25, 10, 10}},         // natural size, centred
+        {{100, 50}, FitCentre | FitKeepAspect | FitStretch, {10, 20, 40, 20}},
+        {{50, 50}, FitCentre | FitKeepAspect | FitStretch, {20, 20, 20, 20}},  // square: side bars
+        {{10, 40}, FitCentre | FitKeepAspect | FitStretch, {27.5, 20, 5, 20}},
+        {{10, 10}, FitStretch, {10, 20, 40, 20}},        // fills, proportions lost
+        {{10, 10}, FitCentre, {25, 25, 10, 10}},         // natural size, centred
         {{10, 10}, 0, {10, 20, 10, 10}},                      // natural size at the corner
-        {{60, 30}, PictureCentre, {0, 15, 60, 30}},          // larger than the cell: overhangs
+        {{60, 30}, FitCentre, {0, 15, 60, 30}},          // larger than the cell: overhangs
     };
     for (const auto& c : cases) EXPECT_EQ(placePicture(c.picture, cell, c.fit), c.expected) << c.fit;
 }
@@ -562,11 +562,11 @@ TEST_F(GridFixture, PictureCellsShowTheirPictureMoveWithTheirRowsAndTakeNoTyping
     fill(2, 4);
     grid.setColWidth(1, 6);
     const QImage red = solid({8, 8}, Qt::red), blue = solid({8, 8}, Qt::blue);
-    grid.setPicture(CellRange(1, 2), red, PictureCentre | PictureKeepAspect | PictureStretch);
+    grid.setPicture(CellRange(1, 2), red, FitCentre | FitKeepAspect | FitStretch);
     grid.setPicture(CellRange(1, 3), blue);
     EXPECT_EQ(grid.cellKind(1, 2), CellKind::Picture);
     EXPECT_EQ(grid.cellPicture(1, 2).pixelColor(0, 0), QColor(Qt::red));
-    EXPECT_EQ(grid.pictureFit(1, 2), PictureCentre | PictureKeepAspect | PictureStretch);
+    EXPECT_EQ(grid.pictureFit(1, 2), FitCentre | FitKeepAspect | FitStretch);
     EXPECT_TRUE(grid.cellPicture(1, 1).isNull());
     EXPECT_FALSE(driver::typeIntoCell(grid, 1, 2, "x"));
     grid.setActiveCell(1, 2);

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -18,12 +19,14 @@
 
 #include "app/layers/bridge/modBridge.h"
 #include "app/print/layout/frmPrintMain.h"
+#include "app/printobjects/objects/clsLegend.h"
 #include "app/printobjects/objects/clsRect.h"
 #include "app/printobjects/objects/clsScale.h"
 #include "app/printobjects/objects/clsText.h"
 #include "app/printobjects/objects/print_routines.h"
 #include "app/startup/project_events.h"
 #include "common/ui/formdriver.h"
+#include "common/vb/error.h"
 #include "common/ui/page_preview.h"
 #include "tests/app/print/layout/print_fixture.h"
 
@@ -32,6 +35,16 @@ namespace {
 
 using namespace printobjects;
 namespace fs = std::filesystem;
+
+// An object whose drawing fails.
+struct Failing : PrintObject {
+    void Draw() override { throw vb::Error(vb::InvalidCall, "描画できません"); }
+    void SetDragStartXY(float, float) override {}
+    std::int16_t HitTest(float, float) override { return kHitNone; }
+    void ChangeSize(std::int16_t, float, float) override {}
+    std::string ClassName() const override { return "Failing"; }
+    std::unique_ptr<PrintObject> Clone() const override { return nullptr; }
+};
 
 class Editor : public PrintFixture {
 protected:
@@ -264,7 +277,11 @@ TEST_F(Editor, TheScaleBoxTakesOnlyScales) {
         // Leaving the box with a new scale redraws the map frame only.
         ui::driver::replaceText(box, QStringLiteral("2500"));
         rec.clear();
-        editor->cmbScale_LostFocus();
+        QFocusEvent toMenu(QEvent::FocusOut, Qt::PopupFocusReason);
+        QApplication::sendEvent(&box, &toMenu);
+        EXPECT_EQ(editor->m_Zoom.toDouble(), 10000) << "a menu over the box takes no focus";
+        QFocusEvent toPage(QEvent::FocusOut, Qt::MouseFocusReason);
+        QApplication::sendEvent(&box, &toPage);
         EXPECT_EQ(editor->m_Zoom.toDouble(), 2500);
         EXPECT_TRUE(editor->m_ScaleApplied);
         ASSERT_EQ(rec.count("KvrUserDcDrawEx"), 1);
@@ -352,6 +369,14 @@ TEST_F(Editor, TheOverlayPassIsSkippedWhileADialogHoldsTheEditor) {
         editor->m_Saving = true;
         EXPECT_FALSE(editor->RedrawObject(false));
         editor->m_Saving = false;
+        // An object that fails to draw: the error box, false, and the page usable again.
+        add<Failing>();
+        EXPECT_FALSE(editor->Redraw());
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, "描画できません(5)");
+        EXPECT_FALSE(editor->Page().inOverlay());
+        editor->m_Objects.resize(editor->m_Objects.UBound() - 1);
+        EXPECT_TRUE(editor->Redraw());
     });
 }
 
@@ -380,6 +405,26 @@ TEST_F(Editor, ImagesThatCannotBeLoadedAreReportedOnce) {
         editor->ClearRect();
         editor->Redraw();
         EXPECT_EQ(boxes.boxes().size(), 1u);
+    });
+}
+
+TEST_F(Editor, OpeningBindsLegendsToTheMainMapAndItsLineTypes) {
+    newLayout();
+    auto& legend = add<clsLegend>();
+    legend.ClearList();
+    legend.AddList("道路", IconLine, 1, 0xFF, "");
+    auto& text = add<clsText>();
+    text.Selected = legend.Selected = true;
+    run([&] {
+        const auto lines = rec.callsOf("KvrDrawLine");
+        ASSERT_FALSE(lines.empty()) << "the legend draws its line sample through the main map";
+        EXPECT_EQ(lines.back().integer(9), 11) << "line type code of position 1";
+        editor->m_PickLinePoint = true;
+        editor->VSPrv->setMousePointer(2);
+        editor->DeselectObj();
+        EXPECT_FALSE(text.Selected || legend.Selected);
+        EXPECT_FALSE(editor->m_PickLinePoint);
+        EXPECT_EQ(editor->VSPrv->mousePointer(), 1);
     });
 }
 
