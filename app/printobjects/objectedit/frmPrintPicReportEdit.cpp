@@ -9,11 +9,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
+#include "app/layerprops/sublayers/frmLayerSubLayer.h"
+#include "app/printobjects/editors/editor_common.h"
 #include "app/printobjects/objects/PrintFont.h"
 #include "app/printobjects/objects/clsPicReport.h"
 #include "app/printobjects/objects/print_routines.h"
@@ -71,10 +74,10 @@ frmPrintPicReportEdit::frmPrintPicReportEdit(QWidget* parent) : ObjectEditDialog
 
     Frame3 = new QGroupBox("設定");
     Label1 = new QLabel("文字色(&T)");
-    picTextColor = new ColorBox;
+    picTextColor = new ColorSwatch;
     picTextColor->setColor(0);
     Label3 = new QLabel("見出し背景色(&B)");
-    picBackColor = new ColorBox;
+    picBackColor = new ColorSwatch;
     auto* colours = new QHBoxLayout(Frame3);
     colours->addWidget(Label1);
     colours->addWidget(picTextColor);
@@ -104,7 +107,7 @@ frmPrintPicReportEdit::frmPrintPicReportEdit(QWidget* parent) : ObjectEditDialog
     ltPic->setFixedSize(kPreview);
     ltPic->setFrameShape(QFrame::Box);
     ltPic->setAlignment(Qt::AlignCenter);
-    cmdFont = objectedit::FontButton();
+    cmdFont = printobjects::MakeFontButton();
     auto* items = new QGridLayout(Frame2);
     items->addWidget(ssHeader, 0, 0, 3, 2);
     items->addWidget(cmdAdd, 3, 0);
@@ -134,9 +137,9 @@ frmPrintPicReportEdit::frmPrintPicReportEdit(QWidget* parent) : ObjectEditDialog
     connect(cmdDel, &QPushButton::clicked, this, [this] { cmdDel_Click(); });
     connect(cmdFill, &QPushButton::clicked, this, [this] { cmdFill_Click(); });
     connect(cmdPic, &QPushButton::clicked, this, [this] { cmdPic_Click(); });
-    connect(cmdFont, &QPushButton::clicked, this, [this] { objectedit::ChooseFontFor(this, *EditFont_); });
-    connect(picTextColor, &ColorBox::Click, this, [this] { objectedit::PickColor(this, *picTextColor); });
-    connect(picBackColor, &ColorBox::Click, this, [this] {
+    connect(cmdFont, &QToolButton::clicked, this, [this] { printobjects::ChooseFontInto(this, *EditFont_); });
+    connect(picTextColor, &ColorSwatch::Click, this, [this] { objectedit::PickColor(this, *picTextColor); });
+    connect(picBackColor, &ColorSwatch::Click, this, [this] {
         if (objectedit::PickColor(this, *picBackColor)) PaintLabelColumn();
     });
 }
@@ -187,7 +190,7 @@ bool frmPrintPicReportEdit::ShowPicture(const std::string& path) {
 
 void frmPrintPicReportEdit::PaintLabelColumn() {
     ssHeader->setBackColor(ui::CellRange(1, 1, 1, ssHeader->maxRows()),
-                           objectedit::ColorOf(picBackColor->color()));
+                           printobjects::ToQColor(picBackColor->color()));
 }
 
 void frmPrintPicReportEdit::EnableDelete() { cmdDel->setEnabled(ssHeader->maxRows() >= 2); }

@@ -14,6 +14,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QToolButton;
 
 namespace dorn {
 
@@ -40,9 +41,9 @@ public:
     QPushButton* cmdFill = nullptr;
     QGroupBox* Frame3 = nullptr;  // "設定"
     QLabel* Label1 = nullptr;
-    ColorBox* picTextColor = nullptr;
+    ColorSwatch* picTextColor = nullptr;
     QLabel* Label3 = nullptr;
-    ColorBox* picBackColor = nullptr;
+    ColorSwatch* picBackColor = nullptr;
     QGroupBox* Frame2 = nullptr;  // "項目の編集"
     ui::Grid* ssHeader = nullptr;  // column 1 the labels, column 2 the texts
     QPushButton* cmdAdd = nullptr;
@@ -54,7 +55,7 @@ public:
     QCheckBox* chkShow2 = nullptr;
     QPushButton* cmdPic = nullptr;
     QLabel* ltPic = nullptr;  // the picture's preview
-    QPushButton* cmdFont = nullptr;
+    QToolButton* cmdFont = nullptr;
     // The path of the picture the sheet gets on OK.
     std::string ltPicTag;
 

@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "app/layerprops/sublayers/frmLayerSubLayer.h"
 #include "app/printobjects/objects/clsRect.h"
 #include "common/ui/imagecombo.h"
 #include "common/ui/messagebox.h"
@@ -67,9 +68,9 @@ frmPrintRectEdit::frmPrintRectEdit(QWidget* parent) : ObjectEditDialog(parent) {
     cmbPt->setInsertPolicy(QComboBox::NoInsert);
     cmbPt->setEditText("Combo1");
     lblColor = new QLabel("色");
-    picColor = new ColorBox;
+    picColor = new ColorSwatch;
     chkFillInner = new QCheckBox("塗りつぶす");
-    picFillColor = new ColorBox;
+    picFillColor = new ColorSwatch;
     auto* grid = new QGridLayout(Frame1);
     grid->addWidget(optType[0], 0, 0, 1, 2);
     grid->addWidget(optType[1], 0, 2);
@@ -83,8 +84,8 @@ frmPrintRectEdit::frmPrintRectEdit(QWidget* parent) : ObjectEditDialog(parent) {
     grid->addWidget(picFillColor, 4, 2);
     arrange(Frame1);
     connect(cmbImg, &QComboBox::activated, this, [this] { cmbImg_Click(); });
-    connect(picColor, &ColorBox::Click, this, [this] { objectedit::PickColor(this, *picColor); });
-    connect(picFillColor, &ColorBox::Click, this, [this] { objectedit::PickColor(this, *picFillColor); });
+    connect(picColor, &ColorSwatch::Click, this, [this] { objectedit::PickColor(this, *picColor); });
+    connect(picFillColor, &ColorSwatch::Click, this, [this] { objectedit::PickColor(this, *picFillColor); });
 }
 
 void frmPrintRectEdit::Form_Load() {

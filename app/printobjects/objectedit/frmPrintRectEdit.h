@@ -42,9 +42,9 @@ public:
     QLabel* Label1 = nullptr;
     QComboBox* cmbPt = nullptr;  // the width in points
     QLabel* lblColor = nullptr;
-    ColorBox* picColor = nullptr;
+    ColorSwatch* picColor = nullptr;
     QCheckBox* chkFillInner = nullptr;
-    ColorBox* picFillColor = nullptr;
+    ColorSwatch* picFillColor = nullptr;
 
 private:
     void Form_Load() override;

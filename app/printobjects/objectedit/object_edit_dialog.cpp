@@ -1,17 +1,17 @@
 #include "app/printobjects/objectedit/object_edit_dialog.h"
 
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <exception>
 #include <utility>
 
+#include "app/layerprops/sublayers/frmLayerSubLayer.h"
+#include "app/printobjects/editors/editor_common.h"
 #include "app/printobjects/objects/PrintFont.h"
 #include "app/startup/modFunc.h"
 #include "common/ui/button_row.h"
-#include "common/ui/page_document.h"
+#include "common/vb/numbers.h"
 
 namespace dorn {
 
@@ -65,52 +65,13 @@ void ObjectEditDialog::cmdApply_Click() {
     accept();
 }
 
-ColorBox::ColorBox(QWidget* parent) : QFrame(parent) {
-    setFrameShape(QFrame::Box);
-    setAutoFillBackground(true);
-    setMinimumSize(40, 20);
-    setCursor(Qt::PointingHandCursor);
-    setColor(0xFFFFFF);
-}
-
-void ColorBox::setColor(std::int32_t bgr) {
-    color_ = bgr & 0xFFFFFF;
-    QPalette p = palette();
-    p.setColor(QPalette::Window, objectedit::ColorOf(color_));
-    setPalette(p);
-}
-
-void ColorBox::mouseReleaseEvent(QMouseEvent* e) {
-    QFrame::mouseReleaseEvent(e);
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit Click();
-}
-
 namespace objectedit {
 
-std::int32_t BgrOf(const QColor& c) { return c.red() | c.green() << 8 | c.blue() << 16; }
-QColor ColorOf(std::int32_t bgr) { return ui::colorOfBgr(std::uint32_t(bgr)); }
-
-bool PickColor(QWidget* owner, ColorBox& box) {
-    const auto chosen = ui::chooseColor(owner, ColorOf(box.color()));
+bool PickColor(QWidget* owner, ColorSwatch& box) {
+    const auto chosen = ui::chooseColor(owner, printobjects::ToQColor(box.color()));
     if (!chosen || !chosen->isValid()) return false;
-    box.setColor(BgrOf(*chosen));
+    box.setColor(printobjects::FromQColor(*chosen));
     return true;
-}
-
-QPushButton* FontButton() {
-    QPixmap pm(20, 20);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    QFont f(QStringLiteral("serif"));
-    f.setPixelSize(15);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("A"));
-    p.end();
-    auto* b = new QPushButton;
-    b->setIcon(QIcon(pm));
-    b->setToolTip(QStringLiteral("フォント"));
-    return b;
 }
 
 ui::FontChoice FontChoiceOf(const printobjects::PrintFont& font) {
@@ -119,18 +80,11 @@ ui::FontChoice FontChoiceOf(const printobjects::PrintFont& font) {
 
 void SetFont(printobjects::PrintFont& font, const ui::FontChoice& choice) {
     font.Name = choice.name.toStdString();
-    font.Size = choice.size;
+    font.Size = vb::Currency::fromDouble(choice.size).toDouble();  // four decimals
     font.Bold = choice.bold;
     font.Italic = choice.italic;
     font.Underline = choice.underline;
     font.Strikethrough = choice.strikethrough;
-}
-
-bool ChooseFontFor(QWidget* owner, printobjects::PrintFont& font) {
-    const auto chosen = ui::chooseFont(owner, FontChoiceOf(font));
-    if (!chosen) return false;
-    SetFont(font, *chosen);
-    return true;
 }
 
 }  // namespace objectedit

@@ -1,12 +1,12 @@
 #pragma once
-// What the page-object editors share: "OK" and "キャンセル" under their frame; the load at
+// What the table, picture, rectangle and picture report editors share (beside the font
+// buttons and colour values of the other editors): "OK" and "キャンセル" under their frame; the load at
 // the first showing, once the opener has set the object; a failed load told with the error
 // box and OK left disabled, so that nothing half loaded is ever written over the object;
 // and changed(), which tells the opener whether OK wrote the object (the opener then marks
 // the layout changed).
 
 #include <QDialog>
-#include <QFrame>
 #include <QString>
 
 #include <cstdint>
@@ -23,6 +23,8 @@ struct PrintFont;
 }
 
 namespace dorn {
+
+class ColorSwatch;
 
 class ObjectEditDialog : public QDialog {
     Q_OBJECT
@@ -61,42 +63,15 @@ private:
 using LoadProbe = std::function<void(const std::string& step)>;
 LoadProbe setLoadProbe(LoadProbe probe);
 
-// The picture box of the forms that shows a colour as its background and is clicked to
-// change it; the colour is a Windows value (0x00BBGGRR).
-class ColorBox : public QFrame {
-    Q_OBJECT
-public:
-    explicit ColorBox(QWidget* parent = nullptr);
-    std::int32_t color() const { return color_; }
-    void setColor(std::int32_t bgr);
-
-signals:
-    void Click();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override;
-
-private:
-    std::int32_t color_ = 0xFFFFFF;
-};
-
 namespace objectedit {
 
-// The Windows colour value of a colour, and back.
-std::int32_t BgrOf(const QColor& c);
-QColor ColorOf(std::int32_t bgr);
-// The colour dialog on the box, starting at its colour; a cancel leaves it. True when a
+// The colour dialog on the swatch, starting at its colour; a cancel leaves it. True when a
 // colour was chosen.
-bool PickColor(QWidget* owner, ColorBox& box);
-
-// The picture button without text that opens a font dialog.
-QPushButton* FontButton();
+bool PickColor(QWidget* owner, ColorSwatch& box);
 
 // A font object's six attributes as a font dialog takes them, and back.
 ui::FontChoice FontChoiceOf(const printobjects::PrintFont& font);
 void SetFont(printobjects::PrintFont& font, const ui::FontChoice& choice);
-// The font dialog preset with the font; the choice copied into it unless cancelled.
-bool ChooseFontFor(QWidget* owner, printobjects::PrintFont& font);
 
 }  // namespace objectedit
 

@@ -12,11 +12,14 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "app/layerprops/sublayers/frmLayerSubLayer.h"
+#include "app/printobjects/editors/editor_common.h"
 #include "app/printobjects/objects/PrintFont.h"
 #include "app/printobjects/objects/clsTable.h"
 #include "app/printobjects/objects/print_routines.h"
@@ -99,7 +102,7 @@ frmPrintTableEdit::frmPrintTableEdit(QWidget* parent) : ObjectEditDialog(parent)
 
     Frame1 = new QGroupBox("タイトル");
     txtTitle = new QLineEdit;
-    for (auto& b : cmdFont) b = objectedit::FontButton();
+    for (auto& b : cmdFont) b = printobjects::MakeFontButton();
     chkTitle = new QCheckBox("タイトルを表示する(&D)");
     chkBorder = new QCheckBox("枠を表示する(&B)");
     chkTitle->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -147,9 +150,9 @@ frmPrintTableEdit::frmPrintTableEdit(QWidget* parent) : ObjectEditDialog(parent)
     Frame4 = new QGroupBox("セルの設定");
     Label2 = new QLabel("文字の色");
     Label1 = new QLabel("セルの色");
-    picTextColor = new ColorBox;
+    picTextColor = new ColorSwatch;
     picTextColor->setColor(0);
-    picBackColor = new ColorBox;
+    picBackColor = new ColorSwatch;
     tbHAlign = new QToolBar;
     tbVAlign = new QToolBar;
     auto button = [](QToolBar* bar, QActionGroup* group, const char* tip, Qt::Alignment where) {
@@ -196,7 +199,7 @@ frmPrintTableEdit::frmPrintTableEdit(QWidget* parent) : ObjectEditDialog(parent)
     arrange(frame);
 
     connect(chkTitle, &QCheckBox::toggled, this, [this] { chkTitle_Click(); });
-    for (int k = 0; k < 2; ++k) connect(cmdFont[k], &QPushButton::clicked, this, [this, k] { cmdFont_Click(k); });
+    for (int k = 0; k < 2; ++k) connect(cmdFont[k], &QToolButton::clicked, this, [this, k] { cmdFont_Click(k); });
     connect(imMaxRows, &ui::NumberBox::Change, this, [this] {
         if (imMaxRows->value()) ssList->setMaxRows(int(*imMaxRows->value()));
     });
@@ -208,8 +211,8 @@ frmPrintTableEdit::frmPrintTableEdit(QWidget* parent) : ObjectEditDialog(parent)
     connect(ssList, &ui::Grid::MouseDown, this, [this](int button, int, int, int) {
         if (button == 2) modFunc::ShowSubMenuAtCursor(*mnuEdit);
     });
-    for (ColorBox* box : {picTextColor, picBackColor})
-        connect(box, &ColorBox::Click, this, [this, box] { picColor_Click(box); });
+    for (ColorSwatch* box : {picTextColor, picBackColor})
+        connect(box, &ColorSwatch::Click, this, [this, box] { picColor_Click(box); });
     connect(hGroup, &QActionGroup::triggered, this, [this](QAction* a) { align_Click(a); });
     connect(vGroup, &QActionGroup::triggered, this, [this](QAction* a) { align_Click(a); });
     connect(mnuEdit, &QMenu::triggered, this, [this](QAction* a) { mnuEdit_Click(a); });
@@ -266,8 +269,8 @@ void frmPrintTableEdit::LoadTable() {
             std::int32_t textColor = 0, cellColor = 0xFFFFFF;
             std::int16_t align = -1;
             if (!t.GetCell(c, r, textColor, cellColor, align)) continue;
-            ssList->setForeColor(cell, objectedit::ColorOf(textColor));
-            ssList->setBackColor(cell, objectedit::ColorOf(cellColor));
+            ssList->setForeColor(cell, printobjects::ToQColor(textColor));
+            ssList->setBackColor(cell, printobjects::ToQColor(cellColor));
             if (align < 0 || align > 8) continue;  // the grid's own alignment stays
             CellAlign h;
             CellVAlign v;
@@ -305,8 +308,8 @@ void frmPrintTableEdit::LoadTable() {
 
 void frmPrintTableEdit::ssList_LeaveCell(int newCol, int newRow) {
     if (newCol < 0 || newRow < 0) return;
-    picBackColor->setColor(objectedit::BgrOf(ssList->backColor(newCol, newRow)));
-    picTextColor->setColor(objectedit::BgrOf(ssList->foreColor(newCol, newRow)));
+    picBackColor->setColor(printobjects::FromQColor(ssList->backColor(newCol, newRow)));
+    picTextColor->setColor(printobjects::FromQColor(ssList->foreColor(newCol, newRow)));
     const CellAlign h = ssList->alignment(newCol, newRow);
     const CellVAlign v = ssList->vAlignment(newCol, newRow);
     (h == CellAlign::Center ? Center : h == CellAlign::Right ? Right : Left)->setChecked(true);
@@ -325,7 +328,7 @@ CellRange frmPrintTableEdit::Block() const {
 
 void frmPrintTableEdit::cmdFont_Click(int index) {
     if (index == 0) {
-        objectedit::ChooseFontFor(this, *m_TitleFont);
+        printobjects::ChooseFontInto(this, *m_TitleFont);
         return;
     }
     // Preset from the active cell, given to the whole block.
@@ -333,9 +336,9 @@ void frmPrintTableEdit::cmdFont_Click(int index) {
     if (chosen) ssList->setCellFont(Block(), *chosen);
 }
 
-void frmPrintTableEdit::picColor_Click(ColorBox* box) {
+void frmPrintTableEdit::picColor_Click(ColorSwatch* box) {
     if (!objectedit::PickColor(this, *box)) return;
-    const QColor c = objectedit::ColorOf(box->color());
+    const QColor c = printobjects::ToQColor(box->color());
     if (box == picTextColor) ssList->setForeColor(Block(), c);
     else ssList->setBackColor(Block(), c);
 }
@@ -371,7 +374,7 @@ bool frmPrintTableEdit::WriteObject() {
     for (int r = 1; r <= rows; ++r)
         for (int c = 1; c <= cols; ++c)
             cells.push_back({ssList->text(c, r).toStdString(), fontOfChoice(ssList->cellFont(c, r)),
-                             objectedit::BgrOf(ssList->foreColor(c, r)), objectedit::BgrOf(ssList->backColor(c, r)),
+                             printobjects::FromQColor(ssList->foreColor(c, r)), printobjects::FromQColor(ssList->backColor(c, r)),
                              std::int16_t(tableedit::CodeOfAlign(ssList->alignment(c, r), ssList->vAlignment(c, r)))});
     float W = 0, H = 0;
     for (int c = 1; c <= cols; ++c) W += float(ssList->colWidth(c));

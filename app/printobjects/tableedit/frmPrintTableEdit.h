@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QToolBar;
+class QToolButton;
 
 namespace dorn {
 
@@ -37,7 +38,7 @@ public:
 
     QGroupBox* Frame1 = nullptr;  // "タイトル"
     QLineEdit* txtTitle = nullptr;
-    QPushButton* cmdFont[2] = {};  // 0 the title font, 1 the cell font
+    QToolButton* cmdFont[2] = {};  // 0 the title font, 1 the cell font
     QCheckBox* chkTitle = nullptr;
     QCheckBox* chkBorder = nullptr;
     QGroupBox* Frame3 = nullptr;  // "表の設定"
@@ -51,8 +52,8 @@ public:
     QGroupBox* Frame4 = nullptr;  // "セルの設定"
     QLabel* Label1 = nullptr;     // "セルの色"
     QLabel* Label2 = nullptr;     // "文字の色"
-    ColorBox* picTextColor = nullptr;
-    ColorBox* picBackColor = nullptr;
+    ColorSwatch* picTextColor = nullptr;
+    ColorSwatch* picBackColor = nullptr;
     QToolBar* tbHAlign = nullptr;
     QToolBar* tbVAlign = nullptr;
     QAction *Left = nullptr, *Center = nullptr, *Right = nullptr;
@@ -72,7 +73,7 @@ private:
     void ssList_LeaveCell(int newCol, int newRow);
     void chkTitle_Click();
     void cmdFont_Click(int index);
-    void picColor_Click(ColorBox* box);
+    void picColor_Click(ColorSwatch* box);
     void align_Click(QAction* button);
     void mnuEdit_Click(QAction* item);
 

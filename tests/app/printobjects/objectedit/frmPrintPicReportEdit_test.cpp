@@ -8,11 +8,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTemporaryDir>
 
 #include <filesystem>
 
 #include "app/printobjects/objectedit/frmPrintPicReportEdit.h"
+#include "app/layerprops/sublayers/frmLayerSubLayer.h"
+#include "app/printobjects/editors/editor_common.h"
 #include "app/printobjects/objects/PrintFont.h"
 #include "app/printobjects/objects/clsPicReport.h"
 #include "app/startup/modGlobal.h"
@@ -122,7 +125,7 @@ TEST_F(PicReportEditTest, EachPresetWritesItsLabelsAndTitlesAndKeepsTheTexts) {
         EXPECT_EQ(e.txtText1->toPlainText(), "本文");
         EXPECT_TRUE(e.cmdDel->isEnabled());
         // The label column takes the header colour, new rows too.
-        EXPECT_EQ(e.ssHeader->backColor(1, e.ssHeader->maxRows()), objectedit::ColorOf(s.HeaderColor));
+        EXPECT_EQ(e.ssHeader->backColor(1, e.ssHeader->maxRows()), printobjects::ToQColor(s.HeaderColor));
         if (c.preset == 2) {
             drv::click(*e.cmdAdd);  // the preset's three rows only: nothing waits beyond them
             EXPECT_EQ(e.ssHeader->text(1, 4), "");

@@ -10,6 +10,8 @@
 #include <limits>
 
 #include "app/printobjects/objectedit/frmPrintRectEdit.h"
+#include "app/layerprops/sublayers/frmLayerSubLayer.h"
+#include "app/printobjects/editors/editor_common.h"
 #include "app/printobjects/objects/clsRect.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/formdriver.h"

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -15,6 +16,8 @@
 #include <limits>
 #include <vector>
 
+#include "app/layerprops/sublayers/frmLayerSubLayer.h"
+#include "app/printobjects/editors/editor_common.h"
 #include "app/printobjects/objects/clsTable.h"
 #include "app/printobjects/tableedit/frmPrintTableEdit.h"
 #include "common/ui/dialogs.h"
@@ -294,7 +297,7 @@ TEST_F(TableEditTest, AColourOnWholeColumnsReachesEveryRowAndACancelChangesNothi
     dialogs.answer(ui::DialogAnswer::withColor(QColor(0, 0, 255)));
     drv::click(*f.picTextColor);
     ASSERT_EQ(dialogs.requests().size(), 3u);
-    EXPECT_EQ(dialogs.requests()[0].color, objectedit::ColorOf(swatch));  // starts on the swatch
+    EXPECT_EQ(dialogs.requests()[0].color, printobjects::ToQColor(swatch));  // starts on the swatch
     ok();
     for (int r = 1; r <= 4; ++r) {
         for (int c = 1; c <= 3; ++c) {
