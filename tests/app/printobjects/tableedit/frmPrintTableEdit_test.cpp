@@ -320,6 +320,8 @@ TEST_F(TableEditTest, CellFontComesFromTheActiveCellAndGoesToTheBlock) {
     drv::click(*f.cmdFont[1]);
     ASSERT_EQ(dialogs.requests().size(), 1u);
     EXPECT_EQ(dialogs.requests()[0].font, (ui::FontChoice{"ＭＳ 明朝", 10, true, false, false, false}));
+    f.ssList->clearSelection();
+    dorn::testing::screenshot(f, "frmPrintTableEdit_fonts");
     ok();
     for (int r = 1; r <= 3; ++r)
         for (int c = 1; c <= 3; ++c) {
