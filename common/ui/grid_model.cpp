@@ -9,7 +9,8 @@ namespace dorn::ui {
 size_t qHash(const CellStyle& s, size_t seed) {
     return qHashMulti(seed, int(s.kind), s.decimals, s.min, s.max, s.caption, s.items, s.fore, s.back,
                       s.hasFore, s.hasBack, s.underline, int(s.align), s.locked, s.picture, s.pictureFit,
-                      s.drawStyle);
+                      s.drawStyle, int(s.valign), s.hasFont, s.fontName, s.fontSize, s.bold, s.italic,
+                      s.strikethrough);
 }
 
 namespace {
@@ -256,11 +257,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         case Qt::ForegroundRole: return s.hasFore ? QVariant(QColor::fromRgb(s.fore)) : QVariant();
         case Qt::BackgroundRole: return s.hasBack ? QVariant(QColor::fromRgb(s.back)) : QVariant();
         case Qt::FontRole:
-            if (s.underline) {
-                QFont f = grid_->font();
-                f.setUnderline(true);
-                return f;
-            }
+            if (s.underline || s.hasFont) return grid_->fontOf(c.style);
             return {};
         case Qt::TextAlignmentRole: {
             Qt::Alignment h = Qt::AlignLeft;
@@ -272,7 +269,10 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
                     h = s.kind == CellKind::Integer || s.kind == CellKind::Float ? Qt::AlignRight : Qt::AlignLeft;
                     break;
             }
-            return QVariant::fromValue(h | Qt::AlignVCenter);
+            Qt::Alignment v = Qt::AlignVCenter;
+            if (s.valign == CellVAlign::Top) v = Qt::AlignTop;
+            else if (s.valign == CellVAlign::Bottom) v = Qt::AlignBottom;
+            return QVariant::fromValue(h | v);
         }
         default: return {};
     }

@@ -25,6 +25,12 @@ struct CellStyle {
     bool hasFore = false, hasBack = false;
     bool underline = false;
     CellAlign align = CellAlign::Default;
+    CellVAlign valign = CellVAlign::Default;
+    // A font of the cell's own; the underline is the flag above.
+    bool hasFont = false;
+    QString fontName;
+    double fontSize = 0;
+    bool bold = false, italic = false, strikethrough = false;
     bool locked = false;
     quint32 picture = 0;  // the grid's picture table; 0 none
     int pictureFit = 0;
