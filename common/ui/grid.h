@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QTableView>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace dorn::ui {
@@ -66,6 +67,8 @@ public:
     // are ignored. A list cell's text selects the matching item.
     QString text(int col, int row) const;
     void setText(int col, int row, const QString& text);
+    // The same from UTF-8 (as QString::fromUtf8 reads it), for fills from the database.
+    void setTextUtf8(int col, int row, std::string_view utf8);
 
     // Cell types.
     CellKind cellKind(int col, int row) const;
