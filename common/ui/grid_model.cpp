@@ -123,7 +123,7 @@ void Cell::takeText(Cell& o) noexcept {
 GridModel::GridModel(Grid* grid) : QAbstractTableModel(grid), grid_(grid) {
     styles_.push_back(CellStyle{});
     styleIds_.insert(styles_.front(), 0);
-    cells_.resize(1);
+    blocks_.push_back(newBlock(1));
     colDefault_.assign(1, 0);
 }
 
@@ -161,19 +161,21 @@ void GridModel::setRows(int n) {
     if (n == nRows_) return;
     const bool notify = !bulk_;
     const std::size_t w = stride();
+    const std::size_t blocks = (std::size_t(n) >> kBlockShift) + 1;
     if (n > nRows_) {
         if (notify) beginInsertRows({}, nRows_, n - 1);
-        // resize grows the store by at least its size, so rows added one at a time stay
-        // linear in all.
-        cells_.resize((std::size_t(n) + 1) * w);
-        for (std::size_t i = (std::size_t(nRows_) + 1) * w; i < cells_.size(); i += w)
-            for (std::size_t c = 0; c < w; ++c) cells_[i + c].style = colDefault_[c];
+        while (blocks_.size() < blocks) blocks_.push_back(newBlock(w));
+        for (int r = nRows_ + 1; r <= n; ++r) {
+            Cell* row = rowAt(r);
+            for (std::size_t c = 0; c < w; ++c) row[c].style = colDefault_[c];
+        }
         nRows_ = n;
         if (notify) endInsertRows();
     } else {
         if (notify) beginRemoveRows({}, n, nRows_ - 1);
-        cells_.resize((std::size_t(n) + 1) * w);
-        if (cells_.size() < cells_.capacity() / 4) cells_.shrink_to_fit();
+        const int lastKept = int(blocks) * kBlockRows - 1;
+        for (int r = n + 1; r <= std::min(nRows_, lastKept); ++r) std::fill_n(rowAt(r), w, Cell());
+        blocks_.resize(blocks);
         nRows_ = n;
         if (notify) endRemoveRows();
     }
@@ -190,13 +192,20 @@ void GridModel::setCols(int n) {
     }
     colDefault_.resize(std::size_t(n) + 1, sheetDefault_);
     const int keep = std::min(n, nCols_);
-    std::vector<Cell> cells;
-    cells.reserve((std::size_t(nRows_) + 1) * (std::size_t(n) + 1));
-    for (int r = 0; r <= nRows_; ++r) {
-        for (int c = 0; c <= keep; ++c) cells.push_back(std::move(at(c, r)));
-        for (int c = keep + 1; c <= n; ++c) cells.push_back(r == 0 ? Cell() : freshCell(c));  // header cells keep no format
+    const std::size_t w = std::size_t(n) + 1;
+    for (std::size_t b = 0; b < blocks_.size(); ++b) {
+        Block block = newBlock(w);
+        for (int i = 0; i < kBlockRows; ++i) {
+            const int r = int(b) * kBlockRows + i;
+            if (r > nRows_) break;
+            Cell* from = rowAt(r);
+            Cell* to = block.get() + std::size_t(i) * w;
+            std::move(from, from + keep + 1, to);
+            if (r > 0)  // header cells keep no format
+                for (int c = keep + 1; c <= n; ++c) to[c].style = colDefault_[c];
+        }
+        blocks_[b] = std::move(block);
     }
-    cells_ = std::move(cells);
     nCols_ = n;
     if (notify) {
         if (grow) endInsertColumns();
@@ -238,7 +247,7 @@ void GridModel::deleteCols(int col, int count) {
     if (col < 1 || col > nCols_ || count < 1) return;
     count = std::min(count, nCols_ - col + 1);
     for (int r = 0; r <= nRows_; ++r) {
-        const auto row = cells_.begin() + std::ptrdiff_t(std::size_t(r) * stride());
+        Cell* row = rowAt(r);
         std::move(row + col + count, row + nCols_ + 1, row + col);
         for (int c = nCols_ - count + 1; c <= nCols_; ++c) row[c] = Cell();
     }

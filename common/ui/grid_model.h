@@ -1,7 +1,7 @@
 #pragma once
-// The grid's table model: one Cell (text and a style number) per cell in one array of
-// rows, the styles shared through an interned table, so a fill of 10^5 x 20 cells stays
-// small and fast. Model rows and columns are the grid's data rows and columns minus one;
+// The grid's table model: one Cell (text and a style number) per cell in blocks of rows,
+// the styles shared through an interned table, so a fill of 10^5 x 20 cells stays small
+// and fast. Model rows and columns are the grid's data rows and columns minus one;
 // the header row and the row-header column live in the same store at index 0.
 
 #include <QAbstractTableModel>
@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -132,16 +133,26 @@ public:
     QString displayText(int col, int row) const;
 
 private:
-    Cell& at(int col, int row) { return cells_[std::size_t(row) * stride() + std::size_t(col)]; }
-    const Cell& at(int col, int row) const { return cells_[std::size_t(row) * stride() + std::size_t(col)]; }
+    // Rows live in blocks of kBlockRows, each small enough to come from the heap's reused
+    // memory: a growing grid neither moves its cells nor maps fresh pages for a copy.
+    static constexpr int kBlockShift = 7;
+    static constexpr int kBlockRows = 1 << kBlockShift;
+    using Block = std::unique_ptr<Cell[]>;
+    Cell& at(int col, int row) { return rowAt(row)[col]; }
+    const Cell& at(int col, int row) const { return rowAt(row)[col]; }
+    Cell* rowAt(int row) const {
+        return blocks_[std::size_t(row) >> kBlockShift].get() + std::size_t(row & (kBlockRows - 1)) * stride();
+    }
     std::size_t stride() const { return std::size_t(nCols_) + 1; }
+    Block newBlock(std::size_t width) const { return std::make_unique<Cell[]>(kBlockRows * width); }
     quint32 intern(const CellStyle& s);
     void changed(int col1, int row1, int col2, int row2);
     Cell freshCell(int col) const { return Cell(colDefault_[col]); }
     bool bounds(const CellRange& r, int& c1, int& r1, int& c2, int& r2) const;
 
     Grid* grid_;
-    std::vector<Cell> cells_;               // row by row, (nRows_ + 1) x (nCols_ + 1)
+    std::vector<Block> blocks_;             // rows 0..nRows_, nCols_ + 1 cells each; the
+                                            // cells after the last row are empty
     std::vector<quint32> colDefault_;       // style of new cells per column
     quint32 sheetDefault_ = 0;              // style of new columns
     std::vector<CellStyle> styles_;
