@@ -92,9 +92,12 @@ void Cell::setText(QStringView t) {
 }
 
 void Cell::setUtf8(std::string_view utf8) {
-    char16_t buf[kInline];
     if (utf8.size() <= std::size_t(3 * kInline)) {
-        if (const int n = decodeShortUtf8(utf8, buf, kInline); n >= 0) return setInline(buf, n);
+        dropText();
+        if (const int n = decodeShortUtf8(utf8, inline_, kInline); n >= 0) {
+            size_ = quint8(n);
+            return;
+        }
     }
     setText(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
 }

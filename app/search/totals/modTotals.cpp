@@ -234,7 +234,7 @@ bool RunConditionList(dao::Database& db, std::string_view table, std::string_vie
             for (const auto& t : tests) {
                 if (t.field < 0 || t.field >= fields)
                     throw dao::Error(dao::err::ItemNotFound, "項目が選択されていない条件があります。");
-                const dao::Value v = rs->Get(t.field);
+                const dao::Value& v = rs->Peek(t.field);
                 if ((mode == TargetMode::Link && isBlankText(v)) || !t.test(v)) {
                     keep = false;
                     break;
@@ -243,7 +243,7 @@ bool RunConditionList(dao::Database& db, std::string_view table, std::string_vie
             if (!keep) continue;
             result.appendRows();
             const int row = result.maxRows();
-            for (int j = first; j < fields; ++j) putCell(result, j - first + 1, row, rs->Get(j));
+            for (int j = first; j < fields; ++j) putCell(result, j - first + 1, row, rs->Peek(j));
         }
         return true;
     } catch (const std::exception& e) {
@@ -359,7 +359,7 @@ bool groupInDatabase(dao::Database& db, std::string_view table, const std::vecto
     for (; !rs->Eof(); rs->MoveNext()) {
         result.appendRows();
         const int row = result.maxRows();
-        for (int c = 1; c <= cols; ++c) putCell(result, c, row, rs->Get(c - 1));
+        for (int c = 1; c <= cols; ++c) putCell(result, c, row, rs->Peek(c - 1));
     }
     rs->Close();
     if (count) result.setText(int(n) + 1, 0, QStringLiteral("(Count)"));
