@@ -1,6 +1,7 @@
 #include "common/vb/format.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "common/vb/decimal.h"
@@ -339,26 +340,65 @@ bool isDatePattern(std::string_view p) {
     return datePart;
 }
 
-std::string Format(double value, std::string_view pattern) {
-    if (pattern.empty()) return CStr(value);
-    if (pattern == "General Number") return CStr(value);
-    if (pattern == "Fixed") return Format(value, "0.00");
-    if (pattern == "Standard") return Format(value, "#,##0.00");
-    if (pattern == "Percent") return Format(value, "0.00%");
-    if (pattern == "Scientific") return Format(value, "0.00E+00");
-    if (isDatePattern(pattern)) return Format(Date{value}, pattern);
-    std::vector<std::string> secs = sections(pattern);
-    const std::string& positive = secs[0];
-    if (value < 0 && secs.size() >= 2 && !secs[1].empty()) return formatNumber(value, compile(secs[1]), false);
-    if (value == 0 && secs.size() >= 3 && !secs[2].empty()) return formatNumber(value, compile(secs[2]), false);
-    return formatNumber(value, compile(positive), true);
+// The named patterns stand for number patterns.
+std::string_view namedPattern(std::string_view p) {
+    if (p == "Fixed") return "0.00";
+    if (p == "Standard") return "#,##0.00";
+    if (p == "Percent") return "0.00%";
+    if (p == "Scientific") return "0.00E+00";
+    return p;
 }
 
-std::string Format(Date value, std::string_view pattern) {
-    if (pattern.empty()) return CStr(value);
-    if (!isDatePattern(pattern)) return Format(value.serial, pattern);
-    return formatDatePart(value, sections(pattern)[0]);
+struct FormatPattern::Compiled {
+    bool empty = false;    // no pattern: CStr
+    bool general = false;  // "General Number": CStr of a number
+    bool date = false;     // isDatePattern of the pattern as given
+    bool numberAsDate = false;  // a number is formatted as a date
+    std::string dateSection;
+    NumberPattern positive;
+    std::optional<NumberPattern> negative, zero;
+};
+
+FormatPattern::FormatPattern(std::string_view pattern) {
+    auto c = std::make_unique<Compiled>();
+    c->empty = pattern.empty();
+    c->general = pattern == "General Number";
+    c->date = isDatePattern(pattern);
+    if (c->date) c->dateSection = sections(pattern)[0];
+    const std::string_view number = namedPattern(pattern);
+    c->numberAsDate = isDatePattern(number);
+    if (!c->empty && !c->general && !c->numberAsDate) {
+        const std::vector<std::string> secs = sections(number);
+        c->positive = compile(secs[0]);
+        if (secs.size() >= 2 && !secs[1].empty()) c->negative = compile(secs[1]);
+        if (secs.size() >= 3 && !secs[2].empty()) c->zero = compile(secs[2]);
+    }
+    c_ = std::move(c);
 }
+
+FormatPattern::~FormatPattern() = default;
+FormatPattern::FormatPattern(FormatPattern&&) noexcept = default;
+FormatPattern& FormatPattern::operator=(FormatPattern&&) noexcept = default;
+
+bool FormatPattern::isDate() const { return c_->date; }
+
+std::string FormatPattern::operator()(double value) const {
+    if (c_->empty || c_->general) return CStr(value);
+    if (c_->numberAsDate) return (*this)(Date{value});
+    if (value < 0 && c_->negative) return formatNumber(value, *c_->negative, false);
+    if (value == 0 && c_->zero) return formatNumber(value, *c_->zero, false);
+    return formatNumber(value, c_->positive, true);
+}
+
+std::string FormatPattern::operator()(Date value) const {
+    if (c_->empty) return CStr(value);
+    if (!c_->date) return (*this)(value.serial);
+    return formatDatePart(value, c_->dateSection);
+}
+
+std::string Format(double value, std::string_view pattern) { return FormatPattern(pattern)(value); }
+
+std::string Format(Date value, std::string_view pattern) { return FormatPattern(pattern)(value); }
 
 std::string Format(std::string_view value, std::string_view pattern) {
     if (auto n = parseNumber(value)) return Format(*n, pattern);

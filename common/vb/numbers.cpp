@@ -1,5 +1,6 @@
 #include "common/vb/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -204,9 +205,14 @@ std::optional<double> radixValue(std::string_view digits, int radix) {
 }  // namespace
 
 double Val(std::string_view s) {
-    std::string t;
-    for (char c : s)
-        if (!isBlankVal(c)) t += c;
+    // Blanks anywhere are skipped; most texts have none and are read where they are.
+    std::string stripped;
+    std::string_view t = s;
+    if (std::any_of(s.begin(), s.end(), isBlankVal)) {
+        for (char c : s)
+            if (!isBlankVal(c)) stripped += c;
+        t = stripped;
+    }
     if (t.size() >= 2 && t[0] == '&' && (t[1] == 'H' || t[1] == 'h' || t[1] == 'O' || t[1] == 'o')) {
         int radix = (t[1] == 'H' || t[1] == 'h') ? 16 : 8;
         std::size_t i = 2;
