@@ -56,9 +56,20 @@ std::int32_t linkNamePosition(std::string_view code) {
     return 0;
 }
 
-bool allHold(const std::vector<LayerCondition>& conditions, const std::vector<std::string>& values) {
+// A value as the conditions read it: Null as "0", a stored text where it lies.
+std::string_view conditionText(const dao::Value& v, std::string& scratch) {
+    if (v.isText()) return std::get<std::string>(v.raw());
+    scratch = v.IsNull() ? std::string("0") : v.toString();
+    return scratch;
+}
+
+// Whether every condition holds for the record; valueOf(field) is the value of a
+// condition's field. Only the fields the conditions name are read.
+template <class ValueOf>
+bool allHold(const std::vector<LayerCondition>& conditions, ValueOf valueOf) {
+    std::string scratch;
     for (const auto& c : conditions)
-        if (!c.test.Test(values[std::size_t(c.field)])) return false;
+        if (!c.test.Test(conditionText(valueOf(c.field), scratch))) return false;
     return true;
 }
 
@@ -88,16 +99,14 @@ void scanAttributes(dao::Database& db, const LayerEntry& layer, const std::vecto
     G::SelectionLayerList.append({layer.Code, 0, 0});
 
     std::optional<modLinkKeys::LinkedRowIndex> linked;
-    std::vector<std::string> values(std::size_t(dataFields) + 1);
     std::vector<std::string> keyValues;
     std::string key;
+    // Field 0 is the empty value, as no column holds it.
+    static const dao::Value empty{std::string()};
+    auto valueOf = [&](int field) -> const dao::Value& { return field == 0 ? empty : rs->Peek(field + 1); };
     for (; !rs->Eof(); rs->MoveNext()) {
-        for (int k = 1; k <= dataFields; ++k) {
-            const dao::Value v = rs->Get(k + 1);
-            values[std::size_t(k)] = v.IsNull() ? std::string("0") : v.toString();
-        }
         if (wait) wait->pump();
-        if (!allHold(conditions, values)) continue;
+        if (!allHold(conditions, valueOf)) continue;
         const auto g = std::int32_t(rs->Get(group).toInt());
         const auto id = std::int32_t(rs->Get(datId).toInt());
         G::SelectionLayerList.append({layer.Code, g, id});
@@ -139,15 +148,10 @@ void scanLinkedTable(dao::Database& db, const LayerEntry& layer, const std::vect
         }
     std::optional<modLinkKeys::LinkedFeatureIndex> features;
     int pk = -1;
-    std::vector<std::string> values(static_cast<std::size_t>(fields));
     std::vector<std::string> row;
     for (; !rs->Eof(); rs->MoveNext()) {
-        for (int f = 0; f < fields; ++f) {
-            const dao::Value v = rs->Get(f);
-            values[std::size_t(f)] = v.IsNull() ? std::string("0") : v.toString();
-        }
         if (wait) wait->pump();
-        if (!allHold(conditions, values)) continue;
+        if (!allHold(conditions, [&](int field) -> const dao::Value& { return rs->Peek(field); })) continue;
         if (pk < 0) pk = rs->FieldIndex(modLinkTable::GetPrimaryKeyField(db, def.Table));
         const dao::Value key = rs->Get(pk);
         if (key.IsNull()) vb::raise(vb::InvalidUseOfNull);
