@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace dorn::mapcontrol {
@@ -56,12 +57,14 @@ inline int outcode(const QPoint& q, const QRect& r) {
            (q.y() > r.bottom() ? 8 : 0);
 }
 
-// The pieces a line is drawn in: runs of at most kRun points sharing their ends, without
-// points that repeat the one before and without segments beyond one side of cull (when
-// it is not empty).
+// The pieces a line is drawn in: runs sharing their ends, of at most kRun points and
+// about kRows scanlines crossed (the stroke's cost grows with the edges each scanline
+// meets), without points that repeat the one before and without segments beyond one side
+// of cull (when it is not empty).
 class LinePieces {
 public:
     static constexpr int kRun = 100;
+    static constexpr int kRows = 64;
 
     LinePieces(const QPoint* pts, int n, const QRect& cull) {
         auto hidden = [&](const QPoint& a, const QPoint& b) {
@@ -71,6 +74,7 @@ public:
         QPoint prev = pts[0];
         bool moved = false;
         int start = -1;  // first point of the open piece
+        int rows = 0;    // scanlines its segments cross
         auto close = [&] {
             if (start >= 0 && static_cast<int>(points_.size()) - start >= 2) ends_.push_back(static_cast<int>(points_.size()));
             else if (start >= 0) points_.resize(static_cast<std::size_t>(start));
@@ -82,16 +86,19 @@ public:
             moved = true;
             if (hidden(prev, q)) {
                 close();
+                rows = 0;
             } else {
                 if (start < 0) {
                     start = static_cast<int>(points_.size());
                     points_.push_back(prev);
                 }
                 points_.push_back(q);
-                if (static_cast<int>(points_.size()) - start == kRun) {
+                rows += std::abs(q.y() - prev.y());
+                if (static_cast<int>(points_.size()) - start == kRun || rows >= kRows) {
                     close();
                     start = static_cast<int>(points_.size());
                     points_.push_back(q);
+                    rows = 0;
                 }
             }
             prev = q;
