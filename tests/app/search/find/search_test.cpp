@@ -160,6 +160,30 @@ TEST_F(Search, LinkedRowsOfHitsAreTheFirstMatchOfFindLinkedRow) {
     }
 }
 
+// The search reads only the fields it needs: the keys of a link that joins two fields
+// with a separator are read though no condition names them.
+TEST_F(Search, LinkKeysOfFieldsNoConditionNamesStillFindTheirRows) {
+    makeLayer("0005", {"区", "番", "備考"});
+    addRow("0005", 2, 1, {"A", "7", "古"});
+    addRow("0005", 0, 2, {"B", "8", "新"});
+    addRow("0005", 1, 3, {"A", nullptr, "新"});
+    exec("CREATE TABLE L_地番 (コード VARCHAR(9) PRIMARY KEY, 地番 VARCHAR(20))");
+    exec("INSERT INTO L_地番 VALUES ('P1', 'A-7'), ('P2', 'B-8'), ('P3', 'A')");
+    LinkDefinition d;
+    d.Code = "0005";
+    d.Name = "地番";
+    d.Table = "L_地番";
+    d.AtrKey.append("1\"-\"2");
+    d.LnkKey.append("2");
+    G::LinkDefinitions.append(d);
+    G::LinkNames.append("地番");
+    G::LinkTables.append("L_地番");
+    RunSearch(db(), DataKind::Attribute, {{"0005", "3", "＝", "*"}}, nullptr);
+    EXPECT_EQ(features(), (std::vector<std::string>{"0005/0/0", "0005/0/2", "0005/1/3", "0005/2/1"}));
+    // The separator goes only before a field with a value: A and an empty 番 give "A".
+    EXPECT_EQ(links(), (std::vector<std::string>{"L_地番:", "L_地番:P2", "L_地番:P3", "L_地番:P1"}));
+}
+
 TEST_F(Search, ExternalDataSelectsLinkedRowsAndTheirFeatures) {
     RunSearch(db(), DataKind::External, {{"0001", "3", "≧", "70"}}, nullptr);
     // K2 (120) → feature 2 (AB); K3 (300) has no feature; K4 (70) → feature 1 (xaby).
