@@ -1,5 +1,6 @@
 #include "common/vb/format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -48,7 +49,15 @@ struct NumberPattern {
     int expDigits = 0;
     std::string expLetter;
     std::vector<Item> expTail;  // literals after the exponent digits
+    int intSlots = 0, fracSlots = 0;
+    bool onlyZeros = false;  // "0", "00.000" and the like: digits padded, nothing else
 };
+
+int countDigits(const std::vector<Item>& v) {
+    int n = 0;
+    for (const Item& it : v) n += it.kind == Item::Zero || it.kind == Item::Hash;
+    return n;
+}
 
 NumberPattern compile(std::string_view s) {
     NumberPattern np;
@@ -98,13 +107,14 @@ NumberPattern compile(std::string_view s) {
             literal(std::string(1, c));
         }
     }
+    np.intSlots = countDigits(np.intPart);
+    np.fracSlots = countDigits(np.fracPart);
+    auto zeros = [](const std::vector<Item>& v) {
+        return std::all_of(v.begin(), v.end(), [](const Item& it) { return it.kind == Item::Zero; });
+    };
+    np.onlyZeros = !np.grouping && np.scaleThousands == 0 && np.percent == 0 && !np.scientific &&
+                   !np.intPart.empty() && zeros(np.intPart) && zeros(np.fracPart);
     return np;
-}
-
-int countDigits(const std::vector<Item>& v) {
-    int n = 0;
-    for (const Item& it : v) n += it.kind == Item::Zero || it.kind == Item::Hash;
-    return n;
 }
 
 std::string group(const std::string& digits) {
@@ -197,12 +207,12 @@ std::string formatNumber(double value, const NumberPattern& np, bool showMinus) 
     double v = std::fabs(value);
     for (int i = 0; i < np.percent; ++i) v *= 100;
     for (int i = 0; i < np.scaleThousands; ++i) v /= 1000;
-    const int fracSlots = countDigits(np.fracPart);
+    const int fracSlots = np.fracSlots;
     std::string intDigits, fracDigits, expText;
     detail::Decimal d = detail::toDecimal(v);
     d.negative = false;
     if (np.scientific) {
-        int intSlots = std::max(1, countDigits(np.intPart));
+        int intSlots = std::max(1, np.intSlots);
         int exp = 0;
         if (!d.digits.empty()) {
             exp = d.point - intSlots;
@@ -219,11 +229,32 @@ std::string formatNumber(double value, const NumberPattern& np, bool showMinus) 
     } else {
         detail::roundDecimal(d, fracSlots, false);
     }
-    for (int i = 0; i < d.point; ++i)
-        intDigits += i < static_cast<int>(d.digits.size()) ? d.digits[static_cast<std::size_t>(i)] : '0';
+    const int n = static_cast<int>(d.digits.size());
+    if (d.point > 0) {
+        intDigits.assign(d.digits, 0, static_cast<std::size_t>(std::min(d.point, n)));
+        if (d.point > n) intDigits.append(static_cast<std::size_t>(d.point - n), '0');
+    }
+    fracDigits.reserve(static_cast<std::size_t>(fracSlots));
     for (int i = 0; i < fracSlots; ++i) {
         int k = d.point + i;
-        fracDigits += (k >= 0 && k < static_cast<int>(d.digits.size())) ? d.digits[static_cast<std::size_t>(k)] : '0';
+        fracDigits += (k >= 0 && k < n) ? d.digits[static_cast<std::size_t>(k)] : '0';
+    }
+    if (np.onlyZeros) {
+        // What fillInteger and fillFraction give for placeholders that are all "0".
+        std::string out;
+        const std::size_t first = intDigits.find_first_not_of('0');
+        const std::string_view digits =
+            first == std::string::npos ? std::string_view() : std::string_view(intDigits).substr(first);
+        out.reserve(static_cast<std::size_t>(std::max(np.intSlots, static_cast<int>(digits.size())) + fracSlots + 2));
+        if (showMinus && value < 0) out += '-';
+        if (static_cast<int>(digits.size()) < np.intSlots)
+            out.append(static_cast<std::size_t>(np.intSlots) - digits.size(), '0');
+        out += digits;
+        if (np.hasPoint) {
+            out += '.';
+            out += fracDigits;
+        }
+        return out;
     }
     std::string out = fillInteger(np.intPart, intDigits, np.grouping);
     if (np.hasPoint) {
