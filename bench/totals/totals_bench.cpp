@@ -67,6 +67,10 @@ struct Project : bench::ScratchDatabase {
         // Into the file, so that the peer reads the same rows.
         ws.CommitTrans();
         ws.BeginTrans();
+        // The program has shown grids before the user asks for totals: the widgets' first
+        // set-up is no part of a first run.
+        ui::Grid shown;
+        shown.show();
     }
     ~Project() {
         modGlobal::ProjDb.reset();
