@@ -14,7 +14,7 @@
 #include "app/search/find/modFind.h"
 #include "app/startup/modGlobal.h"
 #include "bench/support/first_run.h"
-#include "bench/support/peer_process.h"
+#include "bench/support/sqlite_peer.h"
 #include "bench/support/qt_bench_main.h"
 #include "common/com/dispatch.h"
 #include "common/dao/dao.h"
@@ -109,23 +109,9 @@ BENCHMARK(BM_SearchHitsWithLinkedRows)->Unit(benchmark::kMillisecond);
 
 // The peer: the sqlite3 shell lists the hits' keys and their linked rows' keys.
 void BM_SearchHitsWithLinkedRowsSqlite3(benchmark::State& state) {
-    auto& p = project();
-    if (!bench::havePeer("sqlite3")) {
-        state.SkipWithError("sqlite3 not found");
-        return;
-    }
-    const QStringList args{"-batch", QString::fromStdString((p.dir / "bench.mdb").string()),
-                           "SELECT a.[Group], a.[DatID], l.[コード] FROM [A_0001] a LEFT JOIN [L_台帳] l"
-                           " ON l.[番号] = a.[番号] WHERE a.[区分] = '当' ORDER BY a.[Group], a.[DatID];"};
-    bench::FirstRun first(state, __func__);
-    for (auto _ : state) {
-        first.start();
-        if (!bench::runPeer("sqlite3", args)) {
-            state.SkipWithError("sqlite3 failed");
-            break;
-        }
-        first.stop();
-    }
+    bench::timeSqlitePeer(state, __func__, project().dir / "bench.mdb",
+                          "SELECT a.[Group], a.[DatID], l.[コード] FROM [A_0001] a LEFT JOIN [L_台帳] l"
+                          " ON l.[番号] = a.[番号] WHERE a.[区分] = '当' ORDER BY a.[Group], a.[DatID];");
 }
 BENCHMARK(BM_SearchHitsWithLinkedRowsSqlite3)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -12,7 +12,7 @@
 #include "app/search/totals/modTotals.h"
 #include "app/startup/modGlobal.h"
 #include "bench/support/first_run.h"
-#include "bench/support/peer_process.h"
+#include "bench/support/sqlite_peer.h"
 #include "bench/support/process_memory.h"
 #include "bench/support/qt_bench_main.h"
 #include "common/dao/dao.h"
@@ -162,21 +162,7 @@ std::string peerQuery(const std::string& name, TargetMode m) {
 }
 
 void runSqlitePeer(benchmark::State& state, const std::string& key, const std::string& sql) {
-    auto& p = project();
-    if (!bench::havePeer("sqlite3")) {
-        state.SkipWithError("sqlite3 not found");
-        return;
-    }
-    const QStringList args{"-batch", QString::fromStdString((p.dir / "bench.mdb").string()), QString::fromStdString(sql)};
-    bench::FirstRun first(state, key);
-    for (auto _ : state) {
-        first.start();
-        if (!bench::runPeer("sqlite3", args)) {
-            state.SkipWithError("sqlite3 failed");
-            break;
-        }
-        first.stop();
-    }
+    bench::timeSqlitePeer(state, key, project().dir / "bench.mdb", sql);
 }
 
 void BM_ConditionListSqlite3(benchmark::State& state) {
