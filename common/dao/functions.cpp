@@ -254,13 +254,16 @@ Value coerce(const Value& v, DataType type, int size) {
 }
 
 Value columnValue(sqlite3_stmt* stmt, int col) {
-    switch (sqlite3_column_type(stmt, col)) {
-    case SQLITE_INTEGER: return Value(static_cast<long long>(sqlite3_column_int64(stmt, col)));
-    case SQLITE_FLOAT: return Value(sqlite3_column_double(stmt, col));
+    // The column's value read once: connections take no mutex, so it may be read as a
+    // protected value would be.
+    sqlite3_value* v = sqlite3_column_value(stmt, col);
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return Value(static_cast<long long>(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT: return Value(sqlite3_value_double(v));
     case SQLITE_NULL: return Value();
     default: {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-        return Value(std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, col))));
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return Value(std::string(p ? p : "", static_cast<std::size_t>(sqlite3_value_bytes(v))));
     }
     }
 }
