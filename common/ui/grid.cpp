@@ -236,10 +236,11 @@ void Grid::setMaxCols(int cols) {
 }
 
 QString Grid::text(int col, int row) const {
-    return model_->valid(col, row) ? model_->cell(col, row).text : QString();
+    return model_->valid(col, row) ? model_->cell(col, row).string() : QString();
 }
 
 void Grid::setText(int col, int row, const QString& text) { model_->setText(col, row, text); }
+void Grid::setTextUtf8(int col, int row, std::string_view utf8) { model_->setTextUtf8(col, row, utf8); }
 
 CellKind Grid::cellKind(int col, int row) const {
     return model_->valid(col, row) ? model_->style(col, row).kind : CellKind::Edit;
@@ -335,8 +336,8 @@ int Grid::comboIndex(int col, int row) const {
     if (!model_->valid(col, row)) return -1;
     const CellStyle& s = model_->style(col, row);
     if (s.kind != CellKind::ComboList) return -1;
-    const QString& t = model_->cell(col, row).text;
-    return t.isEmpty() ? -1 : int(s.items.indexOf(t));
+    const Cell& t = model_->cell(col, row);
+    return t.isEmpty() ? -1 : int(s.items.indexOf(t.string()));
 }
 
 void Grid::setComboIndex(int col, int row, int index) {

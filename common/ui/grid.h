@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QTableView>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "common/ui/dialogs.h"
@@ -91,6 +92,8 @@ public:
     // are ignored. A list cell's text selects the matching item.
     QString text(int col, int row) const;
     void setText(int col, int row, const QString& text);
+    // The same from UTF-8 (as QString::fromUtf8 reads it), for fills from the database.
+    void setTextUtf8(int col, int row, std::string_view utf8);
 
     // Cell types.
     CellKind cellKind(int col, int row) const;

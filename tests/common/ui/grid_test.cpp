@@ -321,6 +321,59 @@ TEST_F(GridFixture, DeletedRowsAndColumnsCloseUpAndKeepTheCounts) {
     EXPECT_EQ(grid.maxCols(), 5);
 }
 
+// Texts of every length a cell holds, in place or shared, through the moves of counts,
+// deletes and sorts; UTF-8 reads as Qt's decoder reads it, malformed bytes included.
+TEST_F(GridFixture, TextsOfAnyLengthAndUtf8SurviveEveryMove) {
+    const QByteArray utf8[] = {
+        "",
+        "a",
+        "123456789012",  // as long as a cell holds in place
+        "1234567890123",  // one longer
+        "名前12345",
+        "区分区分区分区分区分区分",  // twelve three-byte characters
+        "区分区分区分区分区分区分区",  // thirteen
+        "\xc3\xa9t\xc3\xa9",  // two-byte sequences
+        "\xf0\x9f\x98\x80x",  // outside the BMP: a surrogate pair
+        "a\xff" "b",  // malformed bytes
+        "\xe6\x97",  // a cut sequence
+        "\xc0\xaf",  // an overlong form
+        "\xed\xa0\x80",  // an encoded surrogate
+        "\xef\xbb\xbf" "BOM",  // a byte-order mark
+        QByteArray("a\0b", 3),  // a NUL
+        QByteArray(300, 'x'),
+    };
+    const int n = int(std::size(utf8));
+    grid.setMaxCols(3);
+    grid.setMaxRows(n);
+    for (int r = 1; r <= n; ++r) {
+        const std::string_view v(utf8[r - 1].constData(), std::size_t(utf8[r - 1].size()));
+        grid.setTextUtf8(1, r, v);
+        grid.setText(2, r, QString::fromUtf8(utf8[r - 1]));
+        grid.setText(3, r, QString::number(n - r));
+    }
+    auto expected = [&](int order) { return QString::fromUtf8(utf8[order]); };
+    for (int r = 1; r <= n; ++r) {
+        EXPECT_EQ(grid.text(1, r), expected(r - 1)) << r;
+        EXPECT_EQ(grid.text(2, r), expected(r - 1)) << r;
+    }
+    grid.setInteger(CellRange::column(3));
+    grid.sortBlock(-1, -1, -1, -1, {{3, true}});  // reverses the rows
+    grid.appendCols();                             // moves every cell to a wider store
+    grid.deleteCols(2);
+    for (int r = 1; r <= n; ++r) {
+        EXPECT_EQ(grid.text(1, r), expected(n - r)) << r;
+        EXPECT_EQ(grid.text(2, r), QString::number(r - 1)) << r;
+    }
+    grid.deleteRows(1, 2);
+    grid.appendRows(5000);  // a store that grows again moves the texts once more
+    EXPECT_EQ(grid.text(1, 1), expected(n - 3));
+    EXPECT_EQ(grid.text(1, n - 2), expected(0));
+    EXPECT_EQ(grid.text(1, n - 1), "");
+    grid.setText(1, 1, QString(40, 'y'));  // a long text over a long one, then a short one
+    grid.setText(1, 1, "z");
+    EXPECT_EQ(grid.text(1, 1), "z");
+}
+
 TEST_F(GridFixture, BlockSortIsStableAndNumericOnIntegerColumns) {
     struct Row {
         const char *key, *num, *tag;
