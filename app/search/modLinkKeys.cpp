@@ -88,14 +88,17 @@ std::string NormalizeKeyExpression(std::string_view expression) {
     return out;
 }
 
-std::optional<std::string> EvaluateKeyExpression(std::string_view s, const std::vector<std::string>& values,
-                                                 KeyRule rule) {
+namespace {
+
+// The evaluation over valueOf(n), the value of field n or null where there is none.
+template <class ValueOf>
+std::optional<std::string> evaluate(std::string_view s, ValueOf valueOf, KeyRule rule) {
     std::string result;
     std::string pending;
     bool inSeparator = false;
     auto flushPending = [&]() -> bool {
         if (auto n = fieldNumber(pending)) {
-            const auto* v = valueOf(values, *n);
+            const std::string* v = valueOf(*n);
             if (!v && rule == KeyRule::Strict) return false;
             if (v) result += *v;
         }
@@ -117,7 +120,7 @@ std::optional<std::string> EvaluateKeyExpression(std::string_view s, const std::
                 if (closing != std::string_view::npos) {
                     if (auto n = numberAt(s, closing + 1)) {
                         followerKnown = true;
-                        const auto* v = valueOf(values, *n);
+                        const std::string* v = valueOf(*n);
                         if (!v && rule == KeyRule::Strict) return std::nullopt;
                         followerHasValue = v && !v->empty();
                     }
@@ -137,6 +140,25 @@ std::optional<std::string> EvaluateKeyExpression(std::string_view s, const std::
     }
     if (!flushPending()) return std::nullopt;
     return result;
+}
+
+}  // namespace
+
+std::optional<std::string> EvaluateKeyExpression(std::string_view s, const std::vector<std::string>& values,
+                                                 KeyRule rule) {
+    return evaluate(s, [&](std::int64_t n) { return valueOf(values, n); }, rule);
+}
+
+std::vector<std::int64_t> KeyFieldNumbers(std::string_view normalized) {
+    // Which fields are read does not depend on their values: every one is looked up once
+    // the evaluation is given a value for each.
+    std::vector<std::int64_t> numbers;
+    static const std::string none;
+    evaluate(normalized, [&](std::int64_t n) {
+        numbers.push_back(n);
+        return &none;
+    }, KeyRule::Lenient);
+    return numbers;
 }
 
 bool MatchWildcard(std::string_view pattern, std::string_view text) {
@@ -221,16 +243,16 @@ bool LinkedRowIndex::Build(dao::Database& db, const LinkDefinition& link) {
             if (!EvaluateKeyExpression(e, values, KeyRule::Strict)) return false;
         std::string key;
         for (; !rs->Eof(); rs->MoveNext()) {
-            values.resize(1);
-            for (int f = 0; f < fields; ++f) values.push_back(rs->Get(f).toString());
+            for (int f = 0; f < fields; ++f) values[std::size_t(f) + 1] = rs->Peek(f).toString();
             key.clear();
             for (const auto& e : linkExpr) {
                 key += *EvaluateKeyExpression(e, values, KeyRule::Strict);
                 key += '\x1f';
             }
-            if (first_.count(key)) continue;
-            const dao::Value v = rs->Get(pk);
-            first_.emplace(key, v.IsNull() ? std::nullopt : std::optional<std::string>(v.toString()));
+            const auto [at, fresh] = first_.try_emplace(key);
+            if (!fresh) continue;
+            const dao::Value& v = rs->Peek(pk);
+            if (!v.IsNull()) at->second = v.toString();
         }
     } catch (const std::exception&) {
         first_.clear();

@@ -38,6 +38,10 @@ enum class KeyRule { Strict, Lenient };
 std::optional<std::string> EvaluateKeyExpression(std::string_view normalized, const std::vector<std::string>& values,
                                                  KeyRule rule);
 
+// The field numbers a normalised expression reads, in the order it reads them (numbers
+// beyond the values included).
+std::vector<std::int64_t> KeyFieldNumbers(std::string_view normalized);
+
 // Pattern first: "" and "*" match anything; "*x*" contains x in any case and width; "x*"
 // begins with x and "*x" ends with x, both exactly; anything else must be equal.
 bool MatchWildcard(std::string_view pattern, std::string_view text);

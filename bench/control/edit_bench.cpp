@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <benchmark/benchmark.h>
 
+#include "bench/support/first_run.h"
 #include "bench/support/qt_bench_main.h"
 
 #include "common/com/dispatch.h"
@@ -46,9 +47,12 @@ void moveTo(QWidget* w, QPoint p) {
 // range(0): the run mode (250 move, 200 vertex hit test, 210 rubber band).
 void BM_EditMouseMove(benchmark::State& state) {
     auto c = makeControl(static_cast<int>(state.range(0)));
+    bench::FirstRun first(state, __func__ + std::to_string(state.range(0)));
     int i = 0;
     for (auto _ : state) {
+        first.start();
         moveTo(c.get(), QPoint(400 + (i % 2) * 7, 500 + (i % 3) * 5));
+        first.stop();
         ++i;
     }
 }

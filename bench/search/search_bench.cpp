@@ -1,6 +1,7 @@
 // The attribute search over 10^5 records with three conditions; 10^4 hits with a linked
-// table of 10^4 rows, for attribute and for external data; the pane's lists over 10^4
-// layers; "選択" of 10^4 rows on the map; the operator choice of a field of 10^5 rows.
+// table of 10^4 rows, for attribute and for external data, beside the sqlite3 shell
+// joining the same rows; the pane's lists over 10^4 layers; "選択" of 10^4 rows on the
+// map; the operator choice of a field of 10^5 rows.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -12,6 +13,8 @@
 #include "app/attributes/datapane/frmData.h"
 #include "app/search/find/modFind.h"
 #include "app/startup/modGlobal.h"
+#include "bench/support/first_run.h"
+#include "bench/support/sqlite_peer.h"
 #include "bench/support/qt_bench_main.h"
 #include "common/com/dispatch.h"
 #include "common/dao/dao.h"
@@ -65,6 +68,9 @@ struct Project : bench::ScratchDatabase {
         G::LinkNames.append("台帳");
         G::LinkTables.reset();
         G::LinkTables.append("L_台帳");
+        // Into the file, so that the peer reads the same rows.
+        ws.CommitTrans();
+        ws.BeginTrans();
     }
 };
 
@@ -90,11 +96,24 @@ BENCHMARK(BM_SearchThreeConditions)->Unit(benchmark::kMillisecond);
 void BM_SearchHitsWithLinkedRows(benchmark::State& state) {
     auto& p = project();
     const std::vector<modFind::Condition> conditions = {{"0001", "4", "＝", "当"}};
-    for (auto _ : state) modFind::RunSearch(*p.db, modFind::DataKind::Attribute, conditions, nullptr);
+    bench::FirstRun first(state, __func__);
+    for (auto _ : state) {
+        first.start();
+        modFind::RunSearch(*p.db, modFind::DataKind::Attribute, conditions, nullptr);
+        first.stop();
+    }
     state.counters["hits"] = G::SelectionLayerList.UBound() - 1;
     state.counters["linked"] = G::SelectionLinkList.UBound() - 1;
 }
 BENCHMARK(BM_SearchHitsWithLinkedRows)->Unit(benchmark::kMillisecond);
+
+// The peer: the sqlite3 shell lists the hits' keys and their linked rows' keys.
+void BM_SearchHitsWithLinkedRowsSqlite3(benchmark::State& state) {
+    bench::timeSqlitePeer(state, __func__, project().dir / "bench.mdb",
+                          "SELECT a.[Group], a.[DatID], l.[コード] FROM [A_0001] a LEFT JOIN [L_台帳] l"
+                          " ON l.[番号] = a.[番号] WHERE a.[区分] = '当' ORDER BY a.[Group], a.[DatID];");
+}
+BENCHMARK(BM_SearchHitsWithLinkedRowsSqlite3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SearchExternalHitsWithFeatures(benchmark::State& state) {
     auto& p = project();

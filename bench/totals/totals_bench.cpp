@@ -1,6 +1,8 @@
 // The totals over 10^5 records of 10 fields: a condition list under two conditions that
 // every record meets, so the whole table goes into the result grid; and the group-by
-// count and sum in memory (attribute table) and in the database (linked table).
+// count and sum in memory (attribute table) and in the database (linked table). Beside
+// each, the same query by the sqlite3 shell over the same file, its rows printed into
+// nothing: what a user of the bare database pays for the answer.
 
 #include <QApplication>
 #include <filesystem>
@@ -9,6 +11,8 @@
 #include "bench/support/scratch_database.h"
 #include "app/search/totals/modTotals.h"
 #include "app/startup/modGlobal.h"
+#include "bench/support/first_run.h"
+#include "bench/support/sqlite_peer.h"
 #include "bench/support/process_memory.h"
 #include "bench/support/qt_bench_main.h"
 #include "common/dao/dao.h"
@@ -60,6 +64,13 @@ struct Project : bench::ScratchDatabase {
         d.Table = "L_台帳";
         for (int f = 1; f <= kFields; ++f) d.CategoryName.append("列" + std::to_string(f));
         modGlobal::LinkDefinitions.append(d);
+        // Into the file, so that the peer reads the same rows.
+        ws.CommitTrans();
+        ws.BeginTrans();
+        // The program has shown grids before the user asks for totals: the widgets' first
+        // set-up is no part of a first run.
+        ui::Grid shown;
+        shown.show();
     }
     ~Project() {
         modGlobal::ProjDb.reset();
@@ -87,9 +98,12 @@ void BM_ConditionList(benchmark::State& state) {
     const TargetMode m = modeOf(state);
     // The number (list position 1) at least 0, the name (position 0) anything: all pass.
     const std::vector<Condition> conditions{{1, "≧", "0"}, {0, "＝", "*"}};
+    bench::FirstRun first(state, __func__ + std::to_string(state.range(0)));
     for (auto _ : state) {
+        first.start();
         ui::Grid grid;
         if (!RunConditionList(*p.db, tableOf(m), "0001", m, conditions, grid)) state.SkipWithError("list failed");
+        first.stop();
         state.counters["rows"] = grid.maxRows();
         state.counters["cols"] = grid.maxCols();
         memory(state);
@@ -101,9 +115,12 @@ BENCHMARK(BM_ConditionList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iter
 void BM_GroupCount(benchmark::State& state) {
     auto& p = project();
     const TargetMode m = modeOf(state);
+    bench::FirstRun first(state, __func__ + std::to_string(state.range(0)));
     for (auto _ : state) {
+        first.start();
         ui::Grid grid;
         if (!RunGroupCount(*p.db, tableOf(m), m, {{4, "区分"}}, grid)) state.SkipWithError("count failed");
+        first.stop();
         state.counters["groups"] = grid.maxRows();
         memory(state);
     }
@@ -113,14 +130,55 @@ BENCHMARK(BM_GroupCount)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterati
 void BM_GroupSum(benchmark::State& state) {
     auto& p = project();
     const TargetMode m = modeOf(state);
+    bench::FirstRun first(state, __func__ + std::to_string(state.range(0)));
     for (auto _ : state) {
+        first.start();
         ui::Grid grid;
         if (!RunGroupSum(*p.db, tableOf(m), m, {{4, "区分"}}, {{2, "数値"}}, grid)) state.SkipWithError("sum failed");
+        first.stop();
         state.counters["groups"] = grid.maxRows();
         memory(state);
     }
 }
 BENCHMARK(BM_GroupSum)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The peers: the sqlite3 shell runs the query that gives the same rows (a number at least
+// 0 is a number the shell reads as one; the group text and the sum rounded to seven
+// decimals as the linked sum adds them).
+std::string peerQuery(const std::string& name, TargetMode m) {
+    const bool link = m == TargetMode::Link;
+    const std::string table = link ? "[L_台帳]" : "[A_0001]";
+    const std::string number = link ? "[col2]" : "[項目2]", group = link ? "[col4]" : "[項目4]";
+    if (name == "list") {
+        std::string columns = link ? "[No]" : "[項目1]";
+        for (int f = 2; f <= kFields; ++f) columns += link ? ", [col" + std::to_string(f) + "]" : ", [項目" + std::to_string(f) + "]";
+        return "SELECT " + columns + " FROM " + table + " WHERE " + number + " <> '' AND CAST(" + number +
+               " AS REAL) >= 0 AND " + (link ? "[No]" : "[項目1]") + " LIKE '%';";
+    }
+    if (name == "count")
+        return "SELECT " + group + ", Count(*) FROM " + table + " GROUP BY " + group + " ORDER BY " + group + ";";
+    return "SELECT " + group + ", Sum(Round(CAST(" + number + " AS REAL), 7)) FROM " + table + " GROUP BY " + group +
+           " ORDER BY " + group + ";";
+}
+
+void runSqlitePeer(benchmark::State& state, const std::string& key, const std::string& sql) {
+    bench::timeSqlitePeer(state, key, project().dir / "bench.mdb", sql);
+}
+
+void BM_ConditionListSqlite3(benchmark::State& state) {
+    runSqlitePeer(state, __func__ + std::to_string(state.range(0)), peerQuery("list", modeOf(state)));
+}
+BENCHMARK(BM_ConditionListSqlite3)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_GroupCountSqlite3(benchmark::State& state) {
+    runSqlitePeer(state, __func__ + std::to_string(state.range(0)), peerQuery("count", modeOf(state)));
+}
+BENCHMARK(BM_GroupCountSqlite3)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_GroupSumSqlite3(benchmark::State& state) {
+    runSqlitePeer(state, __func__ + std::to_string(state.range(0)), peerQuery("sum", modeOf(state)));
+}
+BENCHMARK(BM_GroupSumSqlite3)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

@@ -218,6 +218,9 @@ public:
     bool HasField(std::string_view name) const;
     Value Get(int index) const;
     Value Get(std::string_view name) const { return Get(FieldIndex(name)); }
+    // Get without the copy, for walks that read every value once: the reference holds
+    // until the recordset moves, changes or closes.
+    const Value& Peek(int index) const;
     // Between AddNew/Edit and Update only. The value is converted to the field's type
     // (text to number as the program expects; ConversionError when it does not fit).
     void Set(int index, const Value& value);

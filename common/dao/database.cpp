@@ -53,7 +53,7 @@ void Database::openFile(const std::string& path, const OpenOptions& options, boo
         throw Error(err::FileNotFound, "ファイル '" + path + "' が見つかりません。");
     if (create && std::filesystem::exists(path, ec))
         throw Error(3204, "データベースは既に存在します。");
-    int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_EXRESCODE;
+    int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX;
     if (create) flags |= SQLITE_OPEN_CREATE;
     sqlite3* h = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &h, flags, nullptr);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "common/dao/field_value.h"
 #include "common/dao/internal.h"
@@ -253,13 +254,16 @@ Value coerce(const Value& v, DataType type, int size) {
 }
 
 Value columnValue(sqlite3_stmt* stmt, int col) {
-    switch (sqlite3_column_type(stmt, col)) {
-    case SQLITE_INTEGER: return Value(static_cast<long long>(sqlite3_column_int64(stmt, col)));
-    case SQLITE_FLOAT: return Value(sqlite3_column_double(stmt, col));
+    // The column's value read once: connections take no mutex, so it may be read as a
+    // protected value would be.
+    sqlite3_value* v = sqlite3_column_value(stmt, col);
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return Value(static_cast<long long>(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT: return Value(sqlite3_value_double(v));
     case SQLITE_NULL: return Value();
     default: {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-        return Value(std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, col))));
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return Value(std::string(p ? p : "", static_cast<std::size_t>(sqlite3_value_bytes(v))));
     }
     }
 }
@@ -321,24 +325,26 @@ void formatFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         sqlite3_result_null(ctx);
         return;
     }
-    std::string pattern = argc > 1 ? argText(argv[1]) : std::string();
-    // The pattern is the same for every row of a query: its kind is kept with the statement.
-    const auto* kept = argc > 1 ? static_cast<const bool*>(sqlite3_get_auxdata(ctx, 1)) : nullptr;
-    const bool isDate = kept ? *kept : vb::isDatePattern(pattern);
-    if (!kept && argc > 1)  // SQLite may drop it at once: nothing here reads it after
-        sqlite3_set_auxdata(ctx, 1, new bool(isDate), [](void* p) { delete static_cast<bool*>(p); });
-    std::string text = argText(argv[0]);
-    std::string out = text;
+    // The pattern is the same for every row of a query: it is read once and kept with the
+    // statement.
+    const auto* kept = argc > 1 ? static_cast<const vb::FormatPattern*>(sqlite3_get_auxdata(ctx, 1)) : nullptr;
+    std::unique_ptr<vb::FormatPattern> made;
+    if (!kept) made = std::make_unique<vb::FormatPattern>(argc > 1 ? argText(argv[1]) : std::string());
+    const vb::FormatPattern& format = kept ? *kept : *made;
+    const bool isDate = format.isDate();
+    std::string out;
     // Dates are stored as text; numbers as numbers or as text that reads as one.
     if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
         double x = sqlite3_value_double(argv[0]);
-        out = isDate ? vb::Format(vb::Date{x}, pattern) : vb::Format(x, pattern);
-    } else if (auto d = isDate ? vb::parseDate(text, 2000) : std::nullopt) {
-        out = vb::Format(*d, pattern);
-    } else if (double x = 0; !isDate && parseNumber(text, x)) {
-        out = vb::Format(x, pattern);
+        out = isDate ? format(vb::Date{x}) : format(x);
+    } else {
+        out = argText(argv[0]);
+        if (auto d = isDate ? vb::parseDate(out, 2000) : std::nullopt) out = format(*d);
+        else if (double x = 0; !isDate && parseNumber(out, x)) out = format(x);
     }
     sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+    if (made && argc > 1)  // SQLite may drop it at once: nothing here reads it after
+        sqlite3_set_auxdata(ctx, 1, made.release(), [](void* p) { delete static_cast<vb::FormatPattern*>(p); });
 }
 
 }  // namespace

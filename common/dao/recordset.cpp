@@ -419,7 +419,12 @@ bool Recordset::HasField(std::string_view name) const {
     }
 }
 
-Value Recordset::Get(int index) const {
+Value Recordset::Get(int index) const { return Peek(index); }
+
+const Value& Recordset::Peek(int index) const {
+    // The row of a forward-only walk is always whole and never deleted.
+    if (fwd_ && !fwdDone_ && mode_ == EditMode::None && index >= 0 && static_cast<std::size_t>(index) < cols_.size())
+        return rows_[0].values[static_cast<std::size_t>(index)];
     requireOpen();
     checkIndex(index, cols_.size());
     if (mode_ != EditMode::None) return buffer_[index];

@@ -167,9 +167,8 @@ public:
         if (!text.isEmpty()) {
             p->setPen(selected ? pal.color(QPalette::HighlightedText)
                                : s.hasFore ? QColor::fromRgb(s.fore) : pal.color(QPalette::Text));
-            QFont f = option.font;
-            if (s.underline) f.setUnderline(true);
-            p->setFont(f);
+            const quint32 id = grid_->gridModel()->cell(index.column() + 1, index.row() + 1).style;
+            p->setFont(s.hasFont || s.underline ? grid_->fontOf(id) : option.font);
             const auto align = index.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
             p->drawText(textRect, int(align) | Qt::TextSingleLine, text);
         }
@@ -199,8 +198,14 @@ Grid::Grid(QWidget* parent) : QTableView(parent), model_(new GridModel(this)) {
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setMinimumSectionSize(1);
     widths_.assign(1, kRowHeaderWidth);
+    storedFontName_ = font().family();
+    storedFontSize_ = font().pointSizeF();
     setSelectMode(SelectMode::Block);
     applyColumnWidths();
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int section, int, int size) { userResized(Qt::Horizontal, section, size); });
+    connect(verticalHeader(), &QHeaderView::sectionResized, this,
+            [this](int section, int, int size) { userResized(Qt::Vertical, section, size); });
     focusWatch_ = connect(qApp, &QApplication::focusChanged, this, &Grid::onFocusChanged);
 }
 
@@ -219,6 +224,7 @@ void Grid::ensureActiveCell() {
 
 void Grid::setMaxRows(int rows) {
     model_->setRows(rows);
+    if (!heights_.empty()) heights_.resize(std::size_t(model_->rows()) + 1, -1);
     ensureActiveCell();
 }
 
@@ -230,10 +236,11 @@ void Grid::setMaxCols(int cols) {
 }
 
 QString Grid::text(int col, int row) const {
-    return model_->valid(col, row) ? model_->cell(col, row).text : QString();
+    return model_->valid(col, row) ? model_->cell(col, row).string() : QString();
 }
 
 void Grid::setText(int col, int row, const QString& text) { model_->setText(col, row, text); }
+void Grid::setTextUtf8(int col, int row, std::string_view utf8) { model_->setTextUtf8(col, row, utf8); }
 
 CellKind Grid::cellKind(int col, int row) const {
     return model_->valid(col, row) ? model_->style(col, row).kind : CellKind::Edit;
@@ -329,8 +336,8 @@ int Grid::comboIndex(int col, int row) const {
     if (!model_->valid(col, row)) return -1;
     const CellStyle& s = model_->style(col, row);
     if (s.kind != CellKind::ComboList) return -1;
-    const QString& t = model_->cell(col, row).text;
-    return t.isEmpty() ? -1 : int(s.items.indexOf(t));
+    const Cell& t = model_->cell(col, row);
+    return t.isEmpty() ? -1 : int(s.items.indexOf(t.string()));
 }
 
 void Grid::setComboIndex(int col, int row, int index) {
@@ -366,6 +373,59 @@ void Grid::setBackColor(const CellRange& r, const QColor& c) {
         s.back = c.isValid() ? c.rgb() : 0;
     });
 }
+CellVAlign Grid::vAlignment(int col, int row) const {
+    return model_->valid(col, row) ? model_->style(col, row).valign : CellVAlign::Default;
+}
+void Grid::setVAlignment(const CellRange& r, CellVAlign a) {
+    model_->restyle(r, [&](CellStyle& s) { s.valign = a; });
+}
+
+bool Grid::hasCellFont(int col, int row) const { return model_->valid(col, row) && model_->style(col, row).hasFont; }
+
+FontChoice Grid::cellFont(int col, int row) const {
+    FontChoice f{storedFontName_, storedFontSize_};
+    if (!model_->valid(col, row)) return f;
+    const CellStyle& s = model_->style(col, row);
+    if (s.hasFont) {
+        f.name = s.fontName;
+        f.size = s.fontSize;
+        f.bold = s.bold;
+        f.italic = s.italic;
+        f.strikethrough = s.strikethrough;
+    }
+    f.underline = s.underline;
+    return f;
+}
+
+void Grid::setCellFont(const CellRange& r, const FontChoice& font) {
+    model_->restyle(r, [&](CellStyle& s) {
+        s.hasFont = true;
+        s.fontName = font.name;
+        s.fontSize = font.size;
+        s.bold = font.bold;
+        s.italic = font.italic;
+        s.underline = font.underline;
+        s.strikethrough = font.strikethrough;
+    });
+}
+
+QFont Grid::fontOf(quint32 styleId) const {
+    auto it = cellFonts_.constFind(styleId);
+    if (it != cellFonts_.constEnd()) return *it;
+    const CellStyle& s = model_->styleAt(styleId);
+    QFont f = font();
+    if (s.hasFont) {
+        f = QFont(QString::fromStdString(substituteFontFamily(s.fontName.toStdString())));
+        if (s.fontSize > 0) f.setPointSizeF(s.fontSize);
+        f.setBold(s.bold);
+        f.setItalic(s.italic);
+        f.setStrikeOut(s.strikethrough);
+    }
+    f.setUnderline(s.underline);
+    cellFonts_.insert(styleId, f);
+    return f;
+}
+
 bool Grid::isUnderlined(int col, int row) const { return model_->valid(col, row) && model_->style(col, row).underline; }
 void Grid::setUnderline(const CellRange& r, bool on) {
     model_->restyle(r, [&](CellStyle& s) { s.underline = on; });
@@ -398,6 +458,8 @@ int Grid::colWidthToTwips(double units) const {
 }
 
 void Grid::applyColumnWidths() {
+    const bool applying = applyingSizes_;
+    applyingSizes_ = true;
     const double px = charPixels(this);
     for (int c = 1; c < int(widths_.size()) && c <= model_->cols(); ++c) {
         const bool hide = widths_[c] == 0;
@@ -406,12 +468,64 @@ void Grid::applyColumnWidths() {
     }
     verticalHeader()->setVisible(widths_[0] != 0);
     if (widths_[0] != 0) verticalHeader()->setFixedWidth(int(std::lround(widths_[0] * px)) + kColumnPadding);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    applyRowHeights();
+    applyingSizes_ = applying;
+}
+
+double Grid::defaultRowHeight() const { return fontMetrics().height() + 6; }
+
+void Grid::applyRowHeights() {
+    const bool applying = applyingSizes_;
+    applyingSizes_ = true;
+    QHeaderView* header = verticalHeader();
+    // Setting the default size resets every row, so the rows given a height come after.
+    const int d = int(defaultRowHeight());
+    if (header->defaultSectionSize() != d) header->setDefaultSectionSize(d);
+    for (std::size_t r = 1; r < heights_.size() && int(r) <= model_->rows(); ++r)
+        if (heights_[r] >= 0) header->resizeSection(int(r) - 1, int(std::lround(heights_[r])));
+    applyingSizes_ = applying;
+}
+
+double Grid::rowHeight(int row) const {
+    if (row < 1 || row > model_->rows()) return 0;
+    return std::size_t(row) < heights_.size() && heights_[row] >= 0 ? heights_[row] : defaultRowHeight();
+}
+
+void Grid::setRowHeight(int row, double pixels) {
+    if (row < 1 || row > model_->rows()) return;
+    if (heights_.empty()) heights_.assign(std::size_t(model_->rows()) + 1, -1);
+    heights_[row] = std::max(pixels, 1.0);
+    if (!model_->bulk()) {
+        const bool applying = applyingSizes_;
+        applyingSizes_ = true;
+        verticalHeader()->resizeSection(row - 1, int(std::lround(heights_[row])));
+        applyingSizes_ = applying;
+    }
+}
+
+void Grid::setRowsResizable(bool on) {
+    verticalHeader()->setSectionResizeMode(on ? QHeaderView::Interactive : QHeaderView::Fixed);
+}
+
+// A border the user dragged: the new size is the section's from now on.
+void Grid::userResized(Qt::Orientation o, int section, int size) {
+    if (applyingSizes_ || model_->bulk() || size <= 0) return;
+    const int i = section + 1;
+    if (o == Qt::Horizontal) {
+        if (i < int(widths_.size())) widths_[i] = std::max(0.0, double(size - kColumnPadding) / charPixels(this));
+        return;
+    }
+    if (i > model_->rows()) return;
+    if (heights_.empty()) heights_.assign(std::size_t(model_->rows()) + 1, -1);
+    heights_[i] = size;
 }
 
 void Grid::setFontName(const QString& storedName, double pointSize) {
     QFont f(QString::fromStdString(substituteFontFamily(storedName.toStdString())));
     if (pointSize > 0) f.setPointSizeF(pointSize);
+    storedFontName_ = storedName;
+    storedFontSize_ = f.pointSizeF();
+    cellFonts_.clear();
     setFont(f);
     horizontalHeader()->setFont(f);
     verticalHeader()->setFont(f);
@@ -450,7 +564,22 @@ void Grid::setRedraw(bool on) {
 }
 
 void Grid::clear() { model_->clearData(); }
-void Grid::deleteRows(int row, int count) { model_->deleteRows(row, count); }
+void Grid::deleteRows(int row, int count) {
+    model_->deleteRows(row, count);
+    if (heights_.empty() || row < 1 || row > model_->rows() || count < 1) return;
+    // Heights go with their rows, as the cells do; the freed rows at the end take the default.
+    count = std::min(count, model_->rows() - row + 1);
+    for (int r = row; r <= model_->rows(); ++r) heights_[r] = r + count <= model_->rows() ? heights_[r + count] : -1;
+    if (!model_->bulk()) applyRowHeights();
+}
+
+void Grid::clearText(const CellRange& r) {
+    const int c1 = r.col1 < 0 ? 1 : std::max(r.col1, 1), r1 = r.row1 < 0 ? 1 : std::max(r.row1, 1);
+    const int c2 = r.col1 < 0 || r.col2 < 0 ? model_->cols() : std::min(r.col2, model_->cols());
+    const int r2 = r.row1 < 0 || r.row2 < 0 ? model_->rows() : std::min(r.row2, model_->rows());
+    for (int row = r1; row <= r2; ++row)
+        for (int col = c1; col <= c2; ++col) model_->setText(col, row, QString());
+}
 void Grid::deleteCols(int col, int count) { model_->deleteCols(col, count); }
 
 int Grid::activeCol() const {
@@ -639,10 +768,12 @@ QString Grid::blockText() const {
 
 void Grid::clipboardCopy() const { QGuiApplication::clipboard()->setText(blockText()); }
 
-void Grid::pasteText(const QString& text) {
+void Grid::pasteText(const QString& text) { pasteText(text, activeCol(), activeRow()); }
+
+void Grid::pasteText(const QString& text, int col0, int row0) {
     QStringList lines = text.split(QStringLiteral("\r\n"));
     if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
-    const int col0 = activeCol(), row0 = activeRow();
+    if (col0 < 1 || row0 < 1) return;
     for (int i = 0; i < lines.size(); ++i) {
         const int row = row0 + i;
         if (row > model_->rows()) break;

@@ -10,6 +10,7 @@
 // Enabling, focus and sizing are QWidget's own (setEnabled, setFocus, layouts).
 
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QRectF>
@@ -17,7 +18,10 @@
 #include <QStringList>
 #include <QTableView>
 #include <memory>
+#include <string_view>
 #include <vector>
+
+#include "common/ui/dialogs.h"
 
 namespace dorn::ui {
 
@@ -50,6 +54,8 @@ inline bool isTypedKind(CellKind k) {
 }
 
 enum class CellAlign { Default, Left, Center, Right };
+// Default is the middle of the cell.
+enum class CellVAlign { Default, Top, Center, Bottom };
 
 // A block of cells; -1 in a column or row field means every column or row. A format given
 // to a range whose rows are -1 also applies to the rows added later.
@@ -86,6 +92,8 @@ public:
     // are ignored. A list cell's text selects the matching item.
     QString text(int col, int row) const;
     void setText(int col, int row, const QString& text);
+    // The same from UTF-8 (as QString::fromUtf8 reads it), for fills from the database.
+    void setTextUtf8(int col, int row, std::string_view utf8);
 
     // Cell types.
     CellKind cellKind(int col, int row) const;
@@ -125,6 +133,14 @@ public:
     void setUnderline(const CellRange& r, bool on);
     CellAlign alignment(int col, int row) const;
     void setAlignment(const CellRange& r, CellAlign a);
+    CellVAlign vAlignment(int col, int row) const;
+    void setVAlignment(const CellRange& r, CellVAlign a);
+
+    // Cell fonts: the six attributes, the name as stored. A cell without a font of its own
+    // shows the grid's (setFontName), its underline set by setUnderline.
+    bool hasCellFont(int col, int row) const;
+    FontChoice cellFont(int col, int row) const;
+    void setCellFont(const CellRange& r, const FontChoice& font);
 
     // Column widths in the grid's unit, the width of one "0" of its font; 0 hides the
     // column. A hidden column keeps its cells: they sort and copy with their rows.
@@ -137,6 +153,14 @@ public:
     // The font of the whole grid, by its stored name, drawn through the font table.
     void setFontName(const QString& storedName, double pointSize);
 
+    // Row heights in pixels; a row never given one has the default height of the grid's
+    // font. The user may drag the row borders once setRowsResizable is on; the widths and
+    // heights the user drags read back through colWidth and rowHeight.
+    double rowHeight(int row) const;
+    void setRowHeight(int row, double pixels);
+    double defaultRowHeight() const;
+    void setRowsResizable(bool on);
+
     // Repaint switch: while off, writes and count changes are not drawn; turning it back
     // on redraws once and keeps the active cell and the selection.
     bool redraw() const { return redraw_; }
@@ -144,6 +168,8 @@ public:
 
     // Empties every data cell (text and formats); counts and headers stay.
     void clear();
+    // Empties the texts of the range; their formats stay.
+    void clearText(const CellRange& r);
 
     // Rows below move up, columns right move left; the counts stay (the freed cells at
     // the end come back empty), as the forms lower the count themselves.
@@ -185,6 +211,8 @@ public:
     // Writes CR LF / tab text into the cells from the active cell on, within the counts.
     // Raises no Change.
     void pasteText(const QString& text);
+    // The same from the cell (col, row) on, e.g. a block's top-left corner.
+    void pasteText(const QString& text, int col, int row);
     void clipboardPaste();
 
     GridModel* gridModel() const { return model_; }
@@ -224,6 +252,9 @@ private:
     friend class GridDelegate;
     bool leaveTo(int newCol, int newRow);
     void applyColumnWidths();
+    void applyRowHeights();
+    void userResized(Qt::Orientation o, int section, int size);
+    QFont fontOf(quint32 styleId) const;
     void ensureActiveCell();
     void syncBlockFromView();
     void applyBlockToView();
@@ -236,6 +267,11 @@ private:
     bool redraw_ = true;
     SelectMode selectMode_ = SelectMode::Block;
     std::vector<double> widths_;  // index 0 = row-header column
+    std::vector<double> heights_;  // pixels by row, -1 the default; empty while all are
+    bool applyingSizes_ = false;
+    QString storedFontName_;
+    double storedFontSize_ = 0;
+    mutable QHash<quint32, QFont> cellFonts_;  // by style id, while the grid's font stays
     struct Block {
         int col1 = 0, row1 = 0, col2 = 0, row2 = 0;
         bool set = false;

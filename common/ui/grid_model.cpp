@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <new>
 #include <optional>
 
 namespace dorn::ui {
@@ -9,7 +11,8 @@ namespace dorn::ui {
 size_t qHash(const CellStyle& s, size_t seed) {
     return qHashMulti(seed, int(s.kind), s.decimals, s.min, s.max, s.caption, s.items, s.fore, s.back,
                       s.hasFore, s.hasBack, s.underline, int(s.align), s.locked, s.picture, s.pictureFit,
-                      s.drawStyle);
+                      s.drawStyle, int(s.valign), s.hasFont, s.fontName, s.fontSize, s.bold, s.italic,
+                      s.strikethrough);
 }
 
 namespace {
@@ -20,19 +23,112 @@ QString columnLetters(int col) {
     return s;
 }
 
-std::optional<double> numberOf(const QString& text) {
+std::optional<double> numberOf(QStringView text) {
     bool ok = false;
-    const double v = QStringView(text).trimmed().toDouble(&ok);
+    const double v = text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(v)) return std::nullopt;
     return v;
 }
 
+// Decodes well-formed UTF-8 of up to cap UTF-16 units from the Basic Multilingual Plane
+// into out; -1 for anything else (longer texts, four-byte sequences, malformed bytes, a
+// NUL or a byte-order mark), which is left to Qt's decoder and its replacement rules.
+int decodeShortUtf8(std::string_view s, char16_t* out, int cap) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    int n = 0;
+    while (p < end) {
+        if (n == cap) return -1;
+        const unsigned b = *p;
+        if (b - 1 < 0x7F) {  // 0x01..0x7F
+            out[n++] = char16_t(b);
+            ++p;
+            continue;
+        }
+        if (b >= 0xC2 && b <= 0xDF) {
+            if (end - p < 2 || (p[1] & 0xC0) != 0x80) return -1;
+            out[n++] = char16_t(((b & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+            continue;
+        }
+        if (b >= 0xE0 && b <= 0xEF) {
+            if (end - p < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) return -1;
+            const unsigned c = ((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+            if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFEFF) return -1;
+            out[n++] = char16_t(c);
+            p += 3;
+            continue;
+        }
+        return -1;
+    }
+    return n;
+}
+
 }  // namespace
+
+QString Cell::string() const {
+    if (long_) return string_;
+    if (size_ == 0) return {};
+    return QString(reinterpret_cast<const QChar*>(inline_), size_);
+}
+
+void Cell::setInline(const char16_t* p, int n) noexcept {
+    dropText();
+    std::memcpy(inline_, p, std::size_t(n) * sizeof(char16_t));
+    size_ = quint8(n);
+}
+
+void Cell::setText(const QString& t) {
+    if (t.size() <= kInline) return setInline(reinterpret_cast<const char16_t*>(t.utf16()), int(t.size()));
+    if (long_) {
+        string_ = t;
+        return;
+    }
+    new (&string_) QString(t);
+    long_ = true;
+}
+
+void Cell::setText(QStringView t) {
+    if (t.size() <= kInline) return setInline(reinterpret_cast<const char16_t*>(t.utf16()), int(t.size()));
+    setText(t.toString());
+}
+
+void Cell::setUtf8(std::string_view utf8) {
+    if (utf8.size() <= std::size_t(3 * kInline)) {
+        dropText();
+        if (const int n = decodeShortUtf8(utf8, inline_, kInline); n >= 0) {
+            size_ = quint8(n);
+            return;
+        }
+    }
+    setText(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+}
+
+void Cell::copyText(const Cell& o) {
+    if (o.long_) {
+        new (&string_) QString(o.string_);
+        long_ = true;
+    } else {
+        std::memcpy(inline_, o.inline_, std::size_t(o.size_) * sizeof(char16_t));
+        size_ = o.size_;
+    }
+}
+
+// QString is relocatable (Qt moves it bitwise in its own containers), so a long text
+// moves as the bytes of the cell; the source is left empty and owning nothing.
+static_assert(QTypeInfo<QString>::isRelocatable);
+void Cell::takeText(Cell& o) noexcept {
+    std::memcpy(static_cast<void*>(&inline_), static_cast<const void*>(&o.inline_), sizeof inline_);
+    size_ = o.size_;
+    long_ = o.long_;
+    o.size_ = 0;
+    o.long_ = false;
+}
 
 GridModel::GridModel(Grid* grid) : QAbstractTableModel(grid), grid_(grid) {
     styles_.push_back(CellStyle{});
     styleIds_.insert(styles_.front(), 0);
-    cells_.resize(1, std::vector<Cell>(1));
+    blocks_.push_back(newBlock(1));
     colDefault_.assign(1, 0);
 }
 
@@ -69,18 +165,22 @@ void GridModel::setRows(int n) {
     n = std::max(n, 0);
     if (n == nRows_) return;
     const bool notify = !bulk_;
+    const std::size_t w = stride();
+    const std::size_t blocks = (std::size_t(n) >> kBlockShift) + 1;
     if (n > nRows_) {
         if (notify) beginInsertRows({}, nRows_, n - 1);
+        while (blocks_.size() < blocks) blocks_.push_back(newBlock(w));
         for (int r = nRows_ + 1; r <= n; ++r) {
-            auto& row = cells_.emplace_back();
-            row.reserve(std::size_t(nCols_) + 1);
-            for (int c = 0; c <= nCols_; ++c) row.push_back(freshCell(c));
+            Cell* row = rowAt(r);
+            for (std::size_t c = 0; c < w; ++c) row[c].style = colDefault_[c];
         }
         nRows_ = n;
         if (notify) endInsertRows();
     } else {
         if (notify) beginRemoveRows({}, n, nRows_ - 1);
-        cells_.resize(std::size_t(n) + 1);
+        const int lastKept = int(blocks) * kBlockRows - 1;
+        for (int r = n + 1; r <= std::min(nRows_, lastKept); ++r) std::fill_n(rowAt(r), w, Cell());
+        blocks_.resize(blocks);
         nRows_ = n;
         if (notify) endRemoveRows();
     }
@@ -90,26 +190,43 @@ void GridModel::setCols(int n) {
     n = std::max(n, 0);
     if (n == nCols_) return;
     const bool notify = !bulk_;
-    if (n > nCols_) {
-        if (notify) beginInsertColumns({}, nCols_, n - 1);
-        colDefault_.resize(std::size_t(n) + 1, sheetDefault_);
-        for (auto& row : cells_)
-            for (int c = nCols_ + 1; c <= n; ++c) row.push_back(freshCell(c));
-        for (int c = nCols_ + 1; c <= n; ++c) cells_[0][c].style = 0;  // header cells keep no format
-        nCols_ = n;
-        if (notify) endInsertColumns();
-    } else {
-        if (notify) beginRemoveColumns({}, n, nCols_ - 1);
-        for (auto& row : cells_) row.resize(std::size_t(n) + 1);
-        colDefault_.resize(std::size_t(n) + 1);
-        nCols_ = n;
-        if (notify) endRemoveColumns();
+    const bool grow = n > nCols_;
+    if (notify) {
+        if (grow) beginInsertColumns({}, nCols_, n - 1);
+        else beginRemoveColumns({}, n, nCols_ - 1);
+    }
+    colDefault_.resize(std::size_t(n) + 1, sheetDefault_);
+    const int keep = std::min(n, nCols_);
+    const std::size_t w = std::size_t(n) + 1;
+    for (std::size_t b = 0; b < blocks_.size(); ++b) {
+        Block block = newBlock(w);
+        for (int i = 0; i < kBlockRows; ++i) {
+            const int r = int(b) * kBlockRows + i;
+            if (r > nRows_) break;
+            Cell* from = rowAt(r);
+            Cell* to = block.get() + std::size_t(i) * w;
+            std::move(from, from + keep + 1, to);
+            if (r > 0)  // header cells keep no format
+                for (int c = keep + 1; c <= n; ++c) to[c].style = colDefault_[c];
+        }
+        blocks_[b] = std::move(block);
+    }
+    nCols_ = n;
+    if (notify) {
+        if (grow) endInsertColumns();
+        else endRemoveColumns();
     }
 }
 
 void GridModel::setText(int col, int row, const QString& text) {
     if (!valid(col, row)) return;
-    cells_[row][col].text = text;
+    at(col, row).setText(text);
+    changed(col, row, col, row);
+}
+
+void GridModel::setTextUtf8(int col, int row, std::string_view utf8) {
+    if (!valid(col, row)) return;
+    at(col, row).setUtf8(utf8);
     changed(col, row, col, row);
 }
 
@@ -117,7 +234,7 @@ void GridModel::clearData() {
     sheetDefault_ = 0;
     std::fill(colDefault_.begin(), colDefault_.end(), 0);
     for (int r = 1; r <= nRows_; ++r)
-        for (int c = 1; c <= nCols_; ++c) cells_[r][c] = Cell{};
+        for (int c = 1; c <= nCols_; ++c) at(c, r) = Cell();
     changed(1, 1, nCols_, nRows_);
 }
 
@@ -127,21 +244,22 @@ void GridModel::deleteRows(int row, int count) {
     // Column 0 holds row headers, which stay with their positions.
     for (int r = row; r <= nRows_; ++r)
         for (int c = 1; c <= nCols_; ++c)
-            cells_[r][c] = r + count <= nRows_ ? std::move(cells_[r + count][c]) : freshCell(c);
+            at(c, r) = r + count <= nRows_ ? std::move(at(c, r + count)) : freshCell(c);
     changed(1, row, nCols_, nRows_);
 }
 
 void GridModel::deleteCols(int col, int count) {
     if (col < 1 || col > nCols_ || count < 1) return;
     count = std::min(count, nCols_ - col + 1);
-    for (auto& rowCells : cells_) {
-        std::move(rowCells.begin() + col + count, rowCells.end(), rowCells.begin() + col);
-        for (int c = nCols_ - count + 1; c <= nCols_; ++c) rowCells[c] = Cell{};
+    for (int r = 0; r <= nRows_; ++r) {
+        Cell* row = rowAt(r);
+        std::move(row + col + count, row + nCols_ + 1, row + col);
+        for (int c = nCols_ - count + 1; c <= nCols_; ++c) row[c] = Cell();
     }
     std::move(colDefault_.begin() + col + count, colDefault_.end(), colDefault_.begin() + col);
     for (int c = nCols_ - count + 1; c <= nCols_; ++c) {
         colDefault_[c] = sheetDefault_;
-        for (int r = 1; r <= nRows_; ++r) cells_[r][c].style = sheetDefault_;
+        for (int r = 1; r <= nRows_; ++r) at(c, r).style = sheetDefault_;
     }
     changed(col, 0, nCols_, nRows_);
 }
@@ -167,10 +285,10 @@ void GridModel::sortBlock(int col1, int row1, int col2, int row2, const std::vec
         Key key{k.ascending, std::vector<double>(std::size_t(n)), std::vector<quint8>(std::size_t(n), 1)};
         texts.clear();
         for (int i = 0; i < n; ++i) {
-            const Cell& cell = cells_[r1 + i][k.col];
+            const Cell& cell = at(k.col, r1 + i);
             const CellKind kind = styles_[cell.style].kind;
             std::optional<double> v;
-            if (kind == CellKind::Integer || kind == CellKind::Float) v = numberOf(cell.text);
+            if (kind == CellKind::Integer || kind == CellKind::Float) v = numberOf(cell.text());
             if (v) {
                 key.value[i] = *v;
                 key.isText[i] = 0;
@@ -178,8 +296,8 @@ void GridModel::sortBlock(int col1, int row1, int col2, int row2, const std::vec
                 texts.push_back(i);
             }
         }
-        auto textOf = [&](int i) -> const QString& { return cells_[r1 + i][k.col].text; };
-        std::sort(texts.begin(), texts.end(), [&](int a, int b) { return QString::compare(textOf(a), textOf(b)) < 0; });
+        auto textOf = [&](int i) { return at(k.col, r1 + i).text(); };
+        std::sort(texts.begin(), texts.end(), [&](int a, int b) { return textOf(a).compare(textOf(b)) < 0; });
         double rank = 0;
         for (std::size_t j = 0; j < texts.size(); ++j) {
             if (j > 0 && textOf(texts[j]) != textOf(texts[j - 1])) ++rank;
@@ -197,26 +315,16 @@ void GridModel::sortBlock(int col1, int row1, int col2, int row2, const std::vec
         }
         return false;
     });
-    if (c1 == 1 && c2 == nCols_) {
-        // Whole rows: move the row vectors; the row headers stay with their positions.
-        std::vector<Cell> headers(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) headers[i] = std::move(cells_[r1 + i][0]);
-        std::vector<std::vector<Cell>> moved(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) moved[i] = std::move(cells_[r1 + order[i]]);
-        for (int i = 0; i < n; ++i) {
-            cells_[r1 + i] = std::move(moved[i]);
-            cells_[r1 + i][0] = std::move(headers[i]);
-        }
-    } else {
-        const int w = c2 - c1 + 1;
-        std::vector<Cell> buf(std::size_t(n) * w);
-        for (int i = 0; i < n; ++i)
-            std::move(cells_[r1 + order[i]].begin() + c1, cells_[r1 + order[i]].begin() + c2 + 1,
-                      buf.begin() + std::ptrdiff_t(i) * w);
-        for (int i = 0; i < n; ++i)
-            std::move(buf.begin() + std::ptrdiff_t(i) * w, buf.begin() + std::ptrdiff_t(i + 1) * w,
-                      cells_[r1 + i].begin() + c1);
+    // The block's cells move in the new order; the row headers (column 0) stay with their
+    // positions.
+    const int w = c2 - c1 + 1;
+    std::vector<Cell> buf(std::size_t(n) * w);
+    for (int i = 0; i < n; ++i) {
+        const Cell* from = &at(c1, r1 + order[i]);
+        std::move(from, from + w, buf.begin() + std::ptrdiff_t(i) * w);
     }
+    for (int i = 0; i < n; ++i)
+        std::move(buf.begin() + std::ptrdiff_t(i) * w, buf.begin() + std::ptrdiff_t(i + 1) * w, &at(c1, r1 + i));
     changed(c1, r1, c2, r2);
 }
 
@@ -234,33 +342,29 @@ void GridModel::endBulk() {
 
 QString GridModel::displayText(int col, int row) const {
     if (!valid(col, row)) return {};
-    const Cell& c = cells_[row][col];
+    const Cell& c = at(col, row);
     const CellStyle& s = styles_[c.style];
     switch (s.kind) {
         case CellKind::Float:
-            if (auto v = numberOf(c.text)) return QString::number(*v, 'f', s.decimals);
-            return c.text;
+            if (auto v = numberOf(c.text())) return QString::number(*v, 'f', s.decimals);
+            return c.string();
         case CellKind::Button: return s.caption;
-        default: return c.text;
+        default: return c.string();
     }
 }
 
 QVariant GridModel::data(const QModelIndex& index, int role) const {
     const int col = index.column() + 1, row = index.row() + 1;
     if (!index.isValid() || !valid(col, row)) return {};
-    const Cell& c = cells_[row][col];
+    const Cell& c = at(col, row);
     const CellStyle& s = styles_[c.style];
     switch (role) {
         case Qt::DisplayRole: return s.kind == CellKind::Button ? QVariant() : QVariant(displayText(col, row));
-        case Qt::EditRole: return c.text;
+        case Qt::EditRole: return c.string();
         case Qt::ForegroundRole: return s.hasFore ? QVariant(QColor::fromRgb(s.fore)) : QVariant();
         case Qt::BackgroundRole: return s.hasBack ? QVariant(QColor::fromRgb(s.back)) : QVariant();
         case Qt::FontRole:
-            if (s.underline) {
-                QFont f = grid_->font();
-                f.setUnderline(true);
-                return f;
-            }
+            if (s.underline || s.hasFont) return grid_->fontOf(c.style);
             return {};
         case Qt::TextAlignmentRole: {
             Qt::Alignment h = Qt::AlignLeft;
@@ -272,7 +376,10 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
                     h = s.kind == CellKind::Integer || s.kind == CellKind::Float ? Qt::AlignRight : Qt::AlignLeft;
                     break;
             }
-            return QVariant::fromValue(h | Qt::AlignVCenter);
+            Qt::Alignment v = Qt::AlignVCenter;
+            if (s.valign == CellVAlign::Top) v = Qt::AlignTop;
+            else if (s.valign == CellVAlign::Bottom) v = Qt::AlignBottom;
+            return QVariant::fromValue(h | v);
         }
         default: return {};
     }
@@ -284,8 +391,8 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     if (role != Qt::EditRole || !index.isValid() || !valid(col, row)) return false;
     const QString text = value.toString();
     const bool list = style(col, row).kind == CellKind::ComboList;
-    if (cells_[row][col].text == text) return true;  // also a second commit of one edit
-    cells_[row][col].text = text;
+    if (at(col, row).text() == text) return true;  // also a second commit of one edit
+    at(col, row).setText(text);
     changed(col, row, col, row);
     grid_->userEdited(col, row, list);
     return true;
@@ -295,12 +402,12 @@ QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const {
     if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, o, role);
     if (o == Qt::Horizontal) {
         if (section < 0 || section >= nCols_) return {};
-        const QString& t = cells_[0][section + 1].text;
-        return t.isEmpty() ? columnLetters(section + 1) : t;
+        const Cell& t = at(section + 1, 0);
+        return t.isEmpty() ? columnLetters(section + 1) : t.string();
     }
     if (section < 0 || section >= nRows_) return {};
-    const QString& t = cells_[section + 1][0].text;
-    return t.isEmpty() ? QString::number(section + 1) : t;
+    const Cell& t = at(0, section + 1);
+    return t.isEmpty() ? QString::number(section + 1) : t.string();
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {

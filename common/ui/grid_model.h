@@ -1,14 +1,17 @@
 #pragma once
-// The grid's table model: one Cell (text and a style number) per cell, the styles shared
-// through an interned table, so a fill of 10^5 x 20 cells stays small and fast.
-// Model rows and columns are the grid's data rows and columns minus one; the header row
-// and the row-header column live in the same store at index 0.
+// The grid's table model: one Cell (text and a style number) per cell in blocks of rows,
+// the styles shared through an interned table, so a fill of 10^5 x 20 cells stays small
+// and fast. Model rows and columns are the grid's data rows and columns minus one;
+// the header row and the row-header column live in the same store at index 0.
 
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QRgb>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "common/ui/grid.h"
@@ -25,6 +28,12 @@ struct CellStyle {
     bool hasFore = false, hasBack = false;
     bool underline = false;
     CellAlign align = CellAlign::Default;
+    CellVAlign valign = CellVAlign::Default;
+    // A font of the cell's own; the underline is the flag above.
+    bool hasFont = false;
+    QString fontName;
+    double fontSize = 0;
+    bool bold = false, italic = false, strikethrough = false;
     bool locked = false;
     quint32 picture = 0;  // the grid's picture table; 0 none
     int pictureFit = 0;
@@ -33,8 +42,62 @@ struct CellStyle {
 };
 size_t qHash(const CellStyle& s, size_t seed = 0);
 
-struct Cell {
-    QString text;
+// A cell's text and style number. A text of up to kInline UTF-16 units is held inside
+// the cell, so a fill of short values makes no allocation per cell; a longer one is a
+// QString shared with the one it was set from.
+class Cell {
+public:
+    static constexpr int kInline = 12;
+
+    Cell() noexcept {}
+    explicit Cell(quint32 s) noexcept : style(s) {}
+    Cell(const Cell& o) : style(o.style) { copyText(o); }
+    Cell(Cell&& o) noexcept : style(o.style) { takeText(o); }
+    Cell& operator=(const Cell& o) {
+        if (this != &o) {
+            dropText();
+            copyText(o);
+            style = o.style;
+        }
+        return *this;
+    }
+    Cell& operator=(Cell&& o) noexcept {
+        if (this != &o) {
+            dropText();
+            takeText(o);
+            style = o.style;
+        }
+        return *this;
+    }
+    ~Cell() { dropText(); }
+
+    QStringView text() const { return long_ ? QStringView(string_) : QStringView(inline_, size_); }
+    // The text as a string of its own (null when empty).
+    QString string() const;
+    bool isEmpty() const { return long_ ? string_.isEmpty() : size_ == 0; }
+    void setText(const QString& t);
+    void setText(QStringView t);
+    // UTF-8 as QString::fromUtf8 reads it, without the intermediate string for short texts.
+    void setUtf8(std::string_view utf8);
+
+private:
+    void setInline(const char16_t* p, int n) noexcept;
+    void dropText() noexcept {
+        if (long_) string_.~QString();
+        long_ = false;
+        size_ = 0;
+    }
+    void copyText(const Cell& o);
+    void takeText(Cell& o) noexcept;
+
+    union {
+        char16_t inline_[kInline];
+        QString string_;
+    };
+    quint8 size_ = 0;
+    bool long_ = false;
+
+public:
     quint32 style = 0;
 };
 
@@ -55,10 +118,11 @@ public:
     void setCols(int n);
 
     bool valid(int col, int row) const { return col >= 0 && row >= 0 && col <= nCols_ && row <= nRows_; }
-    const Cell& cell(int col, int row) const { return cells_[row][col]; }
-    const CellStyle& style(int col, int row) const { return styles_[cells_[row][col].style]; }
+    const Cell& cell(int col, int row) const { return at(col, row); }
+    const CellStyle& style(int col, int row) const { return styles_[at(col, row).style]; }
     const CellStyle& styleAt(quint32 id) const { return styles_[id]; }
     void setText(int col, int row, const QString& text);
+    void setTextUtf8(int col, int row, std::string_view utf8);
     // Applies f to the style of every cell of the range (and to the column defaults when
     // the range spans every row, so rows added later take the same format).
     template <class F>
@@ -78,13 +142,26 @@ public:
     QString displayText(int col, int row) const;
 
 private:
+    // Rows live in blocks of kBlockRows, each small enough to come from the heap's reused
+    // memory: a growing grid neither moves its cells nor maps fresh pages for a copy.
+    static constexpr int kBlockShift = 7;
+    static constexpr int kBlockRows = 1 << kBlockShift;
+    using Block = std::unique_ptr<Cell[]>;
+    Cell& at(int col, int row) { return rowAt(row)[col]; }
+    const Cell& at(int col, int row) const { return rowAt(row)[col]; }
+    Cell* rowAt(int row) const {
+        return blocks_[std::size_t(row) >> kBlockShift].get() + std::size_t(row & (kBlockRows - 1)) * stride();
+    }
+    std::size_t stride() const { return std::size_t(nCols_) + 1; }
+    Block newBlock(std::size_t width) const { return std::make_unique<Cell[]>(kBlockRows * width); }
     quint32 intern(const CellStyle& s);
     void changed(int col1, int row1, int col2, int row2);
-    Cell freshCell(int col) const { return Cell{QString(), colDefault_[col]}; }
+    Cell freshCell(int col) const { return Cell(colDefault_[col]); }
     bool bounds(const CellRange& r, int& c1, int& r1, int& c2, int& r2) const;
 
     Grid* grid_;
-    std::vector<std::vector<Cell>> cells_;  // [row][col], both from 0
+    std::vector<Block> blocks_;             // rows 0..nRows_, nCols_ + 1 cells each; the
+                                            // cells after the last row are empty
     std::vector<quint32> colDefault_;       // style of new cells per column
     quint32 sheetDefault_ = 0;              // style of new columns
     std::vector<CellStyle> styles_;
@@ -108,7 +185,7 @@ void GridModel::restyle(const CellRange& r, F f) {
         return n;
     };
     for (int row = r1; row <= r2; ++row)
-        for (int col = c1; col <= c2; ++col) cells_[row][col].style = restyled(cells_[row][col].style);
+        for (int col = c1; col <= c2; ++col) at(col, row).style = restyled(at(col, row).style);
     if (r.row1 < 0) {
         for (int col = c1; col <= c2; ++col) colDefault_[col] = restyled(colDefault_[col]);
         if (r.col1 < 0) sheetDefault_ = restyled(sheetDefault_);

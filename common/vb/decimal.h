@@ -3,6 +3,7 @@
 // formatting work, so that a number rounds as the text it shows.
 
 #include <string>
+#include <string_view>
 
 namespace dorn::vb::detail {
 
@@ -17,6 +18,6 @@ Decimal toDecimal(double x, int significant = 15);
 void roundDecimal(Decimal& d, int fracDigits, bool halfEven);
 double toDouble(const Decimal& d);
 // The locale-free reading of a plain decimal text (optional sign, digits, ".", exponent).
-double parseDouble(const std::string& s);
+double parseDouble(std::string_view s);
 
 }  // namespace dorn::vb::detail

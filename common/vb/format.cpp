@@ -1,6 +1,8 @@
 #include "common/vb/format.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "common/vb/decimal.h"
@@ -47,7 +49,15 @@ struct NumberPattern {
     int expDigits = 0;
     std::string expLetter;
     std::vector<Item> expTail;  // literals after the exponent digits
+    int intSlots = 0, fracSlots = 0;
+    bool onlyZeros = false;  // "0", "00.000" and the like: digits padded, nothing else
 };
+
+int countDigits(const std::vector<Item>& v) {
+    int n = 0;
+    for (const Item& it : v) n += it.kind == Item::Zero || it.kind == Item::Hash;
+    return n;
+}
 
 NumberPattern compile(std::string_view s) {
     NumberPattern np;
@@ -97,13 +107,14 @@ NumberPattern compile(std::string_view s) {
             literal(std::string(1, c));
         }
     }
+    np.intSlots = countDigits(np.intPart);
+    np.fracSlots = countDigits(np.fracPart);
+    auto zeros = [](const std::vector<Item>& v) {
+        return std::all_of(v.begin(), v.end(), [](const Item& it) { return it.kind == Item::Zero; });
+    };
+    np.onlyZeros = !np.grouping && np.scaleThousands == 0 && np.percent == 0 && !np.scientific &&
+                   !np.intPart.empty() && zeros(np.intPart) && zeros(np.fracPart);
     return np;
-}
-
-int countDigits(const std::vector<Item>& v) {
-    int n = 0;
-    for (const Item& it : v) n += it.kind == Item::Zero || it.kind == Item::Hash;
-    return n;
 }
 
 std::string group(const std::string& digits) {
@@ -196,12 +207,12 @@ std::string formatNumber(double value, const NumberPattern& np, bool showMinus) 
     double v = std::fabs(value);
     for (int i = 0; i < np.percent; ++i) v *= 100;
     for (int i = 0; i < np.scaleThousands; ++i) v /= 1000;
-    const int fracSlots = countDigits(np.fracPart);
+    const int fracSlots = np.fracSlots;
     std::string intDigits, fracDigits, expText;
     detail::Decimal d = detail::toDecimal(v);
     d.negative = false;
     if (np.scientific) {
-        int intSlots = std::max(1, countDigits(np.intPart));
+        int intSlots = std::max(1, np.intSlots);
         int exp = 0;
         if (!d.digits.empty()) {
             exp = d.point - intSlots;
@@ -218,11 +229,32 @@ std::string formatNumber(double value, const NumberPattern& np, bool showMinus) 
     } else {
         detail::roundDecimal(d, fracSlots, false);
     }
-    for (int i = 0; i < d.point; ++i)
-        intDigits += i < static_cast<int>(d.digits.size()) ? d.digits[static_cast<std::size_t>(i)] : '0';
+    const int n = static_cast<int>(d.digits.size());
+    if (d.point > 0) {
+        intDigits.assign(d.digits, 0, static_cast<std::size_t>(std::min(d.point, n)));
+        if (d.point > n) intDigits.append(static_cast<std::size_t>(d.point - n), '0');
+    }
+    fracDigits.reserve(static_cast<std::size_t>(fracSlots));
     for (int i = 0; i < fracSlots; ++i) {
         int k = d.point + i;
-        fracDigits += (k >= 0 && k < static_cast<int>(d.digits.size())) ? d.digits[static_cast<std::size_t>(k)] : '0';
+        fracDigits += (k >= 0 && k < n) ? d.digits[static_cast<std::size_t>(k)] : '0';
+    }
+    if (np.onlyZeros) {
+        // What fillInteger and fillFraction give for placeholders that are all "0".
+        std::string out;
+        const std::size_t first = intDigits.find_first_not_of('0');
+        const std::string_view digits =
+            first == std::string::npos ? std::string_view() : std::string_view(intDigits).substr(first);
+        out.reserve(static_cast<std::size_t>(std::max(np.intSlots, static_cast<int>(digits.size())) + fracSlots + 2));
+        if (showMinus && value < 0) out += '-';
+        if (static_cast<int>(digits.size()) < np.intSlots)
+            out.append(static_cast<std::size_t>(np.intSlots) - digits.size(), '0');
+        out += digits;
+        if (np.hasPoint) {
+            out += '.';
+            out += fracDigits;
+        }
+        return out;
     }
     std::string out = fillInteger(np.intPart, intDigits, np.grouping);
     if (np.hasPoint) {
@@ -339,26 +371,65 @@ bool isDatePattern(std::string_view p) {
     return datePart;
 }
 
-std::string Format(double value, std::string_view pattern) {
-    if (pattern.empty()) return CStr(value);
-    if (pattern == "General Number") return CStr(value);
-    if (pattern == "Fixed") return Format(value, "0.00");
-    if (pattern == "Standard") return Format(value, "#,##0.00");
-    if (pattern == "Percent") return Format(value, "0.00%");
-    if (pattern == "Scientific") return Format(value, "0.00E+00");
-    if (isDatePattern(pattern)) return Format(Date{value}, pattern);
-    std::vector<std::string> secs = sections(pattern);
-    const std::string& positive = secs[0];
-    if (value < 0 && secs.size() >= 2 && !secs[1].empty()) return formatNumber(value, compile(secs[1]), false);
-    if (value == 0 && secs.size() >= 3 && !secs[2].empty()) return formatNumber(value, compile(secs[2]), false);
-    return formatNumber(value, compile(positive), true);
+// The named patterns stand for number patterns.
+std::string_view namedPattern(std::string_view p) {
+    if (p == "Fixed") return "0.00";
+    if (p == "Standard") return "#,##0.00";
+    if (p == "Percent") return "0.00%";
+    if (p == "Scientific") return "0.00E+00";
+    return p;
 }
 
-std::string Format(Date value, std::string_view pattern) {
-    if (pattern.empty()) return CStr(value);
-    if (!isDatePattern(pattern)) return Format(value.serial, pattern);
-    return formatDatePart(value, sections(pattern)[0]);
+struct FormatPattern::Compiled {
+    bool empty = false;    // no pattern: CStr
+    bool general = false;  // "General Number": CStr of a number
+    bool date = false;     // isDatePattern of the pattern as given
+    bool numberAsDate = false;  // a number is formatted as a date
+    std::string dateSection;
+    NumberPattern positive;
+    std::optional<NumberPattern> negative, zero;
+};
+
+FormatPattern::FormatPattern(std::string_view pattern) {
+    auto c = std::make_unique<Compiled>();
+    c->empty = pattern.empty();
+    c->general = pattern == "General Number";
+    c->date = isDatePattern(pattern);
+    if (c->date) c->dateSection = sections(pattern)[0];
+    const std::string_view number = namedPattern(pattern);
+    c->numberAsDate = isDatePattern(number);
+    if (!c->empty && !c->general && !c->numberAsDate) {
+        const std::vector<std::string> secs = sections(number);
+        c->positive = compile(secs[0]);
+        if (secs.size() >= 2 && !secs[1].empty()) c->negative = compile(secs[1]);
+        if (secs.size() >= 3 && !secs[2].empty()) c->zero = compile(secs[2]);
+    }
+    c_ = std::move(c);
 }
+
+FormatPattern::~FormatPattern() = default;
+FormatPattern::FormatPattern(FormatPattern&&) noexcept = default;
+FormatPattern& FormatPattern::operator=(FormatPattern&&) noexcept = default;
+
+bool FormatPattern::isDate() const { return c_->date; }
+
+std::string FormatPattern::operator()(double value) const {
+    if (c_->empty || c_->general) return CStr(value);
+    if (c_->numberAsDate) return (*this)(Date{value});
+    if (value < 0 && c_->negative) return formatNumber(value, *c_->negative, false);
+    if (value == 0 && c_->zero) return formatNumber(value, *c_->zero, false);
+    return formatNumber(value, c_->positive, true);
+}
+
+std::string FormatPattern::operator()(Date value) const {
+    if (c_->empty) return CStr(value);
+    if (!c_->date) return (*this)(value.serial);
+    return formatDatePart(value, c_->dateSection);
+}
+
+std::string Format(double value, std::string_view pattern) { return FormatPattern(pattern)(value); }
+
+std::string Format(Date value, std::string_view pattern) { return FormatPattern(pattern)(value); }
 
 std::string Format(std::string_view value, std::string_view pattern) {
     if (auto n = parseNumber(value)) return Format(*n, pattern);

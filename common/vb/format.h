@@ -6,6 +6,7 @@
 // away from zero on the 15-digit decimal form of the value. Date patterns: yyyy yy m mm
 // d dd h hh n nn s ss AM/PM, with "/" and ":" as written.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,23 @@ std::string Format(std::string_view value, std::string_view pattern);
 
 // True when the pattern holds date parts and no digit placeholders.
 bool isDatePattern(std::string_view pattern);
+
+// A pattern read once, for formatting many values with it (a query's rows): the same
+// texts as Format with that pattern.
+class FormatPattern {
+public:
+    explicit FormatPattern(std::string_view pattern);
+    ~FormatPattern();
+    FormatPattern(FormatPattern&&) noexcept;
+    FormatPattern& operator=(FormatPattern&&) noexcept;
+    // isDatePattern of the pattern.
+    bool isDate() const;
+    std::string operator()(double value) const;
+    std::string operator()(Date value) const;
+
+private:
+    struct Compiled;
+    std::unique_ptr<const Compiled> c_;
+};
 
 }  // namespace dorn::vb

@@ -1,5 +1,6 @@
 #include "common/vb/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -29,16 +30,20 @@ Decimal toDecimal(double x, int significant) {
     Decimal d;
     d.negative = std::signbit(x);
     if (x == 0 || !std::isfinite(x)) return d;
+    // d[.ddd]e[+-]dd, read where it was written.
     char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, significant - 1);
-    std::string s(buf, r.ptr);
-    std::size_t e = s.find('e');
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, significant - 1);
+    const char* e = std::find(buf, r.ptr, 'e');
+    const char* q = e + 1;
+    const bool negativeExp = *q == '-';
+    if (*q == '+' || *q == '-') ++q;
     int exp = 0;
-    std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), exp);
-    for (std::size_t i = 0; i < e; ++i)
-        if (s[i] >= '0' && s[i] <= '9') d.digits += s[i];
+    for (; q < r.ptr; ++q) exp = exp * 10 + (*q - '0');
+    d.digits.reserve(static_cast<std::size_t>(significant));
+    for (const char* c = buf; c < e; ++c)
+        if (*c != '.') d.digits += *c;
     while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
-    d.point = exp + 1;
+    d.point = (negativeExp ? -exp : exp) + 1;
     return d;
 }
 
@@ -76,7 +81,7 @@ double toDouble(const Decimal& d) {
     return parseDouble(s);
 }
 
-double parseDouble(const std::string& s) {
+double parseDouble(std::string_view s) {
     const char* b = s.data();
     const char* e = b + s.size();
     if (b != e && *b == '+') ++b;
@@ -84,7 +89,7 @@ double parseDouble(const std::string& s) {
     auto r = std::from_chars(b, e, v);
     if (r.ec == std::errc::result_out_of_range) {
         // Too small underflows to zero; too large is infinite.
-        bool tiny = s.find("e-") != std::string::npos || s.find("E-") != std::string::npos;
+        bool tiny = s.find("e-") != std::string_view::npos || s.find("E-") != std::string_view::npos;
         bool neg = *b == '-';
         v = tiny ? (neg ? -0.0 : 0.0) : (neg ? -HUGE_VAL : HUGE_VAL);
     }
@@ -204,9 +209,14 @@ std::optional<double> radixValue(std::string_view digits, int radix) {
 }  // namespace
 
 double Val(std::string_view s) {
-    std::string t;
-    for (char c : s)
-        if (!isBlankVal(c)) t += c;
+    // Blanks anywhere are skipped; most texts have none and are read where they are.
+    std::string stripped;
+    std::string_view t = s;
+    if (std::any_of(s.begin(), s.end(), isBlankVal)) {
+        for (char c : s)
+            if (!isBlankVal(c)) stripped += c;
+        t = stripped;
+    }
     if (t.size() >= 2 && t[0] == '&' && (t[1] == 'H' || t[1] == 'h' || t[1] == 'O' || t[1] == 'o')) {
         int radix = (t[1] == 'H' || t[1] == 'h') ? 16 : 8;
         std::size_t i = 2;
@@ -216,25 +226,43 @@ double Val(std::string_view s) {
         auto v = radixValue(std::string_view(t).substr(2, i - 2), radix);
         return v ? *v : 0.0;
     }
-    std::string num;
+    // The number is the leading sign, digits and point, and an exponent with digits after
+    // "e" or "d"; it is read where it stands unless the exponent is written with "d".
     std::size_t i = 0;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) num += t[i++];
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
     bool digits = false;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') { num += t[i++]; digits = true; }
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
+        ++i;
+        digits = true;
+    }
     if (i < t.size() && t[i] == '.') {
-        num += t[i++];
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9') { num += t[i++]; digits = true; }
+        ++i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
+            ++i;
+            digits = true;
+        }
     }
     if (!digits) return 0.0;
+    std::size_t end = i;
+    bool dExponent = false;
     if (i < t.size() && (t[i] == 'e' || t[i] == 'E' || t[i] == 'd' || t[i] == 'D')) {
         std::size_t j = i + 1;
-        std::string ex = "e";
-        if (j < t.size() && (t[j] == '+' || t[j] == '-')) ex += t[j++];
-        bool expDigits = false;
-        while (j < t.size() && t[j] >= '0' && t[j] <= '9') { ex += t[j++]; expDigits = true; }
-        if (expDigits) num += ex;
+        if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
+        const std::size_t firstDigit = j;
+        while (j < t.size() && t[j] >= '0' && t[j] <= '9') ++j;
+        if (j > firstDigit) {
+            end = j;
+            dExponent = t[i] == 'd' || t[i] == 'D';
+        }
     }
-    double v = detail::parseDouble(num);
+    double v;
+    if (dExponent) {
+        std::string num(t.substr(0, end));
+        num[i] = 'e';
+        v = detail::parseDouble(num);
+    } else {
+        v = detail::parseDouble(t.substr(0, end));
+    }
     if (std::isinf(v)) raise(Overflow);
     return v;
 }

@@ -1,5 +1,6 @@
 #include "app/search/find/modFind.h"
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 
@@ -56,9 +57,20 @@ std::int32_t linkNamePosition(std::string_view code) {
     return 0;
 }
 
-bool allHold(const std::vector<LayerCondition>& conditions, const std::vector<std::string>& values) {
+// A value as the conditions read it: Null as "0", a stored text where it lies.
+std::string_view conditionText(const dao::Value& v, std::string& scratch) {
+    if (v.isText()) return std::get<std::string>(v.raw());
+    scratch = v.IsNull() ? std::string("0") : v.toString();
+    return scratch;
+}
+
+// Whether every condition holds for the record; valueOf(field) is the value of a
+// condition's field. Only the fields the conditions name are read.
+template <class ValueOf>
+bool allHold(const std::vector<LayerCondition>& conditions, ValueOf valueOf) {
+    std::string scratch;
     for (const auto& c : conditions)
-        if (!c.test.Test(values[std::size_t(c.field)])) return false;
+        if (!c.test.Test(conditionText(valueOf(c.field), scratch))) return false;
     return true;
 }
 
@@ -84,32 +96,64 @@ void scanAttributes(dao::Database& db, const LayerEntry& layer, const std::vecto
     const int datId = rs->FieldIndex("DatID");
 
     const LinkDefinition& def = G::LinkDefinitions[std::size_t(modFunc::FindLinkDefinition(layer.Code))];
+    // A feature's values for its link keys are its data fields in table order, every
+    // column but the keys.
+    std::vector<int> dataColumn(1, -1);
+    for (int f = 0; f < fields; ++f)
+        if (f != group && f != datId) dataColumn.push_back(f);
+    // The walk reads the keys, the conditions' fields and, when hits find their linked
+    // rows, the fields the link keys name: one query over those columns alone.
+    std::vector<int> read{group, datId};
+    for (const auto& c : conditions)
+        if (c.field > 0) read.push_back(c.field + 1);
+    std::vector<std::size_t> keyFields;
+    if (linkPos != 0)
+        for (const auto& pair : modLinkKeys::NormalizedKeyPairs(def))
+            for (const std::int64_t n : modLinkKeys::KeyFieldNumbers(pair.first))
+                if (n >= 1 && n < std::int64_t(dataColumn.size())) {
+                    keyFields.push_back(std::size_t(n));
+                    read.push_back(dataColumn[std::size_t(n)]);
+                }
+    std::sort(read.begin(), read.end());
+    read.erase(std::unique(read.begin(), read.end()), read.end());
+    std::vector<int> at(static_cast<std::size_t>(fields));  // a column's place in the walk
+    for (int f = 0; f < fields; ++f) at[std::size_t(f)] = f;
+    if (int(read.size()) < fields) {
+        std::string sql = "SELECT ";
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            if (i) sql += ", ";
+            sql += dao::bracketName(rs->FieldName(read[i]));
+            at[std::size_t(read[i])] = int(i);
+        }
+        sql += " FROM " + dao::bracketName("A_" + layer.Code) + " ORDER BY [Group], [DatID]";
+        rs = db.OpenRecordset(sql, dao::RecordsetType::ForwardOnly);
+    }
     G::SelectionLinkList.append({def.Table, ""});
     G::SelectionLayerList.append({layer.Code, 0, 0});
 
     std::optional<modLinkKeys::LinkedRowIndex> linked;
-    std::vector<std::string> values(std::size_t(dataFields) + 1);
     std::vector<std::string> keyValues;
     std::string key;
+    // Field 0 is the empty value, as no column holds it.
+    static const dao::Value empty{std::string()};
+    auto valueOf = [&](int field) -> const dao::Value& {
+        return field == 0 ? empty : rs->Peek(at[std::size_t(field) + 1]);
+    };
     for (; !rs->Eof(); rs->MoveNext()) {
-        for (int k = 1; k <= dataFields; ++k) {
-            const dao::Value v = rs->Get(k + 1);
-            values[std::size_t(k)] = v.IsNull() ? std::string("0") : v.toString();
-        }
         if (wait) wait->pump();
-        if (!allHold(conditions, values)) continue;
-        const auto g = std::int32_t(rs->Get(group).toInt());
-        const auto id = std::int32_t(rs->Get(datId).toInt());
+        if (!allHold(conditions, valueOf)) continue;
+        const auto g = std::int32_t(rs->Peek(at[std::size_t(group)]).toInt());
+        const auto id = std::int32_t(rs->Peek(at[std::size_t(datId)]).toInt());
         G::SelectionLayerList.append({layer.Code, g, id});
         if (linkPos == 0) continue;
         if (!linked) {
             linked.emplace();
             linked->Build(db, def);
         }
-        // The link keys read Null as an empty text, as a feature's linked row is found.
-        keyValues.assign(1, std::string());
-        for (int f = 0; f < fields; ++f)
-            if (f != group && f != datId) keyValues.push_back(rs->Get(f).toString());
+        // The link keys read Null as an empty text, as a feature's linked row is found;
+        // fields they do not name stay empty.
+        keyValues.assign(dataColumn.size(), std::string());
+        for (const std::size_t j : keyFields) keyValues[j] = rs->Peek(at[std::size_t(dataColumn[j])]).toString();
         if (linked->Find(keyValues, key)) G::SelectionLinkList.append({linked->Table(), key});
     }
 }
@@ -139,15 +183,10 @@ void scanLinkedTable(dao::Database& db, const LayerEntry& layer, const std::vect
         }
     std::optional<modLinkKeys::LinkedFeatureIndex> features;
     int pk = -1;
-    std::vector<std::string> values(static_cast<std::size_t>(fields));
     std::vector<std::string> row;
     for (; !rs->Eof(); rs->MoveNext()) {
-        for (int f = 0; f < fields; ++f) {
-            const dao::Value v = rs->Get(f);
-            values[std::size_t(f)] = v.IsNull() ? std::string("0") : v.toString();
-        }
         if (wait) wait->pump();
-        if (!allHold(conditions, values)) continue;
+        if (!allHold(conditions, [&](int field) -> const dao::Value& { return rs->Peek(field); })) continue;
         if (pk < 0) pk = rs->FieldIndex(modLinkTable::GetPrimaryKeyField(db, def.Table));
         const dao::Value key = rs->Get(pk);
         if (key.IsNull()) vb::raise(vb::InvalidUseOfNull);

@@ -3,8 +3,10 @@
 #include <QString>
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <numeric>
 #include <optional>
+#include <utility>
 
 #include "app/attributes/modLinkTable.h"
 #include "app/search/modLinkKeys.h"
@@ -36,35 +38,69 @@ struct PaintingOff {
     ~PaintingOff() { grid.setRedraw(true); }
 };
 
-std::optional<vb::Date> dateOf(const dao::Value& v) {
-    if (!v.isText()) return std::nullopt;
-    return vb::parseDate(v.toString());
+// The text of a stored text, without a copy.
+std::string_view textOf(const dao::Value& v) { return std::get<std::string>(v.raw()); }
+
+// A value into a result cell as cellText spells it.
+void putCell(ui::Grid& grid, int col, int row, const dao::Value& v) {
+    if (v.isText()) grid.setTextUtf8(col, row, textOf(v));
+    else grid.setTextUtf8(col, row, cellText(v));
 }
 
-std::optional<double> numberOf(const dao::Value& v) {
-    if (v.isInteger() || v.isReal()) return v.toDouble();
-    if (v.isText()) return vb::parseNumber(v.toString());
-    return std::nullopt;
+int thisYear() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return tm.tm_year + 1900;
 }
 
-// Result rows added one at a time: the grid's row count grows by doubling, so a long fill
-// stays linear, and is cut to the rows written at the end (also on an error).
-class RowsWritten {
+// One condition with its operator decided once and its value read as a date or a number
+// the first time a record is compared with one (a value of the wrong kind is an error only
+// then, as it is for a single test).
+class ConditionTest {
 public:
-    explicit RowsWritten(ui::Grid& grid) : grid_(grid) {}
-    ~RowsWritten() { grid_.setMaxRows(rows_); }
-    RowsWritten(const RowsWritten&) = delete;
-    RowsWritten& operator=(const RowsWritten&) = delete;
-    // The number of the new row.
-    int add() {
-        ++rows_;
-        if (grid_.maxRows() < rows_) grid_.setMaxRows(std::max(rows_, 2 * grid_.maxRows()));
-        return rows_;
+    ConditionTest(std::string_view op, std::string_view value) : value_(value), year_(thisYear()) {
+        static constexpr std::pair<std::string_view, Kind> kinds[] = {
+            {"＝", Kind::Equal}, {"＜", Kind::Less}, {"＞", Kind::Greater}, {"≦", Kind::LessEqual}, {"≧", Kind::GreaterEqual}};
+        for (const auto& [symbol, kind] : kinds)
+            if (op == symbol) kind_ = kind;
+    }
+    bool operator()(const dao::Value& v) const {
+        if (kind_ == Kind::Equal) return modLinkKeys::MatchWildcard(value_, v.isText() ? textOf(v) : cellText(v));
+        if (kind_ == Kind::Any) return true;
+        // A Null is neither a date nor a number here, so it fails every range.
+        if (v.isText()) {
+            const std::string_view text = textOf(v);
+            if (auto d = vb::parseDate(text, year_)) return compare(d->serial, date());
+            if (auto x = vb::parseNumber(text)) return compare(*x, number());
+            return false;
+        }
+        if (v.isInteger() || v.isReal()) return compare(v.toDouble(), number());
+        return false;
     }
 
 private:
-    ui::Grid& grid_;
-    int rows_ = 0;
+    enum class Kind { Any, Equal, Less, Greater, LessEqual, GreaterEqual };
+    double date() const {
+        if (!date_) date_ = vb::CDate(value_).serial;
+        return *date_;
+    }
+    double number() const {
+        if (!number_) number_ = vb::CDbl(value_);
+        return *number_;
+    }
+    bool compare(double left, double right) const {
+        switch (kind_) {
+            case Kind::Less: return left < right;
+            case Kind::Greater: return left > right;
+            case Kind::LessEqual: return left <= right;
+            default: return left >= right;
+        }
+    }
+    std::string value_;
+    int year_;
+    Kind kind_ = Kind::Any;
+    mutable std::optional<double> date_, number_;
 };
 
 bool isBlankText(const dao::Value& v) { return v.isText() && v.toString().empty(); }
@@ -122,13 +158,6 @@ bool anyValue(dao::Database& db, std::string_view table, int fieldIndex, Unsuita
     return false;
 }
 
-bool compare(double left, std::string_view op, double right) {
-    if (op == "＜") return left < right;
-    if (op == "＞") return left > right;
-    if (op == "≦") return left <= right;
-    return left >= right;
-}
-
 }  // namespace
 
 bool IsRangeOperator(std::string_view op) { return op == "＜" || op == "＞" || op == "≦" || op == "≧"; }
@@ -140,12 +169,7 @@ bool IsRangeValue(const dao::Value& value) {
 bool IsRangeText(std::string_view text) { return IsRangeValue(dao::Value(text)); }
 
 bool TestCondition(const dao::Value& v, std::string_view op, std::string_view conditionValue) {
-    if (op == "＝") return modLinkKeys::MatchWildcard(conditionValue, cellText(v));
-    if (!IsRangeOperator(op)) return true;
-    // A Null is neither a date nor a number here, so it fails every range.
-    if (auto d = dateOf(v)) return compare(d->serial, op, vb::CDate(conditionValue).serial);
-    if (auto x = numberOf(v)) return compare(*x, op, vb::CDbl(conditionValue));
-    return false;
+    return ConditionTest(op, conditionValue)(v);
 }
 
 bool FieldAllowsRanges(dao::Database& db, std::string_view table, int fieldIndex) {
@@ -186,14 +210,15 @@ bool RunConditionList(dao::Database& db, std::string_view table, std::string_vie
         // each field's rows top to bottom; link mode row by row.
         struct Test {
             int field;
-            const Condition* condition;
+            ConditionTest test;
         };
         std::vector<Test> tests;
         if (mode == TargetMode::Attribute) {
             result.setMaxCols(fields - kKeyFields);
             for (int i = kKeyFields; i < fields; ++i) result.setText(i - kKeyFields + 1, 0, q(rs->FieldName(i)));
             for (const auto& c : conditions)
-                if (c.item >= 0 && c.item + kKeyFields < fields) tests.push_back({c.item + kKeyFields, &c});
+                if (c.item >= 0 && c.item + kKeyFields < fields)
+                    tests.push_back({c.item + kKeyFields, ConditionTest(c.op, c.value)});
             std::stable_sort(tests.begin(), tests.end(),
                              [](const Test& a, const Test& b) { return a.field < b.field; });
         } else {
@@ -201,25 +226,24 @@ bool RunConditionList(dao::Database& db, std::string_view table, std::string_vie
                 result.setMaxCols(fields);
                 for (int c = 1; c <= fields; ++c) result.setText(c, 0, q(modLinkTable::GetLinkColumnCaption(code, c)));
             }
-            for (const auto& c : conditions) tests.push_back({c.item, &c});
+            for (const auto& c : conditions) tests.push_back({c.item, ConditionTest(c.op, c.value)});
         }
         const int first = mode == TargetMode::Attribute ? kKeyFields : 0;
-        RowsWritten listed(result);
         for (; !rs->Eof(); rs->MoveNext()) {
             bool keep = true;
             for (const auto& t : tests) {
                 if (t.field < 0 || t.field >= fields)
                     throw dao::Error(dao::err::ItemNotFound, "項目が選択されていない条件があります。");
-                const dao::Value v = rs->Get(t.field);
-                if ((mode == TargetMode::Link && isBlankText(v)) ||
-                    !TestCondition(v, t.condition->op, t.condition->value)) {
+                const dao::Value& v = rs->Peek(t.field);
+                if ((mode == TargetMode::Link && isBlankText(v)) || !t.test(v)) {
                     keep = false;
                     break;
                 }
             }
             if (!keep) continue;
-            const int row = listed.add();
-            for (int j = first; j < fields; ++j) result.setText(j - first + 1, row, q(cellText(rs->Get(j))));
+            result.appendRows();
+            const int row = result.maxRows();
+            for (int j = first; j < fields; ++j) putCell(result, j - first + 1, row, rs->Peek(j));
         }
         return true;
     } catch (const std::exception& e) {
@@ -275,20 +299,20 @@ bool groupInMemory(dao::Database& db, std::string_view table, const std::vector<
     };
 
     result.setMaxRows(0);
-    RowsWritten written(result);
     for (std::size_t at = 0; at < records;) {
         const std::uint32_t head = order[at];
         std::size_t end = at + 1;
         while (end < records && sameKeys(head, order[end])) ++end;
-        const int rows = written.add();
-        for (std::size_t i = 0; i < n; ++i) result.setText(int(i) + 1, rows, q(keyOf(head, i)));
+        result.appendRows();
+        const int rows = result.maxRows();
+        for (std::size_t i = 0; i < n; ++i) result.setTextUtf8(int(i) + 1, rows, keyOf(head, i));
         if (count) {
             result.setText(int(n) + 1, rows, QString::number(qulonglong(end - at)));
         } else {
             for (std::size_t k = 0; k < m; ++k) {
                 double sum = 0;
                 for (std::size_t r = at; r < end; ++r) sum += values[order[r] * m + k];
-                result.setText(int(n + k) + 1, rows, q(vb::CStr(sum)));
+                result.setTextUtf8(int(n + k) + 1, rows, vb::CStr(sum));
             }
         }
         at = end;
@@ -332,12 +356,10 @@ bool groupInDatabase(dao::Database& db, std::string_view table, const std::vecto
     auto rs = db.OpenRecordset(sql, dao::RecordsetType::ForwardOnly);
     result.setMaxRows(0);
     const int cols = result.maxCols();
-    {
-        RowsWritten written(result);
-        for (; !rs->Eof(); rs->MoveNext()) {
-            const int row = written.add();
-            for (int c = 1; c <= cols; ++c) result.setText(c, row, q(cellText(rs->Get(c - 1))));
-        }
+    for (; !rs->Eof(); rs->MoveNext()) {
+        result.appendRows();
+        const int row = result.maxRows();
+        for (int c = 1; c <= cols; ++c) putCell(result, c, row, rs->Peek(c - 1));
     }
     rs->Close();
     if (count) result.setText(int(n) + 1, 0, QStringLiteral("(Count)"));

@@ -351,17 +351,30 @@ void CMapDrawer::DrawOverlayObjects(const DrawParams& p) {
         }
         if (active && store_.activePointType == 1) {
             kept.restore();
+            // Vertex markers. When they paint as a union (one opaque colour, a mix where a
+            // pixel painted twice stays as painted once), a marker on the place of the one
+            // before and markers outside what can be painted are left out.
+            const bool onePaint = paintsAsUnion(dc);
+            QRect view = onePaint ? paintableRect(dc) : QRect();
+            if (!view.isEmpty()) {
+                const int grow = 5 + static_cast<int>(std::ceil(dc.pen().widthF())) + 2;
+                view.adjust(-grow, -grow, grow, grow);
+            }
+            auto marker = [&](const QPoint& c, int r) {
+                if (view.isEmpty() || view.contains(c)) dc.drawEllipse(c, r, r);
+            };
             auto run = [&](int b, int e) {
                 if (e <= b) return;
-                dc.drawEllipse(pts[b], 5, 5);
+                marker(pts[b], 5);
                 for (int i = b; i < e - 1; ++i) {
                     if (i == b + 1) {
-                        dc.drawEllipse(pts[i], 2, 2);
-                        dc.drawEllipse(pts[i], 4, 4);
+                        marker(pts[i], 2);
+                        marker(pts[i], 4);
                     }
-                    dc.drawEllipse(pts[i], 3, 3);
+                    if (onePaint && i > b && pts[i] == pts[i - 1]) continue;
+                    marker(pts[i], 3);
                 }
-                dc.drawEllipse(pts[e - 1], 5, 5);
+                marker(pts[e - 1], 5);
             };
             if (!rings.empty())
                 for (auto [b, e] : rings) run(b, e);

@@ -407,6 +407,14 @@ TEST(Database, DialectFunctionsInQueries) {
     EXPECT_EQ(d->Get(0).toInt(), 2);
     EXPECT_EQ(d->Get("shown").toString(), "2003/04/01");
     EXPECT_EQ(d->Get("t").toString(), "07");
+    // One pattern for every row of a query, each row taking the section its sign picks.
+    db->Execute("CREATE TABLE N (x)");
+    for (const char* x : {"2.5", "-2", "0", "1234.5", "abc", "2003/4/1"}) db->Execute("INSERT INTO N VALUES (?)", {Value(x)});
+    db->Execute("INSERT INTO N VALUES (-0.25)");
+    auto f = db->OpenRecordset("SELECT Format(x, '#,##0.0;(0.00);\"zero\"') AS s FROM N ORDER BY rowid");
+    got.clear();
+    for (; !f->Eof(); f->MoveNext()) got.push_back(f->Get(0).toString());
+    EXPECT_EQ(got, (std::vector<std::string>{"2.5", "(2.00)", "zero", "1,234.5", "abc", "2003/4/1", "(0.25)"}));
 }
 
 // The names TableExists answers from follow every change of the schema: made and dropped

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
 #include <QSignalSpy>
@@ -320,6 +321,59 @@ TEST_F(GridFixture, DeletedRowsAndColumnsCloseUpAndKeepTheCounts) {
     EXPECT_EQ(grid.maxCols(), 5);
 }
 
+// Texts of every length a cell holds, in place or shared, through the moves of counts,
+// deletes and sorts; UTF-8 reads as Qt's decoder reads it, malformed bytes included.
+TEST_F(GridFixture, TextsOfAnyLengthAndUtf8SurviveEveryMove) {
+    const QByteArray utf8[] = {
+        "",
+        "a",
+        "123456789012",  // as long as a cell holds in place
+        "1234567890123",  // one longer
+        "名前12345",
+        "区分区分区分区分区分区分",  // twelve three-byte characters
+        "区分区分区分区分区分区分区",  // thirteen
+        "\xc3\xa9t\xc3\xa9",  // two-byte sequences
+        "\xf0\x9f\x98\x80x",  // outside the BMP: a surrogate pair
+        "a\xff" "b",  // malformed bytes
+        "\xe6\x97",  // a cut sequence
+        "\xc0\xaf",  // an overlong form
+        "\xed\xa0\x80",  // an encoded surrogate
+        "\xef\xbb\xbf" "BOM",  // a byte-order mark
+        QByteArray("a\0b", 3),  // a NUL
+        QByteArray(300, 'x'),
+    };
+    const int n = int(std::size(utf8));
+    grid.setMaxCols(3);
+    grid.setMaxRows(n);
+    for (int r = 1; r <= n; ++r) {
+        const std::string_view v(utf8[r - 1].constData(), std::size_t(utf8[r - 1].size()));
+        grid.setTextUtf8(1, r, v);
+        grid.setText(2, r, QString::fromUtf8(utf8[r - 1]));
+        grid.setText(3, r, QString::number(n - r));
+    }
+    auto expected = [&](int order) { return QString::fromUtf8(utf8[order]); };
+    for (int r = 1; r <= n; ++r) {
+        EXPECT_EQ(grid.text(1, r), expected(r - 1)) << r;
+        EXPECT_EQ(grid.text(2, r), expected(r - 1)) << r;
+    }
+    grid.setInteger(CellRange::column(3));
+    grid.sortBlock(-1, -1, -1, -1, {{3, true}});  // reverses the rows
+    grid.appendCols();                             // moves every cell to a wider store
+    grid.deleteCols(2);
+    for (int r = 1; r <= n; ++r) {
+        EXPECT_EQ(grid.text(1, r), expected(n - r)) << r;
+        EXPECT_EQ(grid.text(2, r), QString::number(r - 1)) << r;
+    }
+    grid.deleteRows(1, 2);
+    grid.appendRows(5000);  // a store that grows again moves the texts once more
+    EXPECT_EQ(grid.text(1, 1), expected(n - 3));
+    EXPECT_EQ(grid.text(1, n - 2), expected(0));
+    EXPECT_EQ(grid.text(1, n - 1), "");
+    grid.setText(1, 1, QString(40, 'y'));  // a long text over a long one, then a short one
+    grid.setText(1, 1, "z");
+    EXPECT_EQ(grid.text(1, 1), "z");
+}
+
 TEST_F(GridFixture, BlockSortIsStableAndNumericOnIntegerColumns) {
     struct Row {
         const char *key, *num, *tag;
@@ -620,4 +674,79 @@ TEST_F(GridFixture, OwnerDrawnCellsAreDrawnByTheFormAndTakeNoTyping) {
     EXPECT_EQ(dbl.count(), 1);
     EXPECT_TRUE(grid.findChildren<QLineEdit*>().isEmpty());  // no editor opened
     EXPECT_FALSE(driver::typeIntoCell(grid, 1, 2, "x"));
+}
+
+TEST_F(GridFixture, CellFontsAndVerticalPlacesFollowTheirRangeAndNewRows) {
+    fill(3, 2);
+    grid.setFontName("ＭＳ Ｐゴシック", 10);
+    const FontChoice own{"ＭＳ 明朝", 14, true, false, true, true};
+    grid.setCellFont(CellRange(2, 1, 3, 1), own);
+    grid.setCellFont(CellRange::column(1), FontChoice{"ＭＳ ゴシック", 8, false, true, false, false});
+    grid.setVAlignment(CellRange(1, 2, 2, 2), CellVAlign::Bottom);
+    EXPECT_EQ(grid.cellFont(2, 1), own);
+    EXPECT_EQ(grid.cellFont(3, 1), own);
+    EXPECT_FALSE(grid.hasCellFont(3, 2));
+    EXPECT_EQ(grid.cellFont(3, 2), (FontChoice{"ＭＳ Ｐゴシック", 10}));  // the grid's own
+    grid.appendRows();
+    EXPECT_EQ(grid.cellFont(1, 3).name, "ＭＳ ゴシック");  // a column's font reaches rows added later
+    EXPECT_TRUE(grid.cellFont(1, 3).italic);
+    // What is drawn: the substitute face with the attributes, and the vertical place.
+    const QFont drawn = grid.model()->index(0, 1).data(Qt::FontRole).value<QFont>();
+    EXPECT_EQ(drawn.family(), "IPAMincho");
+    EXPECT_TRUE(drawn.bold());
+    EXPECT_TRUE(drawn.underline());
+    EXPECT_TRUE(drawn.strikeOut());
+    EXPECT_DOUBLE_EQ(drawn.pointSizeF(), 14);
+    const auto align = [&](int col, int row) {
+        return grid.model()->index(row - 1, col - 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignVertical_Mask;
+    };
+    EXPECT_EQ(align(1, 2), Qt::AlignBottom);
+    EXPECT_EQ(align(3, 2), Qt::AlignVCenter);
+    grid.setVAlignment(CellRange(3, 2), CellVAlign::Top);
+    EXPECT_EQ(grid.vAlignment(3, 2), CellVAlign::Top);
+    EXPECT_EQ(align(3, 2), Qt::AlignTop);
+}
+
+TEST_F(GridFixture, RowHeightsAndDraggedBordersReadBack) {
+    fill(2, 3);
+    const double d = grid.defaultRowHeight();
+    EXPECT_EQ(grid.rowHeight(1), d);
+    grid.setRowHeight(2, 2.5 * d);
+    EXPECT_DOUBLE_EQ(grid.rowHeight(2), 2.5 * d);
+    EXPECT_EQ(grid.rowViewportPosition(2) - grid.rowViewportPosition(1), std::lround(2.5 * d));
+    // A new grid font changes the default, never a height that was given.
+    grid.setFontName("ＭＳ Ｐゴシック", 20);
+    EXPECT_GT(grid.defaultRowHeight(), d);
+    EXPECT_DOUBLE_EQ(grid.rowHeight(2), 2.5 * d);
+    EXPECT_EQ(grid.rowHeight(1), grid.defaultRowHeight());
+    // Drawing off and on resets the view's sections; the heights come back.
+    grid.setRedraw(false);
+    grid.setRedraw(true);
+    EXPECT_EQ(grid.rowViewportPosition(2) - grid.rowViewportPosition(1), std::lround(2.5 * d));
+    // The user's drags: the header's own resize, as the mouse makes it.
+    grid.setRowsResizable(true);
+    grid.verticalHeader()->resizeSection(0, 61);
+    EXPECT_EQ(grid.rowHeight(1), 61);
+    const double before = grid.colWidth(2);
+    grid.horizontalHeader()->resizeSection(1, grid.columnWidth(1) * 2);
+    EXPECT_GT(grid.colWidth(2), 1.8 * before);
+    // Heights go with their rows when rows are deleted.
+    grid.deleteRows(1);
+    EXPECT_DOUBLE_EQ(grid.rowHeight(1), 2.5 * d);
+    EXPECT_EQ(grid.rowHeight(3), grid.defaultRowHeight());
+}
+
+TEST_F(GridFixture, BlocksClearTheirTextsAndPasteFromTheirCorner) {
+    fill(3, 3);
+    grid.setBackColor(CellRange(1, 1), Qt::red);
+    grid.clearText(CellRange(1, 1, 2, 2));
+    EXPECT_EQ(driver::rowTexts(grid, 1), (QStringList{"", "", "r1c3"}));
+    EXPECT_EQ(driver::rowTexts(grid, 2), (QStringList{"", "", "r2c3"}));
+    EXPECT_EQ(grid.backColor(1, 1), QColor(Qt::red));  // formats stay
+    grid.setActiveCell(1, 1);
+    grid.pasteText("a\tb\r\nc\td\r\n", 2, 2);
+    EXPECT_EQ(driver::rowTexts(grid, 2), (QStringList{"", "a", "b"}));
+    EXPECT_EQ(driver::rowTexts(grid, 3), (QStringList{"r3c1", "c", "d"}));  // cut at the counts
+    grid.clearText(CellRange::column(3));
+    EXPECT_EQ(column(3), (QStringList{"", "", ""}));
 }

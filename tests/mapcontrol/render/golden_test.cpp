@@ -149,6 +149,33 @@ void overlays(Scene& s) {
     s.store.AddOverlayPoint(dotted, 190, -60);
 }
 
+// Dense overlay lines (many points to a pixel, stretches beyond the window) over a fill,
+// under the AND mix and plain painting, one of them active with its vertex markers.
+void denseOverlays(Scene& s) {
+    s.layer("BACK", LTypePolygon, 1);
+    s.L("BACK").color = 0x40C0F0;
+    s.L("BACK").color2 = 0;
+    s.L("BACK").outlineMode = 0;
+    s.L("BACK").fillMode = 1;
+    s.datum("BACK", {{0, 0}, {120, 0}, {120, -150}, {0, -150}, {0, 0}});
+    s.store.activeColor = 0xFF0000;
+    s.store.activePointType = 1;
+    auto zigzag = [&](int id, double y0, double height, int n) {
+        for (int i = 0; i < n; ++i)
+            s.store.AddOverlayPoint(id, -60 + 320.0 * i / n, -(y0 + height * ((i / 300) % 2) + (i % 7) * 0.1));
+    };
+    const int anded = s.store.AddOverlayObject(LTypeLine, 1, 0x0000FF, 0);
+    zigzag(anded, 20, 50, 4000);
+    s.store.SetOverlayActive(anded, 1);
+    const int plain = s.store.AddOverlayObject(LTypeLine, 3, 0x00A000, 1);
+    zigzag(plain, 90, 80, 3000);
+    const int dot = s.store.AddOverlayObject(LTypeLine, 4, 0x800080, 0);
+    for (int i = 0; i < 5; ++i) s.store.AddOverlayPoint(dot, 170, -8);
+    const int outside = s.store.AddOverlayObject(LTypeLine, 3, 0x000000, 0);
+    for (auto [x, y] : {std::pair{-50.0, 10.0}, {-40.0, 140.0}, {250.0, 145.0}, {260.0, 5.0}, {100.0, -400.0}})
+        s.store.AddOverlayPoint(outside, x, -y);
+}
+
 struct GoldenCase {
     const char* name;
     std::function<void(Scene&)> build;
@@ -174,6 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, Golden,
                                            GoldenCase{"mesh_3x3", mesh, 0},
                                            GoldenCase{"lines", lines, 0},
                                            GoldenCase{"overlays_markers", overlays, 0},
+                                           GoldenCase{"overlays_dense", denseOverlays, 0},
                                            GoldenCase{"margins_no_text", lines, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 

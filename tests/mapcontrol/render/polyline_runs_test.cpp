@@ -12,11 +12,13 @@
 namespace dorn::mapcontrol {
 namespace {
 
-QImage drawn(const std::vector<QPoint>& pts, const QPen& pen, QPainter::CompositionMode mix, bool runs) {
-    QImage img(400, 300, QImage::Format_RGB32);
+QImage drawn(const std::vector<QPoint>& pts, const QPen& pen, QPainter::CompositionMode mix, bool runs,
+             const QRect& clip = {}, QImage::Format format = QImage::Format_RGB32) {
+    QImage img(400, 300, format);
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 400; ++x) img.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
     QPainter p(&img);
+    if (!clip.isEmpty()) p.setClipRect(clip);
     p.setCompositionMode(mix);
     p.setPen(pen);
     if (runs)
@@ -42,6 +44,23 @@ TEST(PolylineRuns, SamePixelsAsTheWholeLineAndOnlyWherePiecesCannotShow) {
                 const QPen pen(QColor(200, 40, 0), w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
                 EXPECT_EQ(drawn(*pts, pen, mix, true), drawn(*pts, pen, mix, false));
             }
+    // A dense line (many points to a pixel) running far beyond the image, lines of one
+    // place, and a clipped painter: what is left out paints nothing.
+    std::vector<QPoint> dense, far, dot(5, QPoint(120, 80)), pair{{30, 40}, {30, 40}};
+    for (int i = 0; i < 6000; ++i) dense.emplace_back(-50 + i / 12, 150 + ((i / 400) % 2 ? 90 : -90) + (i % 5) / 4);
+    for (auto [x, y] : {std::pair{-500, -500}, {-400, 600}, {900, 650}, {950, -40}, {200, 150}, {200, 5000},
+                        {-3000, 5000}, {-3000, -20}})
+        far.emplace_back(x, y);
+    for (const auto mix : {QPainter::CompositionMode_SourceOver, QPainter::RasterOp_SourceAndDestination,
+                           QPainter::RasterOp_SourceOrDestination})
+        for (const auto* pts : {&dense, &far, &dot, &pair})
+            for (const QRect& clip : {QRect(), QRect(37, 21, 250, 190)})
+                for (const auto format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied})
+                    for (int w : {2, 5}) {
+                        SCOPED_TRACE(testing::Message() << w << " " << pts->size() << " " << clip.width() << " " << format);
+                        const QPen pen(QColor(30, 140, 220), w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+                        EXPECT_EQ(drawn(*pts, pen, mix, true, clip, format), drawn(*pts, pen, mix, false, clip, format));
+                    }
     // Pieces would show at dash phases, square ends and translucent overlaps.
     QImage img(10, 10, QImage::Format_RGB32);
     QPainter p(&img);

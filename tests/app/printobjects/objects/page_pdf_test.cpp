@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -101,18 +100,14 @@ TEST_F(ObjectsPdf, OneOfEachObject) {
     EXPECT_TRUE(QRect(500, 800, 225, 300).contains(blue)) << blue.x() << "," << blue.y() << " " << blue.width() << "x"
                                                           << blue.height();
 
-    const QString svg = dir.path() + "/page.svg";
-    test::runTool("pdftocairo", {"-svg", pdf, svg});
-    QFile f(svg);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     // The heavy bar line is the one 30-twip stroke of the page: 300 m at 1 : 10000 is 30 mm.
-    const QString doc = QString::fromUtf8(f.readAll());
+    const QString doc = test::pdfSvg(pdf);
     const QRegularExpression bar(
         R"(stroke-width:30;[^"]*" d="M ([\d.]+) ([\d.]+) L ([\d.]+) ([\d.]+) " transform="matrix\(([\d.]+),)");
     const auto m = bar.match(doc);
     ASSERT_TRUE(m.hasMatch());
     const double points = (m.captured(3).toDouble() - m.captured(1).toDouble()) * m.captured(5).toDouble();
-    EXPECT_NEAR(points * 25.4 / 72, 30.0, 0.05);
+    EXPECT_NEAR(points * 25.4 / 72, 30.0, 0.01);
     EXPECT_NEAR(m.captured(2).toDouble(), m.captured(4).toDouble(), 1e-6);
 }
 

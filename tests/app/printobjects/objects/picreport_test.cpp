@@ -222,7 +222,8 @@ TEST_F(Report, CloneHasItsOwnFontAndNoLeaderLine) {
     EXPECT_EQ(c.GetHeader(1) + c.GetHeaderText(1), "番号12");
     // Within the page the copy lies 200 twips right and down.
     r.Left = 1000, r.Top = 1000;
-    auto& near = dynamic_cast<clsPicReport&>(*r.Clone());
+    const auto nearCopy = r.Clone();
+    const auto& near = dynamic_cast<const clsPicReport&>(*nearCopy);
     EXPECT_EQ(std::pair(near.Left, near.Top), std::pair(1200, 1200));
 }
 

@@ -83,15 +83,20 @@ struct Search : test::ProjectFixture {
         exec("CREATE TABLE L_台帳 (番号 VARCHAR(9) PRIMARY KEY, 名前 VARCHAR(20), 面積 VARCHAR(20))");
         exec("INSERT INTO L_台帳 VALUES ('K1', 'xaby', '50'), ('K2', 'AB', '120'), ('K3', 'none', '300'),"
              " ('K4', 'xaby', '70')");
+        link("0001", "台帳", "1", "2");
+    }
+    // A link definition of a layer to L_<name> by one key pair, listed among the links.
+    static void link(const std::string& code, const std::string& name, const std::string& atrKey,
+                     const std::string& lnkKey) {
         LinkDefinition d;
-        d.Code = "0001";
-        d.Name = "台帳";
-        d.Table = "L_台帳";
-        d.AtrKey.append("1");
-        d.LnkKey.append("2");
+        d.Code = code;
+        d.Name = name;
+        d.Table = "L_" + name;
+        d.AtrKey.append(atrKey);
+        d.LnkKey.append(lnkKey);
         G::LinkDefinitions.append(d);
-        G::LinkNames.append("台帳");
-        G::LinkTables.append("L_台帳");
+        G::LinkNames.append(name);
+        G::LinkTables.append(d.Table);
     }
     void TearDown() override {
         G::LinkNames.reset();
@@ -158,6 +163,22 @@ TEST_F(Search, LinkedRowsOfHitsAreTheFirstMatchOfFindLinkedRow) {
             EXPECT_EQ(indexed, key) << id;
         }
     }
+}
+
+// The search reads only the fields it needs: the keys of a link that joins two fields
+// with a separator are read though no condition names them.
+TEST_F(Search, LinkKeysOfFieldsNoConditionNamesStillFindTheirRows) {
+    makeLayer("0005", {"区", "番", "備考"});
+    addRow("0005", 2, 1, {"A", "7", "古"});
+    addRow("0005", 0, 2, {"B", "8", "新"});
+    addRow("0005", 1, 3, {"A", nullptr, "新"});
+    exec("CREATE TABLE L_地番 (コード VARCHAR(9) PRIMARY KEY, 地番 VARCHAR(20))");
+    exec("INSERT INTO L_地番 VALUES ('P1', 'A-7'), ('P2', 'B-8'), ('P3', 'A')");
+    link("0005", "地番", "1\"-\"2", "2");
+    RunSearch(db(), DataKind::Attribute, {{"0005", "3", "＝", "*"}}, nullptr);
+    EXPECT_EQ(features(), (std::vector<std::string>{"0005/0/0", "0005/0/2", "0005/1/3", "0005/2/1"}));
+    // The separator goes only before a field with a value: A and an empty 番 give "A".
+    EXPECT_EQ(links(), (std::vector<std::string>{"L_地番:", "L_地番:P2", "L_地番:P3", "L_地番:P1"}));
 }
 
 TEST_F(Search, ExternalDataSelectsLinkedRowsAndTheirFeatures) {
