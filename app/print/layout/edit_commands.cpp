@@ -11,10 +11,16 @@
 #include "app/printobjects/editors/frmPrintLegendEdit.h"
 #include "app/printobjects/editors/frmPrintLineEdit.h"
 #include "app/printobjects/editors/frmPrintTextEdit.h"
+#include "app/printobjects/objectedit/frmPrintImageEdit.h"
+#include "app/printobjects/objectedit/frmPrintPicReportEdit.h"
+#include "app/printobjects/objectedit/frmPrintRectEdit.h"
+#include "app/printobjects/tableedit/frmPrintTableEdit.h"
 #include "app/printobjects/objects/clsLegend.h"
 #include "app/printobjects/objects/clsLine.h"
 #include "app/printobjects/objects/clsNorth.h"
+#include "app/printobjects/objects/clsPic.h"
 #include "app/printobjects/objects/clsPicReport.h"
+#include "app/printobjects/objects/clsRect.h"
 #include "app/printobjects/objects/clsScale.h"
 #include "app/printobjects/objects/clsTable.h"
 #include "app/printobjects/objects/clsText.h"
@@ -61,7 +67,9 @@ void frmPrintMain::SetupEditCommands() {
 }
 
 bool frmPrintMain::HasObjectEditor(const std::string& c) {
-    return c == "Legend" || c == "Text" || c == "Line" || isFixed(c);
+    for (const char* name : {"Legend", "Text", "Table", "Pic", "Line", "Rect", "PicReport", "North", "Scale"})
+        if (c == name) return true;
+    return false;
 }
 
 bool frmPrintMain::LeaderTarget(PrintObject& obj, std::int32_t*& lineX, std::int32_t*& lineY) {
@@ -93,6 +101,16 @@ void frmPrintMain::mnuEditProperty_Click() {
         EditTextObject(this, *text, changed);
     else if (auto* line = dynamic_cast<printobjects::clsLine*>(o); line && c == "Line")
         EditLineObject(this, *line, changed);
+    // These editors tell whether OK wrote the object; the layout is marked here.
+    else if (auto* table = dynamic_cast<printobjects::clsTable*>(o); table && c == "Table") {
+        if (EditTable(this, *table)) SetDirty();
+    } else if (auto* pic = dynamic_cast<printobjects::clsPic*>(o); pic && c == "Pic") {
+        if (EditPicture(this, *this, *pic)) SetDirty();
+    } else if (auto* rect = dynamic_cast<printobjects::clsRect*>(o); rect && c == "Rect") {
+        if (EditRect(this, *rect)) SetDirty();
+    } else if (auto* report = dynamic_cast<printobjects::clsPicReport*>(o); report && c == "PicReport") {
+        if (EditPicReport(this, *report)) SetDirty();
+    }
     RedrawObject(false);
 }
 

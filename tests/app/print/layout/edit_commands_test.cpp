@@ -4,11 +4,13 @@
 
 #include <QClipboard>
 #include <QImageReader>
+#include <QPushButton>
 
 #include <filesystem>
 
 #include "app/printobjects/objects/clsNorth.h"
 #include "app/printobjects/objects/clsPic.h"
+#include "app/printobjects/objects/clsPicReport.h"
 #include "app/printobjects/objects/clsRect.h"
 #include "app/printobjects/objects/clsTable.h"
 #include "app/printobjects/objects/clsText.h"
@@ -148,9 +150,33 @@ TEST_F(Commands, PropertiesOpenTheClassesEditor) {
         EXPECT_FALSE(editor->m_Dirty);  // cancelled, and the box did not move
         EXPECT_EQ(text.Left, 100);
     });
-    // No editor yet for these: the command does nothing.
-    for (const char* c : {"Table", "Pic", "Rect", "PicReport"}) EXPECT_FALSE(frmPrintMain::HasObjectEditor(c)) << c;
-    for (const char* c : {"Legend", "Text", "Line", "North", "Scale"}) EXPECT_TRUE(frmPrintMain::HasObjectEditor(c)) << c;
+}
+
+TEST_F(Commands, EveryClassHasItsEditorAndOkMarksTheLayout) {
+    const std::pair<std::function<PrintObject&()>, const char*> cases[] = {
+        {[&]() -> PrintObject& { return add<clsRect>(100, 100); }, "矩形・楕円の編集 "},
+        {[&]() -> PrintObject& { return add<clsTable>(100, 100); }, "表の編集 "},
+        {[&]() -> PrintObject& { return add<clsPicReport>(100, 100); }, "写真票の編集 "},
+    };
+    run([&] {
+        for (const auto& [make, want] : cases) {
+            editor->DeselectObj();
+            editor->m_Dirty = false;
+            make().Selected = true;
+            QString title;
+            onPopup([&](QWidget& w) {
+                title = w.windowTitle();
+                for (auto* b : w.findChildren<QPushButton*>())
+                    if (b->text() == "OK") b->click();
+            });
+            editor->mnuEditProperty->trigger();
+            EXPECT_EQ(title, want);
+            EXPECT_TRUE(editor->m_Dirty) << want;
+        }
+    });
+    for (const char* c : {"Legend", "Text", "Table", "Pic", "Line", "Rect", "PicReport", "North", "Scale"})
+        EXPECT_TRUE(frmPrintMain::HasObjectEditor(c)) << c;
+    EXPECT_FALSE(frmPrintMain::HasObjectEditor("Probe"));
 }
 
 // ---- page pictures ----
