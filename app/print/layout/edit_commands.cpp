@@ -9,7 +9,7 @@
 #include "app/print/layout/frmPrintMain.h"
 #include "app/print/layout/page_settings_commands.h"
 #include "app/printobjects/editors/frmPrintLegendEdit.h"
-#include "app/printobjects/editors/frmPrintLineEdit.h"
+#include "app/printobjects/objectedit/frmPrintLineEdit.h"
 #include "app/printobjects/editors/frmPrintTextEdit.h"
 #include "app/printobjects/objectedit/frmPrintImageEdit.h"
 #include "app/printobjects/objectedit/frmPrintPicReportEdit.h"

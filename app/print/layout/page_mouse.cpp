@@ -7,7 +7,7 @@
 #include <exception>
 
 #include "app/print/layout/frmPrintMain.h"
-#include "app/printobjects/editors/frmPrintLineEdit.h"
+#include "app/printobjects/objectedit/frmPrintLineEdit.h"
 #include "app/printobjects/objects/clsLine.h"
 #include "app/printobjects/objects/clsPicReport.h"
 #include "app/printobjects/objects/clsRect.h"

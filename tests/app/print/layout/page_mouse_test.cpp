@@ -6,7 +6,7 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include "app/printobjects/editors/frmPrintLineEdit.h"
+#include "app/printobjects/objectedit/frmPrintLineEdit.h"
 #include "app/printobjects/objects/clsLine.h"
 #include "app/printobjects/objects/clsNorth.h"
 #include "app/printobjects/objects/clsPicReport.h"

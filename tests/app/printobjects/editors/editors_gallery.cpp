@@ -16,7 +16,7 @@
 #include "app/printobjects/editors/frmPrintLegendEdit.h"
 #include "app/printobjects/editors/frmPrintLegendEditChild.h"
 #include "app/printobjects/editors/frmPrintMakeLegend.h"
-#include "app/printobjects/editors/frmPrintLineEdit.h"
+#include "app/printobjects/objectedit/frmPrintLineEdit.h"
 #include "app/printobjects/editors/frmPrintTextEdit.h"
 #include "app/printobjects/objects/clsLine.h"
 #include "common/ui/imagecombo.h"

@@ -1,10 +1,9 @@
-#include "app/printobjects/editors/frmPrintLineEdit.h"
+#include "app/printobjects/objectedit/frmPrintLineEdit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -13,6 +12,7 @@
 
 #include "app/layerprops/sublayers/frmLayerSubLayer.h"
 #include "app/printobjects/editors/editor_common.h"
+#include "app/printobjects/objectedit/frmPrintRectEdit.h"
 #include "app/printobjects/objects/clsLine.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
@@ -28,29 +28,16 @@ namespace dorn {
 using printobjects::q;
 using printobjects::s;
 
-std::vector<QImage> PenStylePictures(QSize size) {
-    static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
-                                          Qt::DashDotDotLine};
-    std::vector<QImage> out;
-    for (Qt::PenStyle style : styles) {
-        QImage img(size, QImage::Format_RGB32);
-        img.fill(Qt::white);
-        QPainter p(&img);
-        p.setPen(QPen(Qt::black, 1, style));
-        p.drawLine(4, size.height() / 2, size.width() - 5, size.height() / 2);
-        p.end();
-        out.push_back(std::move(img));
-    }
-    return out;
+namespace objectedit {
+
+LineWidthText ParseLineWidth(const std::string& text) {
+    if (text.empty() || !vb::IsNumeric(text)) return {};
+    const double v = vb::Val(text);
+    if (v < 0) return {std::nullopt, true};
+    return {v > 99 ? 0.0f : float(v), false};
 }
 
-LineWidthText ParseLineWidth(const QString& text) {
-    const auto v = vb::parseNumber(s(text.trimmed()));
-    if (!v || !std::isfinite(*v)) return {};
-    // A negative width could never be hit on the page again.
-    if (*v < 0) return {std::nullopt, true};
-    return {*v > 99 ? 0.0f : float(*v), false};
-}
+}  // namespace objectedit
 
 frmPrintLineEdit::frmPrintLineEdit(printobjects::clsLine* line, std::function<void()> changed, QWidget* parent)
     : QDialog(parent), m_line(line), changed_(std::move(changed)) {
@@ -84,7 +71,7 @@ frmPrintLineEdit::~frmPrintLineEdit() = default;
 
 void frmPrintLineEdit::Form_Load() {
     try {
-        for (const QImage& pic : PenStylePictures()) cmbImg->addPicture(pic, pic);
+        for (const QImage& pic : objectedit::PenStylePictures(cmbImg->iconSize())) cmbImg->addPicture(pic, pic);
         if (!m_line) throw vb::Error(91);
         if (m_line->LineType < 0 || m_line->LineType > 4)
             throw vb::Error(vb::InvalidCall);
@@ -110,9 +97,9 @@ void frmPrintLineEdit::picColor_Click() {
 
 bool frmPrintLineEdit::cmdApply_Click() {
     if (!m_line) return false;
-    const LineWidthText width = ParseLineWidth(cmbPt->currentText());
+    const auto width = objectedit::ParseLineWidth(cmbPt->currentText().toStdString());
     if (width.refused) {
-        ui::MsgBox("線の幅には 0 以上の数値を入力してください。", ui::Exclamation, modGlobal::MainTitle);
+        ui::MsgBox(objectedit::kNegativeWidthMessage, ui::Exclamation, modGlobal::MainTitle);
         return false;
     }
     if (width.weight) m_line->Weight = *width.weight;

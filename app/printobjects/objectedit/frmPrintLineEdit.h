@@ -25,17 +25,6 @@ namespace ui {
 class ImageCombo;
 }
 
-// The five pen-style samples, solid to dash-dot-dot: a black line across white.
-std::vector<QImage> PenStylePictures(QSize size = QSize(111, 18));
-
-// What the width box gives: nullopt keeps the old width (not a number, empty), a value
-// above 99 is 0, a negative number is refused (false in `refused`).
-struct LineWidthText {
-    std::optional<float> weight;
-    bool refused = false;
-};
-LineWidthText ParseLineWidth(const QString& text);
-
 class frmPrintLineEdit : public QDialog {
     Q_OBJECT
 public:
@@ -65,5 +54,20 @@ private:
 
 // The editor on the line, modal over the owner; true when it was closed with OK.
 bool EditLineObject(QWidget* owner, printobjects::clsLine& line, const std::function<void()>& changed);
+
+namespace objectedit {
+
+// What a width box of the line and rectangle editors gives: nullopt keeps the old width
+// (empty, not a number), a value above 99 is 0 (the thinnest line), and a negative number is
+// refused (`refused`): it could never be hit on the page again.
+struct LineWidthText {
+    std::optional<float> weight;
+    bool refused = false;
+};
+LineWidthText ParseLineWidth(const std::string& text);
+// The message of a refused width.
+inline constexpr const char* kNegativeWidthMessage = "線の幅には 0 以上の数値を入力してください。";
+
+}  // namespace objectedit
 
 }  // namespace dorn

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/layerprops/sublayers/frmLayerSubLayer.h"
-#include "app/printobjects/editors/frmPrintLineEdit.h"
+#include "app/printobjects/objectedit/frmPrintLineEdit.h"
 #include "app/printobjects/objects/clsLine.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/formdriver.h"
