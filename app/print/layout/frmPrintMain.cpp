@@ -159,6 +159,7 @@ frmPrintMain::frmPrintMain(QWidget* owner) : QDialog(owner) {
     layout->setMenuBar(menuBar);
     layout->addWidget(tbMenu);
     layout->addWidget(VSPrv, 1);
+    SetupEditing();
 }
 
 frmPrintMain::~frmPrintMain() {
@@ -202,7 +203,7 @@ void frmPrintMain::Load() {
     m_SavedZoom = vb::Currency::fromDouble(m_MapCtrl->get_Zoom());
     InitializePrintObjects();
     m_isLoad = true;
-    cmbScale->setEditText(QString::fromStdString(m_Zoom.str()));
+    restoreScaleText();
     m_Dirty = false;
     setWindowTitle(QString::fromStdString(Caption(false)));
     m_CtrlDown = false;
@@ -387,7 +388,13 @@ bool frmPrintMain::IsScaleText(const std::string& text) {
     return !text.empty() && vb::IsNumeric(text) && vb::Val(text) >= 1;
 }
 
-void frmPrintMain::restoreScaleText() { cmbScale->setEditText(QString::fromStdString(m_Zoom.str())); }
+void frmPrintMain::restoreScaleText() {
+    // The preset of that scale made current too: a box whose text differs from its current
+    // item reports a choice from the list when it loses the focus.
+    const QString text = QString::fromStdString(m_Zoom.str());
+    cmbScale->setCurrentIndex(cmbScale->findText(text));
+    cmbScale->setEditText(text);
+}
 
 void frmPrintMain::cmbScale_Click() {
     const std::string text = cmbScale->currentText().toStdString();

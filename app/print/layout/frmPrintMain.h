@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/print/layout/modPrint.h"
 #include "app/printobjects/objects/PrintObject.h"
@@ -23,9 +24,18 @@ class QComboBox;
 class QMenu;
 class QMenuBar;
 class QToolBar;
+class QTimer;
+class QImage;
+class QString;
 
 namespace dorn::ui {
 class PagePreview;
+}
+namespace dorn::modLayerTree {
+class LayerTree;
+}
+namespace dorn::printobjects {
+class clsRect;
 }
 
 namespace dorn {
@@ -142,6 +152,70 @@ public:
     void cmbScale_LostFocus();
     // Whether the box's text is a scale: a number of at least 1.
     static bool IsScaleText(const std::string& text);
+
+    // ---- editing on the page, the edit and insert commands, the toolbar ----
+    // The page's four mouse events; x, y client twips of VSPrv.
+    void VSPrv_MouseDown(int button, int shift, double x, double y);
+    void VSPrv_MouseMove(int button, int shift, double x, double y);
+    void VSPrv_MouseUp(int button, int shift, double x, double y);
+    void VSPrv_DblClick();
+    // The outline of the dragged object after its ChangeSize; removed by ClearDragOutline.
+    void DrawDragOutline(printobjects::PrintObject& obj);
+    void ClearDragOutline();
+    // An offset from the rectangle's centre (page twips) turned by its RotateDeg, moved to
+    // the page.
+    static void RotateRectPoint(const printobjects::clsRect& rect, double& x, double& y);
+    // Items of VSPrv: the bounding box, the rubber band and the outline segments in use
+    // (element 0 first); spare segments are kept hidden for the next drag.
+    int shpRect = -1, lineDraw = -1;
+    std::vector<int> dLine;           // the line items made so far; element 0 from the start
+    std::vector<int> m_OutlineLines;  // those of the current drag, in segment order
+    QAction* mnuEditLine = nullptr;   // the leader line sub-menu
+    double m_DragLastX = 0, m_DragLastY = 0;  // client twips of the last press or drag move
+    // Connects the page, the object menu, the Edit and Insert menus and builds the toolbar.
+    void SetupEditing();
+    void SetupEditCommands();
+    void SetupInsertCommands();
+    const modLayerTree::LayerTree* m_LayerTree = nullptr;  // the layer panel's, for the legend builder
+
+    // Whether the properties command has an editor for the class.
+    static bool HasObjectEditor(const std::string& className);
+    // LineX and LineY of a text, table or picture report; false for other classes.
+    static bool LeaderTarget(printobjects::PrintObject& obj, std::int32_t*& lineX, std::int32_t*& lineY);
+    void mnuEditProperty_Click();
+    void mnuEditLineAdd_Click();
+    void mnuEditLineDel_Click();
+    void mnuEditCopy_Click();
+    void mnuEditDel_Click();
+    void mnuEditFront_Click();
+    void mnuEditBack_Click();
+    void mnuEditCopyClipBoard_Click();
+    void mnuEditCopyFile_Click();
+    // The page drawn again at the resolution (the map frame too), as it is printed; the
+    // preview's resolution and page are drawn back afterwards.
+    QImage PagePicture(int dpi);
+    // JPEG (quality 90) for a name ending in ".jpg", else an 8-bit palette BMP, under the
+    // name as given; false when it cannot be written.
+    static bool WritePagePicture(const QImage& picture, const QString& path);
+
+    void mnuInsertLegendLayer_Click();
+    void mnuInsertLegendEmpty_Click();
+    void mnuInsertText_Click();
+    void mnuInsertTable_Click();
+    void mnuInsertLine_Click();
+    void mnuInsertRect_Click();
+    void mnuInsertImage_Click();
+    void mnuInsertPicReport_Click();
+    void tbMenu_ButtonClick(const QString& key);
+    void tbMenu_ButtonMenuClick(const QString& key);
+    // x, y pixels of the toolbar.
+    void tbMenu_MouseDown(int button, int shift, int x, int y);
+    void tbMenu_MouseUp();
+    void tmrMove_Timer();
+    // The map frame's centre one step (m_Zoom / 100) the way of move button 1-4.
+    void MoveFrame(int button);
+    QAction* tbButton(const QString& key) const;
+    QTimer* tmrMove = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

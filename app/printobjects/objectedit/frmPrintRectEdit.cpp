@@ -1,4 +1,5 @@
 #include "app/printobjects/objectedit/frmPrintRectEdit.h"
+#include "app/printobjects/objectedit/frmPrintLineEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,7 +24,6 @@ namespace dorn {
 
 namespace {
 constexpr int kStyles = 5;
-constexpr float kMaxWeight = 99;  // a wider line is stored as 0
 
 // A width no line can have stands for a new shape's.
 float usableWeight(const printobjects::clsRect& r) {
@@ -119,16 +119,13 @@ bool frmPrintRectEdit::WriteObject() {
     if (!m_Rect) return false;
     printobjects::clsRect& r = *m_Rect;
     float weight = usableWeight(r);
-    const std::string text = cmbPt->currentText().toStdString();
     // Empty or no number: the width stays.
-    if (!text.empty() && vb::IsNumeric(text)) {
-        const double v = vb::Val(text);
-        if (v < 0) {
-            ui::MsgBox("線の幅には 0 以上の数値を入力してください。", ui::Exclamation);
-            return false;
-        }
-        weight = v > kMaxWeight ? 0.0f : float(v);
+    const auto width = objectedit::ParseLineWidth(cmbPt->currentText().toStdString());
+    if (width.refused) {
+        ui::MsgBox(objectedit::kNegativeWidthMessage, ui::Exclamation);
+        return false;
     }
+    if (width.weight) weight = *width.weight;
     r.Weight = weight;
     if (cmbImg->selectedItem() > 0) r.LineType = std::int16_t(cmbImg->selectedItem() - 1);
     r.Color = picColor->color();

@@ -16,7 +16,10 @@
 #include "app/printobjects/editors/frmPrintLegendEdit.h"
 #include "app/printobjects/editors/frmPrintLegendEditChild.h"
 #include "app/printobjects/editors/frmPrintMakeLegend.h"
+#include "app/printobjects/objectedit/frmPrintLineEdit.h"
 #include "app/printobjects/editors/frmPrintTextEdit.h"
+#include "app/printobjects/objects/clsLine.h"
+#include "common/ui/imagecombo.h"
 #include "app/printobjects/objects/clsLegend.h"
 #include "app/printobjects/objects/clsText.h"
 #include "app/startup/modGlobal.h"
@@ -132,5 +135,14 @@ int main(int argc, char** argv) {
     text.BorderWidth = 8;
     frmPrintTextEdit textEdit(text, {});
     shot(textEdit, "text_edit");
+
+    P::clsLine line;
+    line.Weight = 7.5f;
+    line.Color = 0x0000C0;
+    frmPrintLineEdit lineEdit(&line, {});
+    shot(lineEdit, "line_edit");
+    lineEdit.cmbImg->showPopup();
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    lineEdit.cmbImg->view()->window()->grab().save(out + "/line_edit_styles.png");
     return 0;
 }
