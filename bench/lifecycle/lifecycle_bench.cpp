@@ -11,6 +11,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "app/startup/main_services.h"
 #include "app/startup/modDB.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
@@ -29,13 +30,30 @@ namespace G = modGlobal;
 
 constexpr int kFeatures = 100000;
 
-struct Host : ProjectHost {
+struct Host : ProjectHost, MainServices {
     com::ComPtr<mapcontrol::CKelvra4Ctrl> ctrl = com::makeObject<mapcontrol::CKelvra4Ctrl>();
+    MainServices* before = SetServices(this);
     Host() {
         ctrl->resize(400, 300);
         ctrl->KvrInit();
     }
+    ~Host() override { SetServices(before); }
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
     mapcontrol::IKelvra4& map() override { return *ctrl; }
+    QWidget* ownerWindow() override { return nullptr; }
+    QWidget* mapCanvas() override { return nullptr; }
+    void DrawMapViewToDC() override {}
+    void SetMap() override {}
+    void ClearRect() override {}
+    std::optional<std::string> chooseOpenFile(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    void SetRunMode(std::int16_t) override {}
+    std::int16_t RunMode() override { return 0; }
+    void SetSelectionEnabled() override {}
+    void RefreshRasterVisibility() override {}
+    void SetAddFigureButton(const std::string&, bool) override {}
     void setCaption(const std::string&) override {}
     std::int16_t scaleBarMode() const override { return 1; }
     void setScaleBarMode(std::int16_t) override {}
@@ -58,7 +76,9 @@ struct Host : ProjectHost {
         image.fill(Qt::white);
         return image;
     }
-    std::optional<std::string> chooseSaveFile(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> chooseSaveFile(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
     NewDocumentChoice chooseDocument(std::int16_t) override { return {}; }
 };
 

@@ -15,6 +15,7 @@
 #include "app/attributes/sheet/modSheet.h"
 #include "app/attributes/modLinkTable.h"
 #include "app/search/modLinkKeys.h"
+#include "app/startup/main_services.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/ui/dialogs.h"
@@ -63,7 +64,7 @@ void fillBox(QComboBox* box, const std::vector<std::string>& items) {
 }  // namespace
 
 frmData::frmData(DataPaneHost& host, QWidget* parent)
-    : QDialog(parent ? parent : host.MainWindow(), Qt::Window), host_(host) {
+    : QDialog(parent ? parent : Services()->ownerWindow(), Qt::Window), host_(host) {
     setWindowTitle(QStringLiteral("属性データ"));
     setModal(false);
     resize(px(9600), px(3900));
@@ -126,12 +127,12 @@ frmData::frmData(DataPaneHost& host, QWidget* parent)
     ShowLinkRowSheet = [this](const std::string& linkName, const std::vector<std::string>& values) {
         if (!dorn::ShowLinkRowSheet(linkName, values)) return false;
         forms::frmSheet->tabSheet->setCurrentTab(1);
-        forms::frmSheet->showOwnedBy(host_.MainWindow());
+        forms::frmSheet->showOwnedBy(Services()->ownerWindow());
         return true;
     };
 
     // Form_Load: the bottom edge 80 twips above the main window's status bar, 120 in.
-    if (QWidget* main = host_.MainWindow()) {
+    if (QWidget* main = Services()->ownerWindow()) {
         const QRect f = main->frameGeometry();
         move(f.left() + px(120),
              f.top() + f.height() - frameGeometry().height() - px(host_.StatusBarHeightTwips()) - px(80));
@@ -143,6 +144,32 @@ frmData::frmData(DataPaneHost& host, QWidget* parent)
 ui::Grid& frmData::currentGrid() { return tabAtr->currentTab() != 0 ? *SpLnk : *SpDat; }
 
 bool frmData::zoomToSelection() const { return chkIsResize[0]->isChecked(); }
+
+void frmData::RefillAttributes() {
+    if (!G::ProjDb) return;
+    modAttribute::FillAttributeGrid(*G::ProjDb, ChosenLayerIndex(), *SpDat);
+    lblInfo_Disp(*SpDat);
+}
+
+void frmData::RefillLink(const std::string& table) {
+    if (G::ProjDb) modLinkTable::FillLinkGrid(*G::ProjDb, table, *SpLnk);
+}
+
+void frmData::RefillAfterClear() {
+    if (tabAtr->currentIndex() == 0) {
+        RefillAttributes();
+        SpDat->setActiveCell(1, 1);
+    } else {
+        SetLinkData(ChosenLinkName());
+        SpLnk->setActiveCell(1, 1);
+    }
+}
+
+int frmData::LayerListIndex() const { return cmbAtr->currentIndex(); }
+
+std::string frmData::ChosenLinkName() const { return cmbLnk->currentText().toStdString(); }
+
+void frmData::ClearLinkList() { cmbLnk->clear(); }
 
 std::string frmData::ChosenLayerIndex() const {
     const int k = cmbAtr->currentIndex();
@@ -297,7 +324,7 @@ void frmData::Unload() {
 // ---- commands ----
 
 void frmData::jumpTo(const FeatureId& f) {
-    mapcontrol::IKelvra4& map = host_.Map();
+    mapcontrol::IKelvra4& map = Services()->map();
     if (zoomToSelection()) ZoomToFeature(f);
     map.KvrMapJumpToData(f.code, f.group, f.datId, true);
 }
@@ -310,13 +337,13 @@ void frmData::mnuDataJump_Click() {
     if (SpDat->activeRow() < 1) return;
     if (auto f = modDataPane::RowFeature(*SpDat, SpDat->activeRow())) {
         jumpTo(*f);
-        host_.Map().KvrReDraw();
-        host_.SetMap();
+        Services()->map().KvrReDraw();
+        Services()->SetMap();
     }
 }
 
 void frmData::mnuDataActive_Click() {
-    mapcontrol::IKelvra4& map = host_.Map();
+    mapcontrol::IKelvra4& map = Services()->map();
     const bool zoom = zoomToSelection();
     Extent extent;
     const bool linkTab = tabAtr->currentTab() != 0;
@@ -386,7 +413,7 @@ void frmData::mnuDataSave_Click() {
     ui::FileDialogOptions options;
     options.filter = QStringLiteral("CSV ファイル (*.csv)|*.csv|全てのファイル (*.*)|*.*|");
     options.overwritePrompt = true;
-    const auto path = ui::showSave(host_.MainWindow(), options);
+    const auto path = ui::showSave(Services()->ownerWindow(), options);
     if (!path) return;
     try {
         Hourglass wait(this);
@@ -416,7 +443,7 @@ void frmData::SpDat_Click(int, int) {
     auto f = modDataPane::RowFeature(*SpDat, row);
     lblInfo_Disp(*SpDat);
     if (!f) return;
-    mapcontrol::IKelvra4& map = host_.Map();
+    mapcontrol::IKelvra4& map = Services()->map();
     map.KvrResetActiveAll();
     map.KvrSetActDat(f->code, f->group, f->datId);
     map.KvrReDraw();
@@ -431,8 +458,8 @@ void frmData::SpDat_DblClick(int col, int row) {
     if (SpDat->activeRow() < 1) return;
     if (auto f = modDataPane::RowFeature(*SpDat, SpDat->activeRow())) {
         jumpTo(*f);
-        host_.Map().KvrReDraw();
-        host_.SetMap();
+        Services()->map().KvrReDraw();
+        Services()->SetMap();
     }
     openIfLink(*SpDat, col, row);
 }
@@ -443,7 +470,7 @@ void frmData::SpLnk_DblClick(int col, int row) {
         modLinkKeys::FindFeaturesOfLinkedRow(modDataPane::LinkRowValues(*SpLnk, SpLnk->activeRow()), textOf(cmbLnk),
                                              f.code, f.datId, f.group)) {
         jumpTo(f);
-        host_.SetMap();
+        Services()->SetMap();
     }
     openIfLink(*SpLnk, col, row);
     lblInfo_Disp(*SpLnk);
@@ -475,12 +502,12 @@ void frmData::SpLnk_MouseUp(int button, int, int, int) {
 
 void frmData::ZoomToFeature(const FeatureId& f) {
     Extent e;
-    modDataPane::ExtendExtentByFeature(host_.Map(), f, e);
+    modDataPane::ExtendExtentByFeature(Services()->map(), f, e);
     ZoomToExtent(e);
 }
 
 void frmData::ZoomToExtent(const Extent& e) {
-    if (auto zoom = modDataPane::ZoomForExtent(host_.Map(), e, host_.MapSizePixels())) host_.Map().put_Zoom(*zoom);
+    if (auto zoom = modDataPane::ZoomForExtent(Services()->map(), e, host_.MapSizePixels())) Services()->map().put_Zoom(*zoom);
 }
 
 }  // namespace dorn

@@ -23,11 +23,6 @@ namespace dorn::modSheet {
 
 namespace G = modGlobal;
 
-SheetHooks& Hooks() {
-    static SheetHooks hooks;
-    return hooks;
-}
-
 namespace {
 
 const LayerEntry* layerOf(std::string_view code) {

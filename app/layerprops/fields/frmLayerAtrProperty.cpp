@@ -370,12 +370,10 @@ bool frmLayerAtrProperty::cmdApply_Click() {
     BusyCursor busy;
     if (!RebuildAttributeTable(G::Layers[static_cast<std::size_t>(LayerIndex)].Code)) return false;
     G::Layers[static_cast<std::size_t>(LayerIndex)].HasAttrTable = true;
-    if (AttributeTableChangedSlot) {
-        try {
-            AttributeTableChangedSlot(LayerIndex);
-        } catch (const std::exception& e) {
-            modFunc::ShowErrorMessage(e);
-        }
+    try {
+        emit Events().attributesChanged(LayerIndex);
+    } catch (const std::exception& e) {
+        modFunc::ShowErrorMessage(e);
     }
     DeletedFieldNames.clear();
     RefreshFieldList();

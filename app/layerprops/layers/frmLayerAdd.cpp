@@ -1,3 +1,4 @@
+#include "app/startup/project_events.h"
 #include "app/layerprops/layers/frmLayerAdd.h"
 
 #include <QComboBox>
@@ -103,7 +104,7 @@ bool frmLayerAdd::cmdOk_Click() {
                                       randomColour()))
             return false;
     }
-    host_.SetNodeList();
+    emit Events().layersChanged();
     accept();
     return true;
 }
@@ -155,7 +156,7 @@ bool frmLayerCopy::cmdOk_Click() {
     if (!modLayerManage::CopyLayer(host_.Map(), *G::ProjDb, LayerIndex, txtLCode->text().toStdString(), GroupPrefix,
                                    txtNewName->text().toStdString()))
         return false;
-    host_.SetNodeList();
+    emit Events().layersChanged();
     accept();
     return true;
 }

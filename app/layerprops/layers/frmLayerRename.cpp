@@ -1,3 +1,4 @@
+#include "app/startup/project_events.h"
 #include "app/layerprops/layers/frmLayerRename.h"
 
 #include <QComboBox>
@@ -63,7 +64,7 @@ bool RenameDialog::cmdOk_Click() {
         ui::MsgBox(refusal, ui::OkOnly, G::MainTitle);
         return false;
     }
-    host_.SetNodeList();
+    emit Events().layersChanged();
     accept();
     return true;
 }
@@ -209,7 +210,7 @@ bool frmLayerGrpMove::cmdOk_Click() {
         ui::MsgBox(refusal, ui::OkOnly, G::MainTitle);
         return false;
     }
-    host_.SetNodeList();
+    emit Events().layersChanged();
     accept();
     return true;
 }

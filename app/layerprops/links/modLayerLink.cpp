@@ -335,7 +335,7 @@ void ReleaseLink(LinkHost& host, std::int32_t layerIndex) {
     } catch (const std::exception&) {
     }
     try {
-        host.SetNodeList();
+        emit Events().layersChanged();
     } catch (const std::exception&) {
     }
 }

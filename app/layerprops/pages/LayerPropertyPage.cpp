@@ -25,9 +25,15 @@
 #include "common/ui/numberbox.h"
 #include "common/vb/error.h"
 #include "mapcontrol/view/control/ikelvra4.h"
+#include "app/startup/main_services.h"
 #include "app/startup/project_events.h"
 
 namespace dorn {
+
+mapcontrol::IKelvra4& PageHost::Map() { return Services()->map(); }
+QWidget* PageHost::MainWindow() { return Services()->ownerWindow(); }
+void PageHost::SetSelectionEnabled() { Services()->SetSelectionEnabled(); }
+void PageHost::SetAddFigureEnabled(bool enabled) { Services()->SetAddFigureButton("", enabled); }
 namespace {
 
 namespace G = modGlobal;
@@ -217,7 +223,7 @@ bool LayerPropertyPage::cmdApply_Click() {
             map.KvrSortLayer();
             map.KvrReDraw();
         }
-        if (treeChanged) host_.SetNodeList();
+        if (treeChanged) emit Events().layersChanged();
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);
         return false;

@@ -35,19 +35,18 @@ namespace dorn {
 
 class ColorSwatch;
 
-// What the pages need of the main window and the layer panel.
+// What the pages need of the main window: by default the installed services; a test may
+// stand in for one member.
 class PageHost {
 public:
     virtual ~PageHost() = default;
-    virtual mapcontrol::IKelvra4& Map() = 0;
+    virtual mapcontrol::IKelvra4& Map();
     // The owner of the pages the layer panel opens.
-    virtual QWidget* MainWindow() = 0;
-    // The layer panel rebuilds its tree and legend pictures.
-    virtual void SetNodeList() = 0;
+    virtual QWidget* MainWindow();
     // The main window's selection commands follow the selection, which was just cleared.
-    virtual void SetSelectionEnabled() = 0;
+    virtual void SetSelectionEnabled();
     // The add-figure button "vadd" of the main window's tool band.
-    virtual void SetAddFigureEnabled(bool enabled) = 0;
+    virtual void SetAddFigureEnabled(bool enabled);
 };
 
 // What a page has of the shared controls and steps.

@@ -17,8 +17,4 @@ std::unique_ptr<LayerPropertyPage> CreateFeaturePage(PageHost& host, std::int32_
 // Loads and shows the kind page modally; false when the kind has none.
 bool ShowFeaturePage(PageHost& host, std::int32_t layerIndex, QWidget* owner);
 
-// The main window's SetSelectionEnabled, for hosts that reach the main window only
-// through it; set once by the main window. Unset, nothing is called.
-inline std::function<void()> SelectionEnabledSlot;
-
 }  // namespace dorn::modLayerPages

@@ -244,7 +244,7 @@ void frmRaster::cmdImport_Click() {
             }
             r = t == 1 ? modRaster::RegisterRastersFromList(host_, path, layer, chkW->isChecked())
                        : modRaster::RegisterRastersFromMapCsv(host_, path, layer, chkW->isChecked());
-            host_.RebuildLayerTree();
+            emit Events().layersChanged();
         }
         if (r != 0) ui::MsgBox("取り込みが完了しました。", ui::Information, G::MainTitle);
         else ui::MsgBox("正常に取り込まれませんでした。", ui::Exclamation, G::MainTitle);

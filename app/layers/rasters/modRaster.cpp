@@ -1,3 +1,4 @@
+#include "app/startup/project_events.h"
 #include "app/layers/rasters/modRaster.h"
 
 #include <charconv>
@@ -337,7 +338,7 @@ std::int32_t RegisterRasterByCorners(RasterHost& host, const std::string& imageP
                 RebuildRasterSlots(map);
             }
         }
-        host.RebuildLayerTree();
+        emit Events().layersChanged();
         return number;
     } catch (const std::exception& err) {
         modFunc::ShowErrorMessage(err);

@@ -32,8 +32,6 @@ public:
     // Forgets the last raster view extent and loads the images that meet the current view
     // (the main window's ClearRect then SetMap); used in load-by-view mode only.
     virtual void ReloadViewRasters() = 0;
-    // Rebuilds the layer tree (the layer panel's SetNodeList).
-    virtual void RebuildLayerTree() = 0;
 };
 
 // One row of T_ラスタ.

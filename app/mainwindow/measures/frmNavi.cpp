@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "app/mainwindow/measures/main_host.h"
+#include "app/startup/main_services.h"
 #include "app/mainwindow/measures/modMeasure.h"
 #include "app/startup/modGlobal.h"
 #include "common/ui/messagebox.h"
@@ -49,7 +50,7 @@ void NaviPicture::mouseMoveEvent(QMouseEvent* e) {
 
 void NaviPicture::mouseReleaseEvent(QMouseEvent* e) { emit released(e->position().x(), e->position().y()); }
 
-frmNavi::frmNavi(IMainHost& host) : QDialog(host.mainWindow(), Qt::Tool), host_(host) {
+frmNavi::frmNavi(IMainHost& host) : QDialog(Services()->ownerWindow(), Qt::Tool), host_(host) {
     setWindowTitle(QStringLiteral("ナビゲータ"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
@@ -107,7 +108,7 @@ modNavi::Mapping frmNavi::mapping() const {
 }
 
 void frmNavi::DrawRedLine() {
-    mapcontrol::IKelvra4& ctrl = host_.kvCtrl();
+    mapcontrol::IKelvra4& ctrl = Services()->map();
     const QWidget* w = ctrl.widget();
     const modNavi::ViewGeometry view = modNavi::MainViewGeometry(ctrl, w->width(), w->height());
     if (!std::isfinite(view.cx) || !std::isfinite(view.cy)) return;
@@ -143,8 +144,8 @@ void frmNavi::JumpToOverviewPoint(double x, double y, bool finished) {
     m.toMap(x, y, X, Y);
     QCoreApplication::processEvents();
     if (!m_Moving) return;  // a newer position took over
-    host_.kvCtrl().KvrMapJumpToXY(X, Y);
-    if (finished) host_.SetMap();
+    Services()->map().KvrMapJumpToXY(X, Y);
+    if (finished) Services()->SetMap();
     m_Moving = false;
     DrawRedLine();
 }
@@ -181,8 +182,8 @@ void frmNavi::cmdJump_Click() {
         ui::MsgBox("座標の指定が正しくありません。", ui::Exclamation, modGlobal::MainTitle);
         return;
     }
-    host_.kvCtrl().KvrMapJumpToXY(X, Y);
-    host_.SetMap();
+    Services()->map().KvrMapJumpToXY(X, Y);
+    Services()->SetMap();
 }
 
 void frmNavi::showEvent(QShowEvent* event) {
@@ -194,7 +195,7 @@ void frmNavi::showEvent(QShowEvent* event) {
 }
 
 void frmNavi::placeNearMapCorner() {
-    const QWidget* main = host_.mainWindow();
+    const QWidget* main = Services()->ownerWindow();
     if (!main) return;
     const QRect g = main->frameGeometry();
     move(g.left() + g.width() - frameGeometry().width() - px(130),

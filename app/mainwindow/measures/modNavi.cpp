@@ -8,6 +8,7 @@
 
 #include "app/mainwindow/measures/frmNavi.h"
 #include "app/mainwindow/measures/main_host.h"
+#include "app/startup/main_services.h"
 #include "app/mainwindow/measures/modMeasure.h"
 #include "app/startup/drawing_off.h"
 #include "common/vb/numbers.h"
@@ -90,7 +91,7 @@ void UnloadNavigator() {
 }
 
 void UpdateNavigatorFrame(IMainHost& host) {
-    mapcontrol::IKelvra4& ctrl = host.kvCtrl();
+    mapcontrol::IKelvra4& ctrl = Services()->map();
     const int wPx = ctrl.widget()->width(), hPx = ctrl.widget()->height();
 
     std::optional<DrawingOff> drawingOff(std::in_place, ctrl);
@@ -98,7 +99,7 @@ void UpdateNavigatorFrame(IMainHost& host) {
     const double backY = ctrl.KvrGetScreenPosY(pixel(hPx / 2.0));
     const std::int32_t backZoom = ctrl.get_Zoom();
     host.mnuMapFull_Click();
-    host.SetMap();
+    Services()->SetMap();
 
     frmNavi& navi = Navigator(host);
     navi.show();
@@ -132,7 +133,7 @@ void UpdateNavigatorFrame(IMainHost& host) {
     }
 
     ctrl.KvrMapJumpToXY(backX, backY);
-    host.SetMap();
+    Services()->SetMap();
     ctrl.put_Zoom(backZoom);
     navi.DrawRedLine();
     ctrl.KvrReDraw();

@@ -1,3 +1,4 @@
+#include "app/startup/main_services.h"
 #include "app/search/find/frmFind.h"
 
 #include <QCloseEvent>
@@ -62,7 +63,7 @@ void setCell(ui::Grid* g, int col, int row, const std::string& text) { g->setTex
 }  // namespace
 
 frmFind::frmFind(DataPaneHost& host, frmData& pane)
-    : QDialog(host.MainWindow(), Qt::Dialog), host_(host), pane_(pane) {
+    : QDialog(Services()->ownerWindow(), Qt::Dialog), host_(host), pane_(pane) {
     setWindowTitle(QStringLiteral("検索"));
     setModal(false);
     resize(px(6405), px(6480));
@@ -190,7 +191,7 @@ void frmFind::Form_Unload() {
     LastLeft = clamp16(x() * kTwipsPerPixel);
     LastTop = clamp16(y() * kTwipsPerPixel);
     IsOpen = false;
-    if (QWidget* main = host_.MainWindow()) main->activateWindow();
+    if (QWidget* main = Services()->ownerWindow()) main->activateWindow();
 }
 
 void frmFind::closeEvent(QCloseEvent* e) {

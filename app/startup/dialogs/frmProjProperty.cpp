@@ -1,3 +1,4 @@
+#include "app/startup/project_events.h"
 #include "app/startup/dialogs/frmProjProperty.h"
 
 #include <QLabel>
@@ -58,7 +59,7 @@ void frmProjProperty::cmdApply_Click() {
     if (changed) {
         host_.SetMainCaption(
             QString::fromStdString(modProjInfo::MainCaption(modGlobal::ProjName, modGlobal::MainTitle)));
-        host_.SetNodeList();
+        emit Events().layersChanged();
     }
     cmdApply->setEnabled(false);
 }

@@ -67,7 +67,7 @@ void loadSlot(mapcontrol::IKelvra4& map, std::int32_t slot, dao::Recordset& rs, 
 
 }  // namespace
 
-void RasterView::SetMap(ProjectHost& host) {
+void RasterView::SetMap(MainServices& host) {
     if (!G::RasterDrawMode || !G::ProjDb) return;
     mapcontrol::IKelvra4& map = host.map();
     Hourglass hourglass;
@@ -114,7 +114,7 @@ void RasterView::SetMap(ProjectHost& host) {
     }
 }
 
-void InitRasterMode(ProjectHost& host, RasterView& view) {
+void InitRasterMode(MainServices& host, RasterView& view) {
     if (!G::RasterDrawMode || !G::ProjDb) return;
     std::int32_t slotCount = 100;
     try {

@@ -13,6 +13,8 @@
 #include "tests/app/layers/bridge_fixture.h"
 #include "tests/support/test_paths.h"
 
+#include "tests/support/layers_changed.h"
+
 namespace dorn::testing {
 
 struct RasterTestHost : modRaster::RasterHost {
@@ -20,7 +22,8 @@ struct RasterTestHost : modRaster::RasterHost {
     int viewReloads = 0, treeRebuilds = 0;
     IKelvra4& Map() override { return *map; }
     void ReloadViewRasters() override { ++viewReloads; }
-    void RebuildLayerTree() override { ++treeRebuilds; }
+    // The tree rebuilt: the project's layersChanged event.
+    LayersChangedRecorder treeFollows{[this] { ++treeRebuilds; }};
 };
 
 class RasterFixture : public BridgeFixture {

@@ -39,7 +39,7 @@ protected:
     void SetUp() override {
         BridgeFixture::SetUp();
         dbFile = dir.filePath("p.mdb").toStdString();
-        host.map = &map;
+        host.control = &map;
         G::ProjName = "計画";
         G::MainTitle = "Dorn";
         G::ProjFilePath = dir.filePath("p.kvp").toStdString();

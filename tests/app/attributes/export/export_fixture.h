@@ -62,7 +62,7 @@ protected:
         G::LinkNames.reset();
         G::LinkTables.reset();
         dorn::SetModified(false);
-        paneHost.map = &map;
+        paneHost.control = &map;
         pane = std::make_unique<frmData>(paneHost);
         host.map = &map;
         host.pane = pane.get();

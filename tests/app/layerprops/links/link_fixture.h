@@ -22,7 +22,6 @@ namespace dorn::testing {
 struct FakeLinkHost : modLayerLink::LinkHost {
     explicit FakeLinkHost(mapcontrol::IKelvra4& map) : map_(map) {}
     mapcontrol::IKelvra4& Map() override { return map_; }
-    void SetNodeList() override { ++nodeLists; }
     bool DataPaneShown() const override { return paneShown; }
     std::string PaneLayerIndex() const override { return paneLayer; }
     void RefillPaneAttributes() override { ++attributeRefills; }
@@ -34,6 +33,8 @@ struct FakeLinkHost : modLayerLink::LinkHost {
     bool paneShown = false;
     std::string paneLayer, paneLink;
     int nodeLists = 0, attributeRefills = 0, linkListClears = 0, cmbBoxes = 0;
+    // The tree rebuilt: the project's layersChanged event.
+    LayersChangedRecorder treeFollows{[this] { ++nodeLists; }};
     std::vector<std::string> linkData;
 
 private:
