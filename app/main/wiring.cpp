@@ -44,7 +44,7 @@
 #include "app/layers/tree/frmLayer.h"
 #include "app/mainwindow/canvas.h"
 #include "app/mainwindow/coolbar.h"
-#include "app/mainwindow/editpt/sheet_link.h"
+#include "app/mainwindow/editpt/frmEditPt.h"
 #include "app/mainwindow/frmMain.h"
 #include "app/mainwindow/measures/modNavi.h"
 #include "app/mainwindow/rangeprint/range_print.h"

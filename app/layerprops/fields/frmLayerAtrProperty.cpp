@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <map>
 
-#include "app/layerprops/pages/LayerPropertyPage.h"
+#include "app/layerprops/pages/frmLayerPropertyPage.h"
 #include "app/layerprops/sublayers/modSubLayerData.h"
 #include "app/startup/attribute_table.h"
 #include "app/startup/modFunc.h"

@@ -16,7 +16,7 @@
 #include <algorithm>
 
 #include "app/layerprops/pages/FontFrame.h"
-#include "app/layerprops/pages/LayerPropertyPage.h"
+#include "app/layerprops/pages/frmLayerPropertyPage.h"
 #include "app/layerprops/sublayers/frmLayerSubLayer.h"
 #include "app/layers/bridge/modBridge.h"
 #include "app/startup/modFunc.h"

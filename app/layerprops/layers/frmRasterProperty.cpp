@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/layerprops/layers/modLayerManage.h"
-#include "app/layerprops/pages/LayerPropertyPage.h"
+#include "app/layerprops/pages/frmLayerPropertyPage.h"
 #include "app/layers/rasters/frmRaster.h"
 #include "app/layers/rasters/modRaster.h"
 #include "app/layers/rasters/modListExtent.h"

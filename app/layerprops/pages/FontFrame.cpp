@@ -10,9 +10,10 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+#include "app/layerprops/pages/page_controls.h"
 #include <cstdlib>
 
-#include "app/layerprops/pages/LayerPropertyPage.h"
 #include "common/ui/numberbox.h"
 #include "common/vb/error.h"
 

@@ -1,12 +1,16 @@
 #pragma once
 // Opening the kind pages: which page a layer kind has, and the modal showing over the
-// main window.
+// main window. The pages are forms: these live with their base, frmLayerPropertyPage.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
-#include "app/layerprops/pages/LayerPropertyPage.h"
+class QWidget;
+
+namespace dorn {
+class LayerPropertyPage;
+class PageHost;
+}  // namespace dorn
 
 namespace dorn::modLayerPages {
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "app/mainwindow/rangeprint/range_print.h"
 #include "common/ui/paper_size.h"
 
 namespace dorn {
@@ -94,5 +95,15 @@ void frmRangePrint::cmdOk_Click() {
     m_Title = txtTitle->text();
     accept();
 }
+
+namespace mainwindow {
+
+RangePrintChoice AskRangePrintOptions(QWidget* owner) {
+    frmRangePrint dialog(owner);
+    dialog.exec();
+    return {dialog.m_Size, dialog.m_Orientation, dialog.m_Title};
+}
+
+}  // namespace mainwindow
 
 }  // namespace dorn

@@ -48,14 +48,14 @@ protected:
         BridgeFixture::SetUp();
         G::ProjCoordType = 9;
         G::MainTitle = "Dorn";
-        G::IsModified = false;
+        dorn::SetModified(false);
         host.services.setMap(&map);
         map.put_Zoom(100000);
         map.KvrMapJumpToXY(100, 100);
     }
     void TearDown() override {
         G::ProjCoordType = 0;
-        G::IsModified = false;
+        dorn::SetModified(false);
         BridgeFixture::TearDown();
     }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "app/layerprops/fields/frmLayerLabel.h"
+#include "app/layerprops/pages/frmLayerPropertyPage.h"
 #include "app/layerprops/pages/modLayerPages.h"
 #include "app/layers/bridge/modBridge.h"
 #include "app/startup/modDB.h"

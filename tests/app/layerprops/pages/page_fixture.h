@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/layerprops/pages/LayerPropertyPage.h"
+#include "app/layerprops/pages/frmLayerPropertyPage.h"
 #include "app/layers/bridge/modBridge.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/messagebox.h"

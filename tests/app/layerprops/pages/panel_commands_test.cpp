@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "app/layerprops/fields/frmLayerLabel.h"
-#include "app/layerprops/pages/LayerPropertyPage.h"
+#include "app/layerprops/pages/frmLayerPropertyPage.h"
 #include "app/layerprops/pages/modLayerPages.h"
 #include "common/ui/treeview.h"
 #include "app/layerprops/sublayers/frmLayerSubLayer.h"
