@@ -36,7 +36,7 @@
 #include "app/startup/modFile.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
-#include "app/startup/project/hourglass.h"
+#include "app/startup/form_support.h"
 #include "common/dao/dao.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/messagebox.h"

@@ -14,6 +14,7 @@
 #include "app/startup/main_services.h"
 #include "app/startup/modDB.h"
 #include "app/startup/modFunc.h"
+#include "app/startup/project_file.h"
 #include "app/startup/modGlobal.h"
 #include "app/startup/project/modProject.h"
 #include "bench/support/first_run.h"

@@ -10,7 +10,7 @@
 #include "app/analysis/cut/wait_feedback.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
-#include "app/startup/project/hourglass.h"
+#include "app/startup/form_support.h"
 #include "common/ui/grid.h"
 #include "common/ui/messagebox.h"
 

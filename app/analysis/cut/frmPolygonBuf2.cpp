@@ -15,7 +15,7 @@
 #include "app/attributes/export/polygon_form.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
-#include "app/startup/project/hourglass.h"
+#include "app/startup/form_support.h"
 #include "common/ui/messagebox.h"
 
 namespace dorn::analysis {

@@ -10,11 +10,12 @@
 #include <QMenu>
 #include <QUrl>
 
+#include "app/startup/form_support.h"
 #include "app/attributes/modAttribute.h"
 #include "app/attributes/sheet/frmSheet.h"
 #include "app/attributes/sheet/modSheet.h"
 #include "app/attributes/modLinkTable.h"
-#include "app/search/modLinkKeys.h"
+#include "app/attributes/modLinkKeys.h"
 #include "app/startup/main_services.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
@@ -31,17 +32,17 @@ using modDataPane::FeatureId;
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
-int px(int twips) { return twips / kTwipsPerPixel; }
-int tw(int pixels) { return pixels * kTwipsPerPixel; }
+using dorn::form_units::kTwipsPerPixel;
+using dorn::form_units::px;
+using dorn::form_units::tw;
 
 // The hourglass on a window for the life of the scope.
-class Hourglass {
+class WindowHourglass {
 public:
-    explicit Hourglass(QWidget* w) : w_(w), had_(w->testAttribute(Qt::WA_SetCursor)), was_(w->cursor()) {
+    explicit WindowHourglass(QWidget* w) : w_(w), had_(w->testAttribute(Qt::WA_SetCursor)), was_(w->cursor()) {
         w_->setCursor(Qt::WaitCursor);
     }
-    ~Hourglass() {
+    ~WindowHourglass() {
         if (had_) w_->setCursor(was_);
         else w_->unsetCursor();
     }
@@ -216,7 +217,7 @@ void frmData::SetCmbBox() {
 }
 
 void frmData::cmbAtr_Click() {
-    Hourglass wait(this);
+    WindowHourglass wait(this);
     if (host_.DataPaneShown() && tabAtr->currentTab() == 0 && G::ProjDb) {
         modAttribute::FillAttributeGrid(*G::ProjDb, ChosenLayerIndex(), *SpDat);
         lblInfo_Disp(*SpDat);
@@ -224,7 +225,7 @@ void frmData::cmbAtr_Click() {
 }
 
 void frmData::cmbLnk_Click() {
-    Hourglass wait(this);
+    WindowHourglass wait(this);
     if (host_.DataPaneShown() && tabAtr->currentTab() == 1) {
         SetLinkData(textOf(cmbLnk));
         lblInfo_Disp(*SpLnk);
@@ -245,7 +246,7 @@ void frmData::SetLinkData(const std::string& linkName) {
 }
 
 void frmData::tabAtr_Click(int previousTab) {
-    Hourglass wait(this);
+    WindowHourglass wait(this);
     if (previousTab != 0) {
         if (G::ProjDb) modAttribute::FillAttributeGrid(*G::ProjDb, ChosenLayerIndex(), *SpDat);
         lblInfo_Disp(*SpDat);
@@ -416,7 +417,7 @@ void frmData::mnuDataSave_Click() {
     const auto path = ui::showSave(Services()->ownerWindow(), options);
     if (!path) return;
     try {
-        Hourglass wait(this);
+        WindowHourglass wait(this);
         if (tabAtr->currentTab() == 0) modAttribute::WriteGridCsv(path->toStdString(), *SpDat, textOf(cmbAtr));
         else modAttribute::WriteGridCsv(path->toStdString(), *SpLnk, textOf(cmbLnk));
     } catch (const std::exception& e) {

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/startup/form_support.h"
 #include "app/attributes/export/export_host.h"
 #include "app/attributes/export/modExport.h"
 #include "app/attributes/export/save_dialog.h"
@@ -33,7 +34,7 @@ namespace {
 
 namespace G = modGlobal;
 
-constexpr int px(int twips) { return twips / 15; }
+using dorn::form_units::px;
 
 }  // namespace
 

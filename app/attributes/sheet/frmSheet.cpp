@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/startup/form_support.h"
 #include "app/attributes/sheet/frmRegister.h"
 #include "app/layers/bridge/modBridge.h"
 #include "app/startup/modFile.h"
@@ -29,7 +30,7 @@ namespace G = modGlobal;
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
+using dorn::form_units::kTwipsPerPixel;
 constexpr int kDesignWidth = 6765, kFirstHeight = 4800, kMinHeight = 2760;
 // What the caption and the borders add to the client area, in twips.
 constexpr int kFrameWidth = 120, kFrameHeight = 465;
@@ -37,10 +38,10 @@ const QColor kShade(192, 255, 255);
 const QColor kWhite(255, 255, 255);
 const QColor kLinkBlue(0, 0, 255);
 
-int px(int twips) { return twips / kTwipsPerPixel; }
-int tw(int pixels) { return pixels * kTwipsPerPixel; }
+using dorn::form_units::px;
+using dorn::form_units::tw;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+using dorn::form_units::q;
 std::string s8(const QString& s) { return s.toStdString(); }
 
 // The main window's map and window, when the program has installed them.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <map>
 
+#include "app/startup/form_support.h"
 #include "app/layerprops/pages/frmLayerPropertyPage.h"
 #include "app/layerprops/sublayers/modSubLayerData.h"
 #include "app/startup/attribute_table.h"
@@ -30,7 +31,7 @@ namespace {
 
 namespace G = modGlobal;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+using dorn::form_units::q;
 
 bool hasTableExactly(dao::Database& db, const std::string& name) {
     for (const auto& def : db.TableDefs())

@@ -1,4 +1,5 @@
 #include "app/startup/project_events.h"
+#include "app/startup/form_support.h"
 #include "app/layerprops/layers/frmLayerAdd.h"
 
 #include <QComboBox>
@@ -26,7 +27,7 @@ namespace {
 
 namespace G = modGlobal;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+using dorn::form_units::q;
 
 QLineEdit* readOnlyBox() {
     auto* box = new QLineEdit;

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/startup/form_support.h"
 #include "app/layerprops/layers/modLayerManage.h"
 #include "app/layerprops/pages/frmLayerPropertyPage.h"
 #include "app/layers/rasters/frmRaster.h"
@@ -28,7 +29,7 @@ namespace dorn {
 
 namespace {
 namespace G = modGlobal;
-QString q(const std::string& s) { return QString::fromStdString(s); }
+using dorn::form_units::q;
 }  // namespace
 
 frmRasterProperty::frmRasterProperty(modRaster::RasterHost& host, QWidget* owner) : QDialog(owner), host_(host) {

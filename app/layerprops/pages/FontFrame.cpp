@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "app/startup/form_support.h"
 #include "app/layerprops/pages/page_controls.h"
 #include <cstdlib>
 
@@ -19,7 +20,7 @@
 
 namespace dorn {
 namespace {
-QString q(const std::string& s) { return QString::fromStdString(s); }
+using dorn::form_units::q;
 }  // namespace
 
 FontFrame::FontFrame(QWidget* parent) : QGroupBox(parent) {

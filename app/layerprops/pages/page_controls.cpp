@@ -57,9 +57,6 @@ std::optional<std::int16_t> CheckedAnchor(const std::array<QRadioButton*, 9>& bu
     return std::nullopt;
 }
 
-BusyCursor::BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-BusyCursor::~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-
 std::int16_t ReadInteger(const ui::NumberBox& box) { return vb::CInt(present(box)); }
 std::int32_t ReadLong(const ui::NumberBox& box) { return vb::CLng(present(box)); }
 double ReadDouble(const ui::NumberBox& box) { return present(box); }

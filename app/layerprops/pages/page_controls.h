@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "app/startup/form_support.h"
 #include "common/vb/numbers.h"
 
 class QGroupBox;
@@ -39,12 +40,7 @@ double ReadDouble(const ui::NumberBox& box);
 vb::Currency ReadCurrency(const ui::NumberBox& box);
 
 // The hourglass while an apply runs.
-struct BusyCursor {
-    BusyCursor();
-    ~BusyCursor();
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
+using BusyCursor = Hourglass;
 
 // Colours: Windows values on the pages, QColor in the dialog.
 QColor ToQColor(std::int32_t color);

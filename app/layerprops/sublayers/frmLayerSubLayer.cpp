@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "app/startup/form_support.h"
 #include "app/layerprops/sublayers/modStyleCatalog.h"
 #include "app/layers/bridge/modSubLayerColor.h"
 #include "app/startup/modFunc.h"
@@ -46,22 +47,14 @@ constexpr const char* kOperators[5] = {"＝", "＜", "＞", "≦", "≧"};
 const QString kAllOperators = QStringLiteral("＝\t＜\t＞\t≦\t≧");
 const QString kEqualsOnly = QStringLiteral("＝");
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-std::string s(const QString& t) { return t.toStdString(); }
+using dorn::form_units::q;
+using dorn::form_units::s;
 
 QColor toQColor(std::int32_t c) { return QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255); }
 std::int32_t fromQColor(const QColor& c) { return c.isValid() ? D::RGB(c.red(), c.green(), c.blue()) : 0xFFFFFF; }
 
 // The wait cursor over a step, back to normal on every way out.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { restore(); }
-    void restore() {
-        if (on_) QApplication::restoreOverrideCursor();
-        on_ = false;
-    }
-    bool on_ = true;
-};
+using WaitCursor = Hourglass;
 
 // Headers and widths of a grid's columns, and its starting row count.
 void setColumns(ui::Grid& grid, std::initializer_list<std::pair<const char*, double>> columns, int rows) {

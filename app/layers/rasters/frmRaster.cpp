@@ -17,6 +17,7 @@
 
 #include <filesystem>
 
+#include "app/startup/form_support.h"
 #include "app/layers/rasters/fileDrop.h"
 #include "app/layers/rasters/modWorldFile.h"
 #include "app/printobjects/imagesize/modImageSize.h"
@@ -34,15 +35,12 @@ namespace dorn {
 namespace {
 
 namespace G = modGlobal;
-constexpr int kTwipsPerPixel = 15;
+using dorn::form_units::kTwipsPerPixel;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-std::string s(const QString& t) { return t.toStdString(); }
+using dorn::form_units::q;
+using dorn::form_units::s;
 
-struct Busy {
-    Busy() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Busy() { QGuiApplication::restoreOverrideCursor(); }
-};
+using Busy = Hourglass;
 
 bool oneOf(const std::string& ext, std::initializer_list<const char*> list) {
     for (const char* e : list)

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 
+#include "app/startup/form_support.h"
 #include "app/layerprops/fields/frmLayerAtrProperty.h"
 #include "app/import/detect_format.h"
 #include "app/layerprops/fields/frmLayerLabel.h"
@@ -36,6 +37,7 @@
 #include "app/startup/modGlobal.h"
 #include "app/startup/project_events.h"
 #include "app/startup/modFunc.h"
+#include "app/startup/layer_table.h"
 #include "common/ui/messagebox.h"
 #include "common/ui/tabcontrol.h"
 #include "common/ui/treeview.h"
@@ -45,15 +47,12 @@
 namespace dorn {
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
+using dorn::form_units::kTwipsPerPixel;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+using dorn::form_units::q;
 
 // The hourglass for the scope of a command.
-struct Busy {
-    Busy() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Busy() { QGuiApplication::restoreOverrideCursor(); }
-};
+using Busy = Hourglass;
 
 const char* const kCaptions[17] = {"",
                                    "表示(&E)",

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/startup/form_support.h"
 #include "app/attributes/sheet/frmSheet.h"
 #include "app/layers/bridge/modBridge.h"
 #include "app/mainwindow/editpt/modEditPt.h"
@@ -32,14 +33,11 @@ namespace {
 namespace G = modGlobal;
 using geodesy::GeoStatus;
 
-constexpr int px(int twips) { return twips / 15; }
+using dorn::form_units::px;
 
 QString cellText(double v) { return QString::fromStdString(vb::Format(v, "0.0000")); }
 
-struct BusyPointer {
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-};
+using BusyPointer = Hourglass;
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "app/startup/form_support.h"
 #include "app/mainwindow/measures/main_host.h"
 #include "app/startup/main_services.h"
 #include "app/mainwindow/measures/modMeasure.h"
@@ -31,7 +32,7 @@ namespace dorn {
 namespace {
 
 // Twips of the layout to pixels at 96 dpi.
-constexpr int px(int twips) { return twips / 15; }
+using dorn::form_units::px;
 
 QString numberText(double v) {
     std::string s = vb::Format(v, "######0.####");

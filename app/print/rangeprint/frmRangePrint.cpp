@@ -7,14 +7,15 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "app/mainwindow/rangeprint/range_print.h"
+#include "app/startup/form_support.h"
+#include "app/print/rangeprint/range_print.h"
 #include "common/ui/paper_size.h"
 
 namespace dorn {
 
 namespace {
 
-constexpr int px(int twips) { return twips / 15; }
+using dorn::form_units::px;
 
 void place(QWidget* w, int left, int top, int width, int height) {
     w->setGeometry(px(left), px(top), px(width), px(height));

@@ -1,4 +1,5 @@
 #include "app/startup/main_services.h"
+#include "app/startup/form_support.h"
 #include "app/search/find/frmFind.h"
 
 #include <QCloseEvent>
@@ -30,8 +31,8 @@ namespace G = modGlobal;
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
-int px(int twips) { return twips / kTwipsPerPixel; }
+using dorn::form_units::kTwipsPerPixel;
+using dorn::form_units::px;
 // The window's frame and caption, taken off the outer heights of the layouts.
 constexpr int kFrameTwips = 405;
 

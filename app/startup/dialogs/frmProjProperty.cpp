@@ -1,4 +1,5 @@
 #include "app/startup/project_events.h"
+#include "app/startup/form_support.h"
 #include "app/startup/dialogs/frmProjProperty.h"
 
 #include <QLabel>
@@ -11,7 +12,7 @@
 namespace dorn {
 
 namespace {
-constexpr int px(int twips) { return twips / 15; }
+using dorn::form_units::px;
 }  // namespace
 
 frmProjProperty::frmProjProperty(IProjPropertyHost& host)

@@ -12,6 +12,7 @@
 #include "app/startup/modDB.h"
 #include "app/startup/modFile.h"
 #include "app/startup/modFunc.h"
+#include "app/startup/project_file.h"
 #include "app/startup/modGlobal.h"
 #include "app/startup/project/modProject.h"
 #include "common/ui/messagebox.h"

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/startup/modFunc.h"
+#include "app/startup/layer_table.h"
 #include "common/ui/messagebox.h"
 #include "common/ui/treeview.h"
 #include "tests/app/layers/bridge_fixture.h"

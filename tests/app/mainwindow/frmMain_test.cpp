@@ -18,6 +18,7 @@
 #include "app/mainwindow/frmMain.h"
 #include "app/layers/tree/frmLayer.h"
 #include "app/startup/modFunc.h"
+#include "app/startup/project_file.h"
 #include "common/text/cp932.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/numbers.h"

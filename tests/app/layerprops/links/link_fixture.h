@@ -11,6 +11,7 @@
 
 #include "app/layerprops/links/modLayerLink.h"
 #include "app/startup/modFunc.h"
+#include "app/startup/project_file.h"
 #include "app/startup/project/modProject.h"
 #include "common/dao/sql_dialect.h"
 #include "common/text/cp932.h"

@@ -1,4 +1,4 @@
-#include "app/mainwindow/rangeprint/range_print.h"
+#include "app/print/rangeprint/range_print.h"
 
 #include <algorithm>
 #include <utility>
