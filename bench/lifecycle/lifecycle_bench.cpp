@@ -11,7 +11,6 @@
 #include <memory>
 #include <unistd.h>
 
-#include "app/startup/main_services.h"
 #include "app/startup/modDB.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/project_file.h"
@@ -22,6 +21,7 @@
 #include "common/com/dispatch.h"
 #include "common/ui/messagebox.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
+#include "tests/support/test_services.h"
 
 namespace {
 
@@ -31,30 +31,13 @@ namespace G = modGlobal;
 
 constexpr int kFeatures = 100000;
 
-struct Host : ProjectHost, MainServices {
+struct Host : ProjectHost, dorn::test::TestServices {
     com::ComPtr<mapcontrol::CKelvra4Ctrl> ctrl = com::makeObject<mapcontrol::CKelvra4Ctrl>();
-    MainServices* before = SetServices(this);
     Host() {
+        setMap(ctrl.get());
         ctrl->resize(400, 300);
         ctrl->KvrInit();
     }
-    ~Host() override { SetServices(before); }
-    Host(const Host&) = delete;
-    Host& operator=(const Host&) = delete;
-    mapcontrol::IKelvra4& map() override { return *ctrl; }
-    QWidget* ownerWindow() override { return nullptr; }
-    QWidget* mapCanvas() override { return nullptr; }
-    void DrawMapViewToDC() override {}
-    void SetMap() override {}
-    void ClearRect() override {}
-    std::optional<std::string> chooseOpenFile(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    void SetRunMode(std::int16_t) override {}
-    std::int16_t RunMode() override { return 0; }
-    void SetSelectionEnabled() override {}
-    void RefreshRasterVisibility() override {}
-    void SetAddFigureButton(const std::string&, bool) override {}
     void setCaption(const std::string&) override {}
     std::int16_t scaleBarMode() const override { return 1; }
     void setScaleBarMode(std::int16_t) override {}
@@ -76,9 +59,6 @@ struct Host : ProjectHost, MainServices {
         QImage image(400, 300, QImage::Format_RGB32);
         image.fill(Qt::white);
         return image;
-    }
-    std::optional<std::string> chooseSaveFile(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
     }
     NewDocumentChoice chooseDocument(std::int16_t) override { return {}; }
 };

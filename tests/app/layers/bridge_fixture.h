@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/layers/tree/frmLayer.h"
-#include "app/startup/main_services.h"
+#include "tests/support/test_services.h"
 #include "app/startup/modDB.h"
 #include "app/startup/modGlobal.h"
 #include "common/dao/dao.h"
@@ -26,7 +26,7 @@ namespace G = modGlobal;
 using namespace dorn::mapcontrol;
 
 // The main window as the layer tree and panel see it, recording what they ask of it.
-struct RecordingHost : LayerPanelHost, MainServices {
+struct RecordingHost : LayerPanelHost, test::TestServices {
     IKelvra4* control = nullptr;
     QWidget main;
     std::int32_t runMode = 0;
@@ -34,25 +34,11 @@ struct RecordingHost : LayerPanelHost, MainServices {
     std::string buttonPicture;
     bool buttonEnabled = true;
     int rasterRefreshes = 0, hidden = 0, reloads = 0;
-    RecordingHost() : before_(SetServices(this)) {}
-    ~RecordingHost() override { SetServices(before_); }
-    RecordingHost(const RecordingHost&) = delete;
-    RecordingHost& operator=(const RecordingHost&) = delete;
+    RecordingHost() { owner = &main; }
 
     IKelvra4& map() override { return *control; }
-    QWidget* ownerWindow() override { return &main; }
-    QWidget* mapCanvas() override { return nullptr; }
-    void DrawMapViewToDC() override {}
-    QImage DrawMapView() override { return {}; }
     // The rasters of the view looked up afresh: the rectangle forgotten, then loaded.
     void SetMap() override { ++reloads; }
-    void ClearRect() override {}
-    std::optional<std::string> chooseOpenFile(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> chooseSaveFile(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
     std::int16_t RunMode() override { return static_cast<std::int16_t>(runMode); }
     void SetRunMode(std::int16_t mode) override { runModes.push_back(mode); }
     void SetSelectionEnabled() override { ++selectionEnables; }
@@ -72,9 +58,6 @@ struct RecordingHost : LayerPanelHost, MainServices {
         ++selectionClears;
         LayerPanelHost::ClearSelection();
     }
-
-private:
-    MainServices* before_;
 };
 
 class BridgeFixture : public ::testing::Test {

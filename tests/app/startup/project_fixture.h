@@ -14,7 +14,6 @@
 #include "app/startup/frmWait.h"
 #include "app/startup/modDB.h"
 #include "app/startup/modGlobal.h"
-#include "app/startup/main_services.h"
 #include "app/startup/project/project_host.h"
 #include "app/startup/project/save_commit.h"
 #include "common/dao/dao.h"
@@ -22,6 +21,7 @@
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
 #include "tests/mapcontrol/control/control_fixture.h"
 #include "tests/support/layers_changed.h"
+#include "tests/support/test_services.h"
 #include "tests/support/test_paths.h"
 #include "app/startup/project_events.h"
 
@@ -31,7 +31,7 @@ namespace G = modGlobal;
 namespace fs = std::filesystem;
 
 // The main window as the project procedures see it: its own steps and the services.
-struct FakeHost : ProjectHost, MainServices {
+struct FakeHost : ProjectHost, test::TestServices {
     com::ComPtr<mapcontrol::CKelvra4Ctrl> ctrl = mapcontrol::testing::makeControl(200, 100);
     std::string caption;
     std::int16_t scaleBar = 1;
@@ -42,23 +42,10 @@ struct FakeHost : ProjectHost, MainServices {
     NewDocumentChoice document;         // the answer of the new-document dialog
     int dialogs = 0;
 
-    FakeHost() : before_(SetServices(this)) { ctrl->KvrInit(); }
-    ~FakeHost() override { SetServices(before_); }
-    FakeHost(const FakeHost&) = delete;
-    FakeHost& operator=(const FakeHost&) = delete;
-    mapcontrol::IKelvra4& map() override { return *ctrl; }
-    QWidget* ownerWindow() override { return nullptr; }
-    QWidget* mapCanvas() override { return nullptr; }
-    void DrawMapViewToDC() override {}
-    void SetMap() override {}
-    void ClearRect() override {}
-    std::optional<std::string> chooseOpenFile(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
+    FakeHost() {
+        setMap(ctrl.get());
+        ctrl->KvrInit();
     }
-    std::int16_t RunMode() override { return 0; }
-    void SetSelectionEnabled() override {}
-    void RefreshRasterVisibility() override {}
-    void SetAddFigureButton(const std::string&, bool) override {}
     void setCaption(const std::string& c) override { caption = c; }
     std::int16_t scaleBarMode() const override { return scaleBar; }
     void setScaleBarMode(std::int16_t m) override { scaleBar = m; }
@@ -97,9 +84,6 @@ struct FakeHost : ProjectHost, MainServices {
         ++dialogs;
         return document;
     }
-
-private:
-    MainServices* before_;
 };
 
 // A program folder in a scratch directory, the global state reset around each test.
