@@ -98,7 +98,6 @@ private:
 class LinkPaneHost : public modLayerLink::LinkHost {
 public:
     LinkPaneHost(frmMain& w, frmData*& pane) : w_(w), pane_(pane) {}
-    mapcontrol::IKelvra4& Map() override { return *w_.kvCtrl(); }
     bool DataPaneShown() const override { return w_.menuItem("mnuViewData")->isChecked(); }
     std::string PaneLayerIndex() const override { return pane_->ChosenLayerIndex(); }
     void RefillPaneAttributes() override { pane_->RefillAttributes(); }
@@ -119,14 +118,11 @@ public:
         ssExp_->setObjectName("ssExp");
         ssExp_->hide();
     }
-    mapcontrol::IKelvra4& Map() override { return *w_.kvCtrl(); }
-    QWidget* MainWindow() override { return &w_; }
     int MapHeightTwips() const override {
         return static_cast<int>(std::lround(w_.control()->height() * w_.twipsPerPixelY()));
     }
     ui::Grid& ExportGrid() override { return *ssExp_; }
     frmData& DataPane() override { return pane_; }
-    void SetMap() override { w_.SetMap(); }
 
 private:
     frmMain& w_;
@@ -156,15 +152,10 @@ private:
     frmData& pane_;
 };
 
-// The main window as the raster window and the project properties see it.
-class MainRasterHost : public modRaster::RasterHost, public IProjPropertyHost {
+// The main window as the project properties see it.
+class MainProjPropertyHost : public IProjPropertyHost {
 public:
-    explicit MainRasterHost(frmMain& w) : w_(w) {}
-    mapcontrol::IKelvra4& Map() override { return *w_.kvCtrl(); }
-    void ReloadViewRasters() override {
-        w_.ClearRect();
-        w_.SetMap();
-    }
+    explicit MainProjPropertyHost(frmMain& w) : w_(w) {}
     QWidget* mainWindow() override { return &w_; }
     void SetMainCaption(const QString& caption) override { w_.setWindowTitle(caption); }
 
@@ -208,14 +199,14 @@ public:
             // Without a raster layer there is nothing to register into.
             if (G::RasterSettings.UBound() <= 0) return;
             if (!raster_) {
-                raster_ = new frmRaster(rasterHost_, &w_);
+                raster_ = new frmRaster(w_, &w_);
                 raster_->setAttribute(Qt::WA_DeleteOnClose);
             }
             raster_->show();
             raster_->raise();
         };
         t.ShowProjectProperties = [this] {
-            frmProjProperty dialog(rasterHost_);
+            frmProjProperty dialog(propertyHost_);
             dialog.exec();
         };
         t.ShowFind = [this] { FindDialog(host_, *pane_).Open(&w_); };
@@ -373,7 +364,7 @@ private:
     frmAddPoint* addPoint_ = nullptr;
     mainwindow::frmZoom* lens_ = nullptr;
     ImportHost import_;
-    MainRasterHost rasterHost_{w_};
+    MainProjPropertyHost propertyHost_{w_};
     QPointer<frmRaster> raster_;  // modeless, owned by the main window
     QMetaObject::Connection layersChanged_, attributesChanged_, figuresChanged_;
 };

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QMenu>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>

@@ -32,7 +32,7 @@ namespace G = modGlobal;
 using dorn::form_units::q;
 }  // namespace
 
-frmRasterProperty::frmRasterProperty(modRaster::RasterHost& host, QWidget* owner) : QDialog(owner), host_(host) {
+frmRasterProperty::frmRasterProperty(MainServices& host, QWidget* owner) : QDialog(owner), host_(host) {
     setWindowTitle("ラスタ設定");
     setModal(true);
     txtLName = new QLineEdit;
@@ -134,7 +134,7 @@ void frmRasterProperty::cmdDel_Click() {
     try {
         for (int i : picked) {
             const std::int32_t row = RowNumbers.at(static_cast<std::size_t>(i));
-            host_.Map().KvrCloseRast(row);
+            host_.map().KvrCloseRast(row);
             changed = true;
             // The row stays, blanked, so the later rows keep their numbers and slots.
             G::ProjDb->Execute("UPDATE [T_ラスタ] SET [FileName]=' ' WHERE [RstCode]=? AND [No]=?", {RasterCode, row});
@@ -144,7 +144,7 @@ void frmRasterProperty::cmdDel_Click() {
     }
     if (!changed) return;
     dorn::SetModified(true);
-    host_.Map().KvrReDraw();
+    host_.map().KvrReDraw();
     Form_Load();
 }
 

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 
+#include "app/startup/main_services.h"
 #include "app/startup/form_support.h"
 #include "app/attributes/modLinkTable.h"
 #include "app/layerprops/fields/field_names.h"
@@ -359,7 +360,7 @@ void frmLayerLink::cmdRelease_Click() {
     L::ReleaseLink(host_, LayerIndex);
     LoadLinkDialog();
     try {
-        host_.Map().KvrReDraw();
+        Services()->map().KvrReDraw();
     } catch (const std::exception&) {
     }
 }

@@ -50,7 +50,7 @@ bool oneOf(const std::string& ext, std::initializer_list<const char*> list) {
 
 }  // namespace
 
-frmRaster::frmRaster(modRaster::RasterHost& host, QWidget* mainWindow)
+frmRaster::frmRaster(MainServices& host, QWidget* mainWindow)
     : QDialog(mainWindow), host_(host), main_(mainWindow) {
     setWindowTitle("ラスタ読み込み");
     setAcceptDrops(true);
@@ -224,10 +224,10 @@ void frmRaster::cmdImport_Click() {
                 return;
             }
             if (G::RasterDrawMode) {
-                host_.Map().KvrMapJumpToXY(cx, cy);
+                host_.map().KvrMapJumpToXY(cx, cy);
                 modRaster::InitRasterMode(host_);
             } else if (!G::IsProjectLoading) {
-                host_.Map().KvrMapJumpToXY(cx, cy);
+                host_.map().KvrMapJumpToXY(cx, cy);
             }
             ui::MsgBox("取り込みが完了しました。", ui::Information, G::MainTitle);
             return;

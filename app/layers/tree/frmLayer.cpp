@@ -348,7 +348,7 @@ void frmLayer::mnuLayerProperty_Click() {
     }
     const std::string raster = layerNames::RasterNameOfKey(key);
     if (raster.empty()) return;
-    frmRasterProperty dialog(rasterSide_, Services()->ownerWindow());
+    frmRasterProperty dialog(*Services(), Services()->ownerWindow());
     dialog.RasterName = raster;
     dialog.Form_Load();
     dialog.exec();
@@ -437,7 +437,7 @@ void frmLayer::mnuLayerDel_Click() {
         const std::string name = key.size() > head.size() ? key.substr(head.size()) : std::string();
         for (std::int32_t n = 1; n <= modGlobal::RasterSettings.UBound(); ++n)
             if (modGlobal::RasterSettings[static_cast<std::size_t>(n)].Name == name) {
-                changed = modRaster::DeleteRasterLayer(rasterSide_, n);
+                changed = modRaster::DeleteRasterLayer(*Services(), n);
                 break;
             }
     } else {
@@ -498,7 +498,7 @@ void frmLayer::xTreeView_OLEDragDrop(const QStringList& dropped) {
         // The wait window gives the windows back however the loop ends.
         Busy busy;
         WaitScope wait(Services()->ownerWindow(), "只今、描画中です。しばらくお待ちください．．．", true);
-        result = modRasterDrop::RegisterDroppedImages(rasterSide_, files, layer, [&](const std::string& path) {
+        result = modRasterDrop::RegisterDroppedImages(*Services(), files, layer, [&](const std::string& path) {
             if (WaitScope::aborted()) return false;
             wait.setText(path);
             wait.pump(true);
@@ -507,7 +507,7 @@ void frmLayer::xTreeView_OLEDragDrop(const QStringList& dropped) {
     }
     modGlobal::AbortRequested = false;
     try {
-        modRasterDrop::FinishImageDrop(rasterSide_, result);
+        modRasterDrop::FinishImageDrop(*Services(), result);
     } catch (const std::exception& err) {
         modFunc::ShowErrorMessage(err);
     }

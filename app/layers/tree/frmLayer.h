@@ -128,22 +128,8 @@ private:
     void toggle(const std::string& key, bool explicitCommand, bool show);
     void dropData(std::vector<std::string> files);
 
-    // The raster procedures' view of the panel and its main window.
-    class RasterSide : public modRaster::RasterHost {
-    public:
-        explicit RasterSide(frmLayer& panel) : panel_(panel) {}
-        mapcontrol::IKelvra4& Map() override { return Services()->map(); }
-        void ReloadViewRasters() override {
-            Services()->ClearRect();
-            Services()->SetMap();
-        }
-
-    private:
-        frmLayer& panel_;
-    };
 
     LayerPanelHost& host_;
-    RasterSide rasterSide_{*this};
     modLayerTree::LayerTree tree_;
     std::vector<modLayerTree::LegendItem> legend_;
     std::vector<bool> drawBeforeToggle_;

@@ -21,8 +21,6 @@
 namespace dorn::testing {
 
 struct FakeLinkHost : modLayerLink::LinkHost {
-    explicit FakeLinkHost(mapcontrol::IKelvra4& map) : map_(map) {}
-    mapcontrol::IKelvra4& Map() override { return map_; }
     bool DataPaneShown() const override { return paneShown; }
     std::string PaneLayerIndex() const override { return paneLayer; }
     void RefillPaneAttributes() override { ++attributeRefills; }
@@ -37,15 +35,12 @@ struct FakeLinkHost : modLayerLink::LinkHost {
     // The tree rebuilt: the project's layersChanged event.
     LayersChangedRecorder treeFollows{[this] { ++nodeLists; }};
     std::vector<std::string> linkData;
-
-private:
-    mapcontrol::IKelvra4& map_;
 };
 
 class LinkFixture : public ProjectFixture {
 public:
     FakeHost host;
-    FakeLinkHost links{host.map()};
+    FakeLinkHost links;
     fs::path kvp;
     std::int32_t layer = 0;
 
