@@ -66,17 +66,9 @@ void InsertAttributeRow(dao::Database& db, std::string_view code, std::int32_t g
 
 void AddAttributeRowByName(dao::Database& db, std::string_view code, std::int32_t group, std::int32_t datId,
                            std::vector<std::string>& values, const std::vector<std::string>& names) {
-    // What each column will hold (a name given twice joins its values), made to fit first.
-    std::vector<std::string> joined(values.size());
-    for (std::size_t k = 0; k < values.size(); ++k) {
-        CleanAttributeValue(values[k]);
-        joined[k] = values[k];
-        for (std::size_t j = k; j-- > 0;)
-            if (j < names.size() && k < names.size() && names[j] == names[k]) {
-                joined[k] = joined[j] + "," + values[k];
-                break;
-            }
-    }
+    // What each column will hold, made to fit first.
+    std::vector<std::string> joined;
+    JoinValuesByName(values, names, joined);
     modFunc::FitAttributeFields(db, std::string(code), joined, &names);
     // No rows are read: the record set only carries the new one.
     auto rs = db.OpenRecordset("SELECT * FROM " + tableOf(code) + " WHERE 1=0", dao::RecordsetType::Dynaset);
@@ -89,6 +81,20 @@ void AddAttributeRowByName(dao::Database& db, std::string_view code, std::int32_
     }
     rs->Update();
     rs->Close();
+}
+
+void JoinValuesByName(std::vector<std::string>& values, const std::vector<std::string>& names,
+                      std::vector<std::string>& joined) {
+    joined.resize(values.size());
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        CleanAttributeValue(values[k]);
+        joined[k] = values[k];
+        for (std::size_t j = k; j-- > 0;)
+            if (j < names.size() && k < names.size() && names[j] == names[k]) {
+                joined[k] = joined[j] + "," + values[k];
+                break;
+            }
+    }
 }
 
 void FillAttributeGrid(dao::Database& db, std::string_view layerIndexText, ui::Grid& grid) {

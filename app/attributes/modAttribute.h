@@ -36,6 +36,12 @@ void InsertAttributeRow(dao::Database& db, std::string_view code, std::int32_t g
 void AddAttributeRowByName(dao::Database& db, std::string_view code, std::int32_t group, std::int32_t datId,
                            std::vector<std::string>& values, const std::vector<std::string>& names);
 
+// What AddAttributeRowByName writes to the field named names[k]: values[k] (cleaned in
+// place), after the values of the earlier ks of that name joined by ",". The last k of a
+// name holds the field's value.
+void JoinValuesByName(std::vector<std::string>& values, const std::vector<std::string>& names,
+                      std::vector<std::string>& joined);
+
 // Fills the grid with the rows of A_<code> of the layer Layers[index], ordered by
 // [Group], [DatID]: hidden columns 1-3 hold code, group and data id, the fields follow
 // from column 4 with their names in row 0. With the selection filter on, only features of

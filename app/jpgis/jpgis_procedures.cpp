@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "app/attributes/modAttribute.h"
+#include "app/import/attribute_rows.h"
 #include "app/import/import_support.h"
 #include "app/import/modImport.h"
 #include "app/import/modImportCoord.h"
@@ -135,10 +136,15 @@ bool BuildJpgisLayers(mapcontrol::IKelvra4& map, const jpgis::JpgisReader& reade
         // not seen before.
         bool table = false;
         std::unordered_set<std::string> columns;
+        // A table made here takes its indexes back when the layer's rows are in.
+        std::optional<IndexesDeferred> deferred;
+        AttributeRowByNameInsert byName(db, code);
         auto makeTable = [&](std::vector<std::string> probeNames) {
             std::vector<std::string> cleaned = probeNames;
-            if (!modFunc::CreateAttributeTable(db, code, cleaned) && !db.TableExists("A_" + code))
+            const bool made = modFunc::CreateAttributeTable(db, code, cleaned);
+            if (!made && !db.TableExists("A_" + code))
                 throw std::runtime_error("属性テーブルを作成できません。(A_" + code + ")");
+            if (made) deferred.emplace(db, code);
             layers[entry].HasAttrTable = true;
             table = true;
             for (std::string& name : probeNames) {
@@ -180,11 +186,12 @@ bool BuildJpgisLayers(mapcontrol::IKelvra4& map, const jpgis::JpgisReader& reade
                         fresh = fresh || (!name.empty() && !columns.count(name));
                     }
                     if (fresh) {
+                        byName.Reset();
                         if (!modFunc::AddMissingAttributeFields(db, code, names))
                             throw std::runtime_error("属性テーブルに項目を追加できません。(A_" + code + ")");
                         columns.insert(names.begin(), names.end());
                     }
-                    modAttribute::AddAttributeRowByName(db, code, groupNo, id, values, names);
+                    byName.Insert(groupNo, id, values, names);
                 }
             }
             ++id;

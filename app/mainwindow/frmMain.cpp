@@ -990,6 +990,8 @@ std::optional<std::string> frmMain::chooseSaveFile(const std::string& caption, c
 
 QWidget* frmMain::mapCanvas() { return picCanvas_; }
 
+void frmMain::ClearMapCanvas() { picCanvas_->Cls(); }
+
 void frmMain::RefreshRasterVisibility() { modRaster::RefreshRasterVisibility(*kvCtrl_); }
 
 void frmMain::SetAddFigureButton(const std::string& picture, bool enabled) {

@@ -191,6 +191,7 @@ public:
     mapcontrol::IKelvra4& map() override { return *kvCtrl_; }
     QWidget* ownerWindow() override { return this; }
     QWidget* mapCanvas() override;
+    void ClearMapCanvas() override;
     QImage DrawMapView() override;
     std::optional<std::string> chooseOpenFile(const std::string& caption, const std::string& start,
                                               const std::string& filter) override;

@@ -33,6 +33,8 @@ public:
     // The current view into the canvas's still picture (what the copy commands, the
     // thumbnail and range print take).
     virtual void DrawMapViewToDC() = 0;
+    // Empties the canvas's still picture (when the borrowed map comes back).
+    virtual void ClearMapCanvas() = 0;
     // The current view as an image.
     virtual QImage DrawMapView() = 0;
     // Rasters by view: the images overlapping the current view loaded, the others closed;

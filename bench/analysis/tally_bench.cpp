@@ -68,20 +68,28 @@ Project& project() {
     return p;
 }
 
+// The rows and their areas summed in row order: --benchmark_format=json prints the sum in
+// full, so runs before and after a change of the overlay can be compared.
+void count(benchmark::State& state, const modTally::TallyResult& r) {
+    double area = 0;
+    for (const auto& row : r.rows) area += row.area;
+    state.counters["rows"] = static_cast<double>(r.rows.size());
+    state.counters["area"] = area;
+}
+
 void run(benchmark::State& state, double fraction) {
     Project& p = project();
     p.ctrl->KvrDelLayDat("SRC");
     p.ctrl->KvrAddLayer("SRC", 1, LTypePolygon, 0);
     const double w = kColumns * kCell * std::sqrt(fraction), h = (kTargets / kColumns) * kCell * std::sqrt(fraction);
     p.source(1, 0, 0, w, h);
-    std::size_t rows = 0;
+    modTally::TallyResult r;
     Feedback feedback;
     for (auto _ : state) {
-        const auto r = modTally::OverlayTally(*p.ctrl, *p.db.db, {"TGT", 2}, {"SRC", 1, 1, {}}, feedback);
+        r = modTally::OverlayTally(*p.ctrl, *p.db.db, {"TGT", 2}, {"SRC", 1, 1, {}}, feedback);
         if (r.failed()) state.SkipWithError("failed");
-        rows = r.rows.size();
     }
-    state.counters["rows"] = static_cast<double>(rows);
+    count(state, r);
 }
 
 void BM_OneSourceOverAll100kTargets(benchmark::State& s) { run(s, 1.0); }
@@ -98,14 +106,13 @@ void BM_1000SourcesOver100kTargets(benchmark::State& state) {
         p.source(i + 1, x, y, x + 3 * kCell, y + 3 * kCell);
         sources.push_back({"SRC", 1, i + 1, {}});
     }
-    std::size_t rows = 0;
+    modTally::TallyResult r;
     Feedback feedback;
     for (auto _ : state) {
-        const auto r = modTally::BufferTally(*p.ctrl, *p.db.db, {"TGT", 2}, sources, true, feedback);
+        r = modTally::BufferTally(*p.ctrl, *p.db.db, {"TGT", 2}, sources, true, feedback);
         if (r.failed()) state.SkipWithError("failed");
-        rows = r.rows.size();
     }
-    state.counters["rows"] = static_cast<double>(rows);
+    count(state, r);
 }
 
 }  // namespace

@@ -17,7 +17,10 @@
 #include "app/import/import_support.h"
 #include "app/import/modImport.h"
 #include "app/startup/modGlobal.h"
+#include "bench/support/first_run.h"
+#include "bench/support/gxml_roads.h"
 #include "bench/support/import_project.h"
+#include "bench/support/peer_process.h"
 #include "bench/support/scratch_folder.h"
 #include "tests/readers/elevation/mesh_files.h"
 
@@ -73,28 +76,10 @@ const fs::path& dmFile() {
     return path;
 }
 
-// Roads with three attributes in latitude and longitude, to 24 MB.
 const fs::path& gxmlFile() {
     static const fs::path path = [] {
         const fs::path p = bench::ScratchPath("big.xml");
-        std::ofstream out(p, std::ios::binary);
-        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GXML version=\"2.0\">\n"
-               "<MetricGeospace spatialreferencesystem=\"4326\">\n";
-        std::uint64_t bytes = 0;
-        char buf[512];
-        for (int n = 0; bytes < 24'000'000; ++n) {
-            const double lon = 139.5 + (n % 1000) * 1e-4, lat = 35.5 + (n / 1000 % 1000) * 1e-4;
-            const int w = std::snprintf(
-                buf, sizeof buf,
-                "<GeometricFeature category=\"道路\"><Property propertytypename=\"名称\">道%d</Property>"
-                "<Property propertytypename=\"幅員\">%d</Property><Property propertytypename=\"種別\">%d</Property>"
-                "<Geometry><LineString category=\"中心線\"><Coordinates>%.6f,%.6f %.6f,%.6f %.6f,%.6f</Coordinates>"
-                "</LineString></Geometry></GeometricFeature>\n",
-                n, n % 20, n % 5, lon, lat, lon + 1e-5, lat, lon + 2e-5, lat + 1e-5);
-            out.write(buf, w);
-            bytes += static_cast<std::uint64_t>(w);
-        }
-        out << "</MetricGeospace>\n</GXML>\n";
+        bench::writeGxmlRoads(p);
         return p;
     }();
     return path;
@@ -181,6 +166,7 @@ void importEach(benchmark::State& state, const fs::path& file, const std::string
     modImport::RegisterFormatProcedures();
     std::int64_t features = 0;
     double longestGapMs = 0, parseMs = 0;
+    bench::FirstRun first(state, format);
     for (auto _ : state) {
         state.PauseTiming();
         auto project = std::make_unique<bench::ImportProject>();
@@ -208,10 +194,12 @@ void importEach(benchmark::State& state, const fs::path& file, const std::string
         state.ResumeTiming();
         clock.start();
         const std::string path = folder ? file.string() + "/" : file.string();
+        first.start();
         if (!modImport::ImportByFormat(*project->ctrl, path, format, 0, 0)) {
             state.SkipWithError("import failed");
             break;
         }
+        first.stop();
         // The stretch after the last pass to the end of the call counts too.
         if (started) gap = std::max(gap, (clock.nsecsElapsed() - last) / 1e6);
         state.PauseTiming();
@@ -240,6 +228,23 @@ void BM_ImportGXml24MBWithAttributes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(gxmlFile())));
 }
 BENCHMARK(BM_ImportGXml24MBWithAttributes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// The peer: ogr2ogr writing the same roads, read from GML, into a GeoPackage.
+void BM_Ogr2ogrGmlRoadsToGpkg(benchmark::State& state) {
+    static const fs::path gml = [] {
+        const fs::path p = bench::ScratchPath("roads.gml");
+        bench::writeGmlRoads(p);
+        return p;
+    }();
+    // Each run reads the schema anew, as a first read does: no .gfs is left beside the file.
+    const fs::path out = bench::ScratchPath("roads.gpkg");
+    bench::timePeer(state, __func__, "ogr2ogr",
+                    {"-f", "GPKG", "-oo", "WRITE_GFS=NO", QString::fromStdString(out.string()),
+                     QString::fromStdString(gml.string())},
+                    out);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(gml)));
+}
+BENCHMARK(BM_Ogr2ogrGmlRoadsToGpkg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // Tokyo-datum data into the JGD2000 project: shifted by the grid of the program folder.
 void BM_ImportSemShifted(benchmark::State& state) {

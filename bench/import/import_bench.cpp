@@ -27,6 +27,7 @@
 #include "bench/support/mif_pair.h"
 #include "bench/support/outside_files.h"
 #include "bench/support/peer_process.h"
+#include "bench/support/process_memory.h"
 #include "bench/support/qt_bench_main.h"
 #include "bench/support/scratch_folder.h"
 #include "common/dao/dao.h"
@@ -56,7 +57,8 @@ using Project = bench::ImportProject;
 void BM_ImportMifWithAttributes(benchmark::State& state) {
     const fs::path mif = mifPair();
     std::int64_t features = 0;
-    double longestGapMs = 0, readBlockMs = 0;
+    double longestGapMs = 0, readBlockMs = 0, firstPeakMb = 0;
+    bench::FirstRun first(state, __func__ + std::to_string(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         auto project = std::make_unique<Project>();
@@ -82,11 +84,14 @@ void BM_ImportMifWithAttributes(benchmark::State& state) {
         tick.start(0);
         state.ResumeTiming();
         clock.start();
+        first.start();
         if (!modImport::ImportByFormat(*project->ctrl, mif.string(), "MIF", 0, 0)) {
             state.SkipWithError("import failed");
             break;
         }
+        first.stop();
         state.PauseTiming();
+        if (firstPeakMb == 0) firstPeakMb = bench::statusMb("VmHWM:");
         tick.stop();
         modImport::FeatureObserver = nullptr;
         longestGapMs = std::max(longestGapMs, gap);
@@ -98,6 +103,9 @@ void BM_ImportMifWithAttributes(benchmark::State& state) {
     state.counters["features"] = static_cast<double>(features);
     state.counters["longest_pump_gap_ms"] = longestGapMs;
     state.counters["reader_parse_ms"] = readBlockMs;
+    // The whole process's peak through the first import: run the benchmark alone for what
+    // a user's fresh process takes (later imports find the allocator's pages taken).
+    state.counters["peak_MB"] = firstPeakMb;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pairBytes()));
 }
 // Argument: 1 with the attribute tables and rows, 0 without (the share of the database).
@@ -118,16 +126,10 @@ BENCHMARK(BM_ReaderAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 
 // The peer: ogr2ogr converting the same pair into a GeoPackage, as a GIS user imports it.
 void BM_Ogr2ogrToGpkg(benchmark::State& state) {
-    if (std::system("command -v ogr2ogr >/dev/null 2>&1") != 0) {
-        state.SkipWithError("ogr2ogr is not installed");
-        return;
-    }
     const fs::path gpkg = bench::ScratchPath("big.gpkg");
-    for (auto _ : state) {
-        fs::remove(gpkg);
-        const std::string cmd = "ogr2ogr -f GPKG '" + gpkg.string() + "' '" + mifPair().string() + "' >/dev/null 2>&1";
-        if (std::system(cmd.c_str()) != 0) state.SkipWithError("ogr2ogr failed");
-    }
+    bench::timePeer(state, __func__, "ogr2ogr",
+                    {"-f", "GPKG", QString::fromStdString(gpkg.string()), QString::fromStdString(mifPair().string())}, gpkg);
+    state.counters["peak_MB"] = bench::peerPeakMb();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pairBytes()));
 }
 BENCHMARK(BM_Ogr2ogrToGpkg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -172,14 +174,17 @@ const fs::path& bigShapefile() {
 // One import of a file into a fresh project per iteration, the features counted.
 void importEach(benchmark::State& state, const fs::path& file, const std::string& format) {
     std::int64_t features = 0;
+    bench::FirstRun first(state, format);
     for (auto _ : state) {
         state.PauseTiming();
         auto project = std::make_unique<Project>();
         state.ResumeTiming();
+        first.start();
         if (!modImport::ImportByFormat(*project->ctrl, file.string(), format, 0, 0)) {
             state.SkipWithError("import failed");
             break;
         }
+        first.stop();
         state.PauseTiming();
         features = 0;
         for (const LayerEntry& e : G::Layers) features += project->ctrl->KvrGetLayDatCnt(e.Code, 1);
@@ -197,16 +202,10 @@ BENCHMARK(BM_ImportShapefile)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 
 // The peer: ogr2ogr writing the same shapefile into an SQLite database.
 void BM_Ogr2ogrShapefileToSqlite(benchmark::State& state) {
-    if (std::system("command -v ogr2ogr >/dev/null 2>&1") != 0) {
-        state.SkipWithError("ogr2ogr is not installed");
-        return;
-    }
     const fs::path out = bench::ScratchPath("polygons.sqlite");
-    for (auto _ : state) {
-        fs::remove(out);
-        const std::string cmd = "ogr2ogr -f SQLite '" + out.string() + "' '" + bigShapefile().string() + "' >/dev/null 2>&1";
-        if (std::system(cmd.c_str()) != 0) state.SkipWithError("ogr2ogr failed");
-    }
+    bench::timePeer(state, __func__, "ogr2ogr",
+                    {"-f", "SQLite", QString::fromStdString(out.string()), QString::fromStdString(bigShapefile().string())},
+                    out);
 }
 BENCHMARK(BM_Ogr2ogrShapefileToSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
@@ -228,22 +227,9 @@ BENCHMARK(BM_ImportDxf50MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 
 // The peer: ogr2ogr writing the same drawing into a GeoPackage.
 void BM_Ogr2ogrDxfToGpkg(benchmark::State& state) {
-    if (!bench::havePeer("ogr2ogr")) {
-        state.SkipWithError("ogr2ogr is not installed");
-        return;
-    }
     const fs::path out = bench::ScratchPath("big_dxf.gpkg");
-    bench::FirstRun first(state, __func__);
-    for (auto _ : state) {
-        fs::remove(out);
-        first.start();
-        if (!bench::runPeer("ogr2ogr", {"-f", "GPKG", QString::fromStdString(out.string()),
-                                        QString::fromStdString(bigDxf().string())})) {
-            state.SkipWithError("ogr2ogr failed");
-            break;
-        }
-        first.stop();
-    }
+    bench::timePeer(state, __func__, "ogr2ogr",
+                    {"-f", "GPKG", QString::fromStdString(out.string()), QString::fromStdString(bigDxf().string())}, out);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(bigDxf())));
 }
 BENCHMARK(BM_Ogr2ogrDxfToGpkg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

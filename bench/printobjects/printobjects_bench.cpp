@@ -1,6 +1,9 @@
 // The page objects: one hover hit test over 200 objects whose lines hold 10,000 points, one
-// drag step of a turned rectangle, and the picture object's second Draw of a 12-megapixel
-// photograph painted at screen size, beside its first decode.
+// drag step of a turned rectangle, the picture object's second Draw of a 12-megapixel
+// photograph painted at screen size, beside its first decode; one overlay pass of 50 objects
+// (a 20 x 10 table, five legends of 20 rows, ten picture reports with cached photos) drawn
+// and painted on the preview page, beside the same commands painted straight onto an
+// image; and a 100 x 20 table drawn and painted.
 
 #include <QApplication>
 #include <QImageReader>
@@ -8,13 +11,23 @@
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
 
+#include "app/printobjects/objects/clsLegend.h"
 #include "app/printobjects/objects/clsLine.h"
+#include "app/printobjects/objects/clsNorth.h"
 #include "app/printobjects/objects/clsPic.h"
+#include "app/printobjects/objects/clsPicReport.h"
 #include "app/printobjects/objects/clsRect.h"
+#include "app/printobjects/objects/clsScale.h"
+#include "app/printobjects/objects/clsTable.h"
+#include "app/printobjects/objects/clsText.h"
 #include "app/printobjects/objects/picture_cache.h"
 #include "bench/support/qt_bench_main.h"
 #include "bench/support/scratch_folder.h"
+#include "common/com/dispatch.h"
 #include "common/ui/page_document.h"
+#include "mapcontrol/view/control/kelvra4_ctrl.h"
+
+#include <fstream>
 
 using namespace dorn;
 using namespace dorn::printobjects;
@@ -139,11 +152,171 @@ void BM_SecondDrawOf12MpJpegAtScreenSize(benchmark::State& state) {
     for (auto _ : state) drawOnce();
 }
 
+// A map control with line types of three kinds: plain dashes, a user dash pattern, ticks.
+struct MapWithLineTypes {
+    com::ComPtr<mapcontrol::CKelvra4Ctrl> ctrl = com::makeObject<mapcontrol::CKelvra4Ctrl>();
+    std::vector<std::int32_t> codes;
+    MapWithLineTypes() {
+        const auto file = bench::ScratchPath("line.dat");
+        std::ofstream(file) << "SYS,0,solid\r\nSYS,1,dash\r\nUSERA,10,dashes,2,12,4\r\nUSERB,30,ticks,6,5,90,0,1\r\n";
+        ctrl->setPixelMetric(3780);
+        ctrl->KvrInit();
+        codes.resize(std::size_t(ctrl->KvrReadLineTypeData(file.string())));
+        ctrl->KvrGetLineType(codes);
+    }
+};
+
+// Ten different photographs of 3 megapixels, written once.
+std::string reportPhoto(int i) {
+    static std::vector<std::string> paths;
+    if (paths.empty()) {
+        QRandomGenerator rnd(5);
+        for (int k = 0; k < 10; ++k) {
+            QImage img(2000, 1500, QImage::Format_RGB32);
+            img.fill(QColor::fromRgb(rnd.generate()));
+            QPainter p(&img);
+            for (int n = 0; n < 800; ++n) p.fillRect(rnd.bounded(2000), rnd.bounded(1500), 50, 30, QColor::fromRgb(rnd.generate()));
+            p.end();
+            paths.push_back(bench::ScratchPath("report" + std::to_string(k) + ".jpg").string());
+            img.save(QString::fromStdString(paths.back()), "JPEG", 85);
+        }
+    }
+    return paths[std::size_t(i)];
+}
+
+// A table of cols x rows cells, each with a text.
+std::unique_ptr<clsTable> filledTable(int cols, int rows) {
+    auto t = std::make_unique<clsTable>();
+    t->CreateTable(cols, rows);
+    for (int c = 1; c <= cols; ++c) t->SetColWidthPt(c, 1.0f / float(cols));
+    for (int r = 1; r <= rows; ++r) {
+        t->SetRowHeightPt(r, 1.0f / float(rows));
+        for (int c = 1; c <= cols; ++c) {
+            t->SetText(c, r, "値" + std::to_string(r * 100 + c));
+            t->SetCell(c, r, 0, 0xFFFFFF, 6);
+        }
+    }
+    return t;
+}
+
+// 50 objects over an A4 page: the table, five legends, ten reports and 34 boxes of text,
+// scale bars and north arrows.
+std::vector<std::unique_ptr<PrintObject>> overlayObjects(Page& page, MapWithLineTypes& map) {
+    std::vector<std::unique_ptr<PrintObject>> list;
+    QRandomGenerator rnd(9);
+    auto table = filledTable(10, 20);
+    table->Left = 600, table->Top = 600, table->Width = 6000, table->Height = 4000;
+    table->Initialize(&page.form, &page.doc);
+    list.push_back(std::move(table));
+    for (int i = 0; i < 5; ++i) {
+        auto l = std::make_unique<clsLegend>();
+        l->Initialize(&page.form, map.ctrl.get(), &page.doc, map.codes);
+        l->Left = 7000, l->Top = 600 + i * 3000, l->Width = 3000, l->Height = 2900;
+        l->ClearList();
+        for (int r = 0; r < 20; ++r) {
+            const std::int16_t kind = std::int16_t(1 + r % 3);
+            l->AddList("凡例" + std::to_string(r), kind, std::int16_t(kind == 2 ? r % 4 : r % 7), std::int32_t(rnd.generate() & 0xFFFFFF), "");
+        }
+        list.push_back(std::move(l));
+    }
+    for (int i = 0; i < 10; ++i) {
+        auto r = std::make_unique<clsPicReport>();
+        r->Initialize(&page.form, &page.doc);
+        r->Left = 600 + (i % 2) * 3200, r->Top = 5000 + (i / 2) * 2300, r->Width = 3000, r->Height = 2200;
+        r->ImgFileName = reportPhoto(i);
+        r->Text1 = "写真の説明" + std::to_string(i);
+        list.push_back(std::move(r));
+    }
+    for (int i = 0; i < 34; ++i) {
+        std::unique_ptr<BoxObject> o;
+        if (i % 3 == 0) {
+            auto t = std::make_unique<clsText>();
+            t->Text = "本文" + std::to_string(i);
+            o = std::move(t);
+        } else if (i % 3 == 1) {
+            auto s = std::make_unique<clsScale>();
+            s->Show = true, s->Zoom = 2500 * (1 + i);
+            o = std::move(s);
+        } else {
+            auto n = std::make_unique<clsNorth>();
+            n->Show = true, n->setAngle(std::int16_t(i * 10));
+            o = std::move(n);
+        }
+        o->Initialize(&page.form, &page.doc);
+        o->Left = rnd.bounded(9000), o->Top = rnd.bounded(14000);
+        list.push_back(std::move(o));
+    }
+    return list;
+}
+
+void drawAll(Page& page, const std::vector<std::unique_ptr<PrintObject>>& list) {
+    page.doc.beginOverlay();
+    for (const auto& o : list) o->Draw();
+    page.doc.endOverlay();
+}
+
+QImage previewImage() {
+    QImage img(794, 1123, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    return img;
+}
+
+// What the editor does after each release: every object draws, then the page is painted.
+void BM_OverlayOf50ObjectsDrawnAndPainted(benchmark::State& state) {
+    Page page;
+    MapWithLineTypes map;
+    const auto list = overlayObjects(page, map);
+    drawAll(page, list);  // the photos decoded here
+    QImage img = previewImage();
+    for (auto _ : state) {
+        drawAll(page, list);
+        QPainter p(&img);
+        p.scale(96 / 1440.0, 96 / 1440.0);
+        page.doc.paintPage(p);
+    }
+    state.counters["commands"] = double(page.doc.overlay().commands.size());
+}
+
+// The same commands, recorded once, painted straight onto the image.
+void BM_SameCommandsPaintedStraight(benchmark::State& state) {
+    Page page;
+    MapWithLineTypes map;
+    const auto list = overlayObjects(page, map);
+    drawAll(page, list);
+    QImage img = previewImage();
+    for (auto _ : state) {
+        QPainter p(&img);
+        p.scale(96 / 1440.0, 96 / 1440.0);
+        p.fillRect(QRectF(0, 0, 11906, 16838), Qt::white);
+        ui::replay(p, page.doc.overlay());
+    }
+}
+
+// 2,000 cells with their texts, drawn and painted.
+void BM_Table100x20DrawnAndPainted(benchmark::State& state) {
+    Page page;
+    auto table = filledTable(20, 100);
+    table->Initialize(&page.form, &page.doc);
+    table->Left = 300, table->Top = 300, table->Width = 11000, table->Height = 16000;
+    QImage img = previewImage();
+    for (auto _ : state) {
+        page.doc.beginOverlay();
+        table->Draw();
+        page.doc.endOverlay();
+        QPainter p(&img);
+        p.scale(96 / 1440.0, 96 / 1440.0);
+        page.doc.paintPage(p);
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_HoverHitTestOver200Objects)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChangeSizeOfATurnedRectangle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstDecodeOf12MpJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SecondDrawOf12MpJpegAtScreenSize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OverlayOf50ObjectsDrawnAndPainted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SameCommandsPaintedStraight)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Table100x20DrawnAndPainted)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return dorn::bench::runOffscreen<QApplication>(argc, argv); }

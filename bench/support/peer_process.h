@@ -7,7 +7,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/resource.h>
+
+#include <filesystem>
 #include <string>
+
+#include "bench/support/first_run.h"
 
 namespace dorn::bench {
 
@@ -31,6 +36,34 @@ inline bool runPeer(const char* program, const QStringList& args, const std::str
         return false;
     }
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The benchmark's loop over one peer run, the first run kept as first_ms; output (when
+// given) is removed before each run so that every run writes it anew.
+inline void timePeer(benchmark::State& state, const std::string& key, const char* program, const QStringList& args,
+                     const std::filesystem::path& output = {}) {
+    if (!havePeer(program)) {
+        state.SkipWithError((std::string(program) + " is not installed").c_str());
+        return;
+    }
+    FirstRun first(state, key);
+    for (auto _ : state) {
+        if (!output.empty()) std::filesystem::remove(output);
+        first.start();
+        if (!runPeer(program, args)) {
+            state.SkipWithError((std::string(program) + " failed").c_str());
+            break;
+        }
+        first.stop();
+    }
+}
+
+// The largest peak memory of the peers run so far (what the kernel kept of every child
+// that was waited for), in MB.
+inline double peerPeakMb() {
+    rusage usage {};
+    if (getrusage(RUSAGE_CHILDREN, &usage) != 0) return 0;
+    return static_cast<double>(usage.ru_maxrss) / 1024;
 }
 
 }  // namespace dorn::bench

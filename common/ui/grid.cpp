@@ -36,7 +36,29 @@ private:
     double min_, max_;
 };
 
+// A new kind drops what belonged to the old one, so equal cells share one style.
+void setKind(CellStyle& s, CellKind kind) {
+    s.kind = kind;
+    s.picture = 0;
+    s.pictureFit = 0;
+    s.drawStyle = 0;
+}
+
 }  // namespace
+
+QRectF placePicture(const QSizeF& picture, const QRectF& cell, int fit) {
+    QSizeF size = picture;
+    if (fit & FitStretch) {
+        size = cell.size();
+        if ((fit & FitKeepAspect) && picture.width() > 0 && picture.height() > 0) {
+            const double scale = std::min(cell.width() / picture.width(), cell.height() / picture.height());
+            size = picture * scale;
+        }
+    }
+    QPointF at = cell.topLeft();
+    if (fit & FitCentre) at = cell.center() - QPointF(size.width() / 2, size.height() / 2);
+    return {at, size};
+}
 
 class GridDelegate : public QStyledItemDelegate {
 public:
@@ -116,6 +138,21 @@ public:
             p->fillRect(option.rect, pal.brush(QPalette::Highlight));
         else if (s.hasBack)
             p->fillRect(option.rect, QColor::fromRgb(s.back));
+        if (s.kind == CellKind::Picture || s.kind == CellKind::OwnerDrawn) {
+            p->setClipRect(option.rect);
+            const int col = index.column() + 1, row = index.row() + 1;
+            if (s.kind == CellKind::Picture) {
+                const QImage& pic = grid_->pictures_[s.picture];
+                if (!pic.isNull()) {
+                    p->setRenderHint(QPainter::SmoothPixmapTransform);
+                    p->drawImage(placePicture(pic.size(), option.rect, s.pictureFit), pic);
+                }
+            } else {
+                emit grid_->DrawCell(p, option.rect, col, row, s.drawStyle);
+            }
+            p->restore();
+            return;
+        }
         QRect textRect = option.rect.adjusted(3, 0, -3, 0);
         if (s.kind == CellKind::ComboList && !s.locked) {
             QStyleOption arrow;
@@ -203,17 +240,17 @@ CellKind Grid::cellKind(int col, int row) const {
 }
 
 void Grid::setStaticText(const CellRange& r) {
-    model_->restyle(r, [](CellStyle& s) { s.kind = CellKind::StaticText; });
+    model_->restyle(r, [](CellStyle& s) { setKind(s, CellKind::StaticText); });
 }
 void Grid::setEditText(const CellRange& r) {
-    model_->restyle(r, [](CellStyle& s) { s.kind = CellKind::Edit; });
+    model_->restyle(r, [](CellStyle& s) { setKind(s, CellKind::Edit); });
 }
 void Grid::setInteger(const CellRange& r) {
-    model_->restyle(r, [](CellStyle& s) { s.kind = CellKind::Integer; });
+    model_->restyle(r, [](CellStyle& s) { setKind(s, CellKind::Integer); });
 }
 void Grid::setFloat(const CellRange& r, int decimals, double min, double max) {
     model_->restyle(r, [&](CellStyle& s) {
-        s.kind = CellKind::Float;
+        setKind(s, CellKind::Float);
         s.decimals = std::clamp(decimals, 0, 15);
         s.min = min;
         s.max = max;
@@ -221,16 +258,67 @@ void Grid::setFloat(const CellRange& r, int decimals, double min, double max) {
 }
 void Grid::setButton(const CellRange& r, const QString& caption) {
     model_->restyle(r, [&](CellStyle& s) {
-        s.kind = CellKind::Button;
+        setKind(s, CellKind::Button);
         s.caption = caption;
     });
 }
 void Grid::setComboList(const CellRange& r, const QString& tabSeparatedItems) {
     const QStringList items = tabSeparatedItems.isEmpty() ? QStringList() : tabSeparatedItems.split('\t');
     model_->restyle(r, [&](CellStyle& s) {
-        s.kind = CellKind::ComboList;
+        setKind(s, CellKind::ComboList);
         s.items = items;
     });
+}
+
+quint32 Grid::internPicture(const QImage& picture) {
+    if (picture.isNull()) return 0;
+    const QImage pic = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const size_t h = qHashBits(pic.constBits(), size_t(pic.sizeInBytes()), size_t(pic.width()) * 31 + size_t(pic.height()));
+    auto& ids = pictureIds_[h];
+    for (const quint32 id : ids)
+        if (pictures_[id] == pic) return id;
+    if (pictures_.empty()) pictures_.emplace_back();
+    const auto id = quint32(pictures_.size());
+    pictures_.push_back(pic);
+    ids.push_back(id);
+    return id;
+}
+
+void Grid::setPicture(const CellRange& r, const QImage& picture, int fit) {
+    const quint32 id = internPicture(picture);
+    model_->restyle(r, [&](CellStyle& s) {
+        setKind(s, CellKind::Picture);
+        s.picture = id;
+        s.pictureFit = fit;
+    });
+}
+
+QImage Grid::cellPicture(int col, int row) const {
+    if (!model_->valid(col, row)) return {};
+    const CellStyle& s = model_->style(col, row);
+    return s.kind == CellKind::Picture && s.picture != 0 ? pictures_[s.picture] : QImage();
+}
+
+int Grid::pictureFit(int col, int row) const {
+    return model_->valid(col, row) ? model_->style(col, row).pictureFit : 0;
+}
+
+void Grid::setOwnerDrawn(const CellRange& r, int drawStyle) {
+    model_->restyle(r, [&](CellStyle& s) {
+        setKind(s, CellKind::OwnerDrawn);
+        s.drawStyle = drawStyle;
+    });
+}
+
+int Grid::drawStyle(int col, int row) const {
+    if (!model_->valid(col, row)) return 0;
+    const CellStyle& s = model_->style(col, row);
+    return s.kind == CellKind::OwnerDrawn ? s.drawStyle : 0;
+}
+
+QRect Grid::cellRect(int col, int row) const {
+    if (col < 1 || row < 1 || col > model_->cols() || row > model_->rows()) return {};
+    return visualRect(model_->index(row - 1, col - 1));
 }
 
 QStringList Grid::comboItems(int col, int row) const {
@@ -564,7 +652,7 @@ void Grid::pasteText(const QString& text) {
             if (col > model_->cols()) break;
             const CellStyle& s = model_->style(col, row);
             // Only where the user could have typed the value.
-            if (s.locked || s.kind == CellKind::StaticText || s.kind == CellKind::Button) continue;
+            if (s.locked || !isTypedKind(s.kind)) continue;
             QString v = cells[j];
             if (s.kind == CellKind::Integer || s.kind == CellKind::Float) {
                 bool ok = false;

@@ -10,6 +10,9 @@
 // Enabling, focus and sizing are QWidget's own (setEnabled, setFocus, layouts).
 
 #include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QTableView>
@@ -27,7 +30,24 @@ enum class CellKind {
     Float,       // a number with fixed decimals inside a range
     Button,      // a push button with a caption; raises ButtonClicked
     ComboList,   // a drop-down list; the cell's text is the chosen item
+    Picture,     // shows a picture, never edited
+    OwnerDrawn,  // painted by the form through DrawCell, never edited
 };
+
+// How a picture cell places its picture; the flags combine. Without Stretch the picture
+// keeps its own size (clipped by the cell); with it alone it fills the cell.
+enum CellPictureFit : int {
+    FitCentre = 1,      // centred in the cell, else from its top-left corner
+    FitKeepAspect = 2,  // with Stretch: as large as fits with its proportions
+    FitStretch = 4,
+};
+// Where a picture of that size lies in the cell.
+QRectF placePicture(const QSizeF& picture, const QRectF& cell, int fit);
+
+// Kinds whose text the user can type or pick (unless the cell is locked).
+inline bool isTypedKind(CellKind k) {
+    return k != CellKind::StaticText && k != CellKind::Button && k != CellKind::Picture && k != CellKind::OwnerDrawn;
+}
 
 enum class CellAlign { Default, Left, Center, Right };
 
@@ -78,6 +98,16 @@ public:
     // is one of the new items.
     void setComboList(const CellRange& r, const QString& tabSeparatedItems);
     QStringList comboItems(int col, int row) const;
+    // Picture cells; equal pictures are kept once however many cells show them.
+    void setPicture(const CellRange& r, const QImage& picture, int fit = FitCentre);
+    // Null unless the cell is a picture cell.
+    QImage cellPicture(int col, int row) const;
+    int pictureFit(int col, int row) const;
+    // Owner-drawn cells: drawing them raises DrawCell with the cell's draw-style number.
+    void setOwnerDrawn(const CellRange& r, int drawStyle);
+    int drawStyle(int col, int row) const;
+    // The cell's place on the viewport in pixels; empty when it is hidden or absent.
+    QRect cellRect(int col, int row) const;
     // Position of the chosen item, -1 for none; setting -1 empties the cell.
     int comboIndex(int col, int row) const;
     void setComboIndex(int col, int row, int index);
@@ -178,6 +208,9 @@ signals:
     void ButtonClicked(int col, int row, int buttonDown);
     // A list item was picked by the user (raised before Change).
     void ComboSelChange(int col, int row);
+    // Paint an owner-drawn cell: the painter is clipped to the cell (viewport pixels) and
+    // the background is already drawn.
+    void DrawCell(QPainter* painter, const QRect& cell, int col, int row, int drawStyle);
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -188,6 +221,7 @@ protected:
 
 private:
     friend class GridModel;
+    friend class GridDelegate;
     bool leaveTo(int newCol, int newRow);
     void applyColumnWidths();
     void ensureActiveCell();
@@ -195,6 +229,7 @@ private:
     void applyBlockToView();
     void onFocusChanged(QWidget* old, QWidget* now);
     void userEdited(int col, int row, bool listPick);
+    quint32 internPicture(const QImage& picture);
 
     GridModel* model_;
     QMetaObject::Connection focusWatch_;
@@ -209,6 +244,8 @@ private:
     QPersistentModelIndex pressedButton_;
     int savedCol_ = 1, savedRow_ = 1;
     std::vector<int> savedRows_;
+    std::vector<QImage> pictures_;                    // id 0: none
+    QHash<size_t, std::vector<quint32>> pictureIds_;  // by the pixels' hash
 };
 
 // Windows virtual-key code and shift state of a Qt key event, as the forms' KeyDown

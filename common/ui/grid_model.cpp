@@ -8,7 +8,8 @@ namespace dorn::ui {
 
 size_t qHash(const CellStyle& s, size_t seed) {
     return qHashMulti(seed, int(s.kind), s.decimals, s.min, s.max, s.caption, s.items, s.fore, s.back,
-                      s.hasFore, s.hasBack, s.underline, int(s.align), s.locked);
+                      s.hasFore, s.hasBack, s.underline, int(s.align), s.locked, s.picture, s.pictureFit,
+                      s.drawStyle);
 }
 
 namespace {
@@ -307,7 +308,7 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
     if (!index.isValid() || !valid(col, row)) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const CellStyle& s = style(col, row);
-    if (!s.locked && s.kind != CellKind::StaticText && s.kind != CellKind::Button) f |= Qt::ItemIsEditable;
+    if (!s.locked && isTypedKind(s.kind)) f |= Qt::ItemIsEditable;
     return f;
 }
 

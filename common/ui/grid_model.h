@@ -26,6 +26,9 @@ struct CellStyle {
     bool underline = false;
     CellAlign align = CellAlign::Default;
     bool locked = false;
+    quint32 picture = 0;  // the grid's picture table; 0 none
+    int pictureFit = 0;
+    int drawStyle = 0;
     bool operator==(const CellStyle&) const = default;
 };
 size_t qHash(const CellStyle& s, size_t seed = 0);

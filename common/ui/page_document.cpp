@@ -29,7 +29,8 @@ constexpr double kTwipsPerMm = 1440.0 / 25.4;
 // Hatch lines a twelfth of an inch apart (eight pixels on a 96-dpi screen) on every device,
 // so a printed hatch looks as the preview shows it.
 constexpr double kHatchStep = 120;
-constexpr double kThinPatternWidth = 15;
+// A screen pixel on the page (96 dpi): the unit of the patterns of the thinnest dashed and dotted lines.
+constexpr double kScreenPixel = 15;
 
 // Font sizes are twips on the page: pixels of the painter's twip units.
 QFont qfontOf(const PageFont& f) {
@@ -165,15 +166,19 @@ private:
             if (s_.penStyle == PenNone) {
                 pen_ = QPen(Qt::NoPen);
             } else {
-                // Narrower than a device unit: the device's thinnest line. Thin dashes and
-                // dots are a screen pixel (15 twips) wide instead, so that their pattern has the
-                // size the preview shows on every device, a PDF's thinnest line included.
-                double w = s_.penWidth * deviceScale_ < 1 ? 0 : s_.penWidth;
-                if (w == 0 && s_.penStyle != PenSolid) w = kThinPatternWidth;
+                // Narrower than a device unit: the device's thinnest line, dashed or not. A thin
+                // pattern keeps the size the preview shows, a screen pixel a unit, on every device.
+                const bool thin = s_.penWidth * deviceScale_ < 1;
                 static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
                                                       Qt::DashDotDotLine};
-                pen_ = QPen(colorOfBgr(s_.penColor), w, styles[std::clamp(s_.penStyle, 0, 4)], Qt::FlatCap, Qt::MiterJoin);
-                pen_.setCosmetic(w == 0);
+                pen_ = QPen(colorOfBgr(s_.penColor), thin ? 0 : s_.penWidth, styles[std::clamp(s_.penStyle, 0, 4)],
+                            Qt::FlatCap, Qt::MiterJoin);
+                pen_.setCosmetic(thin);
+                if (thin && s_.penStyle != PenSolid) {
+                    QList<qreal> dashes = pen_.dashPattern();
+                    for (qreal& d : dashes) d *= kScreenPixel * deviceScale_;
+                    pen_.setDashPattern(dashes);
+                }
             }
             penValid_ = true;
         }

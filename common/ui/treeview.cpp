@@ -39,6 +39,8 @@ bool TreeView::addNode(const QString& parentKey, const QString& key, const QStri
     return true;
 }
 
+QString TreeView::itemKey(const QTreeWidgetItem* item) { return item ? item->data(0, kKeyRole).toString() : QString(); }
+
 QString TreeView::nodeText(const QString& key) const {
     const auto* item = nodes_.value(key);
     return item ? item->text(0) : QString();

@@ -33,6 +33,9 @@ public:
     // Empty when no node is selected.
     QString selectedKey() const;
 
+    // The key of a node's item; empty for nullptr.
+    static QString itemKey(const QTreeWidgetItem* item);
+
     // The node's item, for the test driver; nullptr for a missing key.
     QTreeWidgetItem* nodeItem(const QString& key) const { return nodes_.value(key); }
 

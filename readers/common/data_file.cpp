@@ -40,7 +40,7 @@ int openDataFile(const std::filesystem::path& path, std::string* error) {
     return fd;
 }
 
-std::optional<std::string> readDataFile(int fd, std::string* error) {
+std::optional<DataBytes> readDataFile(int fd, std::string* error) {
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         setError(error, "not a regular file");
@@ -48,9 +48,9 @@ std::optional<std::string> readDataFile(int fd, std::string* error) {
     }
     constexpr std::size_t kChunk = std::size_t(1) << 20;
     const auto size = static_cast<std::size_t>(st.st_size);
-    std::string bytes;
+    DataBytes bytes;
     try {
-        bytes.resize(size);
+        bytes = DataBytes(size);
     } catch (const std::bad_alloc&) {
         setError(error, "the file is too large to read");
         return std::nullopt;
@@ -73,7 +73,7 @@ std::optional<std::string> readDataFile(int fd, std::string* error) {
     return bytes;
 }
 
-std::optional<std::string> loadDataFile(const std::filesystem::path& path, std::string* error) {
+std::optional<DataBytes> loadDataFile(const std::filesystem::path& path, std::string* error) {
     const int fd = openDataFile(path, error);
     if (fd < 0) return std::nullopt;
     auto bytes = readDataFile(fd, error);

@@ -8,8 +8,12 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <istream>
+#include <memory>
 #include <optional>
+#include <streambuf>
 #include <string>
+#include <string_view>
 
 namespace dorn::readers {
 
@@ -17,12 +21,37 @@ namespace dorn::readers {
 // saying why. The open never blocks, whatever the path names.
 int openDataFile(const std::filesystem::path& path, std::string* error);
 
+// A file's bytes, in a buffer that is not filled before the read: files run to tens of MB.
+class DataBytes {
+public:
+    DataBytes() = default;
+    explicit DataBytes(std::size_t size) : bytes_(new char[size > 0 ? size : 1]), size_(size) {}
+    char* data() { return bytes_.get(); }
+    const char* data() const { return bytes_.get(); }
+    std::size_t size() const { return size_; }
+    std::string_view view() const { return {bytes_.get(), size_}; }
+    operator std::string_view() const { return view(); }  // NOLINT: read as text
+    friend bool operator==(const DataBytes& a, std::string_view b) { return a.view() == b; }
+
+private:
+    std::unique_ptr<char[]> bytes_;
+    std::size_t size_ = 0;
+};
+
+// A stream reading the bytes in place.
+class DataBytesStream : private std::streambuf, public std::istream {
+public:
+    explicit DataBytesStream(DataBytes& bytes) : std::istream(static_cast<std::streambuf*>(this)) {
+        setg(bytes.data(), bytes.data(), bytes.data() + bytes.size());
+    }
+};
+
 // The whole content of a file opened by openDataFile, as long as fstat gives it now.
 // nullopt with *error when a read fails or the file ends early (cut short meanwhile).
-std::optional<std::string> readDataFile(int fd, std::string* error);
+std::optional<DataBytes> readDataFile(int fd, std::string* error);
 
 // Both in one; the descriptor is closed again.
-std::optional<std::string> loadDataFile(const std::filesystem::path& path, std::string* error);
+std::optional<DataBytes> loadDataFile(const std::filesystem::path& path, std::string* error);
 
 // Tests only: called after every chunk readDataFile takes, with the bytes read so far,
 // so that a test can change the file at a point it chooses. Null for none.

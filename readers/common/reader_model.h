@@ -4,6 +4,8 @@
 // read from the file; the adapter converts at the interface.
 
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,12 +50,53 @@ struct LayerStyle {  // G-XML layers only
     int32_t linePattern = 0, facePattern = 0;
 };
 
+// The attribute names of a layer. Layers read under one header share one list: a copy
+// costs a reference (a MIF file makes a layer of every object), and a change copies the
+// list first while another layer holds it.
+class AttributeNames {
+public:
+    using value_type = std::string;
+    using const_iterator = std::vector<std::string>::const_iterator;
+    using iterator = const_iterator;
+
+    AttributeNames() = default;
+    AttributeNames(std::initializer_list<std::string> names)
+        : names_(std::make_shared<std::vector<std::string>>(names)) {}
+    AttributeNames(std::vector<std::string> names)  // NOLINT: a list converts
+        : names_(std::make_shared<std::vector<std::string>>(std::move(names))) {}
+
+    std::size_t size() const { return names_ ? names_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    const std::string& operator[](std::size_t i) const { return (*names_)[i]; }
+    const std::vector<std::string>& list() const {
+        static const std::vector<std::string> none;
+        return names_ ? *names_ : none;
+    }
+    const_iterator begin() const { return list().begin(); }
+    const_iterator end() const { return list().end(); }
+
+    void push_back(std::string name) { own().push_back(std::move(name)); }
+    void assign(std::size_t n, const std::string& name) { own().assign(n, name); }
+    void clear() { names_.reset(); }
+
+    friend bool operator==(const AttributeNames& a, const AttributeNames& b) { return a.list() == b.list(); }
+    friend bool operator==(const AttributeNames& a, const std::vector<std::string>& b) { return a.list() == b; }
+
+private:
+    std::vector<std::string>& own() {
+        if (!names_) names_ = std::make_shared<std::vector<std::string>>();
+        else if (names_.use_count() > 1) names_ = std::make_shared<std::vector<std::string>>(*names_);
+        return *names_;
+    }
+    std::shared_ptr<std::vector<std::string>> names_;
+};
+
 struct ReaderLayer {
     std::string code;
     std::string name;
     int32_t type = LayerPoint;
     std::vector<ReaderData> data;
-    std::vector<std::string> attributeNames;
+    AttributeNames attributeNames;
     std::vector<ReaderText> texts;
     LayerStyle style;
 };

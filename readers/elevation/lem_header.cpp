@@ -49,7 +49,7 @@ std::optional<LemHeader> ReadMeshHeader(const std::filesystem::path& path) {
     if (!found) return std::nullopt;
     auto bytes = readers::loadDataFile(*found, nullptr);
     if (!bytes) return std::nullopt;
-    std::istringstream in(std::move(*bytes));
+    readers::DataBytesStream in(*bytes);
     return parseMeshHeader(in);
 }
 

@@ -152,7 +152,7 @@ std::int32_t MeshImport::GetFile(const std::string& fileName, const std::string&
     // Regular files only, read whole: a FIFO or a device never ends.
     auto bytes = readers::loadDataFile(*path, nullptr);
     if (!bytes) return kGetFileFailed;
-    std::istringstream in(std::move(*bytes));
+    readers::DataBytesStream in(*bytes);
     readStream(in, f.kind, out);
     return kGetFileOk;
 }

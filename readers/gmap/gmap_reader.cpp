@@ -70,7 +70,7 @@ bool GmapReader::readFile() {
     } else if (txt) {
         readTxt(content, model_);
     } else {
-        std::optional<std::string> mid;
+        std::optional<DataBytes> mid;
         if (auto companion = companionOf(path_)) {
             if (const int midFd = openDataFile(*companion, nullptr); midFd >= 0) {
                 mid = readDataFile(midFd, &readError);

@@ -172,8 +172,11 @@ private:
             utf8_ = fits(mifBytes_) && fits(midBytes_) && (isNonAsciiUtf8(mifBytes_) || isNonAsciiUtf8(midBytes_));
         else
             codePage_ = mifCharsetCodePage(charset_);
-        if (converts())
-            for (std::string& c : columns_) c = modelText(c);
+        if (converts()) {
+            std::vector<std::string> converted;
+            for (const std::string& c : columns_) converted.push_back(modelText(c));
+            columns_ = std::move(converted);
+        }
     }
     bool converts() const { return utf8_ || codePage_; }
     std::string modelText(std::string_view s) const {
@@ -313,16 +316,18 @@ private:
         std::size_t rings = 0;
         if (!countHereOrNext(rest, rings, "ring count")) return false;
         ReaderLayer& layer = addLayer(keyword, LayerPolygon);
-        std::vector<ReaderPoint>& all = addRecord(layer).points;
-        std::vector<ReaderPoint> ring;
+        // The rings gather in buffers kept from object to object; the record takes them in
+        // one allocation of its size.
+        regionPoints_.clear();
         for (std::size_t r = 0; r < rings; ++r) {
             std::size_t n = 0;
             if (!countHereOrNext({}, n, "point count")) return false;
-            if (!pointLines(n, ring)) return false;
-            if (ring.empty()) continue;
-            all.insert(all.end(), ring.begin(), ring.end());
-            if (ring.back().x != ring.front().x || ring.back().y != ring.front().y) all.push_back(ring.front());
+            if (!pointLines(n, ring_)) return false;
+            if (ring_.empty()) continue;
+            regionPoints_.insert(regionPoints_.end(), ring_.begin(), ring_.end());
+            if (ring_.back().x != ring_.front().x || ring_.back().y != ring_.front().y) regionPoints_.push_back(ring_.front());
         }
+        addRecord(layer).points.assign(regionPoints_.begin(), regionPoints_.end());
         return true;
     }
 
@@ -397,7 +402,8 @@ private:
     TextLines lines_;
     std::optional<MidFile> mid_;
     ReaderModel& model_;
-    std::vector<std::string> columns_;
+    AttributeNames columns_;  // shared by the layers of every object
+    std::vector<ReaderPoint> ring_, regionPoints_;
     std::string delimiter_ = "\t";  // the format's default
     bool inData_ = false;
     std::vector<std::string> values_;

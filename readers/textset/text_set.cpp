@@ -35,7 +35,7 @@ struct ReadFailed {};
 
 // A file's bytes, read into memory; nullopt when it cannot be opened or is no regular
 // file (a missing member file is skipped, as before).
-std::optional<std::string> readWholeFile(const fs::path& path) {
+std::optional<readers::DataBytes> readWholeFile(const fs::path& path) {
     const int fd = readers::openDataFile(path, nullptr);
     if (fd < 0) return std::nullopt;
     auto bytes = readers::readDataFile(fd, nullptr);
@@ -207,7 +207,7 @@ void TextSet::readMemberFile(const fs::path& path, std::string_view kind) {
     const Fields header(line);
     const double x0 = leadingDouble(header[8]), y0 = leadingDouble(header[9]);
 
-    std::optional<std::string> companion;
+    std::optional<readers::DataBytes> companion;
     if (type == TypePolygon) {
         std::string arcName = path.filename().string();
         arcName.replace(arcName.size() - std::min<std::size_t>(3, arcName.size()), 3, "arc");

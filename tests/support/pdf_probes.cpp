@@ -1,17 +1,23 @@
 #include "tests/support/pdf_probes.h"
 
 #include <QColor>
+#include <QFile>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace dorn::test {
 
 bool havePoppler() {
-    for (const char* tool : {"pdfinfo", "pdffonts", "pdftotext", "pdftoppm"})
+    for (const char* tool : {"pdfinfo", "pdffonts", "pdftotext", "pdftoppm", "pdftocairo"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) return false;
     return true;
 }
@@ -32,9 +38,14 @@ std::pair<double, double> pdfPageSizePoints(const QString& pdf) {
     return {std::stod(m[1]), std::stod(m[2])};
 }
 
-QImage rasterisePdf(const QString& pdf, const QString& dir, int dpi) {
+QImage rasterisePdf(const QString& pdf, const QString& dir, int dpi, const QRect& crop) {
     const QString stem = dir + QStringLiteral("/page");
-    runTool(QStringLiteral("pdftoppm"), {"-r", QString::number(dpi), "-png", "-singlefile", pdf, stem});
+    QStringList args{"-r", QString::number(dpi), "-png", "-singlefile"};
+    if (!crop.isNull())
+        args << "-x" << QString::number(crop.x()) << "-y" << QString::number(crop.y()) << "-W"
+             << QString::number(crop.width()) << "-H" << QString::number(crop.height());
+    QFile::remove(stem + QStringLiteral(".png"));
+    runTool(QStringLiteral("pdftoppm"), args << pdf << stem);
     return QImage(stem + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
 }
 
@@ -51,6 +62,168 @@ QRectF pdfTextBox(const QString& pdf) {
         box |= QRectF(QPointF(std::stod(m[1]), std::stod(m[2])), QPointF(std::stod(m[3]), std::stod(m[4])));
     }
     return box;
+}
+
+QString pdfSvg(const QString& pdf) {
+    // pdftocairo's print modes round the page up to whole points, then shrink that to the real
+    // page and centre it: 595.276 / 596 on A4. -noshrink -nocenter keep the page's own scale.
+    return runTool(QStringLiteral("pdftocairo"), {"-svg", "-noshrink", "-nocenter", pdf, "-"});
+}
+
+QRectF pdfFillBox(const QString& pdf, const QColor& colour) {
+    const std::string svg = pdfSvg(pdf).toStdString();
+    const std::regex path(R"re(<path style="[^"]*fill:rgb\(([0-9.]+)%,([0-9.]+)%,([0-9.]+)%\)[^"]*" d="([^"]*)"(?: transform="matrix\(([^)]*)\)")?)re");
+    const std::regex number(R"(-?[0-9.]+(?:e-?[0-9]+)?)");
+    const auto channel = [](const std::string& percent) { return int(std::lround(std::stod(percent) * 2.55)); };
+    double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), path); it != std::sregex_iterator(); ++it) {
+        const auto& m = *it;
+        if (std::abs(channel(m[1]) - colour.red()) > 1 || std::abs(channel(m[2]) - colour.green()) > 1 ||
+            std::abs(channel(m[3]) - colour.blue()) > 1)
+            continue;
+        std::vector<double> t{1, 0, 0, 1, 0, 0};
+        if (m[5].matched) {
+            const std::string matrix = m[5];
+            t.clear();
+            for (auto n = std::sregex_iterator(matrix.begin(), matrix.end(), number); n != std::sregex_iterator(); ++n)
+                t.push_back(std::stod(n->str()));
+            if (t.size() != 6) continue;
+        }
+        const std::string d = m[4];
+        std::vector<double> xy;
+        for (auto n = std::sregex_iterator(d.begin(), d.end(), number); n != std::sregex_iterator(); ++n)
+            xy.push_back(std::stod(n->str()));
+        for (std::size_t i = 0; i + 1 < xy.size(); i += 2) {
+            const double x = t[0] * xy[i] + t[2] * xy[i + 1] + t[4], y = t[1] * xy[i] + t[3] * xy[i + 1] + t[5];
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    }
+    if (left > right) return {};
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+namespace {
+
+// The first page's content stream, inflated.
+QByteArray pageContent(const QString& pdf) {
+    QFile f(pdf);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray data = f.readAll();
+    const QString text = QString::fromLatin1(data);
+    const QRegularExpressionMatch contents = QRegularExpression(QStringLiteral(R"(/Contents (\d+) 0 R)")).match(text);
+    if (!contents.hasMatch()) return {};
+    const auto object = [&](const QString& number) {
+        return QRegularExpression(QStringLiteral(R"((?:^|\s)%1 0 obj\b)").arg(number)).match(text);
+    };
+    const QRegularExpressionMatch obj = object(contents.captured(1));
+    if (!obj.hasMatch()) return {};
+    const qsizetype streamAt = text.indexOf(QStringLiteral("stream"), obj.capturedEnd());
+    if (streamAt < 0) return {};
+    const QString dict = text.mid(obj.capturedEnd(), streamAt - obj.capturedEnd());
+    qsizetype length = -1;
+    const QRegularExpressionMatch direct = QRegularExpression(QStringLiteral(R"(/Length (\d+)(?! \d+ R))")).match(dict);
+    const QRegularExpressionMatch indirect = QRegularExpression(QStringLiteral(R"(/Length (\d+) 0 R)")).match(dict);
+    if (indirect.hasMatch()) {
+        const QRegularExpressionMatch lengthObj = object(indirect.captured(1));
+        if (lengthObj.hasMatch()) {
+            const QRegularExpressionMatch n = QRegularExpression(QStringLiteral(R"(\s*(\d+))")).match(text, lengthObj.capturedEnd());
+            if (n.hasMatch()) length = n.captured(1).toLongLong();
+        }
+    } else if (direct.hasMatch()) {
+        length = direct.captured(1).toLongLong();
+    }
+    qsizetype from = streamAt + 6;
+    if (data.at(from) == '\r') ++from;
+    if (data.at(from) == '\n') ++from;
+    if (length < 0 || from + length > data.size()) return {};
+    QByteArray stream = data.mid(from, length);
+    if (!dict.contains(QStringLiteral("/FlateDecode"))) return stream;
+    // qUncompress wants the inflated size first, a hint it grows past when short.
+    stream.prepend(QByteArray(4, '\0'));
+    return qUncompress(stream);
+}
+
+}  // namespace
+
+std::vector<PdfStroke> pdfStrokes(const QString& pdf) {
+    const QByteArray content = pageContent(pdf);
+    struct State {
+        double ctm[6] = {1, 0, 0, 1, 0, 0};
+        double width = 1;
+        std::vector<double> dashes;
+    };
+    std::vector<State> stack(1);
+    std::vector<double> numbers, array;
+    bool inArray = false;
+    std::vector<PdfStroke> out;
+    const auto isSpace = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; };
+    const auto isDelimiter = [](char c) { return std::strchr("()<>[]{}/%", c) != nullptr; };
+    for (qsizetype i = 0; i < content.size();) {
+        const char c = content[i];
+        if (isSpace(c)) {
+            ++i;
+        } else if (c == '%') {
+            while (i < content.size() && content[i] != '\n' && content[i] != '\r') ++i;
+        } else if (c == '(') {
+            // A string, nested brackets and escapes skipped.
+            int depth = 0;
+            for (; i < content.size(); ++i) {
+                if (content[i] == '\\') ++i;
+                else if (content[i] == '(') ++depth;
+                else if (content[i] == ')' && --depth == 0) break;
+            }
+            ++i;
+            numbers.clear();
+        } else if (c == '<') {
+            while (i < content.size() && content[i] != '>') ++i;
+            while (i < content.size() && content[i] == '>') ++i;
+            numbers.clear();
+        } else if (c == '[') {
+            inArray = true;
+            array.clear();
+            ++i;
+        } else if (c == ']') {
+            inArray = false;
+            ++i;
+        } else {
+            qsizetype j = i + 1;
+            while (j < content.size() && !isSpace(content[j]) && !isDelimiter(content[j])) ++j;
+            const QByteArray token = content.mid(i, j - i);
+            i = j;
+            bool isNumber = false;
+            const double v = token.toDouble(&isNumber);
+            if (isNumber) {
+                (inArray ? array : numbers).push_back(v);
+                continue;
+            }
+            State& s = stack.back();
+            if (token == "q") {
+                stack.push_back(s);
+            } else if (token == "Q") {
+                if (stack.size() > 1) stack.pop_back();
+            } else if (token == "cm" && numbers.size() >= 6) {
+                // The new matrix is the operands' times the old (row vectors).
+                const double* m = &numbers[numbers.size() - 6];
+                const double* t = s.ctm;
+                const double r[6] = {m[0] * t[0] + m[1] * t[2],        m[0] * t[1] + m[1] * t[3],
+                                     m[2] * t[0] + m[3] * t[2],        m[2] * t[1] + m[3] * t[3],
+                                     m[4] * t[0] + m[5] * t[2] + t[4], m[4] * t[1] + m[5] * t[3] + t[5]};
+                std::copy(r, r + 6, s.ctm);
+            } else if (token == "w" && !numbers.empty()) {
+                s.width = numbers.back();
+            } else if (token == "d") {
+                s.dashes = array;
+            } else if (token == "S" || token == "s" || token == "B" || token == "B*" || token == "b" || token == "b*") {
+                const double scale = std::sqrt(std::abs(s.ctm[0] * s.ctm[3] - s.ctm[1] * s.ctm[2]));
+                PdfStroke stroke{s.width * scale, {}};
+                for (double d : s.dashes) stroke.dashes.push_back(d * scale);
+                out.push_back(std::move(stroke));
+            }
+            numbers.clear();
+        }
+    }
+    return out;
 }
 
 QRect colourBox(const QImage& source, const QColor& colour, int near) {

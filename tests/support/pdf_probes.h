@@ -1,6 +1,6 @@
 #pragma once
 // Reading produced PDF files and pictures back with outside tools: poppler-utils
-// (pdfinfo, pdffonts, pdftotext, pdftoppm) and ImageMagick's identify. ImageMagick is
+// (pdfinfo, pdffonts, pdftotext, pdftoppm, pdftocairo) and ImageMagick's identify. ImageMagick is
 // given PNG and JPEG only; pages are rasterised with pdftoppm.
 
 #include <QImage>
@@ -11,12 +11,13 @@
 #include <QStringList>
 
 #include <utility>
+#include <vector>
 
 class QColor;
 
 namespace dorn::test {
 
-// True when pdfinfo, pdffonts, pdftotext and pdftoppm are on the path.
+// True when pdfinfo, pdffonts, pdftotext, pdftoppm and pdftocairo are on the path.
 bool havePoppler();
 bool haveIdentify();
 
@@ -25,14 +26,28 @@ QString runTool(const QString& program, const QStringList& args);
 
 // The first page's size in points, from pdfinfo ("595.276 x 841.89").
 std::pair<double, double> pdfPageSizePoints(const QString& pdf);
-// The first page at dpi (at most 150 in tests), as pdftoppm renders it.
-QImage rasterisePdf(const QString& pdf, const QString& dir, int dpi = 144);
+// The first page at dpi (a whole page at most 150 in tests), as pdftoppm renders it; only the
+// pixels of `crop` when it is given, so a small part may be read finer.
+QImage rasterisePdf(const QString& pdf, const QString& dir, int dpi = 144, const QRect& crop = {});
 // pdftotext of the whole file, layout kept.
 QString pdfText(const QString& pdf);
 // pdffonts' table.
 QString pdfFonts(const QString& pdf);
 // The union of the words' boxes of pdftotext -bbox, in points.
 QRectF pdfTextBox(const QString& pdf);
+// The first page as SVG at the page's own scale (pdftocairo -svg -noshrink -nocenter).
+QString pdfSvg(const QString& pdf);
+// The union of the boxes of the paths filled with the colour, in points from the page's top
+// left, as the page's vectors read (pdfSvg).
+QRectF pdfFillBox(const QString& pdf, const QColor& colour);
+
+// The pen of each stroke on the first page, in points as the page's content stream sets it:
+// the line width (0 the device's thinnest line) and the dash array (empty when solid).
+struct PdfStroke {
+    double width = 0;
+    std::vector<double> dashes;
+};
+std::vector<PdfStroke> pdfStrokes(const QString& pdf);
 
 // Bounding box of the pixels within `near` of the colour in every channel.
 QRect colourBox(const QImage& img, const QColor& colour, int near = 40);

@@ -29,6 +29,7 @@ public:
     QWidget* ownerWindow() override { return owner; }
     QWidget* mapCanvas() override { return canvas_; }
     void DrawMapViewToDC() override { ++drawMapViewToDCCalls; }
+    void ClearMapCanvas() override { ++clearMapCanvasCalls; }
     QImage DrawMapView() override {
         ++drawMapViewCalls;
         return mapView;
@@ -61,7 +62,7 @@ public:
     std::deque<std::optional<std::string>> fileAnswers;
     // What the choosers were last shown.
     std::string lastCaption, lastStart, lastFilter;
-    int drawMapViewToDCCalls = 0, drawMapViewCalls = 0, setMapCalls = 0, clearRectCalls = 0;
+    int drawMapViewToDCCalls = 0, drawMapViewCalls = 0, setMapCalls = 0, clearRectCalls = 0, clearMapCanvasCalls = 0;
     // The run mode last set (-1 reads as 0, the base mode) and how often it was set.
     std::int16_t runMode = 0;
     int setRunModeCalls = 0, setSelectionEnabledCalls = 0, refreshRasterCalls = 0;

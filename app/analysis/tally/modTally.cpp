@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "app/mainwindow/measures/modMeasure.h"
 #include "app/startup/feedback.h"
@@ -35,18 +38,51 @@ void clearWorkLayers(mapcontrol::IKelvra4& map) {
     map.KvrDelLayDat(kOverlapLayer);
 }
 
-// Reads the grouping text of a target polygon through one prepared statement.
+// Reads the grouping text of a target polygon through one prepared statement; when most of
+// a group's polygons are met, through one read of the group's rows instead.
 class TargetRows {
 public:
     TargetRows(dao::Database& db, const Target& target) : db_(db) {
         const dao::TableDef def = db.GetTableDef("A_" + target.code);
         if (target.fieldPos < 0 || target.fieldPos >= static_cast<std::int32_t>(def.Fields.size()))
             throw dao::Error(dao::err::ItemNotFound, "このコレクションには項目がありません。");
-        sql_ = "SELECT " + dao::bracketName(def.Fields[static_cast<std::size_t>(target.fieldPos)].Name) + " FROM " +
-               tableOf(target.code) + " WHERE [Group]=? AND [DatID]=?";
+        const std::string field = dao::bracketName(def.Fields[static_cast<std::size_t>(target.fieldPos)].Name);
+        sql_ = "SELECT " + field + " FROM " + tableOf(target.code) + " WHERE [Group]=? AND [DatID]=?";
+        groupSql_ = "SELECT [DatID], " + field + " FROM " + tableOf(target.code) + " WHERE [Group]=?";
+    }
+    // The next lookups are `met` polygons of the group's `count`.
+    void expect(std::int32_t group, std::size_t met, std::int32_t count) {
+        if ((read_ && readGroup_ == group) || refused_.count(group)) return;
+        if (met * 4 < static_cast<std::size_t>(std::max(count, 0))) return;
+        read_ = false;
+        byId_.clear();
+        // Equal to what the statement finds only while every data id is stored as a whole
+        // number (a bound whole number then matches exactly those); an id of several rows
+        // is left to the statement, which picks among them.
+        auto rs = db_.OpenRecordset(groupSql_, dao::RecordsetType::Snapshot, {group});
+        for (; !rs->Eof(); rs->MoveNext()) {
+            const dao::Value id = rs->Get(0);
+            if (id.IsNull()) continue;
+            if (!id.isInteger()) {
+                byId_.clear();
+                refused_.insert(group);
+                return;
+            }
+            const std::int64_t v = id.toInt();
+            if (v < INT32_MIN || v > INT32_MAX) continue;
+            auto [it, fresh] = byId_.try_emplace(static_cast<std::int32_t>(v), rs->Get(1).toString());
+            if (!fresh) it->second.reset();
+        }
+        read_ = true;
+        readGroup_ = group;
     }
     // nullopt when the polygon has no row.
     std::optional<std::string> text(std::int32_t group, std::int32_t datId) {
+        if (read_ && readGroup_ == group) {
+            const auto it = byId_.find(datId);
+            if (it == byId_.end()) return std::nullopt;
+            if (it->second) return it->second;
+        }
         auto rs = db_.OpenRecordset(sql_, dao::RecordsetType::Snapshot, {group, datId});
         if (rs->Eof()) return std::nullopt;
         return rs->Get(0).toString();
@@ -54,7 +90,11 @@ public:
 
 private:
     dao::Database& db_;
-    std::string sql_;
+    std::string sql_, groupSql_;
+    bool read_ = false;
+    std::int32_t readGroup_ = 0;
+    std::unordered_set<std::int32_t> refused_;  // groups whose ids are not all whole numbers
+    std::unordered_map<std::int32_t, std::optional<std::string>> byId_;  // empty: several rows
 };
 
 // Adds the overlaps of one source with every group of the target; throws on failure.
@@ -62,7 +102,8 @@ void tallySource(mapcontrol::IKelvra4& map, TargetRows& rows, const Target& targ
                  bool bySource, AreaRows& out) {
     std::vector<std::int32_t> ids, targets, overlaps;
     for (std::int32_t g = 0; g <= G::ProjMaxGroupNo; ++g) {
-        if (map.KvrGetLayDatCnt(target.code, g) < 1) continue;
+        const std::int32_t count = map.KvrGetLayDatCnt(target.code, g);
+        if (count < 1) continue;
         map.KvrDelLayDat(kOverlapLayer);
         map.KvrAddLayer(kOverlapLayer, 0, mapcontrol::LTypePolygon, 0);
         map.KvrDelLayDat(kSourceLayer);
@@ -70,6 +111,7 @@ void tallySource(mapcontrol::IKelvra4& map, TargetRows& rows, const Target& targ
         map.KvrCopyData(source.code, source.group, source.datId, kSourceLayer, 0);
         const std::int32_t n =
             map.KvrPolygonBuffering(0, kSourceLayer, 0, target.code, g, kOverlapLayer, 0, ids, targets, overlaps);
+        if (n > 0) rows.expect(g, static_cast<std::size_t>(n), count);
         for (std::int32_t i = 0; i < n; ++i) {
             const auto v = rows.text(g, targets[static_cast<std::size_t>(i)]);
             if (!v) continue;

@@ -1,12 +1,16 @@
 #include "app/import/shape/modImportShape.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
+#include <optional>
 
 #include "app/attributes/modAttribute.h"
+#include "app/import/attribute_rows.h"
 #include "app/import/import_support.h"
 #include "app/import/modImport.h"
 #include "app/import/modImportCoord.h"
+#include "app/import/outside/shapefile_object.h"
 #include "app/startup/attribute_table.h"
 #include "common/com/registry.h"
 #include "common/com/variant.h"
@@ -22,9 +26,10 @@ using com::Variant;
 
 namespace {
 
-constexpr const char* kReaderClsid = "{8B51BF41-D9B9-4C83-96B1-601B93819B51}";
+constexpr const char* kReaderClsid = import::outside::kShapefileReaderClsid;
 
-// The reader's members by the dispatch ids the import calls them by.
+// The reader's members: typed when the object serves them in-process, else by the
+// dispatch ids the import calls them by.
 class ShapeReader {
 public:
     ShapeReader() {
@@ -33,14 +38,28 @@ public:
         if (com::FAILED(hr))
             throw vb::Error(429, "ShapefileReader を作成できません。" + com::lastError());
         obj_ = obj;
+        typed_ = com::queryInterface<import::outside::IShapefileRecords>(
+            obj_.get(), com::Guid::of(import::outside::kShapefileRecordsIid));
     }
     bool Open(const std::string& path) {
+        if (typed_) return typed_->ShpOpen(path);
         Variant p(path);
         return invoke(8, com::DISPATCH_METHOD, {Variant::ref(p)}).boolean();
     }
-    std::int32_t ShapeType() { return integer(invoke(5, com::DISPATCH_PROPERTYGET, {})); }
-    std::int32_t FieldCount() { return integer(invoke(7, com::DISPATCH_PROPERTYGET, {})); }
+    std::int32_t ShapeType() {
+        if (typed_) return static_cast<std::int16_t>(typed_->ShpShapeType());
+        return integer(invoke(5, com::DISPATCH_PROPERTYGET, {}));
+    }
+    std::int32_t FieldCount() {
+        if (typed_) return static_cast<std::int16_t>(typed_->ShpFieldCount());
+        return integer(invoke(7, com::DISPATCH_PROPERTYGET, {}));
+    }
     std::vector<std::string> FieldNames(std::int32_t n) {
+        if (typed_) {
+            std::vector<std::string> names = typed_->ShpFieldNames();
+            names.resize(static_cast<std::size_t>(n));
+            return names;
+        }
         Variant names(com::SafeArray(com::VT_BSTR, static_cast<std::size_t>(n)));
         Variant a(com::SafeArray(com::VT_I2, static_cast<std::size_t>(n)));
         Variant b(com::SafeArray(com::VT_I2, static_cast<std::size_t>(n)));
@@ -49,13 +68,25 @@ public:
         names.array().toVector(out);
         return out;
     }
-    std::int32_t RecordCount() { return integer(invoke(6, com::DISPATCH_PROPERTYGET, {})); }
+    std::int32_t RecordCount() {
+        if (typed_) return typed_->ShpRecordCount();
+        return integer(invoke(6, com::DISPATCH_PROPERTYGET, {}));
+    }
     std::int32_t PointCount(std::int32_t record) {
+        if (typed_) return typed_->ShpPointCount(record);
         Variant r(record);
         return integer(invoke(13, com::DISPATCH_METHOD, {Variant::ref(r)}));
     }
-    // Fills x, y and values, sized by the caller.
+    // Fills x, y and values, sized by the caller; what the reader gives beyond the sizes
+    // is left out and what it does not give keeps its value.
     void ReadRecord(std::int32_t record, std::vector<double>& x, std::vector<double>& y, std::vector<std::string>& values) {
+        if (typed_) {
+            typed_->ShpReadRecord(record, tx_, ty_, tv_);
+            std::copy_n(tx_.begin(), std::min(tx_.size(), x.size()), x.begin());
+            std::copy_n(ty_.begin(), std::min(ty_.size(), y.size()), y.begin());
+            for (std::size_t k = 0; k < values.size() && k < tv_.size(); ++k) values[k].swap(tv_[k]);
+            return;
+        }
         Variant r(record);
         if (xs_.array().size() != x.size()) xs_ = Variant(com::SafeArray(com::VT_R8, x.size()));
         if (ys_.array().size() != y.size()) ys_ = Variant(com::SafeArray(com::VT_R8, y.size()));
@@ -70,7 +101,10 @@ public:
         }
         for (std::size_t k = 0; k < values.size(); ++k) values[k] = va[k].bstr();
     }
-    void Close() { invoke(9, com::DISPATCH_METHOD, {}); }
+    void Close() {
+        if (typed_) return typed_->ShpClose();
+        invoke(9, com::DISPATCH_METHOD, {});
+    }
 
 private:
     Variant invoke(com::DISPID id, std::uint16_t flags, std::vector<Variant> args) {
@@ -88,7 +122,10 @@ private:
     }
 
     com::ComPtr<com::IDispatch> obj_;
+    com::ComPtr<import::outside::IShapefileRecords> typed_;
     Variant xs_{com::SafeArray(com::VT_R8, 0)}, ys_{com::SafeArray(com::VT_R8, 0)}, vs_{com::SafeArray(com::VT_BSTR, 0)};
+    std::vector<double> tx_, ty_;
+    std::vector<std::string> tv_;
 };
 
 std::string shapeTypeName(std::int32_t t) {
@@ -132,6 +169,13 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
         std::vector<std::string> unreadable;
         std::vector<double> x, y, z;
         std::vector<std::string> values;
+        // Per layer entry: the columns of the table made for it (-1 when none was made)
+        // and the statement its rows go through.
+        std::array<std::ptrdiff_t, 5> columns;
+        columns.fill(-1);
+        std::array<std::unique_ptr<AttributeRowInsert>, 5> rowInserts;
+        // A table made here takes its indexes back when the rows are in.
+        std::array<std::optional<IndexesDeferred>, 5> deferred;
         for (const fs::path& file : files) {
             if (!reader->Open(file.string())) {
                 reader->Close();
@@ -161,10 +205,22 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
                 if (attributes) {
                     std::vector<std::string> names;
                     if (fields > 0) names = reader->FieldNames(fields);
-                    modFunc::CreateAttributeTable(db, layers[static_cast<std::size_t>(entry)].Code, names);
+                    if (modFunc::CreateAttributeTable(db, layers[static_cast<std::size_t>(entry)].Code, names)) {
+                        columns[static_cast<std::size_t>(entry)] = std::count_if(
+                            names.begin(), names.end(), [](const std::string& n) { return !n.empty(); });
+                        deferred[static_cast<std::size_t>(entry)].emplace(db, layers[static_cast<std::size_t>(entry)].Code);
+                    }
                 }
             }
             LayerEntry& e = layers[static_cast<std::size_t>(entry)];
+            // A file whose fields are the table's columns writes its rows through one
+            // statement; any other goes the general way, which refuses it as before.
+            AttributeRowInsert* rowInsert = nullptr;
+            if (attributes && fields > 0 && columns[static_cast<std::size_t>(entry)] == fields) {
+                auto& made = rowInserts[static_cast<std::size_t>(entry)];
+                if (!made) made = std::make_unique<AttributeRowInsert>(db, e.Code, static_cast<std::size_t>(fields));
+                rowInsert = made.get();
+            }
             values.assign(static_cast<std::size_t>(std::max(1, fields)), std::string());
             if (nextId[static_cast<std::size_t>(t)] == 0) {
                 e.Index = static_cast<std::int16_t>(G::ImportLayerCounters[6] + 200);
@@ -189,7 +245,9 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
                 const std::int32_t id = map.KvrGetLayDatCnt(e.Code, groupNo) + 1;
                 nextId[static_cast<std::size_t>(t)] = id;
                 map.KvrAddDatEx(e.Code, groupNo, id, 0, x, y, z);
-                if (attributes && fields != 0) {
+                if (rowInsert) {
+                    rowInsert->Insert(groupNo, id, values);
+                } else if (attributes && fields != 0) {
                     std::vector<std::string> row(values.begin(), values.begin() + fields);
                     modAttribute::InsertAttributeRow(db, e.Code, groupNo, id, row);
                 }

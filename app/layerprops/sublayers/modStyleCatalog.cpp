@@ -43,14 +43,15 @@ int PositionOf(Catalog list, std::int16_t code) {
     return code;
 }
 
-std::vector<QImage> LineTypePictures(mapcontrol::IKelvra4& map, const std::vector<std::int32_t>& codes) {
+std::vector<QImage> LineTypePictures(mapcontrol::IKelvra4& map, const std::vector<std::int32_t>& codes,
+                                     std::int32_t color, QSize size) {
     std::vector<QImage> out;
     out.reserve(codes.size());
     for (const auto code : codes) {
-        QImage picture(150, 16, QImage::Format_ARGB32_Premultiplied);
+        QImage picture(size, QImage::Format_ARGB32_Premultiplied);
         picture.fill(Qt::white);
         QPainter painter(&picture);
-        map.KvrDrawLine(&painter, 0, 0, 100, 100, 10, 10, 90, 10, code, 1, 0);
+        map.KvrDrawLine(&painter, 0, 0, 100, 100, 10, 10, 90, 10, code, 1, static_cast<mapcontrol::COLORREF>(color));
         painter.end();
         out.push_back(std::move(picture));
     }

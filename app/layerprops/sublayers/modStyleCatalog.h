@@ -37,8 +37,10 @@ int PositionOf(Catalog list, std::int16_t code);
 inline int LineTypeItem(std::int16_t style) { return style + 1; }
 inline std::int16_t LineTypeStyle(int item) { return static_cast<std::int16_t>(item - 1); }
 
-// One 150 x 16 sample per code, drawn by the map control in black, width 1.
-std::vector<QImage> LineTypePictures(mapcontrol::IKelvra4& map, const std::vector<std::int32_t>& codes);
+// One sample per code on white, drawn by the map control from (10, 10) to (90, 10) in the
+// colour (0x00BBGGRR), width 1.
+std::vector<QImage> LineTypePictures(mapcontrol::IKelvra4& map, const std::vector<std::int32_t>& codes,
+                                     std::int32_t color = 0, QSize size = QSize(150, 16));
 
 // The nine image anchors, BMPPos 0-8; 4 "中央" is a new class's.
 inline constexpr const char* kAnchors[9] = {"左上", "左中", "左下", "上", "中央", "下", "右上", "右中", "右下"};

@@ -94,6 +94,42 @@ bool NumberByPosition(ClassTable& classes, ConditionTable& conditions) {
     return true;
 }
 
+std::string ClassStyleKey(std::string code) {
+    for (char& c : code)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return code;
+}
+
+bool HasSubLayerHeadings(dao::Database& db) {
+    return !db.OpenRecordset("SELECT [Code] FROM [T_サブレイヤ]", dao::RecordsetType::ForwardOnly)->Eof();
+}
+
+std::unordered_map<std::string, std::vector<SubLayerClass>> LoadClassStyles(dao::Database& db) {
+    std::unordered_map<std::string, std::vector<SubLayerClass>> out;
+    auto rs = db.OpenRecordset(
+        "SELECT [Code], [Index], [Name], [Style], [ColorR], [ColorG], [ColorB], [BMPPath] FROM [T_サブレイヤ設定] "
+        "ORDER BY [Code], [Index]",
+        dao::RecordsetType::ForwardOnly);
+    std::vector<SubLayerClass>* list = nullptr;
+    std::string code;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        std::string c = ClassStyleKey(rs->Get(0).toString());
+        if (!list || c != code) {
+            code = std::move(c);
+            list = &out[code];
+        }
+        SubLayerClass k;
+        k.Index = static_cast<std::int32_t>(rs->Get(1).toInt());
+        k.Name = rs->Get(2).toString();
+        k.Style = static_cast<std::int16_t>(rs->Get(3).toInt());
+        k.Color = RGB(static_cast<int>(rs->Get(4).toInt()), static_cast<int>(rs->Get(5).toInt()),
+                      static_cast<int>(rs->Get(6).toInt()));
+        k.BMPPath = rs->Get(7).toString();
+        list->push_back(std::move(k));
+    }
+    return out;
+}
+
 std::optional<SubLayerHeading> ReadHeading(dao::Database& db, const std::string& code) {
     auto rs = db.OpenRecordset("SELECT * FROM [T_サブレイヤ] WHERE [Code] = ?", dao::RecordsetType::Snapshot, {code});
     if (rs->Eof()) return std::nullopt;

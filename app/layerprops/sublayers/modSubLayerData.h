@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "app/startup/table.h"
 
@@ -76,6 +78,16 @@ bool NumberByPosition(ClassTable& classes, ConditionTable& conditions);
 
 // The heading row of the layer, when it has one.
 std::optional<SubLayerHeading> ReadHeading(dao::Database& db, const std::string& code);
+
+// Whether any layer is classified (T_サブレイヤ holds a row).
+bool HasSubLayerHeadings(dao::Database& db);
+
+// Index, Name, Style, Color (from ColorR, ColorG, ColorB) and BMPPath of every class row of
+// every layer, read in one pass: by ClassStyleKey of the layer code, each list in Index
+// order. Null values read as 0 and "".
+std::unordered_map<std::string, std::vector<SubLayerClass>> LoadClassStyles(dao::Database& db);
+// Layer codes compare without case, as the tables' Code columns do.
+std::string ClassStyleKey(std::string code);
 
 // Writes the heading row (added when missing) and replaces the layer's class and
 // condition rows by the lists, in list order; the width only where the table has the

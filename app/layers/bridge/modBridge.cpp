@@ -119,11 +119,15 @@ private:
 
 }  // namespace
 
-bool LayerShown(const LayerEntry& e, std::int32_t zoom) {
-    return e.Draw && inRange(e, zoom) && (e.AtrLabNo == 0 || !e.IsLabelOnly);
+bool LayerShown(const LayerEntry& e, bool draw, std::int32_t zoom) {
+    return draw && inRange(e, zoom) && (e.AtrLabNo == 0 || !e.IsLabelOnly);
 }
 
-bool LabelLayerShown(const LayerEntry& e, std::int32_t zoom) { return e.Draw && inRange(e, zoom); }
+bool LabelLayerShown(const LayerEntry& e, bool draw, std::int32_t zoom) { return draw && inRange(e, zoom); }
+
+bool LayerShown(const LayerEntry& e, std::int32_t zoom) { return LayerShown(e, e.Draw, zoom); }
+
+bool LabelLayerShown(const LayerEntry& e, std::int32_t zoom) { return LabelLayerShown(e, e.Draw, zoom); }
 
 void ApplyLayerSettings(IKelvra4& map, std::int32_t layerIndex, bool redraw) {
     std::optional<DrawingOff> off;

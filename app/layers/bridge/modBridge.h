@@ -25,6 +25,9 @@ void ApplyLayerSettings(IKelvra4& map, std::int32_t layerIndex, bool redraw);
 // not a label-only layer that has labels. Its label layer shows by Draw and the range.
 bool LayerShown(const LayerEntry& entry, std::int32_t zoom);
 bool LabelLayerShown(const LayerEntry& entry, std::int32_t zoom);
+// The same rule with another switch in place of Draw (a print layout's own).
+bool LayerShown(const LayerEntry& entry, bool draw, std::int32_t zoom);
+bool LabelLayerShown(const LayerEntry& entry, bool draw, std::int32_t zoom);
 
 // Re-applies only the display flags of every layer and label layer; MapDraw is on again
 // afterwards whatever redraw says.

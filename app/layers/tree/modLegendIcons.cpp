@@ -129,15 +129,10 @@ void labelMark(IconSurface& s) {
     s.line({{1, 3}, {4, 3}});
 }
 
-void classMark(IconSurface& s) {
-    s.setPen(kBlack, 1);
-    s.line({{3, 1}, {1, 1}, {1, 3}, {3, 3}, {3, 5}, {0, 5}});
-}
-
 // The kind's drawing of a layer picture; a bitmap that cannot be read raises.
-void drawLayer(IconSurface& s, const LayerEntry& e) {
+void drawLayer(IconSurface& s, const LayerEntry& e, bool blackOutline = false) {
     const auto colour = static_cast<COLORREF>(e.Color);
-    const COLORREF outline = e.FillMode ? colour : static_cast<COLORREF>(e.PgnColor);
+    const COLORREF outline = blackOutline ? kBlack : e.FillMode ? colour : static_cast<COLORREF>(e.PgnColor);
     switch (e.Type) {
     case LTypePoint:
         if (e.Style == 99) {
@@ -163,7 +158,7 @@ void drawLayer(IconSurface& s, const LayerEntry& e) {
 QImage hiddenPicture(int kind, int style, bool cls) {
     IconSurface s(16, kWhite);
     s.clear();
-    if (cls) classMark(s);
+    if (cls) SubLayerMark(s);
     LayerEntry e;
     e.Type = static_cast<std::int16_t>(kind);
     e.Style = static_cast<std::int16_t>(style);
@@ -194,7 +189,7 @@ QImage lamp(COLORREF fill) {
 QImage bitmapPicture(bool cls) {
     IconSurface s(16, kWhite);
     s.clear();
-    if (cls) classMark(s);
+    if (cls) SubLayerMark(s);
     s.setPen(0x804000, 1);
     s.setFill(0xF0D0A0, 0);
     s.polygon({{3, 4}, {13, 4}, {13, 12}, {3, 12}, {3, 4}});
@@ -345,11 +340,32 @@ COLORREF MiddleColour(COLORREF a, COLORREF b) {
     return rgb(mid(a, b, 0), mid(a, b, 8), mid(a, b, 16));
 }
 
-QImage LayerIcon(const LayerEntry& e) {
+void SubLayerMark(IconSurface& s) {
+    s.setPen(kBlack, 1);
+    s.line({{3, 1}, {1, 1}, {1, 3}, {3, 3}, {3, 5}, {0, 5}});
+}
+
+QImage LayerIcon(const LayerEntry& e) { return LayerIcon(e, LayerIconStyle{}); }
+
+QImage LayerIcon(const LayerEntry& e, const LayerIconStyle& style) {
     IconSurface s(16, kWhite);
-    step([&] { drawLayer(s, e); });
+    return LayerIcon(s, e, style);
+}
+
+QImage LayerIcon(IconSurface& s, const LayerEntry& e, const LayerIconStyle& style) {
+    s.clear();
+    bool drawn = false;
+    step([&] {
+        drawLayer(s, e, style.blackOutline);
+        drawn = true;
+    });
+    if (!drawn && !style.placeholder.isNull()) {
+        s.clear();
+        s.setBackgroundPicture(style.placeholder);
+    }
+    if (style.subLayerMark) SubLayerMark(s);
     if (e.AtrLabNo != 0) labelMark(s);
-    return s.image();
+    return s.image().copy();
 }
 
 LegendIcons BuildLegendIcons(IKelvra4& map) {
@@ -366,7 +382,7 @@ LegendIcons BuildLegendIcons(IKelvra4& map) {
             auto rs = G::ProjDb->OpenRecordset("SELECT * FROM [T_サブレイヤ設定] WHERE [Code] = ?",
                                                dao::RecordsetType::Snapshot, {e.Code});
             if (rs->Eof()) return;
-            classMark(small);
+            SubLayerMark(small);
             out.small.push_back({e.Code + "_9999", small.image()});
             for (; !rs->Eof(); rs->MoveNext()) {
                 const std::string key = e.Code + "_" + rs->Get("Index").toString();
@@ -377,7 +393,7 @@ LegendIcons BuildLegendIcons(IKelvra4& map) {
                 const int style = static_cast<int>(rs->Get("Style").toInt());
                 const COLORREF pen = rs->Get("FillMode").toBool() ? o : k;
                 small.clear();
-                classMark(small);
+                SubLayerMark(small);
                 large.clear();
                 switch (e.Type) {
                 case LTypePoint:

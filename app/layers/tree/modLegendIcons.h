@@ -71,6 +71,22 @@ QImage StockPicture(const std::string& key);
 // The 16-pixel picture of a layer (its kind's drawing and the label mark).
 QImage LayerIcon(const LayerEntry& entry);
 
+// How a layer picture is drawn for a list other than the layer panel's.
+struct LayerIconStyle {
+    bool blackOutline = false;  // polygons and circles outlined in black, not in the outline colour
+    bool subLayerMark = false;  // the S mark of a classified layer, under the label mark
+    // Drawn, after the error box, when the kind's drawing fails (an unreadable bitmap
+    // symbol); a null image leaves what was drawn.
+    QImage placeholder;
+};
+QImage LayerIcon(const LayerEntry& entry, const LayerIconStyle& style);
+// The same drawn on a 16-pixel surface kept for many icons (its painting engine is made
+// once); the picture returned is a copy of its own.
+QImage LayerIcon(IconSurface& surface, const LayerEntry& entry, const LayerIconStyle& style);
+
+// The small letter S of a classified layer or class in the top-left corner.
+void SubLayerMark(IconSurface& surface);
+
 // Every layer's picture and, for layers with an attribute table, the catch-all and class
 // pictures of its rows in T_サブレイヤ設定. A step that fails is reported with the error
 // box and the build goes on. The map draws the 32-pixel line samples.

@@ -34,6 +34,7 @@ public:
     QWidget* ownerWindow() override { return nullptr; }
     QWidget* mapCanvas() override { return nullptr; }
     void DrawMapViewToDC() override {}
+    void ClearMapCanvas() override {}
     QImage DrawMapView() override { return {}; }
     void SetMap() override {}
     void ClearRect() override {}

@@ -143,4 +143,13 @@ void BoxFrame::DrawHandles() {
     }
 }
 
+void BoxFrame::BeginWithHandles() {
+    if (!view()) return;
+    view()->setPenStyle(ui::PenSolid);
+    view()->setPenColor(0);
+    view()->setBrushColor(0xFFFFFF);
+    view()->setBrushStyle(ui::BrushSolid);
+    if (Selected) DrawHandles();
+}
+
 }  // namespace dorn::printobjects

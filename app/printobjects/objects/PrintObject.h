@@ -111,6 +111,9 @@ protected:
     // Stores the squares and draws them (pen solid black, fill solid white) in the order
     // 2, 4, 6, 8, 1, 3, 7, 9; the caller has set the pen and fill.
     void DrawHandles();
+    // Pen solid black and fill solid white, then the handles while selected: how most
+    // objects begin to draw.
+    void BeginWithHandles();
 
 private:
     Handles kind_;

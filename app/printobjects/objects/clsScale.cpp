@@ -51,11 +51,7 @@ void clsScale::Draw() {
 void clsScale::DrawBar() {
     ui::PageDocument& page = *view();
     const double L = Left, T = Top, W = Width, H = Height;
-    page.setPenStyle(ui::PenSolid);
-    page.setPenColor(0);
-    page.setBrushColor(0xFFFFFF);
-    page.setBrushStyle(ui::BrushSolid);
-    if (Selected) DrawHandles();
+    BeginWithHandles();
     page.setPenColor(0);
     page.setTextColor(0);
     page.setBrushColor(0xFFFFFF);

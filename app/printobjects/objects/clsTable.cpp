@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 
+#include "app/printobjects/objects/print_routines.h"
 #include "common/ui/messagebox.h"
 #include "common/ui/page_document.h"
 #include "common/vb/error.h"
@@ -71,11 +72,6 @@ float fractionAt(const std::vector<float>& v, int i) { return i >= 0 && std::siz
 void setFractionAt(std::vector<float>& v, int i, float f) {
     if (i >= 0 && std::size_t(i) < v.size()) v[std::size_t(i)] = f;
 }
-bool negativeIndex(int col, int row) {
-    if (col >= 0 && row >= 0) return false;
-    ui::MsgBox(vb::errorDescription(vb::SubscriptOutOfRange), ui::Critical);
-    return true;
-}
 }  // namespace
 
 float clsTable::GetRowHeightPt(int row) const { return fractionAt(rowFractions_, row); }
@@ -84,7 +80,7 @@ float clsTable::GetColWidthPt(int col) const { return fractionAt(colFractions_, 
 void clsTable::SetColWidthPt(int col, float ColWidth) { setFractionAt(colFractions_, col, ColWidth); }
 
 bool clsTable::GetCell(int col, int row, std::int32_t& TextColor, std::int32_t& CellColor, std::int16_t& Align) const {
-    if (negativeIndex(col, row)) return false;
+    if (RefuseNegativeIndex(col, row)) return false;
     const TableCell* c = cell(col, row);
     if (!c) return false;
     TextColor = c->TextColor;
@@ -94,7 +90,7 @@ bool clsTable::GetCell(int col, int row, std::int32_t& TextColor, std::int32_t& 
 }
 
 bool clsTable::SetCell(int col, int row, std::int32_t TextColor, std::int32_t CellColor, std::int16_t Align) {
-    if (negativeIndex(col, row)) return false;
+    if (RefuseNegativeIndex(col, row)) return false;
     TableCell* c = cell(col, row);
     if (!c) return false;
     c->TextColor = TextColor;

@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "app/startup/modGlobal.h"
+#include "common/ui/messagebox.h"
+#include "common/vb/error.h"
 
 namespace dorn::modFunc {
 
@@ -64,6 +66,12 @@ void RemoveTempPictureCopies() {
     std::error_code ec;
     for (const fs::path& p : copies()) fs::remove(p, ec);
     copies().clear();
+}
+
+bool RefuseNegativeIndex(int first, int second) {
+    if (first >= 0 && second >= 0) return false;
+    ui::MsgBox(vb::errorDescription(vb::SubscriptOutOfRange), ui::Critical);
+    return true;
 }
 
 bool LogDrawFailure(const std::string& className, const std::string& message) {

@@ -43,6 +43,10 @@ const std::vector<std::filesystem::path>& TempPictureCopies();
 // Removes those copies (files already gone are skipped) and forgets them.
 void RemoveTempPictureCopies();
 
+// A negative row or column of a page object's list shows the error box of subscript out
+// of range and answers true; other indexes answer false without a word.
+bool RefuseNegativeIndex(int first, int second = 0);
+
 // A drawing step that failed: logged the first time each class meets each message, so a
 // redraw after every mouse release does not flood the log. No window opens. True when it
 // was logged now.

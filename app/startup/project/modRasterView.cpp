@@ -28,28 +28,24 @@ bool Overlaps(const Extent& a, const Extent& b) {
 
 namespace {
 
-// The raster setting a code "RST" + four digits selects; null when it selects none.
-const RasterSettingEntry* settingOf(const std::string& code) {
-    if (code.size() < 4) return nullptr;
+// The raster number of a code "RST" + four digits; 0 when it selects no raster setting.
+std::int32_t rasterOf(const std::string& code) {
+    if (code.size() < 4) return 0;
     const std::string digits = code.substr(code.size() - 4);
-    if (!vb::IsNumeric(digits)) return nullptr;
+    if (!vb::IsNumeric(digits)) return 0;
     const double n = vb::Val(digits);
-    if (n < 1 || n > G::RasterSettings.UBound() || n != std::floor(n)) return nullptr;
-    return &G::RasterSettings[static_cast<std::size_t>(n)];
+    if (n < 1 || n > G::RasterSettings.UBound() || n != std::floor(n)) return 0;
+    return static_cast<std::int32_t>(n);
 }
 
-void loadSlot(mapcontrol::IKelvra4& map, std::int32_t slot, dao::Recordset& rs, QWidget* owner,
-              std::unique_ptr<Feedback>& wait) {
-    if (!wait) {
-        wait = ShowWait(owner, "只今、描画中です。しばらくお待ちください．．．");
-        wait->setMessage("");
-    }
-    wait->pump(true);
+// Loads the row's image into its slot and places it; false when there is no file or the
+// control refuses it.
+bool loadSlot(mapcontrol::IKelvra4& map, std::int32_t slot, dao::Recordset& rs) {
     const std::string path =
         modFile::CanonicalizePath(modFunc::NullToDefault(rs.Get("FileName"), dao::Value("")).toString(), G::ProjFilePath);
     const auto file = path.empty() ? std::nullopt : text::resolveNoCase(path);
-    if (!file) return;
-    map.KvrLoadRast(slot, file->string());
+    if (!file) return false;
+    const bool loaded = map.KvrLoadRast(slot, file->string());
     auto num = [&](const char* f) { return modFunc::NullToDefault(rs.Get(f)).toDouble(); };
     const double gx1 = num("GISX1"), gy1 = num("GISY1"), gx2 = num("GISX2"), gy2 = num("GISY2");
     if (vb::CLng(num("ImgX2")) == 0) {
@@ -62,10 +58,51 @@ void loadSlot(mapcontrol::IKelvra4& map, std::int32_t slot, dao::Recordset& rs, 
         map.KvrSetRastCP2(slot, vb::CLng(num("ImgX2")), vb::CLng(num("ImgY2")), gx2, gy2);
     }
     map.KvrCalcCorrect2Rast(slot);
-    map.KvrRastSetDispMode(slot, true);
+    return loaded;
 }
 
 }  // namespace
+
+std::int32_t PassRasterRows(mapcontrol::IKelvra4& map, const Extent& view, const Extent& last, std::int32_t lastZoom,
+                            const std::function<bool(std::int32_t)>& display, const std::function<void()>& beforeLoad) {
+    std::int32_t failed = 0;
+    auto rs = G::ProjDb->OpenRecordset("SELECT * FROM [T_ラスタ] ORDER BY [No]", dao::RecordsetType::ForwardOnly);
+    for (std::int32_t slot = 1; !rs->Eof(); rs->MoveNext(), ++slot) {
+        try {
+            const std::int32_t n = rasterOf(modFunc::NullToDefault(rs->Get("RstCode"), dao::Value("")).toString());
+            const dao::Value c[] = {rs->Get("GISX1"), rs->Get("GISY1"), rs->Get("GISX2"), rs->Get("GISY2")};
+            if (n == 0 || c[0].IsNull() || c[1].IsNull() || c[2].IsNull() || c[3].IsNull()) {
+                map.KvrCloseRast(slot);
+                ++failed;
+                continue;
+            }
+            const RasterSettingEntry& setting = G::RasterSettings[static_cast<std::size_t>(n)];
+            const Extent r{vb::CLng(c[0].toDouble()), vb::CLng(c[1].toDouble()), vb::CLng(c[2].toDouble()),
+                           vb::CLng(c[3].toDouble())};
+            const std::int32_t zoom = map.get_Zoom();
+            const bool inRange = G::RasterVisibleAt(setting, zoom);
+            if (!(Overlaps(r, view) && inRange)) {
+                map.KvrCloseRast(slot);
+                continue;
+            }
+            const bool fresh =
+                !Overlaps(r, last) || (zoom != lastZoom && !G::RasterVisibleAt(setting, lastZoom));
+            if (!fresh) continue;
+            if (beforeLoad) beforeLoad();
+            if (loadSlot(map, slot, *rs)) {
+                map.KvrRastSetDispMode(slot, display(n));
+            } else {
+                map.KvrCloseRast(slot);
+                ++failed;
+            }
+        } catch (const std::exception&) {
+            map.KvrCloseRast(slot);
+            ++failed;
+        }
+    }
+    rs->Close();
+    return failed;
+}
 
 void RasterView::SetMap(MainServices& host) {
     if (!G::RasterDrawMode || !G::ProjDb) return;
@@ -79,32 +116,16 @@ void RasterView::SetMap(MainServices& host) {
     const Extent view{vb::CLng(xL), vb::CLng(yB), vb::CLng(xR), vb::CLng(yT)};
 
     std::unique_ptr<Feedback> wait;
+    auto pump = [&] {
+        if (!wait) {
+            wait = ShowWait(host.ownerWindow(), "只今、描画中です。しばらくお待ちください．．．");
+            wait->setMessage("");
+        }
+        wait->pump(true);
+    };
     DrawingOff drawingOff(map);
     try {
-        auto rs = G::ProjDb->OpenRecordset("SELECT * FROM [T_ラスタ] ORDER BY [No]", dao::RecordsetType::ForwardOnly);
-        for (std::int32_t slot = 1; !rs->Eof(); rs->MoveNext(), ++slot) {
-            const RasterSettingEntry* setting =
-                settingOf(modFunc::NullToDefault(rs->Get("RstCode"), dao::Value("")).toString());
-            const dao::Value c[] = {rs->Get("GISX1"), rs->Get("GISY1"), rs->Get("GISX2"), rs->Get("GISY2")};
-            const bool readable = setting && !c[0].IsNull() && !c[1].IsNull() && !c[2].IsNull() && !c[3].IsNull();
-            if (!readable) {
-                map.KvrCloseRast(slot);
-                continue;
-            }
-            const Extent r{vb::CLng(c[0].toDouble()), vb::CLng(c[1].toDouble()), vb::CLng(c[2].toDouble()),
-                           vb::CLng(c[3].toDouble())};
-            const std::int32_t zoom = map.get_Zoom();
-            const bool inRange = G::RasterVisibleAt(*setting, zoom);
-            const bool wanted = Overlaps(r, view) && setting->Show != 0 && inRange;
-            if (!wanted) {
-                map.KvrCloseRast(slot);
-                continue;
-            }
-            const bool fresh = !Overlaps(r, LastRasterExtent) ||
-                               (zoom != LastRasterZoom && inRange && !G::RasterVisibleAt(*setting, LastRasterZoom));
-            if (fresh) loadSlot(map, slot, *rs, host.ownerWindow(), wait);
-        }
-        rs->Close();
+        PassRasterRows(map, view, LastRasterExtent, LastRasterZoom, [](std::int32_t) { return true; }, pump);
         LastRasterExtent = view;
         LastRasterZoom = map.get_Zoom();
         map.KvrSortLayer();

@@ -5,6 +5,7 @@
 // already loaded for them is not loaded again.
 
 #include <cstdint>
+#include <functional>
 
 #include "app/startup/main_services.h"
 
@@ -17,6 +18,18 @@ struct Extent {
 };
 // Rectangles that only touch, or an empty one (X1 >= X2 or Y1 >= Y2), do not overlap.
 bool Overlaps(const Extent& a, const Extent& b);
+
+// One pass over T_ラスタ for a view (the n-th row in No order lives in slot n): an image is
+// wanted when it overlaps `view`, its raster is switched on and the control's zoom lies in
+// the raster's range; a wanted image is loaded unless it was already loaded for `last` at
+// `lastZoom` (it overlaps `last` and its raster was in range then too); every other image
+// is closed. A freshly loaded image of raster n takes the display flag display(n);
+// beforeLoad runs before each load. A row that cannot be read (its code, its raster, its
+// corners) or whose image does not load is closed, passed over and counted: the result is
+// that count. A failing query raises its error.
+std::int32_t PassRasterRows(mapcontrol::IKelvra4& map, const Extent& view, const Extent& last, std::int32_t lastZoom,
+                            const std::function<bool(std::int32_t raster)>& display,
+                            const std::function<void()>& beforeLoad = {});
 
 // What frmMain keeps between runs of SetMap.
 class RasterView {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -32,24 +33,79 @@ bool sameEnds(const EdgeRecord& a, const EdgeRecord& b) {
     return (startOf(a) == startOf(b) && endOf(a) == endOf(b)) || (startOf(a) == endOf(b) && endOf(a) == startOf(b));
 }
 
+// Numbers (edges) by point, ascending within a point, in one sorted array: the overlay runs
+// for every candidate pair, and a hash map of lists costs more than the small overlay itself.
+// A point with a NaN coordinate equals no point, so it is never found.
+class PointIndex {
+    struct Item {
+        XY p;
+        int i;
+    };
+    static bool before(const XY& a, const XY& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }
+
+public:
+    class Range {
+    public:
+        struct It {
+            const Item* at;
+            int operator*() const { return at->i; }
+            It& operator++() {
+                ++at;
+                return *this;
+            }
+            bool operator!=(const It& o) const { return at != o.at; }
+        };
+        Range(const Item* b, const Item* e) : b_(b), e_(e) {}
+        It begin() const { return {b_}; }
+        It end() const { return {e_}; }
+
+    private:
+        const Item* b_;
+        const Item* e_;
+    };
+
+    void reserve(std::size_t n) { items_.reserve(n); }
+    void add(const XY& p, int i) {
+        if (p.x == p.x && p.y == p.y) items_.push_back({p, i});
+    }
+    void build() {
+        std::sort(items_.begin(), items_.end(),
+                  [](const Item& a, const Item& b) { return before(a.p, b.p) || (a.p == b.p && a.i < b.i); });
+    }
+    Range at(const XY& p) const {
+        if (!(p.x == p.x && p.y == p.y)) return {nullptr, nullptr};
+        const auto [b, e] = std::equal_range(items_.begin(), items_.end(), Item{p, 0},
+                                             [](const Item& a, const Item& b) { return before(a.p, b.p); });
+        return {items_.data() + (b - items_.begin()), items_.data() + (e - items_.begin())};
+    }
+    // The first number above i at p, or -1.
+    int firstAbove(const XY& p, int i) const {
+        const auto it = std::lower_bound(items_.begin(), items_.end(), Item{p, i + 1}, [](const Item& a, const Item& b) {
+            return before(a.p, b.p) || (a.p == b.p && a.i < b.i);
+        });
+        return it != items_.end() && it->p == p ? it->i : -1;
+    }
+
+private:
+    std::vector<Item> items_;
+};
+
 // Free edges by end point, in list order, for the chaining steps.
 class EndIndex {
 public:
     explicit EndIndex(const std::vector<EdgeRecord>& e) {
+        at_.reserve(2 * e.size());
         for (int i = 0; i < static_cast<int>(e.size()); ++i) {
             if (e[i].used) continue;
-            at_[startOf(e[i])].push_back(i);
-            if (!(endOf(e[i]) == startOf(e[i]))) at_[endOf(e[i])].push_back(i);
+            at_.add(startOf(e[i]), i);
+            if (!(endOf(e[i]) == startOf(e[i]))) at_.add(endOf(e[i]), i);
         }
+        at_.build();
     }
-    const std::vector<int>& at(const XY& p) const {
-        static const std::vector<int> none;
-        auto it = at_.find(p);
-        return it == at_.end() ? none : it->second;
-    }
+    PointIndex::Range at(const XY& p) const { return at_.at(p); }
 
 private:
-    std::unordered_map<XY, std::vector<int>, XYHash> at_;
+    PointIndex at_;
 };
 
 // An other free edge f meets point p of e without being a copy of e.
@@ -277,6 +333,7 @@ void CMapDataStore::NormalizeRings(std::vector<Point3>& p) {
 
 void CMapDataStore::RemoveDuplicateRings(std::vector<Point3>& p) {
     const auto rings = ringsOf(p);
+    if (rings.size() < 2) return;
     std::vector<char> removed(rings.size(), 0), paired(rings.size(), 0);
     auto matches = [&](const Ring& a, const Ring& b) {
         if (a.len != b.len) return false;
@@ -328,6 +385,12 @@ void CMapDataStore::OrientRings(std::vector<Point3>& p) {
     // Testing it against the whole list, its own ring included, would depend on where the
     // ring starts: the point is always on its own ring's boundary.
     const auto rings = ringsOf(p);
+    if (rings.size() == 1) {
+        // No other ring to lie in: an outer ring, turned to run counter-clockwise.
+        if (SignedArea(std::span<const Point3>(p).first(rings[0].len)) < 0)
+            std::reverse(p.begin() + 1, p.begin() + rings[0].len - 1);
+        return;
+    }
     std::vector<std::vector<EdgeRecord>> edges(rings.size());
     for (std::size_t r = 0; r < rings.size(); ++r) {
         std::vector<Point3> cleaned;
@@ -395,23 +458,21 @@ EdgeLocator::EdgeLocator(const std::vector<EdgeRecord>& edges) : e_(edges) {
     }
     // Rings as the plain test finds them: up to the first edge after s that ends at edge s's
     // start; the walk stops at a ring that does not close.
-    std::unordered_map<XY, std::vector<int>, XYHash> byEnd;
-    for (int i = 0; i < n; ++i) byEnd[endOf(edges[i])].push_back(i);
+    PointIndex byEnd;
+    byEnd.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) byEnd.add(endOf(edges[i]), i);
+    byEnd.build();
     ring_.assign(static_cast<std::size_t>(n), -1);
     next_.assign(static_cast<std::size_t>(n), -1);
+    std::vector<int> nh;
     int s = 0;
     while (s < n) {
-        int e = -1;
-        auto it = byEnd.find(startOf(edges[s]));
-        if (it != byEnd.end()) {
-            auto jt = std::upper_bound(it->second.begin(), it->second.end(), s);
-            if (jt != it->second.end()) e = *jt;
-        }
+        const int e = byEnd.firstAbove(startOf(edges[s]), s);
         if (e < 0) break;
         const int r = static_cast<int>(rings_.size());
         rings_.push_back({s, e});
         // Next non-horizontal edge of each edge in its ring, wrapping; itself when none.
-        std::vector<int> nh;
+        nh.clear();
         for (int i = s; i <= e; ++i)
             if (edges[i].sy != edges[i].ey) nh.push_back(i);
         for (int i = s; i <= e; ++i) {
@@ -437,30 +498,42 @@ EdgeLocator::EdgeLocator(const std::vector<EdgeRecord>& edges) : e_(edges) {
     if (lo > hi) return;
     y0_ = lo;
     y1_ = hi;
-    buckets_.resize(static_cast<std::size_t>(std::max(1, n / 4)));
-    dy_ = (hi - lo) / static_cast<double>(buckets_.size());
+    buckets_ = std::max(1, n / 4);
+    dy_ = (hi - lo) / static_cast<double>(buckets_);
     if (!(dy_ > 0)) dy_ = 1.0;
-    for (int i = 0; i < n; ++i) {
-        if (ring_[i] < 0 || edges[i].sy == edges[i].ey) continue;
-        const int b0 = bucketOf(std::min(edges[i].sy, edges[i].ey)), b1 = bucketOf(std::max(edges[i].sy, edges[i].ey));
-        for (int b = b0; b <= b1; ++b) buckets_[b].push_back(i);
-    }
+    // Counted first, then filled in list order: one array for all buckets.
+    bucketStart_.assign(static_cast<std::size_t>(buckets_) + 1, 0);
+    auto eachBucket = [&](auto&& f) {
+        for (int i = 0; i < n; ++i) {
+            if (ring_[i] < 0 || edges[i].sy == edges[i].ey) continue;
+            const int b0 = bucketOf(std::min(edges[i].sy, edges[i].ey));
+            const int b1 = bucketOf(std::max(edges[i].sy, edges[i].ey));
+            for (int b = b0; b <= b1; ++b) f(b, i);
+        }
+    };
+    eachBucket([&](int b, int) { ++bucketStart_[b + 1]; });
+    for (int b = 0; b < buckets_; ++b) bucketStart_[b + 1] += bucketStart_[b];
+    bucketEdges_.resize(static_cast<std::size_t>(bucketStart_.back()));
+    std::vector<int> fill(bucketStart_.begin(), bucketStart_.end() - 1);
+    eachBucket([&](int b, int i) { bucketEdges_[fill[b]++] = i; });
 }
 
 int EdgeLocator::bucketOf(double y) const {
     const double v = (y - y0_) / dy_;
     if (!(v >= 0)) return 0;
-    return std::min(static_cast<int>(buckets_.size()) - 1, static_cast<int>(v));
+    return std::min(buckets_ - 1, static_cast<int>(v));
 }
 
 // The crossing parity of PointInEdges, visiting only the edges that the ray can meet.
 int EdgeLocator::inside(const Point3& p) const {
-    if (buckets_.empty()) return 0;
+    if (buckets_ == 0) return 0;
     if (p.y < y0_ || p.y > y1_) return 0;
     const Point3 far{f_, p.y, 0.0};
     long long crossings = 0;
     int doneRing = -1, skip = -1;
-    for (int i : buckets_[bucketOf(p.y)]) {
+    const int b = bucketOf(p.y);
+    for (int at = bucketStart_[b]; at < bucketStart_[b + 1]; ++at) {
+        const int i = bucketEdges_[at];
         const EdgeRecord& E = e_[i];
         if (ring_[i] == doneRing || i == skip) continue;
         if (p.y < std::min(E.sy, E.ey) || p.y > std::max(E.sy, E.ey)) continue;
@@ -504,20 +577,34 @@ void splitAtCrossings(std::vector<EdgeRecord>& ea, std::vector<EdgeRecord>& eb) 
     const double ch = (maxY - minY) / side > 0 ? (maxY - minY) / side : 1.0;
     auto cellX = [&](double x) { return std::clamp(static_cast<int>((x - minX) / cw), 0, side - 1); };
     auto cellY = [&](double y) { return std::clamp(static_cast<int>((y - minY) / ch), 0, side - 1); };
-    std::vector<std::vector<int>> grid(static_cast<std::size_t>(side) * side);
-    for (int j = 0; j < static_cast<int>(eb.size()); ++j) {
-        const EdgeRecord& q = eb[j];
-        for (int gx = cellX(std::min(q.sx, q.ex)); gx <= cellX(std::max(q.sx, q.ex)); ++gx)
-            for (int gy = cellY(std::min(q.sy, q.ey)); gy <= cellY(std::max(q.sy, q.ey)); ++gy)
-                grid[static_cast<std::size_t>(gx) * side + gy].push_back(j);
+    // Cell c holds eb's edges cellEdges[cellStart[c] .. cellStart[c + 1]), in list order.
+    const std::size_t cells = static_cast<std::size_t>(side) * side;
+    auto eachCell = [&](auto&& f) {
+        for (int j = 0; j < static_cast<int>(eb.size()); ++j) {
+            const EdgeRecord& q = eb[j];
+            for (int gx = cellX(std::min(q.sx, q.ex)); gx <= cellX(std::max(q.sx, q.ex)); ++gx)
+                for (int gy = cellY(std::min(q.sy, q.ey)); gy <= cellY(std::max(q.sy, q.ey)); ++gy)
+                    f(static_cast<std::size_t>(gx) * side + gy, j);
+        }
+    };
+    std::vector<int> cellStart(cells + 1, 0);
+    eachCell([&](std::size_t c, int) { ++cellStart[c + 1]; });
+    for (std::size_t c = 0; c < cells; ++c) cellStart[c + 1] += cellStart[c];
+    std::vector<int> cellEdges(static_cast<std::size_t>(cellStart.back()));
+    {
+        std::vector<int> fill(cellStart.begin(), cellStart.end() - 1);
+        eachCell([&](std::size_t c, int j) { cellEdges[fill[c]++] = j; });
     }
     std::vector<std::vector<Point3>> cutsA(ea.size()), cutsB(eb.size());
     std::vector<int> stamp(eb.size(), -1);
+    bool anyCut = false;
     for (int i = 0; i < static_cast<int>(ea.size()); ++i) {
         const EdgeRecord& p = ea[i];
         for (int gx = cellX(std::min(p.sx, p.ex)); gx <= cellX(std::max(p.sx, p.ex)); ++gx)
-            for (int gy = cellY(std::min(p.sy, p.ey)); gy <= cellY(std::max(p.sy, p.ey)); ++gy)
-                for (int j : grid[static_cast<std::size_t>(gx) * side + gy]) {
+            for (int gy = cellY(std::min(p.sy, p.ey)); gy <= cellY(std::max(p.sy, p.ey)); ++gy) {
+                const std::size_t c = static_cast<std::size_t>(gx) * side + gy;
+                for (int at = cellStart[c]; at < cellStart[c + 1]; ++at) {
+                    const int j = cellEdges[at];
                     if (stamp[j] == i) continue;
                     stamp[j] = i;
                     const EdgeRecord& q = eb[j];
@@ -530,8 +617,11 @@ void splitAtCrossings(std::vector<EdgeRecord>& ea, std::vector<EdgeRecord>& eb) 
                         continue;
                     cutsA[i].push_back(x);
                     cutsB[j].push_back(x);
+                    anyCut = true;
                 }
+            }
     }
+    if (!anyCut) return;  // nothing would change
     // No cut at an edge's own end, nor where an edge of the list already ends.
     auto apply = [](std::vector<EdgeRecord>& list, std::vector<std::vector<Point3>>& cuts) {
         std::unordered_set<XY, XYHash> ends;
@@ -627,29 +717,50 @@ bool sameRegion(std::span<const Point3> a, std::span<const Point3> b) {
     return covered;
 }
 
-int overlay(std::span<const Point3> a, std::span<const Point3> b, std::vector<Point3>& out, bool unionMode) {
+// The first operand of many overlays: its edges and their locator, made once. Only pairs
+// that cut none of its edges use them as they are.
+class FirstOperand {
+public:
+    explicit FirstOperand(std::span<const Point3> a) {
+        CMapDataStore::BuildEdgeList(a, edges);
+        locator.emplace(edges);
+    }
+    FirstOperand(const FirstOperand&) = delete;
+    FirstOperand& operator=(const FirstOperand&) = delete;
+
+    std::vector<EdgeRecord> edges;
+    std::optional<EdgeLocator> locator;  // over edges
+};
+
+int overlay(const FirstOperand* prepared, std::span<const Point3> a, std::span<const Point3> b,
+            std::vector<Point3>& out, bool unionMode) {
     out.clear();
     if (a.size() < 3 || b.size() < 3) return 0;
     std::vector<EdgeRecord> ea, eb;
-    CMapDataStore::BuildEdgeList(a, ea);
+    if (prepared)
+        ea = prepared->edges;
+    else
+        CMapDataStore::BuildEdgeList(a, ea);
     CMapDataStore::BuildEdgeList(b, eb);
+    const std::size_t unsplit = ea.size();
     splitAtCrossings(ea, eb);
+    // A cut adds an edge, so an unchanged count is the unchanged list.
+    const bool asPrepared = prepared && ea.size() == unsplit;
     CMapDataStore::SetEdgeMidpoints(ea);
     CMapDataStore::SetEdgeMidpoints(eb);
     std::vector<EdgeRecord> result;
     result.reserve(2 * (ea.size() + eb.size()));
     // Shared edges.
-    std::unordered_map<XY, std::vector<int>, XYHash> ebAt;
-    for (int j = 0; j < static_cast<int>(eb.size()); ++j) ebAt[startOf(eb[j])].push_back(j);
+    PointIndex ebAt;
+    ebAt.reserve(eb.size());
+    for (int j = 0; j < static_cast<int>(eb.size()); ++j) ebAt.add(startOf(eb[j]), j);
+    ebAt.build();
     for (EdgeRecord& e : ea) {
         if (e.used) continue;
         int match = -1;
-        for (const XY& p : {startOf(e), endOf(e)}) {
-            auto it = ebAt.find(p);
-            if (it == ebAt.end()) continue;
-            for (int j : it->second)
+        for (const XY& p : {startOf(e), endOf(e)})
+            for (int j : ebAt.at(p))
                 if (!eb[j].used && sameEnds(e, eb[j]) && (match < 0 || j < match)) match = j;
-        }
         if (match < 0) continue;
         EdgeRecord& f = eb[match];
         if (unionMode) {
@@ -662,7 +773,9 @@ int overlay(std::span<const Point3> a, std::span<const Point3> b, std::vector<Po
             result.push_back(e);
         }
     }
-    const EdgeLocator inA(ea), inB(eb);
+    std::optional<EdgeLocator> ownA;
+    const EdgeLocator& inA = asPrepared ? *prepared->locator : ownA.emplace(ea);
+    const EdgeLocator inB(eb);
     for (EdgeRecord& e : ea)
         if (!e.used && (inB.inside({e.mx, e.my, 0}) == 1) != unionMode) result.push_back(e);
     for (EdgeRecord& e : eb)
@@ -684,11 +797,11 @@ int overlay(std::span<const Point3> a, std::span<const Point3> b, std::vector<Po
 }  // namespace
 
 int BufferPolygon(std::span<const Point3> a, std::span<const Point3> b, std::vector<Point3>& out) {
-    return overlay(a, b, out, false);
+    return overlay(nullptr, a, b, out, false);
 }
 
 int CMapDataStore::BufferPolygonUnion(std::span<const Point3> a, std::span<const Point3> b, std::vector<Point3>& out) {
-    return overlay(a, b, out, true);
+    return overlay(nullptr, a, b, out, true);
 }
 
 void CMapDataStore::SnapPoints(std::span<const Point3> p, std::span<const Point3> q, std::vector<Point3>& out) {
@@ -718,9 +831,13 @@ void CMapDataStore::SnapPoints(std::span<const Point3> p, std::span<const Point3
 
 namespace {
 // The datum's points in map coordinates (its group's origin added).
-std::vector<Point3> absolute(const DatumRecord& d, const GroupRecord& g) {
-    std::vector<Point3> p(d.points.size());
+void absoluteInto(const DatumRecord& d, const GroupRecord& g, std::vector<Point3>& p) {
+    p.resize(d.points.size());
     for (std::size_t i = 0; i < p.size(); ++i) p[i] = Point3{d.points[i].x + g.originX, d.points[i].y + g.originY, 0};
+}
+std::vector<Point3> absolute(const DatumRecord& d, const GroupRecord& g) {
+    std::vector<Point3> p;
+    absoluteInto(d, g, p);
     return p;
 }
 }  // namespace
@@ -747,35 +864,54 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
     if (ga < 0 || gb < 0 || gc < 0) return 0;
     if (groupLayerType(ga) != LTypePolygon || groupLayerType(gb) != LTypePolygon || groupLayerType(gc) != LTypePolygon)
         return 0;
-    // Results go into C, which may be A or B: work on copies of the operands.
-    const GroupRecord A = groups_[ga];
-    const GroupRecord B = groups_[gb];
+    // Results go into C, which may be A or B: they are stored once all pairs are done, so the
+    // operands stay as they were without copying them.
+    const GroupRecord& A = groups_[ga];
+    const GroupRecord& B = groups_[gb];
     // Rectangles are relative to their groups' origins; compare them where they lie.
     auto shifted = [](const IntRect& r, const GroupRecord& g) {
         return IntRect{TruncToInt(r.left + g.originX), TruncToInt(r.top + g.originY), TruncToInt(r.right + g.originX),
                        TruncToInt(r.bottom + g.originY)};
     };
-    std::vector<std::vector<Point3>> cleanB(B.data.size());
-    std::vector<char> haveB(B.data.size(), 0);
-    int stored = 0;
-    std::vector<Point3> ca, res;
+    // B's cleaned points are kept for the next datum of A, when there is one.
+    const bool reuseB = A.data.size() > 1;
+    std::vector<std::vector<Point3>> cleanB(reuseB ? B.data.size() : 0);
+    std::vector<char> haveB(cleanB.size(), 0);
+    struct Found {
+        std::int32_t a, b;
+        std::size_t from, to;
+    };
+    std::vector<Found> found;
+    std::vector<Point3> points, ca, cb, work, res;
     for (const DatumRecord& a : A.data) {
         if (a.pointCount() < 3) continue;
-        bool haveA = false;
+        std::optional<FirstOperand> first;
         const IntRect ra = shifted(a.rect, A);
         for (std::size_t j = 0; j < B.data.size(); ++j) {
             const DatumRecord& b = B.data[j];
             if (!ExtentsOverlap(ra, shifted(b.rect, B)) || b.pointCount() < 3) continue;
-            if (!haveA) CleanPointList(absolute(a, A), ca), haveA = true;
-            if (!haveB[j]) CleanPointList(absolute(b, B), cleanB[j]), haveB[j] = 1;
-            if (BufferPolygon(ca, cleanB[j], res) <= 2) continue;
-            const int id = storePolygon(codeC, grpNoC, res);
-            if (id < 0) continue;
-            idsA.push_back(a.datID);
-            idsB.push_back(b.datID);
-            idsC.push_back(id);
-            ++stored;
+            if (!first) absoluteInto(a, A, work), CleanPointList(work, ca), first.emplace(ca);
+            const std::vector<Point3>* clean = &cb;
+            if (!reuseB) {
+                absoluteInto(b, B, work), CleanPointList(work, cb);
+            } else {
+                if (!haveB[j]) absoluteInto(b, B, work), CleanPointList(work, cleanB[j]), haveB[j] = 1;
+                clean = &cleanB[j];
+            }
+            if (overlay(&*first, ca, *clean, res, false) <= 2) continue;
+            found.push_back({a.datID, b.datID, points.size(), points.size() + res.size()});
+            points.insert(points.end(), res.begin(), res.end());
         }
+    }
+    int stored = 0;
+    for (const Found& f : found) {
+        res.assign(points.begin() + static_cast<std::ptrdiff_t>(f.from), points.begin() + static_cast<std::ptrdiff_t>(f.to));
+        const int id = storePolygon(codeC, grpNoC, res);
+        if (id < 0) continue;
+        idsA.push_back(f.a);
+        idsB.push_back(f.b);
+        idsC.push_back(id);
+        ++stored;
     }
     return stored;
 }

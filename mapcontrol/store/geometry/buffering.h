@@ -28,7 +28,9 @@ private:
     std::vector<int> ring_;  // edge -> ring, -1 when the walk never reaches it
     std::vector<int> next_;  // edge -> next non-horizontal edge of its ring, wrapping
     double y0_ = 0, y1_ = 0, dy_ = 1;
-    std::vector<std::vector<int>> buckets_;
+    int buckets_ = 0;
+    std::vector<int> bucketStart_;  // bucket b holds bucketEdges_[bucketStart_[b] .. bucketStart_[b + 1])
+    std::vector<int> bucketEdges_;
 };
 
 // Returns the number of result points (0: empty intersection).

@@ -128,3 +128,103 @@ TEST_F(AttributeFields, NoWriterRefusesARowForOneLongValue) {
     EXPECT_EQ(rs->Get(0).toString(), std::string(200, 'a') + "," + std::string(200, 'b'));
     EXPECT_TRUE(boxes.boxes().empty());
 }
+
+// The statement an import writes rows by field name through gives the general way's rows
+// and errors, row for row, its names changing from row to row; the indexes it defers come
+// back as they were made.
+TEST_F(AttributeFields, RowsByNameThroughOneStatementAreTheGeneralWaysRows) {
+    struct Row {
+        std::vector<std::string> values, names;
+    };
+    const std::string longValue = std::string(300, 'v') + "終";
+    const Row rows[] = {
+        {{"a", "b"}, {"名称", "種別"}},
+        {{"c", "d"}, {"種別", "名称"}},
+        {{"x", "y", "z"}, {"名称", "名称", "種別"}},  // joined
+        {{"e"}, {"名称"}},                            // the others stay Null
+        {{"it's\nthe・end", "g"}, {"名称", "種別"}},  // cleaned
+        {{}, {}},                                     // the keys alone
+        {{"h"}, {"abc"}},                             // found without regard to case
+        {{longValue, "i"}, {"名称", "種別"}},         // widens its field
+        {{"j", "k"}, {"名称", "種別"}},
+        {{"5"}, {"datid"}},                           // a name that reaches a key
+        {{"v"}, {"none"}},                            // no such field
+        {{"v", "w"}, {"名称"}},                       // a value without a name
+        {{longValue}, {"abc"}},                       // too long for a field it does not widen
+        {{"l", "m"}, {"名称", "種別"}},
+    };
+    const std::vector<std::string> fields{"名称", "種別", "Abc"};
+    std::vector<std::string> made = fields;
+    ASSERT_TRUE(modFunc::CreateAttributeTable(*db, "G", made));
+    made = fields;
+    ASSERT_TRUE(modFunc::CreateAttributeTable(*db, "S", made));
+    auto errorOf = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const dao::Error& e) {
+            return e.Number();
+        }
+        return 0;
+    };
+    {
+        modImport::IndexesDeferred deferred(*db, "S");
+        EXPECT_TRUE(db->GetTableDef("A_S").Indexes.empty());
+        modImport::AttributeRowByNameInsert statement(*db, "S");
+        std::int32_t id = 0;
+        for (const Row& r : rows) {
+            SCOPED_TRACE(::testing::PrintToString(r.names));
+            ++id;
+            std::vector<std::string> general = r.values, fast = r.values;
+            const int want = errorOf([&] { modAttribute::AddAttributeRowByName(*db, "G", 1, id, general, r.names); });
+            EXPECT_EQ(errorOf([&] { statement.Insert(1, id, fast, r.names); }), want);
+            EXPECT_EQ(fast, general) << "cleaned alike";
+        }
+    }
+    auto table = [&](const std::string& code) {
+        std::vector<std::string> out;
+        auto rs = db->OpenRecordset("SELECT * FROM [A_" + code + "] ORDER BY _rowid_", dao::RecordsetType::Snapshot);
+        for (; !rs->Eof(); rs->MoveNext()) {
+            std::string line;
+            for (int i = 0; i < rs->FieldCount(); ++i) line += (rs->Get(i).IsNull() ? "<null>" : rs->Get(i).toString()) + "|";
+            out.push_back(line);
+        }
+        return out;
+    };
+    EXPECT_EQ(table("S"), table("G"));
+    EXPECT_EQ(table("S").size(), 11u);  // three refused
+    const auto g = db->GetTableDef("A_G"), s = db->GetTableDef("A_S");
+    ASSERT_EQ(s.Fields.size(), g.Fields.size());
+    for (std::size_t i = 0; i < g.Fields.size(); ++i) EXPECT_EQ(s.Fields[i].Type, g.Fields[i].Type) << g.Fields[i].Name;
+    auto indexes = [&](const std::string& code) {
+        std::vector<std::string> out;
+        auto rs = db->OpenRecordset("SELECT sql FROM sqlite_schema WHERE type = 'index' AND tbl_name = ? ORDER BY rowid",
+                                    dao::RecordsetType::Snapshot, {dao::Value("A_" + code)});
+        for (; !rs->Eof(); rs->MoveNext()) {
+            std::string sql = rs->Get(0).toString();
+            for (std::size_t at; (at = sql.find("A_" + code)) != std::string::npos;) sql.replace(at, 2 + code.size(), "A_*");
+            out.push_back(sql);
+        }
+        return out;
+    };
+    EXPECT_EQ(indexes("S"), indexes("G"));
+    EXPECT_EQ(indexes("S").size(), 3u);
+}
+
+// An import that fails or stops while the indexes are off leaves the table with them.
+TEST_F(AttributeFields, DeferredIndexesComeBackWhenTheRowsStopShort) {
+    std::vector<std::string> names{"名称"};
+    ASSERT_TRUE(modFunc::CreateAttributeTable(*db, "E", names));
+    try {
+        modImport::IndexesDeferred deferred(*db, "E");
+        ASSERT_TRUE(db->GetTableDef("A_E").Indexes.empty());
+        modImport::AttributeRowInsert rows(*db, "E", 1);
+        std::vector<std::string> v{"a"};
+        rows.Insert(1, 1, v);
+        throw std::runtime_error("stopped");
+    } catch (const std::runtime_error&) {
+    }
+    const auto def = db->GetTableDef("A_E");
+    ASSERT_EQ(def.Indexes.size(), 3u);
+    auto rs = db->OpenRecordset("SELECT COUNT(*) FROM [A_E] WHERE [Group] = 1 AND [DatID] = 1", dao::RecordsetType::Snapshot);
+    EXPECT_EQ(rs->Get(0).toInt(), 1);
+}

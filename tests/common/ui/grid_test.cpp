@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -528,4 +529,95 @@ TEST_F(GridFixture, ColumnWidthsInCharacterUnits) {
     EXPECT_FALSE(grid.isColumnHidden(1));
     // twips and units convert back and forth within a pixel.
     for (double u : {2.25, 12.0, 30.87}) EXPECT_NEAR(grid.twipsToColWidth(grid.colWidthToTwips(u)), u, 0.2);
+}
+
+TEST(GridPicturePlace, FitFlagsPlaceThePicture) {
+    const QRectF cell(10, 20, 40, 20);
+    struct Case {
+        QSizeF picture;
+        int fit;
+        QRectF expected;
+    } cases[] = {
+        {{100, 50}, FitCentre | FitKeepAspect | FitStretch, {10, 20, 40, 20}},
+        {{50, 50}, FitCentre | FitKeepAspect | FitStretch, {20, 20, 20, 20}},  // square: side bars
+        {{10, 40}, FitCentre | FitKeepAspect | FitStretch, {27.5, 20, 5, 20}},
+        {{10, 10}, FitStretch, {10, 20, 40, 20}},        // fills, proportions lost
+        {{10, 10}, FitCentre, {25, 25, 10, 10}},         // natural size, centred
+        {{10, 10}, 0, {10, 20, 10, 10}},                      // natural size at the corner
+        {{60, 30}, FitCentre, {0, 15, 60, 30}},          // larger than the cell: overhangs
+    };
+    for (const auto& c : cases) EXPECT_EQ(placePicture(c.picture, cell, c.fit), c.expected) << c.fit;
+}
+
+namespace {
+QImage solid(QSize size, QColor color) {
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(color);
+    return img;
+}
+}  // namespace
+
+TEST_F(GridFixture, PictureCellsShowTheirPictureMoveWithTheirRowsAndTakeNoTyping) {
+    fill(2, 4);
+    grid.setColWidth(1, 6);
+    const QImage red = solid({8, 8}, Qt::red), blue = solid({8, 8}, Qt::blue);
+    grid.setPicture(CellRange(1, 2), red, FitCentre | FitKeepAspect | FitStretch);
+    grid.setPicture(CellRange(1, 3), blue);
+    EXPECT_EQ(grid.cellKind(1, 2), CellKind::Picture);
+    EXPECT_EQ(grid.cellPicture(1, 2).pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(grid.pictureFit(1, 2), FitCentre | FitKeepAspect | FitStretch);
+    EXPECT_TRUE(grid.cellPicture(1, 1).isNull());
+    EXPECT_FALSE(driver::typeIntoCell(grid, 1, 2, "x"));
+    grid.setActiveCell(1, 2);
+    grid.pasteText("pasted\tb");
+    EXPECT_EQ(grid.text(1, 2), "r2c1");  // the picture cell keeps its text
+    EXPECT_EQ(grid.text(2, 2), "b");
+
+    // On screen: the middle of the cell holds the picture's colour.
+    QCoreApplication::processEvents();
+    const QImage shot = grid.viewport()->grab().toImage();
+    const QRect r2 = grid.cellRect(1, 2), r3 = grid.cellRect(1, 3);
+    ASSERT_FALSE(r2.isEmpty());
+    const qreal dpr = shot.devicePixelRatio();
+    EXPECT_EQ(shot.pixelColor((r2.center().toPointF() * dpr).toPoint()), QColor(Qt::red));
+    EXPECT_EQ(shot.pixelColor((r3.center().toPointF() * dpr).toPoint()), QColor(Qt::blue));
+
+    grid.deleteRows(2);
+    EXPECT_EQ(grid.cellPicture(1, 2).pixelColor(0, 0), QColor(Qt::blue));  // row 3 moved up with its picture
+    EXPECT_EQ(grid.cellKind(1, 4), CellKind::Edit);
+    grid.setStaticText(CellRange(1, 2));
+    EXPECT_TRUE(grid.cellPicture(1, 2).isNull());  // another kind drops the picture
+}
+
+TEST_F(GridFixture, OwnerDrawnCellsAreDrawnByTheFormAndTakeNoTyping) {
+    fill(2, 3);
+    grid.setOwnerDrawn(CellRange(1, 2), 2);
+    grid.setOwnerDrawn(CellRange(1, 3), 3);
+    EXPECT_EQ(grid.cellKind(1, 2), CellKind::OwnerDrawn);
+    EXPECT_EQ(grid.drawStyle(1, 3), 3);
+    EXPECT_EQ(grid.drawStyle(2, 3), 0);
+    struct Call {
+        QRect rect;
+        int col, row, style;
+    };
+    std::vector<Call> calls;
+    QObject::connect(&grid, &Grid::DrawCell, [&](QPainter* p, const QRect& r, int col, int row, int style) {
+        calls.push_back({r, col, row, style});
+        p->fillRect(r.adjusted(2, 2, -2, -2), style == 2 ? Qt::green : Qt::magenta);
+    });
+    const QImage shot = grid.viewport()->grab().toImage();
+    ASSERT_GE(calls.size(), 2u);
+    for (const auto& c : calls) {
+        EXPECT_EQ(c.col, 1);
+        EXPECT_EQ(c.style, c.row);
+        EXPECT_EQ(c.rect, grid.cellRect(c.col, c.row));
+    }
+    const qreal dpr = shot.devicePixelRatio();
+    EXPECT_EQ(shot.pixelColor((grid.cellRect(1, 2).center().toPointF() * dpr).toPoint()), QColor(Qt::green));
+    EXPECT_EQ(shot.pixelColor((grid.cellRect(1, 3).center().toPointF() * dpr).toPoint()), QColor(Qt::magenta));
+    QSignalSpy dbl(&grid, &Grid::DblClick);
+    driver::doubleClickCell(grid, 1, 2);
+    EXPECT_EQ(dbl.count(), 1);
+    EXPECT_TRUE(grid.findChildren<QLineEdit*>().isEmpty());  // no editor opened
+    EXPECT_FALSE(driver::typeIntoCell(grid, 1, 2, "x"));
 }

@@ -5,6 +5,7 @@
 
 #include <QImageWriter>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "common/ui/dialogs.h"
 #include "common/ui/page_document.h"
@@ -245,6 +247,54 @@ TEST(PageDocumentPainting, RectangleFillsAndOutlines) {
     EXPECT_EQ(test::colourBox(img, QColor(0, 0, 255), 60), QRect(QPoint(99, 99), QPoint(200, 150)));
 }
 
+// The thinnest dashed and dotted pens on the screen are the one-pixel pens the preview has
+// always drawn them with: its picture at 96 dpi is what it was, pixel for pixel.
+TEST(PageDocumentPainting, ThinPatternsOnTheScreenAreThePreviewsOwn) {
+    const QRectF box(QPointF(1440, 1440), QPointF(4320, 2880));
+    const QRectF round(QPointF(600, 3500), QPointF(4000, 5000));
+    const std::vector<QPointF> triangle{{5000, 3500}, {8000, 3600}, {6000, 5200}};
+    const QLineF slant(600, 600, 6000, 1000);
+    const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
+    for (int style = PenDash; style <= PenDashDotDot; ++style) {
+        for (double width : {0.0, 1.0, 14.0}) {
+            SCOPED_TRACE(QString("style %1 width %2").arg(style).arg(width).toStdString());
+            const QImage now = pageAt96([&](PageDocument& d) {
+                d.setPenStyle(style);
+                d.setPenWidthTwips(width);
+                d.drawLine(slant.x1(), slant.y1(), slant.x2(), slant.y2());
+                d.setBrushStyle(BrushSolid);
+                d.setBrushColor(0xFFFFFF);
+                d.drawRect(box.left(), box.top(), box.right(), box.bottom());
+                d.drawEllipse(round.left(), round.top(), round.right(), round.bottom());
+                d.drawPolygon(triangle);
+            });
+            // The picture as it was: a pen a screen pixel (15 twips) wide.
+            QImage before(now.size(), QImage::Format_RGB32);
+            before.fill(Qt::white);
+            QPainter p(&before);
+            p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+            p.scale(96 / 1440.0, 96 / 1440.0);
+            p.setPen(QPen(Qt::black, 15, styles[style], Qt::FlatCap, Qt::MiterJoin));
+            p.drawLine(slant);
+            QPainterPath rect, ellipse, polygon;
+            rect.addRect(box);
+            ellipse.addEllipse(round);
+            polygon.setFillRule(Qt::OddEvenFill);
+            polygon.addPolygon(QPolygonF(QList<QPointF>(triangle.begin(), triangle.end())));
+            polygon.closeSubpath();
+            for (const QPainterPath* path : {&rect, &ellipse, &polygon}) {
+                p.fillPath(*path, Qt::white);
+                p.drawPath(*path);
+            }
+            p.end();
+            int differ = 0;
+            for (int y = 0; y < now.height(); ++y)
+                for (int x = 0; x < now.width(); ++x) differ += now.pixel(x, y) != before.pixel(x, y);
+            EXPECT_EQ(differ, 0);
+        }
+    }
+}
+
 TEST(PageDocumentPainting, HatchesRunTheirWay) {
     // Each hatch over a white square without outline: which neighbours of a hatch pixel
     // are hatch pixels too tells the direction.
@@ -355,6 +405,14 @@ protected:
         if (!test::havePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
     }
     QString path(const QString& name) const { return dir.filePath(name); }
+    // The page written to the file, by itself or through a PDF printer.
+    static bool write(const PageDocument& d, const QString& pdf, bool printer) {
+        if (!printer) return d.writePdf(pdf);
+        QPrinter out(QPrinter::HighResolution);
+        out.setOutputFormat(QPrinter::PdfFormat);
+        out.setOutputFileName(pdf);
+        return PrintDocumentOn(out, d);
+    }
     QTemporaryDir dir;
 };
 
@@ -404,20 +462,174 @@ TEST_F(PageOutput, PdfKeepsTextAsTextInTheEmbeddedFont) {
     EXPECT_NEAR(test::pdfTextBox(pdf).center().x(), 172, 2);
 }
 
-TEST_F(PageOutput, OneInchLandsOnPixel72At72Dpi) {
-    PageDocument d;
+// A page at 300 dpi whose overlay is one red rectangle without outline.
+void redRectangle(PageDocument& d, const QRectF& twips) {
     d.setResolution(300);
     d.startDoc();
     d.endDoc();
     d.beginOverlay();
     d.setPenStyle(5);
     d.setBrushColor(0x0000FF);
-    d.drawRect(1440, 2880, 2880, 4320);
+    d.drawRect(twips.left(), twips.top(), twips.right(), twips.bottom());
     d.endOverlay();
+}
+
+TEST_F(PageOutput, OneInchLandsOnPixel72At72Dpi) {
+    PageDocument d;
+    redRectangle(d, QRectF(QPointF(1440, 2880), QPointF(2880, 4320)));
     const QString pdf = path("inch.pdf");
     ASSERT_TRUE(d.writePdf(pdf));
     const QRect red = test::colourBox(test::rasterisePdf(pdf, dir.path(), 72), Qt::red);
     EXPECT_EQ(red, QRect(72, 144, 72, 72));
+}
+
+// Twips are twentieths of a point on every paper, through the file and the printer routes:
+// to 0.01 % in length, each edge within 0.01 pt of its place.
+TEST_F(PageOutput, TwipsAreTwentiethsOfAPoint) {
+    struct Case {
+        int paper, orientation;
+        bool printer;
+    };
+    const Case cases[] = {{9, 1, false}, {9, 2, false}, {8, 1, false}, {8, 2, false}, {9, 1, true}, {8, 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paper * 100 + c.orientation * 10 + c.printer);
+        PageDocument d;
+        d.setPaperSize(c.paper);
+        d.setOrientation(c.orientation);
+        // Nearly the whole page, so a scale error shows over the longest lengths.
+        const QRectF twips(QPointF(1440, 2880), QPointF(d.pageWidth() - 720, d.pageHeight() - 720));
+        redRectangle(d, twips);
+        const QString pdf = path(QString("twips%1%2%3.pdf").arg(c.paper).arg(c.orientation).arg(c.printer));
+        ASSERT_TRUE(write(d, pdf, c.printer));
+        const QRectF points = test::pdfFillBox(pdf, Qt::red);
+        EXPECT_NEAR(points.width(), twips.width() / 20, twips.width() / 20 * 1e-4);
+        EXPECT_NEAR(points.height(), twips.height() / 20, twips.height() / 20 * 1e-4);
+        EXPECT_NEAR(points.left(), 72, 0.01);
+        EXPECT_NEAR(points.top(), 144, 0.01);
+        EXPECT_NEAR(points.right(), twips.right() / 20, 0.01);
+        EXPECT_NEAR(points.bottom(), twips.bottom() / 20, 0.01);
+    }
+}
+
+// The thinnest pen of every style, on the page's pictures and the PDF: a dashed frame under a
+// solid one of the same place (the white ground of the table and picture objects) lies
+// wholly within the solid line, and its pattern is as long as on the preview.
+TEST_F(PageOutput, ThinPatternsLieWithinTheThinSolidLine) {
+    struct Case {
+        int style;
+        std::vector<double> dashes;  // points: a screen pixel is 0.75 pt
+    };
+    const Case cases[] = {{PenSolid, {}},
+                          {PenDash, {3, 1.5}},
+                          {PenDot, {0.75, 1.5}},
+                          {PenDashDot, {3, 1.5, 0.75, 1.5}},
+                          {PenDashDotDot, {3, 1.5, 0.75, 1.5, 0.75, 1.5}}};
+    const QRectF box(QPointF(1440, 1440), QPointF(5760, 2880));  // 1 in, 1 in, 3 in wide
+    // The pattern's frame, the solid frame over it, or both.
+    const auto page = [&](PageDocument& d, int style, bool pattern, bool solid) {
+        d.startDoc();
+        d.endDoc();
+        d.beginOverlay();
+        d.setPenWidthTwips(1);
+        if (pattern) {
+            d.setPenStyle(style);
+            d.setBrushStyle(BrushSolid);
+            d.setBrushColor(0xFFFFFF);
+            d.drawRect(box.left(), box.top(), box.right(), box.bottom());
+        }
+        if (solid) {
+            d.setPenStyle(PenSolid);
+            d.setBrushStyle(BrushNone);
+            d.drawRect(box.left(), box.top(), box.right(), box.bottom());
+        }
+        d.endOverlay();
+    };
+    // The pictures at dpi: a page picture, or the PDF as poppler draws it.
+    const auto pictures = [&](int style, bool pdf, int dpi) {
+        const QRect crop = QRectF(box.topLeft() * dpi / 1440, box.bottomRight() * dpi / 1440)
+                               .toAlignedRect()
+                               .adjusted(-dpi / 10, -dpi / 10, dpi / 10, dpi / 10);
+        std::vector<QImage> out;
+        for (auto [pattern, solid] : {std::pair{true, true}, {false, true}, {true, false}}) {
+            PageDocument d;
+            page(d, style, pattern, solid);
+            if (pdf) {
+                const QString file = path(QString("thin%1%2%3.pdf").arg(style).arg(pattern).arg(solid));
+                EXPECT_TRUE(d.writePdf(file));
+                out.push_back(test::rasterisePdf(file, dir.path(), dpi, crop));
+            } else {
+                out.push_back(d.pageImage(dpi).copy(crop));
+            }
+        }
+        return std::pair{out, crop.topLeft()};
+    };
+    for (const Case& c : cases) {
+        double period = 0;
+        for (double d : c.dashes) period += d;
+        struct Device {
+            const char* name;
+            bool pdf;
+            int dpi;
+        };
+        for (const Device& device : {Device{"preview", false, 96}, Device{"picture", false, 300}, Device{"pdf", true, 300}}) {
+            SCOPED_TRACE(QString("style %1 on %2").arg(c.style).arg(device.name).toStdString());
+            const auto [shots, origin] = pictures(c.style, device.pdf, device.dpi);
+            const QImage &both = shots[0], &solid = shots[1], &pattern = shots[2];
+            ASSERT_FALSE(both.isNull());
+            ASSERT_EQ(both.size(), solid.size());
+            // No dark pixel where the solid line leaves the paper white.
+            int outside = 0, line = 0;
+            for (int y = 0; y < both.height(); ++y)
+                for (int x = 0; x < both.width(); ++x) {
+                    const bool white = qGray(solid.pixel(x, y)) >= 250;
+                    line += !white;
+                    outside += white && qGray(both.pixel(x, y)) < 224;
+                }
+            EXPECT_GT(line, 0);
+            EXPECT_EQ(outside, 0);
+            // Along the top edge, away from the corners: the starts of the marks, a pattern
+            // being dashes.size() / 2 of them.
+            const double k = device.dpi / 1440.0;
+            const int edge = int(std::lround(box.top() * k)) - origin.y();
+            const int from = int(box.left() * k) - origin.x() + 4, to = int(box.right() * k) - origin.x() - 4;
+            std::vector<int> starts, ends;
+            bool dark = false;
+            for (int x = from; x <= to; ++x) {
+                int g = 255;
+                for (int y = edge - 3; y <= edge + 3; ++y) g = std::min(g, qGray(pattern.pixel(x, y)));
+                if ((g < 192) != dark) (dark ? ends : starts).push_back(x);
+                dark = g < 192;
+            }
+            if (c.dashes.empty()) {
+                EXPECT_EQ(starts.size(), 1u);  // one line without a gap
+                EXPECT_TRUE(ends.empty());
+                continue;
+            }
+            // The first mark may be cut at `from`.
+            const std::size_t perPattern = c.dashes.size() / 2, first = starts.front() == from ? perPattern : 0;
+            ASSERT_GT(starts.size(), first + 3 * perPattern);
+            const std::size_t patterns = (starts.size() - 1 - first) / perPattern;
+            const double measured =
+                double(starts[first + patterns * perPattern] - starts[first]) / patterns * 72 / device.dpi;
+            EXPECT_NEAR(measured, period, 0.03 * 96 / device.dpi + 0.01);
+        }
+        // The PDF's own pens, on the file and the printer routes: both the thinnest line, the
+        // pattern in points.
+        for (bool printer : {false, true}) {
+            SCOPED_TRACE(QString("style %1 %2").arg(c.style).arg(printer ? "printer" : "file").toStdString());
+            PageDocument d;
+            page(d, c.style, true, true);
+            const QString file = path(QString("pens%1%2.pdf").arg(c.style).arg(printer));
+            ASSERT_TRUE(write(d, file, printer));
+            const std::vector<test::PdfStroke> strokes = test::pdfStrokes(file);
+            ASSERT_EQ(strokes.size(), 2u);
+            EXPECT_EQ(strokes[0].width, 0);
+            EXPECT_EQ(strokes[1].width, 0);
+            EXPECT_TRUE(strokes[1].dashes.empty());
+            ASSERT_EQ(strokes[0].dashes.size(), c.dashes.size());
+            for (std::size_t i = 0; i < c.dashes.size(); ++i) EXPECT_NEAR(strokes[0].dashes[i], c.dashes[i], 1e-6) << i;
+        }
+    }
 }
 
 TEST_F(PageOutput, UnwritableTargetsReportFailure) {
@@ -439,10 +651,7 @@ TEST_F(PageOutput, PrintsOnAnInjectedPdfPrinter) {
     d.beginOverlay();
     d.drawTextBox("表タイトル", 1440, 1440, 4000, 600);
     d.endOverlay();
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path("printer.pdf"));
-    ASSERT_TRUE(PrintDocumentOn(printer, d));
+    ASSERT_TRUE(write(d, path("printer.pdf"), true));
     const auto [w, h] = test::pdfPageSizePoints(path("printer.pdf"));
     EXPECT_NEAR(w, 1190.55, 0.01);
     EXPECT_NEAR(h, 841.89, 0.01);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -187,6 +189,61 @@ TEST(GeometryOverlayStore, BufferPolygonsPairsMeetingRectangles) {
     EXPECT_EQ(f.s->BufferPolygons(0, "A", 1, "L", 1, "C", 1, none, none, none), 0);
     EXPECT_EQ(f.s->BufferPolygons(0, "A", 1, "B", 9, "C", 1, none, none, none), 0);
     EXPECT_TRUE(none.empty());
+}
+
+// Every pair of A and B gives what the overlay of the two gives alone, stored in pair order:
+// with one polygon in A or several, and with the results going into B itself.
+TEST(GeometryOverlayStore, StoredPairsAreTheOverlaysOfThePairs) {
+    std::mt19937 rng(3);
+    auto polygon = [&](int cx, int cy) {
+        Pts p;
+        const int n = 3 + static_cast<int>(rng() % 6);
+        for (int i = 0; i < n; ++i) {
+            const double a = 6.283185307179586 * i / n;
+            const double r = 3 + static_cast<double>(rng() % 5);
+            p.push_back({std::round(cx + r * std::cos(a)), std::round(cy + r * std::sin(a)), 0});
+        }
+        p.push_back(p.front());
+        return p;
+    };
+    for (const int inA : {1, 3}) {
+        for (const char* into : {"C", "B"}) {
+            SCOPED_TRACE(std::to_string(inA) + into);
+            OverlayStore f;
+            EXPECT_TRUE(f.s->AllocGroup("D", 1, LTypePolygon, "", 5, 0, 0));  // results at the origin
+            std::vector<Pts> as, bs;
+            for (int i = 0; i < inA; ++i) as.push_back(polygon(10 + 12 * i, 10 + 5 * i));
+            for (int j = 0; j < 40; ++j)
+                bs.push_back(polygon(4 + static_cast<int>(rng() % (14 + 12 * (inA - 1))),
+                                     4 + static_cast<int>(rng() % (14 + 5 * (inA - 1)))));
+            for (int i = 0; i < inA; ++i) f.add("A", i + 1, as[i]);
+            for (int j = 0; j < 40; ++j) f.add("B", j + 1, bs[j]);
+            const char* code = std::string(into) == "C" ? "D" : "B";
+            std::vector<std::int32_t> ia, ib, ic;
+            const int n = f.s->BufferPolygons(0, "A", 1, "B", 1, code, 1, ia, ib, ic);
+            std::size_t k = 0;
+            for (int i = 0; i < inA; ++i)
+                for (int j = 0; j < 40; ++j) {
+                    Pts ca, cb, out;
+                    CMapDataStore::CleanPointList(as[i], ca);
+                    CMapDataStore::CleanPointList(bs[j], cb);
+                    if (BufferPolygon(ca, cb, out) <= 2) continue;
+                    ASSERT_LT(k, ic.size());
+                    EXPECT_EQ(ia[k], i + 1);
+                    EXPECT_EQ(ib[k], j + 1);
+                    const Pts stored = f.absolute(code, ic[k]);
+                    ASSERT_EQ(stored.size(), out.size());
+                    for (std::size_t m = 0; m < out.size(); ++m) {
+                        EXPECT_EQ(stored[m].x, out[m].x);
+                        EXPECT_EQ(stored[m].y, out[m].y);
+                    }
+                    ++k;
+                }
+            EXPECT_EQ(static_cast<std::size_t>(n), k);
+            EXPECT_EQ(ic.size(), k);
+            EXPECT_GT(k, 10u);
+        }
+    }
 }
 
 TEST(GeometryOverlayStore, ActivePolygonsFoldInDrawingOrder) {

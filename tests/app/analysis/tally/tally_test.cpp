@@ -11,6 +11,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <map>
+
 #include "tests/support/test_services.h"
 #include "app/analysis/tally/frmAnalizeBuff.h"
 #include "app/analysis/tally/frmAnalizeGResult.h"
@@ -174,6 +176,49 @@ TEST_F(Tally, BufferRowsAreKeyedBySourceAndMergedOverDataIds) {
     EXPECT_NEAR(r.rows[2].area, 0.5, 1e-9);
     EXPECT_EQ(r.rows[3].values, std::vector<std::string>{"西"});
     EXPECT_NEAR(r.rows[3].area, 0.25, 1e-9);
+}
+
+// Few polygons of a group met: their rows are looked up one by one; most of them: the group's
+// rows are read at once. Both give each polygon the same row, with an id of two rows, one of
+// none, Null and "", and beside them a row whose id is not a whole number.
+TEST_F(Tally, RowsLookedUpOneByOneOrReadWithTheGroupAgree) {
+    for (const bool realId : {false, true}) {
+        SCOPED_TRACE(realId);
+        const std::string code = realId ? "TR" : "TW";
+        makeLayer(code, mapcontrol::LTypePolygon, {"[用途] VARCHAR(50)"});
+        makeLayer("S" + code, mapcontrol::LTypePolygon, {});
+        // 20 unit squares two apart; SRC 1 covers them all, SRC 2..21 one each.
+        addPolygon("S" + code, 1, 1, rect(-1, -1, 10, 8));
+        for (int i = 0; i < 20; ++i) {
+            const double x = 2 * (i % 5), y = 2 * (i / 5);
+            addPolygon(code, 1, i + 1, rect(x, y, x + 1, y + 1));
+            addPolygon("S" + code, 1, i + 2, rect(x - 0.5, y - 0.5, x + 1.5, y + 1.5));
+            const int id = i + 1;
+            if (id == 5) continue;  // no row
+            if (id == 3) addRow(code, 1, id, {"X"});
+            addRow(code, 1, id, {id == 6 ? dao::Value() : id == 7 ? dao::Value("") : dao::Value(id % 2 ? "A" : "B")});
+        }
+        if (realId) db().Execute("INSERT INTO " + dao::bracketName("A_" + code) + " VALUES (1, 5.25, 'Z')");  // near id 5, which has no row
+        auto byValue = [](const modTally::TallyResult& r) {
+            std::map<std::string, double> m;
+            for (const AreaRow& row : r.rows) m[row.attr] += row.area;
+            return m;
+        };
+        const auto all = modTally::OverlayTally(map(), db(), {code, 2}, {"S" + code, 1, 1, {}}, feedback);
+        ASSERT_FALSE(all.failed());
+        std::vector<modTally::Source> each;
+        for (int i = 0; i < 20; ++i) each.push_back({"S" + code, 1, i + 2, {}});
+        const auto one = modTally::BufferTally(map(), db(), {code, 2}, each, false, feedback);
+        ASSERT_FALSE(one.failed());
+        EXPECT_EQ(byValue(all), byValue(one));
+        // Id 3 counts once, by the row the statement finds; id 5 not at all.
+        const auto m = byValue(all);
+        double total = 0;
+        for (const auto& [v, a] : m) total += a;
+        EXPECT_EQ(total, 19);
+        EXPECT_EQ(m.at(""), 2);
+        EXPECT_EQ(m.count("Z"), 0u);
+    }
 }
 
 TEST_F(Tally, TargetLayersAndTheRememberedChoice) {

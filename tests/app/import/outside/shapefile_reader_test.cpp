@@ -200,4 +200,53 @@ TEST(ShapefileReaderClass, CreatedByClassIdFillsTheCallersArrays) {
     EXPECT_EQ(num(call(6, DISPATCH_PROPERTYGET, {})), 0);
 }
 
+// The import asks the object for its typed members: they answer what the dispatch
+// members answer, on the same object.
+TEST(ShapefileReaderClass, TypedMembersAnswerAsTheDispatchOnes) {
+    dorn::test::ScopedRegistry registry;
+    ASSERT_EQ(registry.regsvr("libShapefileReader.so"), 0);
+    dorn::test::TempDir dir;
+    const fs::path shp = writeShapefile(dir, "t", "WKT,name,num\n\"POLYGON ((0 0,0 4,4 4,4 0))\",道,7\n\"POLYGON ((9 9,9 8,8 8))\",,\n",
+                                        "-lco ENCODING=CP932");
+    using namespace dorn::com;
+    using dorn::import::outside::IShapefileRecords;
+    ComPtr<IDispatch> obj;
+    ASSERT_TRUE(SUCCEEDED(createObject(dorn::import::outside::kShapefileReaderClsid, obj))) << lastError();
+    auto typed = queryInterface<IShapefileRecords>(obj.get(), Guid::of(dorn::import::outside::kShapefileRecordsIid));
+    ASSERT_TRUE(typed);
+    auto call = [&](DISPID id, uint16_t flags, std::vector<Variant> args) {
+        Variant result;
+        DispError err;
+        EXPECT_TRUE(SUCCEEDED(obj->Invoke(id, flags, args, &result, &err))) << err.description;
+        int32_t n = 0;
+        variantTo(result, n);
+        return n;
+    };
+    ASSERT_TRUE(typed->ShpOpen(shp.string()));
+    EXPECT_EQ(typed->ShpShapeType(), call(5, DISPATCH_PROPERTYGET, {}));
+    EXPECT_EQ(typed->ShpFieldCount(), 2);
+    EXPECT_EQ(typed->ShpFieldNames(), (std::vector<std::string>{"name", "num"}));
+    ASSERT_EQ(typed->ShpRecordCount(), 2);
+    for (int32_t i = 0; i < 2; ++i) {
+        Variant index(i);
+        const int32_t n = typed->ShpPointCount(i);
+        EXPECT_EQ(n, call(13, DISPATCH_METHOD, {Variant::ref(index)}));
+        Variant x(SafeArray(VT_R8, std::size_t(n))), y(SafeArray(VT_R8, std::size_t(n))), values(SafeArray(VT_BSTR, 2));
+        call(10, DISPATCH_METHOD, {Variant::ref(index), Variant::ref(x), Variant::ref(y), Variant::ref(values)});
+        std::vector<double> tx, ty;
+        std::vector<std::string> tv;
+        ASSERT_TRUE(typed->ShpReadRecord(i, tx, ty, tv));
+        ASSERT_EQ(tx.size(), std::size_t(n));  // each ring closed, as the point count says
+        for (int32_t k = 0; k < n; ++k) {
+            EXPECT_EQ(tx[std::size_t(k)], x.array()[std::size_t(k)].r8());
+            EXPECT_EQ(ty[std::size_t(k)], y.array()[std::size_t(k)].r8());
+        }
+        ASSERT_EQ(tv.size(), 2u);
+        EXPECT_EQ(tv[0], values.array()[0].bstr());
+        EXPECT_EQ(tv[1], values.array()[1].bstr());
+    }
+    typed->ShpClose();
+    EXPECT_EQ(call(6, DISPATCH_PROPERTYGET, {}), 0);
+}
+
 }  // namespace

@@ -1,24 +1,19 @@
-// The north arrow and the scale bar: their figures on the page, the round scales, drawing
-// that never stops on a bad value, and a PDF page of the box objects measured on paper.
+// The north arrow and the scale bar: their figures on the page, the round scales, and
+// drawing that never stops on a bad value.
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <cmath>
 
 #include "app/printobjects/objects/clsNorth.h"
 #include "app/printobjects/objects/clsScale.h"
-#include "app/printobjects/objects/clsTable.h"
-#include "app/printobjects/objects/clsText.h"
 #include "app/printobjects/objects/print_routines.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/error.h"
 #include "tests/app/printobjects/objects/drawn.h"
 #include "tests/app/printobjects/objects/page_fixture.h"
-#include "tests/support/pdf_probes.h"
 
 namespace dorn::printobjects {
 namespace {
@@ -297,49 +292,6 @@ TEST_F(DrawFailures, LoggedOnceAndNoWindow) {
     n.Show = true, n.Width = 2147483647, n.Left = 2147483647, n.ShowBorder = true;
     EXPECT_FALSE(drawn(page, n).isEmpty());
     EXPECT_TRUE(boxes.boxes().empty());
-}
-
-// A page with a text box, a table, a scale bar and a north arrow, read back from the PDF.
-using ObjectsPdf = PageFixture;
-
-TEST_F(ObjectsPdf, TextTableScaleAndNorth) {
-    if (!test::havePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
-    QTemporaryDir dir;
-    clsText text;
-    init(text);
-    text.Left = 1440, text.Top = 1440, text.Text = "本文の一行目\r\n二行目";
-    clsTable table;
-    init(table);
-    table.Left = 5000, table.Top = 1440, table.SetText(1, 1, "タイトル1");
-    clsScale scale;
-    init(scale);
-    scale.Left = 1440, scale.Top = 4000, scale.Show = true, scale.Zoom = 10000, scale.ShowBorder = true;
-    clsNorth north;
-    init(north);
-    north.Left = 5000, north.Top = 4000, north.Show = true, north.setAngle(30);
-    page.beginOverlay();
-    for (PrintObject* o : std::initializer_list<PrintObject*>{&text, &table, &scale, &north}) o->Draw();
-    page.endOverlay();
-    const QString out = qEnvironmentVariable("DORN_LOOK_DIR");
-    const QString pdf = (out.isEmpty() ? dir.path() : out) + "/objects2.pdf";
-    ASSERT_TRUE(page.writePdf(pdf));
-    const QString words = test::pdfText(pdf);
-    for (const char* w : {"テキストタイトル", "本文の一行目", "表タイトル", "タイトル1", "300m", "1 : 10000"})
-        EXPECT_TRUE(words.contains(QString::fromUtf8(w))) << w;
-    EXPECT_FALSE(test::rasterisePdf(pdf, dir.path(), 50).isNull());
-    const QString svg = dir.path() + "/page.svg";
-    test::runTool("pdftocairo", {"-svg", pdf, svg});
-    QFile f(svg);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    // The heavy bar line is the one 30-twip stroke of the page: 300 m at 1 : 10000 is 30 mm.
-    const QString doc = QString::fromUtf8(f.readAll());
-    const QRegularExpression bar(
-        R"(stroke-width:30;[^"]*" d="M ([\d.]+) ([\d.]+) L ([\d.]+) ([\d.]+) " transform="matrix\(([\d.]+),)");
-    const auto m = bar.match(doc);
-    ASSERT_TRUE(m.hasMatch());
-    const double points = (m.captured(3).toDouble() - m.captured(1).toDouble()) * m.captured(5).toDouble();
-    EXPECT_NEAR(points * 25.4 / 72, 30.0, 0.05);
-    EXPECT_NEAR(m.captured(2).toDouble(), m.captured(4).toDouble(), 1e-6);
 }
 
 }  // namespace

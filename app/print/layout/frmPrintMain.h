@@ -1,0 +1,179 @@
+#pragma once
+// frmPrintMain: the layout editor. It holds one layout at a time (page settings, the map
+// frame's centre and scale, the ordered list of page objects) and shows it on its page
+// preview. The form object outlives its window: the layout list fills the public
+// variables, then the window is shown modally over the main window, whose map control it
+// borrows for the map frame and gives back when it closes.
+
+#include <QDialog>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/print/layout/modPrint.h"
+#include "app/printobjects/objects/PrintObject.h"
+#include "app/printobjects/objects/clsLine.h"
+#include "app/startup/table.h"
+#include "common/ui/page_document.h"
+#include "common/vb/numbers.h"
+
+class QAction;
+class QComboBox;
+class QMenu;
+class QMenuBar;
+class QToolBar;
+
+namespace dorn::ui {
+class PagePreview;
+}
+
+namespace dorn {
+
+class frmPrintMain : public QDialog, public printobjects::PrintForm {
+    Q_OBJECT
+public:
+    explicit frmPrintMain(QWidget* owner = nullptr);
+    ~frmPrintMain() override;
+
+    // Load, then the modal showing; the first drawing comes from the showing's resize.
+    int exec() override;
+    // The window's Load, as exec runs it.
+    void Load();
+    // The window's Unload: false when it stays open (the user cancelled, or the save the
+    // user asked for failed).
+    bool Unload();
+
+    // ---- public variables, filled by the layout list before the window is shown ----
+    double m_X = 0, m_Y = 0;  // centre of the map frame, map coordinates
+    vb::Currency m_Zoom;      // scale denominator of the map frame
+    std::string m_PrnName;
+    std::string m_PrnNo;       // layout number as decimal text
+    std::string m_TemplateNo;  // the template the layout came from; empty otherwise
+    bool m_isOpen = false;
+    std::int32_t m_MLeft = 0, m_MRight = 0, m_MTop = 0, m_MBottom = 0;  // millimetres
+    bool m_MarginType = false;  // a black frame along the inner edge of the margins
+    bool m_MarginShow = false;  // the margins painted white over the map
+    bool m_isLoad = false;
+
+    // ---- public members ----
+    // Forgets the extent of the last raster load, so the next map frame loads them again.
+    void ClearRect();
+    // Margins 10, 10, 15, 13 mm, neither frame nor white margins.
+    void ClearMargin();
+    // The map frame over the whole page, in a new page document.
+    bool RedrawMap();
+    // The margins, every object and the line being drawn over the map; skipped while the
+    // window is disabled, hidden or saving unless forced.
+    bool RedrawObject(bool ForceRedraw);
+    bool Redraw();
+    void SetDirty();
+    void ClearObj();
+    void DeselectObj();
+    // Appends the object and places it (FitObjectToPage); no Initialize, selection, drawing
+    // or changed mark.
+    void AddObject(std::unique_ptr<printobjects::PrintObject> obj);
+
+    // Writes the layout under number `no` (as a template: X = Y = -1) in one savepoint of
+    // the project database; false after an error, which is shown and rolls every row back.
+    bool SavePrintLayout(std::int32_t no, bool asTemplate);
+    // Binds every object to the editor and its page (legends also to the main map).
+    void InitializePrintObjects();
+    // The rasters the map frame needs, when rasters are loaded by view; a count of images
+    // that could not be loaded is shown once while the editor is open.
+    void LoadFrameRasters();
+    // Cascades a new object at position n down and right by 200 twips a step, restarting
+    // at 200, 200 and 200 twips further right where it would leave the page.
+    void FitObjectToPage(printobjects::PrintObject& obj, std::int32_t n);
+    // The caption with or without the changed mark.
+    std::string Caption(bool dirty) const;
+
+    // PrintForm: twips in one screen pixel.
+    double TwipsPerPixelX() const override;
+    double TwipsPerPixelY() const override;
+
+    // ---- the editor's own state (its commands and tests read it) ----
+    mapcontrol::IKelvra4* m_MapCtrl = nullptr;
+    std::string m_Device;
+    std::int16_t m_PaperSize = 0;         // 0 or less: leave the page's paper
+    std::int16_t m_PaperOrientation = 0;  // 1 portrait, 2 landscape; below 1: leave
+    bool m_Dirty = false;
+    std::int16_t m_MoveButton = 0;
+    std::int16_t m_DragHandle = 0;
+    std::int32_t m_DragIndex = 0;
+    Table<std::unique_ptr<printobjects::PrintObject>> m_Objects;
+    bool m_RotateDrag = false;
+    bool m_CtrlDown = false;
+    double m_SavedX = 0, m_SavedY = 0;
+    vb::Currency m_SavedZoom;
+    bool m_ScaleApplied = false;
+    bool m_LineMode = false;
+    std::unique_ptr<printobjects::clsLine> m_DrawLine;
+    modPrint::RasterMemory m_Raster;  // m_RasterRect, m_RasterZoom
+    bool m_Saving = false;
+    bool m_PickLinePoint = false;
+    bool m_OutlineShown = false;
+
+    // ---- the window ----
+    ui::PageDocument& Page() { return page_; }
+    const ui::PageDocument& Page() const { return page_; }
+    ui::PagePreview* VSPrv;
+    QComboBox* cmbScale;
+    QToolBar* tbMenu;
+    QMenuBar* menuBar;
+    QMenu *mnuFile, *mnuEdit_1, *mnuView, *mnuInsert, *mnuSetting, *mnuHelp;
+    QMenu* mnuEdit;  // the object pop-up
+    QAction *mnuFileNew, *mnuFileOpen, *mnuFileSave, *mnuFileSaveAs, *mnuTemplateFileSave, *mnuTemplateFileSaveAs,
+        *mnuFilePrint, *mnuFileSetting, *mnuPrintPDF, *mnuFileExit;
+    QAction *mnuEditCopyClipBoard, *mnuEditCopyFile;
+    QAction* mnuViewRef;
+    QAction *mnuInsertLegendLayer, *mnuInsertLegendEmpty, *mnuInsertText, *mnuInsertTable, *mnuInsertLine,
+        *mnuInsertRect, *mnuInsertImage, *mnuInsertPicReport;
+    QAction *mnuSettingLayer, *mnuSettingMargin, *mnuSettingScale, *mnuSettingNorth;
+    QAction* mnuHelpView;
+    QAction *mnuEditProperty, *mnuEditLineAdd, *mnuEditLineDel, *mnuEditCopy, *mnuEditDel, *mnuEditFront, *mnuEditBack;
+
+    // The window's key handlers (the window sees every key first).
+    void Form_KeyDown(int keyCode, int shift);
+    void Form_KeyUp(int keyCode, int shift);
+    // The scale box.
+    void cmbScale_Click();
+    void cmbScale_KeyUp(int keyCode, int shift);
+    void cmbScale_LostFocus();
+    // Whether the box's text is a scale: a number of at least 1.
+    static bool IsScaleText(const std::string& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void reject() override;
+
+private:
+    void SetupScaleAndPage();
+    void cmbScale_Validate();
+    void restoreScaleText();
+    // The typed scale taken when it is a new one (the layout marked changed); a text that is
+    // no scale is replaced by the last scale.
+    bool takeTypedScale();
+    // The whole page in the preview.
+    void fitPreview();
+
+    ui::PageDocument page_;
+    bool filtering_ = false;
+    // Qt reports a typed text that matches a preset (on Enter or on leaving the box) as a
+    // choice from the list; only the list and the arrow keys choose.
+    bool enterInBox_ = false;
+    bool typedInBox_ = false;
+    bool rastersReported_ = false;  // images that could not be loaded are told once an opening
+    // The key event last handled: a key the focus widget leaves goes on to its parents.
+    const QEvent* lastKey_ = nullptr;
+    int lastKeyType_ = 0;
+    unsigned long long lastKeyTime_ = 0;
+};
+
+// The editor's one instance; it lives as long as the program.
+frmPrintMain& PrintMain();
+
+}  // namespace dorn

@@ -1,0 +1,211 @@
+#include "app/print/layout/modPrint.h"
+
+#include <QWidget>
+
+#include <cmath>
+#include <exception>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "app/layers/bridge/modBridge.h"
+#include "app/layers/rasters/modRaster.h"
+#include "app/startup/drawing_off.h"
+#include "app/startup/main_services.h"
+#include "app/startup/modFunc.h"
+#include "app/startup/modGlobal.h"
+#include "common/dao/dao.h"
+#include "common/dao/sql_dialect.h"
+#include "common/vb/numbers.h"
+#include "common/vb/error.h"
+#include "common/vb/strings.h"
+
+namespace dorn::modPrint {
+namespace G = modGlobal;
+
+namespace {
+
+constexpr std::int32_t kSecondsADay = 86400;
+constexpr std::string_view kLabelSuffix = "_LABEL";
+
+// The key T_印刷レイヤ.Code compares by: its column ignores ASCII case.
+std::string codeKey(std::string_view code) { return vb::LCase(code); }
+
+bool startsWithPrintPrefix(const std::string& name) {
+    // The first four characters, "T_印刷".
+    return vb::Left(name, 4) == "T_印刷";
+}
+
+}  // namespace
+
+std::int32_t NewPrintNo(const QTime& now) {
+    try {
+        std::unordered_set<std::int64_t> taken;
+        auto rs = G::ProjDb->OpenRecordset("SELECT [No] FROM [T_印刷]", dao::RecordsetType::ForwardOnly);
+        for (; !rs->Eof(); rs->MoveNext()) taken.insert(rs->Get(0).toInt());
+        rs->Close();
+        const std::int32_t first = vb::CLng(now.msecsSinceStartOfDay() / 1000.0);
+        for (std::int32_t step = 0; step <= kSecondsADay; ++step) {
+            const std::int32_t n = (first + step) % (kSecondsADay + 1);
+            if (n != 0 && !taken.count(n)) return n;
+        }
+        modFunc::ShowErrorMessage("印刷設定の番号に空きがありません。", vb::Overflow);
+    } catch (const std::exception& e) {
+        modFunc::ShowErrorMessage(e);
+    }
+    return 0;
+}
+
+bool DeletePrintLayout(std::int32_t no) {
+    try {
+        for (const dao::TableDef& t : G::ProjDb->TableDefs()) {
+            if (t.Attributes & 0x80000002) continue;
+            if (!startsWithPrintPrefix(t.Name)) continue;
+            G::ProjDb->Execute("DELETE * FROM " + dao::bracketName(t.Name) + " WHERE [No]=?", {no});
+        }
+        return true;
+    } catch (const std::exception& e) {
+        modFunc::ShowErrorMessage(e);
+        return false;
+    }
+}
+
+void LoadPrintLayers(bool existing, std::int32_t no) {
+    Table<PrintVisibilityEntry> layers, rasters;
+    layers.resize(G::Layers.UBound());
+    rasters.resize(G::RasterSettings.UBound());
+    if (!existing) {
+        for (std::int32_t i = 1; i <= G::Layers.UBound(); ++i) {
+            const LayerEntry& e = G::Layers[static_cast<std::size_t>(i)];
+            if (!e.Code.empty()) layers[static_cast<std::size_t>(i)] = {e.Code, e.Draw};
+        }
+        for (std::int32_t i = 1; i <= G::RasterSettings.UBound(); ++i) {
+            const RasterSettingEntry& r = G::RasterSettings[static_cast<std::size_t>(i)];
+            rasters[static_cast<std::size_t>(i)] = {r.Name, r.Show != 0};
+        }
+    } else {
+        // One read of the layout's rows; the first row of each code wins, layer rows and
+        // raster rows apart so a raster named like a layer code takes no layer's switch.
+        std::unordered_map<std::string, bool> layerRows, rasterRows;
+        auto rs = G::ProjDb->OpenRecordset("SELECT [Code], [Draw], [Raster] FROM [T_印刷レイヤ] WHERE [No]=?",
+                                           dao::RecordsetType::ForwardOnly, {no});
+        for (; !rs->Eof(); rs->MoveNext()) {
+            const dao::Value code = rs->Get(0);
+            if (code.IsNull()) continue;
+            auto& rows = rs->Get(2).toBool() ? rasterRows : layerRows;
+            rows.emplace(codeKey(code.toString()), rs->Get(1).toBool());
+        }
+        rs->Close();
+        for (std::int32_t i = 1; i <= G::RasterSettings.UBound(); ++i) {
+            const std::string& name = G::RasterSettings[static_cast<std::size_t>(i)].Name;
+            const auto it = rasterRows.find(codeKey(name));
+            rasters[static_cast<std::size_t>(i)] = {name, it != rasterRows.end() && it->second};
+        }
+        for (std::int32_t i = 1; i <= G::Layers.UBound(); ++i) {
+            const std::string& code = G::Layers[static_cast<std::size_t>(i)].Code;
+            if (code.empty()) continue;
+            const auto it = layerRows.find(codeKey(code));
+            layers[static_cast<std::size_t>(i)] = {code, it != layerRows.end() && it->second};
+        }
+    }
+    PrintLayerVisibility = std::move(layers);
+    PrintRasterVisibility = std::move(rasters);
+}
+
+void SavePrintLayers(std::int32_t no) {
+    for (const PrintVisibilityEntry& e : PrintLayerVisibility) {
+        if (e.Code.empty()) continue;
+        G::ProjDb->Execute("INSERT INTO [T_印刷レイヤ] ([No], [Code], [Draw]) VALUES (?, ?, ?)", {no, e.Code, e.Draw});
+    }
+    for (const PrintVisibilityEntry& e : PrintRasterVisibility)
+        G::ProjDb->Execute("INSERT INTO [T_印刷レイヤ] ([No], [Code], [Draw], [Raster]) VALUES (?, ?, ?, ?)",
+                           {no, e.Code, e.Draw, true});
+}
+
+void ApplyPrintLayers(IKelvra4& map, std::int32_t zoom) {
+    DrawingOff off(map, true);
+    // The lists run parallel to Layers; a code found elsewhere is looked up once by a map.
+    std::unordered_map<std::string, std::int32_t> byCode;
+    auto layerOf = [&](std::int32_t i, const std::string& code) -> const LayerEntry* {
+        if (i <= G::Layers.UBound() && G::Layers[static_cast<std::size_t>(i)].Code == code)
+            return &G::Layers[static_cast<std::size_t>(i)];
+        if (byCode.empty())
+            for (std::int32_t k = G::Layers.UBound(); k >= 1; --k) byCode[G::Layers[static_cast<std::size_t>(k)].Code] = k;
+        const auto it = byCode.find(code);
+        return it == byCode.end() ? nullptr : &G::Layers[static_cast<std::size_t>(it->second)];
+    };
+    for (std::int32_t i = 1; i <= PrintLayerVisibility.UBound(); ++i) {
+        const PrintVisibilityEntry& v = PrintLayerVisibility[static_cast<std::size_t>(i)];
+        if (v.Code.empty()) continue;
+        try {
+            const LayerEntry* e = layerOf(i, v.Code);
+            if (!e) continue;
+            map.KvrSetLayDspMode(v.Code, modBridge::LayerShown(*e, v.Draw, zoom));
+            map.KvrSetLayDspMode(v.Code + std::string(kLabelSuffix), modBridge::LabelLayerShown(*e, v.Draw, zoom));
+        } catch (const std::exception&) {
+            // One layer the control refuses does not keep the others as they were.
+        }
+    }
+}
+
+void ApplyPrintRasters(IKelvra4& map, std::int32_t zoom) {
+    for (std::int32_t i = 1; i <= G::RasterSettings.UBound(); ++i) {
+        const RasterSettingEntry& r = G::RasterSettings[static_cast<std::size_t>(i)];
+        const bool draw = i <= PrintRasterVisibility.UBound() && PrintRasterVisibility[static_cast<std::size_t>(i)].Draw;
+        const bool inRange = zoom >= r.MinScale && zoom <= r.MaxScale.toDouble();
+        modRaster::SetRasterVisible(map, draw && inRange, modRaster::MakeRasterCode(i));
+    }
+    map.KvrReDraw();
+}
+
+modRasterView::Extent FrameView::extent() const {
+    // The control's own measure: device pixels at the frame's resolution, zoom times metres.
+    const double w = widthPx * twipsPerPixelX / 1440.0 * 0.0254 * zoom;
+    const double h = heightPx * twipsPerPixelY / 1440.0 * 0.0254 * zoom;
+    return {vb::CLng(x - w / 2), vb::CLng(y - h / 2), vb::CLng(x + w / 2), vb::CLng(y + h / 2)};
+}
+
+std::int32_t LoadFrameRasters(IKelvra4& map, const FrameView& frame, RasterMemory& memory) {
+    if (!G::RasterDrawMode) return 0;
+    try {
+        map.KvrMapJumpToXY(frame.x, frame.y);
+        map.put_Zoom(frame.zoom);
+        map.KvrReDraw();
+    } catch (const std::exception&) {
+        return -1;
+    }
+    if (!std::isfinite(frame.x) || !std::isfinite(frame.y)) return -1;
+    const modRasterView::Extent view = frame.extent();
+    DrawingOff off(map);
+    try {
+        const std::int32_t failed = modRasterView::PassRasterRows(
+            map, view, memory.rect, memory.zoom, [](std::int32_t n) {
+                return n <= PrintRasterVisibility.UBound() && PrintRasterVisibility[static_cast<std::size_t>(n)].Draw;
+            });
+        memory.rect = view;
+        memory.zoom = map.get_Zoom();
+        map.KvrSortLayer();
+        return failed;
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+void BorrowMainMap(MainServices& services) {
+    if (QWidget* owner = services.ownerWindow()) owner->setEnabled(false);
+    services.DrawMapViewToDC();
+    IKelvra4& map = services.map();
+    map.put_MapDraw(false);
+    if (QWidget* w = map.widget()) w->hide();
+}
+
+void ReturnMainMap(MainServices& services) {
+    services.ClearMapCanvas();
+    IKelvra4& map = services.map();
+    map.put_MapDraw(true);
+    if (QWidget* w = map.widget()) w->show();
+    map.KvrReDraw();
+    if (QWidget* owner = services.ownerWindow()) owner->setEnabled(true);
+}
+
+}  // namespace dorn::modPrint

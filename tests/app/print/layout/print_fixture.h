@@ -1,0 +1,61 @@
+#pragma once
+// A project database from the template, the real map control behind a recording wrapper,
+// the services a test owns, three raster layers and a print image folder of the test's own.
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <QWidget>
+
+#include "app/print/layout/modPrint.h"
+#include "tests/app/layers/raster_fixture.h"
+#include "tests/support/recording_map.h"
+#include "tests/support/test_services.h"
+
+namespace dorn::testing {
+
+class PrintFixture : public RasterFixture {
+protected:
+    test::RecordingMap rec{*ctrl};
+    QWidget mainWindow, canvas;
+    std::unique_ptr<test::TestServices> services;
+    std::filesystem::path imgDir;
+
+    void SetUp() override {
+        RasterFixture::SetUp();
+        services = std::make_unique<test::TestServices>(&rec, &canvas);
+        services->owner = &mainWindow;
+        imgDir = files / "print";
+        std::filesystem::create_directories(imgDir / "temp");
+        std::ofstream(imgDir / "temp" / "!! ここに保存しないで下さい !!") << "";
+        G::PrintImgDir = imgDir.string() + "/";
+        modPrint::PrintLayerVisibility.reset();
+        modPrint::PrintRasterVisibility.reset();
+    }
+    void TearDown() override {
+        modPrint::PrintLayerVisibility.reset();
+        modPrint::PrintRasterVisibility.reset();
+        G::PrintImgDir.clear();
+        G::RasterDrawMode = false;
+        services.reset();
+        RasterFixture::TearDown();
+    }
+
+    // A raster image row with its corners in map units; pixel corners (0, 1) and (1, 0).
+    void rasterRow(std::int32_t no, const std::string& code, const std::string& file, double x1, double y1, double x2,
+                   double y2) {
+        db().Execute("INSERT INTO [T_ラスタ] ([No], [RstCode], [FileName], [GISX1], [GISY1], [GISX2], [GISY2], [ImgX1], "
+                     "[ImgY1], [ImgX2], [ImgY2]) VALUES (?, ?, ?, ?, ?, ?, ?, 0, 1, 1, 0)",
+                     {no, code, file, x1, y1, x2, y2});
+    }
+
+    // The slots the calls of one member named, in call order.
+    std::vector<std::int64_t> slotsOf(const char* member) const {
+        std::vector<std::int64_t> out;
+        for (const auto& c : rec.callsOf(member)) out.push_back(c.integer(0));
+        return out;
+    }
+};
+
+}  // namespace dorn::testing
