@@ -2,6 +2,7 @@
 
 #include "app/import/modImport.h"
 #include "app/import/open_data_file.h"
+#include "app/startup/form_support.h"
 #include "app/startup/frmWait.h"
 #include "app/startup/project_events.h"
 
@@ -333,7 +334,7 @@ frmLayer& frmMain::LayerPanel() {
 }
 
 void frmMain::LayerPaneVisible() {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    Hourglass hourglass;
     QAction* item = items_["mnuViewlayer"];
     QAction* button = GetToolBarItem("Layer", 0);
     if (item->isChecked()) {
@@ -347,7 +348,6 @@ void frmMain::LayerPaneVisible() {
         item->setChecked(true);
         if (button) button->setChecked(true);
     }
-    QGuiApplication::restoreOverrideCursor();
 }
 
 QAction* frmMain::addButton(int bar, const std::string& key, const QString& tooltip, const QString& description) {

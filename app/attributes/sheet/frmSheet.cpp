@@ -504,7 +504,7 @@ void frmSheet::mnuPicShow_Click() {
         ui::MsgBox("画像が登録されていません。", ui::Information, G::MainTitle);
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Hourglass hourglass;
     frmFilmo& f = *forms::frmFilmo;
     if (f.parentWidget() != this) f.setParent(this, Qt::Dialog);
     if (picturelist::IFilmo2* list = f.filmo()) {
@@ -515,7 +515,7 @@ void frmSheet::mnuPicShow_Click() {
             if (!path.empty() && info.isFile()) list->FileAdd(path, r.title.value_or("0"));
         }
     }
-    QApplication::restoreOverrideCursor();
+    hourglass.restore();
     if (f.filmo()) {
         f.show();
         f.raise();
