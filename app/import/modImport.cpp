@@ -10,6 +10,8 @@
 #include "app/layers/bridge/modBridge.h"
 #include "app/startup/modFile.h"
 #include "app/startup/modFunc.h"
+#include "app/startup/layer_templates.h"
+#include "app/startup/layer_table.h"
 #include "common/dao/dao.h"
 #include "common/ui/messagebox.h"
 

@@ -11,6 +11,7 @@
 #include "app/layerprops/layers/layer_names.h"
 #include "app/layers/bridge/modBridge.h"
 #include "app/startup/modFunc.h"
+#include "app/startup/layer_table.h"
 #include "common/vb/random.h"
 
 namespace dorn::modImport {

@@ -8,6 +8,7 @@
 #include "app/main/qt_translations.h"
 #include "app/main/wiring.h"
 #include "app/mainwindow/frmMain.h"
+#include "app/startup/main_services.h"
 #include "app/startup/modMain.h"
 #include "common/ui/fonts.h"
 
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<dorn::ProgramWiring> wiring;
     const auto result = dorn::modMain::Main(dorn::modMain::JoinCommandLine(arguments), [&] {
         window = std::make_unique<dorn::mainwindow::frmMain>();
+        // What the procedures ask of the main window, from its start on.
+        dorn::SetServices(window.get());
         window->Load();
         wiring = dorn::WireProgram(*window);
         window->FileOpenNew(dorn::modMain::CommandLine());
@@ -34,5 +37,6 @@ int main(int argc, char** argv) {
     if (result != dorn::modMain::StartResult::Started) return 0;
     const int status = QApplication::exec();
     wiring.reset();
+    dorn::SetServices(nullptr);
     return status;
 }

@@ -13,7 +13,6 @@
 #include "app/analysis/fieldcalc/frmFieldCalc.h"
 #include "app/analysis/tally/frmAnalizeBuff.h"
 #include "app/analysis/tally/frmAnalizeGResult.h"
-#include "app/analysis/cut/analysis_host.h"
 #include "app/analysis/cut/frmLineCut.h"
 #include "app/analysis/cut/frmPolygonBuf2.h"
 #include "app/analysis/cut/frmPolygonNml.h"
@@ -34,7 +33,7 @@
 #include "app/import/dialog/frmImport.h"
 #include "app/import/formats/format_imports.h"
 #include "app/import/basemaps/modImportBaseMap.h"
-#include "app/import/jpgis_procedures.h"
+#include "app/jpgis/jpgis_procedures.h"
 #include "app/import/shape/modImportShape.h"
 #include "app/layerprops/fields/frmLayerAtrProperty.h"
 #include "app/layerprops/layers/frmLoadOption.h"
@@ -45,13 +44,14 @@
 #include "app/layers/tree/frmLayer.h"
 #include "app/mainwindow/canvas.h"
 #include "app/mainwindow/coolbar.h"
-#include "app/mainwindow/editpt/sheet_link.h"
+#include "app/mainwindow/editpt/frmEditPt.h"
 #include "app/mainwindow/frmMain.h"
 #include "app/mainwindow/measures/modNavi.h"
-#include "app/mainwindow/rangeprint/range_print.h"
+#include "app/print/rangeprint/range_print.h"
 #include "app/search/find/frmFind.h"
 #include "app/search/totals/frmTotal.h"
 #include "app/startup/dialogs/frmProjProperty.h"
+#include "app/startup/main_services.h"
 #include "app/startup/modGlobal.h"
 #include "app/startup/project_events.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
@@ -66,8 +66,6 @@ using mainwindow::frmMain;
 class PaneHost : public DataPaneHost {
 public:
     explicit PaneHost(frmMain& w) : w_(w) {}
-    mapcontrol::IKelvra4& Map() override { return *w_.kvCtrl(); }
-    QWidget* MainWindow() override { return &w_; }
     int StatusBarHeightTwips() const override {
         return static_cast<int>(std::lround(w_.statBar()->height() * w_.twipsPerPixelY()));
     }
@@ -83,7 +81,6 @@ public:
         w_.menuItem("mnuMapSelection")->setChecked(checked);
         if (QAction* b = w_.GetToolBarItem("Selection", 0)) b->setChecked(checked);
     }
-    void SetMap() override { w_.SetMap(); }
     void ShowAttributes(std::int32_t datId, const std::string& code, std::int32_t group, std::int32_t x,
                         std::int32_t y) override {
         w_.ShowAttributes(datId, code, group, x, y);
@@ -101,17 +98,11 @@ private:
 class LinkPaneHost : public modLayerLink::LinkHost {
 public:
     LinkPaneHost(frmMain& w, frmData*& pane) : w_(w), pane_(pane) {}
-    mapcontrol::IKelvra4& Map() override { return *w_.kvCtrl(); }
-    void SetNodeList() override { w_.SetNodeList(); }
     bool DataPaneShown() const override { return w_.menuItem("mnuViewData")->isChecked(); }
     std::string PaneLayerIndex() const override { return pane_->ChosenLayerIndex(); }
-    void RefillPaneAttributes() override {
-        if (!G::ProjDb) return;
-        modAttribute::FillAttributeGrid(*G::ProjDb, pane_->ChosenLayerIndex(), *pane_->SpDat);
-        pane_->lblInfo_Disp(*pane_->SpDat);
-    }
-    std::string PaneLinkName() const override { return pane_->cmbLnk->currentText().toStdString(); }
-    void ClearPaneLinkList() override { pane_->cmbLnk->clear(); }
+    void RefillPaneAttributes() override { pane_->RefillAttributes(); }
+    std::string PaneLinkName() const override { return pane_->ChosenLinkName(); }
+    void ClearPaneLinkList() override { pane_->ClearLinkList(); }
     void SetCmbBox() override { pane_->SetCmbBox(); }
     void SetLinkData(const std::string& linkName) override { pane_->SetLinkData(linkName); }
 
@@ -127,39 +118,16 @@ public:
         ssExp_->setObjectName("ssExp");
         ssExp_->hide();
     }
-    mapcontrol::IKelvra4& Map() override { return *w_.kvCtrl(); }
-    QWidget* MainWindow() override { return &w_; }
     int MapHeightTwips() const override {
         return static_cast<int>(std::lround(w_.control()->height() * w_.twipsPerPixelY()));
     }
     ui::Grid& ExportGrid() override { return *ssExp_; }
     frmData& DataPane() override { return pane_; }
-    void SetMap() override { w_.SetMap(); }
 
 private:
     frmMain& w_;
     frmData& pane_;
     ui::Grid* ssExp_;  // owned by the main window
-};
-
-// The main window, its pane and its sheet as the cutting dialogs see them.
-class CutHost : public analysis::AnalysisHost {
-public:
-    CutHost(frmMain& w, frmData& pane) : w_(w), pane_(pane) {}
-    mapcontrol::IKelvra4& Map() override { return *w_.kvCtrl(); }
-    QWidget* MainWindow() override { return &w_; }
-    bool PaneShown() const override { return w_.menuItem("mnuViewData")->isChecked(); }
-    std::int32_t PaneLayerIndex() const override { return std::atoi(pane_.ChosenLayerIndex().c_str()); }
-    void RefillPane() override {
-        if (w_.targets().RefillAttributeGrid) w_.targets().RefillAttributeGrid();
-    }
-    void UnloadSheet() override {
-        if (w_.targets().UnloadSheet) w_.targets().UnloadSheet();
-    }
-
-private:
-    frmMain& w_;
-    frmData& pane_;
 };
 
 // The main window and its panels as the import dialog sees them.
@@ -184,19 +152,12 @@ private:
     frmData& pane_;
 };
 
-// The main window as the raster window and the project properties see it.
-class MainRasterHost : public modRaster::RasterHost, public IProjPropertyHost {
+// The main window as the project properties see it.
+class MainProjPropertyHost : public IProjPropertyHost {
 public:
-    explicit MainRasterHost(frmMain& w) : w_(w) {}
-    mapcontrol::IKelvra4& Map() override { return *w_.kvCtrl(); }
-    void ReloadViewRasters() override {
-        w_.ClearRect();
-        w_.SetMap();
-    }
-    void RebuildLayerTree() override { w_.SetNodeList(); }
+    explicit MainProjPropertyHost(frmMain& w) : w_(w) {}
     QWidget* mainWindow() override { return &w_; }
     void SetMainCaption(const QString& caption) override { w_.setWindowTitle(caption); }
-    void SetNodeList() override { w_.SetNodeList(); }
 
 private:
     frmMain& w_;
@@ -206,15 +167,13 @@ private:
 class MainTallyHost : public TallyHost {
 public:
     MainTallyHost(frmMain& w, frmData*& pane) : w_(w), pane_(pane) {}
-    mapcontrol::IKelvra4& Map() override { return *w_.kvCtrl(); }
-    void SetRunMode(std::int16_t mode) override { w_.SetRunMode(mode); }
     std::string& CalcLCode() override { return w_.m_CalcLCode; }
     std::int32_t& CalcAtrFld() override { return w_.m_CalcAtrFld; }
     modTally::Source SheetFeature() override {
         if (!forms::frmSheet.isLoaded()) return {};
         return {forms::frmSheet->LayerCode, forms::frmSheet->GroupNo, forms::frmSheet->DataID, {}};
     }
-    ui::Grid* AttributeList() override { return pane_->SpDat; }
+    ui::Grid* AttributeList() override { return pane_->AttributeList(); }
 
 private:
     frmMain& w_;
@@ -223,7 +182,8 @@ private:
 
 class Wiring : public ProgramWiring {
 public:
-    explicit Wiring(frmMain& w) : w_(w), host_(w), pane_(new frmData(host_, &w)), import_(w, *pane_) {
+    explicit Wiring(frmMain& w)
+        : w_(w), servicesBefore_(SetServices(&w)), host_(w), pane_(new frmData(host_, &w)), import_(w, *pane_) {
         InstallFindCommand(host_, *pane_);
         modImport::RegisterShapefileImport();
         modImport::RegisterJpgisProcedures();
@@ -239,14 +199,14 @@ public:
             // Without a raster layer there is nothing to register into.
             if (G::RasterSettings.UBound() <= 0) return;
             if (!raster_) {
-                raster_ = new frmRaster(rasterHost_, &w_);
+                raster_ = new frmRaster(w_, &w_);
                 raster_->setAttribute(Qt::WA_DeleteOnClose);
             }
             raster_->show();
             raster_->raise();
         };
         t.ShowProjectProperties = [this] {
-            frmProjProperty dialog(rasterHost_);
+            frmProjProperty dialog(propertyHost_);
             dialog.exec();
         };
         t.ShowFind = [this] { FindDialog(host_, *pane_).Open(&w_); };
@@ -265,20 +225,10 @@ public:
             }
         };
         t.SetCmbBox = [this] { pane_->SetCmbBox(); };
-        t.PaneLayerListIndex = [this] { return pane_->cmbAtr->currentIndex(); };
-        t.RefillAttributeGrid = [this] { refillAttributes(); };
-        t.RefillLinkGrid = [this](const std::string& table) {
-            if (G::ProjDb) modLinkTable::FillLinkGrid(*G::ProjDb, table, *pane_->SpLnk);
-        };
-        t.RefillAfterClear = [this] {
-            if (pane_->tabAtr->currentIndex() == 0) {
-                refillAttributes();
-                pane_->SpDat->setActiveCell(1, 1);
-            } else {
-                pane_->SetLinkData(pane_->cmbLnk->currentText().toStdString());
-                pane_->SpLnk->setActiveCell(1, 1);
-            }
-        };
+        t.PaneLayerListIndex = [this] { return pane_->LayerListIndex(); };
+        t.RefillAttributeGrid = [this] { pane_->RefillAttributes(); };
+        t.RefillLinkGrid = [this](const std::string& table) { pane_->RefillLink(table); };
+        t.RefillAfterClear = [this] { pane_->RefillAfterClear(); };
         t.PrintRange = [&w] {
             mainwindow::RangeDrag drag;
             drag.RangeMapX1 = w.RangeX[0];
@@ -312,19 +262,19 @@ public:
         };
         t.ShowLineCut = [this] {
             if (!lineCut_) {
-                lineCut_ = new analysis::frmLineCut(cutHost_, &w_);
+                lineCut_ = new analysis::frmLineCut(&w_);
                 lineCut_->setAttribute(Qt::WA_DeleteOnClose);
             }
             lineCut_->show();
             lineCut_->raise();
         };
         t.ShowPolygonDifference = [this](const std::string& caption, std::int16_t mode) {
-            analysis::frmPolygonBuf2 dialog(cutHost_, &w_);
+            analysis::frmPolygonBuf2 dialog(&w_);
             if (!caption.empty()) dialog.setWindowTitle(QString::fromStdString(caption));
             dialog.m_BufMode = mode;
             dialog.exec();
         };
-        t.ShowPolygonSplit = [this] { analysis::frmPolygonNml(cutHost_, &w_).exec(); };
+        t.ShowPolygonSplit = [this] { analysis::frmPolygonNml(&w_).exec(); };
         t.ShowAddPoint = [this] {
             if (!addPoint_) addPoint_ = new frmAddPoint(exportHost_, &w_);
             addPoint_->Form_Load();
@@ -339,13 +289,18 @@ public:
             if (QAction* button = w.GetToolBarItem("Lens", 0)) button->setChecked(false);
         }, &w);
         w.setLensWindow(lens_);
-        modLayerPages::SelectionEnabledSlot = [&w] { w.SetSelectionEnabled(); };
-        // The field editor changed a layer's table: the pane follows when it shows that layer.
-        AttributeTableChangedSlot = [this, &w](std::int32_t layerIndex) {
-            const QAction* shown = w.menuItem("mnuViewData");
-            if (shown && shown->isChecked() && pane_->ChosenLayerIndex() == std::to_string(layerIndex))
-                refillAttributes();
-        };
+        // A layer's rows or fields changed: the pane follows when it shows that layer.
+        attributesChanged_ = QObject::connect(&Events(), &ProjectEvents::attributesChanged, &w,
+                                              [this](std::int32_t layerIndex) {
+                                                  const QAction* shown = w_.menuItem("mnuViewData");
+                                                  if (shown && shown->isChecked() &&
+                                                      pane_->ChosenLayerIndex() == std::to_string(layerIndex))
+                                                      pane_->RefillAttributes();
+                                              });
+        // Figures were cut or replaced: the sheet lets its figure go.
+        figuresChanged_ = QObject::connect(&Events(), &ProjectEvents::figuresChanged, &w, [this] {
+            if (w_.targets().UnloadSheet) w_.targets().UnloadSheet();
+        });
         frmLayer::OpenLinkEditor = [this](std::int32_t i) { ShowLayerLink(linkHost_, &w_, i); };
         pane_->OpenBuffCalc = [this](QWidget* owner) { showTally(buffTally_, owner); };
         pane_->OpenFieldCalc = [&w](QWidget* owner, const std::string& code) { ShowFieldCalc(*w.kvCtrl(), owner, code); };
@@ -354,10 +309,11 @@ public:
         };
         // The one handler after the layer set changed: the views that show it follow.
         layersChanged_ = QObject::connect(&Events(), &ProjectEvents::layersChanged, &w, [this] { LayersChanged(); });
-        auto& hooks = modSheet::Hooks();
-        hooks.SetCmbBox = [this] { pane_->SetCmbBox(); };
-        hooks.OpenAreaTally = [this](QWidget* owner) { showTally(areaTally_, owner); };
-        hooks.OpenEditPt = [&w](const std::string& code, std::int32_t group, std::int32_t id, QWidget* owner) {
+        frmSheet::RefreshDataPane = [this] {
+            if (const QAction* shown = w_.menuItem("mnuViewData"); shown && shown->isChecked()) pane_->SetCmbBox();
+        };
+        frmSheet::OpenAreaTally = [this](QWidget* owner) { showTally(areaTally_, owner); };
+        frmSheet::OpenEditPt = [&w](const std::string& code, std::int32_t group, std::int32_t id, QWidget* owner) {
             MainEditPtHost host(*w.kvCtrl(), &w, w.cBar(), [&w] { w.SetMap(); });
             OpenEditPt(host, owner, code, group, id);
         };
@@ -365,16 +321,17 @@ public:
     ~Wiring() override {
         QObject::disconnect(layersChanged_);
         w_.setLensWindow(nullptr);
-        modSheet::Hooks().SetCmbBox = nullptr;
-        modSheet::Hooks().OpenEditPt = nullptr;
-        modSheet::Hooks().OpenAreaTally = nullptr;
+        frmSheet::RefreshDataPane = nullptr;
+        frmSheet::OpenEditPt = nullptr;
+        frmSheet::OpenAreaTally = nullptr;
         frmLayer00Property::OpenFieldCalc = nullptr;
-        modLayerPages::SelectionEnabledSlot = nullptr;
-        AttributeTableChangedSlot = nullptr;
+        QObject::disconnect(attributesChanged_);
+        QObject::disconnect(figuresChanged_);
         frmLayer::OpenLinkEditor = nullptr;
         UnloadImportDialog();
         delete raster_.data();
         pane_->Unload();
+        SetServices(servicesBefore_);
     }
 
 private:
@@ -390,13 +347,9 @@ private:
         form->show();
         form->raise();
     }
-    void refillAttributes() {
-        if (!G::ProjDb) return;
-        modAttribute::FillAttributeGrid(*G::ProjDb, pane_->ChosenLayerIndex(), *pane_->SpDat);
-        pane_->lblInfo_Disp(*pane_->SpDat);
-    }
 
     frmMain& w_;
+    MainServices* servicesBefore_;
     PaneHost host_;
     frmData* pane_;  // owned by the main window as its parent
     LinkPaneHost linkHost_{w_, pane_};
@@ -404,7 +357,6 @@ private:
     QPointer<frmAnalizeBuff> buffTally_;
     QPointer<frmAnalizeGResult> areaTally_;
     MainExportHost exportHost_{w_, *pane_};
-    CutHost cutHost_{w_, *pane_};
     QPointer<analysis::frmLineCut> lineCut_;  // owned by the main window while open
     // Owned by the main window; made on first use and kept for the run.
     frmSaveAttribute* saveAttribute_ = nullptr;
@@ -412,9 +364,9 @@ private:
     frmAddPoint* addPoint_ = nullptr;
     mainwindow::frmZoom* lens_ = nullptr;
     ImportHost import_;
-    MainRasterHost rasterHost_{w_};
+    MainProjPropertyHost propertyHost_{w_};
     QPointer<frmRaster> raster_;  // modeless, owned by the main window
-    QMetaObject::Connection layersChanged_;
+    QMetaObject::Connection layersChanged_, attributesChanged_, figuresChanged_;
 };
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include "app/import/modImport.h"
 #include "app/import/open_data_file.h"
+#include "app/startup/form_support.h"
 #include "app/startup/frmWait.h"
+#include "app/startup/project_events.h"
 
 #include <charconv>
 #include <cmath>
@@ -290,19 +292,6 @@ QAction* frmMain::addItem(QMenu* menu, const std::string& name, const QString& c
 class MainLayerHost : public LayerPanelHost {
 public:
     explicit MainLayerHost(frmMain& main) : main_(main) {}
-    mapcontrol::IKelvra4& Map() override { return *main_.kvCtrl(); }
-    std::int32_t CurrentRunMode() const override { return main_.CurrentRunMode; }
-    void SetRunMode(std::int32_t mode) override { main_.SetRunMode(static_cast<std::int16_t>(mode)); }
-    void SetAddFigureButton(const std::string& picture, bool enabled) override {
-        QAction* add = main_.GetToolBarItem("vadd", 0);
-        if (!add) return;
-        // The picture tells which kind of figure the button adds.
-        if (!picture.empty()) add->setProperty("picture", QString::fromStdString(picture));
-        add->setEnabled(enabled);
-        if (main_.cBar()) main_.cBar()->update();
-    }
-    void RefreshRasterVisibility() override { modRaster::RefreshRasterVisibility(*main_.kvCtrl()); }
-    QWidget* MainWindow() override { return &main_; }
     int BandHeightTwips() const override {
         return main_.cBar() ? int(std::lround(main_.cBar()->height() * main_.twipsPerPixelY())) : 0;
     }
@@ -310,12 +299,8 @@ public:
         if (QAction* m = main_.menuItem("mnuViewlayer")) m->setChecked(false);
         if (QAction* b = main_.GetToolBarItem("Layer", 0)) b->setChecked(false);
     }
-    void ReloadViewRasters() override {
-        main_.ClearRect();
-        main_.SetMap();
-    }
     void OpenSubLayerEditor(std::int32_t layerIndex, std::int32_t classNumber) override {
-        ShowSubLayerEditor(*main_.kvCtrl(), [this] { main_.SetNodeList(); }, &main_, layerIndex, classNumber);
+        ShowSubLayerEditor(*main_.kvCtrl(), [] { emit Events().layersChanged(); }, &main_, layerIndex, classNumber);
     }
     bool AskLoadOptions(QWidget* owner, const std::string& dataKind) override {
         const auto& ask = main_.targets().AskLoadOptions;
@@ -349,7 +334,7 @@ frmLayer& frmMain::LayerPanel() {
 }
 
 void frmMain::LayerPaneVisible() {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    Hourglass hourglass;
     QAction* item = items_["mnuViewlayer"];
     QAction* button = GetToolBarItem("Layer", 0);
     if (item->isChecked()) {
@@ -363,7 +348,6 @@ void frmMain::LayerPaneVisible() {
         item->setChecked(true);
         if (button) button->setChecked(true);
     }
-    QGuiApplication::restoreOverrideCursor();
 }
 
 QAction* frmMain::addButton(int bar, const std::string& key, const QString& tooltip, const QString& description) {
@@ -968,14 +952,55 @@ QImage frmMain::DrawMapView() {
     return picture;
 }
 
-std::optional<std::string> frmMain::chooseSaveFile(const std::string& current) {
+namespace {
+
+// A chooser's options from the services' form of a filter ("PDF (*.pdf);;...": each kind's
+// text, its patterns in the last parentheses).
+ui::FileDialogOptions ChooserOptions(const std::string& caption, const std::string& start, const std::string& filter) {
     ui::FileDialogOptions o;
-    o.filter = QStringLiteral("KELVRA ﾌﾟﾛｼﾞｪｸﾄ ﾌｧｲﾙ (*.kvp)|*.kvp|全てのファイル (*.*)|*.*|");
-    o.initialDir = QString::fromStdString(current);
+    o.title = QString::fromStdString(caption);
+    o.initialDir = QString::fromStdString(start);
+    for (const QString& kind : QString::fromStdString(filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts)) {
+        const qsizetype open = kind.lastIndexOf('(');
+        const qsizetype close = kind.lastIndexOf(')');
+        if (open < 0 || close < open) continue;
+        o.filter += kind.left(open).trimmed() + '|' + kind.mid(open + 1, close - open - 1).split(' ', Qt::SkipEmptyParts).join(';') + '|';
+    }
+    return o;
+}
+
+std::optional<std::string> Chosen(const std::optional<QString>& path) {
+    if (!path) return std::nullopt;
+    return path->toStdString();
+}
+
+}  // namespace
+
+std::optional<std::string> frmMain::chooseOpenFile(const std::string& caption, const std::string& start,
+                                                   const std::string& filter) {
+    return Chosen(ui::showOpen(this, ChooserOptions(caption, start, filter)));
+}
+
+std::optional<std::string> frmMain::chooseSaveFile(const std::string& caption, const std::string& start,
+                                                   const std::string& filter) {
+    ui::FileDialogOptions o = ChooserOptions(caption, start, filter);
     o.overwritePrompt = true;
-    auto chosen = ui::showSave(this, o);
-    if (!chosen) return std::nullopt;
-    return chosen->toStdString();
+    return Chosen(ui::showSave(this, o));
+}
+
+QWidget* frmMain::mapCanvas() { return picCanvas_; }
+
+void frmMain::ClearMapCanvas() { picCanvas_->Cls(); }
+
+void frmMain::RefreshRasterVisibility() { modRaster::RefreshRasterVisibility(*kvCtrl_); }
+
+void frmMain::SetAddFigureButton(const std::string& picture, bool enabled) {
+    QAction* add = GetToolBarItem("vadd", 0);
+    if (!add) return;
+    // The picture tells which kind of figure the button adds.
+    if (!picture.empty()) add->setProperty("picture", QString::fromStdString(picture));
+    add->setEnabled(enabled);
+    if (cBar_) cBar_->update();
 }
 
 NewDocumentChoice frmMain::chooseDocument(std::int16_t mode) { return RunNewDocumentDialog(this, mode); }

@@ -17,6 +17,7 @@
 #include "app/mainwindow/canvas.h"
 #include "app/mainwindow/main_targets.h"
 #include "app/startup/project/modRasterView.h"
+#include "app/startup/main_services.h"
 #include "app/startup/project/project_host.h"
 #include "common/com/dispatch.h"
 #include "mapcontrol/view/control/ikelvra4.h"
@@ -74,7 +75,7 @@ MainLayout ComputeMainLayout(const MainLayoutInput& in);
 // The Windows virtual-key code of a key press (keypad keys only with Num Lock on).
 int VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);
 
-class frmMain : public QMainWindow, public ProjectHost {
+class frmMain : public QMainWindow, public ProjectHost, public MainServices {
     Q_OBJECT
 public:
     explicit frmMain(QWidget* parent = nullptr);
@@ -96,7 +97,7 @@ public:
     void RectZoomOut();
 
     // Run modes: the mode's menu item, its button, the control's interaction, the status text.
-    void SetRunMode(std::int16_t mode);
+    void SetRunMode(std::int16_t mode) override;
     QAction* GetMenuItem(std::int16_t mode) const;
     // By key (exact) over the five toolbars in order, or with an empty key the mode's button.
     QAction* GetToolBarItem(const std::string& key, std::int16_t mode) const;
@@ -186,21 +187,31 @@ public:
     void setZoomText(const std::string& text) override;
     void setProjectIcon(const std::string& path) override;
 
-    // ---- what the project procedures need of the window ----
+    // ---- what a procedure may ask of the window (the services) ----
     mapcontrol::IKelvra4& map() override { return *kvCtrl_; }
     QWidget* ownerWindow() override { return this; }
+    QWidget* mapCanvas() override;
+    void ClearMapCanvas() override;
+    QImage DrawMapView() override;
+    std::optional<std::string> chooseOpenFile(const std::string& caption, const std::string& start,
+                                              const std::string& filter) override;
+    std::optional<std::string> chooseSaveFile(const std::string& caption, const std::string& start,
+                                              const std::string& filter) override;
+    std::int16_t RunMode() override { return CurrentRunMode; }
+    void RefreshRasterVisibility() override;
+    void SetAddFigureButton(const std::string& picture, bool enabled) override;
+
+    // ---- what the project procedures need of the window ----
     void setWindowEnabled(bool enabled) override { setEnabled(enabled); }
     void setMapVisible(bool shown) override;
     bool mapHoldsLayers() override;
-    QImage DrawMapView() override;
-    std::optional<std::string> chooseSaveFile(const std::string& current) override;
     NewDocumentChoice chooseDocument(std::int16_t mode) override;
     // A data file named on the command line or dropped on the layer tree, imported into the
     // open project.
     bool OpenDataFile(const std::string& path) override;
     bool AskLoadOptions(const std::string& dataKind) override;
     void releaseProgramObjects() override;
-    void SetNodeList() override;
+    void SetNodeList();
     void loadPanels() override { LayerPanel(); }
     void showLayerPane() override;
     void unloadProjectWindows() override;
@@ -208,8 +219,8 @@ public:
     // The start-up project (the project file on the command line, or the unnamed project).
     void FileOpenNew(const std::string& commandLine);
     // Rasters by view: after every change of the view, and before it when the rows changed.
-    void SetMap() { rasterView_.SetMap(*this); }
-    void ClearRect() { rasterView_.ClearRect(); }
+    void SetMap() override { rasterView_.SetMap(*this); }
+    void ClearRect() override { rasterView_.ClearRect(); }
 
     // ---- members of the window ----
     bool StartupOpenPending = false;
@@ -234,7 +245,7 @@ public:
     // The current view into the persistent image of picCanvas (the still picture that the
     // copy commands, the thumbnail and range print take, and that stands in for the map
     // while the control is hidden).
-    void DrawMapViewToDC();
+    void DrawMapViewToDC() override;
     QStatusBar* statBar() const { return statBar_; }
     QFrame* fraBalloon() const { return fraBalloon_; }
     QLabel* lblBalloon() const { return lblBalloon_; }

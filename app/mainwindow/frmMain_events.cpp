@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QMenu>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -36,7 +37,7 @@
 #include "app/startup/modFile.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
-#include "app/startup/project/hourglass.h"
+#include "app/startup/form_support.h"
 #include "common/dao/dao.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/messagebox.h"
@@ -72,8 +73,6 @@ void check(QAction* a, bool on) {
 class MainMeasureHost : public IMainHost {
 public:
     explicit MainMeasureHost(frmMain& main) : main_(main) {}
-    QWidget* mainWindow() override { return &main_; }
-    mapcontrol::IKelvra4& kvCtrl() override { return *main_.kvCtrl(); }
     int statBarHeight() override { return main_.statBar()->height(); }
     int picCanvasHeight() override { return main_.picCanvas()->height(); }
     QIcon hidePicture(const QString& key) override {
@@ -90,8 +89,6 @@ public:
         return QIcon(pm);
     }
     void mnuMapFull_Click() override { main_.mnuMapFull_Click(); }
-    void SetMap() override { main_.SetMap(); }
-    void SetRunMode(std::int16_t mode) override { main_.SetRunMode(mode); }
     void NaviClosed() override {
         check(main_.menuItem("mnuViewNavi"), false);
         check(main_.GetToolBarItem("Navi", 0), false);
@@ -659,24 +656,12 @@ void frmMain::connectSheet() {
         if (forms::frmSheet.isLoaded()) forms::frmSheet->Unload();
     };
     targets_.TerminateClickApp = [] { modSheet::TerminateClickApp(); };
-    // What the sheet asks of the main window, for as long as this window lives.
-    auto& h = modSheet::Hooks();
-    h.Map = [this] { return kvCtrl_.get(); };
-    h.MainWindow = [this] { return static_cast<QWidget*>(this); };
-    h.SetSelectionEnabled = [this] { SetSelectionEnabled(); };
-    h.DataPaneShown = [this] { return items_["mnuViewData"]->isChecked(); };
-    if (targets_.SetCmbBox) h.SetCmbBox = targets_.SetCmbBox;
     sheetHooked_ = true;
 }
 
 void frmMain::disconnectSheet() {
     if (!sheetHooked_) return;
     if (forms::frmSheet.isLoaded()) forms::frmSheet.unload();
-    auto& h = modSheet::Hooks();
-    h.Map = nullptr;
-    h.MainWindow = nullptr;
-    h.SetSelectionEnabled = nullptr;
-    h.DataPaneShown = nullptr;
     sheetHooked_ = false;
 }
 

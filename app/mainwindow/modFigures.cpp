@@ -9,7 +9,7 @@
 #include <QElapsedTimer>
 
 #include "app/attributes/modLinkTable.h"
-#include "app/search/modLinkKeys.h"
+#include "app/attributes/modLinkKeys.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/dao/dao.h"

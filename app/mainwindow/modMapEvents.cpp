@@ -5,7 +5,7 @@
 
 #include "app/attributes/modLinkTable.h"
 #include "app/mainwindow/measures/modMeasure.h"
-#include "app/search/modLinkKeys.h"
+#include "app/attributes/modLinkKeys.h"
 #include "app/startup/modGlobal.h"
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"

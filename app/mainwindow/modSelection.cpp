@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/search/modLinkKeys.h"
+#include "app/attributes/modLinkKeys.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QWindow>
 
+#include "app/startup/form_support.h"
 #include "app/startup/modGlobal.h"
 #include "app/startup/wait_view.h"
 #include "common/ui/messagebox.h"
@@ -16,12 +17,12 @@
 namespace dorn {
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
+using dorn::form_units::kTwipsPerPixel;
 constexpr int kWidthTwips = 5400;
 // The outer heights below include the caption; this much of them is not client area.
 constexpr int kCaptionTwips = 345;
 
-int px(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
+using dorn::form_units::pxRound;
 
 int& scopeDepth() {
     static int depth = 0;
@@ -38,11 +39,11 @@ frmWait::frmWait(QWidget* parent) : QDialog(parent) {
     lblPath = new QLabel(this);
     progBar = new QProgressBar(this);
     cmdAbort = new QPushButton(QString::fromUtf8("中止(&A)"), this);
-    xLabel->setGeometry(px(120), px(60), px(kWidthTwips - 240), px(270));
-    lblPath->setGeometry(px(120), px(330), px(kWidthTwips - 240), px(270));
-    progBar->setGeometry(px(120), px(650), px(kWidthTwips - 240), px(300));
+    xLabel->setGeometry(pxRound(120), pxRound(60), pxRound(kWidthTwips - 240), pxRound(270));
+    lblPath->setGeometry(pxRound(120), pxRound(330), pxRound(kWidthTwips - 240), pxRound(270));
+    progBar->setGeometry(pxRound(120), pxRound(650), pxRound(kWidthTwips - 240), pxRound(300));
     progBar->setTextVisible(false);
-    cmdAbort->setGeometry(px(kWidthTwips / 2 - 600), px(650), px(1200), px(330));
+    cmdAbort->setGeometry(pxRound(kWidthTwips / 2 - 600), pxRound(650), pxRound(1200), pxRound(330));
     connect(cmdAbort, &QPushButton::clicked, this, [this] { cmdAbort_Click(); });
     progBar->hide();
     cmdAbort->hide();
@@ -63,7 +64,7 @@ void frmWait::setMessageText(const std::string& text) {
 void frmWait::setShowAbort(bool show) {
     cmdAbort->setVisible(show);
     progBar->setVisible(false);
-    cmdAbort->move(cmdAbort->x(), px(650));
+    cmdAbort->move(cmdAbort->x(), pxRound(650));
     setHeightTwips(show ? 1320 : 990);
     modGlobal::AbortRequested = false;
     modGlobal::ImportAbortRequested = false;
@@ -72,18 +73,18 @@ void frmWait::setShowAbort(bool show) {
 void frmWait::setShowProgBar(bool show) {
     progBar->setVisible(show);
     if (show) {
-        cmdAbort->move(cmdAbort->x(), px(1050));
+        cmdAbort->move(cmdAbort->x(), pxRound(1050));
         setHeightTwips(1720);
         progBar->setValue(0);
     } else {
-        cmdAbort->move(cmdAbort->x(), px(650));
+        cmdAbort->move(cmdAbort->x(), pxRound(650));
         setHeightTwips(990);
     }
 }
 
 void frmWait::setHeightTwips(int twips) {
     heightTwips_ = twips;
-    setFixedSize(px(kWidthTwips), px(twips - kCaptionTwips));
+    setFixedSize(pxRound(kWidthTwips), pxRound(twips - kCaptionTwips));
 }
 
 void frmWait::closeEvent(QCloseEvent* event) {

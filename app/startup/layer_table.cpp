@@ -1,4 +1,6 @@
 // The layer table T_レイヤ of the project database and the array Layers it fills.
+#include "app/startup/layer_table.h"
+
 #include <exception>
 #include <filesystem>
 #include <memory>

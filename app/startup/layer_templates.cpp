@@ -1,11 +1,14 @@
 // The layer templates of the system database: the fixed layers of a data kind, appended
 // to Layers the first time a project takes data of that kind.
+#include "app/startup/layer_templates.h"
+
 #include <exception>
 #include <memory>
 
 #include "app/startup/layer_row.h"
 #include "app/startup/modDB.h"
 #include "app/startup/modFunc.h"
+#include "app/startup/layer_table.h"
 #include "app/startup/modGlobal.h"
 #include "common/dao/sql_dialect.h"
 

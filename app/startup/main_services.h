@@ -4,6 +4,7 @@
 // frmMain implements it and the program's start installs it; tests install a stand-in.
 // Nothing else of a window reaches a module.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -47,6 +48,18 @@ public:
                                                       const std::string& filter) = 0;
     virtual std::optional<std::string> chooseSaveFile(const std::string& caption, const std::string& start,
                                                       const std::string& filter) = 0;
+
+    // The main window's run mode (frmMain::SetRunMode: the mode's menu item and button, the
+    // control's interaction, the status text); -1 returns to the base mode.
+    virtual void SetRunMode(std::int16_t mode) = 0;
+    virtual std::int16_t RunMode() = 0;
+    // The selection command follows the map's selected features.
+    virtual void SetSelectionEnabled() = 0;
+    // The raster slots shown and hidden by the raster settings and the zoom.
+    virtual void RefreshRasterVisibility() = 0;
+    // The add-figure button "vadd": its picture key ("add1".."add4"; empty keeps it) and
+    // whether it is enabled.
+    virtual void SetAddFigureButton(const std::string& picture, bool enabled) = 0;
 };
 
 // The installed services; null before the program's start (or a test) installs them.

@@ -11,11 +11,6 @@
 
 #include "common/dao/dao.h"
 
-namespace dorn {
-class ProjectWindow;
-struct ProjectView;
-}
-
 namespace dorn::modFunc {
 
 // The stored value (UTF-8), cut at 4,095 bytes in CP932 and without one pair of
@@ -53,35 +48,5 @@ std::string DropLastChar(std::string_view text);
 
 // True for a number, Null or an empty text; false for any other text.
 bool IsNullOrNonNumeric(const dao::Value& value);
-
-// Reads the project file into the project state: names and titles, coordinate settings,
-// database and map file paths, sheet and raster settings; empties LinkDefinitions (the
-// link sections are read when the project opens); returns what the window shows of it
-// (ProjectWindow::showProject puts it there). An empty path changes nothing and gives
-// nothing. A Datum or CoodType that is missing or not a number raises vb::Error (13)
-// naming the key before anything is changed; the other numeric keys read a missing or
-// unreadable value as their default.
-std::optional<ProjectView> LoadProjectFile(const std::string& file);
-
-// The layer table. LoadLayerTable rebuilds Layers from T_レイヤ of ProjDb, each row at
-// the slot of its No; false after an error (the error box shown), and the table of that
-// database then refuses to be saved until a load succeeds, so a partial Layers never
-// replaces the stored rows. SaveLayerTable rewrites T_レイヤ from the entries with a
-// code, numbered 1, 2, ... in array order, all or nothing: false, with the error box,
-// leaves the stored table as it was; false without a message for the template settings
-// file of the program folder.
-bool LoadLayerTable();
-bool SaveLayerTable(const std::string& projectFile);
-// Whether ProjDb holds the table A_<code>, the name compared exactly. Never shows a box.
-bool CheckAttributeTable(std::string_view code);
-
-// The layer templates of a data kind ("DM", "河川基盤", "数値地図2500", "数値地図25000",
-// "HTF", "EDIT", "JPGIS") from the system database. LoadLayerTemplates appends every
-// template row to Layers in No order, once per project: false when the project has
-// layers of the kind already (their attribute-table flags refreshed), for another kind,
-// when a non-empty code is not among the templates, or after an error (box shown).
-bool LoadLayerTemplates(std::string_view kind, std::string_view code);
-// Whether the kind has templates and, for a non-empty code, a template of that code.
-bool LayerTemplateExists(std::string_view kind, std::string_view code);
 
 }  // namespace dorn::modFunc

@@ -9,8 +9,10 @@
 #include <memory>
 
 #include <QFontDatabase>
+#include <QList>
 #include <QLockFile>
 #include <QString>
+#include <QStringList>
 
 #include "app/import/detect_format.h"
 #include "app/startup/modDB.h"

@@ -3,6 +3,8 @@
 // once where the program is put together (app/main). Procedures change the project, emit, and
 // return; they never ask a window to rebuild itself.
 
+#include <cstdint>
+
 #include <QObject>
 
 namespace dorn {
@@ -19,6 +21,11 @@ signals:
     void projectClosed();
     // modGlobal::IsModified changed value.
     void modifiedChanged(bool modified);
+    // The attribute rows or the fields of Layers(layerIndex) changed: a view that lists them
+    // reads them again.
+    void attributesChanged(std::int32_t layerIndex);
+    // Figures were cut, split or replaced on the map: a window that shows one figure lets it go.
+    void figuresChanged();
 };
 
 // The program's one instance.

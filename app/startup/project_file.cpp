@@ -1,5 +1,7 @@
 // The project file (*.kvp): a settings file copied from the template dorn.ini, read into
 // the project state and written back key by key.
+#include "app/startup/project_file.h"
+
 #include <cmath>
 #include <filesystem>
 

@@ -152,7 +152,7 @@ void BM_SetNodeList2000(benchmark::State& state) {
     G::ProjDb->CommitTrans();
     G::LineTypeCodes = {1, 2};
     BenchHost host;
-    host.map = ctrl.get();
+    host.setMap(ctrl.get());
     frmLayer panel(host);
     for (auto _ : state) panel.SetNodeList();
     state.counters["nodes"] = double(panel.tree().Nodes().size());

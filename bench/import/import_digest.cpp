@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/import/formats/format_imports.h"
-#include "app/import/jpgis_procedures.h"
+#include "app/jpgis/jpgis_procedures.h"
 #include "app/import/modImport.h"
 #include "app/import/shape/modImportShape.h"
 #include "app/startup/modGlobal.h"

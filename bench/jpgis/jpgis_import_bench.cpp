@@ -15,7 +15,7 @@
 #include <string>
 
 #include "app/import/import_support.h"
-#include "app/import/jpgis_procedures.h"
+#include "app/jpgis/jpgis_procedures.h"
 #include "app/import/modImport.h"
 #include "app/startup/modDB.h"
 #include "app/startup/modGlobal.h"

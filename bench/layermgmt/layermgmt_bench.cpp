@@ -20,6 +20,7 @@
 #include "common/ui/grid.h"
 #include "common/ui/messagebox.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
+#include "tests/support/layers_changed.h"
 #include "tests/support/quiet_panel_host.h"
 
 namespace fs = std::filesystem;
@@ -92,9 +93,10 @@ struct BenchHost : PageHost {
     QWidget main;
     IKelvra4& Map() override { return *map; }
     QWidget* MainWindow() override { return &main; }
-    void SetNodeList() override {
+    // The panel's tree follows the layer set, as the program's wiring lets it.
+    dorn::testing::LayersChangedRecorder follow{[this] {
         if (panel) panel->SetNodeList();
-    }
+    }};
     void SetSelectionEnabled() override {}
     void SetAddFigureEnabled(bool) override {}
 };
@@ -169,7 +171,7 @@ void BM_RenameGroupOf2000(benchmark::State& state) {
                 p.map->KvrAddLayer(e.Code, 1, LTypeLine, 10);
             }
             PanelHost panelHost;
-            panelHost.map = p.map.get();
+            panelHost.setMap(p.map.get());
             frmLayer panel(panelHost);
             panel.SetNodeList();
             BenchHost host;

@@ -31,7 +31,6 @@ struct BenchHost : PageHost {
     QWidget main;
     IKelvra4& Map() override { return *map; }
     QWidget* MainWindow() override { return &main; }
-    void SetNodeList() override {}
     void SetSelectionEnabled() override {}
     void SetAddFigureEnabled(bool) override {}
 };

@@ -13,6 +13,7 @@
 
 #include "app/startup/modDB.h"
 #include "app/startup/modFunc.h"
+#include "app/startup/project_file.h"
 #include "app/startup/modGlobal.h"
 #include "app/startup/project/modProject.h"
 #include "bench/support/first_run.h"
@@ -20,6 +21,7 @@
 #include "common/com/dispatch.h"
 #include "common/ui/messagebox.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
+#include "tests/support/test_services.h"
 
 namespace {
 
@@ -29,13 +31,13 @@ namespace G = modGlobal;
 
 constexpr int kFeatures = 100000;
 
-struct Host : ProjectHost {
+struct Host : ProjectHost, dorn::test::TestServices {
     com::ComPtr<mapcontrol::CKelvra4Ctrl> ctrl = com::makeObject<mapcontrol::CKelvra4Ctrl>();
     Host() {
+        setMap(ctrl.get());
         ctrl->resize(400, 300);
         ctrl->KvrInit();
     }
-    mapcontrol::IKelvra4& map() override { return *ctrl; }
     void setCaption(const std::string&) override {}
     std::int16_t scaleBarMode() const override { return 1; }
     void setScaleBarMode(std::int16_t) override {}
@@ -58,7 +60,6 @@ struct Host : ProjectHost {
         image.fill(Qt::white);
         return image;
     }
-    std::optional<std::string> chooseSaveFile(const std::string&) override { return std::nullopt; }
     NewDocumentChoice chooseDocument(std::int16_t) override { return {}; }
 };
 

@@ -22,8 +22,6 @@ constexpr int kColumns = 20;
 
 // Only the pane's refills are asked of the main window, and they cost nothing here.
 struct NoWindow : modLayerLink::LinkHost {
-    mapcontrol::IKelvra4& Map() override { std::abort(); }
-    void SetNodeList() override {}
     bool DataPaneShown() const override { return false; }
     std::string PaneLayerIndex() const override { return ""; }
     void RefillPaneAttributes() override {}

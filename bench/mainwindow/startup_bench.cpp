@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include "app/mainwindow/frmMain.h"
+#include "app/startup/main_services.h"
 #include "app/startup/modGlobal.h"
 #include "app/startup/modMain.h"
 #include "bench/support/qt_bench_main.h"
@@ -39,12 +40,14 @@ void BM_StartupToVisibleWindow(benchmark::State& state) {
         std::unique_ptr<dorn::mainwindow::frmMain> window;
         dorn::modMain::Main("", [&] {
             window = std::make_unique<dorn::mainwindow::frmMain>();
+            dorn::SetServices(window.get());
             window->Load();
             window->show();
         });
         while (!window->windowHandle() || !window->windowHandle()->isExposed()) QApplication::processEvents();
         QApplication::processEvents();
         state.PauseTiming();
+        dorn::SetServices(nullptr);
         window.reset();
         dorn::modMain::ReleaseInstanceLock();
         state.ResumeTiming();

@@ -8,7 +8,7 @@
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
 
-#include "app/mainwindow/rangeprint/range_print.h"
+#include "app/print/rangeprint/range_print.h"
 #include "bench/support/qt_bench_main.h"
 #include "common/com/dispatch.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"

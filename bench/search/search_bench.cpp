@@ -20,6 +20,7 @@
 #include "common/dao/dao.h"
 #include "common/ui/grid.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
+#include "tests/support/test_services.h"
 
 namespace {
 
@@ -132,12 +133,10 @@ void BM_FieldChoiceOperators(benchmark::State& state) {
 }
 BENCHMARK(BM_FieldChoiceOperators)->Unit(benchmark::kMillisecond);
 
-struct Host : DataPaneHost {
-    mapcontrol::IKelvra4* map = nullptr;
+struct Host : DataPaneHost, dorn::test::TestServices {
     QWidget main;
     bool shown = false;
-    mapcontrol::IKelvra4& Map() override { return *map; }
-    QWidget* MainWindow() override { return &main; }
+    Host() { owner = &main; }
     int StatusBarHeightTwips() const override { return 300; }
     QSize MapSizePixels() const override { return {400, 300}; }
     bool DataPaneShown() const override { return shown; }
@@ -145,7 +144,6 @@ struct Host : DataPaneHost {
     void ClearSelection() override {}
     void EnableSelectionCommand(bool) override {}
     void CheckSelectionCommand(bool) override {}
-    void SetMap() override {}
     void ShowAttributes(std::int32_t, const std::string&, std::int32_t, std::int32_t, std::int32_t) override {}
     QIcon HidePicture(const std::string&) const override { return {}; }
 };
@@ -192,7 +190,7 @@ void BM_SelectTenThousandRows(benchmark::State& state) {
     map.KvrMapJumpToXY(5000, 2.5);
     map.KvrReDraw();
     Host host;
-    host.map = &map;
+    host.setMap(&map);
     host.shown = true;
     frmData pane(host);
     ui::Grid& grid = *pane.SpDat;

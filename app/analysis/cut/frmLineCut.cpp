@@ -4,12 +4,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/analysis/cut/analysis_host.h"
+#include "app/startup/main_services.h"
+#include "app/startup/project_events.h"
 #include "app/analysis/cut/modLineCut.h"
 #include "app/analysis/cut/wait_feedback.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
-#include "app/startup/project/hourglass.h"
+#include "app/startup/form_support.h"
 #include "common/ui/grid.h"
 #include "common/ui/messagebox.h"
 
@@ -20,7 +21,7 @@ namespace G = modGlobal;
 void exclaim(const std::string& text) { ui::MsgBox(text, ui::Exclamation, G::MainTitle); }
 }  // namespace
 
-frmLineCut::frmLineCut(AnalysisHost& host, QWidget* parent) : QDialog(parent), host_(host) {
+frmLineCut::frmLineCut(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("ライン分割"));
     auto* top = new QVBoxLayout(this);
     spKukan = new ui::Grid(this);
@@ -54,7 +55,7 @@ void frmLineCut::CutSelectedLine() {
     for (int r = 1; r <= spKukan->maxRows(); ++r) cells.push_back(spKukan->text(1, r).trimmed().toStdString());
     const std::vector<double> lengths = modLineCut::ReadLengths(cells);
 
-    mapcontrol::IKelvra4& map = host_.Map();
+    mapcontrol::IKelvra4& map = Services()->map();
     modLineCut::SelectedLineCheck line;
     {
         Hourglass wait;
@@ -68,15 +69,15 @@ void frmLineCut::CutSelectedLine() {
 
     modLineCut::CutResult result;
     try {
-        WaitFeedback feedback(host_.MainWindow());
+        WaitFeedback feedback(Services()->ownerWindow());
         result = modLineCut::CutLine(map, G::ProjDb.get(), line.layerIndex, *line.line, lengths, feedback);
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);
         return;
     }
     if (!result.refusal.empty()) return exclaim(result.refusal);
-    if (host_.PaneShown() && host_.PaneLayerIndex() == line.layerIndex) host_.RefillPane();
-    host_.UnloadSheet();
+    emit Events().attributesChanged(line.layerIndex);
+    emit Events().figuresChanged();
     exclaim("終了しました。");
 }
 

@@ -12,12 +12,10 @@ class Grid;
 
 namespace dorn::analysis {
 
-class AnalysisHost;
-
 class frmLineCut : public QDialog {
     Q_OBJECT
 public:
-    explicit frmLineCut(AnalysisHost& host, QWidget* parent = nullptr);
+    explicit frmLineCut(QWidget* parent = nullptr);
 
     static constexpr int kRows = 1000;
 
@@ -30,7 +28,6 @@ public:
 
 private:
     void CutSelectedLine();
-    AnalysisHost& host_;
 };
 
 }  // namespace dorn::analysis

@@ -7,21 +7,22 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/analysis/cut/analysis_host.h"
+#include "app/startup/main_services.h"
+#include "app/startup/project_events.h"
 #include "app/analysis/cut/modPolygonCut.h"
 #include "app/analysis/cut/polygon_dialogs.h"
 #include "app/analysis/cut/wait_feedback.h"
 #include "app/attributes/export/polygon_form.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
-#include "app/startup/project/hourglass.h"
+#include "app/startup/form_support.h"
 #include "common/ui/messagebox.h"
 
 namespace dorn::analysis {
 
 namespace G = modGlobal;
 
-frmPolygonBuf2::frmPolygonBuf2(AnalysisHost& host, QWidget* parent) : QDialog(parent), host_(host) {
+frmPolygonBuf2::frmPolygonBuf2(QWidget* parent) : QDialog(parent) {
     setModal(true);
     setWindowTitle(QStringLiteral("ポリゴン演算　DIFF処理"));
     auto* top = new QVBoxLayout(this);
@@ -50,7 +51,7 @@ frmPolygonBuf2::frmPolygonBuf2(AnalysisHost& host, QWidget* parent) : QDialog(pa
 
 void frmPolygonBuf2::Form_Load() {
     Hourglass wait;
-    StoreSelectedPolygons(host_.Map(), SelectedCodes, SelectedGroups, SelectedDatIDs);
+    StoreSelectedPolygons(Services()->map(), SelectedCodes, SelectedGroups, SelectedDatIDs);
     // No editable polygon layer: nothing to run on.
     cmdOk->setEnabled(FillTargetLayers(*cmbAtr, {}) >= 0);
 }
@@ -60,8 +61,8 @@ void frmPolygonBuf2::cmdOk_Click() {
     if (target < 1) return;
     modPolygonCut::DifferenceResult result;
     try {
-        WaitFeedback feedback(host_.MainWindow());
-        result = modPolygonCut::DifferencePolygons(host_.Map(), G::ProjDb.get(), target,
+        WaitFeedback feedback(Services()->ownerWindow());
+        result = modPolygonCut::DifferencePolygons(Services()->map(), G::ProjDb.get(), target,
                                                    StoredFigures(SelectedCodes, SelectedGroups, SelectedDatIDs),
                                                    feedback);
     } catch (const std::exception& e) {

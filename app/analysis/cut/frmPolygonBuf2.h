@@ -13,13 +13,11 @@ class QPushButton;
 
 namespace dorn::analysis {
 
-class AnalysisHost;
-
 class frmPolygonBuf2 : public QDialog {
     Q_OBJECT
 public:
     // Loads the dialog from the selection of this moment.
-    explicit frmPolygonBuf2(AnalysisHost& host, QWidget* parent = nullptr);
+    explicit frmPolygonBuf2(QWidget* parent = nullptr);
 
     // Set by the opener: 2 from the menu, 3 from the "diff" key; both take the difference.
     std::int16_t m_BufMode = 0;
@@ -37,7 +35,6 @@ public:
     void cmdOk_Click();
 
 private:
-    AnalysisHost& host_;
 };
 
 }  // namespace dorn::analysis

@@ -4,14 +4,15 @@
 #include <QComboBox>
 #include <QPushButton>
 
-#include "app/analysis/cut/analysis_host.h"
+#include "app/startup/main_services.h"
+#include "app/startup/project_events.h"
 #include "app/analysis/cut/modPolygonCut.h"
 #include "app/analysis/cut/polygon_dialogs.h"
 #include "app/analysis/cut/wait_feedback.h"
 #include "app/attributes/export/polygon_form.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
-#include "app/startup/project/hourglass.h"
+#include "app/startup/form_support.h"
 #include "common/dao/sql_dialect.h"
 #include "common/ui/grid.h"
 #include "common/ui/messagebox.h"
@@ -20,12 +21,12 @@ namespace dorn::analysis {
 
 namespace G = modGlobal;
 
-frmPolygonNml::frmPolygonNml(AnalysisHost& host, QWidget* parent) : PolygonForm(parent), host_(host) { Form_Load(); }
+frmPolygonNml::frmPolygonNml(QWidget* parent) : PolygonForm(parent) { Form_Load(); }
 
 void frmPolygonNml::Form_Load() {
     Hourglass wait;
     setWindowTitle(QStringLiteral("マルチポリゴン→単純ポリゴン化"));
-    StoreSelectedPolygons(host_.Map(), SelectedCodes, SelectedGroups, SelectedDatIDs);
+    StoreSelectedPolygons(Services()->map(), SelectedCodes, SelectedGroups, SelectedDatIDs);
     cmbAtr->clear();
     for (std::size_t k = 1; k <= SelectedCodes.size(); ++k) cmbAtr->addItem(QString::number(k));
     if (cmbAtr->count() > 0) cmbAtr->setCurrentIndex(0);
@@ -70,8 +71,8 @@ void frmPolygonNml::cmdOk_Click() {
     for (int r = 1; r <= ssAtr->maxRows(); ++r) values.push_back(ssAtr->text(2, r).toStdString());
     modPolygonCut::SplitResult result;
     try {
-        WaitFeedback feedback(host_.MainWindow());
-        result = modPolygonCut::SplitPolygons(host_.Map(), G::ProjDb.get(), target,
+        WaitFeedback feedback(Services()->ownerWindow());
+        result = modPolygonCut::SplitPolygons(Services()->map(), G::ProjDb.get(), target,
                                               StoredFigures(SelectedCodes, SelectedGroups, SelectedDatIDs), values,
                                               chkOpt->isChecked(), feedback);
     } catch (const std::exception& e) {

@@ -11,13 +11,11 @@
 
 namespace dorn::analysis {
 
-class AnalysisHost;
-
 class frmPolygonNml : public PolygonForm {
     Q_OBJECT
 public:
     // Loads the dialog from the selection of this moment.
-    explicit frmPolygonNml(AnalysisHost& host, QWidget* parent = nullptr);
+    explicit frmPolygonNml(QWidget* parent = nullptr);
 
     std::vector<std::string> SelectedCodes;
     std::vector<std::int32_t> SelectedGroups;
@@ -31,7 +29,6 @@ public:
     void cmdOk_Click() override;
 
 private:
-    AnalysisHost& host_;
 };
 
 }  // namespace dorn::analysis

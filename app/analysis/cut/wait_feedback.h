@@ -1,14 +1,22 @@
 #pragma once
-// The wait window over the owner while a cut runs; the scope itself is the run's feedback.
+// The wait window over the owner while a cut runs; it is the run's feedback.
 
-#include "app/startup/frmWait.h"
+#include <memory>
+
+#include "app/startup/wait_view.h"
+
+class QWidget;
 
 namespace dorn::analysis {
 
-class WaitFeedback : public WaitScope {
+class WaitFeedback {
 public:
     explicit WaitFeedback(QWidget* owner, bool showProgress = true)
-        : WaitScope(owner, "只今、処理中です。しばらくお待ちください．．．", false, showProgress) {}
+        : wait_(ShowWait(owner, "只今、処理中です。しばらくお待ちください．．．", false, showProgress)) {}
+    operator Feedback&() { return *wait_; }
+
+private:
+    std::unique_ptr<Feedback> wait_;
 };
 
 }  // namespace dorn::analysis

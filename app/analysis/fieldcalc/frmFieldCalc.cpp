@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QTextCursor>
 
+#include "app/startup/form_support.h"
 #include "app/analysis/fieldcalc/modFieldCalc.h"
 #include "app/analysis/tally/modTally.h"
 #include "app/startup/feedback.h"
@@ -24,7 +25,7 @@ namespace dorn {
 
 namespace {
 namespace G = modGlobal;
-QString q(const std::string& s) { return QString::fromStdString(s); }
+using dorn::form_units::q;
 
 // Twips of the layout, 15 to a pixel.
 template <class W>
@@ -34,11 +35,7 @@ W* place(W* w, QWidget* parent, int left, int top, int width, int height) {
     return w;
 }
 
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
+using WaitCursor = Hourglass;
 }  // namespace
 
 frmFieldCalc::frmFieldCalc(mapcontrol::IKelvra4& map, QWidget* parent) : QDialog(parent), map_(map) {

@@ -1,3 +1,4 @@
+#include "app/startup/main_services.h"
 #include "app/analysis/tally/frmAnalizeBuff.h"
 
 #include <QCheckBox>
@@ -140,9 +141,9 @@ void frmAnalizeBuff::cmdCalc_Click() {
     }
     const bool keepId = chkIsID->isChecked();
     Feedback feedback;
-    const auto result = modTally::BufferTally(host_.Map(), *G::ProjDb, target, sources, keepId, feedback);
-    host_.Map().KvrReDraw();
-    host_.SetRunMode(0);
+    const auto result = modTally::BufferTally(Services()->map(), *G::ProjDb, target, sources, keepId, feedback);
+    Services()->map().KvrReDraw();
+    Services()->SetRunMode(0);
     if (result.failed()) {
         ssData->setRedraw(true);
         try {

@@ -1,3 +1,4 @@
+#include "app/startup/main_services.h"
 #include "app/analysis/tally/frmAnalizeGResult.h"
 
 #include <QComboBox>
@@ -55,7 +56,7 @@ void frmAnalizeGResult::CalcGArea(const std::string& code, std::int32_t grpNo, s
     if (target.code.empty() || !G::ProjDb) return;
     ssData->setMaxRows(0);
     Feedback feedback;
-    const auto result = modTally::OverlayTally(host_.Map(), *G::ProjDb, target, {code, grpNo, datID, {}}, feedback);
+    const auto result = modTally::OverlayTally(Services()->map(), *G::ProjDb, target, {code, grpNo, datID, {}}, feedback);
     if (result.failed()) {
         try {
             std::rethrow_exception(result.error);
@@ -72,8 +73,8 @@ void frmAnalizeGResult::CalcGArea(const std::string& code, std::int32_t grpNo, s
         ssData->setText(2, r, q(modTally::AreaText(result.rows[i].area)));
     }
     ssData->setRedraw(true);
-    host_.Map().KvrReDraw();
-    host_.SetRunMode(0);
+    Services()->map().KvrReDraw();
+    Services()->SetRunMode(0);
     ui::MsgBox("終了しました。", ui::OkOnly);
 }
 

@@ -1,16 +1,13 @@
 #pragma once
-// What the two area tally windows need of the program around them: the map control, the
-// main window's select mode and its remembered choice, the feature of the attribute sheet
-// and the attribute list of the data pane.
+// What the two area tally windows read of the windows around them beyond the services (the
+// map control, the run mode): the main window's remembered choice, the feature of the
+// attribute sheet and the attribute list of the data pane.
 
 #include <cstdint>
 #include <string>
 
 #include "app/analysis/tally/modTally.h"
 
-namespace dorn::mapcontrol {
-class IKelvra4;
-}
 namespace dorn::ui {
 class Grid;
 }
@@ -20,9 +17,6 @@ namespace dorn {
 class TallyHost {
 public:
     virtual ~TallyHost() = default;
-    virtual mapcontrol::IKelvra4& Map() = 0;
-    // frmMain::SetRunMode.
-    virtual void SetRunMode(std::int16_t mode) = 0;
     // frmMain's m_CalcLCode and m_CalcAtrFld, shared by both windows.
     virtual std::string& CalcLCode() = 0;
     virtual std::int32_t& CalcAtrFld() = 0;

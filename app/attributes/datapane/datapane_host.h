@@ -1,6 +1,7 @@
 #pragma once
-// What the attribute data pane and the search dialog need of the main window: its map, its
-// geometry, the pane's menu check, the selection command and the windows it opens.
+// What the attribute data pane and the search dialog need of the main window beyond the
+// services (the map, the owner window, the rasters of the view): its geometry, the pane's
+// menu check, the selection command and the windows it opens.
 
 #include <QIcon>
 #include <QSize>
@@ -20,9 +21,6 @@ class DataPaneHost {
 public:
     virtual ~DataPaneHost() = default;
 
-    virtual mapcontrol::IKelvra4& Map() = 0;
-    // The owner of the pane and of the dialogs; its frame places the pane.
-    virtual QWidget* MainWindow() = 0;
     virtual int StatusBarHeightTwips() const = 0;
     // The map control's size on the main window, in pixels.
     virtual QSize MapSizePixels() const = 0;
@@ -37,8 +35,6 @@ public:
     // "Selection", enabled together and checked (pressed) together.
     virtual void EnableSelectionCommand(bool enabled) = 0;
     virtual void CheckSelectionCommand(bool checked) = 0;
-    // Rasters after the map moved.
-    virtual void SetMap() = 0;
 
     // The attribute sheet of a feature, as a click on the map opens it.
     virtual void ShowAttributes(std::int32_t datId, const std::string& code, std::int32_t group, std::int32_t x,

@@ -10,11 +10,13 @@
 #include <QMenu>
 #include <QUrl>
 
+#include "app/startup/form_support.h"
 #include "app/attributes/modAttribute.h"
 #include "app/attributes/sheet/frmSheet.h"
 #include "app/attributes/sheet/modSheet.h"
 #include "app/attributes/modLinkTable.h"
-#include "app/search/modLinkKeys.h"
+#include "app/attributes/modLinkKeys.h"
+#include "app/startup/main_services.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/ui/dialogs.h"
@@ -30,17 +32,17 @@ using modDataPane::FeatureId;
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
-int px(int twips) { return twips / kTwipsPerPixel; }
-int tw(int pixels) { return pixels * kTwipsPerPixel; }
+using dorn::form_units::kTwipsPerPixel;
+using dorn::form_units::px;
+using dorn::form_units::tw;
 
 // The hourglass on a window for the life of the scope.
-class Hourglass {
+class WindowHourglass {
 public:
-    explicit Hourglass(QWidget* w) : w_(w), had_(w->testAttribute(Qt::WA_SetCursor)), was_(w->cursor()) {
+    explicit WindowHourglass(QWidget* w) : w_(w), had_(w->testAttribute(Qt::WA_SetCursor)), was_(w->cursor()) {
         w_->setCursor(Qt::WaitCursor);
     }
-    ~Hourglass() {
+    ~WindowHourglass() {
         if (had_) w_->setCursor(was_);
         else w_->unsetCursor();
     }
@@ -63,7 +65,7 @@ void fillBox(QComboBox* box, const std::vector<std::string>& items) {
 }  // namespace
 
 frmData::frmData(DataPaneHost& host, QWidget* parent)
-    : QDialog(parent ? parent : host.MainWindow(), Qt::Window), host_(host) {
+    : QDialog(parent ? parent : Services()->ownerWindow(), Qt::Window), host_(host) {
     setWindowTitle(QStringLiteral("属性データ"));
     setModal(false);
     resize(px(9600), px(3900));
@@ -126,12 +128,12 @@ frmData::frmData(DataPaneHost& host, QWidget* parent)
     ShowLinkRowSheet = [this](const std::string& linkName, const std::vector<std::string>& values) {
         if (!dorn::ShowLinkRowSheet(linkName, values)) return false;
         forms::frmSheet->tabSheet->setCurrentTab(1);
-        forms::frmSheet->showOwnedBy(host_.MainWindow());
+        forms::frmSheet->showOwnedBy(Services()->ownerWindow());
         return true;
     };
 
     // Form_Load: the bottom edge 80 twips above the main window's status bar, 120 in.
-    if (QWidget* main = host_.MainWindow()) {
+    if (QWidget* main = Services()->ownerWindow()) {
         const QRect f = main->frameGeometry();
         move(f.left() + px(120),
              f.top() + f.height() - frameGeometry().height() - px(host_.StatusBarHeightTwips()) - px(80));
@@ -143,6 +145,32 @@ frmData::frmData(DataPaneHost& host, QWidget* parent)
 ui::Grid& frmData::currentGrid() { return tabAtr->currentTab() != 0 ? *SpLnk : *SpDat; }
 
 bool frmData::zoomToSelection() const { return chkIsResize[0]->isChecked(); }
+
+void frmData::RefillAttributes() {
+    if (!G::ProjDb) return;
+    modAttribute::FillAttributeGrid(*G::ProjDb, ChosenLayerIndex(), *SpDat);
+    lblInfo_Disp(*SpDat);
+}
+
+void frmData::RefillLink(const std::string& table) {
+    if (G::ProjDb) modLinkTable::FillLinkGrid(*G::ProjDb, table, *SpLnk);
+}
+
+void frmData::RefillAfterClear() {
+    if (tabAtr->currentIndex() == 0) {
+        RefillAttributes();
+        SpDat->setActiveCell(1, 1);
+    } else {
+        SetLinkData(ChosenLinkName());
+        SpLnk->setActiveCell(1, 1);
+    }
+}
+
+int frmData::LayerListIndex() const { return cmbAtr->currentIndex(); }
+
+std::string frmData::ChosenLinkName() const { return cmbLnk->currentText().toStdString(); }
+
+void frmData::ClearLinkList() { cmbLnk->clear(); }
 
 std::string frmData::ChosenLayerIndex() const {
     const int k = cmbAtr->currentIndex();
@@ -189,7 +217,7 @@ void frmData::SetCmbBox() {
 }
 
 void frmData::cmbAtr_Click() {
-    Hourglass wait(this);
+    WindowHourglass wait(this);
     if (host_.DataPaneShown() && tabAtr->currentTab() == 0 && G::ProjDb) {
         modAttribute::FillAttributeGrid(*G::ProjDb, ChosenLayerIndex(), *SpDat);
         lblInfo_Disp(*SpDat);
@@ -197,7 +225,7 @@ void frmData::cmbAtr_Click() {
 }
 
 void frmData::cmbLnk_Click() {
-    Hourglass wait(this);
+    WindowHourglass wait(this);
     if (host_.DataPaneShown() && tabAtr->currentTab() == 1) {
         SetLinkData(textOf(cmbLnk));
         lblInfo_Disp(*SpLnk);
@@ -218,7 +246,7 @@ void frmData::SetLinkData(const std::string& linkName) {
 }
 
 void frmData::tabAtr_Click(int previousTab) {
-    Hourglass wait(this);
+    WindowHourglass wait(this);
     if (previousTab != 0) {
         if (G::ProjDb) modAttribute::FillAttributeGrid(*G::ProjDb, ChosenLayerIndex(), *SpDat);
         lblInfo_Disp(*SpDat);
@@ -297,7 +325,7 @@ void frmData::Unload() {
 // ---- commands ----
 
 void frmData::jumpTo(const FeatureId& f) {
-    mapcontrol::IKelvra4& map = host_.Map();
+    mapcontrol::IKelvra4& map = Services()->map();
     if (zoomToSelection()) ZoomToFeature(f);
     map.KvrMapJumpToData(f.code, f.group, f.datId, true);
 }
@@ -310,13 +338,13 @@ void frmData::mnuDataJump_Click() {
     if (SpDat->activeRow() < 1) return;
     if (auto f = modDataPane::RowFeature(*SpDat, SpDat->activeRow())) {
         jumpTo(*f);
-        host_.Map().KvrReDraw();
-        host_.SetMap();
+        Services()->map().KvrReDraw();
+        Services()->SetMap();
     }
 }
 
 void frmData::mnuDataActive_Click() {
-    mapcontrol::IKelvra4& map = host_.Map();
+    mapcontrol::IKelvra4& map = Services()->map();
     const bool zoom = zoomToSelection();
     Extent extent;
     const bool linkTab = tabAtr->currentTab() != 0;
@@ -386,10 +414,10 @@ void frmData::mnuDataSave_Click() {
     ui::FileDialogOptions options;
     options.filter = QStringLiteral("CSV ファイル (*.csv)|*.csv|全てのファイル (*.*)|*.*|");
     options.overwritePrompt = true;
-    const auto path = ui::showSave(host_.MainWindow(), options);
+    const auto path = ui::showSave(Services()->ownerWindow(), options);
     if (!path) return;
     try {
-        Hourglass wait(this);
+        WindowHourglass wait(this);
         if (tabAtr->currentTab() == 0) modAttribute::WriteGridCsv(path->toStdString(), *SpDat, textOf(cmbAtr));
         else modAttribute::WriteGridCsv(path->toStdString(), *SpLnk, textOf(cmbLnk));
     } catch (const std::exception& e) {
@@ -416,7 +444,7 @@ void frmData::SpDat_Click(int, int) {
     auto f = modDataPane::RowFeature(*SpDat, row);
     lblInfo_Disp(*SpDat);
     if (!f) return;
-    mapcontrol::IKelvra4& map = host_.Map();
+    mapcontrol::IKelvra4& map = Services()->map();
     map.KvrResetActiveAll();
     map.KvrSetActDat(f->code, f->group, f->datId);
     map.KvrReDraw();
@@ -431,8 +459,8 @@ void frmData::SpDat_DblClick(int col, int row) {
     if (SpDat->activeRow() < 1) return;
     if (auto f = modDataPane::RowFeature(*SpDat, SpDat->activeRow())) {
         jumpTo(*f);
-        host_.Map().KvrReDraw();
-        host_.SetMap();
+        Services()->map().KvrReDraw();
+        Services()->SetMap();
     }
     openIfLink(*SpDat, col, row);
 }
@@ -443,7 +471,7 @@ void frmData::SpLnk_DblClick(int col, int row) {
         modLinkKeys::FindFeaturesOfLinkedRow(modDataPane::LinkRowValues(*SpLnk, SpLnk->activeRow()), textOf(cmbLnk),
                                              f.code, f.datId, f.group)) {
         jumpTo(f);
-        host_.SetMap();
+        Services()->SetMap();
     }
     openIfLink(*SpLnk, col, row);
     lblInfo_Disp(*SpLnk);
@@ -475,12 +503,12 @@ void frmData::SpLnk_MouseUp(int button, int, int, int) {
 
 void frmData::ZoomToFeature(const FeatureId& f) {
     Extent e;
-    modDataPane::ExtendExtentByFeature(host_.Map(), f, e);
+    modDataPane::ExtendExtentByFeature(Services()->map(), f, e);
     ZoomToExtent(e);
 }
 
 void frmData::ZoomToExtent(const Extent& e) {
-    if (auto zoom = modDataPane::ZoomForExtent(host_.Map(), e, host_.MapSizePixels())) host_.Map().put_Zoom(*zoom);
+    if (auto zoom = modDataPane::ZoomForExtent(Services()->map(), e, host_.MapSizePixels())) Services()->map().put_Zoom(*zoom);
 }
 
 }  // namespace dorn

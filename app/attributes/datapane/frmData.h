@@ -73,6 +73,19 @@ public:
 
     // The chosen layer's entry of AttrLayerIndexes ("" for none).
     std::string ChosenLayerIndex() const;
+    // The list position of the layer box cmbAtr; -1 when nothing is chosen.
+    int LayerListIndex() const;
+    // The link box cmbLnk: its text, and emptied.
+    std::string ChosenLinkName() const;
+    void ClearLinkList();
+    // FillAttributeGrid of the chosen layer into SpDat and lblInfo_Disp; FillLinkGrid of a
+    // table into SpLnk; after the selection filter is cleared, the current tab's grid
+    // refilled with row 1 column 1 active.
+    void RefillAttributes();
+    void RefillLink(const std::string& table);
+    void RefillAfterClear();
+    // The attribute list SpDat, as the area tallies read it.
+    ui::Grid* AttributeList() { return SpDat; }
     bool zoomToSelection() const;
 
     void cmbAtr_Click();

@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/startup/main_services.h"
+#include "app/startup/form_support.h"
 #include "app/attributes/export/export_host.h"
 #include "app/attributes/export/modExport.h"
 #include "app/attributes/export/save_dialog.h"
@@ -33,7 +35,7 @@ namespace {
 
 namespace G = modGlobal;
 
-constexpr int px(int twips) { return twips / 15; }
+using dorn::form_units::px;
 
 }  // namespace
 
@@ -106,7 +108,7 @@ void frmAddPoint::Form_Load() {
         return;
     }
     optCoord[0]->setChecked(true);
-    if (QWidget* main = host_.MainWindow()) {
+    if (QWidget* main = Services()->ownerWindow()) {
         const QRect f = main->frameGeometry();
         move(f.left() + px(120), f.top() + px(host_.MapHeightTwips() + 700));
     }
@@ -211,13 +213,13 @@ void frmAddPoint::cmdAdd_Click() {
         }
         const std::vector<double> Z(X.size(), 0.0);
 
-        mapcontrol::IKelvra4& map = host_.Map();
+        mapcontrol::IKelvra4& map = Services()->map();
         if (map.KvrGetLayDatCnt(layer.Code, 0) == 0) map.KvrAddLayer(layer.Code, 0, kind, 0);
         const std::int32_t newID = map.KvrGetFreeDatID(layer.Code, 0, 0);
         map.KvrAddDatEx(layer.Code, 0, newID, 0, X, Y, Z);
         if (!X.empty()) map.KvrMapJumpToXY(X.front(), Y.front());
         modBridge::ApplyLayerSettings(map, 0, true);
-        host_.SetMap();
+        Services()->SetMap();
         dorn::SetModified(true);
 
         if (G::ProjDb) {

@@ -1,8 +1,10 @@
 #include "app/attributes/export/frmPolygonBuf.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 
+#include "app/startup/main_services.h"
 #include "app/attributes/export/export_host.h"
 #include "app/attributes/export/polygon_form.h"
 #include "app/attributes/export/save_dialog.h"
@@ -29,7 +31,7 @@ frmPolygonBuf::frmPolygonBuf(ExportHost& host, QWidget* parent) : PolygonForm(pa
 void frmPolygonBuf::Form_Load() {
     Hourglass wait;
     setWindowTitle(QStringLiteral("重複した部分のポリゴンを作成"));
-    mapcontrol::IKelvra4& map = host_.Map();
+    mapcontrol::IKelvra4& map = Services()->map();
     const std::int32_t n = map.KvrGetActDatCnt();
     std::vector<std::string> codes(std::size_t(std::max(n, 0)) + 1);
     std::vector<std::int32_t> groups(codes.size()), ids(codes.size());
@@ -86,7 +88,7 @@ void frmPolygonBuf::cmdOk_Click() {
     const std::int32_t idx = targetIndex();
     if (idx < 1 || idx > G::Layers.UBound()) return;
     const LayerEntry target = G::Layers[std::size_t(idx)];
-    mapcontrol::IKelvra4& map = host_.Map();
+    mapcontrol::IKelvra4& map = Services()->map();
     if (map.KvrGetLayDatCnt(target.Code, 0) == 0) map.KvrAddLayer(target.Code, 0, target.Type, 0);
     std::vector<std::int32_t> ids{0};
     const std::int32_t count = map.KvrActPolygonBuffering(CombineMode, target.Code, 0, ids);

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/startup/main_services.h"
 #include "app/attributes/datapane/frmData.h"
 #include "app/attributes/export/export_host.h"
 #include "app/attributes/export/modExport.h"
@@ -185,7 +186,7 @@ void frmSaveAttribute::xList_Click() {
     xOption[1]->setEnabled(true);
     xOption[1]->setChecked(true);
     const LayerEntry& l = G::Layers[std::size_t(n)];
-    xOption[0]->setEnabled(host_.Map().KvrGetActDatCnt() > 0 && l.Type < 5 && l.IsActive);
+    xOption[0]->setEnabled(Services()->map().KvrGetActDatCnt() > 0 && l.Type < 5 && l.IsActive);
 }
 
 void frmSaveAttribute::xOK_Click() {
@@ -247,7 +248,7 @@ void frmSaveAttribute::Expdat2() {
     try {
         Hourglass wait;
         exportui::ThrottledPump pump;
-        modExport::WriteCoordinateCsv(host_.Map(), *path, G::Layers[std::size_t(n)], !xOption[1]->isChecked(),
+        modExport::WriteCoordinateCsv(Services()->map(), *path, G::Layers[std::size_t(n)], !xOption[1]->isChecked(),
                                       [&pump] { pump(); });
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);

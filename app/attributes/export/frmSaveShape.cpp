@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/startup/main_services.h"
 #include "app/attributes/export/export_host.h"
 #include "app/attributes/export/modExport.h"
 #include "app/attributes/export/save_dialog.h"
@@ -58,7 +59,7 @@ void frmSaveShape::Open() {
 }
 
 void frmSaveShape::Form_Load() {
-    if (host_.Map().KvrGetActDatCnt() < 1) {
+    if (Services()->map().KvrGetActDatCnt() < 1) {
         xOption[0]->setEnabled(false);
         xOption[1]->setChecked(true);
     } else {
@@ -94,7 +95,7 @@ void frmSaveShape::ExpShp(std::int32_t layerIndex) {
     modExport::RemoveShapefile(path);
     try {
         exportui::ThrottledPump pump;
-        if (!modExport::ExportLayerShapefile(host_.Map(), G::ProjDb.get(), layer, path, !xOption[1]->isChecked(),
+        if (!modExport::ExportLayerShapefile(Services()->map(), G::ProjDb.get(), layer, path, !xOption[1]->isChecked(),
                                              [&pump] { pump(); }))
             return;
     } catch (const std::exception& e) {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/startup/project/hourglass.h"
+#include "app/startup/form_support.h"
 #include "common/ui/dialogs.h"
 
 namespace dorn::exportui {

@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "app/startup/form_support.h"
 #include "app/attributes/sheet/frmSheet.h"
 #include "app/attributes/sheet/modSheet.h"
 #include "app/startup/modFunc.h"
@@ -23,7 +24,7 @@ namespace dorn {
 namespace G = modGlobal;
 
 namespace {
-constexpr int kTwipsPerPixel = 15;
+using dorn::form_units::kTwipsPerPixel;
 constexpr int kFrameWidth = 120, kFrameHeight = 465;
 }  // namespace
 

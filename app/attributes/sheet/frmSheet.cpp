@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/startup/form_support.h"
 #include "app/attributes/sheet/frmRegister.h"
 #include "app/layers/bridge/modBridge.h"
 #include "app/startup/modFile.h"
@@ -20,16 +21,16 @@
 #include "common/ui/messagebox.h"
 #include "common/ui/tabcontrol.h"
 #include "picturelist/ifilmo2.h"
+#include "app/startup/main_services.h"
 #include "app/startup/project_events.h"
 
 namespace dorn {
 
 namespace G = modGlobal;
-using modSheet::Hooks;
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
+using dorn::form_units::kTwipsPerPixel;
 constexpr int kDesignWidth = 6765, kFirstHeight = 4800, kMinHeight = 2760;
 // What the caption and the borders add to the client area, in twips.
 constexpr int kFrameWidth = 120, kFrameHeight = 465;
@@ -37,11 +38,21 @@ const QColor kShade(192, 255, 255);
 const QColor kWhite(255, 255, 255);
 const QColor kLinkBlue(0, 0, 255);
 
-int px(int twips) { return twips / kTwipsPerPixel; }
-int tw(int pixels) { return pixels * kTwipsPerPixel; }
+using dorn::form_units::px;
+using dorn::form_units::tw;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+using dorn::form_units::q;
 std::string s8(const QString& s) { return s.toStdString(); }
+
+// The main window's map and window, when the program has installed them.
+mapcontrol::IKelvra4* SheetMap() {
+    MainServices* services = Services();
+    return services ? &services->map() : nullptr;
+}
+QWidget* SheetOwner() {
+    MainServices* services = Services();
+    return services ? services->ownerWindow() : nullptr;
+}
 
 }  // namespace
 
@@ -110,7 +121,7 @@ void frmSheet::EnsureLoaded() {
 }
 
 void frmSheet::Form_Load() {
-    QWidget* main = Hooks().MainWindow ? Hooks().MainWindow() : nullptr;
+    QWidget* main = SheetOwner();
     if (!initialised_) {
         initialised_ = true;
         IsOpen = false;
@@ -132,7 +143,7 @@ void frmSheet::Form_Load() {
     }
     if (!tabSheet->isTabShown(CurrentTab)) CurrentTab = 0;
     tabSheet->setCurrentTab(CurrentTab);
-    mnCalcBuf->setEnabled(bool(Hooks().OpenAreaTally));
+    mnCalcBuf->setEnabled(bool(OpenAreaTally));
 }
 
 void frmSheet::Form_Unload() {
@@ -141,13 +152,13 @@ void frmSheet::Form_Unload() {
     remembered_.height = tw(height()) + kFrameHeight;
     remembered_.width = tw(width()) + kFrameWidth;
     CurrentTab = std::int16_t(tabSheet->currentTab());
-    if (mapcontrol::IKelvra4* map = Hooks().Map ? Hooks().Map() : nullptr) {
+    if (mapcontrol::IKelvra4* map = SheetMap()) {
         map->KvrResetActiveAll();
         map->KvrReDraw();
     }
-    if (Hooks().SetSelectionEnabled) Hooks().SetSelectionEnabled();
+    if (MainServices* services = Services()) services->SetSelectionEnabled();
     IsOpen = false;
-    if (QWidget* main = Hooks().MainWindow ? Hooks().MainWindow() : nullptr) main->activateWindow();
+    if (QWidget* main = SheetOwner()) main->activateWindow();
 }
 
 void frmSheet::showOwnedBy(QWidget* owner) {
@@ -368,10 +379,10 @@ bool frmSheet::SavePending() {
     if (cmdSave_Lnk->isEnabled() && !SaveLnkData(*G::ProjDb, LayerCode, GroupNo, DataID)) return false;
     cmdSave->setEnabled(false);
     cmdSave_Lnk->setEnabled(false);
-    if (Hooks().DataPaneShown && Hooks().DataPaneShown() && Hooks().SetCmbBox) Hooks().SetCmbBox();
+    if (RefreshDataPane) RefreshDataPane();
     if (const auto i = modFunc::FindLayerIndexByCode(LayerCode); i > 0) {
         const std::int32_t label = G::Layers[std::size_t(i)].AtrLabNo;
-        mapcontrol::IKelvra4* map = Hooks().Map ? Hooks().Map() : nullptr;
+        mapcontrol::IKelvra4* map = SheetMap();
         if (label != 0 && map) modBridge::BuildLabelLayer(*map, LayerCode, label);
     }
     dorn::SetModified(true);
@@ -493,7 +504,7 @@ void frmSheet::mnuPicShow_Click() {
         ui::MsgBox("画像が登録されていません。", ui::Information, G::MainTitle);
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Hourglass hourglass;
     frmFilmo& f = *forms::frmFilmo;
     if (f.parentWidget() != this) f.setParent(this, Qt::Dialog);
     if (picturelist::IFilmo2* list = f.filmo()) {
@@ -504,7 +515,7 @@ void frmSheet::mnuPicShow_Click() {
             if (!path.empty() && info.isFile()) list->FileAdd(path, r.title.value_or("0"));
         }
     }
-    QApplication::restoreOverrideCursor();
+    hourglass.restore();
     if (f.filmo()) {
         f.show();
         f.raise();
@@ -514,7 +525,7 @@ void frmSheet::mnuPicShow_Click() {
 }
 
 void frmSheet::mnCalcBuf_Click() {
-    if (Hooks().OpenAreaTally) Hooks().OpenAreaTally(this);
+    if (OpenAreaTally) OpenAreaTally(this);
 }
 
 void frmSheet::mnuEditPt_Click() {
@@ -524,7 +535,7 @@ void frmSheet::mnuEditPt_Click() {
         chkEdit_Click();
         if (chkEdit->isChecked()) return;  // the save was refused
     }
-    if (Hooks().OpenEditPt) Hooks().OpenEditPt(LayerCode, GroupNo, DataID, this);
+    if (OpenEditPt) OpenEditPt(LayerCode, GroupNo, DataID, this);
 }
 
 // ------------------------------------------------------------------------------ copies, links
@@ -579,7 +590,7 @@ bool ShowFeatureSheet(const std::string& code, std::int32_t datId, std::int32_t 
     if (modFunc::FindLayerIndexByCode(code) < 1) return false;
     if (!sheet.ConfirmLeave()) return false;
     sheet.EnsureLoaded();
-    mapcontrol::IKelvra4* map = modSheet::Hooks().Map ? modSheet::Hooks().Map() : nullptr;
+    mapcontrol::IKelvra4* map = SheetMap();
     sheet.ApplyFeatureSheet(modSheet::ReadFeatureSheet(map, code, datId, group), code, datId, group);
     return true;
 }

@@ -7,6 +7,7 @@
 // "Loaded" is the window's life between Load and Unload (IsOpen); the object itself lives
 // on, so the public variables and the remembered placement survive a close.
 
+#include <functional>
 #include <QDialog>
 
 #include <cstdint>
@@ -36,6 +37,16 @@ class frmSheet : public QDialog {
 public:
     explicit frmSheet(QWidget* parent = nullptr);
     ~frmSheet() override;
+
+    // ---- the windows around the sheet; each may stay empty (nothing is done then) ----
+    // After a save: the attribute data pane's lists, when it is shown.
+    static inline std::function<void()> RefreshDataPane;
+    // The point-coordinate editor on a feature, modal over the sheet.
+    static inline std::function<void(const std::string& code, std::int32_t group, std::int32_t datId, QWidget* owner)>
+        OpenEditPt;
+    // The overlay area tally window, modeless over the sheet; the menu item stays disabled
+    // while this is empty.
+    static inline std::function<void(QWidget* owner)> OpenAreaTally;
 
     // ---- public variables ----
     bool IsOpen = false;

@@ -8,7 +8,7 @@
 
 #include "app/attributes/modLinkTable.h"
 #include "app/mainwindow/measures/modMeasure.h"
-#include "app/search/modLinkKeys.h"
+#include "app/attributes/modLinkKeys.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/dao/dao.h"
@@ -22,11 +22,6 @@
 namespace dorn::modSheet {
 
 namespace G = modGlobal;
-
-SheetHooks& Hooks() {
-    static SheetHooks hooks;
-    return hooks;
-}
 
 namespace {
 

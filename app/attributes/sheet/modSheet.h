@@ -31,27 +31,6 @@ class IKelvra4;
 
 namespace dorn::modSheet {
 
-// ---- what the sheet needs of the windows around it ----
-// The main window sets these once; every slot may stay empty (nothing is done then).
-struct SheetHooks {
-    // The map control: lengths, areas, labels, the highlight reset when the sheet closes.
-    std::function<mapcontrol::IKelvra4*()> Map;
-    // Owner of the sheet; its geometry places the sheet on its first load.
-    std::function<QWidget*()> MainWindow;
-    // The main window's selection button and menu, from the map's active features.
-    std::function<void()> SetSelectionEnabled;
-    // Whether the attribute data pane is shown (the check mark of "属性一覧(&A)..."), and its
-    // refresh after a save.
-    std::function<bool()> DataPaneShown;
-    std::function<void()> SetCmbBox;
-    // The point-coordinate editor on a feature, modal over the sheet.
-    std::function<void(const std::string& code, std::int32_t group, std::int32_t datId, QWidget* owner)> OpenEditPt;
-    // The overlay area tally window, modeless over the sheet; the menu item stays disabled
-    // while this is empty.
-    std::function<void(QWidget* owner)> OpenAreaTally;
-};
-SheetHooks& Hooks();
-
 // ---- sheet content ----
 struct SheetRow {
     std::string caption;  // column 1

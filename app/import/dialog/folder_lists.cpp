@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "app/startup/form_support.h"
 #include "app/import/import_support.h"
 
 namespace dorn::importdlg {
@@ -17,7 +18,7 @@ namespace {
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kFilledRole = Qt::UserRole + 1;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+using dorn::form_units::q;
 
 std::string itemPath(const QTreeWidgetItem* item) { return item->data(0, kPathRole).toString().toStdString(); }
 

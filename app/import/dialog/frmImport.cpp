@@ -14,6 +14,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app/startup/form_support.h"
 #include "app/import/detect_format.h"
 #include "app/import/dialog/folder_lists.h"
 #include "app/import/modImport.h"
@@ -32,13 +33,13 @@ namespace G = modGlobal;
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
-int px(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
+using dorn::form_units::kTwipsPerPixel;
+using dorn::form_units::pxRound;
 void place(QWidget* w, int left, int top, int width, int height) {
-    w->setGeometry(px(left), px(top), px(width), px(height));
+    w->setGeometry(pxRound(left), pxRound(top), pxRound(width), pxRound(height));
 }
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+using dorn::form_units::q;
 
 const char* const kWaitMessage = "只今、描画中です。しばらくお待ちください．．．";
 
@@ -124,7 +125,7 @@ frmImport::frmImport(ImportDialogHost& host, QWidget* parent) : QDialog(parent),
     setObjectName("frmImport");
     setWindowTitle("地図を取り込む");
     setModal(false);
-    setFixedSize(px(5655), px(7335));
+    setFixedSize(pxRound(5655), pxRound(7335));
 
     // The frame around everything lies a little outside the client area, as laid out.
     fraAll = new QWidget(this);

@@ -10,6 +10,7 @@
 #include "app/layerprops/layers/layer_names.h"
 #include "app/layers/bridge/modBridge.h"
 #include "app/startup/modFunc.h"
+#include "app/startup/layer_table.h"
 #include "common/com/registry.h"
 #include "common/com/unknown.h"
 #include "common/ui/messagebox.h"

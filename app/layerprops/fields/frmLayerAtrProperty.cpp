@@ -11,7 +11,8 @@
 #include <algorithm>
 #include <map>
 
-#include "app/layerprops/pages/LayerPropertyPage.h"
+#include "app/startup/form_support.h"
+#include "app/layerprops/pages/frmLayerPropertyPage.h"
 #include "app/layerprops/sublayers/modSubLayerData.h"
 #include "app/startup/attribute_table.h"
 #include "app/startup/modFunc.h"
@@ -30,7 +31,7 @@ namespace {
 
 namespace G = modGlobal;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+using dorn::form_units::q;
 
 bool hasTableExactly(dao::Database& db, const std::string& name) {
     for (const auto& def : db.TableDefs())
@@ -370,12 +371,10 @@ bool frmLayerAtrProperty::cmdApply_Click() {
     BusyCursor busy;
     if (!RebuildAttributeTable(G::Layers[static_cast<std::size_t>(LayerIndex)].Code)) return false;
     G::Layers[static_cast<std::size_t>(LayerIndex)].HasAttrTable = true;
-    if (AttributeTableChangedSlot) {
-        try {
-            AttributeTableChangedSlot(LayerIndex);
-        } catch (const std::exception& e) {
-            modFunc::ShowErrorMessage(e);
-        }
+    try {
+        emit Events().attributesChanged(LayerIndex);
+    } catch (const std::exception& e) {
+        modFunc::ShowErrorMessage(e);
     }
     DeletedFieldNames.clear();
     RefreshFieldList();

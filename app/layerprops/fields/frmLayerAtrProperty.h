@@ -106,9 +106,6 @@ fieldNames::FieldRenumbering ChangeAttributeFields(dao::Database& db, const std:
                                                    const std::vector<std::string>& deleted,
                                                    const std::vector<FieldRow>& rows);
 
-// Called after a layer's attribute table was changed or created, with its index: the main
-// window fills its attribute pane again when the pane shows that layer. Unset: nothing.
-inline std::function<void(std::int32_t layerIndex)> AttributeTableChangedSlot;
 
 // Opens the field editor modally over the main window.
 void ShowAttributeFieldEditor(PageHost& host, std::int32_t layerIndex);

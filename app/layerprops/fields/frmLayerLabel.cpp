@@ -16,7 +16,7 @@
 #include <algorithm>
 
 #include "app/layerprops/pages/FontFrame.h"
-#include "app/layerprops/pages/LayerPropertyPage.h"
+#include "app/layerprops/pages/frmLayerPropertyPage.h"
 #include "app/layerprops/sublayers/frmLayerSubLayer.h"
 #include "app/layers/bridge/modBridge.h"
 #include "app/startup/modFunc.h"
@@ -145,7 +145,7 @@ bool frmLayerLabel::cmdApply_Click() {
         if (!on) map.KvrDelLayDat(LabelLayerCode(stored.Code));
         else if (field > 0) modBridge::BuildLabelLayer(map, stored.Code, field);
         modBridge::ApplyLayerSettings(map, LayerIndex, true);
-        host_.SetNodeList();
+        emit Events().layersChanged();
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);
     }

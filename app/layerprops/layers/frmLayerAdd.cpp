@@ -1,3 +1,5 @@
+#include "app/startup/project_events.h"
+#include "app/startup/form_support.h"
 #include "app/layerprops/layers/frmLayerAdd.h"
 
 #include <QComboBox>
@@ -25,7 +27,7 @@ namespace {
 
 namespace G = modGlobal;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+using dorn::form_units::q;
 
 QLineEdit* readOnlyBox() {
     auto* box = new QLineEdit;
@@ -103,7 +105,7 @@ bool frmLayerAdd::cmdOk_Click() {
                                       randomColour()))
             return false;
     }
-    host_.SetNodeList();
+    emit Events().layersChanged();
     accept();
     return true;
 }
@@ -155,7 +157,7 @@ bool frmLayerCopy::cmdOk_Click() {
     if (!modLayerManage::CopyLayer(host_.Map(), *G::ProjDb, LayerIndex, txtLCode->text().toStdString(), GroupPrefix,
                                    txtNewName->text().toStdString()))
         return false;
-    host_.SetNodeList();
+    emit Events().layersChanged();
     accept();
     return true;
 }

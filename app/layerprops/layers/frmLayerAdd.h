@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/layerprops/pages/LayerPropertyPage.h"
+#include "app/layerprops/pages/frmLayerPropertyPage.h"
 
 class QComboBox;
 class QLabel;

@@ -1,3 +1,5 @@
+#include "app/startup/project_events.h"
+#include "app/startup/form_support.h"
 #include "app/layerprops/layers/frmLayerRename.h"
 
 #include <QComboBox>
@@ -21,7 +23,7 @@ namespace {
 
 namespace G = modGlobal;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+using dorn::form_units::q;
 
 QLineEdit* readOnlyBox() {
     auto* box = new QLineEdit;
@@ -63,7 +65,7 @@ bool RenameDialog::cmdOk_Click() {
         ui::MsgBox(refusal, ui::OkOnly, G::MainTitle);
         return false;
     }
-    host_.SetNodeList();
+    emit Events().layersChanged();
     accept();
     return true;
 }
@@ -209,7 +211,7 @@ bool frmLayerGrpMove::cmdOk_Click() {
         ui::MsgBox(refusal, ui::OkOnly, G::MainTitle);
         return false;
     }
-    host_.SetNodeList();
+    emit Events().layersChanged();
     accept();
     return true;
 }

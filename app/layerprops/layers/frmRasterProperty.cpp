@@ -11,8 +11,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/startup/form_support.h"
 #include "app/layerprops/layers/modLayerManage.h"
-#include "app/layerprops/pages/LayerPropertyPage.h"
+#include "app/layerprops/pages/frmLayerPropertyPage.h"
 #include "app/layers/rasters/frmRaster.h"
 #include "app/layers/rasters/modRaster.h"
 #include "app/layers/rasters/modListExtent.h"
@@ -28,10 +29,10 @@ namespace dorn {
 
 namespace {
 namespace G = modGlobal;
-QString q(const std::string& s) { return QString::fromStdString(s); }
+using dorn::form_units::q;
 }  // namespace
 
-frmRasterProperty::frmRasterProperty(modRaster::RasterHost& host, QWidget* owner) : QDialog(owner), host_(host) {
+frmRasterProperty::frmRasterProperty(MainServices& host, QWidget* owner) : QDialog(owner), host_(host) {
     setWindowTitle("ラスタ設定");
     setModal(true);
     txtLName = new QLineEdit;
@@ -133,7 +134,7 @@ void frmRasterProperty::cmdDel_Click() {
     try {
         for (int i : picked) {
             const std::int32_t row = RowNumbers.at(static_cast<std::size_t>(i));
-            host_.Map().KvrCloseRast(row);
+            host_.map().KvrCloseRast(row);
             changed = true;
             // The row stays, blanked, so the later rows keep their numbers and slots.
             G::ProjDb->Execute("UPDATE [T_ラスタ] SET [FileName]=' ' WHERE [RstCode]=? AND [No]=?", {RasterCode, row});
@@ -143,7 +144,7 @@ void frmRasterProperty::cmdDel_Click() {
     }
     if (!changed) return;
     dorn::SetModified(true);
-    host_.Map().KvrReDraw();
+    host_.map().KvrReDraw();
     Form_Load();
 }
 

@@ -28,7 +28,7 @@ class NumberBox;
 class frmRasterProperty : public QDialog {
     Q_OBJECT
 public:
-    frmRasterProperty(modRaster::RasterHost& host, QWidget* owner);
+    frmRasterProperty(MainServices& host, QWidget* owner);
 
     std::string RasterName;
     std::string RasterCode;
@@ -53,7 +53,7 @@ public:
     void Command1_Click();
 
 private:
-    modRaster::RasterHost& host_;
+    MainServices& host_;
 };
 
 // Holds one image to read its pixel size; no part of the program shows it.

@@ -7,6 +7,7 @@
 #include "app/layers/bridge/modBridge.h"
 #include "app/startup/attribute_table.h"
 #include "app/startup/modFunc.h"
+#include "app/startup/layer_table.h"
 #include "app/startup/project_events.h"
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"

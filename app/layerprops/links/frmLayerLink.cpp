@@ -12,11 +12,13 @@
 
 #include <filesystem>
 
+#include "app/startup/main_services.h"
+#include "app/startup/form_support.h"
 #include "app/attributes/modLinkTable.h"
 #include "app/layerprops/fields/field_names.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
-#include "app/startup/project/hourglass.h"
+#include "app/startup/form_support.h"
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
 #include "common/ui/dialogs.h"
@@ -32,8 +34,8 @@ namespace {
 namespace G = modGlobal;
 namespace L = modLayerLink;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-std::string s(const QString& t) { return t.toStdString(); }
+using dorn::form_units::q;
+using dorn::form_units::s;
 std::string trimmed(const QString& t) { return vb::Trim(s(t)); }
 
 QStringList columnTexts(const ui::Grid& grid) {
@@ -358,7 +360,7 @@ void frmLayerLink::cmdRelease_Click() {
     L::ReleaseLink(host_, LayerIndex);
     LoadLinkDialog();
     try {
-        host_.Map().KvrReDraw();
+        Services()->map().KvrReDraw();
     } catch (const std::exception&) {
     }
 }

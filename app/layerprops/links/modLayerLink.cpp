@@ -3,6 +3,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "app/startup/main_services.h"
 #include "app/attributes/access_file.h"
 #include "app/attributes/csv_text.h"
 #include "app/attributes/modLinkTable.h"
@@ -315,7 +316,7 @@ void ReleaseLink(LinkHost& host, std::int32_t layerIndex) {
                                         {dao::Value(code)});
             if (!rs->Eof() && modFunc::NullToDefault(rs->Get(0)).toInt() == 1) {
                 try {
-                    modSubLayerColor::ClearColor(host.Map(), layerIndex);
+                    modSubLayerColor::ClearColor(Services()->map(), layerIndex);
                 } catch (const std::exception&) {
                 }
                 for (const char* t : {"T_サブレイヤ", "T_サブレイヤ条件", "T_サブレイヤ設定"}) {
@@ -335,7 +336,7 @@ void ReleaseLink(LinkHost& host, std::int32_t layerIndex) {
     } catch (const std::exception&) {
     }
     try {
-        host.SetNodeList();
+        emit Events().layersChanged();
     } catch (const std::exception&) {
     }
 }

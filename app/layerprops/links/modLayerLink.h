@@ -25,9 +25,6 @@ namespace dorn::modLayerLink {
 class LinkHost {
 public:
     virtual ~LinkHost() = default;
-    virtual mapcontrol::IKelvra4& Map() = 0;
-    // The layer tree rebuilt from Layers.
-    virtual void SetNodeList() = 0;
     // The attribute pane is shown (its menu item checked).
     virtual bool DataPaneShown() const = 0;
     // The Layers index the pane's layer list has chosen, as text; "" for none.

@@ -3,7 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 
-#include "app/layerprops/sublayers/frmLayerSubLayer.h"
+#include "app/layerprops/sublayers/color_swatch.h"
 #include "app/layerprops/sublayers/modStyleCatalog.h"
 
 namespace dorn {

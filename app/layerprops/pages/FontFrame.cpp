@@ -10,15 +10,17 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+#include "app/startup/form_support.h"
+#include "app/layerprops/pages/page_controls.h"
 #include <cstdlib>
 
-#include "app/layerprops/pages/LayerPropertyPage.h"
 #include "common/ui/numberbox.h"
 #include "common/vb/error.h"
 
 namespace dorn {
 namespace {
-QString q(const std::string& s) { return QString::fromStdString(s); }
+using dorn::form_units::q;
 }  // namespace
 
 FontFrame::FontFrame(QWidget* parent) : QGroupBox(parent) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "app/startup/form_support.h"
 #include "app/layerprops/fields/frmLayerAtrProperty.h"
 #include "app/layerprops/layers/frmLayerRename.h"
 #include "app/layerprops/pages/modLayerPages.h"
@@ -24,7 +25,7 @@ namespace dorn {
 
 namespace {
 namespace G = modGlobal;
-QString q(const std::string& s) { return QString::fromStdString(s); }
+using dorn::form_units::q;
 }  // namespace
 
 std::string LayerKindText(std::int16_t type) {

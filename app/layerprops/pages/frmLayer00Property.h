@@ -4,7 +4,7 @@
 // every layer has, and leads to the kind page, the deletion of all figures, the field
 // editor, the rename and vertex thinning.
 
-#include "app/layerprops/pages/LayerPropertyPage.h"
+#include "app/layerprops/pages/frmLayerPropertyPage.h"
 
 #include <functional>
 #include <string>

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "app/layerprops/pages/LayerPropertyPage.h"
+#include "app/layerprops/pages/frmLayerPropertyPage.h"
 
 class QComboBox;
 class QLabel;

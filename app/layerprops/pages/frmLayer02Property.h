@@ -2,7 +2,7 @@
 // The page of line layers ("描画設定"): the line type, a position in LineTypeCodes, and
 // the width.
 
-#include "app/layerprops/pages/LayerPropertyPage.h"
+#include "app/layerprops/pages/frmLayerPropertyPage.h"
 
 namespace dorn::ui {
 class ImageCombo;

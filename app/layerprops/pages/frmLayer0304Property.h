@@ -3,7 +3,7 @@
 // style, colour and width. A circle has no fill pattern to choose.
 
 #include "app/layerprops/pages/FillControls.h"
-#include "app/layerprops/pages/LayerPropertyPage.h"
+#include "app/layerprops/pages/frmLayerPropertyPage.h"
 
 namespace dorn {
 

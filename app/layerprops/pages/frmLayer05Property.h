@@ -2,7 +2,7 @@
 // The page of text (annotation) layers ("描画設定"): the font frame, applied to every text
 // of the layer.
 
-#include "app/layerprops/pages/LayerPropertyPage.h"
+#include "app/layerprops/pages/frmLayerPropertyPage.h"
 
 namespace dorn {
 

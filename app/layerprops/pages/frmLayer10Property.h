@@ -3,7 +3,7 @@
 // ZMax, the fill pattern and mode, and the cell frame.
 
 #include "app/layerprops/pages/FillControls.h"
-#include "app/layerprops/pages/LayerPropertyPage.h"
+#include "app/layerprops/pages/frmLayerPropertyPage.h"
 
 namespace dorn {
 

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/layerprops/pages/LayerPropertyPage.h"
+#include "app/layerprops/pages/frmLayerPropertyPage.h"
 #include "app/layerprops/pages/modLayerDataCmp.h"
 #include "app/startup/modGlobal.h"
 #include "common/ui/button_row.h"

@@ -1,12 +1,16 @@
 #pragma once
 // Opening the kind pages: which page a layer kind has, and the modal showing over the
-// main window.
+// main window. The pages are forms: these live with their base, frmLayerPropertyPage.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
-#include "app/layerprops/pages/LayerPropertyPage.h"
+class QWidget;
+
+namespace dorn {
+class LayerPropertyPage;
+class PageHost;
+}  // namespace dorn
 
 namespace dorn::modLayerPages {
 
@@ -16,9 +20,5 @@ std::unique_ptr<LayerPropertyPage> CreateFeaturePage(PageHost& host, std::int32_
 
 // Loads and shows the kind page modally; false when the kind has none.
 bool ShowFeaturePage(PageHost& host, std::int32_t layerIndex, QWidget* owner);
-
-// The main window's SetSelectionEnabled, for hosts that reach the main window only
-// through it; set once by the main window. Unset, nothing is called.
-inline std::function<void()> SelectionEnabledSlot;
 
 }  // namespace dorn::modLayerPages

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "app/startup/form_support.h"
 #include "app/layerprops/sublayers/modStyleCatalog.h"
 #include "app/layers/bridge/modSubLayerColor.h"
 #include "app/startup/modFunc.h"
@@ -46,22 +47,14 @@ constexpr const char* kOperators[5] = {"＝", "＜", "＞", "≦", "≧"};
 const QString kAllOperators = QStringLiteral("＝\t＜\t＞\t≦\t≧");
 const QString kEqualsOnly = QStringLiteral("＝");
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-std::string s(const QString& t) { return t.toStdString(); }
+using dorn::form_units::q;
+using dorn::form_units::s;
 
 QColor toQColor(std::int32_t c) { return QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255); }
 std::int32_t fromQColor(const QColor& c) { return c.isValid() ? D::RGB(c.red(), c.green(), c.blue()) : 0xFFFFFF; }
 
 // The wait cursor over a step, back to normal on every way out.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { restore(); }
-    void restore() {
-        if (on_) QApplication::restoreOverrideCursor();
-        on_ = false;
-    }
-    bool on_ = true;
-};
+using WaitCursor = Hourglass;
 
 // Headers and widths of a grid's columns, and its starting row count.
 void setColumns(ui::Grid& grid, std::initializer_list<std::pair<const char*, double>> columns, int rows) {
@@ -139,54 +132,6 @@ void walkNumbered(const std::vector<const D::SubLayerCondition*>& list, F&& visi
 }
 
 }  // namespace
-
-ColorSwatch::ColorSwatch(QWidget* parent) : QFrame(parent) {
-    setFrameShape(QFrame::Box);
-    setAutoFillBackground(true);
-    setMinimumSize(40, 20);
-    setColor(0xFFFFFF);
-}
-
-void ColorSwatch::setColor(std::int32_t color) {
-    color_ = color;
-    QPalette p = palette();
-    p.setColor(QPalette::Window, toQColor(color));
-    setPalette(p);
-}
-
-void ColorSwatch::mouseReleaseEvent(QMouseEvent* e) {
-    QFrame::mouseReleaseEvent(e);
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit Click();
-}
-
-std::optional<std::string> ChooseBitmapIntoFolder(QWidget* owner) {
-    ui::FileDialogOptions options;
-    options.filter = QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)|*.bmp");
-    options.initialDir = q(G::BmpDir);
-    const auto chosen = ui::showOpen(owner, options);
-    if (!chosen) return std::nullopt;
-    const std::filesystem::path source = s(*chosen);
-    const auto result = CopyBitmapIntoFolder(source, std::filesystem::path(G::BmpDir), [] {
-        return ui::MsgBox("同じ名前のイメージがイメージフォルダにあります。\n置き換えますか？", ui::OkCancel | ui::Question,
-                          G::MainTitle) == ui::ResOk;
-    });
-    // Declining keeps the folder's image, which is not the one chosen.
-    if (result == BitmapCopy::Declined) return std::nullopt;
-    return source.filename().string();
-}
-
-BitmapCopy CopyBitmapIntoFolder(const std::filesystem::path& source, const std::filesystem::path& folder,
-                                const std::function<bool()>& replace) {
-    std::error_code ec;
-    const auto target = folder / source.filename();
-    if (std::filesystem::exists(target, ec)) {
-        if (std::filesystem::equivalent(source, target, ec)) return BitmapCopy::SameFile;
-        if (!replace()) return BitmapCopy::Declined;
-    }
-    std::filesystem::create_directories(folder, ec);
-    std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, ec);
-    return ec ? BitmapCopy::Failed : BitmapCopy::Copied;
-}
 
 frmLayerSubLayer::frmLayerSubLayer(mapcontrol::IKelvra4& map, std::function<void()> refreshTree, QWidget* parent)
     : QDialog(parent), map_(map), refreshTree_(std::move(refreshTree)) {

@@ -5,7 +5,7 @@
 
 #include "app/layers/bridge/modBridge.h"
 #include "app/printobjects/imagesize/modImageSize.h"
-#include "app/search/modLinkKeys.h"
+#include "app/attributes/modLinkKeys.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/wait_view.h"
 #include "app/startup/modGlobal.h"

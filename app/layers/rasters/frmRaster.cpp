@@ -17,6 +17,7 @@
 
 #include <filesystem>
 
+#include "app/startup/form_support.h"
 #include "app/layers/rasters/fileDrop.h"
 #include "app/layers/rasters/modWorldFile.h"
 #include "app/printobjects/imagesize/modImageSize.h"
@@ -34,15 +35,12 @@ namespace dorn {
 namespace {
 
 namespace G = modGlobal;
-constexpr int kTwipsPerPixel = 15;
+using dorn::form_units::kTwipsPerPixel;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-std::string s(const QString& t) { return t.toStdString(); }
+using dorn::form_units::q;
+using dorn::form_units::s;
 
-struct Busy {
-    Busy() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Busy() { QGuiApplication::restoreOverrideCursor(); }
-};
+using Busy = Hourglass;
 
 bool oneOf(const std::string& ext, std::initializer_list<const char*> list) {
     for (const char* e : list)
@@ -52,7 +50,7 @@ bool oneOf(const std::string& ext, std::initializer_list<const char*> list) {
 
 }  // namespace
 
-frmRaster::frmRaster(modRaster::RasterHost& host, QWidget* mainWindow)
+frmRaster::frmRaster(MainServices& host, QWidget* mainWindow)
     : QDialog(mainWindow), host_(host), main_(mainWindow) {
     setWindowTitle("ラスタ読み込み");
     setAcceptDrops(true);
@@ -226,10 +224,10 @@ void frmRaster::cmdImport_Click() {
                 return;
             }
             if (G::RasterDrawMode) {
-                host_.Map().KvrMapJumpToXY(cx, cy);
+                host_.map().KvrMapJumpToXY(cx, cy);
                 modRaster::InitRasterMode(host_);
             } else if (!G::IsProjectLoading) {
-                host_.Map().KvrMapJumpToXY(cx, cy);
+                host_.map().KvrMapJumpToXY(cx, cy);
             }
             ui::MsgBox("取り込みが完了しました。", ui::Information, G::MainTitle);
             return;
@@ -244,7 +242,7 @@ void frmRaster::cmdImport_Click() {
             }
             r = t == 1 ? modRaster::RegisterRastersFromList(host_, path, layer, chkW->isChecked())
                        : modRaster::RegisterRastersFromMapCsv(host_, path, layer, chkW->isChecked());
-            host_.RebuildLayerTree();
+            emit Events().layersChanged();
         }
         if (r != 0) ui::MsgBox("取り込みが完了しました。", ui::Information, G::MainTitle);
         else ui::MsgBox("正常に取り込まれませんでした。", ui::Exclamation, G::MainTitle);

@@ -27,7 +27,7 @@ class TabControl;
 class frmRaster : public QDialog {
     Q_OBJECT
 public:
-    frmRaster(modRaster::RasterHost& host, QWidget* mainWindow);
+    frmRaster(MainServices& host, QWidget* mainWindow);
 
     // The raster layer to preselect (the combo box is then locked); cleared on unload.
     std::string TargetRasterName;
@@ -66,7 +66,7 @@ protected:
 
 private:
     void unload();
-    modRaster::RasterHost& host_;
+    MainServices& host_;
     QWidget* main_;
     bool loaded_ = false;
 };

@@ -1,3 +1,4 @@
+#include "app/startup/project_events.h"
 #include "app/layers/rasters/modRaster.h"
 
 #include <charconv>
@@ -66,8 +67,8 @@ struct Centre {
 };
 
 // The closing steps of the file registrations.
-void finishImport(RasterHost& host, std::int32_t layerNumber, const Centre& centre) {
-    IKelvra4& map = host.Map();
+void finishImport(MainServices& host, std::int32_t layerNumber, const Centre& centre) {
+    IKelvra4& map = host.map();
     if (G::RasterDrawMode) {
         if (centre.any) {
             map.KvrMapJumpToXY(centre.x, centre.y);
@@ -83,7 +84,7 @@ void finishImport(RasterHost& host, std::int32_t layerNumber, const Centre& cent
 }
 
 // Registers the data lines of a file; every stored line counts.
-std::int32_t registerLines(RasterHost& host, const std::vector<std::string>& lines, std::size_t first,
+std::int32_t registerLines(MainServices& host, const std::vector<std::string>& lines, std::size_t first,
                            std::int32_t layerNumber, bool latLonCorners,
                            const std::function<modRasterCsv::CsvImage(const std::string&)>& read) {
     std::int32_t stored = 0;
@@ -226,18 +227,19 @@ std::int32_t LoadAllRasterSlots(IKelvra4& map) {
     return static_cast<std::int32_t>(rows.size());
 }
 
-void InitRasterMode(RasterHost& host) {
+void InitRasterMode(MainServices& host) {
     if (!G::RasterDrawMode) return;
-    RebuildRasterSlots(host.Map());
-    host.ReloadViewRasters();
+    RebuildRasterSlots(host.map());
+    host.ClearRect();
+    host.SetMap();
 }
 
-void RefillRasterSlots(RasterHost& host) {
+void RefillRasterSlots(MainServices& host) {
     if (G::RasterDrawMode) {
         InitRasterMode(host);
     } else {
-        LoadAllRasterSlots(host.Map());
-        RefreshRasterVisibility(host.Map());
+        LoadAllRasterSlots(host.map());
+        RefreshRasterVisibility(host.map());
     }
 }
 
@@ -299,7 +301,7 @@ bool MapXYFromLatLon(double lat, double lon, double& x, double& y) {
     return true;
 }
 
-std::int32_t RegisterRasterByCorners(RasterHost& host, const std::string& imagePath, std::int32_t layerIndex,
+std::int32_t RegisterRasterByCorners(MainServices& host, const std::string& imagePath, std::int32_t layerIndex,
                                      bool /*convertDatum*/, const std::string& pixelCorners,
                                      const std::string& mapCorners, bool loadNow) {
     try {
@@ -316,7 +318,7 @@ std::int32_t RegisterRasterByCorners(RasterHost& host, const std::string& imageP
             return 0;
         }
         const std::int32_t number = NextRasterRowNo();
-        IKelvra4& map = host.Map();
+        IKelvra4& map = host.map();
         if (G::IsProjectLoading) {
             if (loadNow) {
                 RasterRow r{0, code, imagePath, xy[0], xy[1], xy[2], xy[3], vb::CLng(px[0]), vb::CLng(px[1]),
@@ -337,7 +339,7 @@ std::int32_t RegisterRasterByCorners(RasterHost& host, const std::string& imageP
                 RebuildRasterSlots(map);
             }
         }
-        host.RebuildLayerTree();
+        emit Events().layersChanged();
         return number;
     } catch (const std::exception& err) {
         modFunc::ShowErrorMessage(err);
@@ -345,7 +347,7 @@ std::int32_t RegisterRasterByCorners(RasterHost& host, const std::string& imageP
     }
 }
 
-std::int32_t RegisterRastersFromList(RasterHost& host, const std::string& listPath, std::int32_t layerIndex,
+std::int32_t RegisterRastersFromList(MainServices& host, const std::string& listPath, std::int32_t layerIndex,
                                      bool /*convertDatum*/) {
     const std::int32_t n = layerIndex + 1;
     const auto lines = openRegistrationFile(n, listPath);
@@ -355,7 +357,7 @@ std::int32_t RegisterRastersFromList(RasterHost& host, const std::string& listPa
                          [&](const std::string& line) { return modRasterCsv::ReadListLine(line, dir); });
 }
 
-std::int32_t RegisterRastersFromMapCsv(RasterHost& host, const std::string& csvPath, std::int32_t layerIndex,
+std::int32_t RegisterRastersFromMapCsv(MainServices& host, const std::string& csvPath, std::int32_t layerIndex,
                                        bool /*convertDatum*/) {
     const std::int32_t n = layerIndex + 1;
     const auto lines = openRegistrationFile(n, csvPath);
@@ -370,7 +372,7 @@ std::int32_t RegisterRastersFromMapCsv(RasterHost& host, const std::string& csvP
                          [&](const std::string& line) { return modRasterCsv::ReadMapCsvLine(line, *layout, dir); });
 }
 
-bool DeleteRasterLayer(RasterHost& host, std::int32_t n) {
+bool DeleteRasterLayer(MainServices& host, std::int32_t n) {
     if (n < 1 || n > G::RasterSettings.UBound()) return false;
     const std::string code = MakeRasterCode(n);
     try {
@@ -401,7 +403,7 @@ bool DeleteRasterLayer(RasterHost& host, std::int32_t n) {
     } catch (const std::exception& err) {
         modFunc::ShowErrorMessage(err);
     }
-    host.Map().KvrReDraw();
+    host.map().KvrReDraw();
     return true;
 }
 

@@ -17,24 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "app/startup/main_services.h"
 #include "app/startup/modGlobal.h"
 #include "mapcontrol/view/control/ikelvra4.h"
 
 namespace dorn::modRaster {
 
 using mapcontrol::IKelvra4;
-
-// What the raster procedures need of the main window.
-class RasterHost {
-public:
-    virtual ~RasterHost() = default;
-    virtual IKelvra4& Map() = 0;
-    // Forgets the last raster view extent and loads the images that meet the current view
-    // (the main window's ClearRect then SetMap); used in load-by-view mode only.
-    virtual void ReloadViewRasters() = 0;
-    // Rebuilds the layer tree (the layer panel's SetNodeList).
-    virtual void RebuildLayerTree() = 0;
-};
 
 // One row of T_ラスタ.
 struct RasterRow {
@@ -77,10 +66,10 @@ std::int32_t RebuildRasterSlots(IKelvra4& map);
 std::int32_t LoadAllRasterSlots(IKelvra4& map);
 // Load-by-view mode: rebuilds the slots and loads the images of the current view again.
 // Load-all mode: nothing.
-void InitRasterMode(RasterHost& host);
+void InitRasterMode(MainServices& host);
 // The slots after T_ラスタ changed, in either mode: load-by-view rebuilds and reloads the
 // view; load-all reloads every slot and applies the visibility.
-void RefillRasterSlots(RasterHost& host);
+void RefillRasterSlots(MainServices& host);
 
 // Load-all mode: shows the slots of every raster layer switched on whose range holds the
 // zoom (both ends inclusive, the rule of the view loader and of printing), hides the
@@ -103,7 +92,7 @@ bool MapXYFromLatLon(double lat, double lon, double& x, double& y);
 // an existing row was updated; 0 on a refusal or failure (error box shown). loadNow: the
 // load-all mode, in which the slots are refilled and the visibility applied at once. While
 // a project is opening only the image is placed and nothing is written. Rebuilds the tree.
-std::int32_t RegisterRasterByCorners(RasterHost& host, const std::string& imagePath, std::int32_t layerIndex,
+std::int32_t RegisterRasterByCorners(MainServices& host, const std::string& imagePath, std::int32_t layerIndex,
                                      bool convertDatum, const std::string& pixelCorners,
                                      const std::string& mapCorners, bool loadNow);
 
@@ -113,14 +102,14 @@ std::int32_t RegisterRasterByCorners(RasterHost& host, const std::string& imageP
 // known layout, or a failure came before any line was stored (a failure shows the error box;
 // lines stored before it stay and are counted). The slots, the visibility and the view
 // follow in both loading modes.
-std::int32_t RegisterRastersFromList(RasterHost& host, const std::string& listPath, std::int32_t layerIndex,
+std::int32_t RegisterRastersFromList(MainServices& host, const std::string& listPath, std::int32_t layerIndex,
                                      bool convertDatum);
-std::int32_t RegisterRastersFromMapCsv(RasterHost& host, const std::string& csvPath, std::int32_t layerIndex,
+std::int32_t RegisterRastersFromMapCsv(MainServices& host, const std::string& csvPath, std::int32_t layerIndex,
                                        bool convertDatum);
 
 // Removes raster layer n (1-based): its settings entry (later entries move down), its rows,
 // the later layers' codes lowered by one, then the slots are refilled in either mode and the
 // map is redrawn. False, with the error box and the table unchanged, on a database error.
-bool DeleteRasterLayer(RasterHost& host, std::int32_t n);
+bool DeleteRasterLayer(MainServices& host, std::int32_t n);
 
 }  // namespace dorn::modRaster

@@ -17,7 +17,7 @@ bool IsImageDrop(const std::vector<std::string>& files) {
     return ext == "tif" || ext == "jpg" || ext == "tiff" || ext == "jpeg";
 }
 
-ImageDropResult RegisterDroppedImages(modRaster::RasterHost& host, const std::vector<std::string>& files,
+ImageDropResult RegisterDroppedImages(MainServices& host, const std::vector<std::string>& files,
                                       std::int32_t layerIndex, const std::function<bool(const std::string&)>& before) {
     ImageDropResult out;
     if (files.empty()) return out;
@@ -59,9 +59,9 @@ ImageDropResult RegisterDroppedImages(modRaster::RasterHost& host, const std::ve
     return out;
 }
 
-void FinishImageDrop(modRaster::RasterHost& host, const ImageDropResult& result) {
+void FinishImageDrop(MainServices& host, const ImageDropResult& result) {
     if (result.registered == 0) return;
-    host.Map().KvrMapJumpToXY(result.cx, result.cy);
+    host.map().KvrMapJumpToXY(result.cx, result.cy);
     modRaster::InitRasterMode(host);
 }
 

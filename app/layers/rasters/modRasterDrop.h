@@ -25,11 +25,11 @@ struct ImageDropResult {
 // before(path) runs ahead of each file and returns false to stop (the abort button); the
 // images registered so far stay. In a latitude/longitude project degree corners are turned
 // into map coordinates as the registration dialog does.
-ImageDropResult RegisterDroppedImages(modRaster::RasterHost& host, const std::vector<std::string>& files,
+ImageDropResult RegisterDroppedImages(MainServices& host, const std::vector<std::string>& files,
                                       std::int32_t layerIndex, const std::function<bool(const std::string&)>& before);
 
 // After at least one image: the slots of load-by-view mode rebuilt and the view's images
 // loaded again, and the view centred on the running centre in both modes.
-void FinishImageDrop(modRaster::RasterHost& host, const ImageDropResult& result);
+void FinishImageDrop(MainServices& host, const ImageDropResult& result);
 
 }  // namespace dorn::modRasterDrop

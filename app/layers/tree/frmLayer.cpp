@@ -17,6 +17,7 @@
 
 #include <algorithm>
 
+#include "app/startup/form_support.h"
 #include "app/layerprops/fields/frmLayerAtrProperty.h"
 #include "app/import/detect_format.h"
 #include "app/layerprops/fields/frmLayerLabel.h"
@@ -36,6 +37,7 @@
 #include "app/startup/modGlobal.h"
 #include "app/startup/project_events.h"
 #include "app/startup/modFunc.h"
+#include "app/startup/layer_table.h"
 #include "common/ui/messagebox.h"
 #include "common/ui/tabcontrol.h"
 #include "common/ui/treeview.h"
@@ -45,15 +47,12 @@
 namespace dorn {
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
+using dorn::form_units::kTwipsPerPixel;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+using dorn::form_units::q;
 
 // The hourglass for the scope of a command.
-struct Busy {
-    Busy() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Busy() { QGuiApplication::restoreOverrideCursor(); }
-};
+using Busy = Hourglass;
 
 const char* const kCaptions[17] = {"",
                                    "表示(&E)",
@@ -73,22 +72,12 @@ const char* const kCaptions[17] = {"",
                                    "階層グループの移動(&G)",
                                    "１つ上に移動(&U)"};
 
-// The property pages' view of the panel and its main window.
-class PanelPageHost : public PageHost {
-public:
-    PanelPageHost(LayerPanelHost& host, frmLayer& panel) : host_(host), panel_(panel) {}
-    mapcontrol::IKelvra4& Map() override { return host_.Map(); }
-    QWidget* MainWindow() override { return host_.MainWindow(); }
-    void SetNodeList() override { panel_.SetNodeList(); }
-    void SetSelectionEnabled() override {
-        if (modLayerPages::SelectionEnabledSlot) modLayerPages::SelectionEnabledSlot();
-    }
-    void SetAddFigureEnabled(bool enabled) override { host_.SetAddFigureButton("", enabled); }
+// The rasters of the view looked up afresh (after the raster group was switched).
+void ReloadViewRasters() {
+    Services()->ClearRect();
+    Services()->SetMap();
+}
 
-private:
-    LayerPanelHost& host_;
-    frmLayer& panel_;
-};
 
 }  // namespace
 
@@ -96,7 +85,7 @@ void LayerPanelHost::ClearSelection() {
     modGlobal::SelectionLayerList.reset();
     modGlobal::SelectionLinkList.reset();
     modGlobal::SelectionFilterOn = false;
-    Map().KvrReDraw();
+    Services()->map().KvrReDraw();
 }
 
 bool LayerPanelHost::AskLoadOptions(QWidget*, const std::string&) { return false; }
@@ -119,7 +108,7 @@ PanelLayout ArrangePanelControls(int width, int height) {
 }
 
 frmLayer::frmLayer(LayerPanelHost& host, QWidget* parent)
-    : QWidget(parent ? parent : host.MainWindow(), Qt::Tool), host_(host) {
+    : QWidget(parent ? parent : Services()->ownerWindow(), Qt::Tool), host_(host) {
     setWindowTitle("レイヤ");
     resize(3960 / kTwipsPerPixel, 8550 / kTwipsPerPixel);
     ssLay = new ui::TabControl(this);
@@ -144,8 +133,8 @@ frmLayer::frmLayer(LayerPanelHost& host, QWidget* parent)
         // The kind page of the selected layer.
         const std::int32_t i = modLayerTree::LayerOfNode(tree_.selected);
         if (i <= 0) return;
-        PanelPageHost pages(host_, *this);
-        modLayerPages::ShowFeaturePage(pages, i, host_.MainWindow());
+        PageHost pages;
+        modLayerPages::ShowFeaturePage(pages, i, Services()->ownerWindow());
     });
     connect(menuItems[7], &QAction::triggered, this, [this] {
         const std::int32_t i = modLayerTree::LayerOfNode(tree_.selected);
@@ -156,14 +145,14 @@ frmLayer::frmLayer(LayerPanelHost& host, QWidget* parent)
     connect(menuItems[9], &QAction::triggered, this, [this] {
         const std::int32_t i = modLayerTree::LayerOfNode(tree_.selected);
         if (i <= 0 || !modGlobal::Layers[static_cast<std::size_t>(i)].HasAttrTable) return;
-        PanelPageHost pages(host_, *this);
+        PageHost pages;
         ShowLabelSettings(pages, i);
     });
     connect(menuItems[4], &QAction::triggered, this, [this] { mnuLayerProperty_Click(); });
     connect(menuItems[6], &QAction::triggered, this, [this] {
         const std::int32_t i = modLayerTree::LayerOfNode(tree_.selected);
         if (i <= 0) return;
-        PanelPageHost pages(host_, *this);
+        PageHost pages;
         ShowAttributeFieldEditor(pages, i);
     });
     connect(menuItems[11], &QAction::triggered, this, [this] { mnuLayerAdd_Click(); });
@@ -186,7 +175,7 @@ void frmLayer::showEvent(QShowEvent* event) {
     if (!placed_) {
         // First use: below the main window's tool band, a little in from its left.
         placed_ = true;
-        const QWidget* main = host_.MainWindow();
+        const QWidget* main = Services()->ownerWindow();
         if (main)
             move(main->x() + 120 / kTwipsPerPixel, main->y() + (host_.BandHeightTwips() + 700) / kTwipsPerPixel);
     }
@@ -228,7 +217,7 @@ void frmLayer::SetNodeList() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     readViewState();
     try {
-        const auto icons = modLegendIcons::BuildLegendIcons(host_.Map());
+        const auto icons = modLegendIcons::BuildLegendIcons(Services()->map());
         // Back to the stock pictures alone.
         imgList.clear();
         for (const auto& icon : modLegendIcons::StockPictures()) imgList.add(q(icon.key), icon.image);
@@ -241,7 +230,7 @@ void frmLayer::SetNodeList() {
         modFunc::ShowErrorMessage(err);
     }
     showTree();
-    modLayerTree::UpdateAddFigureButton(tree_, tree_.selected, host_);
+    modLayerTree::UpdateAddFigureButton(tree_, tree_.selected, *Services());
 }
 
 void frmLayer::showTree() {
@@ -276,7 +265,7 @@ void frmLayer::toggle(const std::string& key, bool explicitCommand, bool show) {
         return state;
     };
     const std::vector<bool> before = shownState();
-    modLayerTree::ToggleNodeVisibility(tree_, key, explicitCommand, show, host_, drawBeforeToggle_);
+    modLayerTree::ToggleNodeVisibility(tree_, key, explicitCommand, show, *Services(), drawBeforeToggle_);
     syncPictures();
     if (shownState() != before) SetModified(true);
 }
@@ -287,9 +276,9 @@ void frmLayer::xTreeView_NodeClick(const std::string& key) {
     if (tree_.HasChildren(key)) {
         if (key == "Root") return;
         toggle(key, false, false);
-        if (key.compare(0, modLayerTree::kRasterKey.size(), modLayerTree::kRasterKey) == 0) host_.ReloadViewRasters();
+        if (key.compare(0, modLayerTree::kRasterKey.size(), modLayerTree::kRasterKey) == 0) ReloadViewRasters();
     } else {
-        modLayerTree::UpdateAddFigureButton(tree_, key, host_);
+        modLayerTree::UpdateAddFigureButton(tree_, key, *Services());
     }
 }
 
@@ -298,7 +287,7 @@ void frmLayer::xTreeView_DblClick() {
     if (key.empty() || tree_.HasChildren(key) || key == "Root") return;
     try {
         toggle(key, false, false);
-        if (key.compare(0, modLayerTree::kRasterKey.size(), modLayerTree::kRasterKey) == 0) host_.ReloadViewRasters();
+        if (key.compare(0, modLayerTree::kRasterKey.size(), modLayerTree::kRasterKey) == 0) ReloadViewRasters();
     } catch (const std::exception& err) {
         modFunc::ShowErrorMessage(err);
     }
@@ -308,7 +297,7 @@ bool frmLayer::xTreeView_RightPress(QPoint at, bool popup) {
     QTreeWidgetItem* item = xTreeView->itemAt(at);
     if (!item) return false;
     const std::string key = item->data(0, Qt::UserRole + 1).toString().toStdString();
-    modLayerTree::UpdateAddFigureButton(tree_, key, host_);
+    modLayerTree::UpdateAddFigureButton(tree_, key, *Services());
     xTreeView->selectNode(q(key));
     tree_.selected = key;
     const auto menu = modLayerTree::ContextMenuFor(tree_, key);
@@ -351,7 +340,7 @@ void frmLayer::mnuLayerSubLayer_Click() {
 
 void frmLayer::mnuLayerProperty_Click() {
     const std::string& key = tree_.selected;
-    PanelPageHost pages(host_, *this);
+    PageHost pages;
     if (const std::int32_t i = modLayerTree::LayerOfNode(key); i > 0) {
         const std::int16_t type = modGlobal::Layers[static_cast<std::size_t>(i)].Type;
         if ((type >= 1 && type <= 5) || type == 10) ShowLayerProperty(pages, i);
@@ -359,7 +348,7 @@ void frmLayer::mnuLayerProperty_Click() {
     }
     const std::string raster = layerNames::RasterNameOfKey(key);
     if (raster.empty()) return;
-    frmRasterProperty dialog(rasterSide_, host_.MainWindow());
+    frmRasterProperty dialog(*Services(), Services()->ownerWindow());
     dialog.RasterName = raster;
     dialog.Form_Load();
     dialog.exec();
@@ -375,8 +364,8 @@ void frmLayer::mnuLayerAdd_Click() {
         path = modGlobal::Layers[static_cast<std::size_t>(i)].Name;
     else
         path = key.substr(modLayerTree::kPrefix.size()) + ".";
-    PanelPageHost pages(host_, *this);
-    frmLayerAdd dialog(pages, host_.MainWindow());
+    PageHost pages;
+    frmLayerAdd dialog(pages, Services()->ownerWindow());
     dialog.NodePath = path;
     dialog.Form_Load();
     dialog.exec();
@@ -385,8 +374,8 @@ void frmLayer::mnuLayerAdd_Click() {
 void frmLayer::mnuLayerCopy_Click() {
     const std::int32_t i = modLayerTree::LayerOfNode(tree_.selected);
     if (i <= 0) return;
-    PanelPageHost pages(host_, *this);
-    frmLayerCopy dialog(pages, host_.MainWindow());
+    PageHost pages;
+    frmLayerCopy dialog(pages, Services()->ownerWindow());
     dialog.LayerFullName = modGlobal::Layers[static_cast<std::size_t>(i)].Name;
     dialog.LayerIndex = i;
     dialog.Form_Load();
@@ -396,19 +385,19 @@ void frmLayer::mnuLayerCopy_Click() {
 void frmLayer::mnuLayerRename_Click() {
     const std::string key = tree_.selected;
     if (!tree_.Find(key)) return;
-    PanelPageHost pages(host_, *this);
+    PageHost pages;
     if (const std::int32_t i = modLayerTree::LayerOfNode(key); i > 0) {
-        frmLayerRename dialog(pages, host_.MainWindow());
+        frmLayerRename dialog(pages, Services()->ownerWindow());
         dialog.LayerIndex = i;
         dialog.Form_Load();
         dialog.exec();
     } else if (key.compare(0, modLayerTree::kRasterKey.size(), modLayerTree::kRasterKey) == 0) {
-        frmLayerRasterRename dialog(pages, host_.MainWindow());
+        frmLayerRasterRename dialog(pages, Services()->ownerWindow());
         dialog.NodeKey = key;
         dialog.Form_Load();
         dialog.exec();
     } else {
-        frmLayerGrpRename dialog(pages, host_.MainWindow());
+        frmLayerGrpRename dialog(pages, Services()->ownerWindow());
         dialog.NodeKey = key;
         dialog.Form_Load();
         dialog.exec();
@@ -418,8 +407,8 @@ void frmLayer::mnuLayerRename_Click() {
 void frmLayer::mnuLayerGrpMove_Click() {
     const std::int32_t i = modLayerTree::LayerOfNode(tree_.selected);
     if (i <= 0) return;
-    PanelPageHost pages(host_, *this);
-    frmLayerGrpMove dialog(pages, host_.MainWindow());
+    PageHost pages;
+    frmLayerGrpMove dialog(pages, Services()->ownerWindow());
     dialog.LayerFullName = modGlobal::Layers[static_cast<std::size_t>(i)].Name;
     dialog.LayerIndex = i;
     dialog.Form_Load();
@@ -448,19 +437,19 @@ void frmLayer::mnuLayerDel_Click() {
         const std::string name = key.size() > head.size() ? key.substr(head.size()) : std::string();
         for (std::int32_t n = 1; n <= modGlobal::RasterSettings.UBound(); ++n)
             if (modGlobal::RasterSettings[static_cast<std::size_t>(n)].Name == name) {
-                changed = modRaster::DeleteRasterLayer(rasterSide_, n);
+                changed = modRaster::DeleteRasterLayer(*Services(), n);
                 break;
             }
     } else {
         const std::vector<std::int32_t> victims =
             kind == modLayerTree::NodeKind::Layer ? std::vector<std::int32_t>{idx}
                                                   : modLayerTree::GroupMembers(key.substr(modLayerTree::kPrefix.size()));
-        for (const std::int32_t i : victims) changed |= modLayerTree::DeleteLayer(host_.Map(), i);
+        for (const std::int32_t i : victims) changed |= modLayerTree::DeleteLayer(Services()->map(), i);
         if (changed) host_.ClearSelection();
     }
     if (!changed) return;
     dorn::SetModified(true);
-    host_.Map().KvrReDraw();
+    Services()->map().KvrReDraw();
     tree_.Remove(key);
     emit Events().layersChanged();
 }
@@ -508,8 +497,8 @@ void frmLayer::xTreeView_OLEDragDrop(const QStringList& dropped) {
     {
         // The wait window gives the windows back however the loop ends.
         Busy busy;
-        WaitScope wait(host_.MainWindow(), "只今、描画中です。しばらくお待ちください．．．", true);
-        result = modRasterDrop::RegisterDroppedImages(rasterSide_, files, layer, [&](const std::string& path) {
+        WaitScope wait(Services()->ownerWindow(), "只今、描画中です。しばらくお待ちください．．．", true);
+        result = modRasterDrop::RegisterDroppedImages(*Services(), files, layer, [&](const std::string& path) {
             if (WaitScope::aborted()) return false;
             wait.setText(path);
             wait.pump(true);
@@ -518,7 +507,7 @@ void frmLayer::xTreeView_OLEDragDrop(const QStringList& dropped) {
     }
     modGlobal::AbortRequested = false;
     try {
-        modRasterDrop::FinishImageDrop(rasterSide_, result);
+        modRasterDrop::FinishImageDrop(*Services(), result);
     } catch (const std::exception& err) {
         modFunc::ShowErrorMessage(err);
     }
@@ -542,8 +531,8 @@ void frmLayer::dropData(std::vector<std::string> files) {
     if (kind == "kvp") return;
     if (modImport::PresetImportOptions(kind) && !host_.AskLoadOptions(this, kind)) return;
 
-    QWidget* main = host_.MainWindow();
-    mapcontrol::IKelvra4& map = host_.Map();
+    QWidget* main = Services()->ownerWindow();
+    mapcontrol::IKelvra4& map = Services()->map();
     try {
         Busy busy;
         host_.ShowStillPicture(true);

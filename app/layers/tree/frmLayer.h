@@ -24,16 +24,16 @@ class TabControl;
 class TreeView;
 }  // namespace ui
 
-// What the panel needs of the main window beyond the tree's needs.
-class LayerPanelHost : public modLayerTree::TreeHost {
+// What the panel needs of the main window beyond the services (the map, the owner window,
+// the run mode, the add-figure button, the rasters of the view): its own place beside the
+// window, the menu check that follows it, and the windows its commands open.
+class LayerPanelHost {
 public:
-    // The window the panel floats beside, and the height of its tool band in twips.
-    virtual QWidget* MainWindow() = 0;
+    virtual ~LayerPanelHost() = default;
+    // The height of the main window's tool band in twips.
     virtual int BandHeightTwips() const = 0;
     // The panel was closed by the user: the menu check and the "Layer" button go off.
     virtual void LayerPanelHidden() = 0;
-    // Reloads the rasters of the current view (after the raster group was switched).
-    virtual void ReloadViewRasters() = 0;
     // Opens the sub-layer editor modally on Layers(layerIndex); on a class node classNumber
     // is that class (9999 the catch-all), else 0.
     virtual void OpenSubLayerEditor(std::int32_t layerIndex, std::int32_t classNumber) = 0;
@@ -128,20 +128,8 @@ private:
     void toggle(const std::string& key, bool explicitCommand, bool show);
     void dropData(std::vector<std::string> files);
 
-    // The raster procedures' view of the panel and its main window.
-    class RasterSide : public modRaster::RasterHost {
-    public:
-        explicit RasterSide(frmLayer& panel) : panel_(panel) {}
-        mapcontrol::IKelvra4& Map() override { return panel_.host_.Map(); }
-        void ReloadViewRasters() override { panel_.host_.ReloadViewRasters(); }
-        void RebuildLayerTree() override { panel_.SetNodeList(); }
-
-    private:
-        frmLayer& panel_;
-    };
 
     LayerPanelHost& host_;
-    RasterSide rasterSide_{*this};
     modLayerTree::LayerTree tree_;
     std::vector<modLayerTree::LegendItem> legend_;
     std::vector<bool> drawBeforeToggle_;

@@ -175,7 +175,7 @@ private:
 
 class Toggler {
 public:
-    Toggler(LayerTree& tree, TreeHost& host, std::vector<bool>& drawBefore)
+    Toggler(LayerTree& tree, MainServices& host, std::vector<bool>& drawBefore)
         : tree_(tree), host_(host), drawBefore_(drawBefore) {}
     LayerNameIndex names_;
 
@@ -210,7 +210,7 @@ public:
                                          (layer.Type == mapcontrol::LTypePoint ? std::to_string(layer.Style) : "");
                         const auto code = layer.Code;
                         const auto n = classNumber(childKey);
-                        tolerate([&] { modBridge::ReadSubLayerStyle(host_.Map(), code, n, false); });
+                        tolerate([&] { modBridge::ReadSubLayerStyle(host_.map(), code, n, false); });
                     }
                 } else {
                     child->picture = picture;
@@ -219,7 +219,7 @@ public:
                 // A drawn layer's class: the picture is the layer's code.
                 const auto n = classNumber(childKey);
                 child->picture = picture + "_" + std::to_string(n);
-                tolerate([&] { modBridge::ReadSubLayerStyle(host_.Map(), picture, n, true); });
+                tolerate([&] { modBridge::ReadSubLayerStyle(host_.map(), picture, n, true); });
             } else {
                 child->picture = picture;
             }
@@ -230,7 +230,7 @@ public:
 
 private:
     LayerTree& tree_;
-    TreeHost& host_;
+    MainServices& host_;
     std::vector<bool>& drawBefore_;
 };
 
@@ -402,23 +402,23 @@ void RecalcParentLamp(LayerTree& tree, const std::string& start, const LayerName
     }
 }
 
-void UpdateAddFigureButton(const LayerTree& tree, const std::string& key, TreeHost& host) {
+void UpdateAddFigureButton(const LayerTree& tree, const std::string& key, MainServices& host) {
     const TreeNode* node = key.empty() ? nullptr : tree.Find(key);
     const std::int32_t li = node ? LayerOfNode(key) : 0;
     const std::int32_t kind = li > 0 ? layerAt(li).Type : 0;
     if (kind >= 1 && kind <= 4) {
         host.SetAddFigureButton("add" + std::to_string(kind), !IsOffKey(node->picture) && layerAt(li).IsEdit);
-        if (host.CurrentRunMode() == 101) host.SetRunMode(-1);
+        if (host.RunMode() == 101) host.SetRunMode(-1);
     } else if (kind > 5) {
         host.SetAddFigureButton({}, false);
         host.SetRunMode(-1);
     } else {
         host.SetAddFigureButton({}, false);
-        if (host.CurrentRunMode() == 101) host.SetRunMode(-1);
+        if (host.RunMode() == 101) host.SetRunMode(-1);
     }
 }
 
-void ToggleNodeVisibility(LayerTree& tree, const std::string& key, bool explicitCommand, bool show, TreeHost& host,
+void ToggleNodeVisibility(LayerTree& tree, const std::string& key, bool explicitCommand, bool show, MainServices& host,
                           std::vector<bool>& drawBefore) {
     TreeNode* node = tree.Find(key);
     if (!node) return;
@@ -455,7 +455,7 @@ void ToggleNodeVisibility(LayerTree& tree, const std::string& key, bool explicit
                 if (pl <= 0) throw std::runtime_error("no layer");
                 const auto n = classNumber(key);
                 next = layerAt(pl).Code + "_" + std::to_string(n);
-                modBridge::ReadSubLayerStyle(host.Map(), layerAt(pl).Code, n, true);
+                modBridge::ReadSubLayerStyle(host.map(), layerAt(pl).Code, n, true);
             } else if (li > 0) {
                 next = layerAt(li).Code;
             } else {
@@ -471,7 +471,7 @@ void ToggleNodeVisibility(LayerTree& tree, const std::string& key, bool explicit
                 const LayerEntry& layer = layerAt(pl);
                 const auto n = classNumber(key);
                 next = HiddenPicture(layer, true, layer.Type == mapcontrol::LTypePoint ? classStyle(layer, n) : 0);
-                modBridge::ReadSubLayerStyle(host.Map(), layer.Code, n, false);
+                modBridge::ReadSubLayerStyle(host.map(), layer.Code, n, false);
             } else if (li > 0) {
                 next = HiddenPicture(layerAt(li), false, layerAt(li).Style);
             } else {
@@ -489,7 +489,7 @@ void ToggleNodeVisibility(LayerTree& tree, const std::string& key, bool explicit
     if (li > 0) layerAt(li).Draw = tree.Find(key)->picture == layerAt(li).Code;
     if (tree.HasChildren(key)) tolerate([&] { Toggler(tree, host, drawBefore).subtree(key, next, explicitCommand); });
     RecalcParentLamp(tree, key);
-    tolerate([&] { modBridge::RefreshLayerVisibility(host.Map(), true); });
+    tolerate([&] { modBridge::RefreshLayerVisibility(host.map(), true); });
 }
 
 ContextMenu ContextMenuFor(const LayerTree& tree, const std::string& key) {

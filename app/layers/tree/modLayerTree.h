@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/startup/main_services.h"
 #include "app/startup/modGlobal.h"
 #include "mapcontrol/view/control/ikelvra4.h"
 
@@ -63,20 +64,6 @@ struct LegendItem {
     std::string icon;  // empty for a heading
 };
 
-// What the tree needs of the main window.
-class TreeHost {
-public:
-    virtual ~TreeHost() = default;
-    virtual mapcontrol::IKelvra4& Map() = 0;
-    virtual std::int32_t CurrentRunMode() const = 0;
-    // -1 returns to the base mode.
-    virtual void SetRunMode(std::int32_t mode) = 0;
-    // The add-figure button "vadd": its picture key ("add1".."add4"; empty keeps it) and state.
-    virtual void SetAddFigureButton(const std::string& picture, bool enabled) = 0;
-    // Shows and hides the raster slots by the raster settings and the zoom.
-    virtual void RefreshRasterVisibility() = 0;
-};
-
 inline const std::string kPrefix = "Feature.";
 inline const std::string kRasterKey = "Feature.ラスタ";
 
@@ -115,12 +102,12 @@ void RecalcParentLamp(LayerTree& tree, const std::string& key);
 void RecalcParentLamp(LayerTree& tree, const std::string& key, const LayerNameIndex& names);
 
 // The add-figure button for the selected node (or none).
-void UpdateAddFigureButton(const LayerTree& tree, const std::string& key, TreeHost& host);
+void UpdateAddFigureButton(const LayerTree& tree, const std::string& key, MainServices& host);
 
 // Switches a node on or off (explicit with show: the Show or Hide command), carrying the
 // state down the subtree and into Layers, RasterSettings and the map. drawBeforeToggle is
 // the panel's memory of the stored Draw flags, refilled here.
-void ToggleNodeVisibility(LayerTree& tree, const std::string& key, bool explicitCommand, bool show, TreeHost& host,
+void ToggleNodeVisibility(LayerTree& tree, const std::string& key, bool explicitCommand, bool show, MainServices& host,
                           std::vector<bool>& drawBeforeToggle);
 
 // The context menu of a node: items 1..16 of the panel's menu (0 unused).

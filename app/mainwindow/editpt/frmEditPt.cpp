@@ -1,15 +1,19 @@
 #include "app/mainwindow/editpt/frmEditPt.h"
 
 #include <cmath>
+#include <memory>
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/startup/form_support.h"
+#include "app/attributes/sheet/frmSheet.h"
 #include "app/layers/bridge/modBridge.h"
 #include "app/mainwindow/editpt/modEditPt.h"
 #include "app/startup/edit_transformer.h"
@@ -29,14 +33,11 @@ namespace {
 namespace G = modGlobal;
 using geodesy::GeoStatus;
 
-constexpr int px(int twips) { return twips / 15; }
+using dorn::form_units::px;
 
 QString cellText(double v) { return QString::fromStdString(vb::Format(v, "0.0000")); }
 
-struct BusyPointer {
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-};
+using BusyPointer = Hourglass;
 
 }  // namespace
 
@@ -284,6 +285,30 @@ void frmEditPt::cmdOk_Click() {
         modFunc::ShowErrorMessage(err);
     }
     accept();
+}
+
+// ---- the editor as the attribute sheet opens it ----
+
+int SheetRows::rowCount() { return sheet_.ssAtr->maxRows(); }
+QString SheetRows::caption(int row) { return sheet_.ssAtr->text(1, row); }
+void SheetRows::setValue(int row, const QString& value) { sheet_.ssAtr->setText(2, row, value); }
+bool SheetRows::editing() { return sheet_.chkEdit->isChecked(); }
+
+void SheetRows::SaveData(const std::string& code, std::int32_t group, std::int32_t datId) {
+    if (modGlobal::ProjDb) sheet_.SaveData(*modGlobal::ProjDb, code, group, datId);
+}
+
+QPoint MainEditPtHost::mainWindowTopLeft() { return main_ ? main_->frameGeometry().topLeft() : QPoint(); }
+int MainEditPtHost::toolBandHeight() { return band_ ? band_->height() : 0; }
+
+void OpenEditPt(EditPtHost& host, QWidget* owner, const std::string& code, std::int32_t group, std::int32_t datId) {
+    std::unique_ptr<SheetRows> rows;
+    if (auto* sheet = qobject_cast<frmSheet*>(owner)) rows = std::make_unique<SheetRows>(*sheet);
+    frmEditPt editor(host, rows.get(), owner);
+    editor.EditCode = code;
+    editor.EditGroup = group;
+    editor.EditDatID = datId;
+    editor.exec();
 }
 
 }  // namespace dorn

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "app/startup/form_support.h"
 #include "common/ui/numberbox.h"
 #include "common/vb/numbers.h"
 #include "mapcontrol/view/control/ikelvra4.h"
@@ -15,7 +16,7 @@ namespace dorn::mainwindow {
 
 namespace {
 
-constexpr double kTwipsPerPixel = 15.0;
+using dorn::form_units::kTwipsPerPixel;
 constexpr int toPixels(double twips) { return static_cast<int>(twips / kTwipsPerPixel); }
 // The design size of the window, in twips.
 constexpr int kDesignWidth = 6150, kDesignHeight = 5300;

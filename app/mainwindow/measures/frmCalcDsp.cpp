@@ -11,13 +11,14 @@
 #include <QVBoxLayout>
 
 #include "app/mainwindow/measures/main_host.h"
+#include "app/startup/main_services.h"
 #include "app/startup/modGlobal.h"
 #include "common/vb/format.h"
 #include "mapcontrol/view/control/ikelvra4.h"
 
 namespace dorn {
 
-frmCalcDsp::frmCalcDsp(IMainHost& host) : QDialog(host.mainWindow()), host_(host) {
+frmCalcDsp::frmCalcDsp(IMainHost& host) : QDialog(Services()->ownerWindow()), host_(host) {
     setWindowTitle(QStringLiteral("結果表示"));
     setModal(false);
     Fra_Calc = new QFrame(this);
@@ -72,7 +73,7 @@ void frmCalcDsp::SetData(std::int16_t mode, std::vector<double>& x, std::vector<
 }
 
 void frmCalcDsp::showOverMain() {
-    if (QWidget* main = host_.mainWindow()) main->setEnabled(false);
+    if (QWidget* main = Services()->ownerWindow()) main->setEnabled(false);
     // The window is owned by the main window but must stay usable while it is disabled.
     setEnabled(true);
     show();
@@ -92,11 +93,11 @@ void frmCalcDsp::done(int result) {
 void frmCalcDsp::unloadOnce() {
     if (unloaded_) return;
     unloaded_ = true;
-    mapcontrol::IKelvra4& ctrl = host_.kvCtrl();
+    mapcontrol::IKelvra4& ctrl = Services()->map();
     ctrl.KvrDelLayDat("DUMMY");
     ctrl.KvrReDraw();
-    if (QWidget* main = host_.mainWindow()) main->setEnabled(true);
-    host_.SetRunMode(measureMode_);
+    if (QWidget* main = Services()->ownerWindow()) main->setEnabled(true);
+    Services()->SetRunMode(measureMode_);
 }
 
 }  // namespace dorn

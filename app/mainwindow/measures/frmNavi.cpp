@@ -1,6 +1,7 @@
 #include "app/mainwindow/measures/frmNavi.h"
 
 #include <cmath>
+#include <optional>
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -9,22 +10,29 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
+#include "app/startup/form_support.h"
 #include "app/mainwindow/measures/main_host.h"
+#include "app/startup/main_services.h"
 #include "app/mainwindow/measures/modMeasure.h"
+#include "app/mainwindow/measures/modNavi.h"
+#include "app/startup/drawing_off.h"
 #include "app/startup/modGlobal.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/format.h"
+#include "common/vb/numbers.h"
 #include "mapcontrol/view/control/ikelvra4.h"
+#include "mapcontrol/view/render/back_buffers.h"
 
 namespace dorn {
 
 namespace {
 
 // Twips of the layout to pixels at 96 dpi.
-constexpr int px(int twips) { return twips / 15; }
+using dorn::form_units::px;
 
 QString numberText(double v) {
     std::string s = vb::Format(v, "######0.####");
@@ -49,7 +57,7 @@ void NaviPicture::mouseMoveEvent(QMouseEvent* e) {
 
 void NaviPicture::mouseReleaseEvent(QMouseEvent* e) { emit released(e->position().x(), e->position().y()); }
 
-frmNavi::frmNavi(IMainHost& host) : QDialog(host.mainWindow(), Qt::Tool), host_(host) {
+frmNavi::frmNavi(IMainHost& host) : QDialog(Services()->ownerWindow(), Qt::Tool), host_(host) {
     setWindowTitle(QStringLiteral("ナビゲータ"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
@@ -107,7 +115,7 @@ modNavi::Mapping frmNavi::mapping() const {
 }
 
 void frmNavi::DrawRedLine() {
-    mapcontrol::IKelvra4& ctrl = host_.kvCtrl();
+    mapcontrol::IKelvra4& ctrl = Services()->map();
     const QWidget* w = ctrl.widget();
     const modNavi::ViewGeometry view = modNavi::MainViewGeometry(ctrl, w->width(), w->height());
     if (!std::isfinite(view.cx) || !std::isfinite(view.cy)) return;
@@ -143,8 +151,8 @@ void frmNavi::JumpToOverviewPoint(double x, double y, bool finished) {
     m.toMap(x, y, X, Y);
     QCoreApplication::processEvents();
     if (!m_Moving) return;  // a newer position took over
-    host_.kvCtrl().KvrMapJumpToXY(X, Y);
-    if (finished) host_.SetMap();
+    Services()->map().KvrMapJumpToXY(X, Y);
+    if (finished) Services()->SetMap();
     m_Moving = false;
     DrawRedLine();
 }
@@ -181,8 +189,8 @@ void frmNavi::cmdJump_Click() {
         ui::MsgBox("座標の指定が正しくありません。", ui::Exclamation, modGlobal::MainTitle);
         return;
     }
-    host_.kvCtrl().KvrMapJumpToXY(X, Y);
-    host_.SetMap();
+    Services()->map().KvrMapJumpToXY(X, Y);
+    Services()->SetMap();
 }
 
 void frmNavi::showEvent(QShowEvent* event) {
@@ -194,7 +202,7 @@ void frmNavi::showEvent(QShowEvent* event) {
 }
 
 void frmNavi::placeNearMapCorner() {
-    const QWidget* main = host_.mainWindow();
+    const QWidget* main = Services()->ownerWindow();
     if (!main) return;
     const QRect g = main->frameGeometry();
     move(g.left() + g.width() - frameGeometry().width() - px(130),
@@ -205,5 +213,79 @@ void frmNavi::closeEvent(QCloseEvent* event) {
     host_.NaviClosed();
     QDialog::closeEvent(event);
 }
+
+namespace modNavi {
+
+namespace {
+
+// The one navigator, made on first use and gone once closed for good.
+QPointer<frmNavi> navigator;
+
+std::int32_t pixel(double p) { return vb::CLng(p); }
+
+}  // namespace
+
+frmNavi& Navigator(IMainHost& host) {
+    if (!navigator) navigator = new frmNavi(host);
+    return *navigator;
+}
+
+bool NavigatorLoaded() { return !navigator.isNull(); }
+
+void UnloadNavigator() {
+    if (navigator) navigator->close();
+    delete navigator.data();
+}
+
+void UpdateNavigatorFrame(IMainHost& host) {
+    mapcontrol::IKelvra4& ctrl = Services()->map();
+    const int wPx = ctrl.widget()->width(), hPx = ctrl.widget()->height();
+
+    std::optional<DrawingOff> drawingOff(std::in_place, ctrl);
+    const double backX = ctrl.KvrGetScreenPosX(pixel(wPx / 2.0));
+    const double backY = ctrl.KvrGetScreenPosY(pixel(hPx / 2.0));
+    const std::int32_t backZoom = ctrl.get_Zoom();
+    host.mnuMapFull_Click();
+    Services()->SetMap();
+
+    frmNavi& navi = Navigator(host);
+    navi.show();
+    navi.m_NaviOriX = ctrl.KvrGetScreenPosX(0);
+    navi.m_NaviOriY = ctrl.KvrGetScreenPosY(hPx);
+    navi.m_NaviWidth = ctrl.KvrGetScreenPosX(wPx) - navi.m_NaviOriX;
+    navi.m_NaviHeight = ctrl.KvrGetScreenPosY(0) - navi.m_NaviOriY;
+
+    const int Sw = navi.Pic_Navi->width(), Sh = navi.Pic_Navi->height();
+    const double ratio = vb::Round(wPx < hPx ? static_cast<double>(hPx) / Sh : static_cast<double>(wPx) / Sw, 4);
+    const std::int32_t fullZoom = ctrl.get_Zoom();
+    navi.m_Zoom = vb::Currency::fromDouble(fullZoom * ratio);
+    const std::int32_t zoom = vb::CLng(navi.m_Zoom.toDouble());
+
+    drawingOff.reset();
+    QImage& canvas = navi.Pic_Canvas;
+    canvas = QImage(Sw, Sh, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    navi.m_Scale = 0;
+    if (navi.m_NaviWidth > 0 && navi.m_NaviHeight > 0 && std::isfinite(navi.m_NaviWidth) && zoom > 0) {
+        // The canvas takes the main view's pixel density, so that the overview's zoom gives
+        // it the whole map along the view's longer side, as in the main view.
+        const double density = fullZoom * wPx / navi.m_NaviWidth;
+        canvas.setDotsPerMeterX(static_cast<int>(std::lround(density)));
+        canvas.setDotsPerMeterY(static_cast<int>(std::lround(density)));
+        QPainter p(&canvas);
+        ctrl.KvrUserDcDrawEx(&p, 0, 0, Sh, Sw, navi.m_NaviOriX + navi.m_NaviWidth / 2,
+                             navi.m_NaviOriY + navi.m_NaviHeight / 2, zoom, 0);
+        p.end();
+        navi.m_Scale = static_cast<double>(mapcontrol::deviceMetricOf(canvas).pixelMetric) / zoom;
+    }
+
+    ctrl.KvrMapJumpToXY(backX, backY);
+    Services()->SetMap();
+    ctrl.put_Zoom(backZoom);
+    navi.DrawRedLine();
+    ctrl.KvrReDraw();
+}
+
+}  // namespace modNavi
 
 }  // namespace dorn

@@ -1,28 +1,12 @@
 #include "app/mainwindow/measures/modNavi.h"
 
 #include <cmath>
-#include <optional>
 
-#include <QPainter>
-#include <QPointer>
-
-#include "app/mainwindow/measures/frmNavi.h"
-#include "app/mainwindow/measures/main_host.h"
 #include "app/mainwindow/measures/modMeasure.h"
-#include "app/startup/drawing_off.h"
 #include "common/vb/numbers.h"
 #include "mapcontrol/view/control/ikelvra4.h"
-#include "mapcontrol/view/render/back_buffers.h"
 
 namespace dorn::modNavi {
-
-namespace {
-
-QPointer<frmNavi> navigator;
-
-std::int32_t pixel(double p) { return vb::CLng(p); }
-
-}  // namespace
 
 ViewGeometry MainViewGeometry(mapcontrol::IKelvra4& ctrl, int wPx, int hPx) {
     ViewGeometry g;
@@ -77,65 +61,5 @@ bool PackedDmsToStored(const std::string& latText, const std::string& lonText, d
     return true;
 }
 
-frmNavi& Navigator(IMainHost& host) {
-    if (!navigator) navigator = new frmNavi(host);
-    return *navigator;
-}
-
-bool NavigatorLoaded() { return !navigator.isNull(); }
-
-void UnloadNavigator() {
-    if (navigator) navigator->close();
-    delete navigator.data();
-}
-
-void UpdateNavigatorFrame(IMainHost& host) {
-    mapcontrol::IKelvra4& ctrl = host.kvCtrl();
-    const int wPx = ctrl.widget()->width(), hPx = ctrl.widget()->height();
-
-    std::optional<DrawingOff> drawingOff(std::in_place, ctrl);
-    const double backX = ctrl.KvrGetScreenPosX(pixel(wPx / 2.0));
-    const double backY = ctrl.KvrGetScreenPosY(pixel(hPx / 2.0));
-    const std::int32_t backZoom = ctrl.get_Zoom();
-    host.mnuMapFull_Click();
-    host.SetMap();
-
-    frmNavi& navi = Navigator(host);
-    navi.show();
-    navi.m_NaviOriX = ctrl.KvrGetScreenPosX(0);
-    navi.m_NaviOriY = ctrl.KvrGetScreenPosY(hPx);
-    navi.m_NaviWidth = ctrl.KvrGetScreenPosX(wPx) - navi.m_NaviOriX;
-    navi.m_NaviHeight = ctrl.KvrGetScreenPosY(0) - navi.m_NaviOriY;
-
-    const int Sw = navi.Pic_Navi->width(), Sh = navi.Pic_Navi->height();
-    const double ratio = vb::Round(wPx < hPx ? static_cast<double>(hPx) / Sh : static_cast<double>(wPx) / Sw, 4);
-    const std::int32_t fullZoom = ctrl.get_Zoom();
-    navi.m_Zoom = vb::Currency::fromDouble(fullZoom * ratio);
-    const std::int32_t zoom = vb::CLng(navi.m_Zoom.toDouble());
-
-    drawingOff.reset();
-    QImage& canvas = navi.Pic_Canvas;
-    canvas = QImage(Sw, Sh, QImage::Format_RGB32);
-    canvas.fill(Qt::white);
-    navi.m_Scale = 0;
-    if (navi.m_NaviWidth > 0 && navi.m_NaviHeight > 0 && std::isfinite(navi.m_NaviWidth) && zoom > 0) {
-        // The canvas takes the main view's pixel density, so that the overview's zoom gives
-        // it the whole map along the view's longer side, as in the main view.
-        const double density = fullZoom * wPx / navi.m_NaviWidth;
-        canvas.setDotsPerMeterX(static_cast<int>(std::lround(density)));
-        canvas.setDotsPerMeterY(static_cast<int>(std::lround(density)));
-        QPainter p(&canvas);
-        ctrl.KvrUserDcDrawEx(&p, 0, 0, Sh, Sw, navi.m_NaviOriX + navi.m_NaviWidth / 2,
-                             navi.m_NaviOriY + navi.m_NaviHeight / 2, zoom, 0);
-        p.end();
-        navi.m_Scale = static_cast<double>(mapcontrol::deviceMetricOf(canvas).pixelMetric) / zoom;
-    }
-
-    ctrl.KvrMapJumpToXY(backX, backY);
-    host.SetMap();
-    ctrl.put_Zoom(backZoom);
-    navi.DrawRedLine();
-    ctrl.KvrReDraw();
-}
 
 }  // namespace dorn::modNavi

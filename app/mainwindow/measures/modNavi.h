@@ -1,6 +1,7 @@
 #pragma once
-// The navigator's arithmetic and its overview build: where a map point lies in the
-// overview picture and back, the red frame of the main view, and UpdateNavigatorFrame.
+// The navigator's arithmetic: where a map point lies in the overview picture and back, and
+// the red frame of the main view. The navigator window's own procedures (its one instance,
+// UpdateNavigatorFrame) live with its form.
 
 #include <cstdint>
 #include <string>

@@ -28,7 +28,7 @@
 #include "app/startup/main_services.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
-#include "app/startup/project/hourglass.h"
+#include "app/startup/form_support.h"
 #include "common/ui/messagebox.h"
 #include "common/ui/page_preview.h"
 #include "common/vb/strings.h"

@@ -11,7 +11,7 @@
 #include "app/printobjects/settings/frmPrintMargin.h"
 #include "app/printobjects/settings/frmPrintNorth.h"
 #include "app/printobjects/settings/frmPrintScale.h"
-#include "app/startup/project/hourglass.h"
+#include "app/startup/form_support.h"
 #include "common/ui/page_document.h"
 
 namespace dorn {

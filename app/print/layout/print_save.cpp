@@ -24,7 +24,7 @@
 #include "app/startup/modFile.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
-#include "app/startup/project/hourglass.h"
+#include "app/startup/form_support.h"
 #include "app/startup/project_events.h"
 #include "common/dao/dao.h"
 #include "common/ui/messagebox.h"

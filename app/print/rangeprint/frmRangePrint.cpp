@@ -7,13 +7,15 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "app/startup/form_support.h"
+#include "app/print/rangeprint/range_print.h"
 #include "common/ui/paper_size.h"
 
 namespace dorn {
 
 namespace {
 
-constexpr int px(int twips) { return twips / 15; }
+using dorn::form_units::px;
 
 void place(QWidget* w, int left, int top, int width, int height) {
     w->setGeometry(px(left), px(top), px(width), px(height));
@@ -94,5 +96,15 @@ void frmRangePrint::cmdOk_Click() {
     m_Title = txtTitle->text();
     accept();
 }
+
+namespace mainwindow {
+
+RangePrintChoice AskRangePrintOptions(QWidget* owner) {
+    frmRangePrint dialog(owner);
+    dialog.exec();
+    return {dialog.m_Size, dialog.m_Orientation, dialog.m_Title};
+}
+
+}  // namespace mainwindow
 
 }  // namespace dorn

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/startup/modFunc.h"
-#include "app/startup/project/hourglass.h"
+#include "app/startup/form_support.h"
 #include "common/ui/treeview.h"
 
 namespace dorn {

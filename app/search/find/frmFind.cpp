@@ -1,3 +1,5 @@
+#include "app/startup/main_services.h"
+#include "app/startup/form_support.h"
 #include "app/search/find/frmFind.h"
 
 #include <QCloseEvent>
@@ -29,8 +31,8 @@ namespace G = modGlobal;
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
-int px(int twips) { return twips / kTwipsPerPixel; }
+using dorn::form_units::kTwipsPerPixel;
+using dorn::form_units::px;
 // The window's frame and caption, taken off the outer heights of the layouts.
 constexpr int kFrameTwips = 405;
 
@@ -62,7 +64,7 @@ void setCell(ui::Grid* g, int col, int row, const std::string& text) { g->setTex
 }  // namespace
 
 frmFind::frmFind(DataPaneHost& host, frmData& pane)
-    : QDialog(host.MainWindow(), Qt::Dialog), host_(host), pane_(pane) {
+    : QDialog(Services()->ownerWindow(), Qt::Dialog), host_(host), pane_(pane) {
     setWindowTitle(QStringLiteral("検索"));
     setModal(false);
     resize(px(6405), px(6480));
@@ -190,7 +192,7 @@ void frmFind::Form_Unload() {
     LastLeft = clamp16(x() * kTwipsPerPixel);
     LastTop = clamp16(y() * kTwipsPerPixel);
     IsOpen = false;
-    if (QWidget* main = host_.MainWindow()) main->activateWindow();
+    if (QWidget* main = Services()->ownerWindow()) main->activateWindow();
 }
 
 void frmFind::closeEvent(QCloseEvent* e) {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/attributes/modLinkTable.h"
-#include "app/search/modLinkKeys.h"
+#include "app/attributes/modLinkKeys.h"
 #include "app/startup/feedback.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"

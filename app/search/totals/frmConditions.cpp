@@ -10,10 +10,12 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/startup/form_support.h"
 #include "app/search/totals/frmTotal.h"
 #include "app/startup/modFunc.h"
+#include "app/startup/layer_table.h"
 #include "app/startup/modGlobal.h"
-#include "app/startup/project/hourglass.h"
+#include "app/startup/form_support.h"
 #include "common/dao/sql_dialect.h"
 #include "common/ui/grid.h"
 #include "common/ui/messagebox.h"
@@ -28,8 +30,8 @@ using modGlobal::LinkDefinitions;
 
 constexpr int kKeyFields = 2;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-std::string s(const QString& t) { return t.toStdString(); }
+using dorn::form_units::q;
+using dorn::form_units::s;
 
 QString joinTabs(const std::vector<std::string>& items) {
     QStringList list;

@@ -5,11 +5,12 @@
 #include <QMenuBar>
 #include <QVBoxLayout>
 
+#include "app/startup/form_support.h"
 #include "app/attributes/modAttribute.h"
 #include "app/search/totals/frmConditions.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
-#include "app/startup/project/hourglass.h"
+#include "app/startup/form_support.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/grid.h"
 #include "common/ui/messagebox.h"
@@ -17,7 +18,7 @@
 namespace dorn {
 
 namespace {
-constexpr int kTwipsPerPixel = 15;
+using dorn::form_units::kTwipsPerPixel;
 }
 
 void ShowTotals(QWidget* owner) {

@@ -8,8 +8,9 @@
 #include <optional>
 #include <utility>
 
+#include "app/startup/form_support.h"
 #include "app/attributes/modLinkTable.h"
-#include "app/search/modLinkKeys.h"
+#include "app/attributes/modLinkKeys.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/dao/sql_dialect.h"
@@ -27,7 +28,7 @@ namespace {
 constexpr int kKeyFields = 2;
 constexpr int kMaxSumDecimals = 14;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+using dorn::form_units::q;
 
 std::string cellText(const dao::Value& v) { return modFunc::NullToDefault(v).toString(); }
 

@@ -9,13 +9,14 @@
 #include <QPainterPath>
 #include <QUrl>
 
+#include "app/startup/form_support.h"
 #include "common/ui/fonts.h"
 
 namespace dorn {
 
 namespace {
 
-constexpr int px(int twips) { return twips / 15; }
+using dorn::form_units::px;
 
 const char* const kMaker = "Dorn開発";
 

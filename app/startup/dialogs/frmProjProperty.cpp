@@ -1,3 +1,5 @@
+#include "app/startup/project_events.h"
+#include "app/startup/form_support.h"
 #include "app/startup/dialogs/frmProjProperty.h"
 
 #include <QLabel>
@@ -10,7 +12,7 @@
 namespace dorn {
 
 namespace {
-constexpr int px(int twips) { return twips / 15; }
+using dorn::form_units::px;
 }  // namespace
 
 frmProjProperty::frmProjProperty(IProjPropertyHost& host)
@@ -58,7 +60,7 @@ void frmProjProperty::cmdApply_Click() {
     if (changed) {
         host_.SetMainCaption(
             QString::fromStdString(modProjInfo::MainCaption(modGlobal::ProjName, modGlobal::MainTitle)));
-        host_.SetNodeList();
+        emit Events().layersChanged();
     }
     cmdApply->setEnabled(false);
 }

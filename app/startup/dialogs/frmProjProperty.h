@@ -17,8 +17,6 @@ public:
     virtual ~IProjPropertyHost() = default;
     virtual QWidget* mainWindow() = 0;
     virtual void SetMainCaption(const QString& caption) = 0;
-    // The layer panel's SetNodeList.
-    virtual void SetNodeList() = 0;
 };
 
 class frmProjProperty : public QDialog {

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/startup/form_support.h"
 #include "app/startup/dialogs/modProjInfo.h"
 #include "app/startup/modFile.h"
 #include "app/startup/modFunc.h"
@@ -31,9 +32,9 @@ namespace G = modGlobal;
 namespace fs = std::filesystem;
 
 namespace {
-constexpr int px(int twips) { return twips / 15; }
+using dorn::form_units::px;
 void place(QWidget* w, int l, int t, int wd, int h) { w->setGeometry(px(l), px(t), px(wd), px(h)); }
-QString q(const std::string& s) { return QString::fromStdString(s); }
+using dorn::form_units::q;
 
 // Captions are widened to their text where the row leaves room: the font here is not the
 // one the sizes were made for.

@@ -17,8 +17,11 @@
 #include "app/startup/modDB.h"
 #include "app/startup/modFile.h"
 #include "app/startup/modFunc.h"
+#include "app/startup/layer_templates.h"
+#include "app/startup/layer_table.h"
+#include "app/startup/project_file.h"
 #include "app/startup/modGlobal.h"
-#include "app/startup/project/hourglass.h"
+#include "app/startup/form_support.h"
 #include "app/startup/project/save_commit.h"
 #include "common/dao/dao.h"
 #include "common/text/filename.h"
@@ -26,6 +29,7 @@
 #include "common/vb/error.h"
 #include "common/vb/numbers.h"
 #include "common/vb/strings.h"
+#include "app/startup/main_services.h"
 #include "app/startup/project_events.h"
 
 namespace dorn::modProject {
@@ -34,6 +38,9 @@ using save_commit::SaveStep;
 namespace G = modGlobal;
 
 namespace {
+
+// The Save As chooser's file kinds, in the file chooser's form.
+const char* const kProjectFilter = "KELVRA ﾌﾟﾛｼﾞｪｸﾄ ﾌｧｲﾙ (*.kvp) (*.kvp);;全てのファイル (*.*) (*.*)";
 
 constexpr const char* kMapDataExtensions[] = {".kvb", ".kvt", ".kvl", ".kvm", ".kvi"};
 
@@ -132,7 +139,7 @@ bool stageFiles(ProjectHost& host, Staging& s, const std::string& sourceProjectF
     const std::string bmpName = safeFileName(G::ProjName) + ".bmp";
     const fs::path stagedBmp = s.projectStage / bmpName;
     {
-        QImage picture = host.DrawMapView();
+        QImage picture = Services()->DrawMapView();
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
@@ -155,7 +162,7 @@ bool stageFiles(ProjectHost& host, Staging& s, const std::string& sourceProjectF
     if (!host.mapHoldsLayers() && !save_commit::faultAt(SaveStep::MapData)) {
         if (!mapWasNamed) return true;
     } else {
-        const bool written = !save_commit::faultAt(SaveStep::MapData) && host.map().KvrPutGFileB(stagedMap.string(), "");
+        const bool written = !save_commit::faultAt(SaveStep::MapData) && Services()->map().KvrPutGFileB(stagedMap.string(), "");
         if (written) {
             for (const auto& entry : fs::directory_iterator(s.mapStage, ec)) {
                 const std::string name = entry.path().filename().string();
@@ -425,7 +432,7 @@ bool OpenProject(ProjectHost& host, const std::string& name, const std::string& 
     auto read = [&](std::string_view section, std::string_view key) {
         return modFunc::ReadIniValue(projectFile, section, key);
     };
-    const auto wait = ShowWait(host.ownerWindow(), "只今、読み込み中です。しばらくお待ちください．．．");
+    const auto wait = ShowWait(Services()->ownerWindow(), "只今、読み込み中です。しばらくお待ちください．．．");
     try {
         G::RasterDrawMode = vb::Val(read("RasterSetting", "DrawMode")) != 0;
         G::ProjMinScale = vb::CLng(vb::Val(read("Project", "MinScale")));
@@ -441,7 +448,7 @@ bool OpenProject(ProjectHost& host, const std::string& name, const std::string& 
             // A path ending in "dorn" names the single-file form, which has no reader here:
             // nothing is loaded for it, and it never reaches the file-set reader.
             if (!(mapFile.size() >= 4 && mapFile.ends_with("dorn"))) {
-                if (!host.map().KvrGetGFileB(mapFile)) {
+                if (!Services()->map().KvrGetGFileB(mapFile)) {
                     // An open that went on here would save an empty map over the file set.
                     ui::MsgBox("地図データを読み込めません。\n(" + mapFile + ")", ui::Critical, G::MainTitle);
                     return false;
@@ -453,29 +460,29 @@ bool OpenProject(ProjectHost& host, const std::string& name, const std::string& 
         // A partial layer table must never reach the stored one: the open stops.
         if (!modFunc::LoadLayerTable()) return false;
 
-        loadRasters(host.map(), projectFile);
-        host.RefreshRasterVisibility();
+        loadRasters(Services()->map(), projectFile);
+        Services()->RefreshRasterVisibility();
         readLinks(projectFile);
 
         WaitFeedback feedback(*wait);
         auto& layers = G::Layers;
         for (std::int32_t i = 1; i <= layers.UBound(); ++i) {
             if (layers[i].Code.empty()) continue;
-            host.map().KvrSetLayIndex(layers[i].Code, layers[i].Index);
+            Services()->map().KvrSetLayIndex(layers[i].Code, layers[i].Index);
             // Styling is drawn, not stored: a class table that cannot be read leaves the
             // layer in its own style rather than stopping the open.
             try {
                 if (layers[i].IsSubLayer) {
-                    modSubLayerColor::PaintColor(host.map(), i);
-                    modSubLayerColor::SetColor(host.map(), i, feedback);
+                    modSubLayerColor::PaintColor(Services()->map(), i);
+                    modSubLayerColor::SetColor(Services()->map(), i, feedback);
                 } else {
-                    modSubLayerColor::ClearColor(host.map(), i);
+                    modSubLayerColor::ClearColor(Services()->map(), i);
                 }
             } catch (const std::exception&) {
             }
         }
-        host.map().KvrSortLayer();
-        host.SetSelectionEnabled();
+        Services()->map().KvrSortLayer();
+        Services()->SetSelectionEnabled();
         return true;
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);
@@ -492,7 +499,7 @@ bool OpenExistingProject(ProjectHost& host, const std::string& name, const std::
     } else {
         try {
             if (const auto view = modFunc::LoadProjectFile(projectFile)) host.showProject(*view);
-            DrawingOff drawingOff(host.map());
+            DrawingOff drawingOff(Services()->map());
             host.setMapVisible(false);
             ok = OpenProject(host, name, projectFile);
         } catch (const std::exception& e) {
@@ -550,7 +557,7 @@ bool SaveProject(ProjectHost& host) {
     const fs::path projectFile(G::ProjFilePath);
     const bool mapWasNamed = !G::MapFilePath.empty();
     const fs::path mapFile(ResolveMapFile());
-    const auto wait = ShowWait(host.ownerWindow(), "保存処理中です。しばらくお待ちください．．．");
+    const auto wait = ShowWait(Services()->ownerWindow(), "保存処理中です。しばらくお待ちください．．．");
     wait->setText(G::MapFilePath);
     wait->pump(true);
     Hourglass hourglass;
@@ -620,7 +627,7 @@ bool SaveProject(ProjectHost& host) {
 
 bool SaveProjectAs(ProjectHost& host) {
     if (refuseWithoutProject()) return false;
-    std::optional<std::string> chosen = host.chooseSaveFile(G::ProjFilePath);
+    std::optional<std::string> chosen = Services()->chooseSaveFile("", G::ProjFilePath, kProjectFilter);
     if (!chosen || chosen->empty()) return false;
     std::string newFile = *chosen;
     // The names below are cut from the extension, so a typed name gets it.
@@ -634,7 +641,7 @@ bool SaveProjectAs(ProjectHost& host) {
     const std::string newDb = withoutLast(newFile, 3) + "mdb";
     const std::string title = projectFile.filename().string();
 
-    const auto wait = ShowWait(host.ownerWindow(), "保存処理中です。しばらくお待ちください．．．");
+    const auto wait = ShowWait(Services()->ownerWindow(), "保存処理中です。しばらくお待ちください．．．");
     Hourglass hourglass;
     const NamedState old = NamedState::current();
     auto fail = [&](Staging* s, const std::string& message) {
@@ -699,7 +706,7 @@ bool SaveProjectAs(ProjectHost& host) {
         return false;
     }
     host.setCaption(captionOf());
-    host.SetNodeList();
+    emit Events().layersChanged();
     SaveRecentFile();
     dorn::SetModified(false);
     return true;
@@ -709,7 +716,7 @@ bool SaveProjectAs(ProjectHost& host) {
 // Closing and the recent list
 
 void CloseDocument(ProjectHost& host) {
-    mapcontrol::IKelvra4& map = host.map();
+    mapcontrol::IKelvra4& map = Services()->map();
     map.KvrTermRast();
     map.KvrTerm();
     host.unloadProjectWindows();
@@ -723,7 +730,7 @@ void CloseDocument(ProjectHost& host) {
     modDB::CloseDb(G::ProjDb);
     G::Layers.reset();
     host.setCaption(G::MainTitle);
-    host.SetRunMode(0);
+    Services()->SetRunMode(0);
     G::SelectionFilterOn = false;
     emit Events().projectClosed();
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/startup/project_file.h"
 #include "app/startup/project/project_host.h"
 
 namespace dorn::modProject {

@@ -12,10 +12,12 @@
 #include "app/startup/modDB.h"
 #include "app/startup/modFile.h"
 #include "app/startup/modFunc.h"
+#include "app/startup/project_file.h"
 #include "app/startup/modGlobal.h"
 #include "app/startup/project/modProject.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/numbers.h"
+#include "app/startup/main_services.h"
 #include "app/startup/project_events.h"
 
 namespace dorn::modProjectCommands {
@@ -33,7 +35,7 @@ const std::string kLayerSetting = "レイヤ設定中です。しばらくお待
 void finishOpen(ProjectHost& host, modRasterView::RasterView& view) {
     host.ArrangeMainWindow();
     host.setMapVisible(true);
-    host.SetRunMode(0);
+    Services()->SetRunMode(0);
     G::IsProjectLoading = false;
     (void)view;
     emit Events().projectOpened();
@@ -68,7 +70,7 @@ bool ConfirmSaveChanges(ProjectHost& host) {
     const int answer = ui::MsgBox(G::ProjName + " への変更を保存しますか？", ui::YesNoCancel | ui::Information, G::MainTitle);
     if (answer == ui::ResCancel) return false;
     if (answer == ui::ResNo) return true;
-    const auto wait = ShowWait(host.ownerWindow(), "只今、終了処理中です。しばらくお待ちください．．．");
+    const auto wait = ShowWait(Services()->ownerWindow(), "只今、終了処理中です。しばらくお待ちください．．．");
     return modProject::SaveProject(host);
 }
 
@@ -80,10 +82,10 @@ void NewOrOpenDocument(ProjectHost& host, modRasterView::RasterView& view, std::
         G::IsProjectLoading = false;
         return;
     }
-    const auto wait = ShowWait(host.ownerWindow(), "只今、読み込み中です。しばらくお待ちください．．．");
+    const auto wait = ShowWait(Services()->ownerWindow(), "只今、読み込み中です。しばらくお待ちください．．．");
     modProject::CloseDocument(host);
     host.InitMapControl();
-    std::optional<DrawingOff> drawingOff(std::in_place, host.map());
+    std::optional<DrawingOff> drawingOff(std::in_place, Services()->map());
     host.setMapVisible(false);
 
     if (choice.IsNew) {
@@ -104,7 +106,7 @@ void NewOrOpenDocument(ProjectHost& host, modRasterView::RasterView& view, std::
         }
         host.showWindow();
         drawingOff.reset();
-        modBridge::ApplyLayerSettings(host.map(), 0, true);
+        modBridge::ApplyLayerSettings(Services()->map(), 0, true);
         G::IsUnnamedProject = false;
         G::ProjFilePath = choice.Path;
         modProject::SaveProject(host);
@@ -119,10 +121,10 @@ void NewOrOpenDocument(ProjectHost& host, modRasterView::RasterView& view, std::
     wait->setText("");
     wait->pump(true);
     host.loadPanels();
-    modRasterView::InitRasterMode(host, view);
+    modRasterView::InitRasterMode(*Services(), view);
     wait->pump(true);
     drawingOff.reset();
-    modBridge::ApplyLayerSettings(host.map(), 0, true);
+    modBridge::ApplyLayerSettings(Services()->map(), 0, true);
     finishOpen(host, view);
     G::IsUnnamedProject = false;
     host.showLayerPane();
@@ -130,7 +132,7 @@ void NewOrOpenDocument(ProjectHost& host, modRasterView::RasterView& view, std::
 
 void FileOpenNew(ProjectHost& host, modRasterView::RasterView& view, const std::string& commandLine) {
     const std::string& cmd = commandLine;
-    const auto wait = ShowWait(host.ownerWindow(), "只今、読み込み中です。しばらくお待ちください．．．");
+    const auto wait = ShowWait(Services()->ownerWindow(), "只今、読み込み中です。しばらくお待ちください．．．");
     std::error_code ec;
     if (!cmd.empty() && modFile::GetExtension(cmd) == "kvp" && fs::is_regular_file(cmd, ec)) {
         G::IsProjectLoading = true;
@@ -139,7 +141,7 @@ void FileOpenNew(ProjectHost& host, modRasterView::RasterView& view, const std::
         std::shared_ptr<dao::Database> probe;
         if (modDB::OpenDb(db, probe, modDB::ConnectString())) {
             modDB::CloseDb(probe);
-            std::optional<DrawingOff> drawingOff(std::in_place, host.map());
+            std::optional<DrawingOff> drawingOff(std::in_place, Services()->map());
             host.setMapVisible(false);
             if (!modProject::OpenExistingProject(host, "", cmd)) {
                 ui::MsgBox("起動に失敗しました。", ui::Critical, "ｴﾗｰ");
@@ -150,9 +152,9 @@ void FileOpenNew(ProjectHost& host, modRasterView::RasterView& view, const std::
             wait->setMessage(kLayerSetting);
             wait->setText("");
             drawingOff.reset();
-            modBridge::ApplyLayerSettings(host.map(), 0, true);
+            modBridge::ApplyLayerSettings(Services()->map(), 0, true);
             host.loadPanels();
-            modRasterView::InitRasterMode(host, view);
+            modRasterView::InitRasterMode(*Services(), view);
             finishOpen(host, view);
             return;
         }
@@ -168,7 +170,7 @@ void FileOpenNew(ProjectHost& host, modRasterView::RasterView& view, const std::
     const std::int16_t datum = vb::CInt(vb::Val(modFunc::ReadIniValue(templ, "Project", "Datum")));
     modProject::CloseDocument(host);
     host.InitMapControl();
-    std::optional<DrawingOff> drawingOff(std::in_place, host.map());
+    std::optional<DrawingOff> drawingOff(std::in_place, Services()->map());
     if (!modProject::CreateProject(kUnnamedName, tmpFile, coordCode, datum)) {
         G::IsUnnamedProject = false;
         G::ProjFilePath.clear();
@@ -189,13 +191,13 @@ void FileOpenNew(ProjectHost& host, modRasterView::RasterView& view, const std::
         host.OpenDataFile(cmd);
         dorn::SetModified(true);
         G::AbortRequested = false;
-        host.map().KvrDspFit();
+        Services()->map().KvrDspFit();
     }
     drawingOff.reset();
-    modBridge::ApplyLayerSettings(host.map(), 0, true);
+    modBridge::ApplyLayerSettings(Services()->map(), 0, true);
     wait->pump(true);
     host.loadPanels();
-    modRasterView::InitRasterMode(host, view);
+    modRasterView::InitRasterMode(*Services(), view);
     finishOpen(host, view);
 }
 

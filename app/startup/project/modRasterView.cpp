@@ -13,7 +13,7 @@
 #include "app/startup/modFile.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
-#include "app/startup/project/hourglass.h"
+#include "app/startup/form_support.h"
 #include "common/dao/dao.h"
 #include "common/text/filename.h"
 #include "common/vb/numbers.h"
@@ -104,7 +104,7 @@ std::int32_t PassRasterRows(mapcontrol::IKelvra4& map, const Extent& view, const
     return failed;
 }
 
-void RasterView::SetMap(ProjectHost& host) {
+void RasterView::SetMap(MainServices& host) {
     if (!G::RasterDrawMode || !G::ProjDb) return;
     mapcontrol::IKelvra4& map = host.map();
     Hourglass hourglass;
@@ -135,7 +135,7 @@ void RasterView::SetMap(ProjectHost& host) {
     }
 }
 
-void InitRasterMode(ProjectHost& host, RasterView& view) {
+void InitRasterMode(MainServices& host, RasterView& view) {
     if (!G::RasterDrawMode || !G::ProjDb) return;
     std::int32_t slotCount = 100;
     try {

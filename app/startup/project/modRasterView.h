@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/startup/project/project_host.h"
+#include "app/startup/main_services.h"
 
 namespace dorn::modRasterView {
 
@@ -43,11 +43,11 @@ public:
     // slot n) and closes the others; then the layer settings are applied and the map drawn.
     // A row that cannot be read (its code, its raster setting, its corners) is closed and
     // passed over; a failing query ends the run with the last view kept.
-    void SetMap(ProjectHost& host);
+    void SetMap(MainServices& host);
 };
 
 // Re-creates the raster slots (one per registered raster and 100 more) and loads the
 // rasters of the current view; nothing when rasters are loaded at opening.
-void InitRasterMode(ProjectHost& host, RasterView& view);
+void InitRasterMode(MainServices& host, RasterView& view);
 
 }  // namespace dorn::modRasterView

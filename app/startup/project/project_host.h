@@ -1,15 +1,14 @@
 #pragma once
-// What the project procedures need of the main window. frmMain implements it; tests give
-// a window-less stand-in, so the procedures run without a window.
+// The main window's own steps that opening, saving and closing a project go through (its
+// layout, its panels, its dialogs of the project); what any procedure may ask of the window
+// (the map, the owner window, the run mode, the thumbnail, the file chooser) is asked of the
+// services. frmMain implements it; tests give a window-less stand-in.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include <QImage>
-
 #include "app/startup/project_window.h"
-#include "mapcontrol/view/control/ikelvra4.h"
 
 class QWidget;
 
@@ -26,20 +25,12 @@ struct NewDocumentChoice {
 
 class ProjectHost : public ProjectWindow {
 public:
-    virtual mapcontrol::IKelvra4& map() = 0;
-    // The window that owns the wait window and the dialogs; null without one.
-    virtual QWidget* ownerWindow() { return nullptr; }
     virtual void setWindowEnabled(bool enabled) { (void)enabled; }
 
     // Empties the map control and gives it its start-up settings.
     virtual void InitMapControl() = 0;
     virtual void setMapVisible(bool shown) { (void)shown; }
     virtual void ArrangeMainWindow() {}
-    virtual void SetRunMode(std::int16_t mode) { (void)mode; }
-    virtual void SetSelectionEnabled() {}
-    virtual void RefreshRasterVisibility() {}
-    // The layer panel's tree, rebuilt from Layers.
-    virtual void SetNodeList() {}
     // The layer panel and the data pane are loaded (not shown); then the layer pane shown.
     virtual void loadPanels() {}
     virtual void showLayerPane() {}
@@ -49,10 +40,6 @@ public:
 
     // Whether the map control holds any layer: an empty map has no file set to write.
     virtual bool mapHoldsLayers() = 0;
-    // The current map view as the thumbnail of a save.
-    virtual QImage DrawMapView() = 0;
-    // The save dialog of Save As, starting at the current project file; nullopt: cancelled.
-    virtual std::optional<std::string> chooseSaveFile(const std::string& current) = 0;
     // The new-document dialog in mode 0 (new) or 1 (open).
     virtual NewDocumentChoice chooseDocument(std::int16_t mode) = 0;
     // Imports a data file into the open project (the import dialog's procedure).

@@ -3,6 +3,7 @@
 #include "mapcontrol/view/render/map_drawer.h"
 #include "mapcontrol/view/render/polyline_runs.h"
 
+#include <QPaintEngine>
 #include <QPainterPath>
 
 #include <algorithm>

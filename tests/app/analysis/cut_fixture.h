@@ -12,26 +12,30 @@
 #include <string>
 #include <vector>
 
-#include "app/analysis/cut/analysis_host.h"
+#include "app/startup/project_events.h"
 #include "app/layers/bridge/modBridge.h"
 #include "app/startup/feedback.h"
 #include "common/ui/messagebox.h"
 #include "tests/app/layers/bridge_fixture.h"
+#include "tests/support/test_services.h"
 
 namespace dorn::testing {
 
-struct TestAnalysisHost : analysis::AnalysisHost {
-    mapcontrol::IKelvra4* map = nullptr;
+// The main window as the cutting dialogs see it: the services, and the attribute pane and
+// sheet following the project's events as the program's wiring lets them.
+struct TestAnalysisHost {
     QWidget main;
+    test::TestServices services;
     bool paneShown = false;
     std::int32_t paneLayer = 0;
     int paneRefills = 0, sheetUnloads = 0;
-    mapcontrol::IKelvra4& Map() override { return *map; }
-    QWidget* MainWindow() override { return &main; }
-    bool PaneShown() const override { return paneShown; }
-    std::int32_t PaneLayerIndex() const override { return paneLayer; }
-    void RefillPane() override { ++paneRefills; }
-    void UnloadSheet() override { ++sheetUnloads; }
+    TestAnalysisHost() {
+        services.owner = &main;
+        QObject::connect(&Events(), &ProjectEvents::attributesChanged, &main, [this](std::int32_t layerIndex) {
+            if (paneShown && paneLayer == layerIndex) ++paneRefills;
+        });
+        QObject::connect(&Events(), &ProjectEvents::figuresChanged, &main, [this] { ++sheetUnloads; });
+    }
 };
 
 class CutFixture : public BridgeFixture {
@@ -44,14 +48,14 @@ protected:
         BridgeFixture::SetUp();
         G::ProjCoordType = 9;
         G::MainTitle = "Dorn";
-        G::IsModified = false;
-        host.map = &map;
+        dorn::SetModified(false);
+        host.services.setMap(&map);
         map.put_Zoom(100000);
         map.KvrMapJumpToXY(100, 100);
     }
     void TearDown() override {
         G::ProjCoordType = 0;
-        G::IsModified = false;
+        dorn::SetModified(false);
         BridgeFixture::TearDown();
     }
 

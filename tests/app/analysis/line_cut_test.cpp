@@ -270,7 +270,7 @@ TEST_F(LineCut, SelectionChecksSayWhy) {
 // While the pieces go in, the window messages that run find the main window and the dialog
 // closed to input: a second click starts nothing.
 TEST_F(LineCut, NoSecondRunWhileOneGoesOn) {
-    analysis::frmLineCut dialog(host, &host.main);
+    analysis::frmLineCut dialog(&host.main);
     select("0001", 1, 5);
     dialog.spKukan->setText(1, 1, "100");
     bool mainEnabled = true, dialogEnabled = true;
@@ -288,7 +288,7 @@ TEST_F(LineCut, NoSecondRunWhileOneGoesOn) {
 }
 
 TEST_F(LineCut, TheDialogRunsRefusesAndReports) {
-    analysis::frmLineCut dialog(host);
+    analysis::frmLineCut dialog;
     EXPECT_EQ(dialog.spKukan->maxRows(), analysis::frmLineCut::kRows);
     EXPECT_EQ(dialog.spKukan->text(1, 0), "区間延長");
     select("0001", 1, 5);

@@ -327,7 +327,7 @@ TEST_F(PolygonCut, DifferenceDialogListsLayersAndSaysWhatItDid) {
     select("0020", 0, 2);
     select("0050", 0, 1);
 
-    analysis::frmPolygonBuf2 dialog(host);
+    analysis::frmPolygonBuf2 dialog;
     EXPECT_EQ(dialog.windowTitle(), "ポリゴン演算　DIFF処理");
     EXPECT_EQ(dialog.SelectedCodes, (std::vector<std::string>{"0020"})) << "the line is not kept";
     ASSERT_EQ(dialog.cmbAtr->count(), 3) << "the editable polygon layers: 0010, 0020, 0040";
@@ -343,7 +343,7 @@ TEST_F(PolygonCut, DifferenceDialogListsLayersAndSaysWhatItDid) {
 
     map.KvrResetActiveAll();
     select("0020", 0, 1);
-    analysis::frmPolygonBuf2 again(host);
+    analysis::frmPolygonBuf2 again;
     again.m_BufMode = 3;
     again.cmbAtr->setCurrentIndex(0);
     boxes.clear();
@@ -361,7 +361,7 @@ TEST_F(PolygonCut, SplitDialogFillsTheGridByFieldName) {
     addFeature("0020", 1, 3, 3, x, y);
     db().Execute("INSERT INTO [A_0020] VALUES (1, 3, '公園', '中央')");
     select("0020", 1, 3);
-    analysis::frmPolygonNml dialog(host);
+    analysis::frmPolygonNml dialog;
     EXPECT_EQ(dialog.windowTitle(), "マルチポリゴン→単純ポリゴン化");
     EXPECT_EQ(dialog.cmbAtr->count(), 1);
     // The first figure's layer is listed: it is the one chosen.

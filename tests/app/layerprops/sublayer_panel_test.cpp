@@ -32,7 +32,7 @@ TEST_F(PanelCommand, TheSubLayerCommandOpensOnALayerOrAClass) {
     for (int k = 1; k <= 3; ++k)
         db().Execute("INSERT INTO [T_サブレイヤ設定] ([Code], [Index], [Name], [Style]) VALUES ('A', ?, 'c', 0)", {k});
     EditorHost host;
-    host.map = &map;
+    host.setMap(&map);
     frmLayer panel(host);
     panel.SetNodeList();
     panel.show();

@@ -7,10 +7,12 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/layers/tree/frmLayer.h"
+#include "tests/support/test_services.h"
 #include "app/startup/modDB.h"
 #include "app/startup/modGlobal.h"
 #include "common/dao/dao.h"
@@ -24,31 +26,34 @@ namespace G = modGlobal;
 using namespace dorn::mapcontrol;
 
 // The main window as the layer tree and panel see it, recording what they ask of it.
-struct RecordingHost : LayerPanelHost {
-    IKelvra4* map = nullptr;
+struct RecordingHost : LayerPanelHost, test::TestServices {
+    IKelvra4* control = nullptr;
     QWidget main;
     std::int32_t runMode = 0;
     std::vector<std::int32_t> runModes;
     std::string buttonPicture;
     bool buttonEnabled = true;
     int rasterRefreshes = 0, hidden = 0, reloads = 0;
-    IKelvra4& Map() override { return *map; }
-    std::int32_t CurrentRunMode() const override { return runMode; }
-    void SetRunMode(std::int32_t mode) override { runModes.push_back(mode); }
+    RecordingHost() { owner = &main; }
+
+    IKelvra4& map() override { return *control; }
+    // The rasters of the view looked up afresh: the rectangle forgotten, then loaded.
+    void SetMap() override { ++reloads; }
+    std::int16_t RunMode() override { return static_cast<std::int16_t>(runMode); }
+    void SetRunMode(std::int16_t mode) override { runModes.push_back(mode); }
+    void SetSelectionEnabled() override { ++selectionEnables; }
     void SetAddFigureButton(const std::string& picture, bool enabled) override {
         if (!picture.empty()) buttonPicture = picture;
         buttonEnabled = enabled;
     }
     void RefreshRasterVisibility() override { ++rasterRefreshes; }
-    QWidget* MainWindow() override { return &main; }
     int BandHeightTwips() const override { return 800; }
     void LayerPanelHidden() override { ++hidden; }
-    void ReloadViewRasters() override { ++reloads; }
     std::vector<std::pair<std::int32_t, std::int32_t>> editorsOpened;  // (layer, class)
     void OpenSubLayerEditor(std::int32_t layerIndex, std::int32_t classNumber) override {
         editorsOpened.emplace_back(layerIndex, classNumber);
     }
-    int selectionClears = 0;
+    int selectionClears = 0, selectionEnables = 0;
     void ClearSelection() override {
         ++selectionClears;
         LayerPanelHost::ClearSelection();

@@ -20,7 +20,7 @@ protected:
     std::unique_ptr<frmLayer> panel;
     void SetUp() override {
         BridgeFixture::SetUp();
-        host.map = &map;
+        host.control = &map;
         G::ProjName = "計画";
         G::RasterSettings.reset();
         host.main.setGeometry(1000 / 15, 500 / 15, 600, 400);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/search/modLinkKeys.h"
+#include "app/attributes/modLinkKeys.h"
 
 using namespace dorn::modLinkKeys;
 

@@ -161,7 +161,7 @@ protected:
     std::unique_ptr<frmLayer> panel;
     void SetUp() override {
         RasterFixture::SetUp();
-        panelHost.map = &map;
+        panelHost.control = &map;
         G::ProjName = "計画";
         panel = std::make_unique<frmLayer>(panelHost);
     }
@@ -215,7 +215,7 @@ TEST_F(TreeDrop, SeveralRasterLayersAskWhichOne) {
             return answer;
         }
     } chooser;
-    chooser.map = &map;
+    chooser.control = &map;
     frmLayer p(chooser);
     p.xTreeView_OLEDragDrop({QString::fromStdString(a)});
     EXPECT_EQ(chooser.asked, 1);

@@ -13,14 +13,17 @@
 #include "tests/app/layers/bridge_fixture.h"
 #include "tests/support/test_paths.h"
 
+#include "tests/support/layers_changed.h"
+#include "tests/support/test_services.h"
+
 namespace dorn::testing {
 
-struct RasterTestHost : modRaster::RasterHost {
-    IKelvra4* map = nullptr;
+struct RasterTestHost : test::TestServices {
     int viewReloads = 0, treeRebuilds = 0;
-    IKelvra4& Map() override { return *map; }
-    void ReloadViewRasters() override { ++viewReloads; }
-    void RebuildLayerTree() override { ++treeRebuilds; }
+    // The rasters of the view looked up afresh: the rectangle forgotten, then loaded.
+    void SetMap() override { ++viewReloads; }
+    // The tree rebuilt: the project's layersChanged event.
+    LayersChangedRecorder treeFollows{[this] { ++treeRebuilds; }};
 };
 
 class RasterFixture : public BridgeFixture {
@@ -39,7 +42,7 @@ protected:
         const std::string cmd =
             (dorn::test::binDir() / "regsvr").string() + " -s --registry " + reg + " " + KV4RASTER_LIBRARY;
         ASSERT_EQ(std::system(cmd.c_str()), 0);
-        host.map = &map;
+        host.setMap(&map);
         G::ProjCoordType = 9;
         G::ProjDatum = 1;
         G::RasterDrawMode = false;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/startup/modFunc.h"
+#include "app/startup/layer_table.h"
 #include "common/ui/messagebox.h"
 #include "common/ui/treeview.h"
 #include "tests/app/layers/bridge_fixture.h"
@@ -39,7 +40,7 @@ protected:
     void SetUp() override {
         BridgeFixture::SetUp();
         dbFile = dir.filePath("p.mdb").toStdString();
-        host.map = &map;
+        host.control = &map;
         G::ProjName = "計画";
         G::MainTitle = "Dorn";
         G::ProjFilePath = dir.filePath("p.kvp").toStdString();

@@ -19,7 +19,7 @@ protected:
 
     void SetUp() override {
         BridgeFixture::SetUp();
-        host.map = &map;
+        host.control = &map;
         G::ProjName = "テスト";
         G::RasterSettings.reset();
     }

@@ -18,7 +18,9 @@
 #include "app/mainwindow/frmMain.h"
 #include "app/layers/tree/frmLayer.h"
 #include "app/startup/modFunc.h"
+#include "app/startup/project_file.h"
 #include "common/text/cp932.h"
+#include "common/ui/dialogs.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/numbers.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
@@ -114,6 +116,33 @@ TEST(MainWindow, RasterSettingsAreHiddenWhenTheWindowLoads) {
     EXPECT_EQ(modGlobal::RasterSettings[2].Show, 0);
     EXPECT_EQ(modGlobal::RasterSettings[2].MinScale, 5);
     modGlobal::RasterSettings.reset();
+}
+
+// The services' file choosers take Qt's form of the file kinds and show the dialog's own
+// pairs: the project Save As shows the kinds it always showed, and asks before replacing.
+TEST(MainWindow, TheFileChoosersShowTheKindsTheyAreGiven) {
+    ProgramFolder dir;
+    Window win;
+    ui::DialogRecorder dialogs;
+    dialogs.answer(ui::DialogAnswer::withPath("/tmp/計画.kvp"));
+    const auto saved = Services()->chooseSaveFile(
+        "", "/tmp/前.kvp", "KELVRA ﾌﾟﾛｼﾞｪｸﾄ ﾌｧｲﾙ (*.kvp) (*.kvp);;全てのファイル (*.*) (*.*)");
+    EXPECT_EQ(saved, std::optional<std::string>("/tmp/計画.kvp"));
+    dialogs.answer(ui::DialogAnswer::withPath("/tmp/a.pdf"));
+    EXPECT_EQ(Services()->chooseOpenFile("開く", "/tmp", "PDF (*.pdf);;画像 (*.png *.bmp)"),
+              std::optional<std::string>("/tmp/a.pdf"));
+    EXPECT_EQ(Services()->chooseOpenFile("開く", "/tmp", "PDF (*.pdf)"), std::nullopt) << "no answer: cancelled";
+    ASSERT_EQ(dialogs.requests().size(), 3u);
+    const ui::DialogRequest& save = dialogs.requests()[0];
+    EXPECT_EQ(save.kind, ui::DialogKind::Save);
+    EXPECT_EQ(save.file.filter, "KELVRA ﾌﾟﾛｼﾞｪｸﾄ ﾌｧｲﾙ (*.kvp)|*.kvp|全てのファイル (*.*)|*.*|");
+    EXPECT_EQ(save.file.initialDir, "/tmp/前.kvp");
+    EXPECT_TRUE(save.file.overwritePrompt);
+    EXPECT_TRUE(save.file.title.isEmpty());
+    const ui::DialogRequest& open = dialogs.requests()[1];
+    EXPECT_EQ(open.kind, ui::DialogKind::Open);
+    EXPECT_EQ(open.file.title, "開く");
+    EXPECT_EQ(open.file.filter, "PDF|*.pdf|画像|*.png;*.bmp|");
 }
 
 TEST(MainWindow, LineTypeNamesStayBesideTheirCodes) {

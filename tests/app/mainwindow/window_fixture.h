@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/mainwindow/frmMain.h"
+#include "app/startup/main_services.h"
 #include "app/startup/modGlobal.h"
 #include "common/ui/messagebox.h"
 
@@ -15,11 +16,16 @@ namespace dorn::test {
 struct Window {
     ui::MessageBoxRecorder rec;
     mainwindow::frmMain w;
+    // The window is the program's services while it lives, as the program's start makes it.
+    MainServices* servicesBefore = SetServices(&w);
     Window() {
         w.Load();
         w.show();
         QApplication::processEvents();
     }
+    ~Window() { SetServices(servicesBefore); }
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
 };
 
 // A link of layer code to table by one key pair; returns its index in LinkDefinitions.

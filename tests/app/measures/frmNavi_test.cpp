@@ -84,6 +84,7 @@ struct NaviScene : ProjectState {
     std::vector<std::pair<double, double>> markers;
 
     void build(int viewW, int viewH, double w, double h) {
+        host.reset();  // the stand-in before goes first: services nest
         host = std::make_unique<TestHost>(viewW, viewH);
         mapcontrol::CKelvra4Ctrl& c = *host->ctrl;
         ASSERT_TRUE(c.KvrAddLayer("frame", 1, mapcontrol::LTypeLine, 0));

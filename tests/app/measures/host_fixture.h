@@ -13,13 +13,16 @@
 #include "common/com/dispatch.h"
 #include "mapcontrol/store/store_types.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
+#include "tests/support/test_services.h"
 
 namespace dorn::testing {
 
-class TestHost : public IMainHost {
+class TestHost : public IMainHost, public test::TestServices {
 public:
     // A control of w x h pixels at 1,000 pixels a metre: at zoom 1000 a pixel is one unit.
     explicit TestHost(int w = 400, int h = 200) : ctrl(com::makeObject<mapcontrol::CKelvra4Ctrl>()) {
+        setMap(ctrl.get());
+        owner = &main;
         main.resize(w + 40, h + 80);
         ctrl->setPixelMetric(1000);
         ctrl->resize(w, h);
@@ -28,8 +31,8 @@ public:
         ctrl->put_Zoom(1000);
     }
 
-    QWidget* mainWindow() override { return &main; }
-    mapcontrol::IKelvra4& kvCtrl() override { return *ctrl; }
+    QWidget* mainWindow() { return &main; }
+    mapcontrol::IKelvra4& kvCtrl() { return *ctrl; }
     int statBarHeight() override { return 20; }
     int picCanvasHeight() override { return ctrl->height(); }
     QIcon hidePicture(const QString& key) override {

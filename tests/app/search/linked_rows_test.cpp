@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/search/modLinkKeys.h"
+#include "app/attributes/modLinkKeys.h"
 #include "app/startup/frmWait.h"
 #include "tests/app/attributes/project_fixture.h"
 

@@ -4,6 +4,7 @@
 
 #include "app/startup/modDB.h"
 #include "app/startup/modFunc.h"
+#include "app/startup/layer_table.h"
 #include "app/startup/modGlobal.h"
 #include "common/ui/messagebox.h"
 #include "tests/support/test_paths.h"

@@ -6,6 +6,7 @@
 
 #include "app/startup/modFile.h"
 #include "app/startup/modFunc.h"
+#include "app/startup/project_file.h"
 #include "app/startup/modGlobal.h"
 #include "app/startup/project_window.h"
 #include "common/text/cp932.h"

@@ -20,6 +20,8 @@
 #include "common/ui/messagebox.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
 #include "tests/mapcontrol/control/control_fixture.h"
+#include "tests/support/layers_changed.h"
+#include "tests/support/test_services.h"
 #include "tests/support/test_paths.h"
 #include "app/startup/project_events.h"
 
@@ -28,8 +30,8 @@ namespace dorn::testing {
 namespace G = modGlobal;
 namespace fs = std::filesystem;
 
-// The main window as the project procedures see it.
-struct FakeHost : ProjectHost {
+// The main window as the project procedures see it: its own steps and the services.
+struct FakeHost : ProjectHost, test::TestServices {
     com::ComPtr<mapcontrol::CKelvra4Ctrl> ctrl = mapcontrol::testing::makeControl(200, 100);
     std::string caption;
     std::int16_t scaleBar = 1;
@@ -40,8 +42,10 @@ struct FakeHost : ProjectHost {
     NewDocumentChoice document;         // the answer of the new-document dialog
     int dialogs = 0;
 
-    FakeHost() { ctrl->KvrInit(); }
-    mapcontrol::IKelvra4& map() override { return *ctrl; }
+    FakeHost() {
+        setMap(ctrl.get());
+        ctrl->KvrInit();
+    }
     void setCaption(const std::string& c) override { caption = c; }
     std::int16_t scaleBarMode() const override { return scaleBar; }
     void setScaleBarMode(std::int16_t m) override { scaleBar = m; }
@@ -64,7 +68,8 @@ struct FakeHost : ProjectHost {
         ctrl->KvrInit();
     }
     void SetRunMode(std::int16_t) override { ++runModes; }
-    void SetNodeList() override { ++nodeLists; }
+    // The tree rebuilt: the project's layersChanged event.
+    LayersChangedRecorder treeFollows{[this] { ++nodeLists; }};
     bool mapHoldsLayers() override { return ctrl->store().layerCount() > 0; }
     QImage DrawMapView() override {
         if (thumbnailFails) return {};
@@ -72,7 +77,9 @@ struct FakeHost : ProjectHost {
         image.fill(Qt::white);
         return image;
     }
-    std::optional<std::string> chooseSaveFile(const std::string&) override { return saveAs; }
+    std::optional<std::string> chooseSaveFile(const std::string&, const std::string&, const std::string&) override {
+        return saveAs;
+    }
     NewDocumentChoice chooseDocument(std::int16_t) override {
         ++dialogs;
         return document;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/startup/modFunc.h"
+#include "app/startup/project_file.h"
 #include "app/startup/project/modProject.h"
 #include "app/startup/project/modProjectCommands.h"
 #include "tests/app/startup/project_fixture.h"

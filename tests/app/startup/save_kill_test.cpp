@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/startup/modFunc.h"
+#include "app/startup/project_file.h"
 #include "app/startup/project/modProject.h"
 #include "tests/app/startup/project_fixture.h"
 #include "app/startup/project_events.h"

@@ -13,6 +13,7 @@
 
 #include <map>
 
+#include "tests/support/test_services.h"
 #include "app/analysis/tally/frmAnalizeBuff.h"
 #include "app/analysis/tally/frmAnalizeGResult.h"
 #include "app/analysis/tally/modTally.h"
@@ -247,16 +248,14 @@ TEST_F(Tally, TargetLayersAndTheRememberedChoice) {
 
 // ---- the windows ----
 
-struct Host : TallyHost {
-    explicit Host(mapcontrol::IKelvra4& m) : map(m) {}
-    mapcontrol::IKelvra4& Map() override { return map; }
+struct Host : TallyHost, test::TestServices {
+    explicit Host(mapcontrol::IKelvra4& m) : TestServices(&m) {}
     void SetRunMode(std::int16_t mode) override { runModes.push_back(mode); }
     std::string& CalcLCode() override { return code; }
     std::int32_t& CalcAtrFld() override { return field; }
     modTally::Source SheetFeature() override { return sheet; }
     ui::Grid* AttributeList() override { return list; }
 
-    mapcontrol::IKelvra4& map;
     std::vector<std::int16_t> runModes;
     std::string code;
     std::int32_t field = 0;

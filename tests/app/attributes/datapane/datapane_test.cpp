@@ -37,7 +37,7 @@ protected:
 
     void SetUp() override {
         BridgeFixture::SetUp();
-        host.map = &map;
+        host.control = &map;
         G::SelectionFilterOn = false;
         G::SelectionLayerList.reset();
         G::SelectionLinkList.reset();

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "app/attributes/datapane/datapane_host.h"
+#include "tests/support/test_services.h"
 
 namespace dorn::testing {
 
-struct RecordingPaneHost : DataPaneHost {
-    mapcontrol::IKelvra4* map = nullptr;
+struct RecordingPaneHost : DataPaneHost, test::TestServices {
+    mapcontrol::IKelvra4* control = nullptr;
     QWidget main;
     QSize mapSize{200, 100};
     bool shown = true;                      // the pane's menu check
@@ -30,11 +31,11 @@ struct RecordingPaneHost : DataPaneHost {
     std::vector<Opened> sheets;
     mutable std::vector<std::string> pictures;
 
-    mapcontrol::IKelvra4& Map() override {
-        if (!map) throw std::logic_error("no map in this test");
-        return *map;
+    RecordingPaneHost() { owner = &main; }
+    mapcontrol::IKelvra4& map() override {
+        if (!control) throw std::logic_error("no map in this test");
+        return *control;
     }
-    QWidget* MainWindow() override { return &main; }
     int StatusBarHeightTwips() const override { return 300; }
     QSize MapSizePixels() const override { return mapSize; }
     bool DataPaneShown() const override { return shown; }

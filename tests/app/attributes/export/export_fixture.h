@@ -24,17 +24,16 @@
 #include "tests/app/attributes/datapane/pane_host.h"
 #include "tests/app/layers/bridge_fixture.h"
 #include "app/startup/project_events.h"
+#include "tests/support/test_services.h"
 
 namespace dorn::testing {
 
-struct TestExportHost : ExportHost {
-    mapcontrol::IKelvra4* map = nullptr;
+struct TestExportHost : ExportHost, test::TestServices {
     frmData* pane = nullptr;
     QWidget main;
     ui::Grid ssExp;
     int setMaps = 0;
-    mapcontrol::IKelvra4& Map() override { return *map; }
-    QWidget* MainWindow() override { return &main; }
+    TestExportHost() { owner = &main; }
     int MapHeightTwips() const override { return 1500; }
     ui::Grid& ExportGrid() override { return ssExp; }
     frmData& DataPane() override { return *pane; }
@@ -62,9 +61,9 @@ protected:
         G::LinkNames.reset();
         G::LinkTables.reset();
         dorn::SetModified(false);
-        paneHost.map = &map;
+        paneHost.control = &map;
         pane = std::make_unique<frmData>(paneHost);
-        host.map = &map;
+        host.setMap(&map);
         host.pane = pane.get();
     }
     void TearDown() override {

@@ -24,6 +24,7 @@
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
 #include "tests/app/attributes/project_fixture.h"
 #include "tests/mapcontrol/control/control_fixture.h"
+#include "tests/support/test_services.h"
 #include "app/startup/project_events.h"
 
 namespace dorn::test {
@@ -40,6 +41,12 @@ struct SheetFixture : ProjectFixture {
     std::vector<QUrl> opened;
     modSheet::UrlOpener previousOpener;
     bool openerAnswer = true;
+    // The main window as the sheet asks it: this map, this window, the selection command.
+    struct SheetServices : TestServices {
+        explicit SheetServices(SheetFixture& f) : TestServices(&f.map), fixture(f) { owner = &f.main; }
+        void SetSelectionEnabled() override { ++fixture.selectionUpdates; }
+        SheetFixture& fixture;
+    } services{*this};
 
     void SetUp() override {
         ProjectFixture::SetUp();
@@ -51,14 +58,11 @@ struct SheetFixture : ProjectFixture {
         dorn::SetModified(false);
         main.setGeometry(100, 100, 900, 600);
 
-        auto& h = modSheet::Hooks();
-        h = {};
-        h.Map = [this] { return &map; };
-        h.MainWindow = [this] { return &main; };
-        h.SetSelectionEnabled = [this] { ++selectionUpdates; };
-        h.DataPaneShown = [this] { return paneShown; };
-        h.SetCmbBox = [this] { ++paneRefreshes; };
-        h.OpenEditPt = [this](const std::string& code, std::int32_t g, std::int32_t id, QWidget*) {
+        frmSheet::RefreshDataPane = [this] {
+            if (paneShown) ++paneRefreshes;
+        };
+        frmSheet::OpenAreaTally = nullptr;
+        frmSheet::OpenEditPt = [this](const std::string& code, std::int32_t g, std::int32_t id, QWidget*) {
             editPtCalls.push_back(code + "/" + std::to_string(g) + "/" + std::to_string(id));
         };
         previousOpener = modSheet::SetUrlOpener([this](const QUrl& u) {
@@ -105,7 +109,9 @@ struct SheetFixture : ProjectFixture {
         forms::frmSheet.unload();
         modSheet::TerminateClickApp();
         modSheet::SetUrlOpener(previousOpener);
-        modSheet::Hooks() = {};
+        frmSheet::RefreshDataPane = nullptr;
+        frmSheet::OpenEditPt = nullptr;
+        frmSheet::OpenAreaTally = nullptr;
         G::MainTitle.clear();
         G::SheetTitle.clear();
         G::ProjFilePath.clear();

@@ -39,7 +39,7 @@ struct DropHost : RecordingHost {
     bool OpenDataFile(const std::string& path) override {
         opened.push_back(path);
         frozenWhileOpening = frozenWhileOpening && stills > unstills && panel && !panel->isEnabled() && !main.isEnabled();
-        return realImport ? modImport::OpenDataFile(*map, &main, path) : true;
+        return realImport ? modImport::OpenDataFile(*control, &main, path) : true;
     }
     void CloseImportDialog() override { ++importClosed; }
     void ShowStillPicture(bool shown) override { ++(shown ? stills : unstills); }
@@ -57,7 +57,7 @@ protected:
 
     void SetUp() override {
         DialogFixture::SetUp();
-        drop.map = &map;
+        drop.control = &map;
         panel = std::make_unique<frmLayer>(drop);
         drop.panel = panel.get();
     }

@@ -13,6 +13,7 @@
 #include "app/import/formats/format_imports.h"
 #include "app/import/modImport.h"
 #include "app/startup/modFunc.h"
+#include "app/startup/project_file.h"
 #include "app/startup/project/modProject.h"
 #include "tests/app/import/formats/road_fixtures.h"
 #include "tests/app/startup/project_fixture.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/import/jpgis_procedures.h"
+#include "app/jpgis/jpgis_procedures.h"
 #include "app/import/modImport.h"
 #include "app/jpgis/jpgis_records.h"
 #include "common/dao/sql_dialect.h"

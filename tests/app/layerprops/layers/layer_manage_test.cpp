@@ -14,6 +14,7 @@
 #include "app/layerprops/layers/frmRasterProperty.h"
 #include "app/layerprops/layers/modLayerManage.h"
 #include "app/startup/modFunc.h"
+#include "app/startup/layer_table.h"
 #include "common/ui/numberbox.h"
 #include "tests/app/layerprops/pages/page_fixture.h"
 #include "tests/support/com_registry.h"

@@ -11,6 +11,7 @@
 
 #include "app/layerprops/links/modLayerLink.h"
 #include "app/startup/modFunc.h"
+#include "app/startup/project_file.h"
 #include "app/startup/project/modProject.h"
 #include "common/dao/sql_dialect.h"
 #include "common/text/cp932.h"
@@ -20,9 +21,6 @@
 namespace dorn::testing {
 
 struct FakeLinkHost : modLayerLink::LinkHost {
-    explicit FakeLinkHost(mapcontrol::IKelvra4& map) : map_(map) {}
-    mapcontrol::IKelvra4& Map() override { return map_; }
-    void SetNodeList() override { ++nodeLists; }
     bool DataPaneShown() const override { return paneShown; }
     std::string PaneLayerIndex() const override { return paneLayer; }
     void RefillPaneAttributes() override { ++attributeRefills; }
@@ -34,16 +32,15 @@ struct FakeLinkHost : modLayerLink::LinkHost {
     bool paneShown = false;
     std::string paneLayer, paneLink;
     int nodeLists = 0, attributeRefills = 0, linkListClears = 0, cmbBoxes = 0;
+    // The tree rebuilt: the project's layersChanged event.
+    LayersChangedRecorder treeFollows{[this] { ++nodeLists; }};
     std::vector<std::string> linkData;
-
-private:
-    mapcontrol::IKelvra4& map_;
 };
 
 class LinkFixture : public ProjectFixture {
 public:
     FakeHost host;
-    FakeLinkHost links{host.map()};
+    FakeLinkHost links;
     fs::path kvp;
     std::int32_t layer = 0;
 

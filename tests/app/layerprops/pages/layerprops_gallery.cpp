@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "app/layerprops/fields/frmLayerLabel.h"
+#include "app/layerprops/pages/frmLayerPropertyPage.h"
 #include "app/layerprops/pages/modLayerPages.h"
 #include "app/layers/bridge/modBridge.h"
 #include "app/startup/modDB.h"
@@ -30,7 +31,6 @@ struct Host : PageHost {
     QWidget main;
     IKelvra4& Map() override { return *map; }
     QWidget* MainWindow() override { return &main; }
-    void SetNodeList() override {}
     void SetSelectionEnabled() override {}
     void SetAddFigureEnabled(bool) override {}
 };

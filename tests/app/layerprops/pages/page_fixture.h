@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "app/layerprops/pages/LayerPropertyPage.h"
+#include "app/layerprops/pages/frmLayerPropertyPage.h"
 #include "app/layers/bridge/modBridge.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/messagebox.h"
 #include "tests/app/layers/bridge_fixture.h"
 #include "app/startup/project_events.h"
+#include "tests/support/layers_changed.h"
 
 namespace dorn::testing {
 
@@ -21,7 +22,8 @@ struct RecordingPageHost : PageHost {
     std::vector<bool> addFigure;  // every state the "vadd" button was given
     IKelvra4& Map() override { return *map; }
     QWidget* MainWindow() override { return &main; }
-    void SetNodeList() override { ++treeRebuilds; }
+    // The tree rebuilt: the project's layersChanged event.
+    LayersChangedRecorder treeFollows{[this] { ++treeRebuilds; }};
     void SetSelectionEnabled() override { ++selectionUpdates; }
     void SetAddFigureEnabled(bool enabled) override { addFigure.push_back(enabled); }
 };

@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "app/layerprops/fields/frmLayerLabel.h"
-#include "app/layerprops/pages/LayerPropertyPage.h"
+#include "app/layerprops/pages/frmLayerPropertyPage.h"
 #include "app/layerprops/pages/modLayerPages.h"
 #include "common/ui/treeview.h"
 #include "app/layerprops/sublayers/frmLayerSubLayer.h"
@@ -22,10 +22,14 @@ class PanelCommands : public PageFixture {
 protected:
     RecordingHost panelHost;
     std::unique_ptr<frmLayer> panel;
+    // The panel's tree follows the layer set, as the program's wiring lets it.
+    LayersChangedRecorder follow{[this] {
+        if (panel) panel->SetNodeList();
+    }};
 
     void SetUp() override {
         PageFixture::SetUp();
-        panelHost.map = &map;
+        panelHost.control = &map;
         G::RasterSettings.reset();
         panel = std::make_unique<frmLayer>(panelHost);
     }
@@ -132,8 +136,7 @@ TEST_F(PanelCommands, PagesReachThePanelAndTheMainWindow) {
     panel->SetNodeList();
     panel->show();
     ASSERT_TRUE(press("Feature.施設.L"));
-    int selectionUpdates = 0;
-    modLayerPages::SelectionEnabledSlot = [&] { ++selectionUpdates; };
+    const int selectionBefore = panelHost.selectionEnables;
     whenModal([&](QWidget* w) {
         auto* page = qobject_cast<LayerPropertyPage*>(w);
         ASSERT_NE(page, nullptr);
@@ -145,7 +148,7 @@ TEST_F(PanelCommands, PagesReachThePanelAndTheMainWindow) {
         page->close();
     });
     panel->menuItems[5]->trigger();
-    modLayerPages::SelectionEnabledSlot = nullptr;
+    const int selectionUpdates = panelHost.selectionEnables - selectionBefore;
     EXPECT_EQ(selectionUpdates, 1);
     EXPECT_TRUE(panelHost.buttonEnabled);
     EXPECT_EQ(entry(i).Color, 0x00FF00);

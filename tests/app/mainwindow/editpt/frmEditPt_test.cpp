@@ -23,7 +23,6 @@
 
 #include "app/mainwindow/editpt/frmEditPt.h"
 #include "app/mainwindow/editpt/modEditPt.h"
-#include "app/mainwindow/editpt/sheet_link.h"
 #include "app/attributes/sheet/frmSheet.h"
 #include <QCheckBox>
 #include "app/startup/modDB.h"

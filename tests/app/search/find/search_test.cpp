@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/search/find/modFind.h"
-#include "app/search/modLinkKeys.h"
+#include "app/attributes/modLinkKeys.h"
 #include "common/vb/error.h"
 #include "tests/app/attributes/project_fixture.h"
 

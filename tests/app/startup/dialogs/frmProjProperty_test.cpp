@@ -11,6 +11,7 @@
 #include "app/startup/dialogs/modProjInfo.h"
 #include "app/startup/modGlobal.h"
 #include "app/startup/project_events.h"
+#include "tests/support/layers_changed.h"
 
 namespace dorn {
 namespace {
@@ -21,7 +22,8 @@ struct Host : IProjPropertyHost {
     int nodeLists = 0;
     QWidget* mainWindow() override { return &main; }
     void SetMainCaption(const QString& c) override { captions.push_back(c); }
-    void SetNodeList() override { ++nodeLists; }
+    // The tree rebuilt: the project's layersChanged event.
+    testing::LayersChangedRecorder treeFollows{[this] { ++nodeLists; }};
 };
 
 struct ProjProperty : ::testing::Test {

@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 
 #include "app/mainwindow/canvas.h"
-#include "app/mainwindow/rangeprint/range_print.h"
+#include "app/print/rangeprint/range_print.h"
 #include "common/com/dispatch.h"
 #include "common/ui/messagebox.h"
 #include "mapcontrol/store/store_types.h"

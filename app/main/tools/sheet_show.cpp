@@ -14,6 +14,7 @@
 #include "app/attributes/sheet/frmRegister.h"
 #include "app/attributes/sheet/frmSheet.h"
 #include "app/attributes/sheet/modSheet.h"
+#include "app/startup/main_services.h"
 #include "app/startup/modDB.h"
 #include "app/startup/modGlobal.h"
 #include "common/dao/dao.h"
@@ -22,6 +23,38 @@
 
 using namespace dorn;
 namespace G = modGlobal;
+
+namespace {
+
+// The program around the sheet is only its map here: no window, no choosers, no modes.
+class ShowServices : public MainServices {
+public:
+    explicit ShowServices(mapcontrol::IKelvra4& map) : map_(map) {}
+    mapcontrol::IKelvra4& map() override { return map_; }
+    QWidget* ownerWindow() override { return nullptr; }
+    QWidget* mapCanvas() override { return nullptr; }
+    void DrawMapViewToDC() override {}
+    void ClearMapCanvas() override {}
+    QImage DrawMapView() override { return {}; }
+    void SetMap() override {}
+    void ClearRect() override {}
+    std::optional<std::string> chooseOpenFile(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> chooseSaveFile(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    void SetRunMode(std::int16_t) override {}
+    std::int16_t RunMode() override { return 0; }
+    void SetSelectionEnabled() override {}
+    void RefreshRasterVisibility() override {}
+    void SetAddFigureButton(const std::string&, bool) override {}
+
+private:
+    mapcontrol::IKelvra4& map_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -42,7 +75,8 @@ int main(int argc, char** argv) {
     ctrl->KvrAddLayer("P1", 0, 3, 10);
     std::vector<double> x{0, 120, 120, 0, 0}, y{0, 0, 80, 80, 0}, z(5, 0.0);
     ctrl->KvrAddDatEx("P1", 0, 1, 0, x, y, z);
-    modSheet::Hooks().Map = [&] { return static_cast<mapcontrol::IKelvra4*>(ctrl.get()); };
+    ShowServices services(*ctrl);
+    SetServices(&services);
 
     LayerEntry e;
     e.Code = "P1";

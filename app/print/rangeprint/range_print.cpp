@@ -1,4 +1,4 @@
-#include "app/mainwindow/rangeprint/range_print.h"
+#include "app/print/rangeprint/range_print.h"
 
 #include <algorithm>
 #include <utility>
@@ -10,7 +10,6 @@
 #include <QPrinter>
 #include <QWidget>
 
-#include "app/print/rangeprint/frmRangePrint.h"
 #include "app/startup/modFunc.h"
 #include "common/ui/fonts.h"
 #include "common/ui/page_document.h"
@@ -177,9 +176,7 @@ MainRangePrintHost::MainRangePrintHost(mapcontrol::IKelvra4& map, QWidget* mainW
     : map_(map), main_(mainWindow), drawMapViewToDC_(std::move(drawMapViewToDC)) {}
 
 RangePrintChoice MainRangePrintHost::ShowRangePrintOptions() {
-    frmRangePrint dialog(main_);
-    dialog.exec();
-    return {dialog.m_Size, dialog.m_Orientation, dialog.m_Title};
+    return AskRangePrintOptions(main_);
 }
 
 double MainRangePrintHost::twipsPerPixelX() { return 1440.0 / std::max(1, main_ ? main_->logicalDpiX() : 96); }

@@ -1,4 +1,4 @@
-#include "app/import/jpgis_procedures.h"
+#include "app/jpgis/jpgis_procedures.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +18,7 @@
 #include "app/jpgis/jpgis_import2_sax.h"
 #include "app/startup/attribute_table.h"
 #include "app/startup/modFunc.h"
+#include "app/startup/layer_templates.h"
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
 

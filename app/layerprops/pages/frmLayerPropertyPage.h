@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/layerprops/pages/page_controls.h"
 #include "app/startup/modGlobal.h"
 
 class QCheckBox;
@@ -35,19 +36,18 @@ namespace dorn {
 
 class ColorSwatch;
 
-// What the pages need of the main window and the layer panel.
+// What the pages need of the main window: by default the installed services; a test may
+// stand in for one member.
 class PageHost {
 public:
     virtual ~PageHost() = default;
-    virtual mapcontrol::IKelvra4& Map() = 0;
+    virtual mapcontrol::IKelvra4& Map();
     // The owner of the pages the layer panel opens.
-    virtual QWidget* MainWindow() = 0;
-    // The layer panel rebuilds its tree and legend pictures.
-    virtual void SetNodeList() = 0;
+    virtual QWidget* MainWindow();
     // The main window's selection commands follow the selection, which was just cleared.
-    virtual void SetSelectionEnabled() = 0;
+    virtual void SetSelectionEnabled();
     // The add-figure button "vadd" of the main window's tool band.
-    virtual void SetAddFigureEnabled(bool enabled) = 0;
+    virtual void SetAddFigureEnabled(bool enabled);
 };
 
 // What a page has of the shared controls and steps.
@@ -113,35 +113,5 @@ private:
     PageTraits traits_;
     QVBoxLayout* body_;
 };
-
-// A number box of the pattern, holding min to max.
-ui::NumberBox* NewNumberBox(const char* format, double min, double max);
-// A 16-bit whole-number box ("####0"): widths and text heights.
-ui::NumberBox* NewIntegerBox();
-
-// The nine anchor options (左上 to 右下) in a frame, 0-2 down the left, 3-5 the middle,
-// 6-8 the right; checking one by number (none for a number off 0-8) and reading it back.
-void AddAnchorButtons(QGroupBox* frame, std::array<QRadioButton*, 9>& buttons);
-void CheckAnchor(const std::array<QRadioButton*, 9>& buttons, int position);
-std::optional<std::int16_t> CheckedAnchor(const std::array<QRadioButton*, 9>& buttons);
-
-// Reading the number boxes as the fields' types: a box without a number is a type
-// mismatch, a value outside the type an overflow (both vb::Error).
-std::int16_t ReadInteger(const ui::NumberBox& box);
-std::int32_t ReadLong(const ui::NumberBox& box);
-double ReadDouble(const ui::NumberBox& box);
-vb::Currency ReadCurrency(const ui::NumberBox& box);
-
-// The hourglass while an apply runs.
-struct BusyCursor {
-    BusyCursor();
-    ~BusyCursor();
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
-// Colours: Windows values on the pages, QColor in the dialog.
-QColor ToQColor(std::int32_t color);
-std::int32_t FromQColor(const QColor& color);
 
 }  // namespace dorn

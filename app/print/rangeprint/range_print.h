@@ -41,6 +41,9 @@ struct RangePrintChoice {
     QString Title;
 };
 
+// The options dialog frmRangePrint, modal over the owner: its three values once it closed.
+RangePrintChoice AskRangePrintOptions(QWidget* owner);
+
 class RangePrintHost {
 public:
     virtual ~RangePrintHost() = default;

@@ -1,4 +1,4 @@
-#include "app/search/modLinkKeys.h"
+#include "app/attributes/modLinkKeys.h"
 
 #include "app/attributes/modLinkTable.h"
 #include "app/startup/feedback.h"

@@ -1,4 +1,4 @@
-#include "app/layerprops/pages/LayerPropertyPage.h"
+#include "app/layerprops/pages/frmLayerPropertyPage.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -15,8 +15,14 @@
 
 #include <limits>
 
+#include "app/layerprops/pages/frmLayer01Property.h"
+#include "app/layerprops/pages/frmLayer02Property.h"
+#include "app/layerprops/pages/frmLayer0304Property.h"
+#include "app/layerprops/pages/frmLayer05Property.h"
+#include "app/layerprops/pages/frmLayer10Property.h"
 #include "app/layerprops/pages/frmLayerDataCmp.h"
-#include "app/layerprops/sublayers/frmLayerSubLayer.h"
+#include "app/layerprops/pages/modLayerPages.h"
+#include "app/layerprops/sublayers/color_swatch.h"
 #include "app/layerprops/sublayers/modStyleCatalog.h"
 #include "app/layers/bridge/modBridge.h"
 #include "app/startup/modFunc.h"
@@ -25,65 +31,16 @@
 #include "common/ui/numberbox.h"
 #include "common/vb/error.h"
 #include "mapcontrol/view/control/ikelvra4.h"
+#include "app/startup/main_services.h"
 #include "app/startup/project_events.h"
 
 namespace dorn {
-namespace {
 
+mapcontrol::IKelvra4& PageHost::Map() { return Services()->map(); }
+QWidget* PageHost::MainWindow() { return Services()->ownerWindow(); }
+void PageHost::SetSelectionEnabled() { Services()->SetSelectionEnabled(); }
+void PageHost::SetAddFigureEnabled(bool enabled) { Services()->SetAddFigureButton("", enabled); }
 namespace G = modGlobal;
-
-double present(const ui::NumberBox& box) {
-    const auto v = box.value();
-    if (!v) throw vb::Error(vb::TypeMismatch);
-    return *v;
-}
-
-}  // namespace
-
-ui::NumberBox* NewNumberBox(const char* format, double min, double max) {
-    auto* b = new ui::NumberBox;
-    b->setFormat(format);
-    b->setRange(min, max);
-    return b;
-}
-
-ui::NumberBox* NewIntegerBox() { return NewNumberBox("####0", -32768, 32767); }
-
-void AddAnchorButtons(QGroupBox* frame, std::array<QRadioButton*, 9>& buttons) {
-    auto* grid = new QGridLayout(frame);
-    auto* group = new QButtonGroup(frame);
-    for (int k = 0; k < 9; ++k) {
-        auto*& b = buttons[static_cast<std::size_t>(k)];
-        b = new QRadioButton(modStyleCatalog::kAnchors[k]);
-        group->addButton(b, k);
-        grid->addWidget(b, k % 3, k / 3);
-    }
-}
-
-void CheckAnchor(const std::array<QRadioButton*, 9>& buttons, int position) {
-    QButtonGroup* group = buttons[0]->group();
-    group->setExclusive(false);
-    for (auto* b : buttons) b->setChecked(false);
-    group->setExclusive(true);
-    if (position >= 0 && position <= 8) buttons[static_cast<std::size_t>(position)]->setChecked(true);
-}
-
-std::optional<std::int16_t> CheckedAnchor(const std::array<QRadioButton*, 9>& buttons) {
-    for (int k = 0; k < 9; ++k)
-        if (buttons[static_cast<std::size_t>(k)]->isChecked()) return static_cast<std::int16_t>(k);
-    return std::nullopt;
-}
-
-BusyCursor::BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-BusyCursor::~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-
-std::int16_t ReadInteger(const ui::NumberBox& box) { return vb::CInt(present(box)); }
-std::int32_t ReadLong(const ui::NumberBox& box) { return vb::CLng(present(box)); }
-double ReadDouble(const ui::NumberBox& box) { return present(box); }
-vb::Currency ReadCurrency(const ui::NumberBox& box) { return vb::Currency::fromDouble(present(box)); }
-
-QColor ToQColor(std::int32_t c) { return QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255); }
-std::int32_t FromQColor(const QColor& c) { return c.red() | c.green() << 8 | c.blue() << 16; }
 
 LayerPropertyPage::LayerPropertyPage(PageHost& host, const QString& caption, PageTraits traits, QWidget* parent)
     : QDialog(parent), host_(host), traits_(traits) {
@@ -217,7 +174,7 @@ bool LayerPropertyPage::cmdApply_Click() {
             map.KvrSortLayer();
             map.KvrReDraw();
         }
-        if (treeChanged) host_.SetNodeList();
+        if (treeChanged) emit Events().layersChanged();
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);
         return false;
@@ -235,3 +192,33 @@ bool LayerPropertyPage::cmdApply_Click() {
 }
 
 }  // namespace dorn
+
+// ---- the kind pages, opened by layer kind ----
+
+namespace dorn::modLayerPages {
+
+std::unique_ptr<LayerPropertyPage> CreateFeaturePage(PageHost& host, std::int32_t layerIndex, QWidget* owner) {
+    if (layerIndex < 1 || layerIndex > modGlobal::Layers.UBound()) return nullptr;
+    std::unique_ptr<LayerPropertyPage> page;
+    switch (modGlobal::Layers[static_cast<std::size_t>(layerIndex)].Type) {
+    case 1: page = std::make_unique<frmLayer01Property>(host, owner); break;
+    case 2: page = std::make_unique<frmLayer02Property>(host, owner); break;
+    case 3:
+    case 4: page = std::make_unique<frmLayer0304Property>(host, owner); break;
+    case 5: page = std::make_unique<frmLayer05Property>(host, owner); break;
+    case 10: page = std::make_unique<frmLayer10Property>(host, owner); break;
+    default: return nullptr;
+    }
+    page->LayerIndex = layerIndex;
+    page->LoadPage();
+    return page;
+}
+
+bool ShowFeaturePage(PageHost& host, std::int32_t layerIndex, QWidget* owner) {
+    auto page = CreateFeaturePage(host, layerIndex, owner);
+    if (!page) return false;
+    page->exec();
+    return true;
+}
+
+}  // namespace dorn::modLayerPages
