@@ -1,6 +1,7 @@
 #include "app/print/layout/frmPrintDocument.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -106,8 +107,12 @@ frmPrintDocument::frmPrintDocument(frmPrintMain& editor, QWidget* owner) : QDial
     Label1 = label(Frame1,
                    "※ﾃﾝﾌﾟﾚｰﾄを作成するには、帳票作成画面で編集した後に、[ﾌｧｲﾙ]-[ﾃﾝﾌﾟﾚｰﾄとして名前を付けて保存]を選択"
                    "して保存してください。以降は呼び出すことが可能となります。",
-                   twips(240, 2880, 6615, 375));
+                   twips(240, 2850, 6615, 480));
     Label1->setWordWrap(true);
+    // The note takes three lines in the substitute fonts; it stays inside its frame.
+    QFont small = Label1->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    Label1->setFont(small);
     cmdExit = button(this, "閉じる(&C)", twips(5940, 7680, 1308, 375));
 
     connect(cmdOk, &QPushButton::clicked, this, &frmPrintDocument::cmdOk_Click);

@@ -33,6 +33,7 @@ frmPrintSure::frmPrintSure(QWidget* owner) : QDialog(owner) {
     Label4 = new QLabel(QStringLiteral("印刷部数"), this);
     imCopies = settings::MakeNumberBox(QStringLiteral("##0"), kMinCopies, kMaxCopies, 1);
     imCopies->setParent(this);
+    imCopies->setMinimumWidth(60);
     Label3 = new QLabel(QStringLiteral("部"), this);
     cmdOk = new QPushButton(QStringLiteral("OK"), this);
     cmdCancel = new QPushButton(QStringLiteral("キャンセル"), this);

@@ -18,6 +18,7 @@
 #include "app/startup/project_events.h"
 #include "common/ui/textbox.h"
 #include "tests/app/print/layout/print_fixture.h"
+#include "tests/support/test_paths.h"
 
 namespace dorn::testing {
 namespace {
@@ -101,6 +102,9 @@ TEST_F(LayoutList, EveryRowInExactlyOneListAndAnEmptyProject) {
     page(6, "座標なし", dao::Value(), 7);
     page(2, "二番");
     list->Form_Load();
+    list->show();
+    list->grab().save(QString::fromStdString((test::binDir() / "print_layout_list_0.png").string()));
+    list->hide();
     EXPECT_EQ(rows(list->lstFiles), (std::vector<std::string>{"二番", "普通"}));
     EXPECT_EQ(rows(list->lstTemplateFiles), (std::vector<std::string>{"雛形", "片側", "座標なし"}));
     EXPECT_EQ(list->PrnNoList().UBound(), 2);
@@ -264,6 +268,8 @@ TEST_F(LayoutList, TheThreeArrangementsAndEnterUnderASaveAsName) {
         const QGroupBox* kept = c.openShown ? d.fraOpen : d.fraNew;
         EXPECT_EQ(kept->y(), 135 / 15);
         if (c.a == A::SaveAs) EXPECT_EQ(d.fraNew->title(), "名前を付けて保存");
+        d.grab().save(QString::fromStdString(
+            (test::binDir() / ("print_layout_list_" + std::to_string(int(c.a)) + ".png")).string()));
         d.hide();
     }
 

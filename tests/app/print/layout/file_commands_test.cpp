@@ -235,6 +235,9 @@ TEST_F(FileCommands, TheSaves) {
 TEST_F(FileCommands, TheCopiesBoxStartsAtOneAndRefusesZero) {
     frmPrintSure sure;
     sure.Form_Load();
+    sure.show();
+    sure.grab().save(QString::fromStdString((test::binDir() / "print_layout_sure.png").string()));
+    sure.hide();
     EXPECT_EQ(sure.windowTitle(), "Dorn");
     EXPECT_FALSE(sure.m_isOk);
     EXPECT_EQ(sure.imCopies->value(), 1.0);
