@@ -44,6 +44,13 @@ QPushButton* button(QWidget* parent, const char* caption, QRect where) {
     return b;
 }
 
+QListWidget* listBox(QWidget* parent) {
+    auto* l = new QListWidget(parent);
+    l->setGeometry(twips(180, 360, 6870, 1680));
+    l->setSelectionMode(QAbstractItemView::SingleSelection);
+    return l;
+}
+
 QLabel* label(QWidget* parent, const char* caption, QRect where) {
     auto* l = new QLabel(QString::fromUtf8(caption), parent);
     l->setGeometry(where);
@@ -87,17 +94,13 @@ frmPrintDocument::frmPrintDocument(frmPrintMain& editor, QWidget* owner) : QDial
 
     fraOpen = new QGroupBox(QStringLiteral("既存帳票を開く"), this);
     fraOpen->setGeometry(twips(90, 1530, 7125, 2535));
-    lstFiles = new QListWidget(fraOpen);
-    lstFiles->setGeometry(twips(180, 360, 6870, 1680));
-    lstFiles->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstFiles = listBox(fraOpen);
     cmdOk = button(fraOpen, "決定(&M)", twips(4365, 2070, 1305, 375));
     cmdDel = button(fraOpen, "削除(&D)", twips(5715, 2070, 1308, 375));
 
     Frame1 = new QGroupBox(QStringLiteral("テンプレートを選択して帳票を作成"), this);
     Frame1->setGeometry(twips(120, 4200, 7125, 3375));
-    lstTemplateFiles = new QListWidget(Frame1);
-    lstTemplateFiles->setGeometry(twips(180, 360, 6870, 1680));
-    lstTemplateFiles->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstTemplateFiles = listBox(Frame1);
     Label2 = label(Frame1, "帳票名称", twips(240, 2160, 1575, 255));
     txtTitle2 = new ui::TextBox(Frame1);
     txtTitle2->setGeometry(twips(1140, 2100, 5895, 285));

@@ -113,11 +113,7 @@ protected:
     }
     template <class T>
     T& add() {
-        auto o = std::make_unique<T>();
-        T& ref = *o;
-        editor->m_Objects.append(std::move(o));
-        ref.Initialize(editor.get(), &editor->Page());
-        return ref;
+        return addObject<T>(*editor);
     }
     std::int64_t count(const char* table, std::int32_t no) {
         return db().OpenRecordset(std::string("SELECT COUNT(*) FROM ") + dao::bracketName(table) + " WHERE [No]=?",

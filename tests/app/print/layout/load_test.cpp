@@ -56,15 +56,6 @@ protected:
         for (const auto& o : editor->m_Objects) out.push_back(o ? o->ClassName() : "(empty)");
         return out;
     }
-    // The print tables as the sqlite3 program dumps them from the file, after a commit.
-    std::string fileDump() {
-        G::DbWorkspace->CommitTrans();
-        G::DbWorkspace->BeginTrans();
-        QProcess p;
-        p.start("sqlite3", {QString::fromStdString(db().Name()), QStringLiteral(".dump 'T_印刷%'")});
-        EXPECT_TRUE(p.waitForFinished(20000));
-        return p.readAllStandardOutput().toStdString();
-    }
 };
 
 TEST_F(LoadLayout, EveryNullDefaultRowByRow) {
