@@ -225,12 +225,15 @@ void OpenPrintDocuments(frmPrintMain& editor) {
     }
     if (!chosen) return;
     if (owner) owner->setCursor(Qt::WaitCursor);
+    // Owned by the main window while it is shown; the one editor outlives every window.
+    QWidget* before = editor.parentWidget();
     try {
-        if (owner && editor.parentWidget() != owner) editor.setParent(owner, editor.windowFlags());
+        if (owner && before != owner) editor.setParent(owner, editor.windowFlags());
         editor.exec();
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);
     }
+    if (editor.parentWidget() != before) editor.setParent(before, editor.windowFlags());
     if (owner) owner->unsetCursor();
 }
 
