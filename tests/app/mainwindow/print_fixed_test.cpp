@@ -15,6 +15,7 @@
 #include "tests/app/attributes/project_fixture.h"
 #include "tests/app/mainwindow/program_folder.h"
 #include "tests/app/mainwindow/window_fixture.h"
+#include "tests/support/on_modal.h"
 #include "tests/support/test_services.h"
 
 namespace dorn::mainwindow {
@@ -26,20 +27,7 @@ struct Store : test::ProjectFixture {
     void TestBody() override {}
 };
 
-// Acts on the next modal window of the class once it shows.
-template <class T>
-void onModal(std::function<void(T&)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* w = dynamic_cast<T*>(QApplication::activeModalWidget());
-        if (!w || !w->isVisible()) return;
-        timer->stop();
-        timer->deleteLater();
-        act(*w);
-    });
-    timer->start();
-}
+using test::onModal;
 
 TEST(PrintFixed, TheMenuItemOpensTheListThenTheEditorAndLeavesThePointerDefault) {
     test::ProgramFolder dir;

@@ -29,6 +29,7 @@
 #include "common/ui/page_preview.h"
 #include "common/ui/textbox.h"
 #include "tests/app/print/layout/print_fixture.h"
+#include "tests/support/on_modal.h"
 #include "tests/support/pdf_probes.h"
 
 namespace dorn::testing {
@@ -37,20 +38,7 @@ namespace {
 using namespace printobjects;
 namespace fs = std::filesystem;
 
-// Acts on the next modal window of the class once it shows.
-template <class T>
-void onModal(std::function<void(T&)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* w = dynamic_cast<T*>(QApplication::activeModalWidget());
-        if (!w || !w->isVisible()) return;
-        timer->stop();
-        timer->deleteLater();
-        act(*w);
-    });
-    timer->start();
-}
+using test::onModal;
 
 // ImageMagick's normalised root mean square error of two pictures of one size.
 double rmse(const QString& a, const QString& b) {
