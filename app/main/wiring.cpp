@@ -48,6 +48,7 @@
 #include "app/mainwindow/frmMain.h"
 #include "app/mainwindow/measures/modNavi.h"
 #include "app/print/rangeprint/range_print.h"
+#include "app/print/layout/print_file_commands.h"
 #include "app/search/find/frmFind.h"
 #include "app/search/totals/frmTotal.h"
 #include "app/startup/dialogs/frmProjProperty.h"
@@ -283,6 +284,7 @@ public:
             if (addPoint_) addPoint_->close();
         };
         t.ShowBufferTally = [this] { showTally(buffTally_, &w_); };
+        t.OpenPrintDocuments = [] { modPrint::OpenPrintDocuments(); };
         w.SetTargets(std::move(t));
         lens_ = new mainwindow::frmZoom(*w.kvCtrl(), [&w] {
             if (QAction* item = w.menuItem("mnMapLens")) item->setChecked(false);

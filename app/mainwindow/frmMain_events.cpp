@@ -443,16 +443,7 @@ void frmMain::mnuMapFull_Click() {
     }
 }
 
-void frmMain::mnuHelpView() {
-    // The help file has no viewer of its own here: the system's browser shows it, and the
-    // user hears when there is no file or no browser.
-    const std::filesystem::path help = G::AppPath() / "help" / "index.html";
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(help, ec) ||
-        !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(help.string()))))
-        ui::MsgBox("ヘルプを表示できません。\r\nヘルプファイルか、それを表示するブラウザがありません。\r\n" + help.string(),
-                   ui::Information, G::MainTitle);
-}
+void frmMain::mnuHelpView() { modFunc::ShowHelp(); }
 
 // ---- figures -----------------------------------------------------------------------------
 

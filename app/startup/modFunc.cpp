@@ -1,6 +1,12 @@
 #include "app/startup/modFunc.h"
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
+
+#include <QDesktopServices>
+#include <QString>
+#include <QUrl>
 
 #include "app/startup/modGlobal.h"
 #include "common/ini/ini_file.h"
@@ -21,6 +27,16 @@ struct TokenSourceState {
 } TokenSource;
 
 }  // namespace
+
+void ShowHelp() {
+    // The help file has no viewer of its own here: the system's browser shows it.
+    const std::filesystem::path help = modGlobal::AppPath() / "help" / "index.html";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(help, ec) ||
+        !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(help.string()))))
+        ui::MsgBox("ヘルプを表示できません。\r\nヘルプファイルか、それを表示するブラウザがありません。\r\n" + help.string(),
+                   ui::Information, modGlobal::MainTitle);
+}
 
 std::string ReadIniValue(const std::string& file, std::string_view section, std::string_view key) {
     return ini::getPrivateProfileString(section, key, "", 4096, file);

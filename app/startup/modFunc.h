@@ -24,6 +24,10 @@ bool WriteIniValue(const std::string& file, std::string_view section, std::optio
 // The value itself unless it is Null; for Null the default when one is given, else 0.
 dao::Value NullToDefault(const dao::Value& value, const std::optional<dao::Value>& defaultValue = std::nullopt);
 
+// help/index.html of the program folder in the system's browser; without the file or a
+// browser the user is told so.
+void ShowHelp();
+
 // The critical box "description(number)" titled "エラーメッセージ".
 void ShowErrorMessage(const std::string& description, int number);
 // The same for a caught error: its own number and text for the program's error types.

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "app/print/layout/frmPrintMain.h"
+#include "bench/print/print_project.h"
 #include "app/printobjects/objects/clsLine.h"
 #include "app/printobjects/objects/clsNorth.h"
 #include "app/printobjects/objects/clsRect.h"

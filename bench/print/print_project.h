@@ -3,8 +3,11 @@
 // real map control behind a recording wrapper, the services and the editor, and 100,000
 // line features over an A4 frame.
 
+#include <QWidget>
+
 #include <filesystem>
 #include <random>
+#include <string>
 
 #include "app/print/layout/frmPrintMain.h"
 #include "app/startup/modDB.h"

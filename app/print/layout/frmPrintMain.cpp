@@ -21,6 +21,7 @@
 #include "app/layers/bridge/modBridge.h"
 #include "app/layers/rasters/modRaster.h"
 #include "app/print/layout/page_settings_commands.h"
+#include "app/print/layout/print_file_commands.h"
 #include "app/printobjects/objects/clsLegend.h"
 #include "app/printobjects/objects/clsScale.h"
 #include "app/printobjects/objects/print_routines.h"
@@ -124,6 +125,7 @@ frmPrintMain::frmPrintMain(QWidget* owner) : QDialog(owner) {
     modPageSettings::ConnectCommands(*this);
     mnuHelp = menuBar->addMenu(QStringLiteral("ヘルプ(&H)"));
     mnuHelpView = addItem(mnuHelp, "トピックの検索(&C)");
+    modPrintFile::ConnectCommands(*this);
 
     mnuEdit = new QMenu(this);
     mnuEditProperty = addItem(mnuEdit, "編集(&E)...");

@@ -23,6 +23,7 @@ class QAction;
 class QComboBox;
 class QMenu;
 class QMenuBar;
+class QPrinter;
 class QToolBar;
 class QTimer;
 class QImage;
@@ -97,6 +98,16 @@ public:
     void FitObjectToPage(printobjects::PrintObject& obj, std::int32_t n);
     // The caption with or without the changed mark.
     std::string Caption(bool dirty) const;
+
+    // ---- stored layouts, the file commands and output ----
+    // Reads layout or template `PrintNo`: the page row (centre, scale, name and number only
+    // of a layout), its visibility and its objects at 1..n in (Index, table order). False
+    // without a page row, or after a failure (shown) that leaves the editor as it was.
+    bool LoadPrintData(std::int32_t PrintNo);
+    // The printer the print command uses in place of the layout's device; null: the device.
+    QPrinter* m_Printer = nullptr;
+    // Dots per inch at which printing and PDF draw the map frame again.
+    int m_OutputDpi = 300;
 
     // PrintForm: twips in one screen pixel.
     double TwipsPerPixelX() const override;

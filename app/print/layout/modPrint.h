@@ -15,7 +15,10 @@
 
 namespace dorn {
 class MainServices;
+namespace dao {
+class Value;
 }
+}  // namespace dorn
 
 namespace dorn::modPrint {
 
@@ -35,6 +38,10 @@ inline Table<PrintVisibilityEntry> PrintRasterVisibility;
 // waiting for the clock. 0 after an error (the error box shown) or when every number is
 // taken; callers treat 0 as failure and stop.
 std::int32_t NewPrintNo(const QTime& now = QTime::currentTime());
+
+// The one rule that sorts T_印刷 rows: a template unless X and Y both differ from -1 (a
+// Null counts as -1). Every row is a layout or a template, never neither.
+bool IsTemplateRow(const dao::Value& x, const dao::Value& y);
 
 // Deletes the rows of layout `no` from every table whose name begins with "T_印刷". False
 // after an error (the error box shown); deletions already done stay.

@@ -221,6 +221,8 @@ TEST_F(Insert, FileButtonsFollowTheirMenuCommands) {
         EXPECT_EQ(editor->tbButton(key)->isEnabled(), menu->isEnabled()) << key;
         menu->setEnabled(true);
         EXPECT_TRUE(editor->tbButton(key)->isEnabled()) << key;
+        // The commands themselves open their dialogs; here only the road to them counts.
+        QObject::disconnect(menu, &QAction::triggered, nullptr, nullptr);
         QSignalSpy spy(menu, &QAction::triggered);
         editor->tbButton(key)->trigger();
         EXPECT_EQ(spy.count(), 1) << key;

@@ -6,8 +6,10 @@
 #include <fstream>
 #include <string>
 
+#include <QProcess>
 #include <QWidget>
 
+#include "app/print/layout/frmPrintMain.h"
 #include "app/print/layout/modPrint.h"
 #include "tests/app/layers/raster_fixture.h"
 #include "tests/support/recording_map.h"
@@ -48,6 +50,27 @@ protected:
         db().Execute("INSERT INTO [T_ラスタ] ([No], [RstCode], [FileName], [GISX1], [GISY1], [GISX2], [GISY2], [ImgX1], "
                      "[ImgY1], [ImgX2], [ImgY2]) VALUES (?, ?, ?, ?, ?, ?, ?, 0, 1, 1, 0)",
                      {no, code, file, x1, y1, x2, y2});
+    }
+
+    // A new object of the class at the end of the editor's list, bound to it and its page.
+    template <class T>
+    static T& addObject(frmPrintMain& editor) {
+        auto o = std::make_unique<T>();
+        T& ref = *o;
+        editor.m_Objects.append(std::move(o));
+        ref.Initialize(&editor, &editor.Page());
+        return ref;
+    }
+    // The print tables as the sqlite3 program dumps them from the file, after a commit.
+    std::string fileDump() {
+        G::DbWorkspace->CommitTrans();
+        G::DbWorkspace->BeginTrans();
+        QProcess p;
+        p.start("sqlite3", {QString::fromStdString(db().Name()), QStringLiteral(".dump 'T_印刷%'")});
+        EXPECT_TRUE(p.waitForFinished(20000));
+        const std::string out = p.readAllStandardOutput().toStdString();
+        EXPECT_NE(out.find("INSERT INTO"), std::string::npos);
+        return out;
     }
 
     // The slots the calls of one member named, in call order.

@@ -56,11 +56,7 @@ protected:
     }
     template <class T>
     T& add() {
-        auto o = std::make_unique<T>();
-        T& ref = *o;
-        editor->m_Objects.append(std::move(o));
-        ref.Initialize(editor.get(), &editor->Page());
-        return ref;
+        return addObject<T>(*editor);
     }
     // Every row of every print table as text, in stored order.
     std::string dump() {
@@ -75,17 +71,6 @@ protected:
                 out += "\n";
             }
         }
-        return out;
-    }
-    // The print tables as the sqlite3 program dumps them from the file, after a commit.
-    std::string fileDump() {
-        G::DbWorkspace->CommitTrans();
-        G::DbWorkspace->BeginTrans();
-        QProcess p;
-        p.start("sqlite3", {QString::fromStdString(db().Name()), QStringLiteral(".dump 'T_印刷%'")});
-        EXPECT_TRUE(p.waitForFinished(20000));
-        const std::string out = p.readAllStandardOutput().toStdString();
-        EXPECT_NE(out.find("INSERT INTO"), std::string::npos);
         return out;
     }
     std::int64_t count(const char* table, std::int32_t no) {

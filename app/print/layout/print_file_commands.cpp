@@ -1,0 +1,243 @@
+#include "app/print/layout/print_file_commands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeySequence>
+#include <QPrinter>
+
+#include <exception>
+#include <string>
+
+#include "app/print/layout/frmPrintDocument.h"
+#include "app/print/layout/frmPrintMain.h"
+#include "app/printobjects/settings/frmPrintSure.h"
+#include "app/startup/main_services.h"
+#include "app/startup/modFunc.h"
+#include "app/startup/modGlobal.h"
+#include "app/startup/project_events.h"
+#include "common/ui/dialogs.h"
+#include "common/ui/messagebox.h"
+#include "common/ui/page_document.h"
+#include "common/ui/page_preview.h"
+#include "common/vb/numbers.h"
+#include "common/vb/strings.h"
+
+namespace dorn::modPrintFile {
+namespace G = modGlobal;
+
+namespace {
+
+std::int32_t numberOf(const std::string& text) { return vb::CLng(vb::Val(text)); }
+
+std::string programTitle() {
+    const std::string name = QCoreApplication::applicationName().toStdString();
+    return name.empty() ? G::MainTitle : name;
+}
+
+// Before a layout replaces one with changes: false when the user cancels.
+bool askToSave(frmPrintMain& f) {
+    if (!f.m_Dirty) return true;
+    const int answer = ui::MsgBox(f.m_PrnName + " は変更されています。\r\n保存しますか？",
+                                  ui::YesNoCancel | ui::Question, programTitle());
+    if (answer == ui::ResCancel) return false;
+    if (answer == ui::ResYes) f.SavePrintLayout(numberOf(f.m_PrnNo), false);
+    return true;
+}
+
+bool showList(frmPrintMain& f, frmPrintDocument::Arrangement a) {
+    frmPrintDocument list(f, &f);
+    list.Arrange(a);
+    list.exec();
+    return list.m_isOk;
+}
+
+void showOpened(frmPrintMain& f) {
+    f.cmbScale->setEditText(QString::fromStdString(f.m_Zoom.str()));
+    f.m_Dirty = false;
+    f.setWindowTitle(QString::fromStdString(f.Caption(false)));
+}
+
+// The map frame drawn again at the output resolution for the output, then at the
+// preview's again; the output's result.
+template <class Output>
+bool atOutputResolution(frmPrintMain& f, Output&& output) {
+    ui::PageDocument& page = f.Page();
+    const int preview = page.resolution();
+    page.setResolution(f.m_OutputDpi);
+    f.RedrawMap();
+    f.RedrawObject(true);
+    bool done = false;
+    try {
+        done = output(page);
+    } catch (const std::exception& e) {
+        modFunc::ShowErrorMessage(e);
+    }
+    page.setResolution(preview);
+    f.RedrawMap();
+    f.RedrawObject(true);
+    return done;
+}
+
+void saveAs(frmPrintMain& f, bool asTemplate) {
+    if (!showList(f, frmPrintDocument::Arrangement::SaveAs)) return;
+    f.SavePrintLayout(numberOf(f.m_PrnNo), asTemplate);
+    SetModified(true);
+    f.setWindowTitle(QString::fromStdString(f.Caption(f.m_Dirty)));
+}
+
+}  // namespace
+
+void ResetEditState(frmPrintMain& f) {
+    if (f.m_OutlineShown) f.ClearDragOutline();
+    f.DeselectObj();
+    f.m_DragIndex = 0;
+    f.m_DragHandle = 0;
+    f.Redraw();
+}
+
+void mnuFileNew_Click(frmPrintMain& f) {
+    if (!askToSave(f)) return;
+    ResetEditState(f);
+    if (!showList(f, frmPrintDocument::Arrangement::New)) return;
+    showOpened(f);
+    // A new layout starts on the default printer, portrait, A4.
+    f.m_Device.clear();
+    f.Page().setDevice(QString());
+    f.Page().setOrientation(1);
+    f.Page().setPaperSize(9);
+    f.VSPrv->refresh();
+    f.Redraw();
+}
+
+void mnuFileOpen_Click(frmPrintMain& f) {
+    if (!askToSave(f)) return;
+    ResetEditState(f);
+    if (!showList(f, frmPrintDocument::Arrangement::Open)) return;
+    f.InitializePrintObjects();
+    showOpened(f);
+    f.Page().setDevice(QString::fromStdString(f.m_Device));
+    f.Page().setOrientation(f.m_PaperOrientation);
+    f.Page().setPaperSize(f.m_PaperSize);
+    f.Redraw();
+}
+
+void mnuFileSave_Click(frmPrintMain& f) {
+    f.m_Saving = true;
+    f.SavePrintLayout(numberOf(f.m_PrnNo), false);
+    SetModified(true);
+    f.m_Saving = false;
+}
+
+void mnuTemplateFileSave_Click(frmPrintMain& f) {
+    f.m_Saving = true;
+    // A layout made from a template writes into that template.
+    if (!f.m_TemplateNo.empty()) f.m_PrnNo = f.m_TemplateNo;
+    f.SavePrintLayout(numberOf(f.m_PrnNo), true);
+    SetModified(true);
+    f.m_Saving = false;
+}
+
+void mnuFileSaveAs_Click(frmPrintMain& f) { saveAs(f, false); }
+void mnuTemplateFileSaveAs_Click(frmPrintMain& f) { saveAs(f, true); }
+
+bool mnuFilePrint_Click(frmPrintMain& f) {
+    frmPrintSure sure(&f);
+    sure.exec();
+    if (!sure.m_isOk) return false;
+    std::int32_t selected = 0;
+    for (std::int32_t i = 1; i <= f.m_Objects.UBound() && !selected; ++i)
+        if (auto& o = f.m_Objects[static_cast<std::size_t>(i)]; o && o->Selected) selected = i;
+    if (selected) {
+        for (auto& o : f.m_Objects)
+            if (o) o->Selected = false;
+        f.RedrawObject(false);
+    }
+    f.Page().setCopies(sure.m_Copies);
+    const QString title = QString::fromStdString(f.m_PrnName);
+    const bool printed = atOutputResolution(f, [&](ui::PageDocument& page) {
+        if (f.m_Printer) return ui::PrintDocumentOn(*f.m_Printer, page);
+        const ui::PrintResult r = ui::PrintDocument(&f, page, title);
+        if (r == ui::PrintResult::Cancelled) return false;
+        if (r == ui::PrintResult::Failed) throw std::runtime_error("印刷できませんでした。");
+        return true;
+    });
+    if (selected) {
+        f.m_Objects[static_cast<std::size_t>(selected)]->Selected = true;
+        f.RedrawObject(false);
+    }
+    return printed;
+}
+
+bool mnuPrintPDF_Click(frmPrintMain& f) {
+    ui::FileDialogOptions o;
+    o.filter = QStringLiteral("PDF ファイル (*.pdf)|*.pdf|全てのファイル (*.*)|*.*|");
+    o.overwritePrompt = true;
+    o.fileName = QString::fromStdString(f.m_PrnName + ".pdf");
+    const auto path = ui::showSave(&f, o);
+    if (!path) return false;
+    const bool written = atOutputResolution(f, [&](ui::PageDocument& page) { return page.writePdf(*path); });
+    // A file that could not be written is told, never passed over as written.
+    if (!written)
+        ui::MsgBox("PDFファイルを書き込めませんでした。\r\n" + path->toStdString(), ui::Exclamation, G::MainTitle);
+    return written;
+}
+
+void mnuHelpView_Click(frmPrintMain&) { modFunc::ShowHelp(); }
+
+void ConnectCommands(frmPrintMain& f) {
+    const std::pair<QAction*, void (*)(frmPrintMain&)> items[] = {
+        {f.mnuFileNew, mnuFileNew_Click},
+        {f.mnuFileOpen, mnuFileOpen_Click},
+        {f.mnuFileSave, mnuFileSave_Click},
+        {f.mnuFileSaveAs, mnuFileSaveAs_Click},
+        {f.mnuTemplateFileSave, mnuTemplateFileSave_Click},
+        {f.mnuTemplateFileSaveAs, mnuTemplateFileSaveAs_Click},
+        {f.mnuFilePrint, [](frmPrintMain& e) { mnuFilePrint_Click(e); }},
+        {f.mnuPrintPDF, [](frmPrintMain& e) { mnuPrintPDF_Click(e); }},
+        {f.mnuHelpView, mnuHelpView_Click},
+    };
+    for (const auto& [action, command] : items) {
+        action->setEnabled(true);
+        QObject::connect(action, &QAction::triggered, &f, [&f, command = command] { command(f); });
+    }
+    f.mnuFileNew->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    f.mnuFileOpen->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    f.mnuFileSave->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    f.mnuFilePrint->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+    f.mnuHelpView->setShortcut(QKeySequence(Qt::Key_F1));
+}
+
+}  // namespace dorn::modPrintFile
+
+namespace dorn::modPrint {
+
+void OpenPrintDocuments(frmPrintMain& editor) {
+    MainServices* services = Services();
+    if (!services) return;
+    QWidget* owner = services->ownerWindow();
+    bool chosen = false;
+    try {
+        frmPrintDocument list(editor, owner);
+        list.exec();
+        chosen = list.m_isOk;
+    } catch (const std::exception& e) {
+        modFunc::ShowErrorMessage(e);
+    }
+    if (!chosen) return;
+    if (owner) owner->setCursor(Qt::WaitCursor);
+    // Owned by the main window while it is shown; the one editor outlives every window.
+    QWidget* before = editor.parentWidget();
+    try {
+        if (owner && before != owner) editor.setParent(owner, editor.windowFlags());
+        editor.exec();
+    } catch (const std::exception& e) {
+        modFunc::ShowErrorMessage(e);
+    }
+    if (editor.parentWidget() != before) editor.setParent(before, editor.windowFlags());
+    if (owner) owner->unsetCursor();
+}
+
+void OpenPrintDocuments() { OpenPrintDocuments(PrintMain()); }
+
+}  // namespace dorn::modPrint

@@ -1,0 +1,303 @@
+// Loading stored layouts: every Null default of the stored columns row by row, the object
+// order with gaps, 0 and shared indexes, templates by the one rule, a failure that leaves
+// the open layout as it was, and a save, load and save that dumps the same rows.
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <QProcess>
+
+#include "app/print/layout/frmPrintMain.h"
+#include "app/printobjects/objects/clsLegend.h"
+#include "app/printobjects/objects/clsLine.h"
+#include "app/printobjects/objects/clsNorth.h"
+#include "app/printobjects/objects/clsPic.h"
+#include "app/printobjects/objects/clsPicReport.h"
+#include "app/printobjects/objects/clsRect.h"
+#include "app/printobjects/objects/clsScale.h"
+#include "app/printobjects/objects/clsTable.h"
+#include "app/printobjects/objects/clsText.h"
+#include "common/dao/dao.h"
+#include "tests/app/print/layout/print_fixture.h"
+#include "tests/support/test_paths.h"
+
+namespace dorn::testing {
+namespace {
+
+using namespace printobjects;
+
+class LoadLayout : public PrintFixture {
+protected:
+    std::unique_ptr<frmPrintMain> editor;
+    std::int32_t layerA = 0;
+
+    void SetUp() override {
+        PrintFixture::SetUp();
+        layerA = addLayer("A", 1);
+        const std::string sql = dorn::test::readFile(dorn::test::dataDir() / "printlayout" / "layouts.sql");
+        ASSERT_EQ(sqlite3_exec(db().handle(), sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db().handle());
+        editor = std::make_unique<frmPrintMain>();
+    }
+    void TearDown() override {
+        editor.reset();
+        PrintFixture::TearDown();
+    }
+    template <class T>
+    T& at(std::int32_t i) {
+        auto* o = dynamic_cast<T*>(editor->m_Objects[static_cast<std::size_t>(i)].get());
+        EXPECT_NE(o, nullptr) << "position " << i;
+        static T none;
+        return o ? *o : none;
+    }
+    std::vector<std::string> classes() const {
+        std::vector<std::string> out;
+        for (const auto& o : editor->m_Objects) out.push_back(o ? o->ClassName() : "(empty)");
+        return out;
+    }
+};
+
+TEST_F(LoadLayout, EveryNullDefaultRowByRow) {
+    editor->m_Device = "前の機械";
+    editor->m_PaperSize = 11;
+    ASSERT_TRUE(editor->LoadPrintData(100));
+    EXPECT_TRUE(boxes.boxes().empty());
+    // The page row: a Null name reads empty, a Null flag false; a Null printer setting
+    // keeps the one before.
+    EXPECT_EQ(editor->m_PrnName, "");
+    EXPECT_EQ(editor->m_PrnNo, "100");
+    EXPECT_DOUBLE_EQ(editor->m_X, 1500.5);
+    EXPECT_DOUBLE_EQ(editor->m_Y, -250.25);
+    EXPECT_EQ(editor->m_Zoom.str(), "2500.1234");
+    EXPECT_EQ((std::array{editor->m_MLeft, editor->m_MRight, editor->m_MTop, editor->m_MBottom}),
+              (std::array<std::int32_t, 4>{11, 12, 13, 14}));
+    EXPECT_FALSE(editor->m_MarginType);
+    EXPECT_TRUE(editor->m_MarginShow);
+    EXPECT_EQ(editor->m_Device, "前の機械");
+    EXPECT_EQ(editor->m_PaperSize, 11);
+    EXPECT_EQ(editor->m_PaperOrientation, 2);
+    EXPECT_TRUE(modPrint::PrintLayerVisibility[static_cast<std::size_t>(layerA)].Draw);
+
+    // Index 0, 1, 3 (text then table), 5 ... 10: every row kept, in order, at 1..n.
+    EXPECT_EQ(classes(), (std::vector<std::string>{"Pic", "Legend", "Text", "Table", "Line", "Rect", "North", "North",
+                                                   "PicReport", "Scale"}));
+
+    auto& pic = at<clsPic>(1);
+    EXPECT_EQ(pic.FileName, G::PrintImgDir) << "a Null name gives the folder itself";
+    EXPECT_FALSE(pic.Stretch);
+
+    auto& legend = at<clsLegend>(2);
+    EXPECT_FALSE(legend.ShowTitle);
+    EXPECT_EQ(legend.TitleText, "");
+    EXPECT_FLOAT_EQ(legend.SeparateValue, 0.4f);
+    EXPECT_EQ(*legend.TitleFont, (PrintFont{"", 10, false, false, false, false}));
+    EXPECT_EQ(*legend.ListFont, (PrintFont{"ＭＳ 明朝", 12, true, false, true, false}));
+    EXPECT_FALSE(legend.ShowBorder);
+    ASSERT_EQ(legend.MaxRows(), 2);
+    EXPECT_EQ(legend.GetText(1), "") << "rows in Row order";
+    EXPECT_EQ(legend.GetText(2), "二行目");
+    std::int16_t type = -1, style = -1;
+    std::int32_t color = -1;
+    std::string bmp;
+    ASSERT_TRUE(legend.GetIcon(1, type, style, color, bmp));
+    EXPECT_EQ(std::tie(type, style, color, bmp), std::make_tuple(std::int16_t(0), std::int16_t(0), 0, G::PrintImgDir));
+    ASSERT_TRUE(legend.GetIcon(2, type, style, color, bmp));
+    EXPECT_EQ(std::tie(type, style, color, bmp),
+              std::make_tuple(std::int16_t(2), std::int16_t(3), 255, G::PrintImgDir + "p.png"));
+
+    auto& text = at<clsText>(3);
+    EXPECT_EQ(std::tie(text.LineX, text.LineY), std::make_tuple(0, 0));
+    EXPECT_EQ(text.Text, "");
+    EXPECT_EQ(text.BackColor, 0xFFFFFF) << "a text box's Null background is white";
+    EXPECT_EQ(std::tie(text.BorderColor, text.TextColor, text.BorderWidth), std::make_tuple(0, 0, 1));
+    EXPECT_EQ(*text.TextFont, (PrintFont{"", 10, false, false, false, false}));
+
+    auto& table = at<clsTable>(4);
+    EXPECT_EQ(std::tie(table.Left, table.Top, table.LineX, table.LineY), std::make_tuple(500, 600, 700, 800));
+    EXPECT_FALSE(table.ShowLine);
+    EXPECT_EQ(table.MaxCols(), 3);
+    EXPECT_EQ(table.MaxRows(), 2);
+    EXPECT_EQ(table.GetText(1, 1), "左上");
+    EXPECT_EQ(table.GetText(3, 1), "") << "a Null text reads empty";
+    EXPECT_EQ(table.GetText(2, 2), "中");
+    std::int32_t tc = -1, bc = -1;
+    std::int16_t align = -1;
+    ASSERT_TRUE(table.GetCell(2, 2, tc, bc, align));
+    EXPECT_EQ(std::tie(tc, bc, align), std::make_tuple(0, 0, std::int16_t(0))) << "a cell's Null background is black";
+    ASSERT_TRUE(table.GetCell(1, 1, tc, bc, align));
+    EXPECT_EQ(std::tie(tc, bc, align), std::make_tuple(255, 65280, std::int16_t(1)));
+    EXPECT_EQ(*table.GetTextFont(1, 1), (PrintFont{"", 10, false, false, false, false}));
+    EXPECT_EQ(*table.GetTextFont(2, 2), (PrintFont{"ＭＳ ゴシック", 8, true, false, false, false}));
+    // Heights from column 1, widths from row 1; (1, 1) gives both.
+    EXPECT_FLOAT_EQ(table.GetColWidthPt(1), 0.5f);
+    EXPECT_FLOAT_EQ(table.GetColWidthPt(3), 0.2f);
+    EXPECT_FLOAT_EQ(table.GetRowHeightPt(1), 0.25f);
+    EXPECT_FLOAT_EQ(table.GetRowHeightPt(2), 0.75f);
+
+    auto& line = at<clsLine>(5);
+    EXPECT_EQ(std::tie(line.LineType, line.Color), std::make_tuple(std::int16_t(0), 0));
+    EXPECT_FLOAT_EQ(line.Weight, 0);
+    ASSERT_EQ(line.PtCount(), 3);
+    EXPECT_EQ((std::array{line.GetX(1), line.GetY(1), line.GetX(2), line.GetX(3), line.GetY(3)}),
+              (std::array<std::int32_t, 5>{10, 0, 20, 30, 300}))
+        << "points by PtIndex, 10.5 rounded to even, a Null 0";
+
+    auto& rect = at<clsRect>(6);
+    EXPECT_EQ(std::tie(rect.LineType, rect.Mode, rect.RotateDeg, rect.Color, rect.FillColor),
+              std::make_tuple(std::int16_t(0), std::int16_t(0), 0, 0, 0));
+    EXPECT_FLOAT_EQ(rect.Weight, 0);
+    EXPECT_FALSE(rect.FillInner);
+    EXPECT_EQ(std::tie(rect.Left, rect.Top, rect.Width, rect.Height), std::make_tuple(1000, 1100, 1200, 1300));
+
+    EXPECT_EQ(at<clsNorth>(7).Angle(), 0) << "400 is no angle";
+    EXPECT_TRUE(at<clsNorth>(7).Show);
+    EXPECT_EQ(at<clsNorth>(8).Angle(), 0) << "-5 is no angle";
+    EXPECT_FALSE(at<clsNorth>(8).ShowBorder);
+
+    auto& report = at<clsPicReport>(9);
+    EXPECT_EQ(report.Title1, "");
+    EXPECT_EQ(report.Title2, "題2");
+    EXPECT_EQ(report.Text1, "");
+    EXPECT_FALSE(report.ShowText2);
+    EXPECT_EQ(std::tie(report.TextColor, report.HeaderColor), std::make_tuple(12, 34));
+    EXPECT_EQ(report.ImgFileName, G::PrintImgDir + "photo.jpg");
+    EXPECT_DOUBLE_EQ(report.VSplit, 0.3);
+    ASSERT_EQ(report.HeaderCount(), 2);
+    EXPECT_EQ(report.GetHeader(1), "番号");
+    EXPECT_EQ(report.GetHeaderText(1), "7");
+    EXPECT_EQ(report.GetHeader(2), "日付");
+    EXPECT_EQ(report.GetHeaderText(2), "");
+
+    auto& scale = at<clsScale>(10);
+    EXPECT_EQ(scale.Grid(), 4);
+    EXPECT_TRUE(scale.Show);
+    EXPECT_FALSE(scale.ShowBorder);
+    EXPECT_EQ(*scale.ScaleFont, (PrintFont{"", 10, false, false, false, false}));
+    EXPECT_EQ(*scale.GridFont, (PrintFont{"ＭＳ 明朝", 11, false, true, false, true}));
+}
+
+TEST_F(LoadLayout, TemplatesKeepTheCallersCentreScaleNameAndNumber) {
+    for (const std::int32_t no : {200, 201, 202}) {
+        editor->m_X = 7;
+        editor->m_Y = 8;
+        editor->m_Zoom = vb::Currency::fromDouble(9000);
+        editor->m_PrnName = "新しい名前";
+        editor->m_PrnNo = "4321";
+        ASSERT_TRUE(editor->LoadPrintData(no)) << no;
+        EXPECT_EQ(std::tie(editor->m_X, editor->m_Y), std::make_tuple(7.0, 8.0)) << no;
+        EXPECT_EQ(editor->m_Zoom.str(), "9000") << no;
+        EXPECT_EQ(editor->m_PrnName, "新しい名前") << no;
+        EXPECT_EQ(editor->m_PrnNo, "4321") << no;
+    }
+    ASSERT_TRUE(editor->LoadPrintData(200));
+    EXPECT_EQ(editor->m_MLeft, 5);
+    EXPECT_TRUE(editor->m_MarginType);
+    EXPECT_EQ(editor->m_Device, "事務所");
+    EXPECT_EQ(editor->m_PaperSize, 8);
+    ASSERT_EQ(editor->m_Objects.UBound(), 1);
+    EXPECT_EQ(at<clsText>(1).Text, "雛形の文");
+    // One rule for every row.
+    const std::pair<dao::Value, dao::Value> rows[] = {{-1, -1}, {-1, 300}, {300, -1}, {dao::Value(), 300}, {300, 400}};
+    const bool templates[] = {true, true, true, true, false};
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        EXPECT_EQ(modPrint::IsTemplateRow(rows[i].first, rows[i].second), templates[i]) << i;
+}
+
+TEST_F(LoadLayout, AFailingRowLeavesTheOpenLayoutUntouched) {
+    ASSERT_TRUE(editor->LoadPrintData(100));
+    editor->m_TemplateNo = "";
+    const PrintObject* first = editor->m_Objects[1].get();
+    modPrint::PrintLayerVisibility[static_cast<std::size_t>(layerA)].Draw = true;
+    for (const std::int32_t no : {300, 301}) {
+        boxes.clear();
+        EXPECT_FALSE(editor->LoadPrintData(no)) << no;
+        ASSERT_EQ(boxes.boxes().size(), 1u) << no;
+        EXPECT_EQ(boxes.boxes()[0].title, "エラーメッセージ");
+        EXPECT_EQ(editor->m_PrnNo, "100");
+        EXPECT_EQ(editor->m_PrnName, "");
+        EXPECT_DOUBLE_EQ(editor->m_X, 1500.5);
+        EXPECT_EQ(editor->m_MLeft, 11);
+        EXPECT_EQ(editor->m_Device, "");
+        EXPECT_EQ(editor->m_PaperOrientation, 2);
+        EXPECT_EQ(editor->m_Objects.UBound(), 10);
+        EXPECT_EQ(editor->m_Objects[1].get(), first) << "the same objects";
+        EXPECT_TRUE(modPrint::PrintLayerVisibility[static_cast<std::size_t>(layerA)].Draw) << "its visibility too";
+    }
+    // No page row: false, no message, nothing changed.
+    boxes.clear();
+    EXPECT_FALSE(editor->LoadPrintData(999));
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(editor->m_Objects.UBound(), 10);
+}
+
+TEST_F(LoadLayout, SaveLoadSaveDumpsTheSameRows) {
+    // One object of each class with its child rows, saved as a layout and as a template.
+    auto add = [&](auto o) {
+        auto& ref = *o;
+        editor->m_Objects.append(std::move(o));
+        return &ref;
+    };
+    auto* legend = add(std::make_unique<clsLegend>());
+    legend->AddList("道路", IconLine, 1, 0xFF, "");
+    legend->AddList("写真", IconPicture, 0, 0, G::PrintImgDir + "mark.png");
+    legend->TitleFont->Bold = true;
+    add(std::make_unique<clsText>())->Text = "本文\r\n二行";
+    auto* table = add(std::make_unique<clsTable>());
+    table->CreateTable(3, 2);
+    table->SetText(2, 1, "見出し");
+    table->SetCell(3, 2, 255, 0xFF00, 2);
+    table->SetColWidthPt(1, 0.5f);
+    table->SetRowHeightPt(2, 0.3f);
+    auto* pic = add(std::make_unique<clsPic>());
+    pic->FileName = G::PrintImgDir + "pic.png";
+    pic->Stretch = true;
+    auto* report = add(std::make_unique<clsPicReport>());
+    report->AddHeader("地点", "北");
+    report->ImgFileName = G::PrintImgDir + "photo.jpg";
+    auto* line = add(std::make_unique<clsLine>());
+    line->AddXY(100, 200);
+    line->AddXY(300, 50);
+    line->Weight = 1.5f;
+    add(std::make_unique<clsRect>())->RotateDeg = 45;
+    auto* north = add(std::make_unique<clsNorth>());
+    north->setAngle(30);
+    north->Show = true;
+    add(std::make_unique<clsScale>())->setGrid(5);
+    editor->m_PrnName = "一巡";
+    editor->m_X = 12.5;
+    editor->m_Y = 34.75;
+    editor->m_Zoom = vb::Currency::fromDouble(2500);
+    editor->ClearMargin();
+    editor->Page().setDevice(QStringLiteral("どこかの機械"));
+    editor->Page().setPaperSize(8);
+    editor->Page().setOrientation(2);
+    modPrint::LoadPrintLayers(false, 0);
+    db().Execute("DELETE FROM [T_印刷] WHERE [No] >= 0");
+    for (const char* t : {"T_印刷レイヤ", "T_印刷凡例", "T_印刷凡例項目", "T_印刷テキスト", "T_印刷表", "T_印刷表項目",
+                          "T_印刷画像", "T_印刷写真票", "T_印刷写真票ヘッダ", "T_印刷ライン", "T_印刷ライン座標",
+                          "T_印刷矩形", "T_印刷方位", "T_印刷縮尺"})
+        db().Execute(std::string("DELETE FROM [") + t + "]");
+    ASSERT_TRUE(editor->SavePrintLayout(500, false));
+    ASSERT_TRUE(editor->SavePrintLayout(501, true));
+    const std::string once = fileDump();
+    ASSERT_NE(once.find("INSERT INTO \"T_印刷表項目\""), std::string::npos);
+
+    for (const std::int32_t no : {500, 501}) {
+        auto loaded = std::make_unique<frmPrintMain>();
+        loaded->m_X = 12.5;  // what the list sets before it loads a template
+        loaded->m_Y = 34.75;
+        loaded->m_Zoom = vb::Currency::fromDouble(2500);
+        loaded->m_PrnName = "一巡";
+        ASSERT_TRUE(loaded->LoadPrintData(no)) << no;
+        // What the open command hands to the page.
+        loaded->Page().setDevice(QString::fromStdString(loaded->m_Device));
+        loaded->Page().setPaperSize(loaded->m_PaperSize);
+        loaded->Page().setOrientation(loaded->m_PaperOrientation);
+        ASSERT_TRUE(loaded->SavePrintLayout(no, no == 501));
+    }
+    EXPECT_EQ(fileDump(), once);
+}
+
+}  // namespace
+}  // namespace dorn::testing
