@@ -41,6 +41,25 @@ private:
     DrawingOff* outer_;
 };
 
+// Drawing switched on for work the control does only while drawing (a picture of the map into
+// another painter), and put back as it was found.
+class DrawingOn {
+public:
+    explicit DrawingOn(mapcontrol::IKelvra4& map) : map_(map), was_(map.get_MapDraw()) { map_.put_MapDraw(true); }
+    ~DrawingOn() { map_.put_MapDraw(was_); }
+    DrawingOn(const DrawingOn&) = delete;
+    DrawingOn& operator=(const DrawingOn&) = delete;
+
+private:
+    mapcontrol::IKelvra4& map_;
+    bool was_;
+};
+
+// The map lent to a window that shows it in its own way (the print layout): drawing stays off
+// from the loan until the map is given back, which no scope can span.
+inline void LendMap(mapcontrol::IKelvra4& map) { map.put_MapDraw(false); }
+inline void GiveBackMap(mapcontrol::IKelvra4& map) { map.put_MapDraw(true); }
+
 // Leaves drawing as the work inside finds it, and puts back at the end what the scope found:
 // the trap of work that may stop half-way with drawing off.
 class DrawingKept {

@@ -559,9 +559,9 @@ bool frmPrintMain::RedrawMap() {
             } catch (const std::exception&) {
             }
         }
-        // The control draws the frame only while drawing is on.
-        map.put_MapDraw(true);
         try {
+            // The control draws the frame only while drawing is on.
+            DrawingOn on(map);
             map.KvrUserDcDrawEx(page_.painter(), 0, 0, bottom, right, m_X, m_Y, zoom, 0);
         } catch (const std::exception&) {
             // A map that cannot be drawn leaves the page without it; the rest goes on.

@@ -195,14 +195,14 @@ void BorrowMainMap(MainServices& services) {
     if (QWidget* owner = services.ownerWindow()) owner->setEnabled(false);
     services.DrawMapViewToDC();
     IKelvra4& map = services.map();
-    map.put_MapDraw(false);
+    LendMap(map);
     if (QWidget* w = map.widget()) w->hide();
 }
 
 void ReturnMainMap(MainServices& services) {
     services.ClearMapCanvas();
     IKelvra4& map = services.map();
-    map.put_MapDraw(true);
+    GiveBackMap(map);
     if (QWidget* w = map.widget()) w->show();
     map.KvrReDraw();
     if (QWidget* owner = services.ownerWindow()) owner->setEnabled(true);
