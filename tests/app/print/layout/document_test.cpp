@@ -25,7 +25,6 @@ namespace {
 
 class LayoutList : public PrintFixture {
 protected:
-    std::unique_ptr<frmPrintMain> editor;
     std::unique_ptr<frmPrintDocument> list;
 
     void SetUp() override {

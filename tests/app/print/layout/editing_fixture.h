@@ -17,8 +17,6 @@ namespace dorn::testing {
 
 class EditingFixture : public PrintFixture {
 protected:
-    std::unique_ptr<frmPrintMain> editor;
-
     void SetUp() override {
         PrintFixture::SetUp();
         G::MainTitle = "Dorn";
@@ -27,24 +25,10 @@ protected:
         map.KvrMapJumpToXY(0, 0);
         map.put_Zoom(5000);
         editor = std::make_unique<frmPrintMain>(&mainWindow);
-        modPrint::BorrowMainMap(*services);
-        editor->m_X = 0;
-        editor->m_Y = 0;
-        editor->m_Zoom = vb::Currency::fromDouble(10000);
-        editor->m_PrnName = "印刷設定1";
-        editor->m_PrnNo = "1";
-        editor->ClearObj();
-        editor->ClearMargin();
-        modPrint::LoadPrintLayers(false, 0);
+        openLayoutAt(0, 0, 10000, "印刷設定1", "1");
     }
     void TearDown() override {
         watches.clear();
-        if (editor && editor->isVisible()) {
-            boxes.answer(ui::ResNo);
-            editor->close();
-        }
-        editor.reset();
-        mainWindow.hide();
         PrintFixture::TearDown();
     }
 

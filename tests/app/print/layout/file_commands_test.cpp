@@ -52,7 +52,6 @@ double rmse(const QString& a, const QString& b) {
 
 class FileCommands : public PrintFixture {
 protected:
-    std::unique_ptr<frmPrintMain> editor;
     ui::DialogRecorder dialogs;
 
     void SetUp() override {
@@ -68,26 +67,9 @@ protected:
         editor = std::make_unique<frmPrintMain>(&mainWindow);
         SetModified(false);
     }
-    void TearDown() override {
-        if (editor && editor->isVisible()) {
-            boxes.answer(ui::ResNo);
-            editor->close();
-        }
-        editor.reset();
-        mainWindow.hide();
-        PrintFixture::TearDown();
-    }
     // A stored layout with a text box, opened as the layout list opens it.
     void openLayout(double zoom = 10000) {
-        modPrint::BorrowMainMap(*services);
-        editor->m_X = 50;
-        editor->m_Y = 25;
-        editor->m_Zoom = vb::Currency::fromDouble(zoom);
-        editor->m_PrnName = "北地区";
-        editor->m_PrnNo = "40";
-        editor->ClearObj();
-        editor->ClearMargin();
-        modPrint::LoadPrintLayers(false, 0);
+        openLayoutAt(50, 25, zoom, "北地区", "40");
     }
     void run(const std::function<void()>& steps) {
         QTimer::singleShot(0, editor.get(), [&] {

@@ -48,7 +48,6 @@ struct Failing : PrintObject {
 
 class Editor : public PrintFixture {
 protected:
-    std::unique_ptr<frmPrintMain> editor;
     std::int32_t roads = 0, labels = 0, ranged = 0;
 
     void SetUp() override {
@@ -81,15 +80,6 @@ protected:
         map.put_Zoom(5000);
         modBridge::ApplyLayerSettings(map, 0, true);
         editor = std::make_unique<frmPrintMain>(&mainWindow);
-    }
-    void TearDown() override {
-        if (editor && editor->isVisible()) {
-            boxes.answer(ui::ResNo);
-            editor->close();
-        }
-        editor.reset();
-        mainWindow.hide();
-        PrintFixture::TearDown();
     }
 
     // What the layout list does for a new layout before the editor is shown.

@@ -29,7 +29,6 @@ using namespace printobjects;
 
 class LoadLayout : public PrintFixture {
 protected:
-    std::unique_ptr<frmPrintMain> editor;
     std::int32_t layerA = 0;
 
     void SetUp() override {

@@ -23,6 +23,8 @@ protected:
     QWidget mainWindow, canvas;
     std::unique_ptr<test::TestServices> services;
     std::filesystem::path imgDir;
+    // The editor of the tests that open one; closed with No to the closing question.
+    std::unique_ptr<frmPrintMain> editor;
 
     void SetUp() override {
         RasterFixture::SetUp();
@@ -36,12 +38,31 @@ protected:
         modPrint::PrintRasterVisibility.reset();
     }
     void TearDown() override {
+        if (editor && editor->isVisible()) {
+            boxes.answer(ui::ResNo);
+            editor->close();
+        }
+        editor.reset();
+        mainWindow.hide();
         modPrint::PrintLayerVisibility.reset();
         modPrint::PrintRasterVisibility.reset();
         G::PrintImgDir.clear();
         G::RasterDrawMode = false;
         services.reset();
         RasterFixture::TearDown();
+    }
+
+    // The main map lent and the editor given what the layout list gives it before showing it.
+    void openLayoutAt(double x, double y, double zoom, const std::string& name, const std::string& no) {
+        modPrint::BorrowMainMap(*services);
+        editor->m_X = x;
+        editor->m_Y = y;
+        editor->m_Zoom = vb::Currency::fromDouble(zoom);
+        editor->m_PrnName = name;
+        editor->m_PrnNo = no;
+        editor->ClearObj();
+        editor->ClearMargin();
+        modPrint::LoadPrintLayers(false, 0);
     }
 
     // A raster image row with its corners in map units; pixel corners (0, 1) and (1, 0).

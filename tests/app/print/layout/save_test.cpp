@@ -35,7 +35,6 @@ constexpr const char* kTables[] = {"T_印刷",       "T_印刷レイヤ",   "T_�
 
 class SaveLayout : public PrintFixture {
 protected:
-    std::unique_ptr<frmPrintMain> editor;
 
     void SetUp() override {
         PrintFixture::SetUp();
