@@ -286,9 +286,19 @@ HRESULT ConverterObject::openFileResult(com::Invocation& inv) {
 }
 
 const ReaderLayer* ConverterObject::layerAt(int32_t index) {
-    const auto& layers = source_->model().layers;
-    if (index < 0 || static_cast<std::size_t>(index) >= layers.size()) return nullptr;
-    return &layers[static_cast<std::size_t>(index)];
+    const ReaderModel& m = source_->model();
+    if (index < 0) return nullptr;
+    const auto i = static_cast<std::size_t>(index);
+    if (i < m.layers.size()) return &m.layers[i];
+    if (i >= m.layerCount()) return nullptr;
+    // A pooled layer is made whole once for all the calls that read it.
+    if (i != pooledIndex_ || &m != pooledModel_ || m.pooled.generation() != pooledGeneration_) {
+        m.pooled.layer(i - m.layers.size(), pooledLayer_);
+        pooledIndex_ = i;
+        pooledModel_ = &m;
+        pooledGeneration_ = m.pooled.generation();
+    }
+    return &pooledLayer_;
 }
 
 const ReaderLayer* ConverterObject::currentLayer() { return layerAt(source_->model().curLayer); }
@@ -315,7 +325,7 @@ const ReaderPoint* ConverterObject::pointAt(int32_t index) {
     return nullptr;
 }
 
-int32_t ConverterObject::GetLayerCount() { return static_cast<int32_t>(source_->model().layers.size()); }
+int32_t ConverterObject::GetLayerCount() { return static_cast<int32_t>(source_->model().layerCount()); }
 
 std::string ConverterObject::GetLayerCode(int32_t layer) {
     const ReaderLayer* l = layerAt(layer);
@@ -369,7 +379,7 @@ std::string ConverterObject::GetLayerAttributeName(int32_t index) {
 
 void ConverterObject::SetCurLayerIndex(int32_t index) {
     ReaderModel& m = source_->model();
-    if (family_ == ConverterFamily::Gmap && (index < 0 || static_cast<std::size_t>(index) >= m.layers.size())) return;
+    if (family_ == ConverterFamily::Gmap && (index < 0 || static_cast<std::size_t>(index) >= m.layerCount())) return;
     m.curLayer = index;
 }
 

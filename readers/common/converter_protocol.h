@@ -184,6 +184,11 @@ private:
     ConverterFamily family_;
     std::shared_ptr<ConverterSource> source_;
     std::shared_ptr<void> facet_;  // the typed interface of a dual library
+    // The pooled layer last asked for, made whole.
+    ReaderLayer pooledLayer_;
+    std::size_t pooledIndex_ = static_cast<std::size_t>(-1);
+    const ReaderModel* pooledModel_ = nullptr;
+    std::size_t pooledGeneration_ = 0;
 };
 
 com::ComPtr<ConverterObject> makeConverter(ConverterFamily family, std::shared_ptr<ConverterSource> source);

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dorn::readers {
@@ -101,8 +103,75 @@ struct ReaderLayer {
     LayerStyle style;
 };
 
+// Many small layers kept compactly: a MIF file makes a layer of every object, and a
+// ReaderLayer of its own for each would take several times the file's size. Their points
+// (without z), values and texts are held in pools shared by all of them, and a layer is
+// made whole only when it is asked for.
+class PooledLayers {
+public:
+    std::size_t size() const { return layers_.size(); }
+    bool empty() const { return layers_.empty(); }
+    // Changes whenever the layers do, so that a layer made whole earlier can be told stale.
+    std::size_t generation() const { return generation_; }
+
+    void clear() {
+        *this = PooledLayers{generation_ + 1};
+    }
+    // Layers in a row usually have the same names: the list is kept once for them.
+    void addLayer(std::string_view code, int32_t type, const AttributeNames& names) {
+        std::size_t c = 0;
+        while (c < codes_.size() && codes_[c] != code) ++c;
+        if (c == codes_.size()) codes_.emplace_back(code);
+        if (names_.empty() || !(names_.back() == names)) names_.push_back(names);
+        layers_.push_back({static_cast<uint32_t>(c), static_cast<uint32_t>(names_.size() - 1), type, records_.size(),
+                           texts_.size()});
+        ++generation_;
+    }
+    // A record of the last layer added.
+    void addRecord(std::span<const ReaderPoint> points, const std::vector<std::string>& values, double radius = 0) {
+        for (const ReaderPoint& p : points) points_.push_back({p.x, p.y});
+        for (const std::string& v : values) {
+            text_ += v;
+            valueEnds_.push_back(text_.size());
+        }
+        records_.push_back({points_.size(), valueEnds_.size(), radius});
+        ++generation_;
+    }
+    void addText(ReaderText text) {
+        texts_.push_back(std::move(text));
+        ++generation_;
+    }
+
+    // Layer i made whole into out, reusing what out holds.
+    void layer(std::size_t i, ReaderLayer& out) const;
+
+private:
+    explicit PooledLayers(std::size_t generation) : generation_(generation) {}
+    struct Xy { double x, y; };
+    struct Record { std::size_t pointEnd, valueEnd; double radius; };
+    struct Layer { uint32_t code, names; int32_t type; std::size_t firstRecord, firstText; };
+    std::size_t end(std::size_t i, std::size_t Layer::*first, std::size_t all) const {
+        return i + 1 < layers_.size() ? layers_[i + 1].*first : all;
+    }
+
+    std::vector<std::string> codes_;
+    std::vector<AttributeNames> names_;
+    std::vector<Layer> layers_;
+    std::vector<Record> records_;
+    std::vector<Xy> points_;
+    std::string text_;
+    std::vector<std::size_t> valueEnds_;  // of each value in text_
+    std::vector<ReaderText> texts_;
+    std::size_t generation_ = 0;
+
+public:
+    PooledLayers() = default;
+};
+
 struct ReaderModel {
     std::vector<ReaderLayer> layers;
+    // Layers served after those of layers, by index layers.size() and on.
+    PooledLayers pooled;
     std::string fileType;
     std::string header;  // a SIMA file's G00 line, without its line end
     // Empty when the file ended where its format says; else what was read of a file that
@@ -113,8 +182,18 @@ struct ReaderModel {
     int32_t curLayer = 0;
     int32_t curData = 0;
 
+    std::size_t layerCount() const { return layers.size() + pooled.size(); }
+    // Layer i of either kind; a pooled one is made whole in scratch.
+    const ReaderLayer* layer(std::size_t i, ReaderLayer& scratch) const {
+        if (i < layers.size()) return &layers[i];
+        if (i - layers.size() >= pooled.size()) return nullptr;
+        pooled.layer(i - layers.size(), scratch);
+        return &scratch;
+    }
+
     void clear() {
         layers.clear();
+        pooled.clear();
         fileType.clear();
         header.clear();
         shortfall.clear();
@@ -122,5 +201,36 @@ struct ReaderModel {
         coordTypeWJ = 0;
     }
 };
+
+inline void PooledLayers::layer(std::size_t i, ReaderLayer& out) const {
+    const Layer& l = layers_[i];
+    out.code = codes_[l.code];
+    out.name.clear();
+    out.type = l.type;
+    out.attributeNames = names_[l.names];
+    out.style = LayerStyle{};
+    const std::size_t lastRecord = end(i, &Layer::firstRecord, records_.size());
+    out.data.resize(lastRecord - l.firstRecord);
+    for (std::size_t r = l.firstRecord; r < lastRecord; ++r) {
+        const Record& rec = records_[r];
+        const std::size_t firstPoint = r ? records_[r - 1].pointEnd : 0;
+        const std::size_t firstValue = r ? records_[r - 1].valueEnd : 0;
+        ReaderData& d = out.data[r - l.firstRecord];
+        d.points.resize(rec.pointEnd - firstPoint);
+        for (std::size_t k = firstPoint; k < rec.pointEnd; ++k) d.points[k - firstPoint] = {points_[k].x, points_[k].y, 0};
+        d.attributes.resize(rec.valueEnd - firstValue);
+        for (std::size_t k = firstValue; k < rec.valueEnd; ++k) {
+            const std::size_t from = k ? valueEnds_[k - 1] : 0;
+            d.attributes[k - firstValue].assign(text_, from, valueEnds_[k] - from);
+        }
+        d.radius = rec.radius;
+        d.spare = {};
+        d.centreX = d.centreY = 0;
+        d.lineType = 0;
+    }
+    const std::size_t lastText = end(i, &Layer::firstText, texts_.size());
+    out.texts.assign(texts_.begin() + static_cast<std::ptrdiff_t>(l.firstText),
+                     texts_.begin() + static_cast<std::ptrdiff_t>(lastText));
+}
 
 }  // namespace dorn::readers

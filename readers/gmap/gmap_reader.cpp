@@ -100,6 +100,7 @@ bool GmapReader::closeFile() {
 
 bool GmapReader::term() {
     model_.layers.clear();
+    model_.pooled.clear();
     return true;
 }
 

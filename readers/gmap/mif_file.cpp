@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "common/text/filename.h"
@@ -73,9 +74,7 @@ public:
             if (!inData_) continue;
             const Object kind = objectKind(keyword);
             if (kind == Object::Other) continue;  // pen, brush, symbol and other clauses
-            const std::size_t firstLayer = model_.layers.size();
             if (!object(kind, keyword, rest, nextRow())) return fail(error);
-            giveValues(firstLayer);
         }
         // The MID holds one row per object: a row left over or missing means that one of
         // the two files stops short.
@@ -116,6 +115,7 @@ private:
     bool fail(std::string* error) {
         if (error) *error = "line " + std::to_string(lines_.lineNumber()) + ": " + problem_;
         model_.layers.clear();
+        model_.pooled.clear();
         return false;
     }
     bool problem(std::string what) {
@@ -220,27 +220,11 @@ private:
         return count(line, n, what);
     }
 
-    ReaderLayer& addLayer(std::string_view keyword, int32_t type) {
-        ReaderLayer layer;
-        layer.code = std::string(keyword);
-        layer.type = type;
-        layer.attributeNames = columns_;
-        model_.layers.push_back(std::move(layer));
-        return model_.layers.back();
-    }
-    ReaderData& addRecord(ReaderLayer& layer) { return layer.data.emplace_back(); }
-
-    // Every record of the object's layers takes the object's row; the last one takes the
-    // parsed values themselves, which spares a copy for the usual single record.
-    void giveValues(std::size_t firstLayer) {
-        ReaderData* last = nullptr;
-        for (std::size_t i = firstLayer; i < model_.layers.size(); ++i)
-            for (ReaderData& d : model_.layers[i].data) {
-                if (last) last->attributes = values_;
-                last = &d;
-            }
-        if (last) last->attributes = std::move(values_);
-        values_.clear();
+    // Every object is a layer of its own, kept in the model's pools.
+    void addLayer(std::string_view keyword, int32_t type) { model_.pooled.addLayer(keyword, type, columns_); }
+    // A record of the last layer; every record of an object takes the object's row.
+    void addRecord(std::span<const ReaderPoint> points, double radius = 0) {
+        model_.pooled.addRecord(points, values_, radius);
     }
 
     bool object(Object kind, std::string_view keyword, std::string_view rest, std::string_view row) {
@@ -253,13 +237,16 @@ private:
         case Object::Point: {
             ReaderPoint p;
             if (!xy(rest, p)) return false;
-            addRecord(addLayer(keyword, LayerPoint)).points.push_back(p);
+            addLayer(keyword, LayerPoint);
+            addRecord({&p, 1});
             return true;
         }
         case Object::Line: {
             ReaderPoint a, b;
             if (!xy(rest, a) || !xy(rest, b)) return false;
-            addRecord(addLayer(keyword, LayerLine)).points = {a, b};
+            addLayer(keyword, LayerLine);
+            const ReaderPoint ends[] = {a, b};
+            addRecord(ends);
             return true;
         }
         case Object::Rect:
@@ -274,9 +261,9 @@ private:
                     return problem("the file ends before the corner radius");
                 if (!number(radiusText, radius, "corner radius")) return false;
             }
-            ReaderData& data = addRecord(addLayer(keyword, LayerPolygon));
-            data.points = {a, b};
-            data.radius = radius;
+            addLayer(keyword, LayerPolygon);
+            const ReaderPoint corners[] = {a, b};
+            addRecord(corners, radius);
             return true;
         }
         case Object::Pline: return pline(keyword, rest);
@@ -300,12 +287,13 @@ private:
             multiple = true;
             if (!count(words, sections, "section count")) return false;
         }
-        ReaderLayer& layer = addLayer(keyword, LayerLine);
+        addLayer(keyword, LayerLine);
         for (std::size_t s = 0; s < sections; ++s) {
             std::size_t n = 0;
             if (!(multiple ? countHereOrNext({}, n, "point count") : countHereOrNext(rest, n, "point count")))
                 return false;
-            if (!pointLines(n, addRecord(layer).points)) return false;
+            if (!pointLines(n, ring_)) return false;
+            addRecord(ring_);
         }
         return true;
     }
@@ -315,9 +303,8 @@ private:
     bool region(std::string_view keyword, std::string_view rest) {
         std::size_t rings = 0;
         if (!countHereOrNext(rest, rings, "ring count")) return false;
-        ReaderLayer& layer = addLayer(keyword, LayerPolygon);
-        // The rings gather in buffers kept from object to object; the record takes them in
-        // one allocation of its size.
+        addLayer(keyword, LayerPolygon);
+        // The rings gather in buffers kept from object to object.
         regionPoints_.clear();
         for (std::size_t r = 0; r < rings; ++r) {
             std::size_t n = 0;
@@ -327,17 +314,16 @@ private:
             regionPoints_.insert(regionPoints_.end(), ring_.begin(), ring_.end());
             if (ring_.back().x != ring_.front().x || ring_.back().y != ring_.front().y) regionPoints_.push_back(ring_.front());
         }
-        addRecord(layer).points.assign(regionPoints_.begin(), regionPoints_.end());
+        addRecord(regionPoints_);
         return true;
     }
 
     bool multipoint(std::string_view keyword, std::string_view rest) {
         std::size_t n = 0;
         if (!countHereOrNext(rest, n, "point count")) return false;
-        std::vector<ReaderPoint> points;
-        if (!pointLines(n, points)) return false;
-        ReaderLayer& layer = addLayer(keyword, LayerPoint);
-        for (const ReaderPoint& p : points) addRecord(layer).points.push_back(p);
+        if (!pointLines(n, ring_)) return false;
+        addLayer(keyword, LayerPoint);
+        for (const ReaderPoint& p : ring_) addRecord({&p, 1});
         return true;
     }
 
@@ -395,7 +381,8 @@ private:
                 t.angle = leadingNumber(words);
             }
         }
-        addLayer(keyword, LayerText).texts.push_back(std::move(t));
+        addLayer(keyword, LayerText);
+        model_.pooled.addText(std::move(t));
         return true;
     }
 

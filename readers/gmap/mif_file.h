@@ -9,8 +9,8 @@
 
 namespace dorn::readers::gmap {
 
-// Reads a MIF text, with its MID rows when the companion is there, into the model: each
-// object becomes a layer named by its keyword, with the file's columns as attribute
+// Reads a MIF text, with its MID rows when the companion is there, into the model's
+// pooled layers: each object becomes a layer named by its keyword, with the file's columns as attribute
 // names and the object's row as the values of each of its records. A polyline section
 // and a multipoint member are one record each; a region is one record holding all its
 // rings, each ring closed on its first point.

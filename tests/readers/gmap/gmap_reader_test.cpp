@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "readers/gmap/gmap_reader.h"
+#include "tests/readers/gmap/whole_layers.h"
 #include "tests/support/test_paths.h"
 
 using namespace dorn::readers;
@@ -42,8 +43,9 @@ TEST(GmapReader, ExtensionChoosesTheFormat) {
         EXPECT_EQ(r.readFile(), c.ok);
         EXPECT_TRUE(r.closeFile());
         EXPECT_EQ(r.model().fileType, c.type);
-        ASSERT_EQ(r.model().layers.size(), c.layers);
-        const auto& values = c.layers ? r.model().layers[0].data[0].attributes : std::vector<std::string>{};
+        const ReaderModel m = dorn::readers::test::wholeLayers(r.model());
+        ASSERT_EQ(m.layers.size(), c.layers);
+        const auto& values = c.layers ? m.layers[0].data[0].attributes : std::vector<std::string>{};
         if (c.value) {
             ASSERT_FALSE(values.empty());
             EXPECT_EQ(values[0], c.value);
@@ -73,13 +75,13 @@ TEST(GmapReader, LifecycleResets) {
     // a damaged MIF leaves nothing behind
     ASSERT_TRUE(r.openFile(dir / "bad.mif"));
     EXPECT_FALSE(r.readFile());
-    EXPECT_TRUE(r.model().layers.empty());
+    EXPECT_EQ(r.model().layerCount(), 0u);
     EXPECT_FALSE(r.lastError().empty());
 
     ASSERT_TRUE(r.openFile(dir / "b.htf"));
     ASSERT_TRUE(r.readFile());
     EXPECT_TRUE(r.term());
-    EXPECT_TRUE(r.model().layers.empty());
+    EXPECT_EQ(r.model().layerCount(), 0u);
     ASSERT_TRUE(r.init());
     EXPECT_EQ(r.model().fileType, "");
     EXPECT_EQ(r.model().fileXyType, 0);
@@ -87,5 +89,5 @@ TEST(GmapReader, LifecycleResets) {
     // a file that cannot be opened reads as nothing
     EXPECT_FALSE(r.openFile(dir / "missing.htf"));
     EXPECT_FALSE(r.readFile());
-    EXPECT_TRUE(r.model().layers.empty());
+    EXPECT_EQ(r.model().layerCount(), 0u);
 }

@@ -6,6 +6,7 @@
 #include "common/text/cp932.h"
 #include "readers/gmap/mid_file.h"
 #include "readers/gmap/mif_file.h"
+#include "tests/readers/gmap/whole_layers.h"
 
 using namespace dorn::readers;
 using namespace dorn::readers::gmap;
@@ -27,7 +28,7 @@ ReaderModel read(const std::string& mif, const char* mid) {
     ReaderModel m;
     std::string error;
     EXPECT_TRUE(readMif(mif, mid ? std::optional<std::string_view>(mid) : std::nullopt, m, &error)) << error;
-    return m;
+    return dorn::readers::test::wholeLayers(m);
 }
 
 // Layer codes in order, one per object.
@@ -213,7 +214,7 @@ TEST(MifFile, DamagedFilesAreRefused) {
         ReaderModel m;
         std::string error;
         EXPECT_FALSE(readMif(std::string("Columns 1\n ID Integer\nData\nPoint 9 9\n") + body, "1\n2\n", m, &error));
-        EXPECT_TRUE(m.layers.empty());
+        EXPECT_EQ(m.layerCount(), 0u);
         EXPECT_FALSE(error.empty());
     }
     ReaderModel m;
@@ -242,7 +243,7 @@ TEST(MifFile, FilesThatStopShortOfEachOtherAreRefused) {
         const bool ok = readMif(mif, std::string_view(c.mid), m, &error);
         EXPECT_EQ(ok, *c.error == 0);
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
-        EXPECT_EQ(m.layers.size(), ok ? 2u : 0u);
+        EXPECT_EQ(m.layerCount(), ok ? 2u : 0u);
     }
 }
 
