@@ -162,7 +162,11 @@ void ReadWholeFile(ConverterReader& reader, const std::string& path, ImportPump&
     if (!reader.OpenFile(path)) throw ImportRefusal("ファイルを開けません。\n" + path);
     const bool read = reader.ReadFile([&pump] { pump.Idle(); });
     reader.CloseFile();
-    if (!read) throw ImportRefusal("ファイルを読み込めません。\n" + path);
+    if (!read) {
+        if (const std::string shortfall = reader.GetFileShortfall(); !shortfall.empty())
+            throw ImportRefusal(ShortfallMessage(path, shortfall));
+        throw ImportRefusal("ファイルを読み込めません。\n" + path);
+    }
     if (const std::string shortfall = reader.GetFileShortfall(); !shortfall.empty())
         ui::MsgBox(ShortfallMessage(path, shortfall), ui::Exclamation, modGlobal::MainTitle);
 }

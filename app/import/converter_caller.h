@@ -96,7 +96,8 @@ class ImportPump;
 
 // Init, OpenFile, ReadFile and CloseFile of path, pumping the window while the reader parses.
 // ImportRefusal names the step that failed. A file that stops short is imported as far as
-// it goes, and the user is told with the path and what was read.
+// it goes, and the user is told with the path and what was read; a file refused for
+// stopping short is refused with the same words.
 void ReadWholeFile(ConverterReader& reader, const std::string& path, ImportPump& pump);
 // The message for a file that stopped short.
 std::string ShortfallMessage(const std::string& path, const std::string& whatWasRead);

@@ -175,7 +175,8 @@ struct ReaderModel {
     std::string fileType;
     std::string header;  // a SIMA file's G00 line, without its line end
     // Empty when the file ended where its format says; else what was read of a file that
-    // stops short (its end records missing, fewer records than its header counts).
+    // stops short (its end records missing, fewer records than its header counts). After a
+    // ReadFile that failed, what was read of a file refused for stopping short.
     std::string shortfall;
     int32_t fileXyType = 0;
     int32_t coordTypeWJ = 0;

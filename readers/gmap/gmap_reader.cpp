@@ -85,7 +85,9 @@ bool GmapReader::readFile() {
         if (mid) midView = *mid;
         const bool ok = readMif(content, midView, model_, &error_);
         if (!ok) {
+            std::string shortfall = std::move(model_.shortfall);  // of a pair refused
             init();
+            model_.shortfall = std::move(shortfall);
             return false;
         }
     }

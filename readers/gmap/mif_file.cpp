@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "common/text/cp932.h"
 #include "common/text/filename.h"
 #include "readers/gmap/coordsys.h"
 #include "readers/gmap/mid_file.h"
@@ -80,12 +81,17 @@ public:
         // the two files stops short.
         if (mid_ && !mid_->atEnd()) {
             problem_ = "the MIF file ends after " + std::to_string(objects_) + " objects, its MID file holds more rows";
-            return fail(error);
+            std::size_t rows = objects_;
+            while (!mid_->atEnd()) {
+                mid_->nextRow();
+                ++rows;
+            }
+            return stopsShort(objects_, rows, error);
         }
         if (missingRows_ > 0 && !columns_.empty()) {
             problem_ = "the MID file ends after " + std::to_string(objects_ - missingRows_) + " rows, the MIF file holds " +
                        std::to_string(objects_) + " objects";
-            return fail(error);
+            return stopsShort(objects_, objects_ - missingRows_, error);
         }
         return true;
     }
@@ -116,6 +122,14 @@ private:
         if (error) *error = "line " + std::to_string(lines_.lineNumber()) + ": " + problem_;
         model_.layers.clear();
         model_.pooled.clear();
+        return false;
+    }
+    // The pair is refused, telling what was read of each file, as a file that stops short
+    // tells it.
+    bool stopsShort(std::size_t objects, std::size_t rows, std::string* error) {
+        fail(error);
+        const std::string read = "図形 " + std::to_string(objects) + " 件、属性 " + std::to_string(rows) + " 行";
+        model_.shortfall = text::utf8ToCp932(read).value_or(std::string());
         return false;
     }
     bool problem(std::string what) {

@@ -16,7 +16,8 @@ namespace dorn::readers::gmap {
 // rings, each ring closed on its first point.
 // Keywords are read in any case. Returns false, with the model's layers dropped and a
 // message in error, when the file ends inside an object or a coordinate or count is not
-// a number.
+// a number. A MIF and MID that stop short of each other are refused with what was read of
+// each as the model's shortfall.
 bool readMif(std::string_view mif, std::optional<std::string_view> mid, ReaderModel& model,
              std::string* error = nullptr);
 

@@ -228,13 +228,14 @@ TEST(MifFile, FilesThatStopShortOfEachOtherAreRefused) {
     struct Case {
         const char* mid;
         const char* error;  // empty: read as it is
+        const char* read;   // what was read of each, as the refusal says it
     } cases[] = {
-        {"1\n2\n3\n", ""},
-        {"1\n2\n3\n\n\r\n", ""},  // blank lines at the end are no rows
-        {"1\n2\n3\n4\n", "the MIF file ends after 3 objects, its MID file holds more rows"},
-        {"1\n2\n", "the MID file ends after 2 rows, the MIF file holds 3 objects"},
+        {"1\n2\n3\n", "", ""},
+        {"1\n2\n3\n\n\r\n", "", ""},  // blank lines at the end are no rows
+        {"1\n2\n3\n4\n5\n", "the MIF file ends after 3 objects, its MID file holds more rows", "図形 3 件、属性 5 行"},
+        {"1\n2\n", "the MID file ends after 2 rows, the MIF file holds 3 objects", "図形 3 件、属性 2 行"},
         // A quote left open runs to the end and takes the rows after it.
-        {"1\n\"open\n3\n", "the MID file ends after 2 rows, the MIF file holds 3 objects"},
+        {"1\n\"open\n3\n", "the MID file ends after 2 rows, the MIF file holds 3 objects", "図形 3 件、属性 2 行"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mid);
@@ -244,6 +245,7 @@ TEST(MifFile, FilesThatStopShortOfEachOtherAreRefused) {
         EXPECT_EQ(ok, *c.error == 0);
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
         EXPECT_EQ(m.layerCount(), ok ? 2u : 0u);
+        EXPECT_EQ(dorn::text::cp932ToUtf8(m.shortfall).value_or("<not CP932>"), c.read);
     }
 }
 
