@@ -3,6 +3,8 @@
 // this model; the protocol adapter serves it one value per call. Text is CP932 bytes, as
 // read from the file; the adapter converts at the interface.
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -103,20 +105,46 @@ struct ReaderLayer {
     LayerStyle style;
 };
 
+// Values kept in chunks of about 1 MB, so that the chunks a reader's caller is done with
+// can be given back while it reads on.
+template <class T>
+class ChunkedPool {
+public:
+    static constexpr std::size_t kChunk = std::bit_floor((std::size_t(1) << 20) / sizeof(T));
+
+    std::size_t size() const { return size_; }
+    void push_back(const T& v) {
+        if (size_ % kChunk == 0) chunks_.push_back(std::make_unique_for_overwrite<T[]>(kChunk));
+        chunks_.back()[size_ % kChunk] = v;
+        ++size_;
+    }
+    const T& operator[](std::size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
+    // The chunks wholly below i are freed; what they held must not be read again.
+    void dropBefore(std::size_t i) {
+        for (; freed_ < i / kChunk && freed_ < chunks_.size(); ++freed_) chunks_[freed_].reset();
+    }
+
+private:
+    std::vector<std::unique_ptr<T[]>> chunks_;
+    std::size_t size_ = 0;
+    std::size_t freed_ = 0;  // chunks freed from the front
+};
+
 // Many small layers kept compactly: a MIF file makes a layer of every object, and a
 // ReaderLayer of its own for each would take several times the file's size. Their points
 // (without z), values and texts are held in pools shared by all of them, and a layer is
-// made whole only when it is asked for.
+// made whole only when it is asked for. A caller that reads the layers in order may let
+// the ones behind it go.
 class PooledLayers {
 public:
+    PooledLayers() = default;
+
     std::size_t size() const { return layers_.size(); }
-    bool empty() const { return layers_.empty(); }
+    bool empty() const { return layers_.size() == 0; }
     // Changes whenever the layers do, so that a layer made whole earlier can be told stale.
     std::size_t generation() const { return generation_; }
 
-    void clear() {
-        *this = PooledLayers{generation_ + 1};
-    }
+    void clear() { *this = PooledLayers(generation_ + 1); }
     // Layers in a row usually have the same names: the list is kept once for them.
     void addLayer(std::string_view code, int32_t type, const AttributeNames& names) {
         std::size_t c = 0;
@@ -131,7 +159,7 @@ public:
     void addRecord(std::span<const ReaderPoint> points, const std::vector<std::string>& values, double radius = 0) {
         for (const ReaderPoint& p : points) points_.push_back({p.x, p.y});
         for (const std::string& v : values) {
-            text_ += v;
+            for (char c : v) text_.push_back(c);
             valueEnds_.push_back(text_.size());
         }
         records_.push_back({points_.size(), valueEnds_.size(), radius});
@@ -142,30 +170,29 @@ public:
         ++generation_;
     }
 
-    // Layer i made whole into out, reusing what out holds.
-    void layer(std::size_t i, ReaderLayer& out) const;
+    // Layer i made whole into out, reusing what out holds; false for a layer let go.
+    bool layer(std::size_t i, ReaderLayer& out) const;
+    // The layers below i are not asked for again: their storage is freed.
+    void dropBefore(std::size_t i);
 
 private:
     explicit PooledLayers(std::size_t generation) : generation_(generation) {}
     struct Xy { double x, y; };
     struct Record { std::size_t pointEnd, valueEnd; double radius; };
     struct Layer { uint32_t code, names; int32_t type; std::size_t firstRecord, firstText; };
-    std::size_t end(std::size_t i, std::size_t Layer::*first, std::size_t all) const {
-        return i + 1 < layers_.size() ? layers_[i + 1].*first : all;
-    }
+    std::size_t recordEnd(std::size_t i) const { return i + 1 < layers_.size() ? layers_[i + 1].firstRecord : records_.size(); }
+    std::size_t textEnd(std::size_t i) const { return i + 1 < layers_.size() ? layers_[i + 1].firstText : texts_.size(); }
 
     std::vector<std::string> codes_;
     std::vector<AttributeNames> names_;
-    std::vector<Layer> layers_;
-    std::vector<Record> records_;
-    std::vector<Xy> points_;
-    std::string text_;
-    std::vector<std::size_t> valueEnds_;  // of each value in text_
+    ChunkedPool<Layer> layers_;
+    ChunkedPool<Record> records_;
+    ChunkedPool<Xy> points_;
+    ChunkedPool<char> text_;
+    ChunkedPool<std::size_t> valueEnds_;  // of each value in text_
     std::vector<ReaderText> texts_;
+    std::size_t dropped_ = 0;  // layers let go
     std::size_t generation_ = 0;
-
-public:
-    PooledLayers() = default;
 };
 
 struct ReaderModel {
@@ -187,9 +214,7 @@ struct ReaderModel {
     // Layer i of either kind; a pooled one is made whole in scratch.
     const ReaderLayer* layer(std::size_t i, ReaderLayer& scratch) const {
         if (i < layers.size()) return &layers[i];
-        if (i - layers.size() >= pooled.size()) return nullptr;
-        pooled.layer(i - layers.size(), scratch);
-        return &scratch;
+        return pooled.layer(i - layers.size(), scratch) ? &scratch : nullptr;
     }
 
     void clear() {
@@ -203,14 +228,15 @@ struct ReaderModel {
     }
 };
 
-inline void PooledLayers::layer(std::size_t i, ReaderLayer& out) const {
+inline bool PooledLayers::layer(std::size_t i, ReaderLayer& out) const {
+    if (i < dropped_ || i >= layers_.size()) return false;
     const Layer& l = layers_[i];
     out.code = codes_[l.code];
     out.name.clear();
     out.type = l.type;
     out.attributeNames = names_[l.names];
     out.style = LayerStyle{};
-    const std::size_t lastRecord = end(i, &Layer::firstRecord, records_.size());
+    const std::size_t lastRecord = recordEnd(i);
     out.data.resize(lastRecord - l.firstRecord);
     for (std::size_t r = l.firstRecord; r < lastRecord; ++r) {
         const Record& rec = records_[r];
@@ -221,17 +247,36 @@ inline void PooledLayers::layer(std::size_t i, ReaderLayer& out) const {
         for (std::size_t k = firstPoint; k < rec.pointEnd; ++k) d.points[k - firstPoint] = {points_[k].x, points_[k].y, 0};
         d.attributes.resize(rec.valueEnd - firstValue);
         for (std::size_t k = firstValue; k < rec.valueEnd; ++k) {
-            const std::size_t from = k ? valueEnds_[k - 1] : 0;
-            d.attributes[k - firstValue].assign(text_, from, valueEnds_[k] - from);
+            std::string& v = d.attributes[k - firstValue];
+            v.clear();
+            for (std::size_t c = k ? valueEnds_[k - 1] : 0; c < valueEnds_[k]; ++c) v += text_[c];
         }
         d.radius = rec.radius;
         d.spare = {};
         d.centreX = d.centreY = 0;
         d.lineType = 0;
     }
-    const std::size_t lastText = end(i, &Layer::firstText, texts_.size());
     out.texts.assign(texts_.begin() + static_cast<std::ptrdiff_t>(l.firstText),
-                     texts_.begin() + static_cast<std::ptrdiff_t>(lastText));
+                     texts_.begin() + static_cast<std::ptrdiff_t>(textEnd(i)));
+    return true;
+}
+
+inline void PooledLayers::dropBefore(std::size_t i) {
+    if (i <= dropped_) return;
+    if (i >= layers_.size()) i = layers_.size();
+    if (i == 0) return;
+    // Each pool keeps what the first layer still held reaches back to.
+    const std::size_t record = i < layers_.size() ? layers_[i].firstRecord : records_.size();
+    if (record > 0) {
+        const Record& before = records_[record - 1];
+        points_.dropBefore(before.pointEnd);
+        valueEnds_.dropBefore(before.valueEnd > 0 ? before.valueEnd - 1 : 0);
+        if (before.valueEnd > 0) text_.dropBefore(valueEnds_[before.valueEnd - 1]);
+        records_.dropBefore(record - 1);
+    }
+    layers_.dropBefore(i - 1);
+    dropped_ = i;
+    ++generation_;
 }
 
 }  // namespace dorn::readers

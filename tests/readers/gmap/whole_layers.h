@@ -7,8 +7,13 @@
 namespace dorn::readers::test {
 
 inline ReaderModel wholeLayers(const ReaderModel& m) {
-    ReaderModel out = m;
-    out.pooled.clear();
+    ReaderModel out;
+    out.layers = m.layers;
+    out.fileType = m.fileType;
+    out.header = m.header;
+    out.shortfall = m.shortfall;
+    out.fileXyType = m.fileXyType;
+    out.coordTypeWJ = m.coordTypeWJ;
     for (std::size_t i = 0; i < m.pooled.size(); ++i) m.pooled.layer(i, out.layers.emplace_back());
     return out;
 }
