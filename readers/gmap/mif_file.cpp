@@ -59,14 +59,15 @@ Object objectKind(std::string_view keyword) {
 
 class MifParser {
 public:
-    MifParser(std::string_view mif, std::optional<std::string_view> mid, ReaderModel& model)
-        : lines_(mif), model_(model), mifBytes_(mif), midBytes_(mid.value_or(std::string_view())) {
+    MifParser(std::string_view mif, std::optional<std::string_view> mid, ReaderModel& model,
+              const std::function<void(std::size_t, std::size_t)>& consumed)
+        : lines_(mif), model_(model), mifBytes_(mif), midBytes_(mid.value_or(std::string_view())), consumed_(consumed) {
         if (mid) mid_.emplace(*mid);
     }
 
     bool run(std::string* error) {
         std::string_view line;
-        while (nextLine(line)) {
+        while (tellConsumed(), nextLine(line)) {
             const std::string_view text = trimLeft(line);
             if (text.empty()) continue;
             std::string_view rest = text;
@@ -97,6 +98,18 @@ public:
     }
 
 private:
+    // Between objects of the data nothing read before is looked at again but a line
+    // pushed back (the header's texts are looked at whole when the data starts).
+    void tellConsumed() {
+        if (!consumed_ || !inData_) return;
+        const std::size_t mif = pushedBack_ ? static_cast<std::size_t>(pending_.data() - mifBytes_.data()) : lines_.position();
+        const std::size_t mid = mid_ ? mid_->position() : 0;
+        if (mif < toldMif_ + kTellEvery && mid < toldMid_ + kTellEvery) return;
+        consumed_(mif, mid);
+        toldMif_ = mif;
+        toldMid_ = mid;
+    }
+
     bool nextLine(std::string_view& line) {
         if (pushedBack_) {
             pushedBack_ = false;
@@ -416,14 +429,18 @@ private:
     bool utf8_ = false;
     const char* codePage_ = nullptr;  // iconv name of another named code page
     std::size_t objects_ = 0, missingRows_ = 0;
+    static constexpr std::size_t kTellEvery = std::size_t(1) << 20;
+    const std::function<void(std::size_t, std::size_t)>& consumed_;
+    std::size_t toldMif_ = 0, toldMid_ = 0;
 };
 
 }  // namespace
 
-bool readMif(std::string_view mif, std::optional<std::string_view> mid, ReaderModel& model, std::string* error) {
+bool readMif(std::string_view mif, std::optional<std::string_view> mid, ReaderModel& model, std::string* error,
+             const std::function<void(std::size_t, std::size_t)>& consumed) {
     model.fileType = "MapInfo";
     model.fileXyType = 20;
-    MifParser parser(mif, mid, model);
+    MifParser parser(mif, mid, model, consumed);
     return parser.run(error);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // MIF: header clauses and graphic objects; the attribute rows are in the MID companion.
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,7 +20,10 @@ namespace dorn::readers::gmap {
 // message in error, when the file ends inside an object or a coordinate or count is not
 // a number. A MIF and MID that stop short of each other are refused with what was read of
 // each as the model's shortfall.
+// consumed, when given, is called now and then with the offsets in the MIF and the MID
+// below which nothing is read again.
 bool readMif(std::string_view mif, std::optional<std::string_view> mid, ReaderModel& model,
-             std::string* error = nullptr);
+             std::string* error = nullptr,
+             const std::function<void(std::size_t mifOffset, std::size_t midOffset)>& consumed = {});
 
 }  // namespace dorn::readers::gmap
