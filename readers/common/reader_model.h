@@ -3,6 +3,7 @@
 // this model; the protocol adapter serves it one value per call. Text is CP932 bytes, as
 // read from the file; the adapter converts at the interface.
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -111,6 +112,20 @@ template <class T>
 class ChunkedPool {
 public:
     static constexpr std::size_t kChunk = std::bit_floor((std::size_t(1) << 20) / sizeof(T));
+
+    ChunkedPool() = default;
+    ChunkedPool(ChunkedPool&&) noexcept = default;
+    ChunkedPool& operator=(ChunkedPool&&) noexcept = default;
+    ChunkedPool(const ChunkedPool& o) : chunks_(o.chunks_.size()), size_(o.size_), freed_(o.freed_) {
+        for (std::size_t c = freed_; c < chunks_.size(); ++c) {
+            chunks_[c] = std::make_unique_for_overwrite<T[]>(kChunk);
+            std::copy_n(o.chunks_[c].get(), std::min(kChunk, size_ - c * kChunk), chunks_[c].get());
+        }
+    }
+    ChunkedPool& operator=(const ChunkedPool& o) {
+        if (this != &o) *this = ChunkedPool(o);
+        return *this;
+    }
 
     std::size_t size() const { return size_; }
     void push_back(const T& v) {
