@@ -7,12 +7,16 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace dorn::readers {
 
@@ -106,19 +110,31 @@ struct ReaderLayer {
     LayerStyle style;
 };
 
-// Values kept in chunks of about 1 MB, so that the chunks a reader's caller is done with
-// can be given back while it reads on.
+// Values kept in chunks of 256 KB, so that the chunks a reader's caller is done with can
+// be given back while it reads on. The chunks are mapped pages of their own: freed, they
+// go back to the system at once, whatever the allocator keeps.
+inline void* mapChunk(std::size_t bytes) {
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return p;
+}
+inline void unmapChunk(void* p, std::size_t bytes) { ::munmap(p, bytes); }
+
 template <class T>
 class ChunkedPool {
+    static_assert(std::is_trivially_copyable_v<T>);
+
 public:
-    static constexpr std::size_t kChunk = std::bit_floor((std::size_t(1) << 20) / sizeof(T));
+    static constexpr std::size_t kChunkBytes = std::size_t(1) << 18;
+    static constexpr std::size_t kChunk = std::bit_floor(kChunkBytes / sizeof(T));
 
     ChunkedPool() = default;
     ChunkedPool(ChunkedPool&&) noexcept = default;
     ChunkedPool& operator=(ChunkedPool&&) noexcept = default;
-    ChunkedPool(const ChunkedPool& o) : chunks_(o.chunks_.size()), size_(o.size_), freed_(o.freed_) {
+    ChunkedPool(const ChunkedPool& o) : size_(o.size_), freed_(o.freed_) {
+        chunks_.resize(o.chunks_.size());
         for (std::size_t c = freed_; c < chunks_.size(); ++c) {
-            chunks_[c] = std::make_unique_for_overwrite<T[]>(kChunk);
+            chunks_[c] = newChunk();
             std::copy_n(o.chunks_[c].get(), std::min(kChunk, size_ - c * kChunk), chunks_[c].get());
         }
     }
@@ -129,7 +145,7 @@ public:
 
     std::size_t size() const { return size_; }
     void push_back(const T& v) {
-        if (size_ % kChunk == 0) chunks_.push_back(std::make_unique_for_overwrite<T[]>(kChunk));
+        if (size_ % kChunk == 0) chunks_.push_back(newChunk());
         chunks_.back()[size_ % kChunk] = v;
         ++size_;
     }
@@ -140,7 +156,13 @@ public:
     }
 
 private:
-    std::vector<std::unique_ptr<T[]>> chunks_;
+    struct Unmap {
+        void operator()(T* p) const { unmapChunk(p, kChunkBytes); }
+    };
+    using Chunk = std::unique_ptr<T[], Unmap>;
+    static Chunk newChunk() { return Chunk(static_cast<T*>(mapChunk(kChunkBytes))); }
+
+    std::vector<Chunk> chunks_;
     std::size_t size_ = 0;
     std::size_t freed_ = 0;  // chunks freed from the front
 };
