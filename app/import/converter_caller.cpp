@@ -20,7 +20,7 @@ constexpr const char* kNames[] = {
     "GetLayerAttributeCount", "GetLayerAttributeName", "GetLayerTextCount", "GetLayerDataCount", "GetDataTextX",
     "GetDataTextY", "GetDataTextInfo", "SetCurDataIndex", "GetDataXyCount", "GetDataX", "GetDataY", "GetDataMidX",
     "GetDataMidY", "GetDataMidR", "GetDataAttribute", "GetHeaderFile", "GetLayerCode", "GetLayerName", "GetLayerInfo",
-    "GetFileXyType", "GetCoordTypeWJ", "GetDataId", "GetDataLineType", "SetArcFile", "GetFileShortfall"};
+    "GetFileXyType", "GetCoordTypeWJ", "GetDataId", "GetDataLineType", "SetArcFile", "GetFileShortfall", "DropLayersBefore"};
 
 [[noreturn]] void raise(com::HRESULT hr, const std::string& what) {
     throw vb::Error(hr.value, what);
@@ -144,13 +144,20 @@ void ConverterReader::SetArcFile(const std::string& path) {
     invoke(mSetArcFile, 1);
 }
 
-std::string ConverterReader::GetFileShortfall() {
-    // A reader of another make may not have the member: it cannot tell.
-    if (!known_[mGetFileShortfall]) {
-        if (com::FAILED(obj_->GetIDsOfNames(kNames[mGetFileShortfall], ids_[mGetFileShortfall]))) return {};
-        known_[mGetFileShortfall] = true;
+bool ConverterReader::offers(Member m) {
+    if (!known_[m] && !absent_[m]) {
+        if (com::FAILED(obj_->GetIDsOfNames(kNames[m], ids_[m]))) absent_[m] = true;
+        else known_[m] = true;
     }
-    return text(mGetFileShortfall, 0);
+    return known_[m];
+}
+
+// A reader of another make may not have these members: it cannot tell, or keeps all.
+std::string ConverterReader::GetFileShortfall() { return offers(mGetFileShortfall) ? text(mGetFileShortfall, 0) : std::string(); }
+void ConverterReader::DropLayersBefore(std::int32_t layer) {
+    if (!offers(mDropLayersBefore)) return;
+    args_[0] = com::Variant(layer);
+    invoke(mDropLayersBefore, 1, com::DISPATCH_METHOD);
 }
 
 std::string ShortfallMessage(const std::string& path, const std::string& whatWasRead) {
@@ -162,7 +169,11 @@ void ReadWholeFile(ConverterReader& reader, const std::string& path, ImportPump&
     if (!reader.OpenFile(path)) throw ImportRefusal("ファイルを開けません。\n" + path);
     const bool read = reader.ReadFile([&pump] { pump.Idle(); });
     reader.CloseFile();
-    if (!read) throw ImportRefusal("ファイルを読み込めません。\n" + path);
+    if (!read) {
+        if (const std::string shortfall = reader.GetFileShortfall(); !shortfall.empty())
+            throw ImportRefusal(ShortfallMessage(path, shortfall));
+        throw ImportRefusal("ファイルを読み込めません。\n" + path);
+    }
     if (const std::string shortfall = reader.GetFileShortfall(); !shortfall.empty())
         ui::MsgBox(ShortfallMessage(path, shortfall), ui::Exclamation, modGlobal::MainTitle);
 }

@@ -68,6 +68,8 @@ public:
     // What was read of a file that stopped short; "" when it ended as its format says, or
     // when the reader cannot tell.
     std::string GetFileShortfall();
+    // Tells the reader that no layer below layer is asked for again, so that it may free them.
+    void DropLayersBefore(std::int32_t layer);
 
 private:
     enum Member : int {
@@ -75,11 +77,13 @@ private:
         mGetLayerAttributeCount, mGetLayerAttributeName, mGetLayerTextCount, mGetLayerDataCount, mGetDataTextX,
         mGetDataTextY, mGetDataTextInfo, mSetCurDataIndex, mGetDataXyCount, mGetDataX, mGetDataY, mGetDataMidX,
         mGetDataMidY, mGetDataMidR, mGetDataAttribute, mGetHeaderFile, mGetLayerCode, mGetLayerName, mGetLayerInfo,
-        mGetFileXyType, mGetCoordTypeWJ, mGetDataId, mGetDataLineType, mSetArcFile, mGetFileShortfall, kMembers
+        mGetFileXyType, mGetCoordTypeWJ, mGetDataId, mGetDataLineType, mSetArcFile, mGetFileShortfall, mDropLayersBefore, kMembers
     };
     // The member's result; args_[0..count) hold the arguments.
     com::Variant& invoke(Member m, int count, std::uint16_t flags = com::DISPATCH_METHOD | com::DISPATCH_PROPERTYGET);
     bool lifecycle(Member m, int count);
+    // Whether the reader has the member, looked up once.
+    bool offers(Member m);
     std::int32_t integer(Member m, int count);
     double real(Member m, int count);
     std::string text(Member m, int count);
@@ -87,6 +91,7 @@ private:
     com::ComPtr<com::IDispatch> obj_;
     std::array<com::DISPID, kMembers> ids_{};
     std::array<bool, kMembers> known_{};
+    std::array<bool, kMembers> absent_{};
     std::array<com::Variant, 2> args_;
     com::Variant result_;
     com::DispError error_;
@@ -96,7 +101,8 @@ class ImportPump;
 
 // Init, OpenFile, ReadFile and CloseFile of path, pumping the window while the reader parses.
 // ImportRefusal names the step that failed. A file that stops short is imported as far as
-// it goes, and the user is told with the path and what was read.
+// it goes, and the user is told with the path and what was read; a file refused for
+// stopping short is refused with the same words.
 void ReadWholeFile(ConverterReader& reader, const std::string& path, ImportPump& pump);
 // The message for a file that stopped short.
 std::string ShortfallMessage(const std::string& path, const std::string& whatWasRead);

@@ -90,6 +90,8 @@ public:
                 out.added = true;
             }
             if (t == 5 ? !texts(reader, i, out, entry.Code) : !records(reader, i, t, out, entry.Code, site)) return false;
+            // Read in order: what the reader holds of this layer can go while the map fills.
+            reader.DropLayersBefore(i + 1);
         }
         return true;
     }

@@ -270,6 +270,8 @@ void ConverterObject::declareMembers() {
     if (f == ConverterFamily::Sima) getter0(Ids{-1, -1, -1, -1, 41}, "GetHeaderFile", &ConverterObject::GetHeaderFile);
     // Ours, in every family: what was read of a file that stopped short, "" otherwise.
     getter0(Ids{50, 50, 50, 50}, "GetFileShortfall", &ConverterObject::GetFileShortfall);
+    // Ours, in every family: the caller asks for no layer below the one given again.
+    addMethod(51, "DropLayersBefore", [this](int32_t layer) { DropLayersBefore(layer); });
     getter0(Ids{12, 8, 5, 33}, isDual(f) ? "GetFileXyType" : "GetFileXYType", &ConverterObject::GetFileXyType);
     getter0(Ids{11, 9, -1, -1}, "GetCoordTypeWJ", &ConverterObject::GetCoordTypeWJ);
 }
@@ -286,9 +288,19 @@ HRESULT ConverterObject::openFileResult(com::Invocation& inv) {
 }
 
 const ReaderLayer* ConverterObject::layerAt(int32_t index) {
-    const auto& layers = source_->model().layers;
-    if (index < 0 || static_cast<std::size_t>(index) >= layers.size()) return nullptr;
-    return &layers[static_cast<std::size_t>(index)];
+    const ReaderModel& m = source_->model();
+    if (index < 0) return nullptr;
+    const auto i = static_cast<std::size_t>(index);
+    if (i < m.layers.size()) return &m.layers[i];
+    if (i >= m.layerCount()) return nullptr;
+    // A pooled layer is made whole once for all the calls that read it.
+    if (i != pooledIndex_ || &m != pooledModel_ || m.pooled.generation() != pooledGeneration_) {
+        if (!m.pooled.layer(i - m.layers.size(), pooledLayer_)) return nullptr;  // let go
+        pooledIndex_ = i;
+        pooledModel_ = &m;
+        pooledGeneration_ = m.pooled.generation();
+    }
+    return &pooledLayer_;
 }
 
 const ReaderLayer* ConverterObject::currentLayer() { return layerAt(source_->model().curLayer); }
@@ -315,7 +327,7 @@ const ReaderPoint* ConverterObject::pointAt(int32_t index) {
     return nullptr;
 }
 
-int32_t ConverterObject::GetLayerCount() { return static_cast<int32_t>(source_->model().layers.size()); }
+int32_t ConverterObject::GetLayerCount() { return static_cast<int32_t>(source_->model().layerCount()); }
 
 std::string ConverterObject::GetLayerCode(int32_t layer) {
     const ReaderLayer* l = layerAt(layer);
@@ -369,7 +381,7 @@ std::string ConverterObject::GetLayerAttributeName(int32_t index) {
 
 void ConverterObject::SetCurLayerIndex(int32_t index) {
     ReaderModel& m = source_->model();
-    if (family_ == ConverterFamily::Gmap && (index < 0 || static_cast<std::size_t>(index) >= m.layers.size())) return;
+    if (family_ == ConverterFamily::Gmap && (index < 0 || static_cast<std::size_t>(index) >= m.layerCount())) return;
     m.curLayer = index;
 }
 
@@ -460,6 +472,11 @@ double ConverterObject::GetDataTextAngle(int32_t index) {
 int16_t ConverterObject::GetDataTextTBType(int32_t index) {
     const ReaderText* t = textAt(index);
     return t ? t->boxType : int16_t{0};
+}
+
+void ConverterObject::DropLayersBefore(int32_t layer) {
+    ReaderModel& m = source_->model();
+    if (layer > static_cast<int32_t>(m.layers.size())) m.pooled.dropBefore(static_cast<std::size_t>(layer) - m.layers.size());
 }
 
 std::string ConverterObject::GetHeaderFile() { return toBstr(source_->model().header); }

@@ -57,7 +57,8 @@ enum class ConverterFamily { Gmap, GXml, Dm, SimaDm, Sima, Dxf };
 // The outside readers (SIMA, DXF) are plain dispatch objects called late bound by name:
 // every member a method, the lifecycle answering VARIANT_BOOL, the selection stored as
 // given (as GXml). They add GetDataLineType, and SIMA its GetHeaderFile. Every family
-// adds GetFileShortfall (id 50): what was read of a file that stops short, else "".
+// adds GetFileShortfall (id 50): what was read of a file that stops short, else "", and
+// DropLayersBefore (id 51): the caller is done with the layers below the one it names.
 constexpr bool isOutsideFamily(ConverterFamily f) { return f == ConverterFamily::Sima || f == ConverterFamily::Dxf; }
 
 // The KelvraGXml type library's names for the items of GetLayerInfo. The InfoType that
@@ -164,6 +165,9 @@ public:
 
     std::string GetHeaderFile();
     std::string GetFileShortfall();
+    // The caller will ask for no layer below layer again: a reader that keeps its layers
+    // pooled frees them, and they answer as layers out of range from then on.
+    void DropLayersBefore(int32_t layer);
     std::string GetFileType();
     int32_t GetFileXyType();
     void SetFileXyType(int32_t value);
@@ -184,6 +188,11 @@ private:
     ConverterFamily family_;
     std::shared_ptr<ConverterSource> source_;
     std::shared_ptr<void> facet_;  // the typed interface of a dual library
+    // The pooled layer last asked for, made whole.
+    ReaderLayer pooledLayer_;
+    std::size_t pooledIndex_ = static_cast<std::size_t>(-1);
+    const ReaderModel* pooledModel_ = nullptr;
+    std::size_t pooledGeneration_ = 0;
 };
 
 com::ComPtr<ConverterObject> makeConverter(ConverterFamily family, std::shared_ptr<ConverterSource> source);

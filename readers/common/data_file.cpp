@@ -1,10 +1,13 @@
 #include "readers/common/data_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +41,18 @@ int openDataFile(const std::filesystem::path& path, std::string* error) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return fd;
+}
+
+void DataBytes::release(std::size_t upTo) {
+    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto base = reinterpret_cast<std::uintptr_t>(bytes_.get());
+    // Whole pages only: the ones that hold bytes still to be read stay.
+    const std::uintptr_t from = (base + released_ + page - 1) / page * page;
+    const std::uintptr_t to = (base + std::min(upTo, size_)) / page * page;
+    if (to > from) {
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+        released_ = to - base;
+    }
 }
 
 std::optional<DataBytes> readDataFile(int fd, std::string* error) {

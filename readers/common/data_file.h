@@ -30,12 +30,17 @@ public:
     const char* data() const { return bytes_.get(); }
     std::size_t size() const { return size_; }
     std::string_view view() const { return {bytes_.get(), size_}; }
+    // Gives the memory of the bytes below upTo back to the system while the rest is read:
+    // a parser that reads a large file once calls it as it goes. Those bytes must not be
+    // read again (they read as zeros).
+    void release(std::size_t upTo);
     operator std::string_view() const { return view(); }  // NOLINT: read as text
     friend bool operator==(const DataBytes& a, std::string_view b) { return a.view() == b; }
 
 private:
     std::unique_ptr<char[]> bytes_;
     std::size_t size_ = 0;
+    std::size_t released_ = 0;
 };
 
 // A stream reading the bytes in place.

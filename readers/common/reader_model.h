@@ -3,11 +3,20 @@
 // this model; the protocol adapter serves it one value per call. Text is CP932 bytes, as
 // read from the file; the adapter converts at the interface.
 
+#include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace dorn::readers {
 
@@ -101,20 +110,153 @@ struct ReaderLayer {
     LayerStyle style;
 };
 
+// Values kept in chunks of 256 KB, so that the chunks a reader's caller is done with can
+// be given back while it reads on. The chunks are mapped pages of their own: freed, they
+// go back to the system at once, whatever the allocator keeps.
+inline void* mapChunk(std::size_t bytes) {
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return p;
+}
+inline void unmapChunk(void* p, std::size_t bytes) { ::munmap(p, bytes); }
+
+template <class T>
+class ChunkedPool {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    static constexpr std::size_t kChunkBytes = std::size_t(1) << 18;
+    static constexpr std::size_t kChunk = std::bit_floor(kChunkBytes / sizeof(T));
+
+    ChunkedPool() = default;
+    ChunkedPool(ChunkedPool&&) noexcept = default;
+    ChunkedPool& operator=(ChunkedPool&&) noexcept = default;
+    ChunkedPool(const ChunkedPool& o) : size_(o.size_), freed_(o.freed_) {
+        chunks_.resize(o.chunks_.size());
+        for (std::size_t c = freed_; c < chunks_.size(); ++c) {
+            chunks_[c] = newChunk();
+            std::copy_n(o.chunks_[c].get(), std::min(kChunk, size_ - c * kChunk), chunks_[c].get());
+        }
+    }
+    ChunkedPool& operator=(const ChunkedPool& o) {
+        if (this != &o) *this = ChunkedPool(o);
+        return *this;
+    }
+
+    std::size_t size() const { return size_; }
+    void push_back(const T& v) {
+        if (size_ % kChunk == 0) chunks_.push_back(newChunk());
+        chunks_.back()[size_ % kChunk] = v;
+        ++size_;
+    }
+    const T& operator[](std::size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
+    // The chunks wholly below i are freed; what they held must not be read again.
+    void dropBefore(std::size_t i) {
+        for (; freed_ < i / kChunk && freed_ < chunks_.size(); ++freed_) chunks_[freed_].reset();
+    }
+
+private:
+    struct Unmap {
+        void operator()(T* p) const { unmapChunk(p, kChunkBytes); }
+    };
+    using Chunk = std::unique_ptr<T[], Unmap>;
+    static Chunk newChunk() { return Chunk(static_cast<T*>(mapChunk(kChunkBytes))); }
+
+    std::vector<Chunk> chunks_;
+    std::size_t size_ = 0;
+    std::size_t freed_ = 0;  // chunks freed from the front
+};
+
+// Many small layers kept compactly: a MIF file makes a layer of every object, and a
+// ReaderLayer of its own for each would take several times the file's size. Their points
+// (without z), values and texts are held in pools shared by all of them, and a layer is
+// made whole only when it is asked for. A caller that reads the layers in order may let
+// the ones behind it go.
+class PooledLayers {
+public:
+    PooledLayers() = default;
+
+    std::size_t size() const { return layers_.size(); }
+    bool empty() const { return layers_.size() == 0; }
+    // Changes whenever the layers do, so that a layer made whole earlier can be told stale.
+    std::size_t generation() const { return generation_; }
+
+    void clear() { *this = PooledLayers(generation_ + 1); }
+    // Layers in a row usually have the same names: the list is kept once for them.
+    void addLayer(std::string_view code, int32_t type, const AttributeNames& names) {
+        std::size_t c = 0;
+        while (c < codes_.size() && codes_[c] != code) ++c;
+        if (c == codes_.size()) codes_.emplace_back(code);
+        if (names_.empty() || !(names_.back() == names)) names_.push_back(names);
+        layers_.push_back({static_cast<uint32_t>(c), static_cast<uint32_t>(names_.size() - 1), type, records_.size(),
+                           texts_.size()});
+        ++generation_;
+    }
+    // A record of the last layer added.
+    void addRecord(std::span<const ReaderPoint> points, const std::vector<std::string>& values, double radius = 0) {
+        for (const ReaderPoint& p : points) points_.push_back({p.x, p.y});
+        for (const std::string& v : values) {
+            for (char c : v) text_.push_back(c);
+            valueEnds_.push_back(text_.size());
+        }
+        records_.push_back({points_.size(), valueEnds_.size(), radius});
+        ++generation_;
+    }
+    void addText(ReaderText text) {
+        texts_.push_back(std::move(text));
+        ++generation_;
+    }
+
+    // Layer i made whole into out, reusing what out holds; false for a layer let go.
+    bool layer(std::size_t i, ReaderLayer& out) const;
+    // The layers below i are not asked for again: their storage is freed.
+    void dropBefore(std::size_t i);
+
+private:
+    explicit PooledLayers(std::size_t generation) : generation_(generation) {}
+    struct Xy { double x, y; };
+    struct Record { std::size_t pointEnd, valueEnd; double radius; };
+    struct Layer { uint32_t code, names; int32_t type; std::size_t firstRecord, firstText; };
+    std::size_t recordEnd(std::size_t i) const { return i + 1 < layers_.size() ? layers_[i + 1].firstRecord : records_.size(); }
+    std::size_t textEnd(std::size_t i) const { return i + 1 < layers_.size() ? layers_[i + 1].firstText : texts_.size(); }
+
+    std::vector<std::string> codes_;
+    std::vector<AttributeNames> names_;
+    ChunkedPool<Layer> layers_;
+    ChunkedPool<Record> records_;
+    ChunkedPool<Xy> points_;
+    ChunkedPool<char> text_;
+    ChunkedPool<std::size_t> valueEnds_;  // of each value in text_
+    std::vector<ReaderText> texts_;
+    std::size_t dropped_ = 0;  // layers let go
+    std::size_t generation_ = 0;
+};
+
 struct ReaderModel {
     std::vector<ReaderLayer> layers;
+    // Layers served after those of layers, by index layers.size() and on.
+    PooledLayers pooled;
     std::string fileType;
     std::string header;  // a SIMA file's G00 line, without its line end
     // Empty when the file ended where its format says; else what was read of a file that
-    // stops short (its end records missing, fewer records than its header counts).
+    // stops short (its end records missing, fewer records than its header counts). After a
+    // ReadFile that failed, what was read of a file refused for stopping short.
     std::string shortfall;
     int32_t fileXyType = 0;
     int32_t coordTypeWJ = 0;
     int32_t curLayer = 0;
     int32_t curData = 0;
 
+    std::size_t layerCount() const { return layers.size() + pooled.size(); }
+    // Layer i of either kind; a pooled one is made whole in scratch.
+    const ReaderLayer* layer(std::size_t i, ReaderLayer& scratch) const {
+        if (i < layers.size()) return &layers[i];
+        return pooled.layer(i - layers.size(), scratch) ? &scratch : nullptr;
+    }
+
     void clear() {
         layers.clear();
+        pooled.clear();
         fileType.clear();
         header.clear();
         shortfall.clear();
@@ -122,5 +264,56 @@ struct ReaderModel {
         coordTypeWJ = 0;
     }
 };
+
+inline bool PooledLayers::layer(std::size_t i, ReaderLayer& out) const {
+    if (i < dropped_ || i >= layers_.size()) return false;
+    const Layer& l = layers_[i];
+    out.code = codes_[l.code];
+    out.name.clear();
+    out.type = l.type;
+    out.attributeNames = names_[l.names];
+    out.style = LayerStyle{};
+    const std::size_t lastRecord = recordEnd(i);
+    out.data.resize(lastRecord - l.firstRecord);
+    for (std::size_t r = l.firstRecord; r < lastRecord; ++r) {
+        const Record& rec = records_[r];
+        const std::size_t firstPoint = r ? records_[r - 1].pointEnd : 0;
+        const std::size_t firstValue = r ? records_[r - 1].valueEnd : 0;
+        ReaderData& d = out.data[r - l.firstRecord];
+        d.points.resize(rec.pointEnd - firstPoint);
+        for (std::size_t k = firstPoint; k < rec.pointEnd; ++k) d.points[k - firstPoint] = {points_[k].x, points_[k].y, 0};
+        d.attributes.resize(rec.valueEnd - firstValue);
+        for (std::size_t k = firstValue; k < rec.valueEnd; ++k) {
+            std::string& v = d.attributes[k - firstValue];
+            v.clear();
+            for (std::size_t c = k ? valueEnds_[k - 1] : 0; c < valueEnds_[k]; ++c) v += text_[c];
+        }
+        d.radius = rec.radius;
+        d.spare = {};
+        d.centreX = d.centreY = 0;
+        d.lineType = 0;
+    }
+    out.texts.assign(texts_.begin() + static_cast<std::ptrdiff_t>(l.firstText),
+                     texts_.begin() + static_cast<std::ptrdiff_t>(textEnd(i)));
+    return true;
+}
+
+inline void PooledLayers::dropBefore(std::size_t i) {
+    if (i <= dropped_) return;
+    if (i >= layers_.size()) i = layers_.size();
+    if (i == 0) return;
+    // Each pool keeps what the first layer still held reaches back to.
+    const std::size_t record = i < layers_.size() ? layers_[i].firstRecord : records_.size();
+    if (record > 0) {
+        const Record& before = records_[record - 1];
+        points_.dropBefore(before.pointEnd);
+        valueEnds_.dropBefore(before.valueEnd > 0 ? before.valueEnd - 1 : 0);
+        if (before.valueEnd > 0) text_.dropBefore(valueEnds_[before.valueEnd - 1]);
+        records_.dropBefore(record - 1);
+    }
+    layers_.dropBefore(i - 1);
+    dropped_ = i;
+    ++generation_;
+}
 
 }  // namespace dorn::readers

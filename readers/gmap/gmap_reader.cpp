@@ -59,7 +59,7 @@ bool GmapReader::readFile() {
         return false;
     }
     std::string readError;
-    const auto file = readDataFile(fd_, &readError);
+    auto file = readDataFile(fd_, &readError);
     if (!file) {
         error_ = "the file cannot be read: " + readError;
         return false;
@@ -83,9 +83,15 @@ bool GmapReader::readFile() {
         }
         std::optional<std::string_view> midView;
         if (mid) midView = *mid;
-        const bool ok = readMif(content, midView, model_, &error_);
+        // The files are read once from start to end: their memory goes as the model grows.
+        const bool ok = readMif(content, midView, model_, &error_, [&](std::size_t mifOffset, std::size_t midOffset) {
+            file->release(mifOffset);
+            if (mid) mid->release(midOffset);
+        });
         if (!ok) {
+            std::string shortfall = std::move(model_.shortfall);  // of a pair refused
             init();
+            model_.shortfall = std::move(shortfall);
             return false;
         }
     }
@@ -100,6 +106,7 @@ bool GmapReader::closeFile() {
 
 bool GmapReader::term() {
     model_.layers.clear();
+    model_.pooled.clear();
     return true;
 }
 

@@ -18,6 +18,8 @@ public:
     std::string_view nextRow();
     // Whether every row has been taken; blank lines at the end count as no row.
     bool atEnd() const;
+    // Where the next row starts.
+    std::size_t position() const { return pos_; }
 
 private:
     std::string_view text_;

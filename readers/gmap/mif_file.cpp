@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 #include <vector>
 
+#include "common/text/cp932.h"
 #include "common/text/filename.h"
 #include "readers/gmap/coordsys.h"
 #include "readers/gmap/mid_file.h"
@@ -57,14 +59,15 @@ Object objectKind(std::string_view keyword) {
 
 class MifParser {
 public:
-    MifParser(std::string_view mif, std::optional<std::string_view> mid, ReaderModel& model)
-        : lines_(mif), model_(model), mifBytes_(mif), midBytes_(mid.value_or(std::string_view())) {
+    MifParser(std::string_view mif, std::optional<std::string_view> mid, ReaderModel& model,
+              const std::function<void(std::size_t, std::size_t)>& consumed)
+        : lines_(mif), model_(model), mifBytes_(mif), midBytes_(mid.value_or(std::string_view())), consumed_(consumed) {
         if (mid) mid_.emplace(*mid);
     }
 
     bool run(std::string* error) {
         std::string_view line;
-        while (nextLine(line)) {
+        while (tellConsumed(), nextLine(line)) {
             const std::string_view text = trimLeft(line);
             if (text.empty()) continue;
             std::string_view rest = text;
@@ -73,25 +76,40 @@ public:
             if (!inData_) continue;
             const Object kind = objectKind(keyword);
             if (kind == Object::Other) continue;  // pen, brush, symbol and other clauses
-            const std::size_t firstLayer = model_.layers.size();
             if (!object(kind, keyword, rest, nextRow())) return fail(error);
-            giveValues(firstLayer);
         }
         // The MID holds one row per object: a row left over or missing means that one of
         // the two files stops short.
         if (mid_ && !mid_->atEnd()) {
             problem_ = "the MIF file ends after " + std::to_string(objects_) + " objects, its MID file holds more rows";
-            return fail(error);
+            std::size_t rows = objects_;
+            while (!mid_->atEnd()) {
+                mid_->nextRow();
+                ++rows;
+            }
+            return stopsShort(objects_, rows, error);
         }
         if (missingRows_ > 0 && !columns_.empty()) {
             problem_ = "the MID file ends after " + std::to_string(objects_ - missingRows_) + " rows, the MIF file holds " +
                        std::to_string(objects_) + " objects";
-            return fail(error);
+            return stopsShort(objects_, objects_ - missingRows_, error);
         }
         return true;
     }
 
 private:
+    // Between objects of the data nothing read before is looked at again but a line
+    // pushed back (the header's texts are looked at whole when the data starts).
+    void tellConsumed() {
+        if (!consumed_ || !inData_) return;
+        const std::size_t mif = pushedBack_ ? static_cast<std::size_t>(pending_.data() - mifBytes_.data()) : lines_.position();
+        const std::size_t mid = mid_ ? mid_->position() : 0;
+        if (mif < toldMif_ + kTellEvery && mid < toldMid_ + kTellEvery) return;
+        consumed_(mif, mid);
+        toldMif_ = mif;
+        toldMid_ = mid;
+    }
+
     bool nextLine(std::string_view& line) {
         if (pushedBack_) {
             pushedBack_ = false;
@@ -116,6 +134,15 @@ private:
     bool fail(std::string* error) {
         if (error) *error = "line " + std::to_string(lines_.lineNumber()) + ": " + problem_;
         model_.layers.clear();
+        model_.pooled.clear();
+        return false;
+    }
+    // The pair is refused, telling what was read of each file, as a file that stops short
+    // tells it.
+    bool stopsShort(std::size_t objects, std::size_t rows, std::string* error) {
+        fail(error);
+        const std::string read = "図形 " + std::to_string(objects) + " 件、属性 " + std::to_string(rows) + " 行";
+        model_.shortfall = text::utf8ToCp932(read).value_or(std::string());
         return false;
     }
     bool problem(std::string what) {
@@ -220,27 +247,11 @@ private:
         return count(line, n, what);
     }
 
-    ReaderLayer& addLayer(std::string_view keyword, int32_t type) {
-        ReaderLayer layer;
-        layer.code = std::string(keyword);
-        layer.type = type;
-        layer.attributeNames = columns_;
-        model_.layers.push_back(std::move(layer));
-        return model_.layers.back();
-    }
-    ReaderData& addRecord(ReaderLayer& layer) { return layer.data.emplace_back(); }
-
-    // Every record of the object's layers takes the object's row; the last one takes the
-    // parsed values themselves, which spares a copy for the usual single record.
-    void giveValues(std::size_t firstLayer) {
-        ReaderData* last = nullptr;
-        for (std::size_t i = firstLayer; i < model_.layers.size(); ++i)
-            for (ReaderData& d : model_.layers[i].data) {
-                if (last) last->attributes = values_;
-                last = &d;
-            }
-        if (last) last->attributes = std::move(values_);
-        values_.clear();
+    // Every object is a layer of its own, kept in the model's pools.
+    void addLayer(std::string_view keyword, int32_t type) { model_.pooled.addLayer(keyword, type, columns_); }
+    // A record of the last layer; every record of an object takes the object's row.
+    void addRecord(std::span<const ReaderPoint> points, double radius = 0) {
+        model_.pooled.addRecord(points, values_, radius);
     }
 
     bool object(Object kind, std::string_view keyword, std::string_view rest, std::string_view row) {
@@ -253,13 +264,16 @@ private:
         case Object::Point: {
             ReaderPoint p;
             if (!xy(rest, p)) return false;
-            addRecord(addLayer(keyword, LayerPoint)).points.push_back(p);
+            addLayer(keyword, LayerPoint);
+            addRecord({&p, 1});
             return true;
         }
         case Object::Line: {
             ReaderPoint a, b;
             if (!xy(rest, a) || !xy(rest, b)) return false;
-            addRecord(addLayer(keyword, LayerLine)).points = {a, b};
+            addLayer(keyword, LayerLine);
+            const ReaderPoint ends[] = {a, b};
+            addRecord(ends);
             return true;
         }
         case Object::Rect:
@@ -274,9 +288,9 @@ private:
                     return problem("the file ends before the corner radius");
                 if (!number(radiusText, radius, "corner radius")) return false;
             }
-            ReaderData& data = addRecord(addLayer(keyword, LayerPolygon));
-            data.points = {a, b};
-            data.radius = radius;
+            addLayer(keyword, LayerPolygon);
+            const ReaderPoint corners[] = {a, b};
+            addRecord(corners, radius);
             return true;
         }
         case Object::Pline: return pline(keyword, rest);
@@ -300,12 +314,13 @@ private:
             multiple = true;
             if (!count(words, sections, "section count")) return false;
         }
-        ReaderLayer& layer = addLayer(keyword, LayerLine);
+        addLayer(keyword, LayerLine);
         for (std::size_t s = 0; s < sections; ++s) {
             std::size_t n = 0;
             if (!(multiple ? countHereOrNext({}, n, "point count") : countHereOrNext(rest, n, "point count")))
                 return false;
-            if (!pointLines(n, addRecord(layer).points)) return false;
+            if (!pointLines(n, ring_)) return false;
+            addRecord(ring_);
         }
         return true;
     }
@@ -315,9 +330,8 @@ private:
     bool region(std::string_view keyword, std::string_view rest) {
         std::size_t rings = 0;
         if (!countHereOrNext(rest, rings, "ring count")) return false;
-        ReaderLayer& layer = addLayer(keyword, LayerPolygon);
-        // The rings gather in buffers kept from object to object; the record takes them in
-        // one allocation of its size.
+        addLayer(keyword, LayerPolygon);
+        // The rings gather in buffers kept from object to object.
         regionPoints_.clear();
         for (std::size_t r = 0; r < rings; ++r) {
             std::size_t n = 0;
@@ -327,17 +341,16 @@ private:
             regionPoints_.insert(regionPoints_.end(), ring_.begin(), ring_.end());
             if (ring_.back().x != ring_.front().x || ring_.back().y != ring_.front().y) regionPoints_.push_back(ring_.front());
         }
-        addRecord(layer).points.assign(regionPoints_.begin(), regionPoints_.end());
+        addRecord(regionPoints_);
         return true;
     }
 
     bool multipoint(std::string_view keyword, std::string_view rest) {
         std::size_t n = 0;
         if (!countHereOrNext(rest, n, "point count")) return false;
-        std::vector<ReaderPoint> points;
-        if (!pointLines(n, points)) return false;
-        ReaderLayer& layer = addLayer(keyword, LayerPoint);
-        for (const ReaderPoint& p : points) addRecord(layer).points.push_back(p);
+        if (!pointLines(n, ring_)) return false;
+        addLayer(keyword, LayerPoint);
+        for (const ReaderPoint& p : ring_) addRecord({&p, 1});
         return true;
     }
 
@@ -395,7 +408,8 @@ private:
                 t.angle = leadingNumber(words);
             }
         }
-        addLayer(keyword, LayerText).texts.push_back(std::move(t));
+        addLayer(keyword, LayerText);
+        model_.pooled.addText(std::move(t));
         return true;
     }
 
@@ -415,14 +429,18 @@ private:
     bool utf8_ = false;
     const char* codePage_ = nullptr;  // iconv name of another named code page
     std::size_t objects_ = 0, missingRows_ = 0;
+    static constexpr std::size_t kTellEvery = std::size_t(1) << 20;
+    const std::function<void(std::size_t, std::size_t)>& consumed_;
+    std::size_t toldMif_ = 0, toldMid_ = 0;
 };
 
 }  // namespace
 
-bool readMif(std::string_view mif, std::optional<std::string_view> mid, ReaderModel& model, std::string* error) {
+bool readMif(std::string_view mif, std::optional<std::string_view> mid, ReaderModel& model, std::string* error,
+             const std::function<void(std::size_t, std::size_t)>& consumed) {
     model.fileType = "MapInfo";
     model.fileXyType = 20;
-    MifParser parser(mif, mid, model);
+    MifParser parser(mif, mid, model, consumed);
     return parser.run(error);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // MIF: header clauses and graphic objects; the attribute rows are in the MID companion.
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,15 +11,19 @@
 
 namespace dorn::readers::gmap {
 
-// Reads a MIF text, with its MID rows when the companion is there, into the model: each
-// object becomes a layer named by its keyword, with the file's columns as attribute
+// Reads a MIF text, with its MID rows when the companion is there, into the model's
+// pooled layers: each object becomes a layer named by its keyword, with the file's columns as attribute
 // names and the object's row as the values of each of its records. A polyline section
 // and a multipoint member are one record each; a region is one record holding all its
 // rings, each ring closed on its first point.
 // Keywords are read in any case. Returns false, with the model's layers dropped and a
 // message in error, when the file ends inside an object or a coordinate or count is not
-// a number.
+// a number. A MIF and MID that stop short of each other are refused with what was read of
+// each as the model's shortfall.
+// consumed, when given, is called now and then with the offsets in the MIF and the MID
+// below which nothing is read again.
 bool readMif(std::string_view mif, std::optional<std::string_view> mid, ReaderModel& model,
-             std::string* error = nullptr);
+             std::string* error = nullptr,
+             const std::function<void(std::size_t mifOffset, std::size_t midOffset)>& consumed = {});
 
 }  // namespace dorn::readers::gmap

@@ -29,6 +29,8 @@ public:
     }
 
     bool atEnd() const { return pos_ >= text_.size(); }
+    // Where the next line starts.
+    std::size_t position() const { return pos_; }
     // Bytes not read yet: an upper bound of what the rest of the file can still hold.
     std::size_t remaining() const { return text_.size() - pos_; }
     // 1-based number of the line last returned.

@@ -289,6 +289,27 @@ TEST_F(ConverterImport, ASimaFileThatStopsShortIsImportedAsFarAsItGoesAndSaysSo)
     EXPECT_TRUE(shown().empty()) << ::testing::PrintToString(shown());
 }
 
+// A MIF and MID that stop short of each other cannot be paired row by row: refused, with
+// what was read of each as a file that stops short tells it.
+TEST_F(ConverterImport, AMifPairThatStopsShortIsRefusedWithWhatWasRead) {
+    const std::string mif = "Version 300\nDelimiter \",\"\nColumns 1\n  ID Integer\nData\nPoint 1 1\nPoint 2 2\nPoint 3 3\n";
+    const struct {
+        const char* mid;
+        const char* read;
+    } cases[] = {{"1\n2\n", "図形 3 件、属性 2 行"}, {"1\n2\n3\n4\n", "図形 3 件、属性 4 行"}};
+    int group = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mid);
+        boxes.clear();
+        write("cut.mid", c.mid);
+        const auto path = write("cut.mif", mif);
+        EXPECT_FALSE(converter(path, "MIF", group, 1));
+        EXPECT_EQ(shown(), (std::vector<std::string>{modImport::ShortfallMessage(path.string(), c.read)}));
+        EXPECT_EQ(map.KvrGetLayDatCnt("MIF0001", group), 0);
+        ++group;
+    }
+}
+
 TEST_F(ConverterImport, ADxfDrawingThroughTheShippedReaderKeepsOgrsPositions) {
     if (firstLine("command -v ogr2ogr").empty()) GTEST_SKIP() << "ogr2ogr is not installed";
     ASSERT_EQ(registry.regsvr("libKelvraDXF.so"), 0);

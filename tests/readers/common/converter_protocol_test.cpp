@@ -130,7 +130,8 @@ TEST(ConverterProtocol, DispatchIdsOfEachLibrary) {
           {25, "GetDataZ"},             {26, "GetDataAttribute"},     {27, "GetDataTextInfo"},
           {28, "GetDataTextX"},         {29, "GetDataTextY"},         {30, "GetDataTextCurBPoint"},
           {31, "GetDataTextCurTPoint"}, {32, "GetDataTextFont"},      {33, "GetDataTextAngle"},
-          {34, "GetDataTextTBType"},    {35, "GetLayerAttributeName"}, {50, "GetFileShortfall"}}},
+          {34, "GetDataTextTBType"},    {35, "GetLayerAttributeName"}, {50, "GetFileShortfall"},
+          {51, "DropLayersBefore"}}},
         {ConverterFamily::GXml,
          {{1, "SetCurLayerIndex"},     {2, "SetCurDataIndex"},       {3, "Init"},
           {4, "OpenFile"},             {5, "ReadFile"},              {6, "CloseFile"},
@@ -142,7 +143,8 @@ TEST(ConverterProtocol, DispatchIdsOfEachLibrary) {
           {22, "GetDataMidY"},         {23, "GetDataMidR"},          {24, "GetDataAttribute"},
           {25, "GetLayerAttributeName"}, {26, "GetFileType"},        {27, "GetLayerName"},
           {28, "GetDataTextInfo"},     {29, "GetDataTextX"},         {30, "GetDataTextY"},
-          {50, "GetFileShortfall"}}},
+          {50, "GetFileShortfall"},
+          {51, "DropLayersBefore"}}},
         {ConverterFamily::Dm,
          {{1, "Init"},                 {2, "OpenFile"},              {5, "GetFileXyType"},
           {7, "GetLayerCount"},        {8, "SetFileXyType"},         {9, "GetFileType"},
@@ -155,7 +157,8 @@ TEST(ConverterProtocol, DispatchIdsOfEachLibrary) {
           {29, "GetDataY"},            {30, "GetDataX"},             {31, "GetDataXyCount"},
           {32, "SetCurDataIndex"},     {33, "SetCurLayerIndex"},     {34, "GetLayerTextCount"},
           {35, "GetLayerAttributeCount"}, {36, "GetLayerDataCount"}, {37, "GetLayerType"},
-          {38, "Term"},                {50, "GetFileShortfall"}}},
+          {38, "Term"},                {50, "GetFileShortfall"},
+          {51, "DropLayersBefore"}}},
         {ConverterFamily::SimaDm,
          {{1, "Init"},                 {2, "OpenFile"},              {3, "ReadFile"},
           {4, "CloseFile"},            {5, "GetLayerCount"},         {6, "GetLayerCode"},
@@ -168,7 +171,8 @@ TEST(ConverterProtocol, DispatchIdsOfEachLibrary) {
           {25, "GetDataTextY"},        {26, "GetDataTextCurBPoint"}, {27, "GetDataTextCurTPoint"},
           {28, "GetDataTextFont"},     {29, "GetDataTextAngle"},     {30, "GetDataTextTBType"},
           {31, "GetFileType"},         {32, "SetFileXyType"},        {33, "GetFileXyType"},
-          {34, "Term"},                {35, "GetLayerName"},         {50, "GetFileShortfall"}}},
+          {34, "Term"},                {35, "GetLayerName"},         {50, "GetFileShortfall"},
+          {51, "DropLayersBefore"}}},
     };
     for (ConverterFamily f : kAll) {
         auto obj = makeConverter(f, sample());
@@ -337,6 +341,49 @@ TEST(ConverterProtocol, DataMembersAnswerForTheCurrentRecord) {
             EXPECT_EQ(num(get(d, "GetDataMidR")), 0);
         }
     }
+}
+
+// Pooled layers come after the model's own and answer as they do; once the caller lets
+// them go they answer as layers out of range, and the ones after them stay whole.
+TEST(ConverterProtocol, PooledLayersServedAndLetGo) {
+    auto s = sample();
+    PooledLayers& pool = s->m.pooled;
+    const AttributeNames names{"N"};
+    std::vector<ReaderPoint> many(70000);  // more than a chunk of points
+    for (std::size_t i = 0; i < many.size(); ++i) many[i] = {double(i), -double(i), 0};
+    pool.addLayer("Pline", LayerLine, names);
+    pool.addRecord(many, {"first"});
+    pool.addLayer("Point", LayerPoint, names);
+    const ReaderPoint p{5, 6, 0};
+    pool.addRecord({&p, 1}, {"second"}, 2.5);
+    pool.addRecord({&p, 1}, {"third"});
+    auto obj = makeConverter(ConverterFamily::Gmap, s);
+    com::IDispatch* d = obj.get();
+    EXPECT_EQ(num(get(d, "GetLayerCount")), 5);
+    EXPECT_EQ(str(get(d, "GetLayerCode", {Variant(3)})), "Pline");
+    EXPECT_EQ(num(get(d, "GetLayerType", {Variant(4)})), LayerPoint);
+    EXPECT_EQ(num(get(d, "GetLayerDataCount", {Variant(4)})), 2);
+    put(d, "SetCurLayerIndex", Variant(3));
+    put(d, "SetCurDataIndex", Variant(0));
+    EXPECT_EQ(num(get(d, "GetDataXyCount")), 70000);
+    EXPECT_EQ(num(get(d, "GetDataY", {Variant(69999)})), -69999);
+    EXPECT_EQ(str(get(d, "GetLayerAttributeName", {Variant(0)})), "N");
+    EXPECT_EQ(str(get(d, "GetDataAttribute", {Variant(0)})), "first");
+
+    get(d, "DropLayersBefore", {Variant(4)});
+    EXPECT_EQ(num(get(d, "GetLayerCount")), 5);
+    EXPECT_EQ(num(get(d, "GetLayerType", {Variant(3)})), 0);
+    EXPECT_EQ(num(get(d, "GetLayerDataCount", {Variant(3)})), 0);
+    EXPECT_EQ(str(get(d, "GetLayerCode", {Variant(0)})), "0001");  // the model's own stay
+    put(d, "SetCurLayerIndex", Variant(4));
+    put(d, "SetCurDataIndex", Variant(1));
+    EXPECT_EQ(num(get(d, "GetDataX", {Variant(0)})), 5);
+    EXPECT_EQ(str(get(d, "GetDataAttribute", {Variant(0)})), "third");
+    put(d, "SetCurDataIndex", Variant(0));
+    EXPECT_EQ(num(get(d, "GetDataMidR")), 2.5);
+    EXPECT_EQ(str(get(d, "GetDataAttribute", {Variant(0)})), "second");
+    get(d, "DropLayersBefore", {Variant(99)});
+    EXPECT_EQ(num(get(d, "GetLayerDataCount", {Variant(4)})), 0);
 }
 
 TEST(ConverterProtocol, TextMembersTakeAnIndexWithinTheCurrentLayer) {

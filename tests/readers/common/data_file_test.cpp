@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -182,5 +183,25 @@ TEST(DataFile, FileCutShortWhileReadIsAReadError) {
         EXPECT_EQ(g_cuts, 1);
         EXPECT_EQ(set.dataCount(), 0u);
         EXPECT_TRUE(set.layers().empty());
+    }
+}
+
+// Bytes given back are those of whole pages below the offset: every byte from it on stays,
+// however the buffer and the offset fall on pages.
+TEST(DataFile, BytesGivenBackLeaveTheRestAsRead) {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    std::string text(static_cast<std::size_t>(page) * 6 + 123, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
+    TempDir dir;
+    writeFile(dir / "f.txt", text);
+    auto bytes = loadDataFile(dir / "f.txt", nullptr);
+    ASSERT_TRUE(bytes);
+    std::size_t kept = 0;
+    for (const std::size_t upTo : {std::size_t(10), std::size_t(page) + 7, std::size_t(page) * 3 + 1, std::size_t(page) * 3,
+                                   text.size() - 5, text.size() + 100}) {
+        SCOPED_TRACE(upTo);
+        bytes->release(upTo);
+        kept = std::max(kept, std::min(upTo, text.size()));
+        EXPECT_EQ(bytes->view().substr(kept), std::string_view(text).substr(kept));
     }
 }

@@ -10,6 +10,7 @@
 
 #include "common/text/cp932.h"
 #include "readers/gmap/gmap_reader.h"
+#include "tests/readers/gmap/whole_layers.h"
 #include "tests/support/test_paths.h"
 
 using namespace dorn::readers;
@@ -95,7 +96,7 @@ static void compare(const std::filesystem::path& mif, const std::string& infoTex
     GmapReader reader;
     ASSERT_TRUE(reader.openFile(mif));
     ASSERT_TRUE(reader.readFile()) << reader.lastError();
-    const ReaderModel& m = reader.model();
+    const ReaderModel m = dorn::readers::test::wholeLayers(reader.model());
     EXPECT_EQ(m.fileXyType, 1);  // "CoordSys Earth Projection 1, 104"
     ASSERT_EQ(m.layers.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -229,7 +230,7 @@ TEST(GdalCompare, MidFieldsWithLineBreaks) {
         GmapReader reader;
         ASSERT_TRUE(reader.openFile(dir / "multi.mif"));
         ASSERT_TRUE(reader.readFile()) << reader.lastError();
-        const ReaderModel& m = reader.model();
+        const ReaderModel m = dorn::readers::test::wholeLayers(reader.model());
         ASSERT_EQ(m.layers.size(), want.size());
         for (std::size_t i = 0; i < want.size(); ++i) {
             SCOPED_TRACE("object " + std::to_string(i));
@@ -269,7 +270,7 @@ TEST(GdalCompare, RoundrectWithItsRadiusOnTheNextLine) {
     GmapReader reader;
     ASSERT_TRUE(reader.openFile(dir / "rr.mif"));
     ASSERT_TRUE(reader.readFile()) << reader.lastError();
-    const ReaderModel& m = reader.model();
+    const ReaderModel m = dorn::readers::test::wholeLayers(reader.model());
     ASSERT_EQ(m.layers.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);

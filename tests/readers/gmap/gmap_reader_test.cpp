@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "readers/gmap/gmap_reader.h"
+#include "readers/gmap/mif_file.h"
+#include "tests/readers/gmap/whole_layers.h"
 #include "tests/support/test_paths.h"
 
 using namespace dorn::readers;
@@ -42,8 +44,9 @@ TEST(GmapReader, ExtensionChoosesTheFormat) {
         EXPECT_EQ(r.readFile(), c.ok);
         EXPECT_TRUE(r.closeFile());
         EXPECT_EQ(r.model().fileType, c.type);
-        ASSERT_EQ(r.model().layers.size(), c.layers);
-        const auto& values = c.layers ? r.model().layers[0].data[0].attributes : std::vector<std::string>{};
+        const ReaderModel m = dorn::readers::test::wholeLayers(r.model());
+        ASSERT_EQ(m.layers.size(), c.layers);
+        const auto& values = c.layers ? m.layers[0].data[0].attributes : std::vector<std::string>{};
         if (c.value) {
             ASSERT_FALSE(values.empty());
             EXPECT_EQ(values[0], c.value);
@@ -73,13 +76,13 @@ TEST(GmapReader, LifecycleResets) {
     // a damaged MIF leaves nothing behind
     ASSERT_TRUE(r.openFile(dir / "bad.mif"));
     EXPECT_FALSE(r.readFile());
-    EXPECT_TRUE(r.model().layers.empty());
+    EXPECT_EQ(r.model().layerCount(), 0u);
     EXPECT_FALSE(r.lastError().empty());
 
     ASSERT_TRUE(r.openFile(dir / "b.htf"));
     ASSERT_TRUE(r.readFile());
     EXPECT_TRUE(r.term());
-    EXPECT_TRUE(r.model().layers.empty());
+    EXPECT_EQ(r.model().layerCount(), 0u);
     ASSERT_TRUE(r.init());
     EXPECT_EQ(r.model().fileType, "");
     EXPECT_EQ(r.model().fileXyType, 0);
@@ -87,5 +90,53 @@ TEST(GmapReader, LifecycleResets) {
     // a file that cannot be opened reads as nothing
     EXPECT_FALSE(r.openFile(dir / "missing.htf"));
     EXPECT_FALSE(r.readFile());
-    EXPECT_TRUE(r.model().layers.empty());
+    EXPECT_EQ(r.model().layerCount(), 0u);
+}
+
+// A pair large enough that its bytes are given back while it is parsed: the layers are
+// those of the same text read whole, Text objects that end on the next object's line
+// included.
+TEST(GmapReader, APairGivenBackAsItIsReadGivesTheSameLayers) {
+    std::string mif = "Delimiter \",\"\nColumns 2\n ID Integer\n NAME Char(20)\nData\n";
+    std::string mid;
+    for (int i = 0; i < 120000; ++i) {
+        if (i % 7 == 0)
+            mif += "Text \"t" + std::to_string(i) + "\"\n  " + std::to_string(i) + " 1 2 3\n";
+        else if (i % 7 == 1)
+            mif += "Pline 3\n" + std::to_string(i) + " 0\n1 1\n2 " + std::to_string(i) + "\n    Pen (1,2,0)\n";
+        else
+            mif += "Point " + std::to_string(i) + " " + std::to_string(-i) + "\n";
+        mid += std::to_string(i) + ",\"name " + std::to_string(i) + "\"\n";
+    }
+    ASSERT_GT(mif.size(), 2u << 20);
+    TempDir dir;
+    writeFile(dir / "big.mif", mif);
+    writeFile(dir / "big.mid", mid);
+    GmapReader r;
+    ASSERT_TRUE(r.openFile(dir / "big.mif"));
+    ASSERT_TRUE(r.readFile()) << r.lastError();
+    ReaderModel whole;
+    ASSERT_TRUE(readMif(mif, std::string_view(mid), whole));
+    const ReaderModel got = dorn::readers::test::wholeLayers(r.model());
+    const ReaderModel want = dorn::readers::test::wholeLayers(whole);
+    ASSERT_EQ(got.layers.size(), 120000u);
+    ASSERT_EQ(got.layers.size(), want.layers.size());
+    for (std::size_t i = 0; i < got.layers.size(); ++i) {
+        SCOPED_TRACE(i);
+        const ReaderLayer& g = got.layers[i];
+        const ReaderLayer& w = want.layers[i];
+        ASSERT_EQ(g.code, w.code);
+        ASSERT_EQ(g.data.size(), w.data.size());
+        for (std::size_t k = 0; k < g.data.size(); ++k) {
+            ASSERT_EQ(g.data[k].attributes, w.data[k].attributes);
+            ASSERT_EQ(g.data[k].points.size(), w.data[k].points.size());
+            for (std::size_t p = 0; p < g.data[k].points.size(); ++p) {
+                ASSERT_EQ(g.data[k].points[p].x, w.data[k].points[p].x);
+                ASSERT_EQ(g.data[k].points[p].y, w.data[k].points[p].y);
+            }
+        }
+        ASSERT_EQ(g.texts.size(), w.texts.size());
+        if (!g.texts.empty()) ASSERT_EQ(g.texts[0].text, w.texts[0].text);
+    }
+    EXPECT_EQ(got.layers.back().data.at(0).attributes, (std::vector<std::string>{"119999", "name 119999"}));
 }

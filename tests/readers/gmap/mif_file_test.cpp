@@ -6,6 +6,7 @@
 #include "common/text/cp932.h"
 #include "readers/gmap/mid_file.h"
 #include "readers/gmap/mif_file.h"
+#include "tests/readers/gmap/whole_layers.h"
 
 using namespace dorn::readers;
 using namespace dorn::readers::gmap;
@@ -27,7 +28,7 @@ ReaderModel read(const std::string& mif, const char* mid) {
     ReaderModel m;
     std::string error;
     EXPECT_TRUE(readMif(mif, mid ? std::optional<std::string_view>(mid) : std::nullopt, m, &error)) << error;
-    return m;
+    return dorn::readers::test::wholeLayers(m);
 }
 
 // Layer codes in order, one per object.
@@ -213,7 +214,7 @@ TEST(MifFile, DamagedFilesAreRefused) {
         ReaderModel m;
         std::string error;
         EXPECT_FALSE(readMif(std::string("Columns 1\n ID Integer\nData\nPoint 9 9\n") + body, "1\n2\n", m, &error));
-        EXPECT_TRUE(m.layers.empty());
+        EXPECT_EQ(m.layerCount(), 0u);
         EXPECT_FALSE(error.empty());
     }
     ReaderModel m;
@@ -227,13 +228,14 @@ TEST(MifFile, FilesThatStopShortOfEachOtherAreRefused) {
     struct Case {
         const char* mid;
         const char* error;  // empty: read as it is
+        const char* read;   // what was read of each, as the refusal says it
     } cases[] = {
-        {"1\n2\n3\n", ""},
-        {"1\n2\n3\n\n\r\n", ""},  // blank lines at the end are no rows
-        {"1\n2\n3\n4\n", "the MIF file ends after 3 objects, its MID file holds more rows"},
-        {"1\n2\n", "the MID file ends after 2 rows, the MIF file holds 3 objects"},
+        {"1\n2\n3\n", "", ""},
+        {"1\n2\n3\n\n\r\n", "", ""},  // blank lines at the end are no rows
+        {"1\n2\n3\n4\n5\n", "the MIF file ends after 3 objects, its MID file holds more rows", "図形 3 件、属性 5 行"},
+        {"1\n2\n", "the MID file ends after 2 rows, the MIF file holds 3 objects", "図形 3 件、属性 2 行"},
         // A quote left open runs to the end and takes the rows after it.
-        {"1\n\"open\n3\n", "the MID file ends after 2 rows, the MIF file holds 3 objects"},
+        {"1\n\"open\n3\n", "the MID file ends after 2 rows, the MIF file holds 3 objects", "図形 3 件、属性 2 行"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mid);
@@ -242,7 +244,8 @@ TEST(MifFile, FilesThatStopShortOfEachOtherAreRefused) {
         const bool ok = readMif(mif, std::string_view(c.mid), m, &error);
         EXPECT_EQ(ok, *c.error == 0);
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
-        EXPECT_EQ(m.layers.size(), ok ? 2u : 0u);
+        EXPECT_EQ(m.layerCount(), ok ? 2u : 0u);
+        EXPECT_EQ(dorn::text::cp932ToUtf8(m.shortfall).value_or("<not CP932>"), c.read);
     }
 }
 
