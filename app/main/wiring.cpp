@@ -48,6 +48,7 @@
 #include "app/mainwindow/frmMain.h"
 #include "app/mainwindow/measures/modNavi.h"
 #include "app/print/rangeprint/range_print.h"
+#include "app/print/layout/frmPrintMain.h"
 #include "app/print/layout/print_file_commands.h"
 #include "app/search/find/frmFind.h"
 #include "app/search/totals/frmTotal.h"
@@ -284,7 +285,11 @@ public:
             if (addPoint_) addPoint_->close();
         };
         t.ShowBufferTally = [this] { showTally(buffTally_, &w_); };
-        t.OpenPrintDocuments = [] { modPrint::OpenPrintDocuments(); };
+        t.OpenPrintDocuments = [this] {
+            // The legend builder asks the layer panel's tree which classes are shown.
+            PrintMain().m_LayerTree = w_.LayerPanelLoaded() ? &w_.LayerPanel().tree() : nullptr;
+            modPrint::OpenPrintDocuments();
+        };
         w.SetTargets(std::move(t));
         lens_ = new mainwindow::frmZoom(*w.kvCtrl(), [&w] {
             if (QAction* item = w.menuItem("mnMapLens")) item->setChecked(false);
