@@ -1,5 +1,5 @@
 // Redraw costs at 1920 x 1080: lines against a plain QPainter loop, point symbols, a mesh,
-// recompose and scroll repaint.
+// recompose and scroll repaint; and the lines of a 300-dpi print frame.
 
 #include "mapcontrol/view/render/back_buffers.h"
 #include "mapcontrol/view/render/label_drawer.h"
@@ -92,6 +92,32 @@ void BM_FullRedrawLines(benchmark::State& state) {
     for (auto _ : state) b.redraw(0);
 }
 BENCHMARK(BM_FullRedrawLines)->Unit(benchmark::kMillisecond);
+
+// A print frame of an A4 page at 300 dots an inch (2480 x 3508), as the layout's map frame
+// draws it: 100,000 lines of 8 points, a device unit of 3 pixels, so pens 3 pixels wide.
+void BM_PrintFrameLines300(benchmark::State& state) {
+    Bench b;
+    b.store.MakeLayer("L", LTypeLine);
+    b.store.SetLayerDisplay("L", 1);
+    b.store.AllocGroup("L", 1, LTypeLine, "", 1, 0, 0);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> x(-1240, 1240), y(-1754, 1754), d(-24, 24);
+    std::vector<double> xs(8), ys(8), zs(8, 0.0);
+    for (int id = 1; id <= 100000; ++id) {
+        xs[0] = x(rng), ys[0] = y(rng);
+        for (int k = 1; k < 8; ++k) xs[k] = xs[k - 1] + d(rng), ys[k] = ys[k - 1] + d(rng);
+        b.store.AddDatum("L", 1, id, 0);
+        b.store.AddDatumEx("L", 1, id, xs, ys, zs);
+    }
+    b.store.SortIndex();
+    QImage page(2480, 3508, QImage::Format_RGB32);
+    const DeviceMetric metric{11811, 300};  // pixels per metre at 300 dots an inch
+    for (auto _ : state) {
+        QPainter p(&page);
+        b.buffers.DrawToUserDC(p, IntRect{0, 0, page.width(), page.height()}, 0, 0, 11811, 0, &metric);
+    }
+}
+BENCHMARK(BM_PrintFrameLines300)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlainCircles(benchmark::State& state) {
     std::mt19937 rng(3);
