@@ -13,7 +13,7 @@ namespace dorn::mapcontrol {
 
 namespace {
 
-// Below this many pixels (a large window) threads cost more than they save.
+// Below this many pixels to paint (a large window) threads cost more than they save.
 constexpr long long kMinPixels = 4'000'000;
 constexpr int kMaxThreads = 8;
 constexpr int kMinBandRows = 192;
@@ -30,13 +30,15 @@ const QImage* imageOf(const QPainter& dc) {
 
 bool BandedLines::suits(const QPainter& dc) {
     const QImage* img = imageOf(dc);
-    if (!img || static_cast<long long>(img->width()) * img->height() < kMinPixels) return false;
+    if (!img) return false;
     const QImage::Format f = img->format();
     if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32_Premultiplied) return false;
     if (dc.worldTransform().type() != QTransform::TxNone || dc.opacity() != 1.0 ||
         dc.testRenderHint(QPainter::Antialiasing))
         return false;
-    return !dc.hasClipping() || dc.clipRegion().rectCount() == 1;
+    if (dc.hasClipping() && dc.clipRegion().rectCount() != 1) return false;
+    const QRect area = paintableRect(dc);
+    return static_cast<long long>(area.width()) * area.height() >= kMinPixels;
 }
 
 bool BandedLines::takes(const QPainter& dc) { return strokesAlikeInRuns(dc); }

@@ -16,8 +16,8 @@ namespace dorn::mapcontrol {
 
 class BandedLines {
 public:
-    // Whether lines drawn on dc may be gathered: a large 32-bit image with no transform, full
-    // opacity, no antialiasing and a rectangular clip at most.
+    // Whether lines drawn on dc may be gathered: a 32-bit image with no transform, full
+    // opacity, no antialiasing, a rectangular clip at most and a large area to paint.
     static bool suits(const QPainter& dc);
     // Whether a line with dc's pen and mix goes to the batch rather than straight to dc.
     static bool takes(const QPainter& dc);

@@ -34,22 +34,31 @@ void printLines(Scene& s) {
     s.store.SortIndex();
 }
 
-QImage frameAt300(Scene& s, QImage::Format format) {
+// The frame drawn into a part of an A4 page's image at 300 dots an inch.
+QImage frameAt300(Scene& s, QImage::Format format, QSize frame) {
     QImage img(2480, 3508, format);
     img.fill(Qt::white);
     QPainter p(&img);
-    EXPECT_EQ(BandedLines::suits(p), format == QImage::Format_RGB32);
     const DeviceMetric metric{11811, 300};
-    s.buffers.DrawToUserDC(p, IntRect{0, 0, img.width(), img.height()}, 0, 0, 11811, 0, &metric);
+    s.buffers.DrawToUserDC(p, IntRect{0, 0, frame.width(), frame.height()}, 0, 0, 11811, 0, &metric);
     p.end();
     return img.convertToFormat(QImage::Format_RGB32);
 }
 
-TEST(BandedLines, PrintFrameMatchesSinglePass) {
+// The whole page, and a frame whose last band is short and whose right edge cuts lines.
+class BandedFrame : public ::testing::TestWithParam<QSize> {};
+
+TEST_P(BandedFrame, MatchesSinglePass) {
+    {
+        QImage probe(2480, 3508, QImage::Format_RGB32), other(2480, 3508, QImage::Format_ARGB32);
+        QPainter a(&probe), b(&other);
+        EXPECT_TRUE(BandedLines::suits(a));
+        EXPECT_FALSE(BandedLines::suits(b));
+    }
     Scene s;
     printLines(s);
-    const QImage banded = frameAt300(s, QImage::Format_RGB32);
-    const QImage single = frameAt300(s, QImage::Format_ARGB32);
+    const QImage banded = frameAt300(s, QImage::Format_RGB32, GetParam());
+    const QImage single = frameAt300(s, QImage::Format_ARGB32, GetParam());
     int diff = 0;
     for (int y = 0; y < banded.height(); ++y) {
         const auto* a = reinterpret_cast<const QRgb*>(banded.constScanLine(y));
@@ -65,6 +74,8 @@ TEST(BandedLines, PrintFrameMatchesSinglePass) {
         EXPECT_TRUE(found) << std::hex << c;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Frames, BandedFrame, ::testing::Values(QSize(2480, 3508), QSize(2300, 3301)));
 
 }  // namespace
 }  // namespace dorn::mapcontrol::test
