@@ -1,5 +1,5 @@
 // Redraw costs at 1920 x 1080: lines against a plain QPainter loop, point symbols, a mesh,
-// recompose and scroll repaint.
+// recompose and scroll repaint; and the lines of a 300-dpi print frame.
 
 #include "mapcontrol/view/render/back_buffers.h"
 #include "mapcontrol/view/render/label_drawer.h"
@@ -32,6 +32,12 @@ struct Bench {
         buffers.CreateBackBuffers(kClient, DeviceMetric{3779, 96});
         frame.AreaLeft = frame.AreaTop = -1e7;
         frame.AreaRight = frame.AreaBottom = 1e7;
+    }
+    // A shown layer with one group.
+    void layer(const char* code, int type) {
+        store.MakeLayer(code, type);
+        store.SetLayerDisplay(code, 1);
+        store.AllocGroup(code, 1, type, "", 1, 0, 0);
     }
     void redraw(int mode) {
         QPainter p(&window);
@@ -70,9 +76,7 @@ BENCHMARK(BM_PlainPolylines)->Unit(benchmark::kMillisecond);
 
 void BM_FullRedrawLines(benchmark::State& state) {
     Bench b;
-    b.store.MakeLayer("L", LTypeLine);
-    b.store.SetLayerDisplay("L", 1);
-    b.store.AllocGroup("L", 1, LTypeLine, "", 1, 0, 0);
+    b.layer("L", LTypeLine);
     const auto lines = linePoints();
     std::vector<double> xs, ys, zs;
     int id = 1;
@@ -93,6 +97,30 @@ void BM_FullRedrawLines(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRedrawLines)->Unit(benchmark::kMillisecond);
 
+// A print frame of an A4 page at 300 dots an inch (2480 x 3508), as the layout's map frame
+// draws it: 100,000 lines of 8 points, a device unit of 3 pixels, so pens 3 pixels wide.
+void BM_PrintFrameLines300(benchmark::State& state) {
+    Bench b;
+    b.layer("L", LTypeLine);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> x(-1240, 1240), y(-1754, 1754), d(-24, 24);
+    std::vector<double> xs(8), ys(8), zs(8, 0.0);
+    for (int id = 1; id <= 100000; ++id) {
+        xs[0] = x(rng), ys[0] = y(rng);
+        for (int k = 1; k < 8; ++k) xs[k] = xs[k - 1] + d(rng), ys[k] = ys[k - 1] + d(rng);
+        b.store.AddDatum("L", 1, id, 0);
+        b.store.AddDatumEx("L", 1, id, xs, ys, zs);
+    }
+    b.store.SortIndex();
+    QImage page(2480, 3508, QImage::Format_RGB32);
+    const DeviceMetric metric{11811, 300};  // pixels per metre at 300 dots an inch
+    for (auto _ : state) {
+        QPainter p(&page);
+        b.buffers.DrawToUserDC(p, IntRect{0, 0, page.width(), page.height()}, 0, 0, 11811, 0, &metric);
+    }
+}
+BENCHMARK(BM_PrintFrameLines300)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_PlainCircles(benchmark::State& state) {
     std::mt19937 rng(3);
     std::uniform_int_distribution<int> x(0, 1919), y(0, 1079);
@@ -111,9 +139,7 @@ BENCHMARK(BM_PlainCircles)->Unit(benchmark::kMillisecond);
 
 void BM_FullRedrawPointSymbols(benchmark::State& state) {
     Bench b;
-    b.store.MakeLayer("P", LTypePoint);
-    b.store.SetLayerDisplay("P", 1);
-    b.store.AllocGroup("P", 1, LTypePoint, "", 1, 0, 0);
+    b.layer("P", LTypePoint);
     b.store.layerMutable(0).pointType = static_cast<int>(state.range(0));
     std::mt19937 rng(3);
     std::uniform_int_distribution<int> x(0, 1919), y(0, 1079);
@@ -128,9 +154,7 @@ BENCHMARK(BM_FullRedrawPointSymbols)->Arg(2)->Arg(1)->Unit(benchmark::kMilliseco
 
 void BM_FullRedrawMesh(benchmark::State& state) {
     Bench b;
-    b.store.MakeLayer("M", LTypeMesh);
-    b.store.SetLayerDisplay("M", 1);
-    b.store.AllocGroup("M", 1, LTypeMesh, "", 1, 0, 0);
+    b.layer("M", LTypeMesh);
     const int n = 500;
     std::vector<double> xs, ys, zs(n * n, 0.0);
     std::vector<COLORREF> colors;
@@ -150,9 +174,7 @@ BENCHMARK(BM_FullRedrawMesh)->Unit(benchmark::kMillisecond);
 
 void BM_RecomposeAndScroll(benchmark::State& state) {
     Bench b;
-    b.store.MakeLayer("P", LTypePolygon);
-    b.store.SetLayerDisplay("P", 1);
-    b.store.AllocGroup("P", 1, LTypePolygon, "", 1, 0, 0);
+    b.layer("P", LTypePolygon);
     std::mt19937 rng(5);
     std::uniform_int_distribution<int> x(-2000, 4000), y(-2000, 3000);
     for (int i = 1; i <= 20000; ++i) {
@@ -187,9 +209,7 @@ BENCHMARK(BM_RecomposeAndScroll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // the halo; arg 2: 50,000 different texts, each redraw with a fresh drawer (nothing laid out).
 void BM_FullRedrawLabels(benchmark::State& state) {
     Bench b;
-    b.store.MakeLayer("T", LTypeText);
-    b.store.SetLayerDisplay("T", 1);
-    b.store.AllocGroup("T", 1, LTypeText, "", 1, 0, 0);
+    b.layer("T", LTypeText);
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> x(0, 1900), y(10, 1079);
     LabelStyle st;

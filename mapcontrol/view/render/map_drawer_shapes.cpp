@@ -1,6 +1,7 @@
 // Drawers of the geometric feature kinds.
 
 #include "mapcontrol/view/render/map_drawer.h"
+#include "mapcontrol/view/render/banded_lines.h"
 #include "mapcontrol/view/render/polyline_runs.h"
 
 #include "common/text/cp932.h"
@@ -298,6 +299,9 @@ void CMapDrawer::DrawLines(const DrawParams& p, int gi, int li) {
     dc.setBrush(layerBrush);
     dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
     std::vector<QPoint> pts;
+    // Plain wide lines of a large image are gathered and drawn in bands, in their order.
+    const bool gather = BandedLines::suits(dc);
+    BandedLines banded;
     for (DatumRecord& d : g.data) {
         if (skipByTag(d) || !d.inView) continue;
         if (!boxVisible(p, t, g, d.rect, 0, 0)) {
@@ -341,17 +345,23 @@ void CMapDrawer::DrawLines(const DrawParams& p, int gi, int li) {
             dc.setBrush(activeBrush);
         }
         const int n = static_cast<int>(pts.size());
-        if (kind >= kLineUserB) {
-            DrawPatternedPolyline(dc, p.A, pts.data(), n, index);
+        if (gather && kind < kLineUserB && kind != kLineUserE && BandedLines::takes(dc)) {
+            banded.add(dc, pts.data(), n);
         } else {
-            DrawPolylineRuns(dc, pts.data(), n);
-            if (kind == kLineUserE) DrawLineEndMarks(dc, pts.data(), n, index);
+            banded.flush(dc);
+            if (kind >= kLineUserB) {
+                DrawPatternedPolyline(dc, p.A, pts.data(), n, index);
+            } else {
+                DrawPolylineRuns(dc, pts.data(), n);
+                if (kind == kLineUserE) DrawLineEndMarks(dc, pts.data(), n, index);
+            }
         }
         if (d.active || src >= 0) {
             dc.setPen(layerPen);
             dc.setBrush(layerBrush);
         }
     }
+    banded.flush(dc);
 }
 
 // ---------------------------------------------------------------------------------------

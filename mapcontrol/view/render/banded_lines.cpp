@@ -1,0 +1,114 @@
+#include "mapcontrol/view/render/banded_lines.h"
+#include "mapcontrol/view/render/polyline_runs.h"
+
+#include <QImage>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace dorn::mapcontrol {
+
+namespace {
+
+// Below this many pixels to paint (a large window) threads cost more than they save.
+constexpr long long kMinPixels = 4'000'000;
+constexpr int kMaxThreads = 8;
+constexpr int kMinBandRows = 192;
+// Fewer lines are drawn on the caller's painter.
+constexpr std::size_t kMinJobs = 256;
+
+const QImage* imageOf(const QPainter& dc) {
+    const QPaintDevice* d = dc.device();
+    if (!d || d->devType() != QInternal::Image) return nullptr;
+    return static_cast<const QImage*>(d);
+}
+
+}  // namespace
+
+bool BandedLines::suits(const QPainter& dc) {
+    const QImage* img = imageOf(dc);
+    if (!img) return false;
+    const QImage::Format f = img->format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32_Premultiplied) return false;
+    if (dc.worldTransform().type() != QTransform::TxNone || dc.opacity() != 1.0 ||
+        dc.testRenderHint(QPainter::Antialiasing))
+        return false;
+    if (dc.hasClipping() && dc.clipRegion().rectCount() != 1) return false;
+    const QRect area = paintableRect(dc);
+    return static_cast<long long>(area.width()) * area.height() >= kMinPixels;
+}
+
+bool BandedLines::takes(const QPainter& dc) { return strokesAlikeInRuns(dc); }
+
+void BandedLines::add(const QPainter& dc, const QPoint* pts, int n) {
+    if (n < 1) return;
+    if (pens_.empty() || pens_.back() != dc.pen()) pens_.push_back(dc.pen());
+    const int begin = static_cast<int>(points_.size());
+    points_.insert(points_.end(), pts, pts + n);
+    int l = pts[0].x(), r = l, t = pts[0].y(), b = t;
+    for (int i = 1; i < n; ++i) {
+        l = std::min(l, pts[i].x());
+        r = std::max(r, pts[i].x());
+        t = std::min(t, pts[i].y());
+        b = std::max(b, pts[i].y());
+    }
+    const int grow = static_cast<int>(std::ceil(dc.pen().widthF())) + 2;
+    jobs_.push_back(Job{begin, begin + n, static_cast<int>(pens_.size()) - 1,
+                        QRect(QPoint(l, t), QPoint(r, b)).adjusted(-grow, -grow, grow, grow)});
+}
+
+void BandedLines::drawJobs(QPainter& dc, const QRect& rows) const {
+    int pen = -1;
+    for (const Job& j : jobs_) {
+        if (!j.box.intersects(rows)) continue;
+        if (j.pen != pen) dc.setPen(pens_[static_cast<std::size_t>(pen = j.pen)]);
+        DrawPolylineRuns(dc, points_.data() + j.begin, j.end - j.begin);
+    }
+}
+
+void BandedLines::flush(QPainter& dc) {
+    if (jobs_.empty()) return;
+    const QRect area = paintableRect(dc);
+    const int threads = std::min(kMaxThreads, QThread::idealThreadCount());
+    const QImage* img = imageOf(dc);
+    if (jobs_.size() < kMinJobs || threads < 2 || area.isEmpty() || !img) {
+        const QPen kept = dc.pen();
+        drawJobs(dc, area.isEmpty() ? QRect(QPoint(-(1 << 30), -(1 << 30)), QPoint(1 << 30, 1 << 30)) : area);
+        dc.setPen(kept);
+    } else {
+        // Bands of rows taken in turn by the workers, several to a worker so that a dense part
+        // of the map does not hold back the rest.
+        const int rows = std::max(kMinBandRows, (area.height() + 2 * threads - 1) / (2 * threads));
+        const int bands = (area.height() + rows - 1) / rows;
+        // The pixels the caller's painter draws on, without detaching them from it.
+        uchar* bits = const_cast<uchar*>(img->constBits());
+        const QPainter::CompositionMode mode = dc.compositionMode();
+        std::atomic<int> next{0};
+        auto work = [&] {
+            QImage view(bits, img->width(), img->height(), img->bytesPerLine(), img->format());
+            QPainter p(&view);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setCompositionMode(mode);
+            p.setBrush(Qt::NoBrush);
+            for (int b = next++; b < bands; b = next++) {
+                const QRect band(area.left(), area.top() + b * rows, area.width(),
+                                 std::min(rows, area.bottom() + 1 - (area.top() + b * rows)));
+                p.setClipRect(band);
+                drawJobs(p, band);
+            }
+        };
+        std::vector<std::thread> pool;
+        const int n = std::min(threads, bands);
+        for (int i = 1; i < n; ++i) pool.emplace_back(work);
+        work();
+        for (std::thread& t : pool) t.join();
+    }
+    points_.clear();
+    jobs_.clear();
+    pens_.clear();
+}
+
+}  // namespace dorn::mapcontrol
