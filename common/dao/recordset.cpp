@@ -245,7 +245,7 @@ void Recordset::load(sqlite3_stmt* st, bool withRowid) {
 bool Recordset::stepForward() {
     int rc = sqlite3_step(fwd_);
     if (rc == SQLITE_ROW) {
-        Row& r = rows_[0];
+        Row& r = rows_.front();
         r.values.clear();
         for (int i = 0; i < static_cast<int>(cols_.size()); ++i) r.values.push_back(columnValue(fwd_, i));
         ++fwdCount_;
@@ -329,7 +329,7 @@ void Recordset::requireCurrent() const {
 
 Recordset::Row& Recordset::currentRow() {
     requireCurrent();
-    Row& r = fwd_ ? rows_[0] : rows_[pos_];
+    Row& r = fwd_ ? rows_.front() : rows_[pos_];
     ensureLoaded(r);
     if (r.deleted) throw Error(err::RecordDeleted, "レコードは削除されています。");
     return r;
@@ -424,7 +424,7 @@ Value Recordset::Get(int index) const { return Peek(index); }
 const Value& Recordset::Peek(int index) const {
     // The row of a forward-only walk is always whole and never deleted.
     if (fwd_ && !fwdDone_ && mode_ == EditMode::None && index >= 0 && static_cast<std::size_t>(index) < cols_.size())
-        return rows_[0].values[static_cast<std::size_t>(index)];
+        return rows_.front().values[static_cast<std::size_t>(index)];
     requireOpen();
     checkIndex(index, cols_.size());
     if (mode_ != EditMode::None) return buffer_[index];
@@ -503,7 +503,7 @@ void Recordset::Update() {
         ++live_;
         if (atEnd) pos_ = static_cast<std::int64_t>(rows_.size());
     } else {
-        Row& row = fwd_ ? rows_[0] : rows_[pos_];
+        Row& row = fwd_ ? rows_.front() : rows_[pos_];
         std::string set;
         for (std::size_t i = 0; i < cols_.size(); ++i) {
             if (!dirty_[i]) continue;

@@ -75,6 +75,8 @@ int DatumIdIndex::first(const std::vector<DatumRecord>& data, std::int32_t id) c
 }
 
 int DatumIdIndex::last(const std::vector<DatumRecord>& data, std::int32_t id) const {
+    // The datum just appended, as a loader fills it: no need to build the index for it.
+    if (!data.empty() && data.back().datID == id) return static_cast<int>(data.size()) - 1;
     sync(data);
     auto it = spans_.find(id);
     return it == spans_.end() ? -1 : it->second.last;
