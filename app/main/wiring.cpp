@@ -136,10 +136,6 @@ private:
 class ImportHost : public ImportDialogHost {
 public:
     ImportHost(frmMain& w, frmData& pane) : w_(w), pane_(pane) {}
-    mapcontrol::IKelvra4& Map() override { return *w_.kvCtrl(); }
-    QWidget* MainWindow() override { return &w_; }
-    void DrawMapViewToDC() override { w_.DrawMapViewToDC(); }
-    void ClearStillPicture() override { w_.picCanvas()->Cls(); }
     void SetMapVisible(bool shown) override { w_.setMapVisible(shown); }
     void SetLayerPanelEnabled(bool enabled) override {
         if (w_.LayerPanelLoaded()) w_.LayerPanel().setEnabled(enabled);
