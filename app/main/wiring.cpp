@@ -237,7 +237,7 @@ public:
             drag.RangeX2 = w.RangeMouseX[1];
             drag.RangeY1 = w.RangeMouseY[0];
             drag.RangeY2 = w.RangeMouseY[1];
-            mainwindow::MainRangePrintHost host(*w.kvCtrl(), &w, [&w] {
+            mainwindow::MainRangePrintHost host([&w] {
                 w.DrawMapViewToDC();
                 return w.picCanvas()->Image();
             });
