@@ -154,7 +154,6 @@ private:
 class MainProjPropertyHost : public IProjPropertyHost {
 public:
     explicit MainProjPropertyHost(frmMain& w) : w_(w) {}
-    QWidget* mainWindow() override { return &w_; }
     void SetMainCaption(const QString& caption) override { w_.setWindowTitle(caption); }
 
 private:
