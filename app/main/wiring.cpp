@@ -316,7 +316,7 @@ public:
         };
         frmSheet::OpenAreaTally = [this](QWidget* owner) { showTally(areaTally_, owner); };
         frmSheet::OpenEditPt = [&w](const std::string& code, std::int32_t group, std::int32_t id, QWidget* owner) {
-            MainEditPtHost host(&w, w.cBar());
+            MainEditPtHost host(w.cBar());
             OpenEditPt(host, owner, code, group, id);
         };
     }

@@ -94,7 +94,8 @@ int frmEditPt::chosenDatum() const { return optCoord[0]->isChecked() ? geodesy::
 void frmEditPt::warn(const std::string& text) { ui::MsgBox(text, ui::Exclamation, G::MainTitle); }
 
 bool frmEditPt::Load() {
-    const QPoint main = host_.mainWindowTopLeft();
+    QWidget* owner = Services()->ownerWindow();
+    const QPoint main = owner ? owner->frameGeometry().topLeft() : QPoint();
     move(main.x() + px(120), main.y() + host_.toolBandHeight() + px(700));
 
     settingChoice_ = true;
@@ -299,7 +300,6 @@ void SheetRows::SaveData(const std::string& code, std::int32_t group, std::int32
     if (modGlobal::ProjDb) sheet_.SaveData(*modGlobal::ProjDb, code, group, datId);
 }
 
-QPoint MainEditPtHost::mainWindowTopLeft() { return main_ ? main_->frameGeometry().topLeft() : QPoint(); }
 int MainEditPtHost::toolBandHeight() { return band_ ? band_->height() : 0; }
 
 void OpenEditPt(EditPtHost& host, QWidget* owner, const std::string& code, std::int32_t group, std::int32_t datId) {

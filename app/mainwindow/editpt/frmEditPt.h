@@ -30,12 +30,12 @@ class Grid;
 
 namespace dorn {
 
-// Where the editor places itself by the main window.
+// The main window's tool band, below which the editor places itself (from the corner of the
+// services' owner window).
 class EditPtHost {
 public:
     virtual ~EditPtHost() = default;
-    // The main window's outer top-left corner and the height of its tool band, in pixels.
-    virtual QPoint mainWindowTopLeft() = 0;
+    // In pixels.
     virtual int toolBandHeight() = 0;
 };
 
@@ -121,16 +121,13 @@ private:
     frmSheet& sheet_;
 };
 
-// The main window as the editor places itself by: its outer corner and the height of its
-// tool band.
+// The main window's tool band.
 class MainEditPtHost : public EditPtHost {
 public:
-    MainEditPtHost(QWidget* mainWindow, QWidget* toolBand) : main_(mainWindow), band_(toolBand) {}
-    QPoint mainWindowTopLeft() override;
+    explicit MainEditPtHost(QWidget* toolBand) : band_(toolBand) {}
     int toolBandHeight() override;
 
 private:
-    QWidget* main_;
     QWidget* band_;
 };
 

@@ -47,10 +47,9 @@ namespace fs = std::filesystem;
 
 const fs::path kShared = DORN_SHARED_DATA;
 
-// The main window: the services' map and SetMap, and where the editor is placed.
+// The main window: the services' map, owner and SetMap, and its tool band.
 struct Host : EditPtHost, test::TestServices {
     explicit Host(mapcontrol::IKelvra4& m) : TestServices(&m) {}
-    QPoint mainWindowTopLeft() override { return {100, 80}; }
     int toolBandHeight() override { return 40; }
     void SetMap() override { ++setMaps; }
     int setMaps = 0;
@@ -529,7 +528,8 @@ TEST_F(EditPt, OpenedFromTheAttributeSheetRewritesItsRows) {
     band.resize(400, 30);
     // The new view's rasters are the services' SetMap.
     int& setMaps = host.setMaps;
-    MainEditPtHost mainHost(&main, &band);
+    host.owner = &main;
+    MainEditPtHost mainHost(&band);
     QString shown;
     QPoint placed;
     std::function<void()> poll = [&] {
