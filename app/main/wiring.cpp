@@ -136,10 +136,6 @@ private:
 class ImportHost : public ImportDialogHost {
 public:
     ImportHost(frmMain& w, frmData& pane) : w_(w), pane_(pane) {}
-    mapcontrol::IKelvra4& Map() override { return *w_.kvCtrl(); }
-    QWidget* MainWindow() override { return &w_; }
-    void DrawMapViewToDC() override { w_.DrawMapViewToDC(); }
-    void ClearStillPicture() override { w_.picCanvas()->Cls(); }
     void SetMapVisible(bool shown) override { w_.setMapVisible(shown); }
     void SetLayerPanelEnabled(bool enabled) override {
         if (w_.LayerPanelLoaded()) w_.LayerPanel().setEnabled(enabled);
@@ -158,7 +154,6 @@ private:
 class MainProjPropertyHost : public IProjPropertyHost {
 public:
     explicit MainProjPropertyHost(frmMain& w) : w_(w) {}
-    QWidget* mainWindow() override { return &w_; }
     void SetMainCaption(const QString& caption) override { w_.setWindowTitle(caption); }
 
 private:
@@ -241,7 +236,7 @@ public:
             drag.RangeX2 = w.RangeMouseX[1];
             drag.RangeY1 = w.RangeMouseY[0];
             drag.RangeY2 = w.RangeMouseY[1];
-            mainwindow::MainRangePrintHost host(*w.kvCtrl(), &w, [&w] {
+            mainwindow::MainRangePrintHost host([&w] {
                 w.DrawMapViewToDC();
                 return w.picCanvas()->Image();
             });
@@ -321,7 +316,7 @@ public:
         };
         frmSheet::OpenAreaTally = [this](QWidget* owner) { showTally(areaTally_, owner); };
         frmSheet::OpenEditPt = [&w](const std::string& code, std::int32_t group, std::int32_t id, QWidget* owner) {
-            MainEditPtHost host(*w.kvCtrl(), &w, w.cBar(), [&w] { w.SetMap(); });
+            MainEditPtHost host(w.cBar());
             OpenEditPt(host, owner, code, group, id);
         };
     }

@@ -25,6 +25,7 @@
 #include "bench/support/scratch_folder.h"
 #include "common/ui/messagebox.h"
 #include "common/ui/treeview.h"
+#include "tests/support/test_services.h"
 
 namespace fs = std::filesystem;
 namespace G = dorn::modGlobal;
@@ -42,13 +43,9 @@ const fs::path& mifFolder() {
     return folder;
 }
 
-struct BenchHost : ImportDialogHost {
-    mapcontrol::IKelvra4* map = nullptr;
+struct BenchHost : ImportDialogHost, test::TestServices {
     QWidget main;
-    mapcontrol::IKelvra4& Map() override { return *map; }
-    QWidget* MainWindow() override { return &main; }
-    void DrawMapViewToDC() override {}
-    void ClearStillPicture() override {}
+    BenchHost() { owner = &main; }
     void SetMapVisible(bool) override {}
     void SetLayerPanelEnabled(bool) override {}
     bool NavigatorShown() override { return false; }
@@ -66,7 +63,7 @@ struct DialogRun {
         // The project's workspace is new: the system database joins it afresh.
         modDB::CloseDb(G::SystemDb);
         modDB::OpenDb((G::AppPath() / "dornsys.mdb").string(), G::SystemDb, modDB::ConnectString());
-        host.map = &*project.ctrl;
+        host.setMap(&*project.ctrl);
         ImportDialogMemory().LastFolder = mifFolder().string();
         form = &ShowImportDialog(host, nullptr);
         form->treeMap->selectNode("MIF");

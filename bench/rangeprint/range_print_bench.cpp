@@ -12,6 +12,7 @@
 #include "bench/support/qt_bench_main.h"
 #include "common/com/dispatch.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
+#include "tests/support/test_services.h"
 
 using namespace dorn;
 using namespace dorn::mainwindow;
@@ -21,6 +22,7 @@ namespace {
 class BenchHost : public RangePrintHost {
 public:
     BenchHost() : ctrl(com::makeObject<mapcontrol::CKelvra4Ctrl>()), canvas(1920, 1080, QImage::Format_RGB32) {
+        services.setMap(ctrl.get());
         ctrl->resize(1920, 1080);
         ctrl->KvrInit();
         // A busy map picture: many short coloured lines, so the page image does not compress away.
@@ -33,7 +35,6 @@ public:
             p.drawLine(x, y, x + rnd.bounded(-40, 40), y + rnd.bounded(-40, 40));
         }
     }
-    mapcontrol::IKelvra4& kvCtrl() override { return *ctrl; }
     RangePrintChoice ShowRangePrintOptions() override { return {8, 2, QStringLiteral("範囲印刷")}; }
     QImage DrawMapViewToDC() override { return canvas; }
     double twipsPerPixelX() override { return 15; }
@@ -48,6 +49,8 @@ public:
     void setBusyPointer(bool) override {}
 
     com::ComPtr<mapcontrol::CKelvra4Ctrl> ctrl;
+    // The map the services serve is this control.
+    test::TestServices services;
     QImage canvas;
 };
 

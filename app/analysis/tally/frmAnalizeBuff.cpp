@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/startup/feedback.h"
+#include "app/startup/form_support.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/ui/grid.h"
@@ -23,7 +24,7 @@ namespace dorn {
 
 namespace {
 namespace G = modGlobal;
-QString q(const std::string& s) { return QString::fromStdString(s); }
+using form_units::q;
 
 QLabel* note(const QString& text, const char* style) {
     auto* l = new QLabel(text);

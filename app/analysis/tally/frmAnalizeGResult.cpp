@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "app/startup/feedback.h"
+#include "app/startup/form_support.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/ui/grid.h"
@@ -18,7 +19,7 @@ namespace dorn {
 
 namespace {
 namespace G = modGlobal;
-QString q(const std::string& s) { return QString::fromStdString(s); }
+using form_units::q;
 }  // namespace
 
 frmAnalizeGResult::frmAnalizeGResult(TallyHost& host, QWidget* parent) : TallyDialog(host, "実行", parent) {

@@ -21,6 +21,7 @@
 #include "app/layers/bridge/modBridge.h"
 #include "app/startup/drawing_off.h"
 #include "app/startup/frmWait.h"
+#include "app/startup/main_services.h"
 #include "app/startup/modGlobal.h"
 #include "app/startup/project_events.h"
 #include "common/dao/dao.h"
@@ -345,13 +346,14 @@ void frmImport::Command1_Click(int index) {
 }
 
 void frmImport::runImport(const std::string& kind) {
-    mapcontrol::IKelvra4& map = host_.Map();
-    QWidget* main = host_.MainWindow();
+    // The map and the main window, made unavailable while the import runs, are the services'.
+    mapcontrol::IKelvra4& map = Services()->map();
+    QWidget* main = Services()->ownerWindow();
     bool anyDone = false, allOk = true;
 
     // The map stands still behind its picture while data are added.
     if (main) main->setEnabled(false);
-    host_.DrawMapViewToDC();
+    Services()->DrawMapViewToDC();
     std::optional<DrawingOff> drawingOff(std::in_place, map);
     host_.SetMapVisible(false);
     fraAll->setEnabled(false);
@@ -418,7 +420,7 @@ void frmImport::runImport(const std::string& kind) {
     host_.SetMapVisible(true);
     map.KvrReDraw();
     if (main) main->setEnabled(true);
-    host_.ClearStillPicture();
+    Services()->ClearMapCanvas();
     host_.SetLayerPanelEnabled(true);
     unsetCursor();
     wait.reset();

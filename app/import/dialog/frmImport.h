@@ -33,12 +33,6 @@ class FileList;
 class ImportDialogHost {
 public:
     virtual ~ImportDialogHost() = default;
-    virtual mapcontrol::IKelvra4& Map() = 0;
-    // Made unavailable while an import runs.
-    virtual QWidget* MainWindow() = 0;
-    // The current view painted onto the main window's canvas, and cleared again.
-    virtual void DrawMapViewToDC() = 0;
-    virtual void ClearStillPicture() = 0;
     virtual void SetMapVisible(bool shown) = 0;
     virtual void SetLayerPanelEnabled(bool enabled) = 0;
     // Whether the navigator and the attribute pane are shown (their menu checks), and their

@@ -22,6 +22,7 @@
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "app/startup/project_events.h"
+#include "app/startup/wait_view.h"
 #include "common/dao/dao.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/grid.h"
@@ -1006,8 +1007,8 @@ void frmLayerSubLayer::cmdApply_Click() {
         dorn::SetModified(true);
         if (chkSubLayer->isChecked()) {
             modSubLayerColor::PaintColor(map_, LayerIndex);
-            modSubLayerColor::WaitWindowFeedback feedback(this);
-            modSubLayerColor::SetColor(map_, LayerIndex, feedback);
+            const auto feedback = ShowWait(this, "");
+            modSubLayerColor::SetColor(map_, LayerIndex, *feedback);
         } else {
             modSubLayerColor::ClearColor(map_, LayerIndex);
         }

@@ -7,7 +7,6 @@
 #include "app/printobjects/imagesize/modImageSize.h"
 #include "app/attributes/modLinkKeys.h"
 #include "app/startup/modFunc.h"
-#include "app/startup/wait_view.h"
 #include "app/startup/modGlobal.h"
 #include "common/dao/sql_dialect.h"
 #include "common/vb/dates.h"
@@ -119,7 +118,7 @@ std::optional<std::int32_t> firstClass(const std::vector<Condition>& conditions,
             const bool inRange = c.field >= 0 && c.field < static_cast<std::int32_t>(values.size());
             matched = inRange && ConditionHolds(c.op, values[static_cast<std::size_t>(c.field)], c.data);
         }
-        feedback.Pump();
+        feedback.pump();
         if (matched) return cls;
     }
     return std::nullopt;
@@ -192,24 +191,7 @@ void assignFromLink(IKelvra4& map, const std::string& code, const std::vector<Co
     }
 }
 
-class NoFeedback : public Feedback {};
-
 }  // namespace
-
-WaitWindowFeedback::WaitWindowFeedback(QWidget* owner) : owner_(owner) {}
-WaitWindowFeedback::~WaitWindowFeedback() = default;
-
-void WaitWindowFeedback::Begin(const std::string& message, const std::string& title) {
-    scope_ = ShowWait(owner_, message);
-    scope_->setMessage(title);
-    scope_->pump(true);
-}
-
-void WaitWindowFeedback::Pump() {
-    if (scope_) scope_->pump();
-}
-
-void WaitWindowFeedback::End() { scope_.reset(); }
 
 bool ConditionHolds(std::int32_t op, const std::string& value, const std::string& data) {
     if (op == 0) return modLinkKeys::MatchWildcard(data, value);
@@ -324,7 +306,10 @@ void SetColor(IKelvra4& map, std::int32_t i, Feedback& feedback) {
     } catch (const dao::Error&) {
         return;
     }
-    feedback.Begin(kMessage, title);
+    // The wait window's message text, then its label set to the title, as it shows them.
+    feedback.setMessage(kMessage);
+    feedback.setMessage(title);
+    feedback.pump(true);
     bool done = true;
     if (type == 0) {
         try {
@@ -335,14 +320,13 @@ void SetColor(IKelvra4& map, std::int32_t i, Feedback& feedback) {
     } else {
         assignFromLink(map, code, conditions, feedback);
     }
-    feedback.End();
     if (!done) return;
     G::Layers[static_cast<std::size_t>(i)].IsSubLayer = true;
     map.KvrReDraw();
 }
 
 void SetColor(IKelvra4& map, std::int32_t i) {
-    NoFeedback none;
+    Feedback none;
     SetColor(map, i, none);
 }
 

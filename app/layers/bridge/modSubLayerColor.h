@@ -6,10 +6,7 @@
 // none: such a figure is drawn in the layer's style.
 
 #include <cstdint>
-#include <memory>
 #include <string>
-
-class QWidget;
 
 #include "app/startup/feedback.h"
 #include "mapcontrol/view/control/ikelvra4.h"
@@ -17,31 +14,6 @@ class QWidget;
 namespace dorn::modSubLayerColor {
 
 using mapcontrol::IKelvra4;
-
-// The phases of a long class assignment: a notice opened once the classification is read,
-// pumped while figures are assigned, closed at the end. The default shows nothing.
-class Feedback {
-public:
-    virtual ~Feedback() = default;
-    virtual void Begin(const std::string& message, const std::string& title) { (void)message, (void)title; }
-    // Lets window events run; called often, so it must pace itself.
-    virtual void Pump() {}
-    virtual void End() {}
-};
-
-// The program's wait view, owned by a window that stays disabled meanwhile.
-class WaitWindowFeedback : public Feedback {
-public:
-    explicit WaitWindowFeedback(QWidget* owner);
-    ~WaitWindowFeedback() override;
-    void Begin(const std::string& message, const std::string& title) override;
-    void Pump() override;
-    void End() override;
-
-private:
-    QWidget* owner_;
-    std::unique_ptr<dorn::Feedback> scope_;
-};
 
 // Creates or updates the class sub-layers of Layers(i) from the stored classes, and the
 // catch-all 9999. Figures keep their sub-layers; nothing is redrawn. A table that cannot
@@ -53,7 +25,9 @@ void PaintColor(IKelvra4& map, std::int32_t i);
 // column after the keys), or from the linked table when the classification's Type is not 0
 // (field 0 is its second column, as the editor lists them; every figure whose link keys
 // match a row is assigned). Sets IsSubLayer and redraws at the end; an empty or unreadable attribute
-// table ends it with IsSubLayer unchanged and no redraw.
+// table ends it with IsSubLayer unchanged and no redraw. Once the classification is read the
+// feedback gets the wait message, then the classification's title as its message, and a forced
+// pump; it is pumped while figures are assigned. The caller's view closes when its scope ends.
 void SetColor(IKelvra4& map, std::int32_t i, Feedback& feedback);
 void SetColor(IKelvra4& map, std::int32_t i);
 

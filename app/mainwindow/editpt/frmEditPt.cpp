@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/startup/form_support.h"
+#include "app/startup/main_services.h"
 #include "app/attributes/sheet/frmSheet.h"
 #include "app/layers/bridge/modBridge.h"
 #include "app/mainwindow/editpt/modEditPt.h"
@@ -93,7 +94,8 @@ int frmEditPt::chosenDatum() const { return optCoord[0]->isChecked() ? geodesy::
 void frmEditPt::warn(const std::string& text) { ui::MsgBox(text, ui::Exclamation, G::MainTitle); }
 
 bool frmEditPt::Load() {
-    const QPoint main = host_.mainWindowTopLeft();
+    QWidget* owner = Services()->ownerWindow();
+    const QPoint main = owner ? owner->frameGeometry().topLeft() : QPoint();
     move(main.x() + px(120), main.y() + host_.toolBandHeight() + px(700));
 
     settingChoice_ = true;
@@ -108,7 +110,7 @@ bool frmEditPt::Load() {
     QApplication::processEvents();
     const geodesy::CoordTransformer& ct = G::EditTransformer();
 
-    mapcontrol::IKelvra4& map = host_.kvCtrl();
+    mapcontrol::IKelvra4& map = Services()->map();
     std::int32_t type = 0, tag = 0, n = 0, active = 0;
     if (!map.KvrGetDatInfoEx(EditCode, EditGroup, EditDatID, type, tag, n, active) || n <= 0) {
         warn("座標を編集する図形が見つかりません。");
@@ -215,7 +217,7 @@ void frmEditPt::cmdOk_Click() {
     const geodesy::CoordTransformer& ct = G::EditTransformer();
     const int zone = chosenZone(), datum = chosenDatum();
     const int n = ssCoord->maxRows();
-    mapcontrol::IKelvra4& map = host_.kvCtrl();
+    mapcontrol::IKelvra4& map = Services()->map();
 
     // Every row is read and converted before the map is touched.
     std::vector<modEditPt::VertexValues> values(n);
@@ -278,7 +280,7 @@ void frmEditPt::cmdOk_Click() {
         const std::int32_t layer = modFunc::FindLayerIndexByCode(EditCode);
         if (layer >= 1 && layer <= G::Layers.UBound() && G::Layers[layer].AtrLabNo != 0)
             modBridge::BuildLabelLayer(map, EditCode, G::Layers[layer].AtrLabNo);
-        host_.SetMap();
+        Services()->SetMap();
         dorn::SetModified(true);
         if (sheet_ && !sheet_->editing()) sheet_->SaveData(EditCode, EditGroup, EditDatID);
     } catch (const std::exception& err) {
@@ -298,7 +300,6 @@ void SheetRows::SaveData(const std::string& code, std::int32_t group, std::int32
     if (modGlobal::ProjDb) sheet_.SaveData(*modGlobal::ProjDb, code, group, datId);
 }
 
-QPoint MainEditPtHost::mainWindowTopLeft() { return main_ ? main_->frameGeometry().topLeft() : QPoint(); }
 int MainEditPtHost::toolBandHeight() { return band_ ? band_->height() : 0; }
 
 void OpenEditPt(EditPtHost& host, QWidget* owner, const std::string& code, std::int32_t group, std::int32_t datId) {

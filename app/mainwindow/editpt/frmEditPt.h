@@ -30,16 +30,13 @@ class Grid;
 
 namespace dorn {
 
-// What the editor needs of the main window.
+// The main window's tool band, below which the editor places itself (from the corner of the
+// services' owner window).
 class EditPtHost {
 public:
     virtual ~EditPtHost() = default;
-    virtual mapcontrol::IKelvra4& kvCtrl() = 0;
-    // The main window's outer top-left corner and the height of its tool band, in pixels.
-    virtual QPoint mainWindowTopLeft() = 0;
+    // In pixels.
     virtual int toolBandHeight() = 0;
-    // The main window's SetMap: the rasters of the new view.
-    virtual void SetMap() = 0;
 };
 
 // What the editor needs of the attribute sheet that opened it.
@@ -124,24 +121,14 @@ private:
     frmSheet& sheet_;
 };
 
-// The main window as the editor needs it: its map control, its outer corner, the height of
-// its tool band and its SetMap.
+// The main window's tool band.
 class MainEditPtHost : public EditPtHost {
 public:
-    MainEditPtHost(mapcontrol::IKelvra4& map, QWidget* mainWindow, QWidget* toolBand, std::function<void()> setMap)
-        : map_(map), main_(mainWindow), band_(toolBand), setMap_(std::move(setMap)) {}
-    mapcontrol::IKelvra4& kvCtrl() override { return map_; }
-    QPoint mainWindowTopLeft() override;
+    explicit MainEditPtHost(QWidget* toolBand) : band_(toolBand) {}
     int toolBandHeight() override;
-    void SetMap() override {
-        if (setMap_) setMap_();
-    }
 
 private:
-    mapcontrol::IKelvra4& map_;
-    QWidget* main_;
     QWidget* band_;
-    std::function<void()> setMap_;
 };
 
 // The editor on a feature, modal over its owner; the owner's rows are updated when it is

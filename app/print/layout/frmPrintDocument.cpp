@@ -10,6 +10,7 @@
 
 #include <exception>
 
+#include "app/startup/form_support.h"
 #include "app/print/layout/frmPrintMain.h"
 #include "app/print/layout/modPrint.h"
 #include "app/startup/main_services.h"
@@ -28,7 +29,7 @@ namespace G = modGlobal;
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
+using form_units::kTwipsPerPixel;
 constexpr const char* kNothingChosen = "印刷設定が選択されていません。";
 
 QRect twips(int left, int top, int width, int height) {

@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QWidget>
 
+#include "app/startup/main_services.h"
 #include "app/startup/modFunc.h"
 #include "common/ui/fonts.h"
 #include "common/ui/page_document.h"
@@ -150,7 +151,7 @@ void PaintRangePage(QPainter& page, double W, double H, const QImage& canvas, co
 
 void PrintRange(RangePrintHost& host, RangeDrag& d) {
     if (d.RangeMapX1 == d.RangeMapX2 || d.RangeMapY1 == d.RangeMapY2) return;
-    mapcontrol::IKelvra4& map = host.kvCtrl();
+    mapcontrol::IKelvra4& map = Services()->map();
     try {
         OrderRangeCorners(d);
         outline(map, d);
@@ -171,9 +172,8 @@ void PrintRange(RangePrintHost& host, RangeDrag& d) {
 
 // ---- the main window's host ----
 
-MainRangePrintHost::MainRangePrintHost(mapcontrol::IKelvra4& map, QWidget* mainWindow,
-                                       std::function<QImage()> drawMapViewToDC)
-    : map_(map), main_(mainWindow), drawMapViewToDC_(std::move(drawMapViewToDC)) {}
+MainRangePrintHost::MainRangePrintHost(std::function<QImage()> drawMapViewToDC)
+    : main_(Services()->ownerWindow()), drawMapViewToDC_(std::move(drawMapViewToDC)) {}
 
 RangePrintChoice MainRangePrintHost::ShowRangePrintOptions() {
     return AskRangePrintOptions(main_);

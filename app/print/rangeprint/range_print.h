@@ -47,7 +47,6 @@ RangePrintChoice AskRangePrintOptions(QWidget* owner);
 class RangePrintHost {
 public:
     virtual ~RangePrintHost() = default;
-    virtual mapcontrol::IKelvra4& kvCtrl() = 0;
     // The options dialog, modal, owned by the main window.
     virtual RangePrintChoice ShowRangePrintOptions() = 0;
     // The still picture of the current view, drawn into the canvas as DrawMapViewToDC does:
@@ -68,8 +67,8 @@ public:
 // and the pointer and scale are the window's own. The snapshot is the main window's.
 class MainRangePrintHost : public RangePrintHost {
 public:
-    MainRangePrintHost(mapcontrol::IKelvra4& map, QWidget* mainWindow, std::function<QImage()> drawMapViewToDC);
-    mapcontrol::IKelvra4& kvCtrl() override { return map_; }
+    // The main window is the services' owner window.
+    explicit MainRangePrintHost(std::function<QImage()> drawMapViewToDC);
     RangePrintChoice ShowRangePrintOptions() override;
     QImage DrawMapViewToDC() override { return drawMapViewToDC_(); }
     double twipsPerPixelX() override;
@@ -78,7 +77,6 @@ public:
     void setBusyPointer(bool busy) override;
 
 private:
-    mapcontrol::IKelvra4& map_;
     QWidget* main_;
     std::function<QImage()> drawMapViewToDC_;
     bool busy_ = false;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/startup/form_support.h"
+
 class QToolButton;
 class QWidget;
 
@@ -25,7 +27,7 @@ bool ChooseFontInto(QWidget* parent, PrintFont& font);
 inline QColor ToQColor(std::int32_t bgr) { return QColor(bgr & 255, (bgr >> 8) & 255, (bgr >> 16) & 255); }
 inline std::int32_t FromQColor(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
 
-inline QString q(const std::string& s) { return QString::fromStdString(s); }
-inline std::string s(const QString& q) { return q.toStdString(); }
+using form_units::q;
+using form_units::s;
 
 }  // namespace dorn::printobjects

@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kTwipsPerPixel = 15;
+constexpr double kTwipsPerPixel = form_units::kTwipsPerPixel;
 constexpr int kBoxPixels = 43;  // 648 twips asked, 645 taken
 
 // The kind list position of a kind code, and back.

@@ -4,13 +4,14 @@
 
 #include <cmath>
 
+#include "app/startup/form_support.h"
 #include "common/ui/page_document.h"
 #include "common/vb/numbers.h"
 
 namespace dorn::printobjects {
 namespace {
 
-constexpr double kTwipsPerPixel = 15;
+constexpr double kTwipsPerPixel = form_units::kTwipsPerPixel;
 
 QImage whiteCanvas(QSize size) {
     QImage img(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);

@@ -16,7 +16,7 @@
 namespace dorn {
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+using form_units::q;
 
 }  // namespace
 

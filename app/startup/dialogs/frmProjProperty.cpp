@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "app/startup/dialogs/modProjInfo.h"
+#include "app/startup/main_services.h"
 #include "app/startup/modGlobal.h"
 
 namespace dorn {
@@ -16,7 +17,7 @@ using dorn::form_units::px;
 }  // namespace
 
 frmProjProperty::frmProjProperty(IProjPropertyHost& host)
-    : QDialog(host.mainWindow(), Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+    : QDialog(Services()->ownerWindow(), Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                                      Qt::WindowCloseButtonHint),
       host_(host) {
     setWindowTitle(QStringLiteral("ﾌﾟﾛｼﾞｪｸﾄのプロパティ"));

@@ -11,11 +11,10 @@ class QPushButton;
 
 namespace dorn {
 
-// What the dialog needs of the main window.
+// The main window's caption, which applying a new name changes; the owner is the services'.
 class IProjPropertyHost {
 public:
     virtual ~IProjPropertyHost() = default;
-    virtual QWidget* mainWindow() = 0;
     virtual void SetMainCaption(const QString& caption) = 0;
 };
 

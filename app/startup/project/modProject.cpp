@@ -54,10 +54,11 @@ bool existsNoCase(const std::string& path) {
 }
 
 // The open's wait view pumped by a long class assignment, its lines left alone.
-class WaitFeedback : public modSubLayerColor::Feedback {
+class WaitFeedback : public dorn::Feedback {
 public:
     explicit WaitFeedback(dorn::Feedback& wait) : wait_(wait) {}
-    void Pump() override { wait_.pump(); }
+    void setMessage(const std::string&) override {}
+    void pump(bool) override { wait_.pump(); }
 
 private:
     dorn::Feedback& wait_;

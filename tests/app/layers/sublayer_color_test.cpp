@@ -23,12 +23,30 @@ protected:
     int subOf(const std::string& code, int group, int id) { return datum(code, group, id)->subNo; }
 };
 
-struct RecordingFeedback : SC::Feedback {
+// What a wait view would show: the messages set before each forced pump as one line, the
+// other pumps counted, and its closing when the caller's scope ends.
+struct Recording {
     std::vector<std::string> calls;
     int pumps = 0;
-    void Begin(const std::string& message, const std::string& title) override { calls.push_back(message + "|" + title); }
-    void Pump() override { ++pumps; }
-    void End() override { calls.push_back("end"); }
+};
+
+struct RecordingFeedback : dorn::Feedback {
+    explicit RecordingFeedback(Recording& r) : record(r) {}
+    ~RecordingFeedback() override { record.calls.push_back("end"); }
+    void setMessage(const std::string& message) override {
+        Feedback::setMessage(message);
+        shown += (shown.empty() ? "" : "|") + message;
+    }
+    void pump(bool force) override {
+        if (!force) {
+            ++record.pumps;
+            return;
+        }
+        record.calls.push_back(shown);
+        shown.clear();
+    }
+    Recording& record;
+    std::string shown;
 };
 
 TEST_F(SubLayerColor, ClassesArePushedUnderTheirIndex) {
@@ -152,8 +170,11 @@ TEST_F(SubLayerColor, AttributePathFirstClassWinsElseCatchAll) {
     condition("A", 5, 1, 2, 1, "90");
     condition("A", 8, 1, 3, 1, "0");
     SC::PaintColor(map, i);
-    RecordingFeedback feedback;
-    SC::SetColor(map, i, feedback);
+    Recording feedback;
+    {
+        RecordingFeedback view(feedback);
+        SC::SetColor(map, i, view);
+    }
     EXPECT_EQ(subOf("A", 1, 1), 2);
     EXPECT_EQ(subOf("A", 1, 2), 9999);
     EXPECT_EQ(subOf("A", 1, 3), 5);
@@ -178,8 +199,11 @@ TEST_F(SubLayerColor, AttributePathEdges) {
     db().Execute("INSERT INTO [T_サブレイヤ] VALUES ('A', 't', 0)");
     // An empty attribute table: IsSubLayer unchanged, the wait notice still closed.
     attributeTable("A", {"v"}, {});
-    RecordingFeedback feedback;
-    SC::SetColor(map, i, feedback);
+    Recording feedback;
+    {
+        RecordingFeedback view(feedback);
+        SC::SetColor(map, i, view);
+    }
     EXPECT_FALSE(entry(i).IsSubLayer);
     EXPECT_EQ(feedback.calls.back(), "end");
     // No conditions at all: the figure is in no class.

@@ -13,19 +13,20 @@
 #include "app/startup/modDB.h"
 #include "tests/app/import/import_fixture.h"
 #include "tests/support/layers_changed.h"
+#include "tests/support/test_services.h"
 #include "app/startup/project_events.h"
 
 namespace dorn::testing {
 
-struct DialogHost : ImportDialogHost {
-    IKelvra4* map = nullptr;
+// The main window's services and its panels, the map and the still picture served by the
+// services, their still picture's paints and clears counted.
+struct DialogHost : ImportDialogHost, test::TestServices {
     QWidget main;
     bool mapShown = true, panelEnabled = true, navigator = false, dataPane = false;
     int stills = 0, clears = 0, nodeLists = 0, navigatorFrames = 0, cmbBoxes = 0;
-    IKelvra4& Map() override { return *map; }
-    QWidget* MainWindow() override { return &main; }
+    DialogHost() { owner = &main; }
     void DrawMapViewToDC() override { ++stills; }
-    void ClearStillPicture() override { ++clears; }
+    void ClearMapCanvas() override { ++clears; }
     void SetMapVisible(bool shown) override { mapShown = shown; }
     void SetLayerPanelEnabled(bool enabled) override { panelEnabled = enabled; }
     bool NavigatorShown() override { return navigator; }
@@ -45,7 +46,7 @@ protected:
 
     void SetUp() override {
         ImportFixture::SetUp();
-        host.map = &map;
+        host.setMap(&map);
         ImportDialogMemory() = {};
         dorn::SetModified(false);
         G::AbortRequested = false;

@@ -37,6 +37,7 @@
 #include "mapcontrol/store/store_types.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
 #include "app/startup/project_events.h"
+#include "tests/support/test_services.h"
 
 namespace dorn {
 namespace {
@@ -46,13 +47,11 @@ namespace fs = std::filesystem;
 
 const fs::path kShared = DORN_SHARED_DATA;
 
-struct Host : EditPtHost {
-    explicit Host(mapcontrol::IKelvra4& m) : map(m) {}
-    mapcontrol::IKelvra4& kvCtrl() override { return map; }
-    QPoint mainWindowTopLeft() override { return {100, 80}; }
+// The main window: the services' map, owner and SetMap, and its tool band.
+struct Host : EditPtHost, test::TestServices {
+    explicit Host(mapcontrol::IKelvra4& m) : TestServices(&m) {}
     int toolBandHeight() override { return 40; }
     void SetMap() override { ++setMaps; }
-    mapcontrol::IKelvra4& map;
     int setMaps = 0;
 };
 
@@ -527,8 +526,10 @@ TEST_F(EditPt, OpenedFromTheAttributeSheetRewritesItsRows) {
     QWidget main, band;
     main.setGeometry(200, 150, 800, 600);
     band.resize(400, 30);
-    int setMaps = 0;
-    MainEditPtHost mainHost(*ctrl, &main, &band, [&] { ++setMaps; });
+    // The new view's rasters are the services' SetMap.
+    int& setMaps = host.setMaps;
+    host.owner = &main;
+    MainEditPtHost mainHost(&band);
     QString shown;
     QPoint placed;
     std::function<void()> poll = [&] {

@@ -19,6 +19,7 @@
 #include "mapcontrol/store/store_types.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
 #include "tests/support/pdf_probes.h"
+#include "tests/support/test_services.h"
 
 namespace dorn::mainwindow {
 namespace {
@@ -31,6 +32,7 @@ constexpr double kTwipsPerPixel = 10;
 class TestPrintHost : public RangePrintHost {
 public:
     TestPrintHost() : ctrl(com::makeObject<mapcontrol::CKelvra4Ctrl>()) {
+        services.setMap(ctrl.get());
         ctrl->setPixelMetric(1000);
         ctrl->resize(600, 400);
         ctrl->KvrInit();
@@ -38,7 +40,6 @@ public:
         ctrl->put_Zoom(1000);
     }
 
-    mapcontrol::IKelvra4& kvCtrl() override { return *ctrl; }
     RangePrintChoice ShowRangePrintOptions() override {
         ++dialogs;
         if (whileOpen) whileOpen();
@@ -73,6 +74,8 @@ public:
     }
 
     com::ComPtr<mapcontrol::CKelvra4Ctrl> ctrl;
+    // The map the services serve is this control.
+    test::TestServices services;
     RangePrintChoice choice;
     std::function<void()> whileOpen;
     std::optional<QString> pdfPath;

@@ -12,15 +12,17 @@
 #include "app/startup/modGlobal.h"
 #include "app/startup/project_events.h"
 #include "tests/support/layers_changed.h"
+#include "tests/support/test_services.h"
 
 namespace dorn {
 namespace {
 
-struct Host : IProjPropertyHost {
+// The main window: the services' owner, its caption recorded.
+struct Host : IProjPropertyHost, test::TestServices {
     QWidget main;
     std::vector<QString> captions;
     int nodeLists = 0;
-    QWidget* mainWindow() override { return &main; }
+    Host() { owner = &main; }
     void SetMainCaption(const QString& c) override { captions.push_back(c); }
     // The tree rebuilt: the project's layersChanged event.
     testing::LayersChangedRecorder treeFollows{[this] { ++nodeLists; }};
