@@ -49,7 +49,7 @@
 #include "app/mainwindow/measures/modNavi.h"
 #include "app/print/rangeprint/range_print.h"
 #include "app/print/layout/frmPrintMain.h"
-#include "app/print/layout/print_file_commands.h"
+#include "app/print/layout/frmPrintMain_file.h"
 #include "app/search/find/frmFind.h"
 #include "app/search/totals/frmTotal.h"
 #include "app/startup/dialogs/frmProjProperty.h"

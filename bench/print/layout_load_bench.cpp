@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "app/print/layout/print_file_commands.h"
+#include "app/print/layout/frmPrintMain_file.h"
 #include "app/printobjects/objects/clsLegend.h"
 #include "app/printobjects/objects/clsLine.h"
 #include "app/printobjects/objects/clsRect.h"

@@ -20,8 +20,8 @@
 
 #include "app/layers/bridge/modBridge.h"
 #include "app/layers/rasters/modRaster.h"
-#include "app/print/layout/page_settings_commands.h"
-#include "app/print/layout/print_file_commands.h"
+#include "app/print/layout/frmPrintMain_settings.h"
+#include "app/print/layout/frmPrintMain_file.h"
 #include "app/printobjects/objects/clsLegend.h"
 #include "app/printobjects/objects/clsScale.h"
 #include "app/printobjects/objects/print_routines.h"

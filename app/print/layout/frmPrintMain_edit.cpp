@@ -7,7 +7,7 @@
 
 #include "app/print/layout/command_table.h"
 #include "app/print/layout/frmPrintMain.h"
-#include "app/print/layout/page_settings_commands.h"
+#include "app/print/layout/frmPrintMain_settings.h"
 #include "app/printobjects/editors/frmPrintLegendEdit.h"
 #include "app/printobjects/objectedit/frmPrintLineEdit.h"
 #include "app/printobjects/editors/frmPrintTextEdit.h"

@@ -13,7 +13,7 @@
 
 #include "app/print/layout/command_table.h"
 #include "app/print/layout/frmPrintMain.h"
-#include "app/print/layout/page_settings_commands.h"
+#include "app/print/layout/frmPrintMain_settings.h"
 #include "app/printobjects/editors/frmPrintMakeLegend.h"
 #include "app/printobjects/imagesize/modImageSize.h"
 #include "app/printobjects/objects/clsLegend.h"

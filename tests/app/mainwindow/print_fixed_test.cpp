@@ -11,7 +11,7 @@
 
 #include "app/print/layout/frmPrintDocument.h"
 #include "app/print/layout/frmPrintMain.h"
-#include "app/print/layout/print_file_commands.h"
+#include "app/print/layout/frmPrintMain_file.h"
 #include "tests/app/attributes/project_fixture.h"
 #include "tests/app/mainwindow/program_folder.h"
 #include "tests/app/mainwindow/window_fixture.h"

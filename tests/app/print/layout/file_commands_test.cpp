@@ -18,7 +18,7 @@
 
 #include "app/print/layout/frmPrintDocument.h"
 #include "app/print/layout/frmPrintMain.h"
-#include "app/print/layout/print_file_commands.h"
+#include "app/print/layout/frmPrintMain_file.h"
 #include "app/printobjects/objects/clsLegend.h"
 #include "app/printobjects/objects/clsRect.h"
 #include "app/printobjects/objects/clsText.h"

@@ -10,7 +10,7 @@
 
 #include "app/print/layout/frmPrintMain.h"
 #include "app/print/layout/modPrint.h"
-#include "app/print/layout/page_settings_commands.h"
+#include "app/print/layout/frmPrintMain_settings.h"
 #include "app/printobjects/objects/clsNorth.h"
 #include "app/printobjects/objects/clsRect.h"
 #include "app/printobjects/objects/clsScale.h"

@@ -1,4 +1,4 @@
-#include "app/print/layout/print_file_commands.h"
+#include "app/print/layout/frmPrintMain_file.h"
 
 #include <QAction>
 #include <QApplication>

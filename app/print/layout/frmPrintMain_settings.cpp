@@ -1,4 +1,4 @@
-#include "app/print/layout/page_settings_commands.h"
+#include "app/print/layout/frmPrintMain_settings.h"
 
 #include <QAction>
 #include <optional>
