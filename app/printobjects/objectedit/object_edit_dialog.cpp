@@ -6,7 +6,7 @@
 #include <exception>
 #include <utility>
 
-#include "app/layerprops/sublayers/frmLayerSubLayer.h"
+#include "app/layerprops/sublayers/color_swatch.h"
 #include "app/printobjects/editors/editor_common.h"
 #include "app/printobjects/objects/PrintFont.h"
 #include "app/startup/modFunc.h"
