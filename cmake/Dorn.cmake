@@ -83,6 +83,20 @@ function(dorn_test name)
   # Test code is light on loops and heavy on templates: less optimisation keeps the build
   # short on two cores, while the code under test keeps the release flags.
   target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
+  # Every test program parses the same GoogleTest and Qt headers: one precompiled header,
+  # built once with the test programs' flags, serves them all.
+  if(NOT TARGET dorn_test_pch)
+    add_library(dorn_test_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/test_pch.cpp)
+    target_link_libraries(dorn_test_pch PRIVATE GTest::gtest GTest::gmock Qt6::Core Qt6::Gui Qt6::Widgets)
+    target_compile_definitions(dorn_test_pch PRIVATE
+      DORN_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
+      DORN_SHARED_DATA="${CMAKE_SOURCE_DIR}/../shared/data"
+      DORN_BIN_DIR="${DORN_BIN_DIR}")
+    target_compile_options(dorn_test_pch PRIVATE $<$<CONFIG:Release>:-O1>)
+    target_precompile_headers(dorn_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <QtCore/QtCore> <QtGui/QtGui>
+                              <QtWidgets/QtWidgets>)
+  endif()
+  target_precompile_headers(${name} REUSE_FROM dorn_test_pch)
   add_test(NAME ${name} COMMAND ${name} ${A_ARGS})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DORN_COM_REGISTRY=${CMAKE_BINARY_DIR}/tests/registry.ini")
