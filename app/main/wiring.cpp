@@ -187,12 +187,10 @@ public:
         modImport::RegisterFormatProcedures();
         modImport::RegisterBaseMapImports();
 
-        mainwindow::MainTargets t = w.targets();
-        t.ShowTotal = [&w] { ShowTotals(&w); };
-        t.ShowImport = [this] { ShowImportDialog(import_, &w_); };
-        t.CloseImport = [] { UnloadImportDialog(); };
-        t.AskLoadOptions = [](QWidget* owner, const std::string& kind) { return AskLoadOptions(owner, kind); };
-        t.ShowRaster = [this] {
+        on(&frmMain::totalRequested, [&w] { ShowTotals(&w); });
+        on(&frmMain::importRequested, [this] { ShowImportDialog(import_, &w_); });
+        on(&frmMain::importDialogCloseRequested, [] { UnloadImportDialog(); });
+        on(&frmMain::rasterRequested, [this] {
             // Without a raster layer there is nothing to register into.
             if (G::RasterSettings.UBound() <= 0) return;
             if (!raster_) {
@@ -201,32 +199,21 @@ public:
             }
             raster_->show();
             raster_->raise();
-        };
-        t.ShowProjectProperties = [this] {
+        });
+        on(&frmMain::projectPropertiesRequested, [this] {
             frmProjProperty dialog(propertyHost_);
             dialog.exec();
-        };
-        t.ShowFind = [this] { FindDialog(host_, *pane_).Open(&w_); };
-        t.FindShown = [this] { return FindDialog(host_, *pane_).IsOpen; };
-        t.CollapseFind = [this] {
-            frmFind& f = FindDialog(host_, *pane_);
-            f.IsFullLayout = true;
-            f.cmdHide_Click();
-        };
-        t.ShowDataPane = [this](bool show) {
+        });
+        on(&frmMain::findRequested, [this] { FindDialog(host_, *pane_).Open(&w_); });
+        on(&frmMain::dataPaneVisibilityRequested, [this](bool show) {
             if (show) {
                 pane_->SetCmbBox();
                 pane_->show();
             } else {
                 pane_->hide();
             }
-        };
-        t.SetCmbBox = [this] { pane_->SetCmbBox(); };
-        t.PaneLayerListIndex = [this] { return pane_->LayerListIndex(); };
-        t.RefillAttributeGrid = [this] { pane_->RefillAttributes(); };
-        t.RefillLinkGrid = [this](const std::string& table) { pane_->RefillLink(table); };
-        t.RefillAfterClear = [this] { pane_->RefillAfterClear(); };
-        t.PrintRange = [&w] {
+        });
+        on(&frmMain::rangePrintRequested, [&w] {
             mainwindow::RangeDrag drag;
             drag.RangeMapX1 = w.RangeX[0];
             drag.RangeMapX2 = w.RangeX[1];
@@ -241,67 +228,81 @@ public:
                 return w.picCanvas()->Image();
             });
             mainwindow::PrintRange(host, drag);
-        };
-        t.ShowAttributeExport = [this](std::int16_t paneHidden) {
+        });
+        on(&frmMain::attributeExportRequested, [this](std::int16_t paneHidden) {
             if (!saveAttribute_) saveAttribute_ = new frmSaveAttribute(exportHost_, &w_);
             saveAttribute_->PaneHidden = paneHidden;
             saveAttribute_->Open();
-        };
-        t.ShowShapeExport = [this] {
+        });
+        on(&frmMain::shapeExportRequested, [this] {
             if (!saveShape_) saveShape_ = new frmSaveShape(exportHost_, &w_);
             saveShape_->Open();
-        };
-        t.ShowPolygonDialog = [this](const std::string& caption, std::int16_t mode) {
+        });
+        on(&frmMain::polygonDialogRequested, [this](const std::string& caption, std::int16_t mode) {
             frmPolygonBuf dialog(exportHost_, &w_);
             dialog.setWindowTitle(QString::fromStdString(caption));
             dialog.CombineMode = mode;
             dialog.exec();
-        };
-        t.ShowLineCut = [this] {
+        });
+        on(&frmMain::lineCutRequested, [this] {
             if (!lineCut_) {
                 lineCut_ = new analysis::frmLineCut(&w_);
                 lineCut_->setAttribute(Qt::WA_DeleteOnClose);
             }
             lineCut_->show();
             lineCut_->raise();
-        };
-        t.ShowPolygonDifference = [this](const std::string& caption, std::int16_t mode) {
+        });
+        on(&frmMain::polygonDifferenceRequested, [this](const std::string& caption, std::int16_t mode) {
             analysis::frmPolygonBuf2 dialog(&w_);
             if (!caption.empty()) dialog.setWindowTitle(QString::fromStdString(caption));
             dialog.m_BufMode = mode;
             dialog.exec();
-        };
-        t.ShowPolygonSplit = [this] { analysis::frmPolygonNml(&w_).exec(); };
-        t.ShowAddPoint = [this] {
+        });
+        on(&frmMain::polygonSplitRequested, [this] { analysis::frmPolygonNml(&w_).exec(); });
+        on(&frmMain::addPointRequested, [this] {
             if (!addPoint_) addPoint_ = new frmAddPoint(exportHost_, &w_);
             addPoint_->Form_Load();
-        };
-        t.CloseAddPoint = [this] {
+        });
+        on(&frmMain::runModeChanging, [this] {
             if (addPoint_) addPoint_->close();
-        };
-        t.ShowBufferTally = [this] { showTally(buffTally_, &w_); };
-        t.OpenPrintDocuments = [this] {
+        });
+        on(&frmMain::bufferTallyRequested, [this] { showTally(buffTally_, &w_); });
+        on(&frmMain::printDocumentsRequested, [this] {
             // The legend builder asks the layer panel's tree which classes are shown.
             PrintMain().m_LayerTree = w_.LayerPanelLoaded() ? &w_.LayerPanel().tree() : nullptr;
             modPrint::OpenPrintDocuments();
-        };
-        w.SetTargets(std::move(t));
+        });
         lens_ = new mainwindow::frmZoom(*w.kvCtrl(), [&w] {
             if (QAction* item = w.menuItem("mnMapLens")) item->setChecked(false);
             if (QAction* button = w.GetToolBarItem("Lens", 0)) button->setChecked(false);
         }, &w);
         w.setLensWindow(lens_);
+        // A feature's sheet came up: the search dialog folds up to leave it room.
+        on(&frmMain::featureSheetShown, [this] {
+            frmFind& f = FindDialog(host_, *pane_);
+            if (!f.IsOpen) return;
+            f.IsFullLayout = true;
+            f.cmdHide_Click();
+        });
         // A layer's rows or fields changed: the pane follows when it shows that layer.
-        attributesChanged_ = QObject::connect(&Events(), &ProjectEvents::attributesChanged, &w,
-                                              [this](std::int32_t layerIndex) {
-                                                  const QAction* shown = w_.menuItem("mnuViewData");
-                                                  if (shown && shown->isChecked() &&
-                                                      pane_->ChosenLayerIndex() == std::to_string(layerIndex))
-                                                      pane_->RefillAttributes();
-                                              });
-        // Figures were cut or replaced: the sheet lets its figure go.
-        figuresChanged_ = QObject::connect(&Events(), &ProjectEvents::figuresChanged, &w, [this] {
-            if (w_.targets().UnloadSheet) w_.targets().UnloadSheet();
+        follow(&ProjectEvents::attributesChanged, [this](std::int32_t layerIndex) {
+            if (paneShown() && (layerIndex == 0 || pane_->ChosenLayerIndex() == std::to_string(layerIndex)))
+                pane_->RefillAttributes();
+        });
+        follow(&ProjectEvents::linkRowsChanged, [this](const std::string& table) {
+            if (paneShown()) pane_->RefillLink(table);
+        });
+        follow(&ProjectEvents::selectionChanged, [this] {
+            if (paneShown()) pane_->SetCmbBox();
+        });
+        follow(&ProjectEvents::selectionCleared, [this] {
+            if (!paneShown()) return;
+            pane_->SetCmbBox();
+            pane_->RefillAfterClear();
+        });
+        // Figures were cut, replaced or deleted: the sheet lets its figure go.
+        follow(&ProjectEvents::figuresChanged, [] {
+            if (forms::frmSheet.isLoaded()) forms::frmSheet->Unload();
         });
         frmLayer::OpenLinkEditor = [this](std::int32_t i) { ShowLayerLink(linkHost_, &w_, i); };
         pane_->OpenBuffCalc = [this](QWidget* owner) { showTally(buffTally_, owner); };
@@ -310,25 +311,26 @@ public:
             ShowFieldCalc(*w.kvCtrl(), owner, code);
         };
         // The one handler after the layer set changed: the views that show it follow.
-        layersChanged_ = QObject::connect(&Events(), &ProjectEvents::layersChanged, &w, [this] { LayersChanged(); });
+        follow(&ProjectEvents::layersChanged, [this] { LayersChanged(); });
         frmSheet::RefreshDataPane = [this] {
-            if (const QAction* shown = w_.menuItem("mnuViewData"); shown && shown->isChecked()) pane_->SetCmbBox();
+            if (paneShown()) pane_->SetCmbBox();
         };
         frmSheet::OpenAreaTally = [this](QWidget* owner) { showTally(areaTally_, owner); };
+        w.EnableRequestedCommands();
         frmSheet::OpenEditPt = [&w](const std::string& code, std::int32_t group, std::int32_t id, QWidget* owner) {
             MainEditPtHost host(w.cBar());
             OpenEditPt(host, owner, code, group, id);
         };
     }
     ~Wiring() override {
-        QObject::disconnect(layersChanged_);
+        // Nothing the window or the project announces reaches what is taken apart below.
+        context_.reset();
+        w_.EnableRequestedCommands();
         w_.setLensWindow(nullptr);
         frmSheet::RefreshDataPane = nullptr;
         frmSheet::OpenEditPt = nullptr;
         frmSheet::OpenAreaTally = nullptr;
         frmLayer00Property::OpenFieldCalc = nullptr;
-        QObject::disconnect(attributesChanged_);
-        QObject::disconnect(figuresChanged_);
         frmLayer::OpenLinkEditor = nullptr;
         UnloadImportDialog();
         delete raster_.data();
@@ -337,10 +339,23 @@ public:
     }
 
 private:
+    // The window's requests and the project's events, connected once; they go with context_.
+    template <class Signal, class Handler>
+    void on(Signal signal, Handler handler) {
+        QObject::connect(&w_, signal, context_.get(), std::move(handler));
+    }
+    template <class Signal, class Handler>
+    void follow(Signal signal, Handler handler) {
+        QObject::connect(&Events(), signal, context_.get(), std::move(handler));
+    }
+    bool paneShown() const {
+        const QAction* shown = w_.menuItem("mnuViewData");
+        return shown && shown->isChecked();
+    }
     // The layer panel's tree rebuilt, and the data pane's layer lists when it is shown.
     void LayersChanged() {
         w_.SetNodeList();
-        if (const QAction* shown = w_.menuItem("mnuViewData"); shown && shown->isChecked()) pane_->SetCmbBox();
+        if (paneShown()) pane_->SetCmbBox();
     }
     // One window of each tally at a time, loaded afresh once it has closed.
     template <class Form>
@@ -368,7 +383,7 @@ private:
     ImportHost import_;
     MainProjPropertyHost propertyHost_{w_};
     QPointer<frmRaster> raster_;  // modeless, owned by the main window
-    QMetaObject::Connection layersChanged_, attributesChanged_, figuresChanged_;
+    std::unique_ptr<QObject> context_ = std::make_unique<QObject>();
 };
 
 }  // namespace

@@ -29,6 +29,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/attributes/sheet/frmSheet.h"
+#include "app/attributes/sheet/modSheet.h"
+#include "app/layerprops/layers/frmLoadOption.h"
 #include "app/layerprops/sublayers/frmLayerSubLayer.h"
 #include "app/layers/rasters/modRaster.h"
 #include "app/layers/tree/frmLayer.h"
@@ -209,7 +212,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
 
 frmMain::~frmMain() {
     qApp->removeEventFilter(this);
-    disconnectSheet();
+    if (loaded_ && forms::frmSheet.isLoaded()) forms::frmSheet.unload();
     kvrAddr.reset();
     kvCtrl_.reset();
     // The canvas must not delete the control a second time: its reference count owns it.
@@ -303,12 +306,11 @@ public:
         ShowSubLayerEditor(*main_.kvCtrl(), [] { emit Events().layersChanged(); }, &main_, layerIndex, classNumber);
     }
     bool AskLoadOptions(QWidget* owner, const std::string& dataKind) override {
-        const auto& ask = main_.targets().AskLoadOptions;
-        return ask && ask(owner, dataKind);
+        return dorn::AskLoadOptions(owner, dataKind);
     }
     bool OpenDataFile(const std::string& path) override { return main_.OpenDataFile(path); }
     void CloseImportDialog() override {
-        if (main_.targets().CloseImport) main_.targets().CloseImport();
+        emit main_.importDialogCloseRequested();
     }
     void ShowStillPicture(bool shown) override {
         if (shown) {
@@ -675,7 +677,7 @@ QMenu* frmMain::menu(const std::string& name) const {
 
 void frmMain::Load() {
     InitMainWindow();
-    connectSheet();
+    loaded_ = true;
     // The address-search component lies outside the program: when it is not there the
     // window works without it.
     com::ComPtr<com::IDispatch> addr;
@@ -890,7 +892,7 @@ void frmMain::closeEvent(QCloseEvent* e) {
 
 void frmMain::releaseProgramObjects() {
     SaveCoolBarLayout();
-    if (targets_.TerminateClickApp) targets_.TerminateClickApp();
+    modSheet::TerminateClickApp();
     if (layerPanel_) layerPanel_->Unload();
     kvrAddr.reset();
 }
@@ -911,7 +913,7 @@ void frmMain::hideDataPane() {
 }
 
 void frmMain::unloadProjectWindows() {
-    if (targets_.UnloadSheet) targets_.UnloadSheet();
+    if (forms::frmSheet.isLoaded()) forms::frmSheet->Unload();
     if (modNavi::NavigatorLoaded()) modNavi::UnloadNavigator();
     items_["mnuViewNavi"]->setChecked(false);
     if (QAction* b = GetToolBarItem("Navi", 0)) b->setChecked(false);
@@ -931,7 +933,7 @@ void frmMain::unloadProjectWindows() {
 bool frmMain::OpenDataFile(const std::string& path) { return modImport::OpenDataFile(*kvCtrl_, this, path); }
 
 bool frmMain::AskLoadOptions(const std::string& dataKind) {
-    return targets_.AskLoadOptions && targets_.AskLoadOptions(this, dataKind);
+    return dorn::AskLoadOptions(this, dataKind);
 }
 
 void frmMain::FileOpenNew(const std::string& commandLine) {
@@ -1176,7 +1178,7 @@ void frmMain::SetRunMode(std::int16_t mode) {
 
 void frmMain::setRunModeSteps(std::int16_t mode) {
     unsetCursor();
-    if (targets_.CloseAddPoint) targets_.CloseAddPoint();
+    emit runModeChanging();
     auto& k = *kvCtrl_;
     const RunModeRow* row = runModeRow(mode);
     if (row) {

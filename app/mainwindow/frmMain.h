@@ -12,10 +12,10 @@
 #include <vector>
 
 #include <QMainWindow>
+#include <QMetaMethod>
 #include <QPointer>
 
 #include "app/mainwindow/canvas.h"
-#include "app/mainwindow/main_targets.h"
 #include "app/startup/project/modRasterView.h"
 #include "app/startup/main_services.h"
 #include "app/startup/project/project_host.h"
@@ -157,11 +157,10 @@ public:
     void ShowAttributeExport();
     void AddressSearch();
     void kvrAddr_SelectAddress(double latitude, double longitude);
+    // The commands of the requests below switched on where a window of another part has
+    // connected the request, and off where none has.
+    void EnableRequestedCommands();
 
-    // The windows of other subsystems; commands they serve are switched on by giving them.
-    // Load gives the attribute sheet's targets: start from targets() to keep them.
-    void SetTargets(MainTargets targets);
-    const MainTargets& targets() const { return targets_; }
 
     // ---- the layer panel ----
     // Made on first use; its close box only hides it.
@@ -270,6 +269,36 @@ public:
     double twipsPerPixelX() const;
     double twipsPerPixelY() const;
 
+signals:
+    // Commands that open windows of other parts of the program. The program's start connects
+    // each once, then EnableRequestedCommands; a command whose request nobody has connected
+    // stays disabled.
+    void importRequested();
+    void rasterRequested();
+    void shapeExportRequested();
+    void printDocumentsRequested();
+    void projectPropertiesRequested();
+    void findRequested();
+    void addPointRequested();
+    void totalRequested();
+    void bufferTallyRequested();
+    void lineCutRequested();
+    // The attribute CSV export: attrExportMode 0 for the pane's data, 1 while the pane is hidden.
+    void attributeExportRequested(std::int16_t attrExportMode);
+    void polygonDialogRequested(const std::string& caption, std::int16_t polygonOpMode);
+    // An empty caption keeps the dialog's own.
+    void polygonDifferenceRequested(const std::string& caption, std::int16_t bufMode);
+    void polygonSplitRequested();
+    // Prints the rectangle of RangeX/RangeY, just dragged in mode 9.
+    void rangePrintRequested();
+    void dataPaneVisibilityRequested(bool show);
+    // What happens in the window that windows of other parts follow: a run mode is being set
+    // (the add-point dialog closes), files are dropped on the layer tree (the import dialog
+    // closes), a feature's sheet was shown (the search dialog folds up).
+    void runModeChanging();
+    void importDialogCloseRequested();
+    void featureSheetShown();
+
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
@@ -279,9 +308,6 @@ protected:
 private:
     modRasterView::RasterView rasterView_;
     void connectMapEvents();
-    // The attribute sheet as the targets of the clicks, and the sheet's hooks into this window.
-    void connectSheet();
-    void disconnectSheet();
     void setRunModeSteps(std::int16_t mode);
     void onMapEvent(std::int32_t id, std::span<com::Variant> args);
     void wireCommands();
@@ -289,8 +315,11 @@ private:
     // polygons; then the dialog, and the map, pane and sheet brought up to date.
     bool PolygonSelectionReady(int minPolygons);
     void RunPolygonCommand(int minPolygons, const std::function<void()>& dialog);
-    void refillPaneGrid(const std::string& code);
-    std::string paneLayerCode() const;
+    // Whether a window of another part has connected the request `signal`.
+    template <class Signal>
+    bool requestConnected(Signal signal) const {
+        return isSignalConnected(QMetaMethod::fromSignal(signal));
+    }
     void buildMenus();
     void buildToolBars();
     void buildClient();
@@ -318,7 +347,6 @@ private:
     QMenu* scaleMenu_ = nullptr;
     QToolButton* scaleButton_ = nullptr;
     LensWindow* lens_ = nullptr;
-    MainTargets targets_;
     std::unique_ptr<IMainHost> mainHost_;
     com::ComPtr<com::EventSink> mapSink_;
     com::EventConnection mapEvents_;
@@ -330,7 +358,8 @@ private:
     bool settingRunMode_ = false;
     // The zoom is being set back to a project bound.
     bool settingZoomBound_ = false;
-    bool sheetHooked_ = false;
+    // Load has run: the attribute sheet it may show goes with the window.
+    bool loaded_ = false;
     std::function<std::string()> selectedTreeKey_;
     std::unique_ptr<class MainLayerHost> layerHost_;
     frmLayer* layerPanel_ = nullptr;

@@ -1,5 +1,5 @@
-// frmMain: which procedure every menu item and toolbar button runs, and the windows of other
-// parts that the program's start hands in as targets.
+// frmMain: which procedure every menu item and toolbar button runs, and the requests by which
+// the commands of other parts' windows reach them.
 
 #include <QAction>
 #include <QMenu>
@@ -12,26 +12,40 @@ namespace dorn::mainwindow {
 
 namespace {
 
-// A command that opens a window of another subsystem: its menu items and buttons are enabled once
-// the window is given.
-struct TargetCommand {
-    std::function<void()> MainTargets::*target;
-    std::vector<const char*> items;
-    std::vector<const char*> buttons;
+// A command that opens a window of another part: its menu items and buttons (toolbar keys)
+// are enabled while its request is connected. `plain` runs it from them; the commands whose
+// requests carry arguments are connected by hand.
+struct RequestCommand {
+    QMetaMethod signal;
+    void (frmMain::*plain)();
+    std::vector<const char*> actions;
 };
 
-const std::vector<TargetCommand>& targetCommands() {
-    static const std::vector<TargetCommand> table = {
-        {&MainTargets::ShowImport, {"mnuFileImport"}, {"Import"}},
-        {&MainTargets::ShowRaster, {"mnuFileRaster"}, {}},
-        {&MainTargets::ShowShapeExport, {"mnuFileSaveShp"}, {}},
-        {&MainTargets::OpenPrintDocuments, {"mnuFilePrintFixed"}, {"Print"}},
-        {&MainTargets::ShowProjectProperties, {"mnuFileProperty"}, {}},
-        {&MainTargets::ShowFind, {"mnuEditFind"}, {"Find"}},
-        {&MainTargets::ShowAddPoint, {"mnuEditVectorAddDlg"}, {}},
-        {&MainTargets::ShowTotal, {"mnuViewTotal"}, {"Total"}},
-        {&MainTargets::ShowBufferTally, {"mnuAnalyzeBuffer"}, {}},
-        {&MainTargets::ShowLineCut, {}, {"lineor"}},
+const std::vector<RequestCommand>& requestCommands() {
+    using M = frmMain;
+    auto plain = [](void (M::*s)(), std::vector<const char*> actions) {
+        return RequestCommand{QMetaMethod::fromSignal(s), s, std::move(actions)};
+    };
+    auto byHand = [](auto s, std::vector<const char*> actions) {
+        return RequestCommand{QMetaMethod::fromSignal(s), nullptr, std::move(actions)};
+    };
+    static const std::vector<RequestCommand> table = {
+        plain(&M::importRequested, {"mnuFileImport", "Import"}),
+        plain(&M::rasterRequested, {"mnuFileRaster"}),
+        plain(&M::shapeExportRequested, {"mnuFileSaveShp"}),
+        plain(&M::printDocumentsRequested, {"mnuFilePrintFixed", "Print"}),
+        plain(&M::projectPropertiesRequested, {"mnuFileProperty"}),
+        plain(&M::findRequested, {"mnuEditFind", "Find"}),
+        plain(&M::addPointRequested, {"mnuEditVectorAddDlg"}),
+        plain(&M::totalRequested, {"mnuViewTotal", "Total"}),
+        plain(&M::bufferTallyRequested, {"mnuAnalyzeBuffer"}),
+        plain(&M::lineCutRequested, {"lineor"}),
+        byHand(&M::attributeExportRequested, {"mnuFileSave"}),
+        byHand(&M::polygonDialogRequested, {"mnuEditVectorPolygonAnd", "vand", "mnuEditVectorPolygonOr", "vor"}),
+        byHand(&M::polygonDifferenceRequested, {"mnuEditVectorPolygonDiff"}),
+        byHand(&M::polygonSplitRequested, {"mnuEditVectorPolygonNml"}),
+        byHand(&M::dataPaneVisibilityRequested, {"mnuViewData", "Data"}),
+        byHand(&M::rangePrintRequested, {"mnuFilePrintRange"}),
     };
     return table;
 }
@@ -85,13 +99,12 @@ void frmMain::wireCommands() {
     connect(items_["mnuMapSelection"], &QAction::triggered, this, [this] { ToggleSelection(); });
     connect(GetToolBarItem("Selection", 0), &QAction::triggered, this, [this] { ToggleSelection(); });
 
-    // The windows of other subsystems, run through their slots.
-    for (const TargetCommand& c : targetCommands()) {
-        auto run = [this, t = c.target] {
-            if (targets_.*t) (targets_.*t)();
-        };
-        for (const char* i : c.items) connect(items_[i], &QAction::triggered, this, run);
-        for (const char* b : c.buttons) connect(GetToolBarItem(b, 0), &QAction::triggered, this, run);
+    // The windows of other parts, through their requests.
+    for (const RequestCommand& c : requestCommands()) {
+        if (!c.plain) continue;
+        for (const char* name : c.actions)
+            connect(name[0] == 'm' ? items_[name] : GetToolBarItem(name, 0), &QAction::triggered, this,
+                    [this, s = c.plain] { emit (this->*s)(); });
     }
     connect(items_["mnuFileSave"], &QAction::triggered, this, [this] { ShowAttributeExport(); });
     for (const char* name : {"mnuEditVectorPolygonAnd", "vand"})
@@ -108,24 +121,12 @@ void frmMain::wireCommands() {
     connect(items_["mnuFilePrintRange"], &QAction::triggered, this, [this] { SetRunMode(9); });
 }
 
-void frmMain::SetTargets(MainTargets targets) {
-    targets_ = std::move(targets);
-    auto enable = [this](const char* name, bool on) {
-        if (QAction* a = name[0] == 'm' ? items_[name] : GetToolBarItem(name, 0)) a->setEnabled(on);
-    };
-    for (const TargetCommand& c : targetCommands()) {
-        const bool on = static_cast<bool>(targets_.*(c.target));
-        for (const char* i : c.items) enable(i, on);
-        for (const char* b : c.buttons) enable(b, on);
+void frmMain::EnableRequestedCommands() {
+    for (const RequestCommand& c : requestCommands()) {
+        const bool on = isSignalConnected(c.signal);
+        for (const char* name : c.actions)
+            if (QAction* a = name[0] == 'm' ? menuItem(name) : GetToolBarItem(name, 0)) a->setEnabled(on);
     }
-    enable("mnuFileSave", static_cast<bool>(targets_.ShowAttributeExport));
-    for (const char* name : {"mnuEditVectorPolygonAnd", "vand", "mnuEditVectorPolygonOr", "vor"})
-        enable(name, static_cast<bool>(targets_.ShowPolygonDialog));
-    enable("mnuEditVectorPolygonDiff", static_cast<bool>(targets_.ShowPolygonDifference));
-    enable("mnuEditVectorPolygonNml", static_cast<bool>(targets_.ShowPolygonSplit));
-    enable("mnuViewData", static_cast<bool>(targets_.ShowDataPane));
-    enable("Data", static_cast<bool>(targets_.ShowDataPane));
-    enable("mnuFilePrintRange", static_cast<bool>(targets_.PrintRange));
 }
 
 }  // namespace dorn::mainwindow

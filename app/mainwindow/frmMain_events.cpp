@@ -21,6 +21,7 @@
 
 #include "app/attributes/sheet/frmSheet.h"
 #include "app/attributes/sheet/modSheet.h"
+#include "app/import/modImportCoord.h"
 #include "app/layers/bridge/modBridge.h"
 #include "app/layers/rasters/modRaster.h"
 #include "app/mainwindow/canvas.h"
@@ -196,7 +197,7 @@ void frmMain::MapMouseUp(int button, int, int x, int y) {
         SetRunMode(-1);
         kvCtrl_->KvrResetActiveAll();
         unsetCursor();
-        if (targets_.PrintRange) targets_.PrintRange();
+        emit rangePrintRequested();
     } else {
         if (items_["mnuViewNavi"]->isChecked() && modNavi::NavigatorLoaded())
             modNavi::Navigator(mainHost()).DrawRedLine();
@@ -209,7 +210,7 @@ void frmMain::MapMouseUp(int button, int, int x, int y) {
 void frmMain::OnDataClick(std::int32_t datNo, const std::string& code, std::int32_t meshNo, std::int32_t x,
                           std::int32_t y) {
     Hourglass wait;
-    const bool open = targets_.SheetShown && targets_.SheetShown();
+    const bool open = forms::frmSheet.isLoaded() && forms::frmSheet->IsOpen;
     if (open || G::SheetOpenType == 1) ShowAttributes(datNo, code, meshNo, x, y);
 }
 
@@ -235,12 +236,12 @@ void frmMain::SetSelectionEnabled() {
 void frmMain::ShowAttributes(std::int32_t datNo, const std::string& code, std::int32_t meshNo, std::int32_t,
                              std::int32_t) {
     if (CurrentRunMode != 0 || modFunc::FindLayerIndexByCode(code) < 1) return;
-    if (targets_.ShowFeatureSheet && targets_.ShowFeatureSheet(code, datNo, meshNo)) {
-        if (targets_.ShowSheet) targets_.ShowSheet();
-        if (targets_.FindShown && targets_.FindShown() && targets_.CollapseFind) targets_.CollapseFind();
+    if (dorn::ShowFeatureSheet(code, datNo, meshNo)) {
+        forms::frmSheet->showOwnedBy(this);
+        emit featureSheetShown();
         activateWindow();
     }
-    if (targets_.TerminateClickApp) targets_.TerminateClickApp();
+    modSheet::TerminateClickApp();
     const std::string db = modFile::CanonicalizePath(G::DbPath, G::ProjFilePath);
     const auto command = modMapEvents::ClickProgramCommand(G::AppPath(), G::DataClickExe, db, code, meshNo, datNo);
     if (!command) return;
@@ -279,20 +280,6 @@ bool frmMain::ShowBalloon(std::int32_t datNo, const std::string& code, std::int3
     return true;
 }
 
-std::string frmMain::paneLayerCode() const {
-    if (!targets_.PaneLayerListIndex) return {};
-    const int k = targets_.PaneLayerListIndex();
-    if (k < 0 || k + 1 > G::AttrLayerIndexes.UBound()) return {};
-    const auto idx = vb::parseNumber(G::AttrLayerIndexes[static_cast<std::size_t>(k + 1)]);
-    if (!idx || *idx < 1 || *idx > G::Layers.UBound()) return {};
-    return G::Layers[static_cast<std::size_t>(*idx)].Code;
-}
-
-void frmMain::refillPaneGrid(const std::string& code) {
-    if (!items_["mnuViewData"]->isChecked() || code.empty() || paneLayerCode() != code) return;
-    if (targets_.RefillAttributeGrid) targets_.RefillAttributeGrid();
-}
-
 void frmMain::OnEditorEnd(const std::string& code, std::int32_t meshNo, std::int32_t datID, std::int32_t,
                           std::int32_t editType) {
     // A figure edit that SetRunMode itself cancels is no edit to answer.
@@ -306,7 +293,7 @@ void frmMain::OnEditorEnd(const std::string& code, std::int32_t meshNo, std::int
                 // The figure stays; the user learns that it has no attribute row.
                 modFunc::ShowErrorMessage(e);
             }
-            refillPaneGrid(code);
+            if (li >= 1) emit Events().attributesChanged(li);
             if (li >= 1) modBridge::ApplyLayerSettings(*kvCtrl_, li, true);
             kvCtrl_->KvrResetActiveAll();
         }
@@ -344,9 +331,10 @@ void frmMain::OnEditorEnd(const std::string& code, std::int32_t meshNo, std::int
 
 void frmMain::DataPaneVisible(bool show) {
     Hourglass wait;
-    check(items_["mnuViewData"], show && targets_.ShowDataPane);
-    check(GetToolBarItem("Data", 0), show && targets_.ShowDataPane);
-    if (targets_.ShowDataPane) targets_.ShowDataPane(show);
+    const bool pane = requestConnected(&frmMain::dataPaneVisibilityRequested);
+    check(items_["mnuViewData"], show && pane);
+    check(GetToolBarItem("Data", 0), show && pane);
+    emit dataPaneVisibilityRequested(show);
 }
 
 void frmMain::ToggleNavigator() {
@@ -406,16 +394,14 @@ void frmMain::SetSelection() {
         }
         modSelection::BuildSelectionLists(active);
     }
-    if (items_["mnuViewData"]->isChecked() && targets_.SetCmbBox) targets_.SetCmbBox();
+    emit Events().selectionChanged();
 }
 
 void frmMain::ClearSelection() {
     kvCtrl_->KvrReDraw();
     modSelection::ClearSelectionLists();
-    if (!items_["mnuViewData"]->isChecked()) return;
-    if (targets_.SetCmbBox) targets_.SetCmbBox();
-    if (targets_.RefillAfterClear) targets_.RefillAfterClear();
-    SetSelectionEnabled();
+    emit Events().selectionCleared();
+    if (items_["mnuViewData"]->isChecked()) SetSelectionEnabled();
 }
 
 // ---- zoom, full view, help ---------------------------------------------------------------
@@ -489,8 +475,8 @@ void frmMain::RunPolygonCommand(int minPolygons, const std::function<void()>& di
         if (!PolygonSelectionReady(minPolygons)) return;
         if (dialog) dialog();
         kvCtrl_->KvrReDraw();
-        if (items_["mnuViewData"]->isChecked() && targets_.RefillAttributeGrid) targets_.RefillAttributeGrid();
-        if (targets_.UnloadSheet) targets_.UnloadSheet();
+        emit Events().attributesChanged(0);
+        emit Events().figuresChanged();
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);
     }
@@ -498,21 +484,18 @@ void frmMain::RunPolygonCommand(int minPolygons, const std::function<void()>& di
 
 void frmMain::PolygonAndOr(std::int16_t mode) {
     RunPolygonCommand(2, [this, mode] {
-        if (targets_.ShowPolygonDialog)
-            targets_.ShowPolygonDialog(mode == 0 ? "重複した領域のポリゴンを作成" : "結合した領域のポリゴンを作成", mode);
+        emit polygonDialogRequested(mode == 0 ? "重複した領域のポリゴンを作成" : "結合した領域のポリゴンを作成", mode);
     });
 }
 
 void frmMain::PolygonDifference(std::int16_t mode) {
     RunPolygonCommand(1, [this, mode] {
-        if (targets_.ShowPolygonDifference) targets_.ShowPolygonDifference(mode == 2 ? "重複した領域を除外" : "", mode);
+        emit polygonDifferenceRequested(mode == 2 ? "重複した領域を除外" : "", mode);
     });
 }
 
 void frmMain::PolygonSplit() {
-    RunPolygonCommand(1, [this] {
-        if (targets_.ShowPolygonSplit) targets_.ShowPolygonSplit();
-    });
+    RunPolygonCommand(1, [this] { emit polygonSplitRequested(); });
 }
 
 void frmMain::DeleteSelectedFigures() {
@@ -547,16 +530,14 @@ void frmMain::DeleteSelectedFigures() {
             QApplication::processEvents();
         };
         host.failed = [](const std::exception& e) { modFunc::ShowErrorMessage(e); };
-        r = modFigures::DeleteFigures(*kvCtrl_, *G::ProjDb, figures, paneLayerCode(), host);
+        r = modFigures::DeleteFigures(*kvCtrl_, *G::ProjDb, figures, host);
         if (r.cancelled) return;
         kvCtrl_->KvrReDraw();
     }
-    if (items_["mnuViewData"]->isChecked() && r.paneTouched && targets_.RefillAttributeGrid)
-        targets_.RefillAttributeGrid();
-    if (items_["mnuViewData"]->isChecked() && !r.lastLinkTable.empty() && targets_.RefillLinkGrid)
-        targets_.RefillLinkGrid(r.lastLinkTable);
+    for (const std::int32_t li : r.layersTouched) emit Events().attributesChanged(li);
+    if (!r.lastLinkTable.empty()) emit Events().linkRowsChanged(r.lastLinkTable);
     if (r.deleted) dorn::SetModified(true);
-    if (targets_.UnloadSheet) targets_.UnloadSheet();
+    emit Events().figuresChanged();
 }
 
 // ---- the view copied out -----------------------------------------------------------------
@@ -598,7 +579,7 @@ void frmMain::CopyViewToFile() {
 }
 
 void frmMain::ShowAttributeExport() {
-    if (targets_.ShowAttributeExport) targets_.ShowAttributeExport(items_["mnuViewData"]->isChecked() ? 0 : 1);
+    emit attributeExportRequested(items_["mnuViewData"]->isChecked() ? 0 : 1);
 }
 
 // ---- address search ----------------------------------------------------------------------
@@ -629,31 +610,9 @@ void frmMain::AddressSearch() {
 }
 
 void frmMain::kvrAddr_SelectAddress(double latitude, double longitude) {
-    if (!targets_.ConvertLatLonToProject) return;
     double x = 0, y = 0;
-    targets_.ConvertLatLonToProject(latitude, longitude, x, y);
+    modImport::ConvertLatLonToProject(latitude, longitude, x, y);
     kvCtrl_->KvrMapJumpToXY(x, y);
-}
-
-// ---- the attribute sheet ------------------------------------------------------------------
-
-void frmMain::connectSheet() {
-    targets_.ShowFeatureSheet = [](const std::string& code, std::int32_t datNo, std::int32_t meshNo) {
-        return dorn::ShowFeatureSheet(code, datNo, meshNo);
-    };
-    targets_.ShowSheet = [this] { forms::frmSheet->showOwnedBy(this); };
-    targets_.SheetShown = [] { return forms::frmSheet.isLoaded() && forms::frmSheet->IsOpen; };
-    targets_.UnloadSheet = [] {
-        if (forms::frmSheet.isLoaded()) forms::frmSheet->Unload();
-    };
-    targets_.TerminateClickApp = [] { modSheet::TerminateClickApp(); };
-    sheetHooked_ = true;
-}
-
-void frmMain::disconnectSheet() {
-    if (!sheetHooked_) return;
-    if (forms::frmSheet.isLoaded()) forms::frmSheet.unload();
-    sheetHooked_ = false;
 }
 
 }  // namespace dorn::mainwindow

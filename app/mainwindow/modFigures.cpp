@@ -144,7 +144,7 @@ std::string FigureRowDeleter::DeleteRows(const Figure& f) {
 }
 
 DeletionResult DeleteFigures(mapcontrol::IKelvra4& map, dao::Database& db, std::span<const Figure> figures,
-                             const std::string& paneCode, const DeletionHost& host, int progressInterval) {
+                             const DeletionHost& host, int progressInterval) {
     DeletionResult out;
     FigureRowDeleter rows(db);
     bool confirmed = false;
@@ -182,7 +182,10 @@ DeletionResult DeleteFigures(mapcontrol::IKelvra4& map, dao::Database& db, std::
             wait = std::max<qint64>(progressInterval, 9 * cost.elapsed());
             sinceProgress.restart();
         }
-        if (!paneCode.empty() && f.code == paneCode) out.paneTouched = true;
+        // Runs of one layer are the rule: the last entry answers most figures.
+        if ((out.layersTouched.empty() || out.layersTouched.back() != li) &&
+            std::find(out.layersTouched.begin(), out.layersTouched.end(), li) == out.layersTouched.end())
+            out.layersTouched.push_back(li);
     }
     return out;
 }

@@ -65,7 +65,7 @@ struct DeletionHost {
 
 struct DeletionResult {
     bool deleted = false;     // at least one figure removed
-    bool paneTouched = false; // a figure of the pane's layer removed
+    std::vector<std::int32_t> layersTouched;  // the layers that lost figures, each once, in order
     bool cancelled = false;
     bool failed = false;
     std::string lastLinkTable;  // the linked table of the last figure that had a linked row
@@ -78,6 +78,6 @@ struct DeletionResult {
 // milliseconds have passed, and never takes more than a tenth of the time, so the redraws of
 // a large map do not slow a long deletion down.
 DeletionResult DeleteFigures(mapcontrol::IKelvra4& map, dao::Database& db, std::span<const Figure> figures,
-                             const std::string& paneCode, const DeletionHost& host, int progressInterval = 250);
+                             const DeletionHost& host, int progressInterval = 250);
 
 }  // namespace dorn::modFigures

@@ -4,6 +4,7 @@
 // return; they never ask a window to rebuild itself.
 
 #include <cstdint>
+#include <string>
 
 #include <QObject>
 
@@ -22,8 +23,13 @@ signals:
     // modGlobal::IsModified changed value.
     void modifiedChanged(bool modified);
     // The attribute rows or the fields of Layers(layerIndex) changed: a view that lists them
-    // reads them again.
+    // reads them again. 0: rows of any layer may have changed.
     void attributesChanged(std::int32_t layerIndex);
+    // Rows of the linked table `table` changed.
+    void linkRowsChanged(const std::string& table);
+    // The selection lists were built from the map's selected features, or cleared.
+    void selectionChanged();
+    void selectionCleared();
     // Figures were cut, split or replaced on the map: a window that shows one figure lets it go.
     void figuresChanged();
 };

@@ -99,7 +99,7 @@ void run(benchmark::State& state, bool linked) {
             QApplication::processEvents();
         };
         state.ResumeTiming();
-        const auto r = modFigures::DeleteFigures(*f->map, *G::ProjDb, f->figures, "0001", host);
+        const auto r = modFigures::DeleteFigures(*f->map, *G::ProjDb, f->figures, host);
         f->map->KvrReDraw();
         state.PauseTiming();
         if (!r.deleted || r.failed || f->map->KvrGetLayDatCnt("0001", 0) != 0) {

@@ -166,8 +166,6 @@ void frmData::RefillAfterClear() {
     }
 }
 
-int frmData::LayerListIndex() const { return cmbAtr->currentIndex(); }
-
 std::string frmData::ChosenLinkName() const { return cmbLnk->currentText().toStdString(); }
 
 void frmData::ClearLinkList() { cmbLnk->clear(); }

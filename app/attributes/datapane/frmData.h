@@ -73,8 +73,6 @@ public:
 
     // The chosen layer's entry of AttrLayerIndexes ("" for none).
     std::string ChosenLayerIndex() const;
-    // The list position of the layer box cmbAtr; -1 when nothing is chosen.
-    int LayerListIndex() const;
     // The link box cmbLnk: its text, and emptied.
     std::string ChosenLinkName() const;
     void ClearLinkList();

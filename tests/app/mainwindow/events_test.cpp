@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "app/attributes/sheet/frmSheet.h"
+#include "app/attributes/sheet/modSheet.h"
 #include "app/mainwindow/canvas.h"
 #include "app/mainwindow/frmMain.h"
 #include "app/mainwindow/measures/frmCalcDsp.h"
@@ -161,36 +162,43 @@ TEST(MapEvents, ThePointerReadOutFollowsTheProjectsCoordinates) {
 
 // ---- clicks on features ----
 
-// The sheet and the search dialog as the window sees them.
-struct SheetDouble {
-    bool open = false, filled = true;
-    std::vector<std::string> calls;
-    MainTargets targets() {
-        MainTargets t;
-        t.ShowFeatureSheet = [this](const std::string& code, std::int32_t d, std::int32_t g) {
-            calls.push_back("fill " + code + " " + std::to_string(g) + " " + std::to_string(d));
-            return filled;
-        };
-        t.ShowSheet = [this] {
-            open = true;
-            calls.push_back("show");
-        };
-        t.SheetShown = [this] { return open; };
-        t.TerminateClickApp = [this] { calls.push_back("terminate"); };
-        t.FindShown = [] { return true; };
-        t.CollapseFind = [this] { calls.push_back("collapse"); };
-        t.UnloadSheet = [this] {
-            open = false;
-            calls.push_back("unload");
-        };
-        return t;
+// What a click leaves behind: the sheet's feature, the fold-ups of the search dialog asked for,
+// and the program started for the previous feature.
+struct SheetWatch {
+    explicit SheetWatch(frmMain& w) {
+        QObject::connect(&w, &frmMain::featureSheetShown, &context, [this] {
+            // The search dialog folds up only once the sheet is on screen.
+            folds.push_back(forms::frmSheet.isLoaded() && forms::frmSheet->IsOpen);
+        });
     }
+    ~SheetWatch() {
+        modSheet::TerminateClickApp();
+        if (forms::frmSheet.isLoaded()) forms::frmSheet.unload();
+    }
+    // The sheet open on feature 4 of group 0, or no sheet; a previous feature's program running.
+    void before(bool sheetOpen) {
+        if (sheetOpen) {
+            ASSERT_TRUE(dorn::ShowFeatureSheet("0001", 4, 0));
+            forms::frmSheet->show();
+            forms::frmSheet->IsOpen = true;
+        } else if (forms::frmSheet.isLoaded()) {
+            forms::frmSheet.unload();
+        }
+        folds.clear();
+        ASSERT_TRUE(modSheet::StartClickApp("sleep", {"60"}));
+    }
+    static bool showing(std::int32_t id, std::int32_t group) {
+        return forms::frmSheet.isLoaded() && forms::frmSheet->IsOpen && forms::frmSheet->LayerCode == "0001" &&
+               forms::frmSheet->DataID == id && forms::frmSheet->GroupNo == group;
+    }
+    QObject context;
+    std::vector<bool> folds;
 };
 
 TEST(MapEvents, ClicksOpenTheSheetAsTheProjectsSheetSettingSays) {
     Project p;
-    SheetDouble sheet;
-    p.w.SetTargets(sheet.targets());
+    p.db().Execute("INSERT INTO [A_0001] VALUES (0, 4, '駅前'), (3, 17, '本町')");
+    SheetWatch sheet(p.w);
     struct Step {
         std::int16_t openType;
         bool sheetOpen, dbl;
@@ -203,30 +211,37 @@ TEST(MapEvents, ClicksOpenTheSheetAsTheProjectsSheetSettingSays) {
     for (const auto& s : steps) {
         SCOPED_TRACE(std::to_string(s.openType) + (s.dbl ? " double" : " single"));
         G::SheetOpenType = s.openType;
-        sheet.open = s.sheetOpen;
-        sheet.calls.clear();
+        sheet.before(s.sheetOpen);
         if (s.dbl)
             p.w.OnDataDblClick(17, "0001", 3, 0, 0);
         else
             p.w.OnDataClick(17, "0001", 3, 0, 0);
-        EXPECT_EQ(!sheet.calls.empty(), s.shows);
-        if (s.shows) {
-            EXPECT_EQ(sheet.calls, (V{"fill 0001 3 17", "show", "collapse", "terminate"}));
-        }
+        EXPECT_EQ(SheetWatch::showing(17, 3), s.shows);
+        // Shown: the search dialog folded up after it, and the previous feature's program ended.
+        EXPECT_EQ(sheet.folds, s.shows ? std::vector<bool>{true} : std::vector<bool>{});
+        EXPECT_EQ(modSheet::ClickAppRunning(), !s.shows);
     }
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // Only in select mode and only for layers of the layer table.
     G::SheetOpenType = 1;
-    sheet.calls.clear();
+    sheet.before(false);
     p.w.SetRunMode(10);
     p.w.OnDataClick(17, "0001", 3, 0, 0);
     p.w.SetRunMode(0);
     p.w.OnDataClick(1, "DUMMY", 0, 0, 0);
-    EXPECT_TRUE(sheet.calls.empty());
-    // Nothing to show still ends the program of the previous feature.
-    sheet.filled = false;
+    EXPECT_FALSE(forms::frmSheet.isLoaded() && forms::frmSheet->IsOpen);
+    EXPECT_TRUE(sheet.folds.empty());
+    EXPECT_TRUE(modSheet::ClickAppRunning());
+    // Nothing to show (the open sheet's unsaved edits kept) still ends the program of the
+    // previous feature.
+    sheet.before(true);
+    forms::frmSheet->cmdSave->setEnabled(true);
+    p.rec.answer(ui::ResCancel);
     p.w.OnDataClick(17, "0001", 3, 0, 0);
-    EXPECT_EQ(sheet.calls, (V{"fill 0001 3 17", "terminate"}));
+    EXPECT_EQ(p.rec.boxes().size(), 1u);
+    EXPECT_TRUE(SheetWatch::showing(4, 0));
+    EXPECT_TRUE(sheet.folds.empty());
+    EXPECT_FALSE(modSheet::ClickAppRunning());
 }
 
 TEST(MapEvents, AClickShowsTheFeaturesAttributeSheet) {
@@ -394,12 +409,11 @@ TEST(RunModes, LeavingAnUnfinishedMeasurementMarksOnlyTheNewMode) {
 TEST(MapEvents, ARangePrintDragIsRecordedPrintedAndEndsTheMode) {
     Project p;
     int printed = 0;
-    MainTargets t;
-    t.PrintRange = [&] {
+    QObject::connect(&p.w, &frmMain::rangePrintRequested, &p.w, [&] {
         ++printed;
         EXPECT_EQ(p.w.CurrentRunMode, 0);
-    };
-    p.w.SetTargets(t);
+    });
+    p.w.EnableRequestedCommands();
     EXPECT_TRUE(p.w.menuItem("mnuFilePrintRange")->isEnabled());
     p.w.menuItem("mnuFilePrintRange")->trigger();
     EXPECT_EQ(p.w.CurrentRunMode, 9);
@@ -440,9 +454,9 @@ TEST(MapEvents, TheSelectionSwitchFollowsTheMapsSelectionUnlessItIsOn) {
     EXPECT_TRUE(button->isEnabled());
     // Switched on, it stays usable after the map's selection is gone.
     int panes = 0;
-    MainTargets t;
-    t.ShowDataPane = [&](bool show) { panes += show ? 1 : -1; };
-    p.w.SetTargets(t);
+    QObject::connect(&p.w, &frmMain::dataPaneVisibilityRequested, &p.w,
+                     [&](bool show) { panes += show ? 1 : -1; });
+    p.w.EnableRequestedCommands();
     button->trigger();
     EXPECT_TRUE(item->isChecked());
     EXPECT_TRUE(p.w.menuItem("mnuViewData")->isChecked());
@@ -515,15 +529,13 @@ TEST(Commands, DeletingTheSelectionAsksOnceAndRemovesRowsAndFiles) {
 TEST(Commands, PolygonOperationsCheckTheSelectionBeforeTheDialog) {
     Project p;
     std::vector<std::string> dialogs;
-    MainTargets t;
-    t.ShowPolygonDialog = [&](const std::string& caption, std::int16_t mode) {
+    auto dialog = [&](const std::string& caption, std::int16_t mode) {
         dialogs.push_back(caption + " " + std::to_string(mode));
     };
-    t.ShowPolygonDifference = [&](const std::string& caption, std::int16_t mode) {
-        dialogs.push_back(caption + " " + std::to_string(mode));
-    };
-    t.ShowPolygonSplit = [&] { dialogs.push_back("split"); };
-    p.w.SetTargets(t);
+    QObject::connect(&p.w, &frmMain::polygonDialogRequested, &p.w, dialog);
+    QObject::connect(&p.w, &frmMain::polygonDifferenceRequested, &p.w, dialog);
+    QObject::connect(&p.w, &frmMain::polygonSplitRequested, &p.w, [&] { dialogs.push_back("split"); });
+    p.w.EnableRequestedCommands();
     p.layer("0003", mapcontrol::LTypePolygon, true);
     const auto [cx, cy] = p.w.viewCentre();
     const double xs[] = {cx, cx + 10, cx + 10, cx}, ys[] = {cy, cy, cy + 10, cy}, zs[] = {0, 0, 0, 0};
@@ -665,19 +677,19 @@ TEST(Commands, TheToolbarsRightClickOffersTheToolbarSwitches) {
 TEST(Commands, EachWindowOfTheOtherSubsystemsSwitchesItsCommandsOnWhenGiven) {
     Project p;
     struct Row {
-        std::function<void()> MainTargets::*target;
+        void (frmMain::*request)();
         std::vector<const char*> items, buttons;
     } rows[] = {
-        {&MainTargets::ShowImport, {"mnuFileImport"}, {"Import"}},
-        {&MainTargets::ShowRaster, {"mnuFileRaster"}, {}},
-        {&MainTargets::ShowShapeExport, {"mnuFileSaveShp"}, {}},
-        {&MainTargets::OpenPrintDocuments, {"mnuFilePrintFixed"}, {"Print"}},
-        {&MainTargets::ShowProjectProperties, {"mnuFileProperty"}, {}},
-        {&MainTargets::ShowFind, {"mnuEditFind"}, {"Find"}},
-        {&MainTargets::ShowAddPoint, {"mnuEditVectorAddDlg"}, {}},
-        {&MainTargets::ShowTotal, {"mnuViewTotal"}, {"Total"}},
-        {&MainTargets::ShowBufferTally, {"mnuAnalyzeBuffer"}, {}},
-        {&MainTargets::ShowLineCut, {}, {"lineor"}},
+        {&frmMain::importRequested, {"mnuFileImport"}, {"Import"}},
+        {&frmMain::rasterRequested, {"mnuFileRaster"}, {}},
+        {&frmMain::shapeExportRequested, {"mnuFileSaveShp"}, {}},
+        {&frmMain::printDocumentsRequested, {"mnuFilePrintFixed"}, {"Print"}},
+        {&frmMain::projectPropertiesRequested, {"mnuFileProperty"}, {}},
+        {&frmMain::findRequested, {"mnuEditFind"}, {"Find"}},
+        {&frmMain::addPointRequested, {"mnuEditVectorAddDlg"}, {}},
+        {&frmMain::totalRequested, {"mnuViewTotal"}, {"Total"}},
+        {&frmMain::bufferTallyRequested, {"mnuAnalyzeBuffer"}, {}},
+        {&frmMain::lineCutRequested, {}, {"lineor"}},
     };
     auto action = [&](const char* name) { return name[0] == 'm' ? p.w.menuItem(name) : p.w.GetToolBarItem(name, 0); };
     for (const Row& r : rows) {
@@ -689,9 +701,8 @@ TEST(Commands, EachWindowOfTheOtherSubsystemsSwitchesItsCommandsOnWhenGiven) {
         EXPECT_FALSE(action(n)->isEnabled()) << n;
     for (const Row& r : rows) {
         int runs = 0;
-        MainTargets t;
-        t.*(r.target) = [&runs] { ++runs; };
-        p.w.SetTargets(t);
+        const auto c = QObject::connect(&p.w, r.request, &p.w, [&runs] { ++runs; });
+        p.w.EnableRequestedCommands();
         for (const char* n : r.items) {
             ASSERT_TRUE(action(n)->isEnabled()) << n;
             action(n)->trigger();
@@ -701,13 +712,17 @@ TEST(Commands, EachWindowOfTheOtherSubsystemsSwitchesItsCommandsOnWhenGiven) {
             action(n)->trigger();
         }
         EXPECT_EQ(runs, static_cast<int>(r.items.size() + r.buttons.size()));
+        // Taken back, the window's command goes off again.
+        QObject::disconnect(c);
+        p.w.EnableRequestedCommands();
+        for (const char* n : r.items) EXPECT_FALSE(action(n)->isEnabled()) << n;
+        for (const char* n : r.buttons) EXPECT_FALSE(action(n)->isEnabled()) << n;
     }
     // The CSV export opens for the shown data only while the pane is shown.
     std::vector<int> modes;
-    MainTargets t;
-    t.ShowAttributeExport = [&](std::int16_t m) { modes.push_back(m); };
-    t.ShowDataPane = [](bool) {};
-    p.w.SetTargets(t);
+    QObject::connect(&p.w, &frmMain::attributeExportRequested, &p.w, [&](std::int16_t m) { modes.push_back(m); });
+    QObject::connect(&p.w, &frmMain::dataPaneVisibilityRequested, &p.w, [](bool) {});
+    p.w.EnableRequestedCommands();
     p.w.menuItem("mnuFileSave")->trigger();
     p.w.menuItem("mnuViewData")->trigger();
     EXPECT_TRUE(p.w.GetToolBarItem("Data", 0)->isChecked());
@@ -755,17 +770,25 @@ TEST(Commands, TheAddressSearchWithoutItsComponentSaysSo) {
     EXPECT_EQ(p.rec.boxes()[0].text,
               "住所検索機能は一部の環境ファイルが\r\n正常にインストールされていないため使用することができません。");
     p.rec.clear();
-    // A picked address is converted and becomes the view's centre.
-    MainTargets t;
-    t.ConvertLatLonToProject = [](double lat, double lon, double& x, double& y) {
-        x = (lon - 100) * 80000;
-        y = lat * 120000;
-    };
-    p.w.SetTargets(t);
-    p.w.kvrAddr_SelectAddress(35.5, 139.75);
-    const auto [cx, cy] = p.w.viewCentre();
-    EXPECT_NEAR(cx, 39.75 * 80000, 100);
-    EXPECT_NEAR(cy, 35.5 * 120000, 100);
+    // A picked address is converted into the project's plane and becomes the view's centre:
+    // the origin of zone IX (36°N, 139°50'E) and a point 0.01° north and east of it.
+    // Expected figures from cs2cs EPSG:6668 to EPSG:6677.
+    G::ProjCoordType = 9;
+    const auto datum = G::ProjDatum;
+    const auto importDatum = G::ImportDatumIsWorld;
+    G::ProjDatum = 1;
+    G::ImportDatumIsWorld = 1;
+    struct Case {
+        double lat, lon, x, y;  // x east, y north, metres
+    } cases[] = {{36.0, 139.0 + 50.0 / 60.0, 0, 0}, {36.01, 139.0 + 50.0 / 60.0 + 0.01, 901.43, 1109.53}};
+    for (const Case& c : cases) {
+        p.w.kvrAddr_SelectAddress(c.lat, c.lon);
+        const auto [cx, cy] = p.w.viewCentre();
+        EXPECT_NEAR(cx, c.x, 1) << c.lat;
+        EXPECT_NEAR(cy, c.y, 1) << c.lat;
+    }
+    G::ProjDatum = datum;
+    G::ImportDatumIsWorld = importDatum;
 }
 
 // The system's browser as the help command reaches it.

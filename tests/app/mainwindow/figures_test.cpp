@@ -5,6 +5,7 @@
 
 #include "app/mainwindow/modFigures.h"
 #include "app/mainwindow/modSelection.h"
+#include "app/startup/modFunc.h"
 #include "tests/app/attributes/project_fixture.h"
 #include "tests/app/mainwindow/window_fixture.h"
 #include "tests/mapcontrol/control/control_fixture.h"
@@ -66,8 +67,11 @@ struct Deletion : test::ProjectFixture {
     std::vector<std::string> rows(const std::string& code) {
         return query("SELECT [DatID] FROM [A_" + code + "] ORDER BY [DatID]");
     }
-    DeletionResult run(std::vector<Figure> f, const std::string& pane = "") {
-        return DeleteFigures(*map, db(), f, pane, host);
+    DeletionResult run(std::vector<Figure> f) { return DeleteFigures(*map, db(), f, host); }
+    // Whether the layer of `code` is among those the deletion reports touched.
+    static bool touched(const DeletionResult& r, const std::string& code) {
+        const std::int32_t li = modFunc::FindLayerIndexByCode(code);
+        return std::count(r.layersTouched.begin(), r.layersTouched.end(), li) == 1;
     }
     using V = std::vector<std::string>;
 };
@@ -140,9 +144,9 @@ TEST_F(Deletion, AFailureKeepsThatFigureWithAllItsRows) {
 TEST_F(Deletion, ThePanesLayerIsTouchedWhateverTheOrder) {
     layer("0003", true);
     addFigure("0003", 0, 1);
-    EXPECT_TRUE(run({{"0001", 0, 1}, {"0003", 0, 1}}, "0001").paneTouched);
-    EXPECT_FALSE(run({{"0003", 0, 1}}, "0001").paneTouched);
-    EXPECT_TRUE(run({{"0003", 0, 9}, {"0001", 0, 2}}, "0001").paneTouched);
+    EXPECT_TRUE(touched(run({{"0001", 0, 1}, {"0003", 0, 1}}), "0001"));
+    EXPECT_FALSE(touched(run({{"0003", 0, 1}}), "0001"));
+    EXPECT_TRUE(touched(run({{"0003", 0, 9}, {"0001", 0, 2}, {"0001", 0, 4}}), "0001"));
     // A layer without attribute table loses its figures all the same.
     EXPECT_EQ(figures("0003"), 0);
 }

@@ -39,9 +39,8 @@ TEST(PrintFixed, TheMenuItemOpensTheListThenTheEditorAndLeavesThePointerDefault)
     test::TestServices services(w.kvCtrl(), w.picCanvas());
     services.owner = &w;
     frmPrintMain editor;
-    MainTargets t = w.targets();
-    t.OpenPrintDocuments = [&] { modPrint::OpenPrintDocuments(editor); };
-    w.SetTargets(t);
+    QObject::connect(&w, &frmMain::printDocumentsRequested, &editor, [&] { modPrint::OpenPrintDocuments(editor); });
+    w.EnableRequestedCommands();
     QAction* item = w.menuItem("mnuFilePrintFixed");
     ASSERT_TRUE(item->isEnabled());
     EXPECT_EQ(item->text(), "定型印刷(&F)...");

@@ -25,6 +25,7 @@
 #include <regex>
 #include <sstream>
 
+#include "app/attributes/datapane/frmData.h"
 #include "app/import/dialog/folder_lists.h"
 #include "app/import/dialog/frmImport.h"
 #include "app/layerprops/layers/frmLoadOption.h"
@@ -360,6 +361,54 @@ TEST_F(ProgramImport, EveryRoadRaisesLayersChangedOnce) {
 
 // A file written by GDAL comes in the same through the command line, a drop on the layer
 // panel and the import dialog, where GDAL puts it in the project's frame (JGD2000 zone 9).
+// The data pane follows what the main window's commands change through the project's events:
+// a selection narrows its rows, clearing it brings them all back, a deletion takes a row away.
+TEST_F(ProgramImport, TheDataPaneFollowsSelectionsAndDeletions) {
+    mainwindow::frmMain w;
+    w.Load();
+    auto wiring = WireProgram(w);
+    w.resize(1200, 800);
+    applyLoadOptions();
+    w.FileOpenNew((in / "町" / "道路.mif").string());
+    w.show();
+    QApplication::processEvents();
+    ASSERT_GE(G::Layers.UBound(), 1);
+    LayerEntry& roads = G::Layers[static_cast<std::size_t>(G::Layers.UBound())];
+    roads.IsEdit = true;
+    const std::int32_t group = G::ProjMaxGroupNo;
+    auto& map = *w.kvCtrl();
+    ASSERT_EQ(map.KvrGetLayDatCnt(roads.Code, group), 3);
+
+    w.menuItem("mnuViewData")->trigger();
+    auto* pane = w.findChild<frmData*>();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(pane->isVisible());
+    const std::string roadsIndex = std::to_string(G::Layers.UBound());
+    for (int k = 0; k < pane->cmbAtr->count(); ++k)
+        if (G::AttrLayerIndexes[static_cast<std::size_t>(k + 1)] == roadsIndex) pane->cmbAtr->setCurrentIndex(k);
+    pane->cmbAtr_Click();
+    ASSERT_EQ(pane->ChosenLayerIndex(), roadsIndex);
+    const auto rows = [&] { return pane->SpDat->maxRows(); };
+    ASSERT_EQ(rows(), 3);
+
+    // The selection switch: the pane lists the selected feature only, then all again.
+    map.KvrSetLayActMode(roads.Code, true);
+    map.KvrSetActDat(roads.Code, group, 2);
+    w.SetSelectionEnabled();
+    w.GetToolBarItem("Selection", 0)->trigger();
+    EXPECT_TRUE(G::SelectionFilterOn);
+    EXPECT_EQ(rows(), 1);
+    w.GetToolBarItem("Selection", 0)->trigger();
+    EXPECT_EQ(rows(), 3);
+
+    // A deletion of the pane's layer takes its row out of the pane.
+    map.KvrSetActDat(roads.Code, group, 2);
+    boxes.answer(ui::ResOk);
+    w.DeleteSelectedFigures();
+    EXPECT_EQ(map.KvrGetLayDatCnt(roads.Code, group), 2);
+    EXPECT_EQ(rows(), 2);
+}
+
 TEST_F(ProgramImport, CommandLineDropAndDialogPlaceGdalFilesAlike) {
     if (test::runCommand("command -v ogr2ogr").out.empty()) GTEST_SKIP() << "ogr2ogr is not installed";
     ASSERT_EQ(registry.regsvr("libKelvraDXF.so"), 0);
