@@ -563,9 +563,11 @@ void frmMain::buildMenus() {
     addItem(help, "mnuHelpAbout", "バージョン情報(&A)...");
 
     // A check mark is kept by the procedure an item runs, never by the click itself.
-    for (auto& [name, a] : items_)
+    for (auto& [name, item] : items_) {
+        QAction* a = item;
         if (a->isCheckable() && name.rfind("mnuViewToolBarOnOff", 0) != 0)
             connect(a, &QAction::triggered, a, [a] { a->setChecked(!a->isChecked()); });
+    }
 }
 
 // Commands whose procedures exist are connected and enabled; every other item and button
