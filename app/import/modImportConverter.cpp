@@ -12,6 +12,7 @@
 #include "app/import/modImportCoord.h"
 #include "app/startup/attribute_table.h"
 #include "common/dao/dao.h"
+#include "common/text/filename.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/error.h"
 
@@ -46,6 +47,11 @@ std::string thirdField(const std::string& header) {
         start = comma + 1;
     }
     return header.substr(start, header.find(',', start) - start);
+}
+
+// MIF objects that the reader gives as two opposite corners.
+bool isBoxObject(const std::string& code) {
+    return text::equalsNoCase(code, "Rect") || text::equalsNoCase(code, "Roundrect");
 }
 
 // One map layer of the import: the entry of the new-layer list and its attribute table.
@@ -185,6 +191,7 @@ private:
                  const std::string& site) {
         const std::int32_t n = reader.GetLayerDataCount(i);
         const std::int32_t attrCount = out.table ? reader.GetLayerAttributeCount(i) : 0;
+        const bool box = kind_ == Kind::Mif && t == 3 && isBoxObject(reader.GetLayerCode(i));
         for (std::int32_t d = 0; d < n; ++d) {
             reader.SetCurDataIndex(d);
             bool feature = false;
@@ -195,6 +202,18 @@ private:
                 x_.assign(1, x);
                 y_.assign(1, y);
                 z_.assign(1, kind_ == Kind::Gau ? r / 1000 : r);
+                feature = true;
+            } else if (box && reader.GetDataXyCount() == 2) {
+                // The reader gives a rectangle by two opposite corners; the map needs its outline.
+                const double x1 = reader.GetDataX(0), y1 = reader.GetDataY(0);
+                const double x2 = reader.GetDataX(1), y2 = reader.GetDataY(1);
+                const double corners[4][2] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
+                x_.resize(4);
+                y_.resize(4);
+                for (std::size_t j = 0; j < 4; ++j) convert(corners[j][0], corners[j][1], x_[j], y_[j]);
+                x_.push_back(x_[0]);
+                y_.push_back(y_[0]);
+                z_.assign(x_.size(), 0.0);
                 feature = true;
             } else if (const std::int32_t m = reader.GetDataXyCount(); m > 0) {
                 x_.resize(static_cast<std::size_t>(m));

@@ -132,7 +132,14 @@ private:
     static bool allowed(QObject* watched) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w) return true;  // the application and other non-widgets pass
-        return allowedWindow(w->window());
+        return allowedWindow(ownerWindow(w));
+    }
+    // A popup (the list of a combo box, a menu) is a window of its own; it answers as the
+    // window it was opened from.
+    static QWidget* ownerWindow(QWidget* w) {
+        QWidget* top = w->window();
+        while (top->windowType() == Qt::Popup && top->parentWidget()) top = top->parentWidget()->window();
+        return top;
     }
     static bool allowedWindow(QWidget* top) {
         if (!top) return false;

@@ -87,6 +87,18 @@ TEST_F(ConverterImport, MifPointsAndRegionsBecomeTwoLayers) {
     EXPECT_EQ(G::ImportLayerCounters[0], 2);
 }
 
+// Rectangles come from the reader as two opposite corners; the map gets their outlines.
+TEST_F(ConverterImport, MifRectanglesBecomeTheirOutlines) {
+    ASSERT_TRUE(converter(mif("r", "Rect 0 0 4 3\nRoundrect 10 20 14 23 0.5\nRegion 1\n  2\n0 0\n1 1\n", "\"枠\",1\n\"角\",2\n\"線\",3\n"),
+                          "MIF", 1, 1))
+        << ::testing::PrintToString(shown());
+    EXPECT_EQ(made(), (std::vector<std::pair<std::string, std::int16_t>>{{"MIF0003", 3}}));
+    EXPECT_EQ(xs("MIF0003", 1, 1), (std::vector<double>{0, 0, 4, 0, 4, 3, 0, 3, 0, 0}));
+    EXPECT_EQ(xs("MIF0003", 1, 2), (std::vector<double>{10, 20, 14, 20, 14, 23, 10, 23, 10, 20}));
+    // A region of two points stays what the file says.
+    EXPECT_EQ(xs("MIF0003", 1, 3), (std::vector<double>{0, 0, 1, 1, 0, 0}));
+}
+
 TEST_F(ConverterImport, AFolderOfControlPointListsGoesIntoOneLayer) {
     G::ProjCoordType = 0;
     G::ImportCoordType = 0;

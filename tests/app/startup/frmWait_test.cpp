@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -28,6 +32,13 @@ void click(QWidget* w) {
     QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+}
+
+void key(QWidget* w, Qt::Key k) {
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
     QApplication::sendEvent(w, &release);
 }
@@ -161,4 +172,24 @@ TEST_F(WaitWindow, ScopeKeepsOtherCommandsOutWhileTheWorkRuns) {
     EXPECT_TRUE(owner.isEnabled());
     click(&other);
     EXPECT_EQ(otherRuns, 1);
+}
+
+// A box asked over the work (the coordinate system of a dropped file) has lists whose
+// drop-down is a window of its own: the user can pick from it.
+TEST_F(WaitWindow, TheListOfABoxOverTheWorkAnswers) {
+    QWidget owner;
+    owner.show();
+    WaitScope scope(&owner, "読み込み中です。", true);
+    QDialog box;
+    box.setModal(true);
+    auto* zones = new QComboBox(&box);
+    zones->addItems({"緯度経度座標系", "平面直角座標系 第1系", "平面直角座標系 第2系"});
+    box.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &box);
+    zones->showPopup();
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    key(zones->view(), Qt::Key_Down);
+    key(zones->view(), Qt::Key_Return);
+    EXPECT_EQ(zones->currentIndex(), 1);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
