@@ -165,7 +165,10 @@ WaitScope::WaitScope(QWidget* owner, const std::string& message, bool showAbort,
         qApp->installEventFilter(gate_.get());
     }
     // Owned by the window without being its child: kept above it, but not disabled with it.
-    if (owner_ && owner_->window()->windowHandle()) {
+    // A window not shown yet (work on the command line runs before the main window appears)
+    // is given its native window now, so the wait still stays above it when it appears.
+    if (owner_) {
+        owner_->window()->winId();
         w.winId();
         w.windowHandle()->setTransientParent(owner_->window()->windowHandle());
     }

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QWindow>
 
 #include "app/startup/frmWait.h"
 #include "app/startup/modGlobal.h"
@@ -124,6 +125,21 @@ TEST_F(WaitWindow, ClosingHidesAndRequestsNoAbort) {
     EXPECT_TRUE(forms::frmWait.isLoaded());
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(modGlobal::AbortRequested);
+}
+
+// Work started before its window appears (an import named on the command line) keeps the
+// wait above that window, abort button included, once it does appear.
+TEST_F(WaitWindow, StaysAboveAnOwnerThatIsNotShownYet) {
+    for (const bool shownFirst : {true, false}) {
+        SCOPED_TRACE(shownFirst);
+        QWidget owner;
+        if (shownFirst) owner.show();
+        WaitScope scope(&owner, "只今、描画中です。", true);
+        owner.show();
+        QWindow* wait = forms::frmWait->windowHandle();
+        ASSERT_NE(wait, nullptr);
+        EXPECT_EQ(wait->transientParent(), owner.windowHandle());
+    }
 }
 
 TEST_F(WaitWindow, ScopeKeepsOtherCommandsOutWhileTheWorkRuns) {
