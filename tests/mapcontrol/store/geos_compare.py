@@ -80,14 +80,20 @@ def enc(pts):
     return "%d %s" % (len(pts), " ".join("%.17g %.17g" % p for p in pts))
 
 
-def area_of_rings(flat):
-    """Area of an even-odd point list of closed rings, as shapely sees it."""
+def split_rings(flat):
+    """The closed rings of a point list, each ending on its first point."""
     rings, cur = [], []
     for p in flat:
         cur.append(p)
         if len(cur) >= 4 and cur[-1] == cur[0]:
             rings.append(cur)
             cur = []
+    return rings
+
+
+def area_of_rings(flat):
+    """Area of an even-odd point list of closed rings, as shapely sees it."""
+    rings = split_rings(flat)
     if not rings:
         return 0.0, 0
     shape = Polygon(rings[0]).buffer(0)
@@ -120,12 +126,7 @@ def grid_polygon(rng):
 
 def even_odd_area(flat):
     """Area that an even-odd fill of the closed rings covers; rings may touch themselves."""
-    rings, cur = [], []
-    for p in flat:
-        cur.append(p)
-        if len(cur) >= 4 and cur[-1] == cur[0]:
-            rings.append(cur)
-            cur = []
+    rings = split_rings(flat)
     segs = [(r[i], r[i + 1]) for r in rings for i in range(len(r) - 1) if r[i] != r[i + 1]]
     if not segs:
         return 0.0
