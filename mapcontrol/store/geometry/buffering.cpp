@@ -575,10 +575,18 @@ bool insideOnLine(const EdgeRecord& e, const XY& p) {
     return std::abs(cross) <= 1e-12 * scale * std::sqrt(len2);
 }
 
-// A crossing computed a rounding error away from an end of either edge (a vertex lying on
+// Where two edges that meet cross. It is measured along p from its own start: the slope
+// formulas lose most digits when the edges run nearly together, and would put the point well
+// off both. A crossing a rounding error away from an end of either edge (a vertex lying on
 // the other edge) is that end: both lists must be cut at the very vertex, or their pieces
 // no longer meet.
-void snapToEnd(const EdgeRecord& p, const EdgeRecord& q, Point3& x) {
+void placeCrossing(const EdgeRecord& p, const EdgeRecord& q, Point3& x) {
+    const double dx = p.ex - p.sx, dy = p.ey - p.sy, qx = q.ex - q.sx, qy = q.ey - q.sy;
+    const double den = dx * qy - dy * qx;
+    if (den != 0) {
+        const double t = std::clamp(((q.sx - p.sx) * qy - (q.sy - p.sy) * qx) / den, 0.0, 1.0);
+        x.x = p.sx + t * dx, x.y = p.sy + t * dy;
+    }
     const double scale = std::max({1.0, std::abs(x.x), std::abs(x.y)});
     double best = 1e-9 * scale;
     for (const XY& end : {startOf(p), endOf(p), startOf(q), endOf(q)}) {
@@ -650,7 +658,7 @@ void splitAtCrossings(std::vector<EdgeRecord>& ea, std::vector<EdgeRecord>& eb) 
                         continue;
                     }
                     if (met != 1) continue;
-                    snapToEnd(p, q, x);
+                    placeCrossing(p, q, x);
                     cutsA[i].push_back(x);
                     cutsB[j].push_back(x);
                     anyCut = true;

@@ -101,6 +101,27 @@ TEST(GeometryOverlay, BoundariesThatRunTogether) {
     }
 }
 
+// Neighbouring parcels in plane coordinates, one with extra vertices on the common side that
+// lie a rounding error off the other's straight edge: the edges run nearly together, and a
+// crossing computed from their slopes landed a tenth of a millimetre off both, which left a
+// sliver of 0.015 m2 as their overlap.
+TEST(GeometryOverlay, NeighboursWhoseCommonSideBendsByARoundingError) {
+    const Pts a = {{-39325.065521, -49803.157427, 0}, {-39348.325917, -49497.78995, 0}, {-39343.403072, -49489.55778, 0},
+                   {-39204.512028, -49439.182446, 0}, {-39155.101958, -49421.261573, 0}, {-39027.442564, -49374.959921, 0},
+                   {-39000.0, -49365.006592, 0},      {-39000.0, -50000.0, 0},          {-39078.947934, -50000.0, 0},
+                   {-39325.065521, -49803.157427, 0}};
+    const Pts b = {{-39343.403072, -49489.55778, 0}, {-39417.765652, -49317.528045, 0}, {-39248.152221, -49000.0, 0},
+                   {-39000.0, -49000.0, 0},          {-39000.0, -49365.006592, 0},      {-39343.403072, -49489.55778, 0}};
+    // GEOS on the same points: 2.7238671918894397e-05 and 316622.2886117525.
+    Pts out;
+    BufferPolygon(a, b, out);
+    EXPECT_NEAR(ringsOf(out).area, 2.7238671918894397e-05, 1e-6);
+    BufferPolygon(b, a, out);
+    EXPECT_NEAR(ringsOf(out).area, 2.7238671918894397e-05, 1e-6);
+    CMapDataStore::BufferPolygonUnion(a, b, out);
+    EXPECT_NEAR(ringsOf(out).area, 316622.2886117525, 1e-4);
+}
+
 TEST(GeometryOverlay, SharedEdgeUnionKeepsItsEndPoints) {
     Pts out;
     CMapDataStore::BufferPolygonUnion(rect(0, 0, 10, 10), rect(10, 0, 20, 10), out);
