@@ -561,6 +561,40 @@ int EdgeLocator::inside(const Point3& p) const {
 
 namespace {
 
+// p lies on edge e's line, strictly between its ends. The line test allows for the rounding
+// of coordinates of the edge's size.
+bool insideOnLine(const EdgeRecord& e, const XY& p) {
+    if (p == startOf(e) || p == endOf(e)) return false;
+    const double dx = e.ex - e.sx, dy = e.ey - e.sy;
+    const double len2 = dx * dx + dy * dy;
+    if (!(len2 > 0)) return false;
+    const double along = (p.x - e.sx) * dx + (p.y - e.sy) * dy;
+    if (!(along > 0 && along < len2)) return false;
+    const double scale = std::max({1.0, std::abs(e.sx), std::abs(e.sy), std::abs(e.ex), std::abs(e.ey)});
+    const double cross = dx * (p.y - e.sy) - dy * (p.x - e.sx);
+    return std::abs(cross) <= 1e-12 * scale * std::sqrt(len2);
+}
+
+// Where two edges that meet cross. It is measured along p from its own start: the slope
+// formulas lose most digits when the edges run nearly together, and would put the point well
+// off both. A crossing a rounding error away from an end of either edge (a vertex lying on
+// the other edge) is that end: both lists must be cut at the very vertex, or their pieces
+// no longer meet.
+void placeCrossing(const EdgeRecord& p, const EdgeRecord& q, Point3& x) {
+    const double dx = p.ex - p.sx, dy = p.ey - p.sy, qx = q.ex - q.sx, qy = q.ey - q.sy;
+    const double den = dx * qy - dy * qx;
+    if (den != 0) {
+        const double t = std::clamp(((q.sx - p.sx) * qy - (q.sy - p.sy) * qx) / den, 0.0, 1.0);
+        x.x = p.sx + t * dx, x.y = p.sy + t * dy;
+    }
+    const double scale = std::max({1.0, std::abs(x.x), std::abs(x.y)});
+    double best = 1e-9 * scale;
+    for (const XY& end : {startOf(p), endOf(p), startOf(q), endOf(q)}) {
+        const double d = std::hypot(end.x - x.x, end.y - x.y);
+        if (d <= best) best = d, x.x = end.x, x.y = end.y;
+    }
+}
+
 // Every crossing of an edge of one list with an edge of the other cuts both edges there.
 // Crossings are computed on the original edges and found through a grid, so the work is
 // near the number of edges plus crossings.
@@ -612,9 +646,19 @@ void splitAtCrossings(std::vector<EdgeRecord>& ea, std::vector<EdgeRecord>& eb) 
                         std::max(p.sy, p.ey) < std::min(q.sy, q.ey) || std::max(q.sy, q.ey) < std::min(p.sy, p.ey))
                         continue;
                     Point3 x;
-                    if (CMapDataStore::IntersectSegments({p.sx, p.sy, 0}, {p.ex, p.ey, 0}, {q.sx, q.sy, 0},
-                                                         {q.ex, q.ey, 0}, &x, false) != 1)
+                    const int met = CMapDataStore::IntersectSegments({p.sx, p.sy, 0}, {p.ex, p.ey, 0},
+                                                                     {q.sx, q.sy, 0}, {q.ex, q.ey, 0}, &x, false);
+                    if (met == 0) {
+                        // Edges along one line meet in a stretch, not a point: each is cut
+                        // where the other ends, so the stretch becomes an edge of both.
+                        for (const XY& end : {startOf(q), endOf(q)})
+                            if (insideOnLine(p, end)) cutsA[i].push_back({end.x, end.y, 0}), anyCut = true;
+                        for (const XY& end : {startOf(p), endOf(p)})
+                            if (insideOnLine(q, end)) cutsB[j].push_back({end.x, end.y, 0}), anyCut = true;
                         continue;
+                    }
+                    if (met != 1) continue;
+                    placeCrossing(p, q, x);
                     cutsA[i].push_back(x);
                     cutsB[j].push_back(x);
                     anyCut = true;
@@ -755,6 +799,22 @@ int overlay(const FirstOperand* prepared, std::span<const Point3> a, std::span<c
     ebAt.reserve(eb.size());
     for (int j = 0; j < static_cast<int>(eb.size()); ++j) ebAt.add(startOf(eb[j]), j);
     ebAt.build();
+    std::optional<EdgeLocator> ownA;
+    const EdgeLocator& inA = asPrepared ? *prepared->locator : ownA.emplace(ea);
+    const EdgeLocator inB(eb);
+    // A common edge bounds the intersection only where both polygons lie on the same side of
+    // it; between neighbours that merely touch there it bounds nothing.
+    auto boundsBoth = [&](const EdgeRecord& e) {
+        const double dx = e.ex - e.sx, dy = e.ey - e.sy;
+        const double len = std::hypot(dx, dy);
+        if (!(len > 0)) return false;
+        const double k = 1e-6 / len * std::max(len, 1e-3);
+        auto inBoth = [&](double sign) {
+            const Point3 q{e.mx - sign * dy * k, e.my + sign * dx * k, 0};
+            return inA.inside(q) == 1 && inB.inside(q) == 1;
+        };
+        return inBoth(1) != inBoth(-1);
+    };
     for (EdgeRecord& e : ea) {
         if (e.used) continue;
         int match = -1;
@@ -770,12 +830,9 @@ int overlay(const FirstOperand* prepared, std::span<const Point3> a, std::span<c
         } else {
             e.used = f.used = 1;
             e.shared = f.shared = 1;
-            result.push_back(e);
+            if (boundsBoth(e)) result.push_back(e);
         }
     }
-    std::optional<EdgeLocator> ownA;
-    const EdgeLocator& inA = asPrepared ? *prepared->locator : ownA.emplace(ea);
-    const EdgeLocator inB(eb);
     for (EdgeRecord& e : ea)
         if (!e.used && (inB.inside({e.mx, e.my, 0}) == 1) != unionMode) result.push_back(e);
     for (EdgeRecord& e : eb)

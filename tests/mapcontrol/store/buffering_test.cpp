@@ -66,6 +66,62 @@ TEST(GeometryOverlay, TableOfCases) {
     }
 }
 
+// Outlines that run along each other over a stretch, or a vertex that lies on the other's
+// edge: common in parcel data, where neighbours share boundaries that carry extra vertices.
+TEST(GeometryOverlay, BoundariesThatRunTogether) {
+    auto closed = [](std::vector<std::pair<double, double>> xy) {
+        Pts p;
+        for (auto [x, y] : xy) p.push_back({x, y, 0});
+        p.push_back(p.front());
+        return p;
+    };
+    struct Case {
+        const char* name;
+        Pts a, b;
+        double interArea, unionArea;
+    } cases[] = {
+        {"extra vertex on the common stretch", closed({{9, 6}, {6, 6}, {3, 6}, {2, 7}, {3, 4}, {6, 1}}),
+         rect(4, 4, 9, 6), 8.8, 20.2},
+        {"vertex lying on the other's edge", closed({{4, 9}, {3, 8}, {5, 5}}), closed({{7, 8}, {1, 10}, {3, 4}}), 2.4,
+         16.1},
+        {"touching along a stretch, overlapping elsewhere",
+         closed({{2, 4}, {7, 4}, {7, 6}, {3, 6}, {3, 8}, {2, 8}}), closed({{5, 7}, {2, 9}, {3, 7}, {3, 5}, {9, 4}}),
+         5.416666666666667, 17.583333333333336},
+        {"neighbour parcel, extra vertex on the common side", closed({{0, 0}, {10, 0}, {10, 5}, {10, 10}, {0, 10}}),
+         rect(10, 0, 20, 10), 0, 200},
+        {"overlapping parcel, extra vertex inside", closed({{0, 0}, {10, 0}, {10, 5}, {10, 10}, {0, 10}}),
+         rect(5, 0, 15, 10), 50, 150},
+    };
+    for (const auto& c : cases) {
+        Pts out;
+        BufferPolygon(c.a, c.b, out);
+        EXPECT_NEAR(ringsOf(out).area, c.interArea, 1e-9) << c.name;
+        CMapDataStore::BufferPolygonUnion(c.a, c.b, out);
+        EXPECT_NEAR(ringsOf(out).area, c.unionArea, 1e-9) << c.name;
+    }
+}
+
+// Neighbouring parcels in plane coordinates, one with extra vertices on the common side that
+// lie a rounding error off the other's straight edge: the edges run nearly together, and a
+// crossing computed from their slopes landed a tenth of a millimetre off both, which left a
+// sliver of 0.015 m2 as their overlap.
+TEST(GeometryOverlay, NeighboursWhoseCommonSideBendsByARoundingError) {
+    const Pts a = {{-39325.065521, -49803.157427, 0}, {-39348.325917, -49497.78995, 0}, {-39343.403072, -49489.55778, 0},
+                   {-39204.512028, -49439.182446, 0}, {-39155.101958, -49421.261573, 0}, {-39027.442564, -49374.959921, 0},
+                   {-39000.0, -49365.006592, 0},      {-39000.0, -50000.0, 0},          {-39078.947934, -50000.0, 0},
+                   {-39325.065521, -49803.157427, 0}};
+    const Pts b = {{-39343.403072, -49489.55778, 0}, {-39417.765652, -49317.528045, 0}, {-39248.152221, -49000.0, 0},
+                   {-39000.0, -49000.0, 0},          {-39000.0, -49365.006592, 0},      {-39343.403072, -49489.55778, 0}};
+    // GEOS on the same points: 2.7238671918894397e-05 and 316622.2886117525.
+    Pts out;
+    BufferPolygon(a, b, out);
+    EXPECT_NEAR(ringsOf(out).area, 2.7238671918894397e-05, 1e-6);
+    BufferPolygon(b, a, out);
+    EXPECT_NEAR(ringsOf(out).area, 2.7238671918894397e-05, 1e-6);
+    CMapDataStore::BufferPolygonUnion(a, b, out);
+    EXPECT_NEAR(ringsOf(out).area, 316622.2886117525, 1e-4);
+}
+
 TEST(GeometryOverlay, SharedEdgeUnionKeepsItsEndPoints) {
     Pts out;
     CMapDataStore::BufferPolygonUnion(rect(0, 0, 10, 10), rect(10, 0, 20, 10), out);

@@ -2,7 +2,9 @@
 """Spatial relations and polygon overlays of the map store against GEOS (shapely).
 
 Generated cases in general position (random coordinates: no vertex on another edge, no
-collinear edges), plus shared copies for equality. Usage: geos_compare.py <geometry_oracle>
+collinear edges), plus shared copies for equality; then overlays of polygons on a small
+integer grid, whose outlines run together over stretches and whose vertices lie on the
+other's edges. Usage: geos_compare.py <geometry_oracle>
 
 Where the store's relations deliberately differ from GEOS, the expected value is taken from
 the GEOS relations that the store's rule stands for:
@@ -21,7 +23,7 @@ import subprocess
 import sys
 
 from shapely.geometry import LineString, Point, Polygon
-from shapely.ops import unary_union
+from shapely.ops import polygonize, unary_union
 
 OPS = ["equals", "disjoint", "intersects", "touches", "crosses", "within", "contains", "overlaps"]
 
@@ -78,20 +80,66 @@ def enc(pts):
     return "%d %s" % (len(pts), " ".join("%.17g %.17g" % p for p in pts))
 
 
-def area_of_rings(flat):
-    """Area of an even-odd point list of closed rings, as shapely sees it."""
+def split_rings(flat):
+    """The closed rings of a point list, each ending on its first point."""
     rings, cur = [], []
     for p in flat:
         cur.append(p)
         if len(cur) >= 4 and cur[-1] == cur[0]:
             rings.append(cur)
             cur = []
+    return rings
+
+
+def area_of_rings(flat):
+    """Area of an even-odd point list of closed rings, as shapely sees it."""
+    rings = split_rings(flat)
     if not rings:
         return 0.0, 0
     shape = Polygon(rings[0]).buffer(0)
     for r in rings[1:]:
         shape = shape.symmetric_difference(Polygon(r).buffer(0))
     return shape.area, len(rings)
+
+
+def grid_polygon(rng):
+    """A rectangle, an L or a star with vertices on whole numbers, closing point included."""
+    kind = rng.choice(("rect", "L", "star"))
+    x0, y0 = rng.randint(0, 6), rng.randint(0, 6)
+    if kind == "rect":
+        w, h = rng.randint(1, 6), rng.randint(1, 6)
+        pts = [(x0, y0), (x0 + w, y0), (x0 + w, y0 + h), (x0, y0 + h)]
+    elif kind == "L":
+        a, b = rng.randint(2, 6), rng.randint(2, 6)
+        c, d = rng.randint(1, a - 1), rng.randint(1, b - 1)
+        pts = [(x0, y0), (x0 + a, y0), (x0 + a, y0 + d), (x0 + c, y0 + d), (x0 + c, y0 + b), (x0, y0 + b)]
+    else:
+        cx, cy = x0 + 3, y0 + 3
+        pts = []
+        for t in sorted(rng.uniform(0, 2 * math.pi) for _ in range(rng.randint(3, 7))):
+            r = rng.randint(1, 4)
+            q = (cx + round(r * math.cos(t)), cy + round(r * math.sin(t)))
+            if not pts or pts[-1] != q:
+                pts.append(q)
+    return pts + [pts[0]]
+
+
+def even_odd_area(flat):
+    """Area that an even-odd fill of the closed rings covers; rings may touch themselves."""
+    rings = split_rings(flat)
+    segs = [(r[i], r[i + 1]) for r in rings for i in range(len(r) - 1) if r[i] != r[i + 1]]
+    if not segs:
+        return 0.0
+    total = 0.0
+    for face in polygonize(unary_union([LineString(s) for s in segs])):
+        q = face.representative_point()
+        crossings = 0
+        for (x1, y1), (x2, y2) in segs:
+            if (y1 > q.y) != (y2 > q.y) and x1 + (q.y - y1) * (x2 - x1) / (y2 - y1) > q.x:
+                crossings += 1
+        if crossings % 2:
+            total += face.area
+    return total
 
 
 def main():
@@ -145,6 +193,22 @@ def main():
                 failed += 1
                 if failed <= 10:
                     print("overlay mismatch", op, a, b, "area", area, "want", ref.area)
+
+    for i in range(1500):
+        a, b = grid_polygon(rng), grid_polygon(rng)
+        pa, pb = Polygon(a), Polygon(b)
+        if len(a) < 4 or len(b) < 4 or not pa.is_valid or not pb.is_valid:
+            continue
+        for op, ref in (("I", pa.intersection(pb)), ("U", unary_union([pa, pb]))):
+            out = ask("%s %s %s" % (op, enc(a), enc(b)))
+            n = int(out[0])
+            area = even_odd_area([(float(out[1 + 2 * k]), float(out[2 + 2 * k])) for k in range(n)])
+            if abs(area - ref.area) <= 1e-9 * (1 + ref.area):
+                passed += 1
+            else:
+                failed += 1
+                if failed <= 10:
+                    print("grid overlay mismatch", op, a, b, "area", area, "want", ref.area)
 
     proc.stdin.close()
     proc.wait()
