@@ -17,6 +17,7 @@
 #include "app/analysis/tally/modTally.h"
 #include "app/startup/feedback.h"
 #include "app/startup/modGlobal.h"
+#include "app/startup/modFunc.h"
 #include "app/startup/project_events.h"
 #include "common/ui/grid.h"
 #include "common/ui/messagebox.h"
@@ -199,7 +200,11 @@ void frmFieldCalc::evaluate(bool test) {
         return;
     }
     if (test) return;
-    if (r.rows > 0) SetModified(true);
+    if (r.rows > 0) {
+        SetModified(true);
+        // A pane or sheet that lists the layer's rows shows the new values.
+        emit Events().attributesChanged(modFunc::FindLayerIndexByCode(gLayCode));
+    }
     ui::MsgBox(modFieldCalc::UpdatedMessage(r.rows), ui::OkOnly);
 }
 

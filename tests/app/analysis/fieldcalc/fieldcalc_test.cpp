@@ -18,6 +18,7 @@
 
 #include "app/analysis/fieldcalc/calc_expression.h"
 #include "app/analysis/fieldcalc/frmFieldCalc.h"
+#include "app/startup/project_events.h"
 #include "app/analysis/fieldcalc/modFieldCalc.h"
 #include "app/analysis/tally/modTally.h"
 #include "app/mainwindow/measures/modMeasure.h"
@@ -314,7 +315,11 @@ TEST_F(FieldCalc, TheWindow) {
     f.Command2->click();
     EXPECT_EQ(f.txtCalc->toPlainText(), "a Abs( )  &  $[GisArea]  [T] b");
 
-    // Test and run.
+    // Test and run; only a run that wrote rows says the layer's rows changed.
+    std::vector<std::int32_t> changed;
+    QObject context;
+    QObject::connect(&Events(), &ProjectEvents::attributesChanged, &context,
+                     [&](std::int32_t layer) { changed.push_back(layer); });
     f.cmbAtrFld->setCurrentIndex(2);
     f.txtCalc->setPlainText("[A] * 3");
     f.Command4->click();
@@ -329,6 +334,7 @@ TEST_F(FieldCalc, TheWindow) {
     f.Command1->click();
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_NE(boxes.boxes()[0].text.find("Nope"), std::string::npos);
+    EXPECT_EQ(changed, std::vector<std::int32_t>{1});
 }
 
 }  // namespace
