@@ -65,7 +65,11 @@ void fillBox(QComboBox* box, const std::vector<std::string>& items) {
 }  // namespace
 
 frmData::frmData(DataPaneHost& host, QWidget* parent)
-    : QDialog(parent ? parent : Services()->ownerWindow(), Qt::Window), host_(host) {
+    // A dialog-type window, so the window system keeps it above the main window that owns it
+    // (a plain window is not marked as owned there and falls behind on the first map click).
+    : QDialog(parent ? parent : Services()->ownerWindow(),
+              Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      host_(host) {
     setWindowTitle(QStringLiteral("属性データ"));
     setModal(false);
     resize(px(9600), px(3900));

@@ -401,6 +401,18 @@ TEST_F(ProgramImport, TheDataPaneFollowsSelectionsAndDeletions) {
     w.GetToolBarItem("Selection", 0)->trigger();
     EXPECT_EQ(rows(), 3);
 
+    // Every window the main window owns is of a kind the window system keeps above it.
+    w.showLayerPane();
+    w.menuItem("mnuViewNavi")->trigger();
+    int owned = 0;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == &w || !top->isVisible() || top->parentWidget() != &w) continue;
+        ++owned;
+        const Qt::WindowType kind = top->windowType();
+        EXPECT_TRUE(kind == Qt::Dialog || kind == Qt::Tool) << top->windowTitle().toStdString();
+    }
+    EXPECT_GE(owned, 3);  // the pane, the layer panel, the navigator
+
     // A deletion of the pane's layer takes its row out of the pane.
     map.KvrSetActDat(roads.Code, group, 2);
     boxes.answer(ui::ResOk);
