@@ -538,6 +538,13 @@ bool finishMoves(dao::Database& db, const Staging& s) {
     return true;
 }
 
+// The open database file was removed or renamed since it was opened: a commit would go into
+// a file no name reaches, and the files staged beside it would name a database that is gone.
+bool databaseMoved(dao::Database& db) {
+    int moved = 0;
+    return sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
 bool refuseWithoutProject() {
     if (IsProjectOpen()) return false;
     ui::MsgBox("保存するプロジェクトが開かれていません。", ui::Critical, G::MainTitle);
@@ -555,6 +562,13 @@ bool SaveProject(ProjectHost& host) {
         return true;
     }
     dao::Database& db = *G::ProjDb;
+    if (databaseMoved(db)) {
+        // The edits stay in the open transaction, for Save As to take elsewhere.
+        ui::MsgBox("データベースファイルが移動または削除されたため保存できません。\n名前を付けて保存してください。(" +
+                       modFile::CanonicalizePath(G::DbPath, G::ProjFilePath) + ")",
+                   ui::Critical, G::MainTitle);
+        return false;
+    }
     const fs::path projectFile(G::ProjFilePath);
     const bool mapWasNamed = !G::MapFilePath.empty();
     const fs::path mapFile(ResolveMapFile());

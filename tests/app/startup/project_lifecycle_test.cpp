@@ -372,3 +372,48 @@ TEST_F(Lifecycle, TheThumbnailStaysInTheProjectFolderWhateverTheName) {
     EXPECT_EQ(boxes.boxes().size(), 1u);
     EXPECT_TRUE(G::IsModified);
 }
+
+// The project's folder, or its database alone, taken away while the project is open: the
+// save says it cannot, puts nothing back in their place, and Save As elsewhere keeps all.
+TEST_F(Lifecycle, ASaveIntoAVanishedProjectIsRefusedAndSaveAsElsewhereKeepsAll) {
+    struct Case {
+        const char* name;
+        std::function<void(Lifecycle&)> spoil;
+    };
+    const Case cases[] = {
+        {"folder removed", [](Lifecycle& t) { fs::remove_all(t.work.path()); }},
+        {"database removed", [](Lifecycle& t) { fs::remove(t.mdb); }},
+        {"folder renamed", [](Lifecycle& t) { fs::rename(t.work.path(), t.work.path().string() + "-moved"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        modDB::CloseDb(G::ProjDb);
+        work.~TempDir();
+        new (&work) test::TempDir();
+        resetGlobals();
+        host.InitMapControl();
+        makeSavedProject();
+        editEverything();
+        c.spoil(*this);
+        boxes.clear();
+        EXPECT_FALSE(modProject::SaveProject(host));
+        EXPECT_FALSE(boxes.boxes().empty());
+        EXPECT_FALSE(fs::exists(mdb));
+        EXPECT_TRUE(G::IsModified);
+
+        test::TempDir other;
+        host.saveAs = (other / "救出.kvp").string();
+        boxes.clear();
+        ASSERT_TRUE(modProject::SaveProjectAs(host)) << (boxes.boxes().empty() ? "" : boxes.boxes().back().text);
+        EXPECT_EQ(onDisk(other / "救出.mdb", "SELECT [DatID] FROM [A_EDIT0001] ORDER BY [DatID]"),
+                  (std::vector<std::string>{"1", "2"}));
+        EXPECT_EQ(onDisk(other / "救出.mdb", "SELECT [Name] FROM [T_レイヤ] ORDER BY [No]")[0], "変更後");
+        modProject::CloseDocument(host);
+        host.InitMapControl();
+        ASSERT_TRUE(modProject::OpenExistingProject(host, "救出", (other / "救出.kvp").string()));
+        EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 2);
+        modProject::CloseDocument(host);
+        fs::remove_all(work.path().string() + "-moved");
+        fs::create_directories(work.path());
+    }
+}
