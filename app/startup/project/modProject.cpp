@@ -545,6 +545,18 @@ bool databaseMoved(dao::Database& db) {
     return sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
 }
 
+// A folder standing under one of the save's file names would stop the moves part way, after
+// the decision, and leave a project that cannot be opened: the save is refused before.
+bool refuseFolderInTheWay(const std::vector<save_commit::Move>& moves) {
+    for (const save_commit::Move& m : moves) {
+        std::error_code ec;
+        if (!fs::is_directory(m.to, ec)) continue;
+        ui::MsgBox("同じ名前のフォルダがあるため保存できません。(" + m.to.string() + ")", ui::Critical, G::MainTitle);
+        return true;
+    }
+    return false;
+}
+
 bool refuseWithoutProject() {
     if (IsProjectOpen()) return false;
     ui::MsgBox("保存するプロジェクトが開かれていません。", ui::Critical, G::MainTitle);
@@ -596,7 +608,7 @@ bool SaveProject(ProjectHost& host) {
                    G::MainTitle);
         return false;
     }
-    if (!stageFiles(host, s, G::ProjFilePath, projectFile, mapFile, mapWasNamed)) {
+    if (!stageFiles(host, s, G::ProjFilePath, projectFile, mapFile, mapWasNamed) || refuseFolderInTheWay(s.moves)) {
         s.clean();
         return false;
     }
@@ -692,6 +704,7 @@ bool SaveProjectAs(ProjectHost& host) {
         if (!replaced && f != newDb && fs::exists(f, ec)) s.moves.push_back({fs::path(), f});
     }
     s.moves.push_back({stagedDb, newDb});
+    if (refuseFolderInTheWay(s.moves)) return fail(&s, "");
     // The decision: the list of moves committed into the copy.
     try {
         if (save_commit::faultAt(SaveStep::Commit)) throw dao::Error(dao::err::Generic, "データベースをコミットできません。");

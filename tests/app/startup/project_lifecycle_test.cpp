@@ -417,3 +417,35 @@ TEST_F(Lifecycle, ASaveIntoAVanishedProjectIsRefusedAndSaveAsElsewhereKeepsAll) 
         fs::create_directories(work.path());
     }
 }
+
+// A folder under one of the project's file names: the save is refused before anything is
+// moved, the folder stays, and the project stays open with its edits.
+TEST_F(Lifecycle, AFolderUnderAFileNameOfTheSaveRefusesItBeforeAnythingMoves) {
+    makeSavedProject();
+    editEverything();
+    for (const std::string ext : {".kvp", ".mdb", ".bmp"}) {
+        SCOPED_TRACE(ext);
+        test::TempDir other;
+        fs::create_directories(other / ("写し" + ext));
+        host.saveAs = (other / "写し.kvp").string();
+        boxes.clear();
+        EXPECT_FALSE(modProject::SaveProjectAs(host));
+        EXPECT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_TRUE(fs::is_directory(other / ("写し" + ext)));
+        EXPECT_EQ(std::distance(fs::directory_iterator(other.path()), fs::directory_iterator()), 1);
+        EXPECT_EQ(G::ProjFilePath, kvp.string());
+        EXPECT_TRUE(G::IsModified);
+    }
+    // The project's own thumbnail name taken by a folder: the plain save is refused too.
+    fs::remove(work / "町.bmp");
+    fs::create_directories(work / "町.bmp");
+    boxes.clear();
+    EXPECT_FALSE(modProject::SaveProject(host));
+    EXPECT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_TRUE(fs::is_directory(work / "町.bmp"));
+    EXPECT_FALSE(staged());
+    EXPECT_EQ(storedRows(), (std::vector<std::string>{"1"}));
+    fs::remove(work / "町.bmp");
+    ASSERT_TRUE(modProject::SaveProject(host));
+    EXPECT_EQ(storedRows(), (std::vector<std::string>{"1", "2"}));
+}
