@@ -46,6 +46,14 @@ public:
         dorn::SetModified(true);
         ASSERT_TRUE(modProject::SaveProject(host));
     }
+    // A new, empty work folder and no project, for the next case of a table.
+    void startAfresh() {
+        modDB::CloseDb(G::ProjDb);
+        work.~TempDir();
+        new (&work) test::TempDir();
+        resetGlobals();
+        host.InitMapControl();
+    }
     void addFeature(std::int32_t id) {
         host.map().KvrAddLayer("EDIT0001", 1, 1, 10);
         std::vector<double> x{100.0 + id}, y{200.0}, z{0};
@@ -119,11 +127,7 @@ TEST_F(Lifecycle, AFailedStepCommitsNothingAndLosesNothing) {
     for (SaveStep step : {SaveStep::ProjectFile, SaveStep::Thumbnail, SaveStep::MapData, SaveStep::LayerTable,
                           SaveStep::Commit, SaveStep::Moves}) {
         SCOPED_TRACE(static_cast<int>(step));
-        modDB::CloseDb(G::ProjDb);
-        work.~TempDir();
-        new (&work) test::TempDir();
-        resetGlobals();
-        host.InitMapControl();
+        startAfresh();
         makeSavedProject();
         const auto before = snapshot(work.path());
         editEverything();
@@ -211,11 +215,7 @@ TEST_F(Lifecycle, AFailedOpenLeavesNoProjectToSaveInto) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        modDB::CloseDb(G::ProjDb);
-        work.~TempDir();
-        new (&work) test::TempDir();
-        resetGlobals();
-        host.InitMapControl();
+        startAfresh();
         makeSavedProject();
         modProject::CloseDocument(host);
         c.spoil(*this);
@@ -387,11 +387,7 @@ TEST_F(Lifecycle, ASaveIntoAVanishedProjectIsRefusedAndSaveAsElsewhereKeepsAll) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        modDB::CloseDb(G::ProjDb);
-        work.~TempDir();
-        new (&work) test::TempDir();
-        resetGlobals();
-        host.InitMapControl();
+        startAfresh();
         makeSavedProject();
         editEverything();
         c.spoil(*this);
