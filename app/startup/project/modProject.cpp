@@ -538,6 +538,25 @@ bool finishMoves(dao::Database& db, const Staging& s) {
     return true;
 }
 
+// The open database file was removed or renamed since it was opened: a commit would go into
+// a file no name reaches, and the files staged beside it would name a database that is gone.
+bool databaseMoved(dao::Database& db) {
+    int moved = 0;
+    return sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
+// A folder standing under one of the save's file names would stop the moves part way, after
+// the decision, and leave a project that cannot be opened: the save is refused before.
+bool refuseFolderInTheWay(const std::vector<save_commit::Move>& moves) {
+    for (const save_commit::Move& m : moves) {
+        std::error_code ec;
+        if (!fs::is_directory(m.to, ec)) continue;
+        ui::MsgBox("同じ名前のフォルダがあるため保存できません。(" + m.to.string() + ")", ui::Critical, G::MainTitle);
+        return true;
+    }
+    return false;
+}
+
 bool refuseWithoutProject() {
     if (IsProjectOpen()) return false;
     ui::MsgBox("保存するプロジェクトが開かれていません。", ui::Critical, G::MainTitle);
@@ -555,6 +574,13 @@ bool SaveProject(ProjectHost& host) {
         return true;
     }
     dao::Database& db = *G::ProjDb;
+    if (databaseMoved(db)) {
+        // The edits stay in the open transaction, for Save As to take elsewhere.
+        ui::MsgBox("データベースファイルが移動または削除されたため保存できません。\n名前を付けて保存してください。(" +
+                       modFile::CanonicalizePath(G::DbPath, G::ProjFilePath) + ")",
+                   ui::Critical, G::MainTitle);
+        return false;
+    }
     const fs::path projectFile(G::ProjFilePath);
     const bool mapWasNamed = !G::MapFilePath.empty();
     const fs::path mapFile(ResolveMapFile());
@@ -582,7 +608,7 @@ bool SaveProject(ProjectHost& host) {
                    G::MainTitle);
         return false;
     }
-    if (!stageFiles(host, s, G::ProjFilePath, projectFile, mapFile, mapWasNamed)) {
+    if (!stageFiles(host, s, G::ProjFilePath, projectFile, mapFile, mapWasNamed) || refuseFolderInTheWay(s.moves)) {
         s.clean();
         return false;
     }
@@ -678,6 +704,7 @@ bool SaveProjectAs(ProjectHost& host) {
         if (!replaced && f != newDb && fs::exists(f, ec)) s.moves.push_back({fs::path(), f});
     }
     s.moves.push_back({stagedDb, newDb});
+    if (refuseFolderInTheWay(s.moves)) return fail(&s, "");
     // The decision: the list of moves committed into the copy.
     try {
         if (save_commit::faultAt(SaveStep::Commit)) throw dao::Error(dao::err::Generic, "データベースをコミットできません。");

@@ -46,6 +46,14 @@ public:
         dorn::SetModified(true);
         ASSERT_TRUE(modProject::SaveProject(host));
     }
+    // A new, empty work folder and no project, for the next case of a table.
+    void startAfresh() {
+        modDB::CloseDb(G::ProjDb);
+        work.~TempDir();
+        new (&work) test::TempDir();
+        resetGlobals();
+        host.InitMapControl();
+    }
     void addFeature(std::int32_t id) {
         host.map().KvrAddLayer("EDIT0001", 1, 1, 10);
         std::vector<double> x{100.0 + id}, y{200.0}, z{0};
@@ -119,11 +127,7 @@ TEST_F(Lifecycle, AFailedStepCommitsNothingAndLosesNothing) {
     for (SaveStep step : {SaveStep::ProjectFile, SaveStep::Thumbnail, SaveStep::MapData, SaveStep::LayerTable,
                           SaveStep::Commit, SaveStep::Moves}) {
         SCOPED_TRACE(static_cast<int>(step));
-        modDB::CloseDb(G::ProjDb);
-        work.~TempDir();
-        new (&work) test::TempDir();
-        resetGlobals();
-        host.InitMapControl();
+        startAfresh();
         makeSavedProject();
         const auto before = snapshot(work.path());
         editEverything();
@@ -211,11 +215,7 @@ TEST_F(Lifecycle, AFailedOpenLeavesNoProjectToSaveInto) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        modDB::CloseDb(G::ProjDb);
-        work.~TempDir();
-        new (&work) test::TempDir();
-        resetGlobals();
-        host.InitMapControl();
+        startAfresh();
         makeSavedProject();
         modProject::CloseDocument(host);
         c.spoil(*this);
@@ -371,4 +371,77 @@ TEST_F(Lifecycle, TheThumbnailStaysInTheProjectFolderWhateverTheName) {
     EXPECT_FALSE(modProject::SaveProject(host));
     EXPECT_EQ(boxes.boxes().size(), 1u);
     EXPECT_TRUE(G::IsModified);
+}
+
+// The project's folder, or its database alone, taken away while the project is open: the
+// save says it cannot, puts nothing back in their place, and Save As elsewhere keeps all.
+TEST_F(Lifecycle, ASaveIntoAVanishedProjectIsRefusedAndSaveAsElsewhereKeepsAll) {
+    struct Case {
+        const char* name;
+        std::function<void(Lifecycle&)> spoil;
+    };
+    const Case cases[] = {
+        {"folder removed", [](Lifecycle& t) { fs::remove_all(t.work.path()); }},
+        {"database removed", [](Lifecycle& t) { fs::remove(t.mdb); }},
+        {"folder renamed", [](Lifecycle& t) { fs::rename(t.work.path(), t.work.path().string() + "-moved"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAfresh();
+        makeSavedProject();
+        editEverything();
+        c.spoil(*this);
+        boxes.clear();
+        EXPECT_FALSE(modProject::SaveProject(host));
+        EXPECT_FALSE(boxes.boxes().empty());
+        EXPECT_FALSE(fs::exists(mdb));
+        EXPECT_TRUE(G::IsModified);
+
+        test::TempDir other;
+        host.saveAs = (other / "救出.kvp").string();
+        boxes.clear();
+        ASSERT_TRUE(modProject::SaveProjectAs(host)) << (boxes.boxes().empty() ? "" : boxes.boxes().back().text);
+        EXPECT_EQ(onDisk(other / "救出.mdb", "SELECT [DatID] FROM [A_EDIT0001] ORDER BY [DatID]"),
+                  (std::vector<std::string>{"1", "2"}));
+        EXPECT_EQ(onDisk(other / "救出.mdb", "SELECT [Name] FROM [T_レイヤ] ORDER BY [No]")[0], "変更後");
+        modProject::CloseDocument(host);
+        host.InitMapControl();
+        ASSERT_TRUE(modProject::OpenExistingProject(host, "救出", (other / "救出.kvp").string()));
+        EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 2);
+        modProject::CloseDocument(host);
+        fs::remove_all(work.path().string() + "-moved");
+        fs::create_directories(work.path());
+    }
+}
+
+// A folder under one of the project's file names: the save is refused before anything is
+// moved, the folder stays, and the project stays open with its edits.
+TEST_F(Lifecycle, AFolderUnderAFileNameOfTheSaveRefusesItBeforeAnythingMoves) {
+    makeSavedProject();
+    editEverything();
+    for (const std::string ext : {".kvp", ".mdb", ".bmp"}) {
+        SCOPED_TRACE(ext);
+        test::TempDir other;
+        fs::create_directories(other / ("写し" + ext));
+        host.saveAs = (other / "写し.kvp").string();
+        boxes.clear();
+        EXPECT_FALSE(modProject::SaveProjectAs(host));
+        EXPECT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_TRUE(fs::is_directory(other / ("写し" + ext)));
+        EXPECT_EQ(std::distance(fs::directory_iterator(other.path()), fs::directory_iterator()), 1);
+        EXPECT_EQ(G::ProjFilePath, kvp.string());
+        EXPECT_TRUE(G::IsModified);
+    }
+    // The project's own thumbnail name taken by a folder: the plain save is refused too.
+    fs::remove(work / "町.bmp");
+    fs::create_directories(work / "町.bmp");
+    boxes.clear();
+    EXPECT_FALSE(modProject::SaveProject(host));
+    EXPECT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_TRUE(fs::is_directory(work / "町.bmp"));
+    EXPECT_FALSE(staged());
+    EXPECT_EQ(storedRows(), (std::vector<std::string>{"1"}));
+    fs::remove(work / "町.bmp");
+    ASSERT_TRUE(modProject::SaveProject(host));
+    EXPECT_EQ(storedRows(), (std::vector<std::string>{"1", "2"}));
 }
