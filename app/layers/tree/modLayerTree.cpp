@@ -179,7 +179,9 @@ public:
         : tree_(tree), host_(host), drawBefore_(drawBefore) {}
     LayerNameIndex names_;
 
-    void subtree(const std::string& parentKey, const std::string& picture, bool force) {
+    // The picture is taken by value: the recursion passes a node's own picture, which the lamp
+    // recomputation after each child rewrites while its siblings are still to come.
+    void subtree(const std::string& parentKey, std::string picture, bool force) {
         const TreeNode* parent = tree_.Find(parentKey);
         for (const std::string& childKey : tree_.Children(parentKey)) {
             TreeNode* child = tree_.Find(childKey);

@@ -171,6 +171,27 @@ TEST_F(LayerTreeTest, GroupClicksRestoreStoredStatesAndShowForcesAll) {
     EXPECT_EQ(pic("All"), "lampOff");
 }
 
+TEST_F(LayerTreeTest, ShowingAnOuterGroupRestoresEveryStoredLayerOfItsGroups) {
+    addFeature("A", 1, 1, LTypeLine, {0, 1}, {0, 1});
+    addFeature("B", 1, 1, LTypePolygon, {0, 1, 1, 0}, {0, 0, 1, 0});
+    addFeature("C", 1, 1, LTypeLine, {0, 1}, {0, 1});
+    const auto a = named("A", "v.Line", LTypeLine, true);
+    const auto b = named("B", "v.Polygon", LTypePolygon, true);
+    const auto c = named("C", "v.River", LTypeLine, true);
+    store("A", true);
+    store("B", true);
+    store("C", true);
+    rebuild();
+    EXPECT_EQ(pic("All"), "lampOn");
+    click("All");
+    EXPECT_EQ(pic("All"), "lampOff");
+    click("All");  // every layer was stored as shown: all come back, not just the first of the group
+    for (auto i : {a, b, c}) EXPECT_TRUE(entry(i).Draw) << entry(i).Name;
+    EXPECT_EQ(pic("Feature.v"), "lampOn");
+    EXPECT_EQ(pic("Feature.v.River"), "C");
+    EXPECT_EQ(pic("All"), "lampOn");
+}
+
 TEST_F(LayerTreeTest, ClassClicksDriveTheirLayer) {
     addFeature("K", 1, 1, LTypePoint, {0}, {0});
     const auto k = named("K", "土地.用途", LTypePoint, true, 2);
