@@ -217,19 +217,16 @@ bool ImportJpgisDom(mapcontrol::IKelvra4& map, const std::string& path, bool att
         std::unique_ptr<jpgis::JpgisReader> reader;
         bool ok = false;
         const auto log = jpgis::importErrorLogPath(G::AppPath());
-        if (version == "VER1") {
-            auto r = std::make_unique<jpgis::jpgis_import>();
+        auto open = [&](auto r) {
             r->Progress = &progress;
             r->setLogFile(log);
             ok = r->FileOpen(path, attrs);
             reader = std::move(r);
-        } else {
-            auto r = std::make_unique<jpgis::jpgis_import2>();
-            r->Progress = &progress;
-            r->setLogFile(log);
-            ok = r->FileOpen(path, attrs);
-            reader = std::move(r);
-        }
+        };
+        if (version == "VER1")
+            open(std::make_unique<jpgis::jpgis_import>());
+        else
+            open(std::make_unique<jpgis::jpgis_import2>());
         if (!ok) {
             if (G::ImportAbortRequested) return false;
             const auto& entries = reader->logEntries();

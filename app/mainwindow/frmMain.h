@@ -12,7 +12,6 @@
 #include <vector>
 
 #include <QMainWindow>
-#include <QMetaMethod>
 #include <QPointer>
 
 #include "app/mainwindow/canvas.h"
@@ -315,11 +314,6 @@ private:
     // polygons; then the dialog, and the map, pane and sheet brought up to date.
     bool PolygonSelectionReady(int minPolygons);
     void RunPolygonCommand(int minPolygons, const std::function<void()>& dialog);
-    // Whether a window of another part has connected the request `signal`.
-    template <class Signal>
-    bool requestConnected(Signal signal) const {
-        return isSignalConnected(QMetaMethod::fromSignal(signal));
-    }
     void buildMenus();
     void buildToolBars();
     void buildClient();

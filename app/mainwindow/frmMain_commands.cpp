@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QToolBar>
 
 #include "app/mainwindow/frmMain.h"

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
@@ -331,7 +332,7 @@ void frmMain::OnEditorEnd(const std::string& code, std::int32_t meshNo, std::int
 
 void frmMain::DataPaneVisible(bool show) {
     Hourglass wait;
-    const bool pane = requestConnected(&frmMain::dataPaneVisibilityRequested);
+    const bool pane = isSignalConnected(QMetaMethod::fromSignal(&frmMain::dataPaneVisibilityRequested));
     check(items_["mnuViewData"], show && pane);
     check(GetToolBarItem("Data", 0), show && pane);
     emit dataPaneVisibilityRequested(show);
