@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "app/startup/modFunc.h"
 #include "app/startup/project_file.h"
 #include "app/startup/project/modProject.h"
@@ -194,6 +196,35 @@ TEST_F(Lifecycle, SaveAsGivesTheCopyThePendingEditsAndLeavesTheOldProjectAsSaved
     ASSERT_TRUE(modProject::OpenExistingProject(host, "写し", (other / "写し.kvp").string()));
     EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 2);
     EXPECT_EQ(G::Layers[1].Name, "変更後");
+}
+
+// A folder that is there but takes no new file is told as a folder that cannot be written.
+TEST_F(Lifecycle, SaveAsIntoAFolderThatCannotBeWrittenSaysSo) {
+    makeSavedProject();
+    test::TempDir other;
+    // The superuser writes into any folder whose mode forbids it; the kernel's own does not.
+    fs::path locked = other / "読み取り専用";
+    if (::geteuid() == 0) {
+        locked = "/sys";
+    } else {
+        fs::create_directories(locked);
+        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    const auto before = snapshot(work.path());
+    host.saveAs = (locked / "写し.kvp").string();
+    boxes.clear();
+    EXPECT_FALSE(modProject::SaveProjectAs(host));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "保存先のフォルダに書き込めません。(" + locked.string() + ")");
+    EXPECT_EQ(G::ProjFilePath, kvp.string());
+    EXPECT_EQ(snapshot(work.path()), before);
+    // A folder missing under one that takes no new entry is one that cannot be made.
+    host.saveAs = (locked / "新しい" / "写し.kvp").string();
+    boxes.clear();
+    EXPECT_FALSE(modProject::SaveProjectAs(host));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "保存用のフォルダを作成できません。(" + (locked / "新しい").string() + ")");
+    if (::geteuid() != 0) fs::permissions(locked, fs::perms::owner_all);
 }
 
 // An open that cannot read the map data or the layer table stops, and leaves nothing that
