@@ -10,6 +10,7 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 
 #include "common/ui/fonts.h"
 #include "common/ui/paper_size.h"
@@ -95,7 +96,25 @@ std::vector<FileFilter> parseFileFilter(const QString& filter) {
 
 QStringList qtNameFilters(const std::vector<FileFilter>& filters) {
     QStringList out;
-    for (const auto& f : filters) out.push_back(f.description + QStringLiteral(" (") + f.patterns.join(' ') + ')');
+    for (const auto& f : filters) {
+        // A description that already ends with its patterns shows them once, in the
+        // space-separated form the dialog matches by.
+        const qsizetype open = f.description.lastIndexOf('(');
+        if (open >= 0 && f.description.endsWith(')')) {
+            const QString inside = f.description.mid(open + 1, f.description.size() - open - 2);
+            QStringList listed = inside.split(QRegularExpression(QStringLiteral("[ ,;]+")), Qt::SkipEmptyParts);
+            QStringList patterns = f.patterns;
+            listed.sort();
+            patterns.sort();
+            if (listed == patterns) {
+                out.push_back(inside == f.patterns.join(' ')
+                                  ? f.description
+                                  : f.description.left(open) + '(' + f.patterns.join(' ') + ')');
+                continue;
+            }
+        }
+        out.push_back(f.description + QStringLiteral(" (") + f.patterns.join(' ') + ')');
+    }
     return out;
 }
 

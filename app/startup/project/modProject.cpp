@@ -22,6 +22,7 @@
 #include "app/startup/project_file.h"
 #include "app/startup/modGlobal.h"
 #include "app/startup/form_support.h"
+#include "app/startup/project/modNewDocument.h"
 #include "app/startup/project/save_commit.h"
 #include "common/dao/dao.h"
 #include "common/text/filename.h"
@@ -669,8 +670,11 @@ bool SaveProject(ProjectHost& host) {
 
 bool SaveProjectAs(ProjectHost& host) {
     if (refuseWithoutProject()) return false;
-    std::optional<std::string> chosen = Services()->chooseSaveFile("", G::ProjFilePath, kProjectFilter);
+    // An unnamed project lies in the program folder, which is no place for the user's files.
+    const std::string start = G::IsUnnamedProject ? modNewDocument::ProjectStartFolder() : G::ProjFilePath;
+    std::optional<std::string> chosen = Services()->chooseSaveFile("", start, kProjectFilter);
     if (!chosen || chosen->empty()) return false;
+    modNewDocument::RememberProjectFolder(*chosen);
     std::string newFile = *chosen;
     // The names below are cut from the extension, so a typed name gets it.
     if (vb::LCase(fs::path(newFile).extension().string()) != ".kvp") newFile += ".kvp";

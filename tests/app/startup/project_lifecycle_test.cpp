@@ -4,10 +4,13 @@
 
 #include <filesystem>
 
+#include <QLineEdit>
+
 #include <unistd.h>
 
 #include "app/startup/modFunc.h"
 #include "app/startup/project_file.h"
+#include "app/startup/project/frmNewDocument.h"
 #include "app/startup/project/modProject.h"
 #include "app/startup/project/modProjectCommands.h"
 #include "tests/app/startup/project_fixture.h"
@@ -351,6 +354,37 @@ TEST_F(Lifecycle, StartUpWithoutArgumentMakesTheUnnamedProjectAfresh) {
     EXPECT_FALSE(modProjectCommands::QueryUnload(host));
     EXPECT_FALSE(fs::exists(modProjectCommands::UnnamedProjectFile()));
     EXPECT_FALSE(fs::exists(modProjectCommands::UnnamedDatabaseFile()));
+}
+
+// The project's Save As and the new-project dialog start in the user's folder, then in the
+// one last used; never in the program folder.
+TEST_F(Lifecycle, ProjectDialogsStartInTheUsersFolderThenTheLastUsed) {
+    test::TempDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString(home.path().string()));
+    modRasterView::RasterView view;
+    modProjectCommands::FileOpenNew(host, view, "");
+    ASSERT_TRUE(G::IsUnnamedProject);
+    host.saveAs.reset();
+    EXPECT_FALSE(modProject::SaveProjectAs(host));
+    EXPECT_EQ(host.saveStart, home.path().string());
+    {
+        frmNewDocument dlg;
+        EXPECT_EQ(dlg.txtDir->text().toStdString(), home.path().string());
+    }
+    host.saveAs = (work / "命名.kvp").string();
+    ASSERT_TRUE(modProject::SaveProjectAs(host)) << (boxes.boxes().empty() ? "" : boxes.boxes().back().text);
+    modProject::CloseDocument(host);
+    modProjectCommands::FileOpenNew(host, view, "");
+    ASSERT_TRUE(G::IsUnnamedProject);
+    host.saveAs.reset();
+    EXPECT_FALSE(modProject::SaveProjectAs(host));
+    EXPECT_EQ(host.saveStart, work.path().string());
+    {
+        frmNewDocument dlg;
+        EXPECT_EQ(dlg.txtDir->text().toStdString(), work.path().string());
+    }
+    qputenv("HOME", savedHome);
 }
 
 TEST_F(Lifecycle, StartUpWithAProjectFileOpensIt) {

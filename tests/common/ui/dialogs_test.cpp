@@ -35,7 +35,21 @@ TEST(FileFilter, ParsesDescriptionAndPatternPairs) {
             EXPECT_EQ(got[i].patterns, c.expected[i].patterns);
         }
     }
-    EXPECT_EQ(qtNameFilters(parseFileFilter("テキスト|*.txt;*.csv|")), (QStringList{"テキスト (*.txt *.csv)"}));
+    // The patterns are shown once, in the form the dialog matches by.
+    const struct {
+        const char* filter;
+        const char* shown;
+    } shown[] = {
+        {"テキスト|*.txt;*.csv|", "テキスト (*.txt *.csv)"},
+        {"PDF ファイル (*.pdf)|*.pdf|", "PDF ファイル (*.pdf)"},
+        {"ﾌﾟﾛｼﾞｪｸﾄ ﾌｧｲﾙ(*.kvp)|*.kvp", "ﾌﾟﾛｼﾞｪｸﾄ ﾌｧｲﾙ(*.kvp)"},
+        {"画像ファイル (*.bmp,*.jpg,*.gif,*.tif)|*.bmp;*.jpg;*.gif;*.tif|", "画像ファイル (*.bmp *.jpg *.gif *.tif)"},
+        {"画像ファイル (*.jpg;*.jpeg)|*.jpeg;*.jpg|", "画像ファイル (*.jpeg *.jpg)"},
+        {"PDF (Adobe)|*.pdf|", "PDF (Adobe) (*.pdf)"},
+        {"CSV (*.txt)|*.csv|", "CSV (*.txt) (*.csv)"},
+    };
+    for (const auto& c : shown)
+        EXPECT_EQ(qtNameFilters(parseFileFilter(QString::fromUtf8(c.filter))), QStringList{QString::fromUtf8(c.shown)});
 }
 
 TEST(Dialogs, TheRecorderAnswersAndCancelIsAResult) {
