@@ -10,7 +10,11 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QColorDialog>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QLocale>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -669,7 +673,9 @@ TEST_F(ProgramImport, FileCommandsOpenTheirWindowsAndQtDialogsSpeakJapanese) {
     EXPECT_EQ(w.CurrentRunMode, 101);
     w.SetRunMode(0);
 
-    // Qt's file dialog with the translations the program installs at its start.
+    // Qt's file dialog with the translations the program installs at its start, on a
+    // system whose locale is none of Japan's.
+    QLocale::setDefault(QLocale::c());
     ASSERT_TRUE(InstallQtTranslations(*QCoreApplication::instance(), QString::fromStdString(app.path().string())))
         << "qtbase_ja is not installed (qt6-translations-l10n)";
     QFileDialog dialog(&w);
@@ -678,5 +684,14 @@ TEST_F(ProgramImport, FileCommandsOpenTheirWindowsAndQtDialogsSpeakJapanese) {
     ASSERT_NE(lookIn, nullptr);
     EXPECT_NE(lookIn->text(), "Look in:");
     EXPECT_NE(dialog.findChild<QLabel*>("fileNameLabel")->text(), "File &name:");
+    EXPECT_EQ(QLocale().language(), QLocale::Japanese);
+    EXPECT_EQ(QLocale().toString(QDate(2026, 12, 18), QLocale::ShortFormat), "2026/12/18");
+    // Texts the Japanese catalogue lacks: a folder's kind in the file list, the colour's code.
+    EXPECT_EQ(QFileIconProvider().type(QFileInfo(QString::fromStdString(in.path().string()))), "フォルダー");
+    QColorDialog colours;
+    colours.setOption(QColorDialog::DontUseNativeDialog);
+    QStringList labels;
+    for (const QLabel* l : colours.findChildren<QLabel*>()) labels << l->text();
+    EXPECT_TRUE(labels.contains("HTML(&H):")) << labels.join(' ').toStdString();
     wiring.reset();
 }
