@@ -86,6 +86,9 @@ frmPrintPicReportEdit::frmPrintPicReportEdit(QWidget* parent) : ObjectEditDialog
     colours->addWidget(Label3);
     colours->addWidget(picBackColor);
     colours->addStretch();
+    // A label shows its "&" unless it names the control it belongs to.
+    Label1->setBuddy(picTextColor);
+    Label3->setBuddy(picBackColor);
 
     Frame2 = new QGroupBox("項目の編集");
     ssHeader = new ui::Grid;

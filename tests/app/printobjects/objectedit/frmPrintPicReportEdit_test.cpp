@@ -252,6 +252,19 @@ TEST_F(PicReportEditTest, APictureThatCannotBeReadIsToldAndTheOldPathStays) {
     EXPECT_EQ(sheet.ImgFileName, dir.filePath("gone.jpg").toStdString());
 }
 
+// A caption's "(&T)" marks its shortcut: a label shows the "&" itself unless it names the
+// control it belongs to.
+TEST_F(PicReportEditTest, EveryShortcutCaptionNamesItsControl) {
+    open();
+    int marked = 0;
+    for (const QLabel* label : f.findChildren<QLabel*>()) {
+        if (!label->text().contains(QStringLiteral("(&"))) continue;
+        ++marked;
+        EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+    }
+    EXPECT_GE(marked, 2);
+}
+
 // A photo larger than the reader takes whole is shown, read at the preview's size.
 TEST_F(PicReportEditTest, ALargePhotoIsTaken) {
     QImage photo(12000, 9000, QImage::Format_RGB888);
