@@ -165,7 +165,7 @@ public:
         if (!forms::frmSheet.isLoaded()) return {};
         return {forms::frmSheet->LayerCode, forms::frmSheet->GroupNo, forms::frmSheet->DataID, {}};
     }
-    ui::Grid* AttributeList() override { return pane_->AttributeList(); }
+    ChosenRows PaneAttributeRows() override { return pane_->ChosenAttributeRows(); }
 
 private:
     frmMain& w_;

@@ -89,8 +89,6 @@ public:
     std::shared_ptr<const AttributeRows> CurrentRows(int tab) const { return rows_[tab != 0 ? 1 : 0]; }
     // The attribute tab's rows with its selected block, as the area tallies take them.
     ChosenRows ChosenAttributeRows() const;
-    // The attribute list SpDat, as the area tallies read it.
-    ui::Grid* AttributeList() { return SpDat; }
     bool zoomToSelection() const;
 
     void cmbAtr_Click();
