@@ -300,6 +300,8 @@ TEST_F(DataPane, SortedRowsStayTheRowsShownForTheSaveAndTheTallies) {
         EXPECT_EQ(rows->cell(r - 1, 1), pane->SpDat->text(5, r).toStdString()) << r;
     }
     EXPECT_EQ(pane->SpDat->maxCols(), 5) << "the sort leaves the columns as they were";
+    for (int c = 1; c <= 3; ++c) EXPECT_TRUE(pane->SpDat->isColHidden(c)) << c;
+    EXPECT_EQ(pane->SpDat->cellKind(5, 1), ui::CellKind::Integer);
 
     // The block of grid rows 2-3 is what the tallies get.
     pane->SpDat->setActiveCell(4, 2);
