@@ -81,7 +81,8 @@ frmLoadOption::frmLoadOption(QWidget* owner) : QDialog(owner) {
     cmdClose = new QPushButton("キャンセル");
     auto* top = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    form->addRow("ファイル", lblFile);
+    lblFileCaption_ = new QLabel("ファイル");
+    form->addRow(lblFileCaption_, lblFile);
     form->addRow("座標系", cmbCood);
     form->addRow(cmbDatum);
     top->addLayout(form);
@@ -98,8 +99,7 @@ void frmLoadOption::Form_Load() {
     lblFile->setText(QString::fromStdString(std::filesystem::path(FilePath).filename().string()));
     lblFile->setToolTip(QString::fromStdString(FilePath));
     lblFile->setVisible(!FilePath.empty());
-    if (QWidget* label = static_cast<QFormLayout*>(layout()->itemAt(0)->layout())->labelForField(lblFile))
-        label->setVisible(!FilePath.empty());
+    lblFileCaption_->setVisible(!FilePath.empty());
     lists_ = MakeLoadOptionLists(DataKind, G::ProjCoordType, G::ProjDatum, G::ImportDatumIsWorld,
                                  modImport::StatedSystemOfFile(FilePath, DataKind));
     fill(cmbCood, lists_.coords);

@@ -53,6 +53,7 @@ public:
 
 private:
     LoadOptionLists lists_;
+    QLabel* lblFileCaption_;
 };
 
 class frmLoadRaster : public QDialog {
