@@ -612,6 +612,15 @@ TEST_F(ProgramImport, OkOnThePresetPlacesAFileByItsOwnSystem) {
             for (std::size_t k = 0; k < expected[i].size(); ++k) EXPECT_NEAR(placed[i][k], expected[i][k], 0.001);
         }
     }
+    // The user's choice wins over what the file states: latitude/longitude numbers taken as
+    // zone 9 metres lie nowhere near where GDAL puts the file.
+    answerLoadOptions(9, 1);
+    w.FileOpenNew((gdal / "ll.shp").string());
+    QApplication::processEvents();
+    const Figures placed = figuresOf(*w.kvCtrl(), 6, G::ProjMaxGroupNo);
+    const Figures expected = ogrFigures(gdal / "ll.shp", "EPSG:6668", "EPSG:6677");
+    ASSERT_EQ(placed.size(), expected.size());
+    EXPECT_GT(std::abs(placed[0][0] - expected[0][0]) + std::abs(placed[0][1] - expected[0][1]), 1000.0);
     wiring.reset();
 }
 
