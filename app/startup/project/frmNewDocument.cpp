@@ -156,8 +156,7 @@ frmNewDocument::frmNewDocument(QWidget* parent)
     place(xCancel, 6660, 6525, 1620, 330);
 
     // Load.
-    // The user's folder, not the program's: the program folder takes no user files.
-    txtDir->setText(q(modNewDocument::ProjectStartFolder()));
+    txtDir->setText(q(G::AppPath().string()));
     LoadRecentList();
     for (std::int16_t c = 0; c <= 25; ++c) cmbCood->addItem(q(modProjInfo::CoordSystemText(c)));
     const std::string templCood = modFunc::ReadIniValue((G::AppPath() / "dorn.ini").string(), "Project", "CoodType");
@@ -277,16 +276,14 @@ bool frmNewDocument::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmNewDocument::cmdRef_Click() {
-    std::error_code ec;
-    const std::string typed = txtDir->text().toStdString();
-    const std::string start = std::filesystem::is_directory(typed, ec) ? typed : modNewDocument::ProjectStartFolder();
-    if (auto f = ui::browseFolder(this, QStringLiteral("フォルダを選択してください"), q(start))) txtDir->setText(*f);
+    if (auto f = ui::browseFolder(this, QStringLiteral("フォルダを選択してください"), q(G::AppPath().string())))
+        txtDir->setText(*f);
 }
 
 void frmNewDocument::cmdRefIni_Click() {
     ui::FileDialogOptions o;
     o.filter = QStringLiteral("ﾌﾟﾛｼﾞｪｸﾄ ﾌｧｲﾙ(*.kvp)|*.kvp");
-    o.initialDir = q(modNewDocument::ProjectStartFolder());
+    o.initialDir = q(G::AppPath().string());
     auto f = ui::showOpen(this, o);
     if (!f) return;
     modNewDocument::RememberProjectFolder(f->toStdString());

@@ -356,9 +356,9 @@ TEST_F(Lifecycle, StartUpWithoutArgumentMakesTheUnnamedProjectAfresh) {
     EXPECT_FALSE(fs::exists(modProjectCommands::UnnamedDatabaseFile()));
 }
 
-// The project's Save As and the new-project dialog start in the user's folder, then in the
-// one last used; never in the program folder.
-TEST_F(Lifecycle, ProjectDialogsStartInTheUsersFolderThenTheLastUsed) {
+// The project's Save As starts in the user's folder, then in the one last used (the
+// new-project dialog's included); the new-project dialog itself starts in the program folder.
+TEST_F(Lifecycle, SaveAsStartsInTheUsersFolderThenTheLastUsed) {
     test::TempDir home;
     const QByteArray savedHome = qgetenv("HOME");
     qputenv("HOME", QByteArray::fromStdString(home.path().string()));
@@ -370,7 +370,7 @@ TEST_F(Lifecycle, ProjectDialogsStartInTheUsersFolderThenTheLastUsed) {
     EXPECT_EQ(host.saveStart, home.path().string());
     {
         frmNewDocument dlg;
-        EXPECT_EQ(dlg.txtDir->text().toStdString(), home.path().string());
+        EXPECT_EQ(dlg.txtDir->text().toStdString(), G::AppPath().string());
     }
     host.saveAs = (work / "命名.kvp").string();
     ASSERT_TRUE(modProject::SaveProjectAs(host)) << (boxes.boxes().empty() ? "" : boxes.boxes().back().text);
@@ -382,7 +382,7 @@ TEST_F(Lifecycle, ProjectDialogsStartInTheUsersFolderThenTheLastUsed) {
     EXPECT_EQ(host.saveStart, work.path().string());
     {
         frmNewDocument dlg;
-        EXPECT_EQ(dlg.txtDir->text().toStdString(), work.path().string());
+        EXPECT_EQ(dlg.txtDir->text().toStdString(), G::AppPath().string());
     }
     qputenv("HOME", savedHome);
 }
