@@ -82,7 +82,6 @@ struct ShapefileReader::Impl {
     int storedType = 0, type = 0, shapes = 0;
     Encoding encoding = Encoding::Cp932;
     std::vector<ShapeField> fields;
-    std::vector<std::pair<int, int>> parts;  // a polyline's records: shape, part
     int cachedIndex = -1;
     Shape cached;
 
@@ -99,26 +98,10 @@ struct ShapefileReader::Impl {
         return cached.get();
     }
 
-    // The shape and the range of its vertices that a record covers.
-    bool locate(int record, SHPObject*& o, int& first, int& last, int& shapeIndex) {
-        if (record < 0) return false;
-        if (type == SHPT_ARC) {
-            if (static_cast<std::size_t>(record) >= parts.size()) return false;
-            const auto [s, p] = parts[static_cast<std::size_t>(record)];
-            o = shape(s);
-            if (!o) return false;
-            first = o->nParts ? o->panPartStart[p] : 0;
-            last = p + 1 < o->nParts ? o->panPartStart[p + 1] : o->nVertices;
-            shapeIndex = s;
-            return true;
-        }
-        if (record >= shapes) return false;
-        o = shape(record);
-        if (!o) return false;
-        first = 0;
-        last = o->nVertices;
-        shapeIndex = record;
-        return true;
+    // A line or polygon without parts has no figure, whatever vertices it counts.
+    bool empty(const SHPObject* o) const {
+        return o->nSHPType == SHPT_NULL || o->nVertices <= 0 ||
+               ((type == SHPT_ARC || type == SHPT_POLYGON) && o->nParts <= 0);
     }
 };
 
@@ -151,13 +134,6 @@ bool ShapefileReader::open(const std::string& path) {
             impl->fields.push_back({toUtf8(trimmed(name), impl->encoding), width, decimals});
         }
     }
-    if (impl->type == SHPT_ARC) {
-        for (int s = 0; s < impl->shapes; ++s) {
-            SHPObject* o = impl->shape(s);
-            const int count = o && o->nVertices > 0 ? std::max(1, o->nParts) : 1;
-            for (int p = 0; p < count; ++p) impl->parts.emplace_back(s, p);
-        }
-    }
     impl_ = std::move(impl);
     return true;
 }
@@ -173,16 +149,15 @@ const std::vector<ShapeField>& ShapefileReader::fields() const {
 }
 
 int ShapefileReader::recordCount() const {
-    if (!impl_) return 0;
-    return impl_->type == SHPT_ARC ? static_cast<int>(impl_->parts.size()) : impl_->shapes;
+    return impl_ ? impl_->shapes : 0;
 }
 
 int ShapefileReader::pointCount(int record) {
-    if (!impl_) return 0;
-    SHPObject* o = nullptr;
-    int first = 0, last = 0, s = 0;
-    if (!impl_->locate(record, o, first, last, s) || o->nSHPType == SHPT_NULL) return 0;
-    int n = last - first;
+    if (!impl_ || record < 0 || record >= impl_->shapes) return 0;
+    SHPObject* o = impl_->shape(record);
+    if (!o) return -1;
+    if (impl_->empty(o)) return 0;
+    int n = o->nVertices;
     if (impl_->type == SHPT_POLYGON) {  // rings closed where the file leaves one open
         for (int p = 0; p < o->nParts; ++p) {
             const int a = o->panPartStart[p], b = (p + 1 < o->nParts ? o->panPartStart[p + 1] : o->nVertices) - 1;
@@ -197,11 +172,11 @@ bool ShapefileReader::readRecord(int record, std::vector<double>& x, std::vector
     x.clear();
     y.clear();
     values.clear();
-    if (!impl_) return false;
-    SHPObject* o = nullptr;
-    int first = 0, last = 0, s = 0;
-    if (!impl_->locate(record, o, first, last, s)) return false;
-    if (o->nSHPType != SHPT_NULL) {
+    if (!impl_ || record < 0 || record >= impl_->shapes) return false;
+    SHPObject* o = impl_->shape(record);
+    if (!o) return false;
+    const int s = record;
+    if (!impl_->empty(o)) {
         if (impl_->type == SHPT_POLYGON && o->nParts > 0) {
             for (int p = 0; p < o->nParts; ++p) {
                 const int a = o->panPartStart[p], b = p + 1 < o->nParts ? o->panPartStart[p + 1] : o->nVertices;
@@ -214,8 +189,8 @@ bool ShapefileReader::readRecord(int record, std::vector<double>& x, std::vector
                 }
             }
         } else {
-            x.assign(o->padfX + first, o->padfX + last);
-            y.assign(o->padfY + first, o->padfY + last);
+            x.assign(o->padfX, o->padfX + o->nVertices);
+            y.assign(o->padfY, o->padfY + o->nVertices);
         }
     }
     if (impl_->dbf && s < DBFGetRecordCount(impl_->dbf)) {
@@ -229,6 +204,18 @@ bool ShapefileReader::readRecord(int record, std::vector<double>& x, std::vector
         values.resize(impl_->fields.size());
     }
     return true;
+}
+
+std::vector<int> ShapefileReader::partStarts(int record) {
+    std::vector<int> starts{0};
+    if (!impl_ || impl_->type != SHPT_ARC || record < 0 || record >= impl_->shapes) return starts;
+    const SHPObject* o = impl_->shape(record);
+    if (!o || impl_->empty(o)) return starts;
+    for (int p = 1; p < o->nParts; ++p) {
+        const int at = o->panPartStart[p];
+        if (at > starts.back() && at < o->nVertices) starts.push_back(at);
+    }
+    return starts;
 }
 
 }  // namespace dorn::import::outside
