@@ -355,21 +355,23 @@ private:
     }
 
     // The parts of a collection are a region, a polyline and a multipoint, each taking the
-    // collection's row.
+    // collection's row. Any other object counts as a part and is left out; the pen, brush
+    // and symbol clauses between parts count for nothing.
     bool collection(std::string_view rest) {
         std::size_t parts = 0;
         if (!countHereOrNext(rest, parts, "part count")) return false;
-        for (std::size_t i = 0; i < parts; ++i) {
+        for (std::size_t i = 0; i < parts;) {
             std::string_view line;
             if (!nextContent(line)) return problem("the file ends inside a collection");
             std::string_view partRest = line;
             const std::string_view keyword = takeWord(partRest);
             const Object kind = objectKind(keyword);
-            bool ok = false;
+            if (kind == Object::Other) continue;
+            ++i;
+            bool ok = true;
             if (kind == Object::Region) ok = region(keyword, partRest);
             else if (kind == Object::Pline) ok = pline(keyword, partRest);
             else if (kind == Object::Multipoint) ok = multipoint(keyword, partRest);
-            else return problem("not a part of a collection: " + std::string(keyword));
             if (!ok) return false;
         }
         return true;

@@ -207,7 +207,7 @@ TEST(MifFile, DamagedFilesAreRefused) {
         "Pline 2\n0 0\n1 x\n",
         "Text\n",                                   // no string
         "Text\n\"a\"\n",                            // no position
-        "Collection 1\nPoint 1 1\n",                // not a collection part
+        "Collection 2\n  Pline 2\n0 0\n1 1\n",      // a part missing at the end
     };
     for (const char* body : cases) {
         SCOPED_TRACE(body);
