@@ -163,6 +163,17 @@ struct SkippedRecords {
     }
 };
 
+// The attribute file the reader looks for beside a shapefile, when neither spelling of it
+// is there.
+std::optional<fs::path> missingAttributeFile(const fs::path& shp) {
+    std::error_code ec;
+    fs::path lower = shp, upper = shp;
+    lower.replace_extension(".dbf");
+    upper.replace_extension(".DBF");
+    if (fs::exists(lower, ec) || fs::exists(upper, ec)) return std::nullopt;
+    return lower;
+}
+
 bool finite(const std::vector<double>& v) {
     return std::all_of(v.begin(), v.end(), [](double d) { return std::isfinite(d); });
 }
@@ -196,6 +207,7 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
         std::array<std::int32_t, 9> nextId{};
         std::vector<std::string> unreadable;
         std::vector<SkippedRecords> skipped;
+        std::vector<std::string> withoutAttributes;
         std::vector<double> x, y, z;
         std::vector<std::string> values;
         // Per layer entry: the columns of the table made for it (-1 when none was made)
@@ -219,6 +231,8 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
                 throw ImportRefusal("このシェープファイルの図形の種類（" + shapeTypeName(shapeType) +
                                     "）は取り込めません。取り込めるのはポイント、ライン、ポリゴンです。\n" + file.string());
             }
+            if (attributes)
+                if (const auto dbf = missingAttributeFile(file)) withoutAttributes.push_back(dbf->string());
             int entry = -1;
             for (std::size_t i = 0; i < layers.size(); ++i)
                 if (layers[i].Type == t) {
@@ -313,6 +327,11 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
             std::string list;
             for (const std::string& n : unreadable) list += "\n" + n;
             ui::MsgBox("次のシェープファイルは開けなかったため取り込みませんでした。" + list, ui::Exclamation, G::MainTitle);
+        }
+        if (!withoutAttributes.empty()) {
+            std::string list;
+            for (const std::string& n : withoutAttributes) list += "\n" + n;
+            ui::MsgBox("次の属性ファイルがないため、図形だけを取り込みました。" + list, ui::Exclamation, G::MainTitle);
         }
         if (!skipped.empty()) {
             std::string list;

@@ -323,6 +323,21 @@ TEST_F(ShapeImport, RefusalsAreNamedAndEmptyFoldersAreNoFailure) {
     }
 }
 
+TEST_F(ShapeImport, AShapefileWithoutItsAttributeFileSaysSoAndKeepsItsFigures) {
+    const auto a = shp("a.shp", SHPT_POINT, {"名称"}, points(3, "p"));
+    auto dbf = a;
+    std::filesystem::remove(dbf.replace_extension(".dbf"));
+    ASSERT_TRUE(import(a, 1, 1));
+    EXPECT_EQ(map.KvrGetLayDatCnt("SHP0001", 1), 3);
+    EXPECT_EQ(shown(), std::vector<std::string>{"次の属性ファイルがないため、図形だけを取り込みました。\n" + dbf.string()});
+
+    // Nothing is missed where no attribute is asked for.
+    boxes.clear();
+    ASSERT_TRUE(import(a, 2, 4, false));
+    EXPECT_EQ(map.KvrGetLayDatCnt("SHP0004", 2), 3);
+    EXPECT_TRUE(shown().empty()) << ::testing::PrintToString(shown());
+}
+
 TEST_F(ShapeImport, WithoutAttributesNoTableAndTheSameFeatures) {
     shp("a.shp", SHPT_POINT, {"名称"}, points(3, "p"));
     ASSERT_TRUE(import(data / "a.shp", 1, 1, false));
