@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <utility>
 
 #include "app/import/outside/shapelib_hooks.h"
@@ -92,10 +94,23 @@ struct ShapefileReader::Impl {
 
     SHPObject* shape(int index) {
         if (index != cachedIndex) {
-            cached.reset(SHPReadObject(shp, index));
+            cached.reset(indexLeadsToRecord(index) ? SHPReadObject(shp, index) : nullptr);
             cachedIndex = index;
         }
         return cached.get();
+    }
+
+    // The .shx entry's length is the length the record's own header in the .shp gives;
+    // an entry that does not lead to its record reads a record of another's bytes.
+    bool indexLeadsToRecord(int index) const {
+        if (index < 0 || index >= shp->nRecords) return false;
+        unsigned char h[8];
+        if (shp->sHooks.FSeek(shp->fpSHP, shp->panRecOffset[index], SEEK_SET) != 0 ||
+            shp->sHooks.FRead(h, 8, 1, shp->fpSHP) != 1)
+            return false;
+        const std::uint32_t words = (std::uint32_t(h[4]) << 24) | (std::uint32_t(h[5]) << 16) |
+                                    (std::uint32_t(h[6]) << 8) | std::uint32_t(h[7]);
+        return std::uint64_t(words) * 2 == shp->panRecSize[index];
     }
 
     // A line or polygon without parts has no figure, whatever vertices it counts.

@@ -150,16 +150,19 @@ std::string shapeTypeName(std::int32_t t) {
 // The records of one file that made no figure, told once the import ends.
 struct SkippedRecords {
     std::string path;
-    int empty = 0;      // no points, or a line or polygon without parts
-    int nonFinite = 0;  // a coordinate that is no finite number
-    bool any() const { return empty + nonFinite > 0; }
+    int empty = 0;       // no points, or a line or polygon without parts
+    int nonFinite = 0;   // a coordinate that is no finite number
+    int unreadable = 0;  // its place or length in the .shx does not lead to it in the .shp
+    int read = 0;        // records that became features
+    bool any() const { return empty + nonFinite + unreadable > 0; }
     std::string text() const {
         std::vector<std::string> kinds;
         if (empty) kinds.push_back("点のないレコード " + std::to_string(empty) + " 件");
         if (nonFinite) kinds.push_back("座標が有限の数でないレコード " + std::to_string(nonFinite) + " 件");
+        if (unreadable) kinds.push_back("読めないレコード " + std::to_string(unreadable) + " 件");
         std::string t = path + "\n";
         for (std::size_t k = 0; k < kinds.size(); ++k) t += (k ? "、" : "") + kinds[k];
-        return t;
+        return t + "。読み込めたのは " + std::to_string(read) + " 件です。";
     }
 };
 
@@ -275,7 +278,7 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
             for (std::int32_t i = 0; i < records; ++i) {
                 const std::int32_t p = reader->PointCount(i);
                 if (p <= 0) {
-                    ++skips.empty;
+                    ++(p < 0 ? skips.unreadable : skips.empty);
                     continue;
                 }
                 x.assign(static_cast<std::size_t>(p), 0.0);
@@ -285,6 +288,7 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
                     ++skips.nonFinite;
                     continue;
                 }
+                ++skips.read;
                 for (std::size_t j = 0; j < x.size(); ++j) {
                     double px = 0, py = 0;
                     ConvertImportCoordinates(y[j], x[j], px, py);
@@ -336,7 +340,7 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
         if (!skipped.empty()) {
             std::string list;
             for (const SkippedRecords& r : skipped) list += "\n" + r.text();
-            ui::MsgBox("次のレコードは図形にならないため取り込みませんでした。" + list, ui::Exclamation, G::MainTitle);
+            ui::MsgBox("次のシェープファイルには取り込めなかったレコードがあります。" + list, ui::Exclamation, G::MainTitle);
         }
         return true;
     } catch (const std::exception& e) {

@@ -286,6 +286,43 @@ TEST_F(ShapeImport, RecordsWithoutPartsOrFiniteCoordinatesAreNoFeaturesAndAreCou
     }
 }
 
+// The index gives each record's place and length in the .shp: a record it does not lead
+// to is not read, and the user is told with what was read.
+TEST_F(ShapeImport, ARecordTheIndexDoesNotLeadToIsCountedWithWhatWasRead) {
+    if (firstLine("command -v sqlite3").empty()) GTEST_SKIP() << "the sqlite3 shell is not installed";
+    const struct {
+        const char* what;
+        std::size_t at;  // of the second record's entry in the .shx
+        std::int32_t by;
+        std::size_t gdal;  // geometries GDAL reads: it takes a record whose index length is
+                           // too long at the length of the record's own header
+    } cases[] = {{"place", 108, 2, 2}, {"length", 112, 5, 3}, {"length short", 112, -3, 2}};
+    int group = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        const auto path = raw(std::string(c.what) + ".shp", SHPT_POINT, {{{}, {1, 2}, "a"}, {{}, {5, 6}, "x"}, {{}, {3, 4}, "b"}});
+        auto shx = path;
+        shx.replace_extension(".shx");
+        std::string index = dorn::test::readFile(shx);
+        std::int32_t v = 0;
+        for (int k = 0; k < 4; ++k) v = (v << 8) | static_cast<unsigned char>(index[c.at + k]);
+        std::string patched;
+        putBE(patched, v + c.by);
+        index.replace(c.at, 4, patched);
+        dorn::test::writeFile(shx, index);
+
+        ASSERT_TRUE(import(path, group, group * 10)) << ::testing::PrintToString(shown());
+        const std::string code = layers[0].Code;
+        EXPECT_EQ(figures(code, group), (std::vector<std::pair<int, std::vector<double>>>{{1, {1, 2}}, {2, {3, 4}}}));
+        EXPECT_EQ(sql("SELECT group_concat(DatID || name) FROM A_" + code), "1a,2b");
+        EXPECT_EQ(ogrGeometries(path).size(), c.gdal);
+        EXPECT_EQ(shown(), std::vector<std::string>{"次のシェープファイルには取り込めなかったレコードがあります。\n" +
+                                                    path.string() + "\n読めないレコード 1 件。読み込めたのは 2 件です。"});
+        ++group;
+    }
+}
+
 TEST_F(ShapeImport, RefusalsAreNamedAndEmptyFoldersAreNoFailure) {
     struct {
         const char* name;
