@@ -135,7 +135,7 @@ const fs::path& bigMifPair() {
 void BM_ImportMif200MBMemory(benchmark::State& state) {
     const fs::path mif = bigMifPair();
     const double mifMb = static_cast<double>(fs::file_size(mif) + fs::file_size(fs::path(mif).replace_extension(".mid"))) / 1e6;
-    double baseMb = 0, peakMb = 0, mapMb = 0;
+    double baseMb = 0, peakMb = 0, mapMb = 0, storeMb = 0;
     for (auto _ : state) {
         auto project = std::make_unique<Project>();
         G::ImportAttributes = true;
@@ -145,19 +145,27 @@ void BM_ImportMif200MBMemory(benchmark::State& state) {
             break;
         }
         peakMb = bench::statusMb("VmHWM:");
-        std::size_t points = 0, ids = 0;
+        std::size_t points = 0, ids = 0, held = 0;
         const auto& store = project->ctrl->store();
         for (int g = 0; g < store.groupCount(); ++g) {
-            for (const auto& d : store.group(g).data) points += d.points.size();
-            ids += store.group(g).data.size();
+            const auto& data = store.group(g).data;
+            for (const auto& d : data) {
+                points += d.points.size();
+                held += d.points.capacity() * sizeof(d.points[0]) + d.keptPoints.capacity() * sizeof(d.points[0]);
+            }
+            ids += data.size();
+            held += data.capacity() * sizeof(data[0]);
         }
         mapMb = static_cast<double>(points * 16 + ids * 4) / (1024.0 * 1024.0);
+        storeMb = static_cast<double>(held) / (1024.0 * 1024.0);
         project.reset();
     }
     state.counters["set_MB"] = mifMb;
     state.counters["base_MB"] = baseMb;
     state.counters["peak_MB"] = peakMb;
     state.counters["map_MB"] = mapMb;
+    // What the map's store takes for them as it holds them now.
+    state.counters["store_MB"] = storeMb;
     state.counters["peak_over_map"] = mapMb > 0 ? (peakMb - baseMb) / mapMb : 0;
 }
 BENCHMARK(BM_ImportMif200MBMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
