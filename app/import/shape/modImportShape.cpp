@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
-#include <span>
 #include <optional>
+#include <span>
 
 #include "app/attributes/modAttribute.h"
 #include "app/import/attribute_rows.h"
