@@ -135,16 +135,21 @@ const fs::path& bigMifPair() {
 void BM_ImportMif200MBMemory(benchmark::State& state) {
     const fs::path mif = bigMifPair();
     const double mifMb = static_cast<double>(fs::file_size(mif) + fs::file_size(fs::path(mif).replace_extension(".mid"))) / 1e6;
-    double baseMb = 0, peakMb = 0, mapMb = 0, storeMb = 0;
+    double baseMb = 0, peakMb = 0, mapMb = 0, storeMb = 0, readMb = 0, endMb = 0;
     for (auto _ : state) {
         auto project = std::make_unique<Project>();
         G::ImportAttributes = true;
         baseMb = bench::statusMb("VmRSS:");
+        modImport::FeatureObserver = [&](std::int64_t n) {
+            if (n == 1) readMb = bench::statusMb("VmRSS:");
+        };
         if (!modImport::ImportByFormat(*project->ctrl, mif.string(), "MIF", 0, 0)) {
             state.SkipWithError("import failed");
             break;
         }
         peakMb = bench::statusMb("VmHWM:");
+        endMb = bench::statusMb("VmRSS:");
+        modImport::FeatureObserver = nullptr;
         std::size_t points = 0, ids = 0, held = 0;
         const auto& store = project->ctrl->store();
         for (int g = 0; g < store.groupCount(); ++g) {
@@ -163,6 +168,9 @@ void BM_ImportMif200MBMemory(benchmark::State& state) {
     state.counters["set_MB"] = mifMb;
     state.counters["base_MB"] = baseMb;
     state.counters["peak_MB"] = peakMb;
+    // Once the file is read, before the first figure; and once the import is done.
+    state.counters["read_MB"] = readMb;
+    state.counters["end_MB"] = endMb;
     state.counters["map_MB"] = mapMb;
     // What the map's store takes for them as it holds them now.
     state.counters["store_MB"] = storeMb;
