@@ -236,6 +236,10 @@ TEST_F(ShapeImport, PartsOfALineShareTheRecordsIdAndRowAndRingsOfAPolygonStayOne
     EXPECT_EQ(figures("SHP0002", 1), (std::vector<std::pair<int, std::vector<double>>>{
                                          {1, {0, 0, 10, 0}}, {1, {20, 20, 30, 30, 40, 20}}, {3, {5, 5, 6, 6}}}));
     EXPECT_EQ(sql("SELECT group_concat(DatID || [名称]) FROM A_SHP0002"), "1二本,3一本");
+    // GDAL reads the same records: a feature a record, its parts in the same order.
+    const auto gdal = ogrGeometries(data / "l.shp");
+    EXPECT_EQ(gdal, (std::vector<std::string>{"MULTILINESTRING ((0 0,10 0),(20 20,30 30,40 20))", "LINESTRING (5 5,6 6)"}));
+    EXPECT_EQ(sql("SELECT count(*) FROM A_SHP0002"), std::to_string(gdal.size()));
 
     // An outer ring and a hole; the hole as written, left open, is closed.
     shp("p.shp", SHPT_POLYGON, {"名称"},
