@@ -156,7 +156,8 @@ frmNewDocument::frmNewDocument(QWidget* parent)
     place(xCancel, 6660, 6525, 1620, 330);
 
     // Load.
-    txtDir->setText(q(G::AppPath().string()));
+    // The user's folder, not the program's: the program folder takes no user files.
+    txtDir->setText(q(modNewDocument::ProjectStartFolder()));
     LoadRecentList();
     for (std::int16_t c = 0; c <= 25; ++c) cmbCood->addItem(q(modProjInfo::CoordSystemText(c)));
     const std::string templCood = modFunc::ReadIniValue((G::AppPath() / "dorn.ini").string(), "Project", "CoodType");
@@ -276,16 +277,19 @@ bool frmNewDocument::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmNewDocument::cmdRef_Click() {
-    if (auto f = ui::browseFolder(this, QStringLiteral("フォルダを選択してください"), q(G::AppPath().string())))
-        txtDir->setText(*f);
+    std::error_code ec;
+    const std::string typed = txtDir->text().toStdString();
+    const std::string start = std::filesystem::is_directory(typed, ec) ? typed : modNewDocument::ProjectStartFolder();
+    if (auto f = ui::browseFolder(this, QStringLiteral("フォルダを選択してください"), q(start))) txtDir->setText(*f);
 }
 
 void frmNewDocument::cmdRefIni_Click() {
     ui::FileDialogOptions o;
     o.filter = QStringLiteral("ﾌﾟﾛｼﾞｪｸﾄ ﾌｧｲﾙ(*.kvp)|*.kvp");
-    o.initialDir = q(G::AppPath().string());
+    o.initialDir = q(modNewDocument::ProjectStartFolder());
     auto f = ui::showOpen(this, o);
     if (!f) return;
+    modNewDocument::RememberProjectFolder(f->toStdString());
     txtIni->setText(*f);
     showPreviewPanel(true);
     ShowProjectPreview(f->toStdString());
@@ -328,6 +332,7 @@ void frmNewDocument::cmdOk_Click() {
         m_Datum = static_cast<std::int16_t>(cmbDatum->currentIndex());
         m_IsNew = true;
         modNewDocument::AddRecentFile(m_Path);
+        modNewDocument::RememberProjectFolder(txtDir->text().toStdString());
         accept();
         return;
     }
