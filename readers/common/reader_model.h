@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <sys/mman.h>
@@ -242,6 +243,9 @@ struct ReaderModel {
     // stops short (its end records missing, fewer records than its header counts). After a
     // ReadFile that failed, what was read of a file refused for stopping short.
     std::string shortfall;
+    // What the reader met in a file it read and left out: each kind (CP932) with how many,
+    // in the order first met.
+    std::vector<std::pair<std::string, std::int64_t>> skipped;
     int32_t fileXyType = 0;
     int32_t coordTypeWJ = 0;
     int32_t curLayer = 0;
@@ -260,6 +264,7 @@ struct ReaderModel {
         fileType.clear();
         header.clear();
         shortfall.clear();
+        skipped.clear();
         fileXyType = 0;
         coordTypeWJ = 0;
     }

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "common/text/cp932.h"
@@ -203,6 +204,10 @@ public:
 
     std::unordered_map<std::string, Block> blocks;
 
+    // Each kind left out, with how many entities of the file it met (an entity of a block
+    // counts once however often the block is inserted).
+    std::vector<std::pair<std::string, std::int64_t>> skipped() const { return skipped_; }
+
     void emitAll(const std::vector<Entity>& entities, const Xform& xf, std::string_view insertLayer, int depth) {
         for (std::size_t i = 0; i < entities.size(); ++i) {
             const Entity& e = entities[i];
@@ -334,7 +339,7 @@ private:
 
     void polyline(const Entity& e, const std::vector<Entity>& vertices, const Xform& outer, std::string_view insertLayer) {
         const int flags = static_cast<int>(value(e, 70));
-        if (flags & (16 | 64)) return;  // meshes
+        if (flags & (16 | 64)) return skip(e, "POLYLINE (mesh)");
         const Xform xf = (flags & 8) ? outer : ocs(p_, e, outer);
         std::vector<Vertex> v;
         v.reserve(vertices.size());
@@ -508,6 +513,8 @@ private:
             d.points.push_back(outer.apply(value(e, 10), value(e, 20)));
             d.points.push_back(outer.apply(value(e, 11), value(e, 21)));
             layer(layerOf(e, insertLayer), readers::LayerLine).data.push_back(std::move(d));
+        } else if (type == "3DFACE" || type == "SOLID") {
+            corners(e, type == "3DFACE" ? outer : ocs(p_, e, outer), insertLayer, type == "3DFACE");
         } else if (type == "HATCH") {
             hatch(e, ocs(p_, e, outer), insertLayer);
         } else if (type == "LWPOLYLINE") {
@@ -565,13 +572,44 @@ private:
             local.ty = at.y - (local.c * block.baseX + local.d * block.baseY);
             const std::string here = layerOf(e, insertLayer);
             emitAll(block.entities, ocs(p_, e, outer).then(local), here, depth + 1);
+        } else if (type != "VERTEX" && type != "SEQEND") {
+            skip(e, type);
         }
+    }
+
+    // A face of three or four corners as a closed polygon in plan. A 3D face gives its
+    // corners round the face; a solid gives its third and fourth crosswise.
+    void corners(const Entity& e, const Xform& xf, std::string_view insertLayer, bool inOrder) {
+        const int third = inOrder ? 12 : 13, fourth = inOrder ? 13 : 12;
+        const int order[4][2] = {{10, 20}, {11, 21}, {third, third + 10}, {fourth, fourth + 10}};
+        ReaderData d;
+        for (const auto& [cx, cy] : order) {
+            if (!has(e, cx) && !has(e, cy)) continue;
+            const ReaderPoint q = xf.apply(value(e, cx), value(e, cy));
+            if (!d.points.empty() && q.x == d.points.back().x && q.y == d.points.back().y) continue;
+            d.points.push_back(q);
+        }
+        if (d.points.size() > 1 && d.points.back().x == d.points.front().x && d.points.back().y == d.points.front().y)
+            d.points.pop_back();
+        if (d.points.size() < 3) return;
+        d.points.push_back(d.points.front());
+        layer(layerOf(e, insertLayer), readers::LayerPolygon).data.push_back(std::move(d));
+    }
+
+    void skip(const Entity& e, std::string_view kind) {
+        if (!skippedAt_.insert(e.begin).second) return;
+        auto [it, added] = skippedIndex_.try_emplace(std::string(kind), skipped_.size());
+        if (added) skipped_.emplace_back(std::string(kind), 0);
+        ++skipped_[it->second].second;
     }
 
     const std::vector<Pair>& p_;
     const Drawing& drawing_;
     ReaderModel& model_;
     std::unordered_map<std::string, std::size_t> index_;
+    std::vector<std::pair<std::string, std::int64_t>> skipped_;
+    std::unordered_map<std::string, std::size_t> skippedIndex_;
+    std::unordered_set<std::size_t> skippedAt_;  // entities already counted
 };
 
 }  // namespace
@@ -654,6 +692,7 @@ bool readDxf(std::string_view content, ReaderModel& model, std::string* error) {
     Builder builder(p, drawing, model);
     builder.blocks = std::move(blocks);
     builder.emitAll(entities, Xform{}, {}, 0);
+    model.skipped = builder.skipped();
     return true;
 }
 

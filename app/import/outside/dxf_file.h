@@ -10,12 +10,15 @@
 //   HATCH                        polygons of its boundary paths (polylines, lines and
 //                                arcs), each ring closed in turn so that holes stay holes
 //   CIRCLE                       circles: centre and radius
+//   3DFACE, SOLID                polygons of their corners in plan, closed; a repeated
+//                                last corner makes a triangle
 //   TEXT, MTEXT                  texts with their angle; MTEXT formatting codes dropped
 //   INSERT                       the block's figures, moved, scaled and turned as the
 //                                insert says, nested up to 16 deep; figures of a block on
 //                                layer "0" take the layer of the insert
-// Anything else (ellipses, splines, hatches with ellipse or spline edges, 3D faces, meshes, dimensions, attributes,
-// the rows and columns of an array insert) is skipped. Text is CP932 unless the header's
+// Anything else (ellipses, splines, hatches with ellipse or spline edges, meshes, dimensions, attributes,
+// the rows and columns of an array insert) is skipped, and the model's skipped list counts the
+// entities of each kind left out. Text is CP932 unless the header's
 // $DWGCODEPAGE names another code page or $ACADVER says UTF-8 (AC1021 and later); a
 // value under a Western code page that is valid UTF-8 is read as UTF-8; \U+XXXX escapes
 // are read. A binary DXF, broken group codes or a file cut before its

@@ -343,3 +343,18 @@ TEST_F(ConverterImport, ADxfDrawingThroughTheShippedReaderKeepsOgrsPositions) {
               (std::vector<double>{0, 0, 100, 0, 100, 100, 0, 100, 0, 0, 10, 10, 20, 10, 20, 20, 10, 20, 10, 10}));
     EXPECT_FALSE(db().TableExists("A_DXF0001"));  // a drawing carries no attributes
 }
+
+// The kinds the drawing's reader does not take are named in the end, with their counts.
+TEST_F(ConverterImport, ADxfDrawingSaysWhichKindsItLeftOut) {
+    ASSERT_EQ(registry.regsvr("libKelvraDXF.so"), 0);
+    std::string text;
+    for (const char* line : {"0", "SECTION", "2", "ENTITIES", "0", "MLINE", "8", "0", "0", "LINE", "8", "0", "10", "0",
+                             "20", "0", "11", "1", "21", "1", "0", "HELIX", "8", "0", "0", "MLINE", "8", "0", "0",
+                             "ENDSEC", "0", "EOF"})
+        text.append(line).append("\n");
+    const auto dxf = write("left.dxf", text);
+    ASSERT_TRUE(converter(dxf, "DXF", 1, 1)) << ::testing::PrintToString(shown());
+    EXPECT_EQ(map.KvrGetLayDatCnt("DXF0002", 1), 1);
+    EXPECT_EQ(shown(), std::vector<std::string>{"次のデータは取り込めないため取り込みませんでした。\n" + dxf.string() +
+                                                "\nMLINE 2 件\nHELIX 1 件"});
+}

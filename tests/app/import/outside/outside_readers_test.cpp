@@ -286,6 +286,83 @@ TEST(DxfFile, EntitiesOfAnArbitraryExtrusionLandWhereOgrPutsThem) {
     }
 }
 
+// What ogr2ogr reads of a DXF file: the numbers of each geometry, in order, z dropped
+// where the geometry has one.
+std::vector<std::vector<double>> ogrPlanNumbers(const fs::path& dxf, const std::string& options = "") {
+    const auto r = dorn::test::runCommand(options + " ogr2ogr -f CSV -lco GEOMETRY=AS_WKT /vsistdout/ '" + dxf.string() +
+                                          "' 2>/dev/null");
+    EXPECT_EQ(r.status, 0);
+    std::vector<std::vector<double>> out;
+    std::istringstream lines(r.out);
+    std::string line;
+    std::getline(lines, line);
+    const std::regex number(R"(-?[0-9]+(\.[0-9]+)?(e[-+]?[0-9]+)?)");
+    while (std::getline(lines, line)) {
+        if (line.size() < 2 || line[0] != '"') continue;
+        const std::string wkt = line.substr(1, line.find('"', 1) - 1);
+        const std::size_t open = wkt.find('(');
+        const std::size_t stride = wkt.substr(0, open).find(" Z") != std::string::npos ? 3 : 2;
+        std::vector<double> all, v;
+        for (auto it = std::sregex_iterator(wkt.begin(), wkt.end(), number); it != std::sregex_iterator(); ++it)
+            all.push_back(std::stod(it->str()));
+        for (std::size_t k = 0; k + 1 < all.size(); k += stride) v.insert(v.end(), {all[k], all[k + 1]});
+        out.push_back(std::move(v));
+    }
+    return out;
+}
+
+std::vector<std::vector<double>> ourNumbers(const ReaderModel& m, int type) {
+    std::vector<std::vector<double>> out;
+    for (const auto& l : m.layers)
+        if (l.type == type)
+            for (const auto& d : l.data) {
+                std::vector<double> v;
+                for (const auto& p : d.points) v.insert(v.end(), {p.x, p.y});
+                out.push_back(std::move(v));
+            }
+    return out;
+}
+
+void expectNear(const std::vector<std::vector<double>>& ours, const std::vector<std::vector<double>>& ogr, double tolerance) {
+    ASSERT_EQ(ours.size(), ogr.size());
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        SCOPED_TRACE("figure " + std::to_string(i));
+        ASSERT_EQ(ours[i].size(), ogr[i].size());
+        for (std::size_t k = 0; k < ours[i].size(); ++k) EXPECT_NEAR(ours[i][k], ogr[i][k], tolerance) << k;
+    }
+}
+
+std::string dxfText(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const auto& l : lines) s += l + "\n";
+    return s;
+}
+
+// Faces and solids are closed polygons in plan, a solid's last two corners crosswise and a
+// repeated last corner making a triangle; kinds that are not read are counted.
+TEST(DxfFile, FacesAndSolidsArePolygonsAndOtherKindsAreCounted) {
+    dorn::test::TempDir dir;
+    const fs::path dxf = dir / "faces.dxf";
+    dorn::test::writeFile(dxf, dxfText({
+        "0", "SECTION", "2", "ENTITIES",
+        "0", "3DFACE", "8", "F", "10", "0", "20", "0", "30", "0", "11", "10", "21", "0", "31", "0",
+        "12", "10", "22", "10", "32", "5", "13", "0", "23", "10", "33", "0",
+        "0", "3DFACE", "8", "F", "10", "0", "20", "0", "30", "0", "11", "10", "21", "0", "31", "0",
+        "12", "10", "22", "10", "32", "5", "13", "10", "23", "10", "33", "5",
+        "0", "SOLID", "8", "S", "10", "0", "20", "0", "11", "10", "21", "0", "12", "0", "22", "10", "13", "10", "23", "10",
+        "0", "SOLID", "8", "S", "10", "0", "20", "0", "11", "10", "21", "0", "12", "5", "22", "10", "13", "5", "23", "10",
+        "0", "DIMENSION", "8", "0",
+        "0", "LEADER", "8", "0",
+        "0", "DIMENSION", "8", "0",
+        "0", "ENDSEC", "0", "EOF"}));
+    const ReaderModel m = readFileModel(dxf);
+    auto ogr = ogrPlanNumbers(dxf);
+    ASSERT_GE(ogr.size(), 4u);
+    ogr.resize(4);  // what it makes of the dimensions and the leader is not ours to match
+    expectNear(ourNumbers(m, 3), ogr, 1e-12);
+    EXPECT_EQ(m.skipped, (std::vector<std::pair<std::string, std::int64_t>>{{"DIMENSION", 2}, {"LEADER", 1}}));
+}
+
 TEST(DxfFile, AgreesWithOgrOnItsOwnDrawing) {
     dorn::test::TempDir dir;
     dorn::test::writeFile(dir / "in.csv",
