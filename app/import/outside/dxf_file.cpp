@@ -192,9 +192,15 @@ struct Entity {
 struct Block {
     double baseX = 0, baseY = 0;
     std::vector<Entity> entities;
+    mutable bool open = false;       // being drawn
+    mutable bool counting = false;   // its figures being counted
+    mutable double figures = -1;     // per insert, once counted
 };
 
-constexpr int kMaxDepth = 16;
+constexpr int kMaxDepth = 64;
+// Figures that inserts may make in one file: a handful of nested blocks can otherwise ask
+// for more than memory holds.
+constexpr double kMaxExpanded = 4e6;
 constexpr double kStep = 5 * std::numbers::pi / 180;
 
 class Builder {
@@ -555,26 +561,64 @@ private:
             addText(layerOf(e, insertLayer), outer.apply(value(e, 10), value(e, 20)), specials(plainMText(chunks + last)),
                     outer.angleOf(angle));
         } else if (type == "INSERT") {
-            if (depth >= kMaxDepth) return;
-            std::string name;
-            for (std::size_t k = e.begin + 1; k < e.end; ++k)
-                if (p_[k].code == 2) name = std::string(trimBlanks(p_[k].value));
-            auto it = blocks.find(name);
-            if (it == blocks.end()) return;
-            const Block& block = it->second;
-            const double sx = value(e, 41, 1), sy = value(e, 42, 1);
-            const double r = value(e, 50) * std::numbers::pi / 180;
-            const double cr = std::cos(r), sr = std::sin(r);
-            const ReaderPoint at{value(e, 10), value(e, 20), 0};
-            // T(at) R(r) S(sx, sy) T(-base)
-            Xform local{cr * sx, -sr * sy, sr * sx, cr * sy, 0, 0};
-            local.tx = at.x - (local.a * block.baseX + local.b * block.baseY);
-            local.ty = at.y - (local.c * block.baseX + local.d * block.baseY);
-            const std::string here = layerOf(e, insertLayer);
-            emitAll(block.entities, ocs(p_, e, outer).then(local), here, depth + 1);
+            insert(e, outer, insertLayer, depth);
         } else if (type != "VERTEX" && type != "SEQEND") {
             skip(e, type);
         }
+    }
+
+    void insert(const Entity& e, const Xform& outer, std::string_view insertLayer, int depth) {
+        const std::string name = blockName(e);
+        auto it = blocks.find(name);
+        if (it == blocks.end()) return;
+        const Block& block = it->second;
+        // A block met again inside itself would repeat without end; it is drawn once.
+        if (block.open) return skip(e, text::utf8ToCp932("自身の中に挿入されたブロック ").value() + drawing_.text(name));
+        if (depth >= kMaxDepth) return skip(e, text::utf8ToCp932("入れ子が深すぎるブロック ").value() + drawing_.text(name));
+        if (depth == 0) {  // the inserts inside were counted with it
+            const double figures = figuresOf(block, 0);
+            if (expanded_ + figures > kMaxExpanded)
+                return skip(e, text::utf8ToCp932("図形が多すぎて展開しなかったブロック ").value() + drawing_.text(name));
+            expanded_ += figures;
+        }
+        const double sx = value(e, 41, 1), sy = value(e, 42, 1);
+        const double r = value(e, 50) * std::numbers::pi / 180;
+        const double cr = std::cos(r), sr = std::sin(r);
+        const ReaderPoint at{value(e, 10), value(e, 20), 0};
+        // T(at) R(r) S(sx, sy) T(-base)
+        Xform local{cr * sx, -sr * sy, sr * sx, cr * sy, 0, 0};
+        local.tx = at.x - (local.a * block.baseX + local.b * block.baseY);
+        local.ty = at.y - (local.c * block.baseX + local.d * block.baseY);
+        const std::string here = layerOf(e, insertLayer);
+        block.open = true;
+        emitAll(block.entities, ocs(p_, e, outer).then(local), here, depth + 1);
+        block.open = false;
+    }
+
+    std::string blockName(const Entity& e) const {
+        for (std::size_t k = e.begin + 1; k < e.end; ++k)
+            if (p_[k].code == 2) return std::string(trimBlanks(p_[k].value));
+        return {};
+    }
+
+    // How many figures one insert of the block makes, its own inserts within itself cut as
+    // they are when drawn; worked out once per block.
+    double figuresOf(const Block& block, int depth) {
+        if (block.figures >= 0) return block.figures;
+        if (block.counting || depth >= kMaxDepth) return 0;
+        block.counting = true;
+        double n = 0;
+        for (const Entity& e : block.entities) {
+            const std::string_view type = trimBlanks(p_[e.begin].value);
+            if (type == "INSERT") {
+                auto it = blocks.find(blockName(e));
+                if (it != blocks.end()) n += figuresOf(it->second, depth + 1);
+            } else if (type != "VERTEX" && type != "SEQEND") {
+                n += 1;
+            }
+        }
+        block.counting = false;
+        return block.figures = n;
     }
 
     // A face of three or four corners as a closed polygon in plan. A 3D face gives its
@@ -610,6 +654,7 @@ private:
     std::vector<std::pair<std::string, std::int64_t>> skipped_;
     std::unordered_map<std::string, std::size_t> skippedIndex_;
     std::unordered_set<std::size_t> skippedAt_;  // entities already counted
+    double expanded_ = 0;  // figures made by inserts so far
 };
 
 }  // namespace

@@ -14,8 +14,10 @@
 //                                last corner makes a triangle
 //   TEXT, MTEXT                  texts with their angle; MTEXT formatting codes dropped
 //   INSERT                       the block's figures, moved, scaled and turned as the
-//                                insert says, nested up to 16 deep; figures of a block on
-//                                layer "0" take the layer of the insert
+//                                insert says, nested up to 64 deep; figures of a block on
+//                                layer "0" take the layer of the insert. A block met again
+//                                inside itself is not drawn there, and inserts together
+//                                make at most 4 million figures; both are counted as skipped
 // Anything else (ellipses, splines, hatches with ellipse or spline edges, meshes, dimensions, attributes,
 // the rows and columns of an array insert) is skipped, and the model's skipped list counts the
 // entities of each kind left out. Text is CP932 unless the header's

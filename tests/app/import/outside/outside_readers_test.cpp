@@ -363,6 +363,67 @@ TEST(DxfFile, FacesAndSolidsArePolygonsAndOtherKindsAreCounted) {
     EXPECT_EQ(m.skipped, (std::vector<std::pair<std::string, std::int64_t>>{{"DIMENSION", 2}, {"LEADER", 1}}));
 }
 
+std::vector<std::vector<double>> flat(const std::vector<std::vector<double>>& figures) {
+    std::vector<double> all;
+    for (const auto& f : figures) all.insert(all.end(), f.begin(), f.end());
+    return {all};
+}
+
+std::vector<std::vector<double>> allNumbers(const ReaderModel& m) {
+    std::vector<std::vector<double>> out;
+    for (const auto& l : m.layers)
+        for (const auto& d : l.data) {
+            std::vector<double> v;
+            for (const auto& p : d.points) v.insert(v.end(), {p.x, p.y});
+            out.push_back(std::move(v));
+        }
+    return out;
+}
+
+// A block inserted inside itself, directly (A) or through another (B in C in B), is drawn
+// once, and the end says so once per such insert.
+TEST(DxfFile, ABlockInsideItselfIsDrawnOnce) {
+    dorn::test::TempDir dir;
+    std::vector<std::string> l = {"0", "SECTION", "2", "HEADER", "0", "ENDSEC", "0", "SECTION", "2", "BLOCKS",
+                                  "0", "BLOCK", "8", "0", "2", "A", "10", "0", "20", "0",
+                                  "0", "POINT", "8", "0", "10", "1", "20", "1"};
+    for (int k = 0; k < 10; ++k) l.insert(l.end(), {"0", "INSERT", "8", "0", "2", "A", "10", std::to_string(k), "20", "0"});
+    l.insert(l.end(), {"0", "ENDBLK", "0", "BLOCK", "8", "0", "2", "B", "10", "0", "20", "0",
+                       "0", "LINE", "8", "0", "10", "0", "20", "0", "11", "1", "21", "0",
+                       "0", "INSERT", "8", "0", "2", "C", "10", "5", "20", "5", "0", "ENDBLK",
+                       "0", "BLOCK", "8", "0", "2", "C", "10", "0", "20", "0", "0", "POINT", "8", "0", "10", "2", "20", "2",
+                       "0", "INSERT", "8", "0", "2", "B", "10", "7", "20", "7", "0", "ENDBLK", "0", "ENDSEC",
+                       "0", "SECTION", "2", "ENTITIES", "0", "INSERT", "8", "X", "2", "A", "10", "100", "20", "0",
+                       "0", "INSERT", "8", "Y", "2", "B", "10", "0", "20", "100", "0", "ENDSEC", "0", "EOF"});
+    const fs::path dxf = dir / "self.dxf";
+    dorn::test::writeFile(dxf, dxfText(l));
+    const ReaderModel m = readFileModel(dxf);
+    expectNear(flat(allNumbers(m)), flat(ogrPlanNumbers(dxf)), 1e-12);
+    EXPECT_EQ(allNumbers(m).size(), 3u);
+    EXPECT_EQ(m.skipped, (std::vector<std::pair<std::string, std::int64_t>>{{cp932("自身の中に挿入されたブロック A"), 10},
+                                                                           {cp932("自身の中に挿入されたブロック B"), 1}}));
+}
+
+// Blocks that each insert the next ten times ask for ten million figures from a few lines:
+// the insert is refused whole, quickly, and said.
+TEST(DxfFile, InsertsCannotAskForMoreFiguresThanMemoryHolds) {
+    std::vector<std::string> l = {"0", "SECTION", "2", "BLOCKS"};
+    for (int b = 0; b < 7; ++b) {
+        l.insert(l.end(), {"0", "BLOCK", "2", "B" + std::to_string(b), "10", "0", "20", "0"});
+        for (int k = 0; k < 10; ++k) l.insert(l.end(), {"0", "INSERT", "2", "B" + std::to_string(b + 1), "10", std::to_string(k)});
+        l.insert(l.end(), {"0", "ENDBLK"});
+    }
+    l.insert(l.end(), {"0", "BLOCK", "2", "B7", "0", "POINT", "10", "1", "20", "1", "0", "ENDBLK", "0", "ENDSEC",
+                       "0", "SECTION", "2", "ENTITIES", "0", "INSERT", "2", "B6", "0", "INSERT", "2", "B0", "0", "ENDSEC",
+                       "0", "EOF"});
+    ReaderModel m;
+    std::string error;
+    ASSERT_TRUE(outside::readDxf(dxfText(l), m, &error)) << error;
+    ASSERT_EQ(m.layers.size(), 1u);
+    EXPECT_EQ(m.layers[0].data.size(), 10u);  // B6: ten points of B7
+    EXPECT_EQ(m.skipped, (std::vector<std::pair<std::string, std::int64_t>>{{cp932("図形が多すぎて展開しなかったブロック B0"), 1}}));
+}
+
 TEST(DxfFile, AgreesWithOgrOnItsOwnDrawing) {
     dorn::test::TempDir dir;
     dorn::test::writeFile(dir / "in.csv",
