@@ -1,6 +1,7 @@
 #include "app/import/outside/dxf_file.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -222,6 +223,13 @@ public:
                 std::vector<Entity> vertices;
                 while (i + 1 < entities.size() && trimBlanks(p_[entities[i + 1].begin].value) == "VERTEX") vertices.push_back(entities[++i]);
                 polyline(e, vertices, xf, insertLayer);
+            } else if (type == "INSERT" || type == "MINSERT") {
+                insert(e, xf, insertLayer, depth);
+                // Attribute values stand where the file puts them, outside the block.
+                while (i + 1 < entities.size() && trimBlanks(p_[entities[i + 1].begin].value) == "ATTRIB") {
+                    const Entity& a = entities[++i];
+                    if (!(static_cast<int>(value(a, 70)) & 1)) text(a, xf, layerOf(e, insertLayer), 74);
+                }
             } else {
                 emit(e, xf, insertLayer, depth);
             }
@@ -345,7 +353,8 @@ private:
 
     void polyline(const Entity& e, const std::vector<Entity>& vertices, const Xform& outer, std::string_view insertLayer) {
         const int flags = static_cast<int>(value(e, 70));
-        if (flags & (16 | 64)) return skip(e, "POLYLINE (mesh)");
+        if (flags & 64) return polyface(e, vertices, outer, insertLayer);
+        if (flags & 16) return skip(e, "POLYLINE (polygon mesh)");
         const Xform xf = (flags & 8) ? outer : ocs(p_, e, outer);
         std::vector<Vertex> v;
         v.reserve(vertices.size());
@@ -355,6 +364,28 @@ private:
             v.push_back({value(ve, 10), value(ve, 20), value(ve, 42)});
         }
         addPath(layerOf(e, insertLayer), v, flags & 1, xf);
+    }
+
+    // Vertices flagged 64 are the mesh's points, the others its faces: up to four point
+    // numbers from 1, negative where the edge is hidden. Each face is a polygon.
+    void polyface(const Entity& e, const std::vector<Entity>& vertices, const Xform& xf, std::string_view insertLayer) {
+        std::vector<ReaderPoint> points;
+        std::vector<const Entity*> faces;
+        for (const Entity& ve : vertices) {
+            if (static_cast<int>(value(ve, 70)) & 64) points.push_back(xf.apply(value(ve, 10), value(ve, 20), value(ve, 30)));
+            else faces.push_back(&ve);
+        }
+        const std::string name = layerOf(e, insertLayer);
+        for (const Entity* f : faces) {
+            ReaderData d;
+            for (int code : {71, 72, 73, 74}) {
+                const auto index = static_cast<std::size_t>(std::fabs(value(*f, code)));
+                if (index >= 1 && index <= points.size()) d.points.push_back(points[index - 1]);
+            }
+            if (d.points.size() < 3) continue;
+            d.points.push_back(d.points.front());
+            layer(name, readers::LayerPolygon).data.push_back(std::move(d));
+        }
     }
 
     void lwpolyline(const Entity& e, const Xform& xf, std::string_view insertLayer) {
@@ -373,7 +404,7 @@ private:
     }
 
     // A hatch is a polygon of its boundary paths, each ring closed in turn so that the
-    // store keeps holes. A path with an ellipse or spline edge drops the whole hatch.
+    // store keeps holes.
     void hatch(const Entity& e, const Xform& xf, std::string_view insertLayer) {
         std::size_t k = e.begin + 1;
         while (k < e.end && p_[k].code != 91) ++k;
@@ -437,6 +468,53 @@ private:
                             while (s1 >= s0) s1 -= 2 * std::numbers::pi;
                         }
                         arcPoints(part, xf, *cx, *cy, *r, s0, s1 - s0, true);
+                    } else if (type == 3) {
+                        auto cx = num(10), cy = num(20), mx = num(11), my = num(21), ratio = num(40), a0 = num(50), a1 = num(51);
+                        auto ccw = expect(73);
+                        if (!cx || !cy || !mx || !my || !ratio || !a0 || !a1 || !ccw) return;
+                        const double toRad = std::numbers::pi / 180;
+                        double s0 = *a0 * toRad, s1 = *a1 * toRad;
+                        while (s1 <= s0) s1 += 2 * std::numbers::pi;
+                        // Clockwise, the minor axis turns the other way.
+                        const double turn = integer(*ccw) != 0 ? 1 : -1;
+                        const double nx = -*my * *ratio * turn, ny = *mx * *ratio * turn;
+                        const int steps = std::max(1, static_cast<int>(std::ceil((s1 - s0) / kStep - 1e-9)));
+                        for (int j = 0; j <= steps; ++j) {
+                            const double t = s0 + (s1 - s0) * j / steps;
+                            part.push_back(xf.apply(*cx + std::cos(t) * *mx + std::sin(t) * nx, *cy + std::cos(t) * *my + std::sin(t) * ny));
+                        }
+                    } else if (type == 4) {
+                        const int degree = integer(expect(94).value_or("0"));
+                        const bool rational = integer(expect(73).value_or("0")) != 0;
+                        expect(74);
+                        const int knotCount = integer(expect(95).value_or("0"));
+                        const int controlCount = integer(expect(96).value_or("0"));
+                        std::vector<double> knots, weights;
+                        std::vector<ReaderPoint> control, fit;
+                        for (int j = 0; j < knotCount; ++j) {
+                            auto t = num(40);
+                            if (!t) return;
+                            knots.push_back(*t);
+                        }
+                        for (int j = 0; j < controlCount; ++j) {
+                            auto x = num(10), y = num(20);
+                            if (!x || !y) return;
+                            control.push_back({*x, *y, 0});
+                            if (rational && k < e.end && p_[k].code == 42) weights.push_back(number(p_[k++].value));
+                        }
+                        while (rational && k < e.end && p_[k].code == 42) weights.push_back(number(p_[k++].value));
+                        if (k < e.end && p_[k].code == 97) {
+                            const int fitCount = integer(p_[k++].value);
+                            for (int j = 0; j < fitCount; ++j) {
+                                auto x = num(11), y = num(21);
+                                if (!x || !y) return;
+                                fit.push_back({*x, *y, 0});
+                            }
+                        }
+                        std::vector<ReaderPoint> curve;
+                        if (!bSpline(curve, degree, knots, weights, control, 8 * control.size())) curve = fit.size() >= 2 ? fit : control;
+                        if (curve.empty()) return;
+                        for (const ReaderPoint& q : curve) part.push_back(xf.apply(q.x, q.y));
                     } else {
                         return;
                     }
@@ -519,7 +597,7 @@ private:
             d.points.push_back(outer.apply(value(e, 10), value(e, 20)));
             d.points.push_back(outer.apply(value(e, 11), value(e, 21)));
             layer(layerOf(e, insertLayer), readers::LayerLine).data.push_back(std::move(d));
-        } else if (type == "3DFACE" || type == "SOLID") {
+        } else if (type == "3DFACE" || type == "SOLID" || type == "TRACE") {
             corners(e, type == "3DFACE" ? outer : ocs(p_, e, outer), insertLayer, type == "3DFACE");
         } else if (type == "HATCH") {
             hatch(e, ocs(p_, e, outer), insertLayer);
@@ -543,13 +621,11 @@ private:
             arcPoints(d.points, xf, value(e, 10), value(e, 20), value(e, 40), a0, a1 - a0, true);
             layer(layerOf(e, insertLayer), readers::LayerLine).data.push_back(std::move(d));
         } else if (type == "TEXT") {
-            const Xform xf = ocs(p_, e, outer);
-            const bool aligned = (value(e, 72) != 0 || value(e, 73) != 0) && has(e, 11);
-            const ReaderPoint at = aligned ? xf.apply(value(e, 11), value(e, 21)) : xf.apply(value(e, 10), value(e, 20));
-            std::string raw;
-            for (std::size_t k = e.begin + 1; k < e.end; ++k)
-                if (p_[k].code == 1) raw = specials(p_[k].value);
-            addText(layerOf(e, insertLayer), at, std::move(raw), xf.angleOf(value(e, 50)));
+            text(e, outer, insertLayer, 73);
+        } else if (type == "ELLIPSE") {
+            ellipse(e, outer, insertLayer);
+        } else if (type == "SPLINE") {
+            spline(e, outer, insertLayer);
         } else if (type == "MTEXT") {
             std::string chunks, last;
             for (std::size_t k = e.begin + 1; k < e.end; ++k) {
@@ -562,9 +638,113 @@ private:
                     outer.angleOf(angle));
         } else if (type == "INSERT") {
             insert(e, outer, insertLayer, depth);
-        } else if (type != "VERTEX" && type != "SEQEND") {
+        } else if (type != "VERTEX" && type != "SEQEND" && type != "ATTRIB" && type != "ATTDEF") {
+            // An attribute definition is the template of the values its inserts carry.
             skip(e, type);
         }
+    }
+
+    // A text or an attribute value; verticalCode is where the kind keeps its vertical alignment.
+    void text(const Entity& e, const Xform& outer, std::string_view insertLayer, int verticalCode) {
+        const Xform xf = ocs(p_, e, outer);
+        const bool aligned = (value(e, 72) != 0 || value(e, verticalCode) != 0) && has(e, 11);
+        const ReaderPoint at = aligned ? xf.apply(value(e, 11), value(e, 21)) : xf.apply(value(e, 10), value(e, 20));
+        std::string raw;
+        for (std::size_t k = e.begin + 1; k < e.end; ++k)
+            if (p_[k].code == 1) raw = specials(p_[k].value);
+        addText(layerOf(e, insertLayer), at, std::move(raw), xf.angleOf(value(e, 50)));
+    }
+
+    // Centre, major axis end and extrusion are in world coordinates; 41 and 42 are the
+    // parameters where the curve starts and ends.
+    void ellipse(const Entity& e, const Xform& xf, std::string_view insertLayer) {
+        const double c[3] = {value(e, 10), value(e, 20), value(e, 30)};
+        const double m[3] = {value(e, 11), value(e, 21), value(e, 31)};
+        double n[3] = {value(e, 210), value(e, 220), value(e, 230, 1)};
+        const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (length == 0) n[0] = n[1] = 0, n[2] = 1;
+        else for (double& v : n) v /= length;
+        const double ratio = value(e, 40, 1);
+        const double minor[3] = {ratio * (n[1] * m[2] - n[2] * m[1]), ratio * (n[2] * m[0] - n[0] * m[2]),
+                                 ratio * (n[0] * m[1] - n[1] * m[0])};
+        const double t0 = value(e, 41, 0);
+        double sweep = value(e, 42, 2 * std::numbers::pi) - t0;
+        while (sweep <= 1e-12) sweep += 2 * std::numbers::pi;
+        const bool whole = std::fabs(sweep - 2 * std::numbers::pi) < 1e-9;
+        const int steps = std::max(1, static_cast<int>(std::ceil(sweep / kStep - 1e-9)));
+        ReaderData d;
+        d.points.reserve(static_cast<std::size_t>(steps) + 1);
+        for (int k = 0; k <= steps; ++k) {
+            const double t = t0 + sweep * k / steps, ct = std::cos(t), st = std::sin(t);
+            d.points.push_back(xf.apply(c[0] + ct * m[0] + st * minor[0], c[1] + ct * m[1] + st * minor[1],
+                                        c[2] + ct * m[2] + st * minor[2]));
+        }
+        if (whole) d.points.back() = d.points.front();
+        layer(layerOf(e, insertLayer), readers::LayerLine).data.push_back(std::move(d));
+    }
+
+    // A spline in world coordinates: the curve of its control points where the file gives
+    // its knots, eight points to each control point; else the line through its fit points.
+    void spline(const Entity& e, const Xform& xf, std::string_view insertLayer) {
+        const int degree = static_cast<int>(value(e, 71, 3));
+        std::vector<double> knots, weights;
+        std::vector<ReaderPoint> control, fit;
+        for (std::size_t k = e.begin + 1; k < e.end; ++k) {
+            const Pair& q = p_[k];
+            switch (q.code) {
+                case 40: knots.push_back(number(q.value)); break;
+                case 41: weights.push_back(number(q.value)); break;
+                case 10: control.push_back({number(q.value), 0, 0}); break;
+                case 20: if (!control.empty()) control.back().y = number(q.value); break;
+                case 30: if (!control.empty()) control.back().z = number(q.value); break;
+                case 11: fit.push_back({number(q.value), 0, 0}); break;
+                case 21: if (!fit.empty()) fit.back().y = number(q.value); break;
+                case 31: if (!fit.empty()) fit.back().z = number(q.value); break;
+                default: break;
+            }
+        }
+        ReaderData d;
+        if (!bSpline(d.points, degree, knots, weights, control, 8 * control.size())) {
+            const auto& through = fit.size() >= 2 ? fit : control;
+            for (const ReaderPoint& q : through) d.points.push_back(q);
+        }
+        if (d.points.size() < 2) return;
+        for (ReaderPoint& q : d.points) q = xf.apply(q.x, q.y, q.z);
+        layer(layerOf(e, insertLayer), readers::LayerLine).data.push_back(std::move(d));
+    }
+
+    // count points of the (rational where weights are given) B-spline, evenly in its
+    // parameter; false where the knots do not fit the control points.
+    static bool bSpline(std::vector<ReaderPoint>& out, int degree, const std::vector<double>& knots,
+                        const std::vector<double>& weights, const std::vector<ReaderPoint>& control, std::size_t count) {
+        const std::size_t n = control.size();
+        if (degree < 1 || n < static_cast<std::size_t>(degree) + 1 || knots.size() != n + degree + 1 || count < 2) return false;
+        const std::size_t p = static_cast<std::size_t>(degree);
+        const double a = knots[p], b = knots[n];
+        if (!(b > a)) return false;
+        const bool rational = weights.size() == n;
+        std::vector<std::array<double, 4>> h(p + 1);
+        std::size_t span = p;
+        out.reserve(out.size() + count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const double t = i + 1 == count ? b : a + (b - a) * static_cast<double>(i) / static_cast<double>(count - 1);
+            while (span + 1 < n && knots[span + 1] <= t) ++span;
+            for (std::size_t j = 0; j <= p; ++j) {
+                const ReaderPoint& c = control[span - p + j];
+                const double w = rational ? weights[span - p + j] : 1;
+                h[j] = {c.x * w, c.y * w, c.z * w, w};
+            }
+            for (std::size_t r = 1; r <= p; ++r)
+                for (std::size_t j = p; j >= r; --j) {
+                    const std::size_t k = span - p + j;
+                    const double span_ = knots[k + p - r + 1] - knots[k];
+                    const double alpha = span_ == 0 ? 0 : (t - knots[k]) / span_;
+                    for (int c = 0; c < 4; ++c) h[j][c] = (1 - alpha) * h[j - 1][c] + alpha * h[j][c];
+                }
+            const double w = h[p][3] == 0 ? 1 : h[p][3];
+            out.push_back({h[p][0] / w, h[p][1] / w, h[p][2] / w});
+        }
+        return true;
     }
 
     void insert(const Entity& e, const Xform& outer, std::string_view insertLayer, int depth) {
@@ -575,8 +755,9 @@ private:
         // A block met again inside itself would repeat without end; it is drawn once.
         if (block.open) return skip(e, text::utf8ToCp932("自身の中に挿入されたブロック ").value() + drawing_.text(name));
         if (depth >= kMaxDepth) return skip(e, text::utf8ToCp932("入れ子が深すぎるブロック ").value() + drawing_.text(name));
+        const int columns = std::max(1, static_cast<int>(value(e, 70, 1))), rows = std::max(1, static_cast<int>(value(e, 71, 1)));
         if (depth == 0) {  // the inserts inside were counted with it
-            const double figures = figuresOf(block, 0);
+            const double figures = std::max(1.0, figuresOf(block, 0)) * columns * rows;
             if (expanded_ + figures > kMaxExpanded)
                 return skip(e, text::utf8ToCp932("図形が多すぎて展開しなかったブロック ").value() + drawing_.text(name));
             expanded_ += figures;
@@ -584,14 +765,20 @@ private:
         const double sx = value(e, 41, 1), sy = value(e, 42, 1);
         const double r = value(e, 50) * std::numbers::pi / 180;
         const double cr = std::cos(r), sr = std::sin(r);
-        const ReaderPoint at{value(e, 10), value(e, 20), 0};
-        // T(at) R(r) S(sx, sy) T(-base)
-        Xform local{cr * sx, -sr * sy, sr * sx, cr * sy, 0, 0};
-        local.tx = at.x - (local.a * block.baseX + local.b * block.baseY);
-        local.ty = at.y - (local.c * block.baseX + local.d * block.baseY);
+        const double columnStep = value(e, 44), rowStep = value(e, 45);
+        const Xform frame = ocs(p_, e, outer);
         const std::string here = layerOf(e, insertLayer);
         block.open = true;
-        emitAll(block.entities, ocs(p_, e, outer).then(local), here, depth + 1);
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column) {
+                // T(at + R(r) (column, row) steps) R(r) S(sx, sy) T(-base)
+                const double ox = column * columnStep, oy = row * rowStep;
+                const ReaderPoint at{value(e, 10) + cr * ox - sr * oy, value(e, 20) + sr * ox + cr * oy, 0};
+                Xform local{cr * sx, -sr * sy, sr * sx, cr * sy, 0, 0};
+                local.tx = at.x - (local.a * block.baseX + local.b * block.baseY);
+                local.ty = at.y - (local.c * block.baseX + local.d * block.baseY);
+                emitAll(block.entities, frame.then(local), here, depth + 1);
+            }
         block.open = false;
     }
 
@@ -610,9 +797,10 @@ private:
         double n = 0;
         for (const Entity& e : block.entities) {
             const std::string_view type = trimBlanks(p_[e.begin].value);
-            if (type == "INSERT") {
+            if (type == "INSERT" || type == "MINSERT") {
                 auto it = blocks.find(blockName(e));
-                if (it != blocks.end()) n += figuresOf(it->second, depth + 1);
+                if (it != blocks.end())
+                    n += std::max(1.0, figuresOf(it->second, depth + 1)) * std::max(1.0, value(e, 70, 1)) * std::max(1.0, value(e, 71, 1));
             } else if (type != "VERTEX" && type != "SEQEND") {
                 n += 1;
             }

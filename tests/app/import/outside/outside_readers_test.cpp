@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -422,6 +423,82 @@ TEST(DxfFile, InsertsCannotAskForMoreFiguresThanMemoryHolds) {
     ASSERT_EQ(m.layers.size(), 1u);
     EXPECT_EQ(m.layers[0].data.size(), 10u);  // B6: ten points of B7
     EXPECT_EQ(m.skipped, (std::vector<std::pair<std::string, std::int64_t>>{{cp932("図形が多すぎて展開しなかったブロック B0"), 1}}));
+}
+
+// The figures ogr2ogr reads, by layer: the plan numbers of each, in the file's order.
+std::map<std::string, std::vector<std::vector<double>>> ogrByLayer(const fs::path& dxf) {
+    const auto r = dorn::test::runCommand("OGR_ARC_STEPSIZE=5 ogr2ogr -f CSV -lco GEOMETRY=AS_WKT /vsistdout/ '" +
+                                          dxf.string() + "' 2>/dev/null");
+    EXPECT_EQ(r.status, 0);
+    std::map<std::string, std::vector<std::vector<double>>> out;
+    std::istringstream lines(r.out);
+    std::string line;
+    const std::regex number(R"(-?[0-9]+(\.[0-9]+)?(e[-+]?[0-9]+)?)");
+    while (std::getline(lines, line)) {
+        if (line.size() < 2 || line[0] != '"') continue;
+        const std::size_t close = line.find('"', 1);
+        const std::string wkt = line.substr(1, close - 1);
+        const std::string layer = line.substr(close + 2, line.find(',', close + 2) - close - 2);
+        if (wkt.starts_with("POINT")) continue;  // texts
+        const std::size_t stride = wkt.substr(0, wkt.find('(')).find(" Z") != std::string::npos ? 3 : 2;
+        std::vector<double> all;
+        for (auto it = std::sregex_iterator(wkt.begin(), wkt.end(), number); it != std::sregex_iterator(); ++it)
+            all.push_back(std::stod(it->str()));
+        // A surface is one figure per face here.
+        std::vector<std::string> parts{wkt};
+        if (wkt.starts_with("POLYHEDRALSURFACE")) {
+            parts.clear();
+            for (std::size_t at = wkt.find("(("); at != std::string::npos; at = wkt.find("((", at + 2))
+                parts.push_back(wkt.substr(at, wkt.find("))", at) - at));
+        }
+        for (const std::string& part : parts) {
+            std::vector<double> v, n;
+            for (auto it = std::sregex_iterator(part.begin(), part.end(), number); it != std::sregex_iterator(); ++it)
+                n.push_back(std::stod(it->str()));
+            for (std::size_t k = 0; k + 1 < n.size(); k += stride) v.insert(v.end(), {n[k], n[k + 1]});
+            out[layer].push_back(std::move(v));
+        }
+    }
+    return out;
+}
+
+// Ellipses, splines, a trace, a polyface mesh, an array insert and a hatch with ellipse and
+// spline edges come out where GDAL puts them, and an insert's visible attribute values as
+// texts where the file puts them.
+TEST(DxfFile, KindsBeyondLinesAgreeWithOgr) {
+    dorn::test::TempDir dir;
+    const fs::path dxf = dir / "kinds.dxf";
+    const auto r = dorn::test::runCommand("/usr/bin/python3 '" + (dorn::test::dataDir() / "outside/make_kinds_dxf.py").string() +
+                                          "' '" + dxf.string() + "' 2>&1");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const ReaderModel m = readFileModel(dxf);
+    EXPECT_TRUE(m.skipped.empty()) << m.skipped.front().first;
+    auto ogr = ogrByLayer(dxf);
+    // GDAL leaves out a spline given by fit points alone; it is the line through them.
+    EXPECT_EQ(ogr.count("SP"), 0u);
+    ogr["SP"] = {{0, 0, 10, 10, 20, 0, 30, 10}};
+    for (const auto& [name, figures] : ogr) {
+        SCOPED_TRACE(name);
+        std::vector<std::vector<double>> ours;
+        for (const auto& l : m.layers)
+            if (utf8(l.name) == name)
+                for (const auto& d : l.data) {
+                    std::vector<ReaderPoint> points = d.points;
+                    if (name == "E") std::reverse(points.begin(), points.end());  // GDAL runs them from the end back
+                    std::vector<double> v;
+                    for (const auto& p : points) v.insert(v.end(), {p.x, p.y});
+                    ours.push_back(std::move(v));
+                }
+        expectNear(ours, figures, 1e-9);
+    }
+    const auto* texts = layerNamed(m, "A", 5);
+    ASSERT_TRUE(texts);
+    ASSERT_EQ(texts->texts.size(), 2u);  // the hidden value is not drawn
+    EXPECT_EQ(texts->texts[0].text, "value 1");
+    EXPECT_EQ(texts->texts[0].x, 201);
+    EXPECT_EQ(texts->texts[0].y, 203);
+    EXPECT_EQ(texts->texts[1].text, "second");
+    EXPECT_NEAR(texts->texts[1].angle, 45, 1e-12);
 }
 
 TEST(DxfFile, AgreesWithOgrOnItsOwnDrawing) {
