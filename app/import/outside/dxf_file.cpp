@@ -170,19 +170,50 @@ struct Drawing {
     }
 };
 
-// x' = a x + b y + tx, y' = c x + d y + ty
+// An affine map of space, seen from above once applied: row r gives coordinate r of
+// m[r][0] x + m[r][1] y + m[r][2] z + m[r][3].
 struct Xform {
-    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
-    ReaderPoint apply(double x, double y, double z = 0) const { return {a * x + b * y + tx, c * x + d * y + ty, z}; }
-    Xform then(const Xform& inner) const {  // this ∘ inner
-        return {a * inner.a + b * inner.c, a * inner.b + b * inner.d, c * inner.a + d * inner.c,
-                c * inner.b + d * inner.d, a * inner.tx + b * inner.ty + tx, c * inner.tx + d * inner.ty + ty};
+    double m[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+
+    // The columns of the linear part and the move.
+    static Xform of(const double* ex, const double* ey, const double* ez, const double* move) {
+        Xform f;
+        for (int r = 0; r < 3; ++r) {
+            f.m[r][0] = ex[r];
+            f.m[r][1] = ey[r];
+            f.m[r][2] = ez[r];
+            f.m[r][3] = move[r];
+        }
+        return f;
     }
-    double scale() const { return std::sqrt(std::fabs(a * d - b * c)); }
+    ReaderPoint apply(double x, double y, double z = 0) const {
+        return {m[0][0] * x + m[0][1] * y + m[0][2] * z + m[0][3], m[1][0] * x + m[1][1] * y + m[1][2] * z + m[1][3],
+                m[2][0] * x + m[2][1] * y + m[2][2] * z + m[2][3]};
+    }
+    Xform then(const Xform& inner) const {  // this ∘ inner
+        Xform f;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c) {
+                double v = c == 3 ? m[r][3] : 0;
+                for (int k = 0; k < 3; ++k) v += m[r][k] * inner.m[k][c];
+                f.m[r][c] = v;
+            }
+        return f;
+    }
+    // The plan angle of a direction in the map's x-y plane, degrees in and out.
     double angleOf(double degrees) const {
         const double r = degrees * std::numbers::pi / 180;
-        const double dx = a * std::cos(r) + b * std::sin(r), dy = c * std::cos(r) + d * std::sin(r);
+        const double dx = m[0][0] * std::cos(r) + m[0][1] * std::sin(r), dy = m[1][0] * std::cos(r) + m[1][1] * std::sin(r);
         return std::atan2(dy, dx) * 180 / std::numbers::pi;
+    }
+    // The scale of a circle in the x-y plane when its plan is a circle too; nothing when it
+    // becomes an ellipse (an uneven scale, a tilted plane).
+    std::optional<double> circleScale() const {
+        const double ux = m[0][0], uy = m[1][0], vx = m[0][1], vy = m[1][1];
+        const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+        const double tolerance = 1e-9 * std::max(lu, lv);
+        if (std::fabs(lu - lv) > tolerance || std::fabs(ux * vx + uy * vy) > tolerance * std::max(lu, lv)) return std::nullopt;
+        return lu;
     }
 };
 
@@ -191,7 +222,7 @@ struct Entity {
 };
 
 struct Block {
-    double baseX = 0, baseY = 0;
+    double base[3] = {0, 0, 0};
     std::vector<Entity> entities;
     mutable bool open = false;       // being drawn
     mutable bool counting = false;   // its figures being counted
@@ -265,8 +296,8 @@ private:
     }
 
     // The entity's own frame (its object coordinate system) by the arbitrary-axis rule of
-    // its extrusion direction (210, 220, 230), seen from above: the frame's x and y axes
-    // and its elevation (38, or else the z of its first point) put into the plane.
+    // its extrusion direction (210, 220, 230), raised by its elevation (38, or else the z
+    // of its first point).
     static Xform ocs(const std::vector<Pair>& p, const Entity& e, const Xform& xf) {
         double n[3] = {0, 0, 1}, elevation = 0;
         bool haveElevation = false;
@@ -277,9 +308,13 @@ private:
             else if (code == 30 && !haveElevation) elevation = number(p[k].value), haveElevation = true;
         }
         const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        if (length == 0) return xf;
-        for (double& c : n) c /= length;
-        if (n[0] == 0 && n[1] == 0 && n[2] > 0) return xf;  // the world's own frame
+        if (length == 0) n[0] = n[1] = 0, n[2] = 1;
+        else for (double& c : n) c /= length;
+        if (n[0] == 0 && n[1] == 0 && n[2] > 0) {  // the world's own frame
+            static constexpr double ex[3] = {1, 0, 0}, ey[3] = {0, 1, 0}, ez[3] = {0, 0, 1};
+            const double move[3] = {0, 0, elevation};
+            return xf.then(Xform::of(ex, ey, ez, move));
+        }
         auto cross = [](const double* u, const double* v, double* out) {
             out[0] = u[1] * v[2] - u[2] * v[1];
             out[1] = u[2] * v[0] - u[0] * v[2];
@@ -292,7 +327,8 @@ private:
         double ax[3], ay[3];
         cross(std::fabs(n[0]) < kNearPole && std::fabs(n[1]) < kNearPole ? worldY : worldZ, n, ax);
         cross(n, ax, ay);
-        return xf.then(Xform{ax[0], ay[0], ax[1], ay[1], elevation * n[0], elevation * n[1]});
+        const double move[3] = {elevation * n[0], elevation * n[1], elevation * n[2]};
+        return xf.then(Xform::of(ax, ay, n, move));
     }
 
     double value(const Entity& e, int code, double fallback = 0) const {
@@ -317,10 +353,10 @@ private:
 
     // Points from (x1, y1) to (x2, y2) along a bulge, the first point left out.
     static void bulgeTo(std::vector<ReaderPoint>& out, const Xform& xf, double x1, double y1, double x2, double y2,
-                        double bulge) {
+                        double bulge, double z2 = 0) {
         const double dx = x2 - x1, dy = y2 - y1, chord = std::hypot(dx, dy);
         if (std::fabs(bulge) < 1e-12 || chord == 0) {
-            out.push_back(xf.apply(x2, y2));
+            out.push_back(xf.apply(x2, y2, z2));
             return;
         }
         const double theta = 4 * std::atan(bulge);
@@ -332,7 +368,7 @@ private:
     }
 
     struct Vertex {
-        double x, y, bulge;
+        double x, y, bulge, z = 0;  // z only where the line is in space, not in a plane
     };
 
     void addPath(const std::string& layerName, const std::vector<Vertex>& v, bool closed, const Xform& xf) {
@@ -340,10 +376,11 @@ private:
         ReaderData d;
         // One point a vertex and the closing one; only bulges add more.
         d.points.reserve(v.size() + 1);
-        d.points.push_back(xf.apply(v[0].x, v[0].y));
-        for (std::size_t k = 1; k < v.size(); ++k) bulgeTo(d.points, xf, v[k - 1].x, v[k - 1].y, v[k].x, v[k].y, v[k - 1].bulge);
+        d.points.push_back(xf.apply(v[0].x, v[0].y, v[0].z));
+        for (std::size_t k = 1; k < v.size(); ++k)
+            bulgeTo(d.points, xf, v[k - 1].x, v[k - 1].y, v[k].x, v[k].y, v[k - 1].bulge, v[k].z);
         if (closed && v.size() >= 2) {
-            bulgeTo(d.points, xf, v.back().x, v.back().y, v[0].x, v[0].y, v.back().bulge);
+            bulgeTo(d.points, xf, v.back().x, v.back().y, v[0].x, v[0].y, v.back().bulge, v[0].z);
             d.points.back() = d.points.front();
         }
         const bool ring = closed && d.points.size() >= 4;
@@ -361,7 +398,7 @@ private:
         for (const Entity& ve : vertices) {
             const int vf = static_cast<int>(value(ve, 70));
             if (vf & (16 | 128)) continue;  // spline frame points, polyface records
-            v.push_back({value(ve, 10), value(ve, 20), value(ve, 42)});
+            v.push_back({value(ve, 10), value(ve, 20), value(ve, 42), (flags & 8) ? value(ve, 30) : 0});
         }
         addPath(layerOf(e, insertLayer), v, flags & 1, xf);
     }
@@ -594,8 +631,8 @@ private:
             layer(layerOf(e, insertLayer), readers::LayerPoint).data.push_back(std::move(d));
         } else if (type == "LINE") {
             ReaderData d;
-            d.points.push_back(outer.apply(value(e, 10), value(e, 20)));
-            d.points.push_back(outer.apply(value(e, 11), value(e, 21)));
+            d.points.push_back(outer.apply(value(e, 10), value(e, 20), value(e, 30)));
+            d.points.push_back(outer.apply(value(e, 11), value(e, 21), value(e, 31)));
             layer(layerOf(e, insertLayer), readers::LayerLine).data.push_back(std::move(d));
         } else if (type == "3DFACE" || type == "SOLID" || type == "TRACE") {
             corners(e, type == "3DFACE" ? outer : ocs(p_, e, outer), insertLayer, type == "3DFACE");
@@ -606,12 +643,19 @@ private:
         } else if (type == "CIRCLE") {
             const Xform xf = ocs(p_, e, outer);
             ReaderData d;
-            const ReaderPoint c = xf.apply(value(e, 10), value(e, 20));
-            d.centreX = c.x;
-            d.centreY = c.y;
-            d.radius = value(e, 40) * xf.scale();
-            d.points.push_back(c);
-            layer(layerOf(e, insertLayer), readers::LayerCircle).data.push_back(std::move(d));
+            const double cx = value(e, 10), cy = value(e, 20), r = value(e, 40);
+            if (const auto scale = xf.circleScale()) {
+                const ReaderPoint c = xf.apply(cx, cy);
+                d.centreX = c.x;
+                d.centreY = c.y;
+                d.radius = r * *scale;
+                d.points.push_back(c);
+                layer(layerOf(e, insertLayer), readers::LayerCircle).data.push_back(std::move(d));
+            } else {  // the ellipse it is in plan, as a closed line
+                arcPoints(d.points, xf, cx, cy, r, 0, 2 * std::numbers::pi, true);
+                d.points.back() = d.points.front();
+                layer(layerOf(e, insertLayer), readers::LayerLine).data.push_back(std::move(d));
+            }
         } else if (type == "ARC") {
             const Xform xf = ocs(p_, e, outer);
             const double a0 = value(e, 50) * std::numbers::pi / 180;
@@ -632,10 +676,15 @@ private:
                 if (p_[k].code == 3) chunks += p_[k].value;
                 else if (p_[k].code == 1) last = std::string(p_[k].value);
             }
-            double angle = value(e, 50);
-            if (has(e, 11)) angle = std::atan2(value(e, 21), value(e, 11)) * 180 / std::numbers::pi;
-            addText(layerOf(e, insertLayer), outer.apply(value(e, 10), value(e, 20)), specials(plainMText(chunks + last)),
-                    outer.angleOf(angle));
+            // Its place and its direction (11, 21, 31) are in world coordinates, its angle
+            // (50) in its own frame.
+            double angle = ocs(p_, e, outer).angleOf(value(e, 50));
+            if (has(e, 11)) {
+                const ReaderPoint o = outer.apply(0, 0), d = outer.apply(value(e, 11), value(e, 21), value(e, 31));
+                angle = std::atan2(d.y - o.y, d.x - o.x) * 180 / std::numbers::pi;
+            }
+            addText(layerOf(e, insertLayer), outer.apply(value(e, 10), value(e, 20), value(e, 30)),
+                    specials(plainMText(chunks + last)), angle);
         } else if (type == "INSERT") {
             insert(e, outer, insertLayer, depth);
         } else if (type != "VERTEX" && type != "SEQEND" && type != "ATTRIB" && type != "ATTDEF") {
@@ -762,7 +811,7 @@ private:
                 return skip(e, text::utf8ToCp932("図形が多すぎて展開しなかったブロック ").value() + drawing_.text(name));
             expanded_ += figures;
         }
-        const double sx = value(e, 41, 1), sy = value(e, 42, 1);
+        const double sx = value(e, 41, 1), sy = value(e, 42, 1), sz = value(e, 43, 1);
         const double r = value(e, 50) * std::numbers::pi / 180;
         const double cr = std::cos(r), sr = std::sin(r);
         const double columnStep = value(e, 44), rowStep = value(e, 45);
@@ -771,13 +820,16 @@ private:
         block.open = true;
         for (int row = 0; row < rows; ++row)
             for (int column = 0; column < columns; ++column) {
-                // T(at + R(r) (column, row) steps) R(r) S(sx, sy) T(-base)
+                // T(at + R(r) (column, row) steps) R(r) S(sx, sy, sz) T(-base); the
+                // insert's own z is its elevation, in its frame
+
                 const double ox = column * columnStep, oy = row * rowStep;
-                const ReaderPoint at{value(e, 10) + cr * ox - sr * oy, value(e, 20) + sr * ox + cr * oy, 0};
-                Xform local{cr * sx, -sr * sy, sr * sx, cr * sy, 0, 0};
-                local.tx = at.x - (local.a * block.baseX + local.b * block.baseY);
-                local.ty = at.y - (local.c * block.baseX + local.d * block.baseY);
-                emitAll(block.entities, frame.then(local), here, depth + 1);
+                const double at[3] = {value(e, 10) + cr * ox - sr * oy, value(e, 20) + sr * ox + cr * oy, 0};
+                const double ex[3] = {cr * sx, sr * sx, 0}, ey[3] = {-sr * sy, cr * sy, 0}, ez[3] = {0, 0, sz};
+                const double move[3] = {at[0] - (ex[0] * block.base[0] + ey[0] * block.base[1]),
+                                        at[1] - (ex[1] * block.base[0] + ey[1] * block.base[1]),
+                                        at[2] - sz * block.base[2]};
+                emitAll(block.entities, frame.then(Xform::of(ex, ey, ez, move)), here, depth + 1);
             }
         block.open = false;
     }
@@ -817,7 +869,7 @@ private:
         ReaderData d;
         for (const auto& [cx, cy] : order) {
             if (!has(e, cx) && !has(e, cy)) continue;
-            const ReaderPoint q = xf.apply(value(e, cx), value(e, cy));
+            const ReaderPoint q = xf.apply(value(e, cx), value(e, cy), inOrder ? value(e, cx + 20) : 0);
             if (!d.points.empty() && q.x == d.points.back().x && q.y == d.points.back().y) continue;
             d.points.push_back(q);
         }
@@ -904,8 +956,9 @@ bool readDxf(std::string_view content, ReaderModel& model, std::string* error) {
                     Block b;
                     for (std::size_t k = i + 1; k < end; ++k) {
                         if (p[k].code == 2) name = std::string(trimBlanks(p[k].value));
-                        else if (p[k].code == 10) b.baseX = number(p[k].value);
-                        else if (p[k].code == 20) b.baseY = number(p[k].value);
+                        else if (p[k].code == 10) b.base[0] = number(p[k].value);
+                        else if (p[k].code == 20) b.base[1] = number(p[k].value);
+                        else if (p[k].code == 30) b.base[2] = number(p[k].value);
                     }
                     openBlock = name;
                     blocks[name] = std::move(b);

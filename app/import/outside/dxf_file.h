@@ -1,7 +1,8 @@
 #pragma once
 // ASCII DXF drawings: group-code pairs, read after the public DXF reference.
 //
-// Served per DXF layer and kind of figure, one reader layer each, in the order first met:
+// Figures are placed in space (their frames, elevations and the inserts around them) and
+// seen from above. Served per DXF layer and kind of figure, one reader layer each, in the order first met:
 //   POINT                        points
 //   LINE, ARC, open LWPOLYLINE and POLYLINE
 //                                lines; an arc and a bulged segment become points along
@@ -14,7 +15,9 @@
 //   HATCH                        polygons of its boundary paths (polylines, lines, arcs,
 //                                elliptic arcs and splines), each ring closed in turn so
 //                                that holes stay holes
-//   CIRCLE                       circles: centre and radius
+//   CIRCLE                       circles: centre and radius; a circle whose plan is no
+//                                circle (an uneven block scale, a tilted frame) is the
+//                                ellipse it becomes, as a closed line
 //   3DFACE, SOLID, TRACE         polygons of their corners in plan, closed; a repeated
 //                                last corner makes a triangle
 //   TEXT, MTEXT, ATTRIB          texts with their angle; MTEXT formatting codes dropped;

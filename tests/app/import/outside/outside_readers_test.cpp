@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <regex>
 #include <sstream>
 
@@ -297,7 +298,7 @@ std::vector<std::vector<double>> ogrPlanNumbers(const fs::path& dxf, const std::
     std::istringstream lines(r.out);
     std::string line;
     std::getline(lines, line);
-    const std::regex number(R"(-?[0-9]+(\.[0-9]+)?(e[-+]?[0-9]+)?)");
+    const std::regex number(R"(-?[0-9]+(\.[0-9]+)?([eE][-+]?[0-9]+)?)");
     while (std::getline(lines, line)) {
         if (line.size() < 2 || line[0] != '"') continue;
         const std::string wkt = line.substr(1, line.find('"', 1) - 1);
@@ -433,7 +434,7 @@ std::map<std::string, std::vector<std::vector<double>>> ogrByLayer(const fs::pat
     std::map<std::string, std::vector<std::vector<double>>> out;
     std::istringstream lines(r.out);
     std::string line;
-    const std::regex number(R"(-?[0-9]+(\.[0-9]+)?(e[-+]?[0-9]+)?)");
+    const std::regex number(R"(-?[0-9]+(\.[0-9]+)?([eE][-+]?[0-9]+)?)");
     while (std::getline(lines, line)) {
         if (line.size() < 2 || line[0] != '"') continue;
         const std::size_t close = line.find('"', 1);
@@ -444,12 +445,16 @@ std::map<std::string, std::vector<std::vector<double>>> ogrByLayer(const fs::pat
         std::vector<double> all;
         for (auto it = std::sregex_iterator(wkt.begin(), wkt.end(), number); it != std::sregex_iterator(); ++it)
             all.push_back(std::stod(it->str()));
-        // A surface is one figure per face here.
+        // A surface is one figure per face here, and a block's lines one figure each.
         std::vector<std::string> parts{wkt};
         if (wkt.starts_with("POLYHEDRALSURFACE")) {
             parts.clear();
             for (std::size_t at = wkt.find("(("); at != std::string::npos; at = wkt.find("((", at + 2))
                 parts.push_back(wkt.substr(at, wkt.find("))", at) - at));
+        } else if (wkt.starts_with("MULTILINESTRING")) {
+            parts.clear();
+            for (std::size_t at = wkt.find('(', wkt.find('(') + 1); at != std::string::npos; at = wkt.find('(', at + 1))
+                parts.push_back(wkt.substr(at, wkt.find(')', at) - at));
         }
         for (const std::string& part : parts) {
             std::vector<double> v, n;
@@ -499,6 +504,46 @@ TEST(DxfFile, KindsBeyondLinesAgreeWithOgr) {
     EXPECT_EQ(texts->texts[0].y, 203);
     EXPECT_EQ(texts->texts[1].text, "second");
     EXPECT_NEAR(texts->texts[1].angle, 45, 1e-12);
+}
+
+// Where a block's uneven scale or a tilted frame does not keep a circle a circle in plan,
+// it is the ellipse it becomes, as a closed line; an arc in space lands where GDAL puts it.
+TEST(DxfFile, CirclesThatAreNoLongerCirclesInPlanAreEllipses) {
+    dorn::test::TempDir dir;
+    const fs::path dxf = dir / "circles.dxf";
+    dorn::test::writeFile(dxf, dxfText({
+        "0", "SECTION", "2", "HEADER", "0", "ENDSEC", "0", "SECTION", "2", "BLOCKS",
+        "0", "BLOCK", "8", "0", "2", "C", "10", "0", "20", "0", "30", "0",
+        "0", "CIRCLE", "8", "0", "10", "5", "20", "0", "30", "2", "40", "2",
+        "0", "ARC", "8", "0", "10", "0", "20", "0", "30", "1", "40", "1", "50", "0", "51", "90", "0", "ENDBLK", "0", "ENDSEC",
+        "0", "SECTION", "2", "ENTITIES",
+        "0", "INSERT", "8", "S", "2", "C", "10", "100", "20", "0", "41", "2", "42", "0.5",
+        "0", "INSERT", "8", "T", "2", "C", "10", "10", "20", "20", "30", "3", "210", "0.3", "220", "-0.2", "230", "0.933",
+        "0", "CIRCLE", "8", "V", "10", "1", "20", "2", "30", "3", "40", "4", "210", "1", "220", "0", "230", "0",
+        "0", "INSERT", "8", "U", "2", "C", "10", "0", "20", "0", "41", "3", "42", "3", "50", "30",
+        "0", "ENDSEC", "0", "EOF"}));
+    const ReaderModel m = readFileModel(dxf);
+    auto ogr = ogrByLayer(dxf);
+    ogr.erase("U");  // GDAL makes a line of every circle
+    for (const auto& [name, figures] : ogr) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(layerNamed(m, name, 4));
+        const auto* lines = layerNamed(m, name, 2);
+        ASSERT_TRUE(lines);
+        std::vector<std::vector<double>> ours;
+        for (const auto& d : lines->data) {
+            std::vector<double> v;
+            for (auto p = d.points.rbegin(); p != d.points.rend(); ++p) v.insert(v.end(), {p->x, p->y});
+            ours.push_back(std::move(v));
+        }
+        expectNear(ours, figures, 1e-9);
+    }
+    EXPECT_NEAR(ogr.at("S")[0][0], 114, 1e-12);  // 2 x 2 wide, 2 x 0.5 high
+    const auto* kept = layerNamed(m, "U", 4);
+    ASSERT_TRUE(kept);
+    EXPECT_NEAR(kept->data.at(0).radius, 6, 1e-12);
+    EXPECT_NEAR(kept->data.at(0).centreX, 15 * std::cos(std::numbers::pi / 6), 1e-12);
+    EXPECT_NEAR(kept->data.at(0).centreY, 7.5, 1e-12);
 }
 
 TEST(DxfFile, AgreesWithOgrOnItsOwnDrawing) {
