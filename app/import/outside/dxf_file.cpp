@@ -566,19 +566,39 @@ private:
         if (d.points.size() >= 4) layer(layerOf(e, insertLayer), readers::LayerPolygon).data.push_back(std::move(d));
     }
 
-    static std::string plainMText(std::string_view s) {
+    // MTEXT's text without its formatting: \P (and the column and dimension breaks \N, \X)
+    // a line end, \~ a space, ^I and the other carets their control characters, \\ \{ \}
+    // the characters; groups, switches (\L \O \K ...) and codes with a value up to their
+    // ";" (\f \H \C \W ...) dropped, a stack \S a^b; written a/b. Any other escaped
+    // character stands for itself.
+    // In CP932 the second byte of a character may be "\\", "^", "{" or "}": such pairs are
+    // passed whole.
+    static std::string plainMText(std::string_view s, bool cp932) {
         std::string out;
         for (std::size_t i = 0; i < s.size(); ++i) {
             const char c = s[i];
+            const auto u = static_cast<unsigned char>(c);
+            if (cp932 && ((u >= 0x81 && u <= 0x9F) || (u >= 0xE0 && u <= 0xFC)) && i + 1 < s.size()) {
+                out += c;
+                out += s[++i];
+                continue;
+            }
             if (c == '{' || c == '}') continue;
+            if (c == '^' && i + 1 < s.size()) {
+                const char k = s[i + 1];
+                if (k == ' ') out += '^', ++i;
+                else if (k >= '@' && k <= '_') out += static_cast<char>(k - '@'), ++i;
+                else out += c;
+                continue;
+            }
             if (c != '\\' || i + 1 >= s.size()) {
                 out += c;
                 continue;
             }
             const char k = s[++i];
             switch (k) {
-                case 'P': case 'X': case '~': out += ' '; break;
-                case '\\': case '{': case '}': out += k; break;
+                case 'P': case 'N': case 'X': out += '\n'; break;
+                case '~': out += ' '; break;  // no-break space, which CP932 lacks
                 case 'L': case 'l': case 'O': case 'o': case 'K': case 'k': break;
                 case 'U': case 'u': out += '\\'; out += k; break;  // left for the escape reader
                 case 'S': {
@@ -587,10 +607,12 @@ private:
                     i = end == std::string_view::npos ? s.size() : end;
                     break;
                 }
-                default: {  // \f...; \H...; \W...; and the other codes with a value
+                case 'A': case 'C': case 'c': case 'F': case 'f': case 'H': case 'p': case 'Q': case 'T': case 'W': {
                     const std::size_t end = s.find(';', i);
                     i = end == std::string_view::npos ? s.size() : end;
+                    break;
                 }
+                default: out += k;
             }
         }
         return out;
@@ -684,7 +706,7 @@ private:
                 angle = std::atan2(d.y - o.y, d.x - o.x) * 180 / std::numbers::pi;
             }
             addText(layerOf(e, insertLayer), outer.apply(value(e, 10), value(e, 20), value(e, 30)),
-                    specials(plainMText(chunks + last)), angle);
+                    specials(plainMText(chunks + last, drawing_.encoding == Encoding::Cp932)), angle);
         } else if (type == "INSERT") {
             insert(e, outer, insertLayer, depth);
         } else if (type != "VERTEX" && type != "SEQEND" && type != "ATTRIB" && type != "ATTDEF") {

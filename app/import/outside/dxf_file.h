@@ -20,8 +20,9 @@
 //                                ellipse it becomes, as a closed line
 //   3DFACE, SOLID, TRACE         polygons of their corners in plan, closed; a repeated
 //                                last corner makes a triangle
-//   TEXT, MTEXT, ATTRIB          texts with their angle; MTEXT formatting codes dropped;
-//                                an insert's hidden attribute values are not drawn
+//   TEXT, MTEXT, ATTRIB          texts with their angle; MTEXT codes read (breaks as line
+//                                ends, formatting dropped); an insert's hidden attribute
+//                                values are not drawn
 //   INSERT, MINSERT              the block's figures, moved, scaled and turned as the
 //                                insert says, once for every cell of its rows and columns,
 //                                nested up to 64 deep; figures of a block on layer "0"

@@ -215,7 +215,7 @@ TEST(DxfFile, FiguresOfAnotherWriterInClosedForm) {
     EXPECT_NEAR(texts->texts[0].angle, 30, 1e-9);
     EXPECT_EQ(texts->texts[0].x, 1);
     EXPECT_EQ(texts->texts[0].y, 2);
-    EXPECT_EQ(utf8(texts->texts[1].text), "一行目 二行目");
+    EXPECT_EQ(utf8(texts->texts[1].text), "一行目\n二行目");
 
     // OUTER at (1000, 2000) twice the size holds INNER at (10, 0) turned 90 degrees; INNER's
     // base is (1, 1). Its line on layer "0" takes the layer of the outermost insert.
@@ -544,6 +544,37 @@ TEST(DxfFile, CirclesThatAreNoLongerCirclesInPlanAreEllipses) {
     EXPECT_NEAR(kept->data.at(0).radius, 6, 1e-12);
     EXPECT_NEAR(kept->data.at(0).centreX, 15 * std::cos(std::numbers::pi / 6), 1e-12);
     EXPECT_NEAR(kept->data.at(0).centreY, 7.5, 1e-12);
+}
+
+// MTEXT's codes are read for what they mean: breaks, spaces, tabs and escaped characters
+// kept, formatting dropped; a CP932 character whose second byte is "\\" stays whole.
+TEST(DxfFile, MTextCodesAreInterpreted) {
+    const struct {
+        const char* raw;   // UTF-8, written as CP932
+        const char* text;  // UTF-8
+    } cases[] = {
+        {"test^Itext ab\\/c\\~d", "test\ttext ab/c d"},
+        {"一行目\\P二行目\\Xdim\\Ncolumn", "一行目\n二行目\ndim\ncolumn"},
+        {"{\\fArial|b1|i0;bold} \\H2.5x;big \\C1;red \\W0.8;\\Q15;\\T1.1;\\A1;\\pxi-3;x", "bold big red x"},
+        {"\\\\x \\{y\\} {z}", "\\x {y} z"},
+        {"\\Lunder\\l \\Oover\\o \\Kstrike\\k", "under over strike"},
+        {"\\S1/2; \\S3^4; a^ b", "1/2 3/4 a^b"},
+        {"表示\\P能力{ソ}", "表示\n能力ソ"},
+        {"\\U+4E00\\P%%d", "一\n°"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.raw);
+        ReaderModel m;
+        std::string error;
+        ASSERT_TRUE(outside::readDxf(cp932(dxfText({"0", "SECTION", "2", "ENTITIES", "0", "MTEXT", "8", "T", "10", "1", "20",
+                                                    "2", "1", c.raw, "0", "ENDSEC", "0", "EOF"})),
+                                     m, &error))
+            << error;
+        const auto* texts = layerNamed(m, "T", 5);
+        ASSERT_TRUE(texts);
+        ASSERT_EQ(texts->texts.size(), 1u);
+        EXPECT_EQ(utf8(texts->texts[0].text), c.text);
+    }
 }
 
 TEST(DxfFile, AgreesWithOgrOnItsOwnDrawing) {
