@@ -33,7 +33,8 @@ std::string_view trimBlanks(std::string_view s) {
     return s;
 }
 
-bool tokenize(std::string_view content, std::vector<Pair>& out, std::string* error) {
+// A last group code without its value is dropped, and ended says so.
+bool tokenize(std::string_view content, std::vector<Pair>& out, std::string* error, std::string& ended) {
     std::size_t pos = 0, lineNo = 0;
     auto nextLine = [&](std::string_view& line) {
         if (pos >= content.size()) return false;
@@ -57,8 +58,8 @@ bool tokenize(std::string_view content, std::vector<Pair>& out, std::string* err
             return false;
         }
         if (!nextLine(value)) {
-            if (error) *error = "the file ends after a group code without its value";
-            return false;
+            ended = "the file ends after a group code without its value";
+            break;
         }
         out.push_back(Pair{code, value});
     }
@@ -928,7 +929,8 @@ bool readDxf(std::string_view content, ReaderModel& model, std::string* error) {
     };
     if (content.substr(0, 18) == "AutoCAD Binary DXF") return fail("a binary DXF file cannot be read; save the drawing as ASCII DXF");
     std::vector<Pair> p;
-    if (!tokenize(content, p, error)) return false;
+    std::string ended;
+    if (!tokenize(content, p, error, ended)) return false;
 
     Drawing drawing;
     std::vector<Entity> entities;
@@ -940,67 +942,107 @@ bool readDxf(std::string_view content, ReaderModel& model, std::string* error) {
         while (k < p.size() && p[k].code != 0) ++k;
         return k;
     };
+    // A section whose heading is missing is known by what it holds.
+    auto guessSection = [&](std::size_t at) -> std::string_view {
+        if (at >= p.size()) return {};
+        if (p[at].code == 9) return "HEADER";
+        if (p[at].code != 0) return {};
+        const std::string_view type = trimBlanks(p[at].value);
+        if (type == "ENDSEC" || type == "EOF" || type == "SECTION") return {};
+        if (type == "BLOCK" || type == "ENDBLK") return "BLOCKS";
+        if (type == "TABLE" || type == "CLASS" || type == "DICTIONARY") return "OTHER";
+        return "ENTITIES";
+    };
+    std::string_view section;
+    bool inSection = false;
+    std::optional<std::string> openBlock;
     while (i < p.size()) {
-        if (p[i].code == 0 && trimBlanks(p[i].value) == "EOF") {
-            sawEof = true;
-            break;
-        }
-        if (!(p[i].code == 0 && trimBlanks(p[i].value) == "SECTION")) {
+        if (p[i].code == 0) {
+            const std::string_view type = trimBlanks(p[i].value);
+            if (type == "EOF") {
+                sawEof = true;
+                break;
+            }
+            if (type == "SECTION") {
+                inSection = true;
+                openBlock.reset();
+                if (i + 1 < p.size() && p[i + 1].code == 2) {
+                    section = trimBlanks(p[i + 1].value);
+                    i += 2;
+                } else {
+                    section = guessSection(++i);
+                }
+                continue;
+            }
+            if (type == "ENDSEC") {
+                inSection = false;
+                ++i;
+                continue;
+            }
+            if (!inSection) {
+                section = guessSection(i);
+                inSection = true;
+                openBlock.reset();
+            }
+        } else if (!inSection) {
             ++i;
             continue;
         }
-        const std::string_view section = i + 1 < p.size() && p[i + 1].code == 2 ? trimBlanks(p[i + 1].value) : "";
-        i += 2;
-        std::optional<std::string> openBlock;
-        while (i < p.size() && !(p[i].code == 0 && trimBlanks(p[i].value) == "ENDSEC")) {
-            if (section == "HEADER") {
-                if (p[i].code == 9 && i + 1 < p.size()) {
-                    const std::string_view var = trimBlanks(p[i].value), v = trimBlanks(p[i + 1].value);
-                    if (var == "$ACADVER" && v.size() == 6 && v.substr(0, 2) == "AC" && v >= "AC1021")
-                        drawing.encoding = Encoding::Utf8;
-                    else if (var == "$DWGCODEPAGE" && drawing.encoding != Encoding::Utf8)
-                        drawing.encoding = (v == "ANSI_932" || v == "DOS932" || v.empty()) ? Encoding::Cp932 : Encoding::Latin;
-                }
-                ++i;
-                continue;
+        if (section == "HEADER") {
+            if (p[i].code == 9 && i + 1 < p.size()) {
+                const std::string_view var = trimBlanks(p[i].value), v = trimBlanks(p[i + 1].value);
+                if (var == "$ACADVER" && v.size() == 6 && v.substr(0, 2) == "AC" && v >= "AC1021")
+                    drawing.encoding = Encoding::Utf8;
+                else if (var == "$DWGCODEPAGE" && drawing.encoding != Encoding::Utf8)
+                    drawing.encoding = (v == "ANSI_932" || v == "DOS932" || v.empty()) ? Encoding::Cp932 : Encoding::Latin;
             }
-            if (p[i].code != 0) {
-                ++i;
-                continue;
-            }
-            const std::size_t end = entityEnd(i);
-            const std::string_view type = trimBlanks(p[i].value);
-            if (section == "ENTITIES") {
-                entities.push_back({i, end});
-            } else if (section == "BLOCKS") {
-                if (type == "BLOCK") {
-                    std::string name;
-                    Block b;
-                    for (std::size_t k = i + 1; k < end; ++k) {
-                        if (p[k].code == 2) name = std::string(trimBlanks(p[k].value));
-                        else if (p[k].code == 10) b.base[0] = number(p[k].value);
-                        else if (p[k].code == 20) b.base[1] = number(p[k].value);
-                        else if (p[k].code == 30) b.base[2] = number(p[k].value);
-                    }
-                    openBlock = name;
-                    blocks[name] = std::move(b);
-                } else if (type == "ENDBLK") {
-                    openBlock.reset();
-                } else if (openBlock) {
-                    blocks[*openBlock].entities.push_back({i, end});
-                }
-            }
-            i = end;
+            ++i;
+            continue;
         }
-        if (i >= p.size()) return fail("the file ends inside a section");
-        ++i;  // ENDSEC
+        if (p[i].code != 0) {
+            ++i;
+            continue;
+        }
+        const std::size_t end = entityEnd(i);
+        const std::string_view type = trimBlanks(p[i].value);
+        if (section == "ENTITIES") {
+            entities.push_back({i, end});
+        } else if (section == "BLOCKS") {
+            if (type == "BLOCK") {
+                std::string name;
+                Block b;
+                for (std::size_t k = i + 1; k < end; ++k) {
+                    if (p[k].code == 2) name = std::string(trimBlanks(p[k].value));
+                    else if (p[k].code == 10) b.base[0] = number(p[k].value);
+                    else if (p[k].code == 20) b.base[1] = number(p[k].value);
+                    else if (p[k].code == 30) b.base[2] = number(p[k].value);
+                }
+                openBlock = name;
+                blocks[name] = std::move(b);
+            } else if (type == "ENDBLK") {
+                openBlock.reset();
+            } else if (openBlock) {
+                blocks[*openBlock].entities.push_back({i, end});
+            }
+        }
+        i = end;
     }
-    if (!sawEof) return fail("the file ends before its EOF");
+    const bool cut = !sawEof;
 
     Builder builder(p, drawing, model);
     builder.blocks = std::move(blocks);
     builder.emitAll(entities, Xform{}, {}, 0);
     model.skipped = builder.skipped();
+    if (cut) {
+        // A file that stops short gives what it holds, and says how much that is.
+        std::size_t figures = 0, texts = 0;
+        for (const ReaderLayer& l : model.layers) {
+            figures += l.data.size();
+            texts += l.texts.size();
+        }
+        if (figures + texts == 0) return fail(ended.empty() ? "the file ends before its EOF" : ended);
+        model.shortfall = text::utf8ToCp932("図形 " + std::to_string(figures) + " 個と文字 " + std::to_string(texts) + " 個").value();
+    }
     return true;
 }
 

@@ -34,8 +34,10 @@
 // Text is CP932 unless the header's
 // $DWGCODEPAGE names another code page or $ACADVER says UTF-8 (AC1021 and later); a
 // value under a Western code page that is valid UTF-8 is read as UTF-8; \U+XXXX escapes
-// are read. A binary DXF, broken group codes or a file cut before its
-// EOF are refused.
+// are read. A section without its name or its heading is known by what it holds. A file
+// that stops short (no EOF, a last group code without its value) gives what it holds, and
+// the model's shortfall says how many figures and texts that is; a binary DXF, broken
+// group codes, or a file cut short with nothing readable in it are refused.
 
 #include <string>
 #include <string_view>

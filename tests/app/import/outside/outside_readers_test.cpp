@@ -118,39 +118,59 @@ TEST(SimaFile, FieldsKeepNorthingFirstAndTheirText) {
 
 // ---------------------------------------------------------------- DXF
 
+double distance(const ReaderPoint& p, double x, double y) { return std::hypot(p.x - x, p.y - y); }
+
 std::string pairs(std::initializer_list<const char*> lines) {
     std::string s;
     for (const char* l : lines) s.append(l).append("\r\n");
     return s;
 }
 
-TEST(DxfFile, RefusesWhatItCannotReadWhole) {
-    const std::string good = pairs({"0", "SECTION", "2", "ENTITIES", "0", "POINT", "8", "A", "10", "1", "20", "2", "0",
-                                    "ENDSEC", "0", "EOF"});
+// A file is read for what it holds: an empty or nameless section, a section without its
+// heading; a file that stops short gives what it holds and says how much that is. What
+// holds nothing readable is refused with its reason.
+TEST(DxfFile, ReadsWhatAFileHoldsAndRefusesWhatItCannotRead) {
+    const std::string point = pairs({"0", "POINT", "8", "A", "10", "1", "20", "2"});
+    const std::string head = pairs({"0", "SECTION", "2", "HEADER", "0", "ENDSEC"});
+    const std::string good = pairs({"0", "SECTION", "2", "ENTITIES"}) + point + pairs({"0", "ENDSEC", "0", "EOF"});
+    const std::string cut = "図形 1 個と文字 0 個";
     struct {
         const char* name;
         std::string content;
         bool ok;
+        std::string shortfall;  // UTF-8
     } cases[] = {
-        {"whole", good, true},
-        {"binary", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "xyz", false},
-        {"cut before EOF", good.substr(0, good.find("EOF")), false},
-        {"cut inside the entities", good.substr(0, good.find("ENDSEC")), false},
-        {"a group code that is no number", pairs({"0", "SECTION", "x", "ENTITIES", "0", "EOF"}), false},
-        {"a code without its value", pairs({"0", "SECTION", "2"}), false},
+        {"whole", good, true, ""},
+        {"an empty section before the end", good.substr(0, good.find("0\r\nEOF")) + pairs({"0", "SECTION", "0", "EOF"}), true, ""},
+        {"a section without its name", pairs({"0", "SECTION"}) + point + pairs({"0", "ENDSEC", "0", "EOF"}), true, ""},
+        {"the last section without its heading", head + point + pairs({"0", "ENDSEC", "0", "EOF"}), true, ""},
+        {"blocks without their heading",
+         pairs({"0", "BLOCK", "2", "B", "10", "0", "20", "0"}) + point +
+             pairs({"0", "ENDBLK", "0", "ENDSEC", "0", "SECTION", "2", "ENTITIES", "0", "INSERT", "2", "B", "0", "ENDSEC", "0", "EOF"}),
+         true, ""},
+        {"cut before EOF", good.substr(0, good.find("0\r\nEOF")), true, cut},
+        {"cut inside the entities", good.substr(0, good.find("0\r\nENDSEC")), true, cut},
+        {"cut after a group code", good.substr(0, good.find("EOF")), true, cut},
+        {"binary", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "xyz", false, ""},
+        {"a heading and nothing more", pairs({"0", "SECTION"}), false, ""},
+        {"a group code that is no number", pairs({"0", "SECTION", "x", "ENTITIES", "0", "EOF"}), false, ""},
+        {"a code without its value", pairs({"0", "SECTION", "2"}), false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ReaderModel m;
         std::string error;
-        EXPECT_EQ(outside::readDxf(c.content, m, &error), c.ok) << error;
+        ASSERT_EQ(outside::readDxf(c.content, m, &error), c.ok) << error;
         if (!c.ok) {
             EXPECT_FALSE(error.empty());
+            continue;
         }
+        EXPECT_EQ(utf8(m.shortfall), c.shortfall);
+        ASSERT_EQ(m.layers.size(), 1u);
+        ASSERT_EQ(m.layers[0].data.size(), 1u);
+        EXPECT_EQ(distance(m.layers[0].data[0].points.at(0), 1, 2), 0);
     }
 }
-
-double distance(const ReaderPoint& p, double x, double y) { return std::hypot(p.x - x, p.y - y); }
 
 const dorn::readers::ReaderLayer* layerNamed(const ReaderModel& m, const std::string& name, int type) {
     for (const auto& l : m.layers)
