@@ -355,8 +355,9 @@ private:
     // Points from (x1, y1) to (x2, y2) along a bulge, the first point left out.
     static void bulgeTo(std::vector<ReaderPoint>& out, const Xform& xf, double x1, double y1, double x2, double y2,
                         double bulge, double z2 = 0) {
-        const double dx = x2 - x1, dy = y2 - y1, chord = std::hypot(dx, dy);
-        if (std::fabs(bulge) < 1e-12 || chord == 0) {
+        const double dx = x2 - x1, dy = y2 - y1;
+        const double chord = std::fabs(bulge) < 1e-12 ? 0 : std::hypot(dx, dy);
+        if (chord == 0) {
             out.push_back(xf.apply(x2, y2, z2));
             return;
         }
