@@ -360,6 +360,8 @@ TEST_F(ConverterImport, ADxfDrawingSaysWhatItLeftOut) {
                                      "71", "0", "91", "1", "92", "2", "72", "0", "73", "1", "93", "3", "10", "0", "20", "0",
                                      "10", "4", "20", "0", "10", "4", "20", "3", "97", "0"});
     const std::string others = lines({"0", "MLINE", "8", "0", "0", "HELIX", "8", "0", "0", "MLINE", "8", "0"});
+    const std::string face = lines({"0", "3DFACE", "8", "0", "10", "0", "20", "0", "11", "5", "21", "0", "12", "5", "22",
+                                    "5", "13", "5", "23", "5"});
     const std::string end = lines({"0", "ENDSEC", "0", "EOF"});
     const std::string leftOut = "次のデータは取り込めないため取り込みませんでした。\n";
     const std::string kinds = "\nMLINE 2 件\nHELIX 1 件";
@@ -370,7 +372,7 @@ TEST_F(ConverterImport, ADxfDrawingSaysWhatItLeftOut) {
         const char* layer;
         std::vector<std::string> said;  // with <path> for the file's path
     } cases[] = {
-        {"kinds left out", head + others + line + end, "DXF0002", {leftOut + "<path>" + kinds}},
+        {"kinds left out", head + others + face + line + end, "DXF0003", {leftOut + "<path>" + kinds}},
         {"an empty section before the end", head + hatch + hatch + lines({"0", "ENDSEC", "0", "SECTION", "0", "EOF"}),
          "DXF0003", {}},
         {"cut short", head + line, "DXF0002", {cut + "<path>\n読み込めたのは 図形 1 個と文字 0 個 です。"}},
