@@ -231,9 +231,9 @@ struct Block {
 };
 
 constexpr int kMaxDepth = 64;
-// Figures that inserts may make in one file: a handful of nested blocks can otherwise ask
-// for more than memory holds.
-constexpr double kMaxExpanded = 4e6;
+// What inserts may make in one file, in group codes copied (each figure counted 8 more): a
+// handful of nested blocks can otherwise ask for more than memory holds.
+constexpr double kMaxExpanded = 2e7;
 constexpr double kStep = 5 * std::numbers::pi / 180;
 
 class Builder {
@@ -864,8 +864,9 @@ private:
         return {};
     }
 
-    // How many figures one insert of the block makes, its own inserts within itself cut as
-    // they are when drawn; worked out once per block.
+    // How much one insert of the block makes, in the group codes of its entities and 8 for
+    // each figure, its own inserts within itself cut as they are when drawn; worked out
+    // once per block.
     double figuresOf(const Block& block, int depth) {
         if (block.figures >= 0) return block.figures;
         if (block.counting || depth >= kMaxDepth) return 0;
@@ -877,8 +878,8 @@ private:
                 auto it = blocks.find(blockName(e));
                 if (it != blocks.end())
                     n += std::max(1.0, figuresOf(it->second, depth + 1)) * std::max(1.0, value(e, 70, 1)) * std::max(1.0, value(e, 71, 1));
-            } else if (type != "VERTEX" && type != "SEQEND") {
-                n += 1;
+            } else {
+                n += static_cast<double>(e.end - e.begin) + (type == "VERTEX" || type == "SEQEND" ? 0 : 8);
             }
         }
         block.counting = false;
@@ -918,7 +919,7 @@ private:
     std::vector<std::pair<std::string, std::int64_t>> skipped_;
     std::unordered_map<std::string, std::size_t> skippedIndex_;
     std::unordered_set<std::size_t> skippedAt_;  // entities already counted
-    double expanded_ = 0;  // figures made by inserts so far
+    double expanded_ = 0;  // made by inserts so far, as figuresOf counts
 };
 
 }  // namespace

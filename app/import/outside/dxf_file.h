@@ -27,8 +27,9 @@
 //                                insert says, once for every cell of its rows and columns,
 //                                nested up to 64 deep; figures of a block on layer "0"
 //                                take the layer of the insert. A block met again inside
-//                                itself is not drawn there, and inserts together make at
-//                                most 4 million figures; both are counted as skipped
+//                                itself is not drawn there, and the inserts of a file make
+//                                no more than some 20 million group codes would hold; both
+//                                are counted as skipped
 // Entities of any other kind (dimensions, leaders, multi-lines, polygon meshes, ...) are
 // left out, and the model's skipped list counts them by kind, an entity of a block once.
 // Text is CP932 unless the header's

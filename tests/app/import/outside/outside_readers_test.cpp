@@ -426,24 +426,44 @@ TEST(DxfFile, ABlockInsideItselfIsDrawnOnce) {
                                                                            {cp932("自身の中に挿入されたブロック B"), 1}}));
 }
 
-// Blocks that each insert the next ten times ask for ten million figures from a few lines:
-// the insert is refused whole, quickly, and said.
-TEST(DxfFile, InsertsCannotAskForMoreFiguresThanMemoryHolds) {
-    std::vector<std::string> l = {"0", "SECTION", "2", "BLOCKS"};
+// A few lines can ask for more than memory holds: blocks that each insert the next ten
+// times, or a long line in a large grid. Such an insert is refused whole, quickly, and said;
+// a smaller insert of the same blocks is drawn.
+TEST(DxfFile, InsertsCannotAskForMoreThanMemoryHolds) {
+    std::vector<std::string> nested = {"0", "SECTION", "2", "BLOCKS"};
     for (int b = 0; b < 7; ++b) {
-        l.insert(l.end(), {"0", "BLOCK", "2", "B" + std::to_string(b), "10", "0", "20", "0"});
-        for (int k = 0; k < 10; ++k) l.insert(l.end(), {"0", "INSERT", "2", "B" + std::to_string(b + 1), "10", std::to_string(k)});
-        l.insert(l.end(), {"0", "ENDBLK"});
+        nested.insert(nested.end(), {"0", "BLOCK", "2", "B" + std::to_string(b), "10", "0", "20", "0"});
+        for (int k = 0; k < 10; ++k)
+            nested.insert(nested.end(), {"0", "INSERT", "2", "B" + std::to_string(b + 1), "10", std::to_string(k)});
+        nested.insert(nested.end(), {"0", "ENDBLK"});
     }
-    l.insert(l.end(), {"0", "BLOCK", "2", "B7", "0", "POINT", "10", "1", "20", "1", "0", "ENDBLK", "0", "ENDSEC",
-                       "0", "SECTION", "2", "ENTITIES", "0", "INSERT", "2", "B6", "0", "INSERT", "2", "B0", "0", "ENDSEC",
-                       "0", "EOF"});
-    ReaderModel m;
-    std::string error;
-    ASSERT_TRUE(outside::readDxf(dxfText(l), m, &error)) << error;
-    ASSERT_EQ(m.layers.size(), 1u);
-    EXPECT_EQ(m.layers[0].data.size(), 10u);  // B6: ten points of B7
-    EXPECT_EQ(m.skipped, (std::vector<std::pair<std::string, std::int64_t>>{{cp932("図形が多すぎて展開しなかったブロック B0"), 1}}));
+    nested.insert(nested.end(), {"0", "BLOCK", "2", "B7", "0", "POINT", "10", "1", "20", "1", "0", "ENDBLK", "0", "ENDSEC",
+                                 "0", "SECTION", "2", "ENTITIES", "0", "INSERT", "2", "B6", "0", "INSERT", "2", "B0",
+                                 "0", "ENDSEC", "0", "EOF"});
+    std::vector<std::string> grid = {"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "L", "0", "LWPOLYLINE", "90", "1000"};
+    for (int k = 0; k < 1000; ++k) grid.insert(grid.end(), {"10", std::to_string(k), "20", "0"});
+    grid.insert(grid.end(), {"0", "ENDBLK", "0", "ENDSEC", "0", "SECTION", "2", "ENTITIES",
+                             "0", "INSERT", "2", "L", "70", "10", "71", "10", "44", "1", "45", "1",
+                             "0", "INSERT", "2", "L", "70", "200", "71", "100", "44", "1", "45", "1",
+                             "0", "ENDSEC", "0", "EOF"});
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        std::size_t kept;  // figures
+        const char* refused;
+    } cases[] = {
+        {"ten million points through seven blocks", nested, 10, "図形が多すぎて展開しなかったブロック B0"},
+        {"a long line in a grid of twenty thousand", grid, 100, "図形が多すぎて展開しなかったブロック L"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReaderModel m;
+        std::string error;
+        ASSERT_TRUE(outside::readDxf(dxfText(c.lines), m, &error)) << error;
+        ASSERT_EQ(m.layers.size(), 1u);
+        EXPECT_EQ(m.layers[0].data.size(), c.kept);
+        EXPECT_EQ(m.skipped, (std::vector<std::pair<std::string, std::int64_t>>{{cp932(c.refused), 1}}));
+    }
 }
 
 // The figures ogr2ogr reads, by layer: the plan numbers of each, in the file's order.
