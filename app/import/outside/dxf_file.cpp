@@ -236,6 +236,14 @@ constexpr int kMaxDepth = 64;
 constexpr double kMaxExpanded = 2e7;
 constexpr double kStep = 5 * std::numbers::pi / 180;
 
+// The sweep from a to b turning positively, in (0, 2 pi]; by remainder, since a file's
+// angles may be far beyond one turn.
+double sweepOf(double a, double b) {
+    double s = std::fmod(b - a, 2 * std::numbers::pi);
+    if (s <= 1e-12) s += 2 * std::numbers::pi;
+    return s;
+}
+
 class Builder {
 public:
     Builder(const std::vector<Pair>& pairs, const Drawing& drawing, ReaderModel& model)
@@ -260,7 +268,7 @@ public:
                 // Attribute values stand where the file puts them, outside the block.
                 while (i + 1 < entities.size() && trimBlanks(p_[entities[i + 1].begin].value) == "ATTRIB") {
                     const Entity& a = entities[++i];
-                    if (!(static_cast<int>(value(a, 70)) & 1)) text(a, xf, layerOf(e, insertLayer), 74);
+                    if (!(whole(a, 70) & 1)) text(a, xf, layerOf(e, insertLayer), 74);
                 }
             } else {
                 emit(e, xf, insertLayer, depth);
@@ -296,6 +304,19 @@ private:
         return model_.layers[it->second];
     }
 
+    // An extrusion direction made of length 1; none given is up. Scaled by its largest part
+    // first, so that no square overflows.
+    static void unit(double* n) {
+        const double largest = std::max({std::fabs(n[0]), std::fabs(n[1]), std::fabs(n[2])});
+        if (largest == 0) {
+            n[0] = n[1] = 0, n[2] = 1;
+            return;
+        }
+        for (int i = 0; i < 3; ++i) n[i] /= largest;
+        const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        for (int i = 0; i < 3; ++i) n[i] /= length;
+    }
+
     // The entity's own frame (its object coordinate system) by the arbitrary-axis rule of
     // its extrusion direction (210, 220, 230), raised by its elevation (38, or else the z
     // of its first point).
@@ -308,9 +329,7 @@ private:
             else if (code == 38) elevation = number(p[k].value), haveElevation = true;
             else if (code == 30 && !haveElevation) elevation = number(p[k].value), haveElevation = true;
         }
-        const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        if (length == 0) n[0] = n[1] = 0, n[2] = 1;
-        else for (double& c : n) c /= length;
+        unit(n);
         if (n[0] == 0 && n[1] == 0 && n[2] > 0) {  // the world's own frame
             static constexpr double ex[3] = {1, 0, 0}, ey[3] = {0, 1, 0}, ez[3] = {0, 0, 1};
             const double move[3] = {0, 0, elevation};
@@ -335,6 +354,12 @@ private:
     double value(const Entity& e, int code, double fallback = 0) const {
         for (std::size_t k = e.begin + 1; k < e.end; ++k)
             if (p_[k].code == code) return number(p_[k].value);
+        return fallback;
+    }
+    // An integer value (flags, counts, numbers of points); 0 where it is none.
+    int whole(const Entity& e, int code, int fallback = 0) const {
+        for (std::size_t k = e.begin + 1; k < e.end; ++k)
+            if (p_[k].code == code) return integer(p_[k].value);
         return fallback;
     }
     bool has(const Entity& e, int code) const {
@@ -391,14 +416,14 @@ private:
     }
 
     void polyline(const Entity& e, const std::vector<Entity>& vertices, const Xform& outer, std::string_view insertLayer) {
-        const int flags = static_cast<int>(value(e, 70));
+        const int flags = whole(e, 70);
         if (flags & 64) return polyface(e, vertices, outer, insertLayer);
         if (flags & 16) return skip(e, "POLYLINE (polygon mesh)");
         const Xform xf = (flags & 8) ? outer : ocs(p_, e, outer);
         std::vector<Vertex> v;
         v.reserve(vertices.size());
         for (const Entity& ve : vertices) {
-            const int vf = static_cast<int>(value(ve, 70));
+            const int vf = whole(ve, 70);
             if (vf & (16 | 128)) continue;  // spline frame points, polyface records
             v.push_back({value(ve, 10), value(ve, 20), value(ve, 42), (flags & 8) ? value(ve, 30) : 0});
         }
@@ -411,14 +436,14 @@ private:
         std::vector<ReaderPoint> points;
         std::vector<const Entity*> faces;
         for (const Entity& ve : vertices) {
-            if (static_cast<int>(value(ve, 70)) & 64) points.push_back(xf.apply(value(ve, 10), value(ve, 20), value(ve, 30)));
+            if (whole(ve, 70) & 64) points.push_back(xf.apply(value(ve, 10), value(ve, 20), value(ve, 30)));
             else faces.push_back(&ve);
         }
         const std::string name = layerOf(e, insertLayer);
         for (const Entity* f : faces) {
             ReaderData d;
             for (int code : {71, 72, 73, 74}) {
-                const auto index = static_cast<std::size_t>(std::fabs(value(*f, code)));
+                const auto index = static_cast<std::size_t>(std::abs(static_cast<long>(whole(*f, code))));
                 if (index >= 1 && index <= points.size()) d.points.push_back(points[index - 1]);
             }
             if (d.points.size() < 3) continue;
@@ -500,11 +525,10 @@ private:
                         const double toRad = std::numbers::pi / 180;
                         double s0 = *a0 * toRad, s1 = *a1 * toRad;
                         if (integer(*ccw) != 0) {
-                            while (s1 <= s0) s1 += 2 * std::numbers::pi;
+                            s1 = s0 + sweepOf(s0, s1);
                         } else {  // clockwise: the angles are stored mirrored
                             s0 = -s0;
-                            s1 = -s1;
-                            while (s1 >= s0) s1 -= 2 * std::numbers::pi;
+                            s1 = s0 - sweepOf(-s0, -s1);
                         }
                         arcPoints(part, xf, *cx, *cy, *r, s0, s1 - s0, true);
                     } else if (type == 3) {
@@ -512,8 +536,7 @@ private:
                         auto ccw = expect(73);
                         if (!cx || !cy || !mx || !my || !ratio || !a0 || !a1 || !ccw) return;
                         const double toRad = std::numbers::pi / 180;
-                        double s0 = *a0 * toRad, s1 = *a1 * toRad;
-                        while (s1 <= s0) s1 += 2 * std::numbers::pi;
+                        const double s0 = *a0 * toRad, s1 = s0 + sweepOf(s0, *a1 * toRad);
                         // Clockwise, the minor axis turns the other way.
                         const double turn = integer(*ccw) != 0 ? 1 : -1;
                         const double nx = -*my * *ratio * turn, ny = *mx * *ratio * turn;
@@ -523,7 +546,7 @@ private:
                             part.push_back(xf.apply(*cx + std::cos(t) * *mx + std::sin(t) * nx, *cy + std::cos(t) * *my + std::sin(t) * ny));
                         }
                     } else if (type == 4) {
-                        const int degree = integer(expect(94).value_or("0"));
+                        const int degree = integer(expect(94).value_or("0"));  // checked by bSpline
                         const bool rational = integer(expect(73).value_or("0")) != 0;
                         expect(74);
                         const int knotCount = integer(expect(95).value_or("0"));
@@ -683,10 +706,8 @@ private:
         } else if (type == "ARC") {
             const Xform xf = ocs(p_, e, outer);
             const double a0 = value(e, 50) * std::numbers::pi / 180;
-            double a1 = value(e, 51) * std::numbers::pi / 180;
-            while (a1 <= a0) a1 += 2 * std::numbers::pi;
             ReaderData d;
-            arcPoints(d.points, xf, value(e, 10), value(e, 20), value(e, 40), a0, a1 - a0, true);
+            arcPoints(d.points, xf, value(e, 10), value(e, 20), value(e, 40), a0, sweepOf(a0, value(e, 51) * std::numbers::pi / 180), true);
             layer(layerOf(e, insertLayer), readers::LayerLine).data.push_back(std::move(d));
         } else if (type == "TEXT") {
             text(e, outer, insertLayer, 73);
@@ -734,16 +755,13 @@ private:
         const double c[3] = {value(e, 10), value(e, 20), value(e, 30)};
         const double m[3] = {value(e, 11), value(e, 21), value(e, 31)};
         double n[3] = {value(e, 210), value(e, 220), value(e, 230, 1)};
-        const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        if (length == 0) n[0] = n[1] = 0, n[2] = 1;
-        else for (double& v : n) v /= length;
+        unit(n);
         const double ratio = value(e, 40, 1);
         const double minor[3] = {ratio * (n[1] * m[2] - n[2] * m[1]), ratio * (n[2] * m[0] - n[0] * m[2]),
                                  ratio * (n[0] * m[1] - n[1] * m[0])};
         const double t0 = value(e, 41, 0);
-        double sweep = value(e, 42, 2 * std::numbers::pi) - t0;
-        while (sweep <= 1e-12) sweep += 2 * std::numbers::pi;
-        const bool whole = std::fabs(sweep - 2 * std::numbers::pi) < 1e-9;
+        const double sweep = sweepOf(t0, value(e, 42, 2 * std::numbers::pi));
+        const bool round = std::fabs(sweep - 2 * std::numbers::pi) < 1e-9;
         const int steps = std::max(1, static_cast<int>(std::ceil(sweep / kStep - 1e-9)));
         ReaderData d;
         d.points.reserve(static_cast<std::size_t>(steps) + 1);
@@ -752,14 +770,14 @@ private:
             d.points.push_back(xf.apply(c[0] + ct * m[0] + st * minor[0], c[1] + ct * m[1] + st * minor[1],
                                         c[2] + ct * m[2] + st * minor[2]));
         }
-        if (whole) d.points.back() = d.points.front();
+        if (round) d.points.back() = d.points.front();
         layer(layerOf(e, insertLayer), readers::LayerLine).data.push_back(std::move(d));
     }
 
     // A spline in world coordinates: the curve of its control points where the file gives
     // its knots, eight points to each control point; else the line through its fit points.
     void spline(const Entity& e, const Xform& xf, std::string_view insertLayer) {
-        const int degree = static_cast<int>(value(e, 71, 3));
+        const int degree = whole(e, 71, 3);
         std::vector<double> knots, weights;
         std::vector<ReaderPoint> control, fit;
         for (std::size_t k = e.begin + 1; k < e.end; ++k) {
@@ -791,7 +809,9 @@ private:
     static bool bSpline(std::vector<ReaderPoint>& out, int degree, const std::vector<double>& knots,
                         const std::vector<double>& weights, const std::vector<ReaderPoint>& control, std::size_t count) {
         const std::size_t n = control.size();
-        if (degree < 1 || n < static_cast<std::size_t>(degree) + 1 || knots.size() != n + degree + 1 || count < 2) return false;
+        // Drawings use low degrees; a high one would cost its square at every point.
+        if (degree < 1 || degree > 16 || n < static_cast<std::size_t>(degree) + 1 || knots.size() != n + degree + 1 || count < 2)
+            return false;
         const std::size_t p = static_cast<std::size_t>(degree);
         const double a = knots[p], b = knots[n];
         if (!(b > a)) return false;
@@ -828,7 +848,7 @@ private:
         // A block met again inside itself would repeat without end; it is drawn once.
         if (block.open) return skip(e, text::utf8ToCp932("自身の中に挿入されたブロック ").value() + drawing_.text(name));
         if (depth >= kMaxDepth) return skip(e, text::utf8ToCp932("入れ子が深すぎるブロック ").value() + drawing_.text(name));
-        const int columns = std::max(1, static_cast<int>(value(e, 70, 1))), rows = std::max(1, static_cast<int>(value(e, 71, 1)));
+        const int columns = std::max(1, whole(e, 70, 1)), rows = std::max(1, whole(e, 71, 1));
         if (depth == 0) {  // the inserts inside were counted with it
             const double figures = std::max(1.0, figuresOf(block, 0)) * columns * rows;
             if (expanded_ + figures > kMaxExpanded)
@@ -877,7 +897,7 @@ private:
             if (type == "INSERT" || type == "MINSERT") {
                 auto it = blocks.find(blockName(e));
                 if (it != blocks.end())
-                    n += std::max(1.0, figuresOf(it->second, depth + 1)) * std::max(1.0, value(e, 70, 1)) * std::max(1.0, value(e, 71, 1));
+                    n += std::max(1.0, figuresOf(it->second, depth + 1)) * std::max(1, whole(e, 70, 1)) * std::max(1, whole(e, 71, 1));
             } else {
                 n += static_cast<double>(e.end - e.begin) + (type == "VERTEX" || type == "SEQEND" ? 0 : 8);
             }

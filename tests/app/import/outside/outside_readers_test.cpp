@@ -617,6 +617,39 @@ TEST(DxfFile, MTextCodesAreInterpreted) {
     }
 }
 
+// Angles and parameters far beyond one turn are read by their remainder, quickly.
+TEST(DxfFile, AnglesBeyondOneTurnAreReadByTheirRemainder) {
+    const struct {
+        const char* name;
+        std::vector<std::string> entity;
+        std::size_t points;  // 0: any, at most one turn's worth
+    } cases[] = {
+        {"an arc ten turns on", {"0", "ARC", "8", "A", "10", "0", "20", "0", "40", "1", "50", "3630", "51", "3720"}, 19},
+        {"an arc at a huge angle", {"0", "ARC", "8", "A", "10", "0", "20", "0", "40", "1", "50", "1e300", "51", "0"}, 0},
+        {"an ellipse of huge parameters",
+         {"0", "ELLIPSE", "8", "A", "10", "0", "20", "0", "11", "2", "21", "0", "40", "0.5", "41", "-1e300", "42", "1e300"}, 0},
+        {"a hatch arc at a huge angle",
+         {"0", "HATCH", "8", "A", "91", "1", "92", "1", "93", "2", "72", "1", "10", "0", "20", "0", "11", "1", "21", "0",
+          "72", "2", "10", "0", "20", "0", "40", "1", "50", "0", "51", "-1e300", "73", "0"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> l = {"0", "SECTION", "2", "ENTITIES"};
+        l.insert(l.end(), c.entity.begin(), c.entity.end());
+        l.insert(l.end(), {"0", "ENDSEC", "0", "EOF"});
+        ReaderModel m;
+        std::string error;
+        ASSERT_TRUE(outside::readDxf(dxfText(l), m, &error)) << error;
+        ASSERT_EQ(m.layers.size(), 1u);
+        ASSERT_EQ(m.layers[0].data.size(), 1u);
+        const std::size_t n = m.layers[0].data[0].points.size();
+        if (c.points) {
+            EXPECT_EQ(n, c.points);
+        }
+        EXPECT_LE(n, 80u);
+    }
+}
+
 TEST(DxfFile, AgreesWithOgrOnItsOwnDrawing) {
     dorn::test::TempDir dir;
     dorn::test::writeFile(dir / "in.csv",
