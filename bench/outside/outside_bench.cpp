@@ -48,22 +48,8 @@ void BM_Dxf50MB(benchmark::State& state) {
 }
 BENCHMARK(BM_Dxf50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// About 1 KB of blocks that insert themselves ten times over, directly and through each other.
-std::string selfInsertingDxf() {
-    std::string t = "0\nSECTION\n2\nBLOCKS\n";
-    for (const char* name : {"A", "B"}) {
-        t += std::string("0\nBLOCK\n8\n0\n2\n") + name + "\n10\n0\n20\n0\n0\nPOINT\n8\n0\n10\n1\n20\n1\n";
-        for (int k = 0; k < 10; ++k)
-            t += std::string("0\nINSERT\n8\n0\n2\n") + (k % 2 ? "A" : "B") + "\n10\n" + std::to_string(k) + "\n20\n0\n";
-        t += "0\nENDBLK\n";
-    }
-    t += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
-    for (int k = 0; k < 10; ++k) t += "0\nINSERT\n8\nL\n2\nA\n10\n" + std::to_string(k * 100) + "\n20\n0\n";
-    return t + "0\nENDSEC\n0\nEOF\n";
-}
-
 void BM_DxfSelfInsertingBlocks(benchmark::State& state) {
-    const std::string text = selfInsertingDxf();
+    const std::string text = dorn::bench::selfInsertingDxfText();
     std::size_t points = 0;
     for (auto _ : state) {
         dorn::readers::ReaderModel m;
