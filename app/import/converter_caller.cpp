@@ -1,8 +1,8 @@
 #include "app/import/converter_caller.h"
 
 #include <chrono>
-#include <future>
 #include <cstdlib>
+#include <future>
 #include <span>
 
 #include "app/import/import_support.h"
