@@ -32,6 +32,7 @@
 #include "bench/support/qt_bench_main.h"
 #include "bench/support/scratch_folder.h"
 #include "common/dao/dao.h"
+#include "common/ui/messagebox.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
 #include "readers/gmap/gmap_reader.h"
 
@@ -292,6 +293,42 @@ void BM_ImportDxf50MB(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(bigDxf())));
 }
 BENCHMARK(BM_ImportDxf50MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// A small file of self-inserting blocks through the converter import, its end message
+// answered; peak_MB is the process's peak through the first import (run it alone), and
+// import_MB how far the first import raised it.
+void BM_ImportDxfSelfInsertingBlocks(benchmark::State& state) {
+    static const fs::path file = [] {
+        const fs::path p = bench::ScratchPath("self.dxf");
+        std::ofstream(p, std::ios::binary) << bench::selfInsertingDxfText();
+        return p;
+    }();
+    ui::MessageBoxRecorder boxes;
+    std::int64_t features = 0;
+    double firstPeakMb = 0, peakBeforeMb = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto project = std::make_unique<Project>();
+        if (peakBeforeMb == 0) peakBeforeMb = bench::statusMb("VmHWM:");
+        state.ResumeTiming();
+        if (!modImport::ImportByFormat(*project->ctrl, file.string(), "DXF", 0, 0)) {
+            state.SkipWithError("import failed");
+            break;
+        }
+        state.PauseTiming();
+        if (firstPeakMb == 0) firstPeakMb = bench::statusMb("VmHWM:");
+        features = 0;
+        for (const LayerEntry& e : G::Layers) features += project->ctrl->KvrGetLayDatCnt(e.Code, 1);
+        project.reset();
+        state.ResumeTiming();
+    }
+    state.counters["features"] = static_cast<double>(features);
+    state.counters["boxes"] = static_cast<double>(boxes.boxes().size());
+    state.counters["peak_MB"] = firstPeakMb;
+    state.counters["import_MB"] = firstPeakMb - peakBeforeMb;
+    state.counters["bytes"] = static_cast<double>(fs::file_size(file));
+}
+BENCHMARK(BM_ImportDxfSelfInsertingBlocks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The peer: ogr2ogr writing the same drawing into a GeoPackage.
 void BM_Ogr2ogrDxfToGpkg(benchmark::State& state) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <sys/mman.h>
@@ -258,6 +259,9 @@ struct ReaderModel {
     // holds that could not be read (a coordinate that does not parse, a section missing its
     // end among other records) and what was read.
     std::string unread;
+    // What the reader met in a file it read and left out: each kind (CP932) with how many,
+    // in the order first met.
+    std::vector<std::pair<std::string, std::int64_t>> skipped;
     int32_t fileXyType = 0;
     int32_t coordTypeWJ = 0;
     int32_t curLayer = 0;
@@ -277,6 +281,7 @@ struct ReaderModel {
         header.clear();
         shortfall.clear();
         unread.clear();
+        skipped.clear();
         fileXyType = 0;
         coordTypeWJ = 0;
     }
