@@ -432,17 +432,7 @@ public:
     // Q with each point within 0.0001 of a point of P moved onto the first such point.
     static void SnapPoints(std::span<const Point3> p, std::span<const Point3> q, std::vector<Point3>& out);
     static int BufferPolygonUnion(std::span<const Point3> a, std::span<const Point3> b, std::vector<Point3>& out);
-    static void SplitEdgeAt(const Point3& p, std::vector<EdgeRecord>& edges, int k);
-    static void SetEdgeMidpoints(std::vector<EdgeRecord>& edges);
-    static void PruneOpenEdges(std::vector<EdgeRecord>& edges);
-    static void ResolveSharedEdges(std::vector<EdgeRecord>& edges);
-    // Follows free edges from edge e0 (its start already written at out[k - 1]); returns the
-    // position after a closed chain, k - 1 when no edge continues, -1 for an open chain.
-    static int FollowChain(std::vector<Point3>& out, std::vector<EdgeRecord>& edges, int e0, int k);
-    static int ChainEdges(std::vector<Point3>& out, std::vector<EdgeRecord>& edges, bool unionMode);
     static void NormalizeRings(std::vector<Point3>& points);
-    static void RemoveDuplicateRings(std::vector<Point3>& points);
-    static void OrientRings(std::vector<Point3>& points);
     static double SignedArea(std::span<const Point3> ring);  // > 0 counter-clockwise, y up
 
     // ---- culling tests on whole screen coordinates ----
