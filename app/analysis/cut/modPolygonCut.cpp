@@ -70,6 +70,12 @@ int deleteFigures(mapcontrol::IKelvra4& map, const std::vector<FigureRef>& figur
 
 }  // namespace
 
+std::string ResultMessage(const std::string& closing, const geos::SelfCrossings& crossings) {
+    if (crossings.count == 0) return closing;
+    const LayerEntry* l = layerOf(crossings.code);
+    return closing + "\n" + crossings.Note(l ? l->Name : crossings.code);
+}
+
 DifferenceResult DifferencePolygons(mapcontrol::IKelvra4& map, dao::Database* db, std::int32_t targetIndex,
                                     const std::vector<FigureRef>& cutters, Feedback& feedback) {
     DifferenceResult result;
@@ -79,7 +85,10 @@ DifferenceResult DifferencePolygons(mapcontrol::IKelvra4& map, dao::Database* db
 
     std::vector<geos::Geometry> areas;
     for (const FigureRef& c : cutters)
-        if (ReadPoints(map, c, x, y)) areas.push_back(ctx.FigureRegion(x, y));
+        if (ReadPoints(map, c, x, y)) {
+            if (geos::CrossesItself(x, y)) result.crossings.add(c.code, c.group, c.id);
+            areas.push_back(ctx.FigureRegion(x, y));
+        }
     const geos::Geometry cut = ctx.Union(std::move(areas));
     if (!cut) return result;
     const geos::Envelope cutBox = ctx.EnvelopeOf(cut);
@@ -108,6 +117,7 @@ DifferenceResult DifferencePolygons(mapcontrol::IKelvra4& map, dao::Database* db
             if (!ReadPoints(map, f, x, y) || !geos::EnvelopeOf(x, y).intersects(cutBox)) continue;
             const geos::Geometry area = ctx.FigureRegion(x, y);
             if (!prepared.Intersects(area) || !ctx.InteriorsIntersect(area, cut)) continue;
+            if (geos::CrossesItself(x, y)) result.crossings.add(f.code, f.group, f.id);
             affected.push_back({f, ctx.Polygons(ctx.Difference(area, cut))});
         }
     }
@@ -154,6 +164,7 @@ SplitResult SplitPolygons(mapcontrol::IKelvra4& map, dao::Database* db, std::int
         feedback.setProgress(static_cast<int>(fi));
         feedback.pump();
         if (!ReadPoints(map, figures[fi], x, y)) continue;
+        if (geos::CrossesItself(x, y)) result.crossings.add(figures[fi].code, figures[fi].group, figures[fi].id);
         std::vector<geos::Geometry> rings = ctx.RingAreas(x, y);
         std::vector<geos::Envelope> boxes;
         std::vector<geos::Geometry> copies;

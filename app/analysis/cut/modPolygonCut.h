@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/analysis/cut/figures.h"
+#include "app/analysis/geos/geos_wrap.h"
 
 namespace dorn {
 class Feedback;
@@ -22,6 +23,7 @@ struct DifferenceResult {
     int removed = 0;   // figures wholly covered, gone without pieces
     std::vector<std::int32_t> newIds;
     bool canceled = false;
+    geos::SelfCrossings crossings;  // cutters and cut figures that cross themselves
     bool changed() const { return replaced + removed > 0; }
 };
 
@@ -34,7 +36,11 @@ DifferenceResult DifferencePolygons(mapcontrol::IKelvra4& map, dao::Database* db
 struct SplitResult {
     std::vector<std::int32_t> newIds;
     int deleted = 0;  // source figures removed with their rows
+    geos::SelfCrossings crossings;  // figures split that cross themselves
 };
+
+// The result message: the closing text, and after it the figures that crossed themselves.
+std::string ResultMessage(const std::string& closing, const geos::SelfCrossings& crossings);
 
 // Each polygon of each figure (an outer ring with its holes; an island inside a hole is a
 // polygon of its own) becomes a figure of Layers[targetIndex], in the order of the rings

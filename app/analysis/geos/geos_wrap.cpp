@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "mapcontrol/store/geometry/buffering.h"
 #include "mapcontrol/store/ring_rule.h"
 
 namespace dorn::geos {
@@ -53,6 +54,24 @@ Envelope EnvelopeOf(std::span<const double> x, std::span<const double> y) {
         e.maxY = std::max(e.maxY, y[i]);
     }
     return e;
+}
+
+bool CrossesItself(std::span<const double> x, std::span<const double> y) {
+    const int n = static_cast<int>(std::min(x.size(), y.size()));
+    const auto rings = mapcontrol::RingsOf(n, [&](int i, int j) { return x[i] == x[j] && y[i] == y[j]; });
+    std::vector<mapcontrol::Point3> ring;
+    for (auto [b, e] : rings) {
+        ring.clear();
+        for (int i = b; i < e; ++i) ring.push_back({x[i], y[i], 0});
+        if (mapcontrol::RingCrossesItself(ring)) return true;
+    }
+    return false;
+}
+
+std::string SelfCrossings::Note(const std::string& layerName) const {
+    if (count == 0) return {};
+    return "自己交差する図形が " + std::to_string(count) + " 個あり、偶奇規則で読みました（最初の図形: レイヤ「" +
+           layerName + "」 グループ " + std::to_string(group) + " ID " + std::to_string(id) + "）。";
 }
 
 Context::Context() : h_(GEOS_init_r()) {

@@ -170,6 +170,7 @@ void frmAnalizeBuff::cmdCalc_Click() {
         ssData->setText(s + 3 - shift, r, q(modTally::AreaText(row.area)));
     }
     ssData->setRedraw(true);
+    if (const std::string note = modTally::CrossingNote(result); !note.empty()) ui::MsgBox(note, ui::OkOnly);
 }
 
 void frmAnalizeBuff::Command1_Click() {

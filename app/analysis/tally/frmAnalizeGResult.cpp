@@ -76,7 +76,8 @@ void frmAnalizeGResult::CalcGArea(const std::string& code, std::int32_t grpNo, s
     ssData->setRedraw(true);
     Services()->map().KvrReDraw();
     Services()->SetRunMode(0);
-    ui::MsgBox("終了しました。", ui::OkOnly);
+    const std::string note = modTally::CrossingNote(result);
+    ui::MsgBox(note.empty() ? "終了しました。" : "終了しました。\n" + note, ui::OkOnly);
 }
 
 // With no layer chosen neither value changes.

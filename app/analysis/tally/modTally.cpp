@@ -8,6 +8,7 @@
 
 #include "app/mainwindow/measures/modMeasure.h"
 #include "app/startup/feedback.h"
+#include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
@@ -97,9 +98,29 @@ private:
     std::unordered_map<std::int32_t, std::optional<std::string>> byId_;  // empty: several rows
 };
 
+// Notes each figure of the run that crosses itself, once.
+class CrossingCheck {
+public:
+    CrossingCheck(mapcontrol::IKelvra4& map, geos::SelfCrossings& out) : map_(map), out_(out) {}
+    void check(const std::string& code, std::int32_t group, std::int32_t id) {
+        if (!seen_.insert(code + '\xff' + std::to_string(group) + '\xff' + std::to_string(id)).second) return;
+        std::int32_t type = 0, tag = 0, count = 0, active = 0;
+        if (!map_.KvrGetDatInfoEx(code, group, id, type, tag, count, active) || count < 4) return;
+        x_.assign(static_cast<std::size_t>(count), 0.0);
+        y_.assign(x_.size(), 0.0);
+        if (map_.KvrGetDatPnt(code, group, id, x_, y_) && geos::CrossesItself(x_, y_)) out_.add(code, group, id);
+    }
+
+private:
+    mapcontrol::IKelvra4& map_;
+    geos::SelfCrossings& out_;
+    std::unordered_set<std::string> seen_;
+    std::vector<double> x_, y_;
+};
+
 // Adds the overlaps of one source with every group of the target; throws on failure.
 void tallySource(mapcontrol::IKelvra4& map, TargetRows& rows, const Target& target, const Source& source,
-                 bool bySource, AreaRows& out) {
+                 bool bySource, AreaRows& out, CrossingCheck& crossing) {
     std::vector<std::int32_t> ids, targets, overlaps;
     for (std::int32_t g = 0; g <= G::ProjMaxGroupNo; ++g) {
         const std::int32_t count = map.KvrGetLayDatCnt(target.code, g);
@@ -112,7 +133,9 @@ void tallySource(mapcontrol::IKelvra4& map, TargetRows& rows, const Target& targ
         const std::int32_t n =
             map.KvrPolygonBuffering(0, kSourceLayer, 0, target.code, g, kOverlapLayer, 0, ids, targets, overlaps);
         if (n > 0) rows.expect(g, static_cast<std::size_t>(n), count);
+        if (n > 0) crossing.check(source.code, source.group, source.datId);
         for (std::int32_t i = 0; i < n; ++i) {
+            crossing.check(target.code, g, targets[static_cast<std::size_t>(i)]);
             const auto v = rows.text(g, targets[static_cast<std::size_t>(i)]);
             if (!v) continue;
             AreaRow row;
@@ -194,9 +217,10 @@ TallyResult OverlayTally(mapcontrol::IKelvra4& map, dao::Database& db, const Tar
     try {
         TargetRows rows(db, target);
         AreaRows out;
-        tallySource(map, rows, target, source, false, out);
-        feedback.pump();
         TallyResult r;
+        CrossingCheck crossing(map, r.crossings);
+        tallySource(map, rows, target, source, false, out, crossing);
+        feedback.pump();
         r.rows = out.rows();
         return r;
     } catch (...) {
@@ -209,13 +233,14 @@ TallyResult BufferTally(mapcontrol::IKelvra4& map, dao::Database& db, const Targ
     try {
         TargetRows rows(db, target);
         AreaRows out;
+        TallyResult r;
+        CrossingCheck crossing(map, r.crossings);
         feedback.setRange(0, static_cast<int>(sources.size()));
         for (std::size_t i = 0; i < sources.size(); ++i) {
-            tallySource(map, rows, target, sources[i], true, out);
+            tallySource(map, rows, target, sources[i], true, out, crossing);
             feedback.setProgress(static_cast<int>(i + 1));
             feedback.pump();
         }
-        TallyResult r;
         if (keepId) {
             r.rows = out.rows();
             return r;
@@ -232,6 +257,11 @@ TallyResult BufferTally(mapcontrol::IKelvra4& map, dao::Database& db, const Targ
     } catch (...) {
         return failed(map);
     }
+}
+
+std::string CrossingNote(const TallyResult& r) {
+    const std::int32_t li = r.crossings.count ? modFunc::FindLayerIndexByCode(r.crossings.code) : 0;
+    return r.crossings.Note(li > 0 ? G::Layers[static_cast<std::size_t>(li)].Name : r.crossings.code);
 }
 
 std::string AreaText(double area) {

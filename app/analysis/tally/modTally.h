@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/analysis/geos/geos_wrap.h"
+
 namespace dorn {
 class Feedback;
 namespace dao {
@@ -86,6 +88,8 @@ private:
 
 struct TallyResult {
     std::vector<AreaRow> rows;
+    // The source and target figures met that cross themselves (read by their even-odd cover).
+    geos::SelfCrossings crossings;
     // Set when the run failed: the rows are then empty and the work layers emptied.
     std::exception_ptr error;
     bool failed() const { return error != nullptr; }
@@ -101,6 +105,10 @@ TallyResult OverlayTally(mapcontrol::IKelvra4& map, dao::Database& db, const Tar
 // the attribute text, the areas summed.
 TallyResult BufferTally(mapcontrol::IKelvra4& map, dao::Database& db, const Target& target,
                         const std::vector<Source>& sources, bool keepId, Feedback& feedback);
+
+// The sentence on the figures that crossed themselves, for the result message; empty when
+// there were none.
+std::string CrossingNote(const TallyResult& r);
 
 // The area as the result grid holds it: the shortest text that reads back as the same
 // double, locale-free.

@@ -178,6 +178,53 @@ TEST_F(Tally, BufferRowsAreKeyedBySourceAndMergedOverDataIds) {
     EXPECT_NEAR(r.rows[3].area, 0.25, 1e-9);
 }
 
+// A figure that crosses itself is read by its even-odd cover, as a source and as a target,
+// and the run tells how many such figures it met and which was the first.
+TEST_F(Tally, FiguresThatCrossThemselvesAreReadByTheirEvenOddCover) {
+    makeLayer("SRC", mapcontrol::LTypePolygon, {"[名称] VARCHAR(50)"});
+    makeLayer("TGT", mapcontrol::LTypePolygon, {"[用途] VARCHAR(50)"});
+    const test::Ring bowTie{{0, 10, 10, 0, 0}, {0, 10, 0, 10, 0}};  // lobes of 25 m2 meeting at (5, 5)
+    // Its crossing on the common corner of four cells: each cell holds half a lobe.
+    addPolygon("SRC", 1, 1, bowTie);
+    const char* values[] = {"A", "B", "C", "D"};
+    for (int i = 0; i < 4; ++i) {
+        addPolygon("TGT", 1, i + 1, rect(i % 2 * 5, i / 2 * 5, i % 2 * 5 + 5, i / 2 * 5 + 5));
+        addRow("TGT", 1, i + 1, {values[i]});
+    }
+    auto r = modTally::OverlayTally(map(), db(), {"TGT", 2}, {"SRC", 1, 1, {}}, feedback);
+    ASSERT_FALSE(r.failed());
+    auto p = pairs(r);
+    ASSERT_EQ(p.size(), 4u);
+    for (const auto& [value, area] : p) EXPECT_NEAR(area, 12.5, 1e-9) << value;
+    EXPECT_EQ(r.crossings.count, 1);
+    EXPECT_EQ(r.crossings.code, "SRC");
+    EXPECT_EQ(r.crossings.id, 1);
+    EXPECT_EQ(modTally::CrossingNote(r),
+              "自己交差する図形が 1 個あり、偶奇規則で読みました（最初の図形: レイヤ「層SRC」 グループ 1 ID 1）。");
+
+    // As a target, under a square source and a bow-tie source: both lobes, and two figures met.
+    addPolygon("TGT", 1, 9, bowTie);
+    addRow("TGT", 1, 9, {"X"});
+    addPolygon("SRC", 1, 2, rect(0, 0, 10, 10));
+    r = modTally::BufferTally(map(), db(), {"TGT", 2}, {{"SRC", 1, 2, {}}, {"SRC", 1, 1, {}}}, true, feedback);
+    ASSERT_FALSE(r.failed());
+    std::map<std::pair<std::int32_t, std::string>, double> areas;
+    for (const AreaRow& row : r.rows) areas[{row.datId, row.attr}] = row.area;
+    EXPECT_NEAR((areas[{2, "X"}]), 50, 1e-9);
+    EXPECT_NEAR((areas[{1, "X"}]), 50, 1e-9);
+    EXPECT_NEAR((areas[{2, "A"}]), 25, 1e-9);
+    EXPECT_EQ(r.crossings.count, 2);
+    EXPECT_EQ(r.crossings.code, "TGT");
+    EXPECT_EQ(r.crossings.id, 9);
+    EXPECT_EQ(modTally::CrossingNote(r),
+              "自己交差する図形が 2 個あり、偶奇規則で読みました（最初の図形: レイヤ「層TGT」 グループ 1 ID 9）。");
+
+    // Without such figures there is nothing to say.
+    r = modTally::OverlayTally(map(), db(), {"TGT", 2}, {"SRC", 1, 42, {}}, feedback);
+    EXPECT_EQ(r.crossings.count, 0);
+    EXPECT_EQ(modTally::CrossingNote(r), "");
+}
+
 // Few polygons of a group met: their rows are looked up one by one; most of them: the group's
 // rows are read at once. Both give each polygon the same row, with an id of two rows, one of
 // none, Null and "", and beside them a row whose id is not a whole number.
@@ -306,6 +353,15 @@ TEST_F(TallyForms, OverlayWindowRunsShowsAndCopies) {
               QString("属性グループ\t面積(m2)\r\nA\t0.5\r\nB\t0.25\r\nC\t0.25\r\n"));
     EXPECT_EQ(f->ssData->selBlockRow(), 2);
     EXPECT_EQ(f->ssData->selBlockCol2(), 2);
+
+    // A target that crosses itself is named after the closing text.
+    addPolygon("TGT", 1, 9, {{0.5, 1.5, 1.5, 0.5, 0.5}, {0.5, 1.5, 0.5, 1.5, 0.5}});
+    addRow("TGT", 1, 9, {"X", 1.0});
+    boxes.clear();
+    f->cmdCalc->click();
+    EXPECT_EQ(gridRows(*f->ssData).back(), "X|0.5");
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"終了しました。\n自己交差する図形が 1 個あり、偶奇規則で読みました"
+                                                   "（最初の図形: レイヤ「層TGT」 グループ 1 ID 9）。"});
 
     // A failure shows the error and leaves no rows that look like a result.
     boxes.clear();
