@@ -118,7 +118,9 @@ DifferenceResult DifferencePolygons(mapcontrol::IKelvra4& map, dao::Database* db
             const geos::Geometry area = ctx.FigureRegion(x, y);
             if (!prepared.Intersects(area) || !ctx.InteriorsIntersect(area, cut)) continue;
             if (geos::CrossesItself(x, y)) result.crossings.add(f.code, f.group, f.id);
-            affected.push_back({f, ctx.Polygons(ctx.Difference(area, cut))});
+            std::vector<geos::Polygon> pieces = ctx.Polygons(ctx.Difference(area, cut));
+            geos::DropSlivers(pieces);
+            affected.push_back({f, std::move(pieces)});
         }
     }
     if (affected.empty()) return result;
@@ -174,6 +176,12 @@ SplitResult SplitPolygons(mapcontrol::IKelvra4& map, dao::Database* db, std::int
         }
         std::vector<std::pair<double, double>> inside;
         std::vector<geos::Polygon> polys = ctx.Polygons(ctx.EvenOdd(std::move(copies)), &inside);
+        {
+            const std::vector<std::size_t> kept = geos::DropSlivers(polys);
+            std::vector<std::pair<double, double>> keptInside;
+            for (std::size_t k : kept) keptInside.push_back(inside[k]);
+            inside = std::move(keptInside);
+        }
         // In the order of the rings that bound them: a polygon goes by the innermost ring
         // around it, so an outer ring comes before the island in its hole.
         std::vector<std::size_t> key(polys.size(), 0);

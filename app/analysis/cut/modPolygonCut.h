@@ -30,6 +30,8 @@ struct DifferenceResult {
 // Every figure of Layers[targetIndex], in any group and not itself one of the cutters, that
 // shares area with the cutters' union is replaced by its pieces outside that union, each
 // with a copy of its row; one wholly covered just goes with its row. The cutters stay.
+// Pieces and holes of less than geos::kSliverArea are rounding noise: a figure covered but
+// for them is wholly covered.
 DifferenceResult DifferencePolygons(mapcontrol::IKelvra4& map, dao::Database* db, std::int32_t targetIndex,
                                     const std::vector<FigureRef>& cutters, Feedback& feedback);
 

@@ -3,6 +3,7 @@
 #include <geos_c.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "mapcontrol/store/geometry/buffering.h"
 #include "mapcontrol/store/ring_rule.h"
@@ -54,6 +55,26 @@ Envelope EnvelopeOf(std::span<const double> x, std::span<const double> y) {
         e.maxY = std::max(e.maxY, y[i]);
     }
     return e;
+}
+
+double AreaOf(const Polygon& p) {
+    double a = std::abs(signedArea(p.shell));
+    for (const Ring& h : p.holes) a -= std::abs(signedArea(h));
+    return a;
+}
+
+std::vector<std::size_t> DropSlivers(std::vector<Polygon>& polygons) {
+    std::vector<std::size_t> kept;
+    std::vector<Polygon> out;
+    for (std::size_t i = 0; i < polygons.size(); ++i) {
+        Polygon& p = polygons[i];
+        std::erase_if(p.holes, [](const Ring& h) { return std::abs(signedArea(h)) < kSliverArea; });
+        if (AreaOf(p) < kSliverArea) continue;
+        kept.push_back(i);
+        out.push_back(std::move(p));
+    }
+    polygons = std::move(out);
+    return kept;
 }
 
 bool CrossesItself(std::span<const double> x, std::span<const double> y) {

@@ -63,6 +63,14 @@ struct Polygon {
     std::vector<Ring> holes;
 };
 
+// The area a polygon covers: its outer ring's less its holes'.
+double AreaOf(const Polygon& p);
+
+// Below this area (m2) a piece or a hole is rounding noise of an overlay, not a figure.
+inline constexpr double kSliverArea = 1e-6;
+// Drops the holes and then the polygons of less area; gives the positions kept, ascending.
+std::vector<std::size_t> DropSlivers(std::vector<Polygon>& polygons);
+
 struct Envelope {
     double minX = 0, minY = 0, maxX = -1, maxY = -1;
     bool empty() const { return maxX < minX; }

@@ -325,6 +325,31 @@ TEST_F(PolygonCut, FiguresThatCrossThemselvesAreReadEvenOddAndNamed) {
     EXPECT_EQ(s2.crossings.group, 2);
 }
 
+// A cutter whose edge runs along the parcel's, rounded to six decimals: the difference of
+// GEOS leaves a sliver of 4e-7 m2, which is not a figure. The parcel is wholly covered and goes
+// with its row; a parcel only partly covered keeps its real piece without the noise.
+TEST_F(PolygonCut, DifferenceLeavesNoSlivers) {
+    figure("0010", 1, 1, {83.104712, 3.165036, 24.238912, 83.104712}, {49.857972, 25.439366, 20.806549, 49.857972}, "甲");
+    const std::vector<double> cx = {112.682392, -29.610231, 43.645587, 185.93821, 112.682392},
+                              cy = {58.892856, 15.427738, -224.39129, -180.926172, 58.892856};
+    figure("0020", 0, 1, cx, cy, "切");
+    auto r = P::DifferencePolygons(map, G::ProjDb.get(), target, {{"0020", 0, 1}}, feedback);
+    EXPECT_EQ(r.removed, 1);
+    EXPECT_EQ(r.replaced, 0);
+    EXPECT_TRUE(r.newIds.empty());
+    EXPECT_TRUE(ids("0010", 0).empty());
+    EXPECT_TRUE(ids("0010", 1).empty());
+    EXPECT_TRUE(rows("0010").empty());
+
+    clearLayers();
+    box("0010", 1, 1, 0, 0, 100, 100, "乙");
+    figure("0020", 0, 1, {50, 150, 150, 50, 50}, {-0.0000001, -0.0000001, 150, 150, -0.0000001}, "切");
+    r = P::DifferencePolygons(map, G::ProjDb.get(), target, {{"0020", 0, 1}}, feedback);
+    ASSERT_EQ(r.newIds.size(), 1u);
+    EXPECT_NEAR(area("0010", 0, r.newIds[0]), 5000, 1e-3);
+    EXPECT_EQ(rows("0010"), (std::vector<std::string>{"0|1|乙|<null>"}));
+}
+
 TEST_F(PolygonCut, SplitDeletesSourcesOfEditableLayersOnly) {
     std::vector<double> x, y;
     rect(x, y, 0, 0, 10, 10);
