@@ -147,11 +147,7 @@ void frmAnalizeBuff::cmdCalc_Click() {
     Services()->SetRunMode(0);
     if (result.failed()) {
         ssData->setRedraw(true);
-        try {
-            std::rethrow_exception(result.error);
-        } catch (const std::exception& e) {
-            modFunc::ShowErrorMessage(e);
-        }
+        ui::MsgBox(modTally::FailureText(result.error), ui::Exclamation);
         return;
     }
     // After a merge the data id column goes and every later column moves one left.

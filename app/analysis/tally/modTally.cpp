@@ -39,20 +39,58 @@ void clearWorkLayers(mapcontrol::IKelvra4& map) {
     map.KvrDelLayDat(kOverlapLayer);
 }
 
+// The layer as the user knows it: its name, or its code when it has no entry.
+std::string layerName(const std::string& code) {
+    const std::int32_t li = modFunc::FindLayerIndexByCode(code);
+    return li > 0 && !G::Layers[static_cast<std::size_t>(li)].Name.empty() ? G::Layers[static_cast<std::size_t>(li)].Name
+                                                                           : code;
+}
+
 // Reads the grouping text of a target polygon through one prepared statement; when most of
-// a group's polygons are met, through one read of the group's rows instead.
+// a group's polygons are met, through one read of the group's rows instead. What the project
+// lacks is told as a TallyError.
 class TargetRows {
 public:
-    TargetRows(dao::Database& db, const Target& target) : db_(db) {
-        const dao::TableDef def = db.GetTableDef("A_" + target.code);
+    TargetRows(dao::Database& db, const Target& target) : db_(db), layer_(layerName(target.code)) {
+        dao::TableDef def;
+        try {
+            def = db.GetTableDef("A_" + target.code);
+        } catch (const dao::Error&) {
+            throw TallyError("集計対象のレイヤ「" + layer_ + "」に属性テーブル（A_" + target.code + "）がありません。");
+        }
         if (target.fieldPos < 0 || target.fieldPos >= static_cast<std::int32_t>(def.Fields.size()))
-            throw dao::Error(dao::err::ItemNotFound, "このコレクションには項目がありません。");
-        const std::string field = dao::bracketName(def.Fields[static_cast<std::size_t>(target.fieldPos)].Name);
+            throw TallyError("集計対象のレイヤ「" + layer_ + "」の属性テーブルに、集計する属性項目（一覧の " +
+                             std::to_string(target.fieldPos - 1) + " 番目）がありません。");
+        fieldName_ = def.Fields[static_cast<std::size_t>(target.fieldPos)].Name;
+        const std::string field = dao::bracketName(fieldName_);
         sql_ = "SELECT " + field + " FROM " + tableOf(target.code) + " WHERE [Group]=? AND [DatID]=?";
         groupSql_ = "SELECT [DatID], " + field + " FROM " + tableOf(target.code) + " WHERE [Group]=?";
     }
     // The next lookups are `met` polygons of the group's `count`.
     void expect(std::int32_t group, std::size_t met, std::int32_t count) {
+        try {
+            readGroup(group, met, count);
+        } catch (const dao::Error& e) {
+            throw unreadable(group, std::nullopt, e);
+        }
+    }
+    // nullopt when the polygon has no row.
+    std::optional<std::string> text(std::int32_t group, std::int32_t datId) {
+        try {
+            return lookUp(group, datId);
+        } catch (const dao::Error& e) {
+            throw unreadable(group, datId, e);
+        }
+    }
+
+private:
+    TallyError unreadable(std::int32_t group, std::optional<std::int32_t> datId, const dao::Error& e) const {
+        std::string where = "グループ " + std::to_string(group);
+        if (datId) where += " ID " + std::to_string(*datId);
+        return TallyError("集計対象のレイヤ「" + layer_ + "」の属性項目「" + fieldName_ + "」を読めません（" + where +
+                          "）: " + e.Description());
+    }
+    void readGroup(std::int32_t group, std::size_t met, std::int32_t count) {
         if ((read_ && readGroup_ == group) || refused_.count(group)) return;
         if (met * 4 < static_cast<std::size_t>(std::max(count, 0))) return;
         read_ = false;
@@ -77,8 +115,7 @@ public:
         read_ = true;
         readGroup_ = group;
     }
-    // nullopt when the polygon has no row.
-    std::optional<std::string> text(std::int32_t group, std::int32_t datId) {
+    std::optional<std::string> lookUp(std::int32_t group, std::int32_t datId) {
         if (read_ && readGroup_ == group) {
             const auto it = byId_.find(datId);
             if (it == byId_.end()) return std::nullopt;
@@ -89,8 +126,8 @@ public:
         return rs->Get(0).toString();
     }
 
-private:
     dao::Database& db_;
+    std::string layer_, fieldName_;
     std::string sql_, groupSql_;
     bool read_ = false;
     std::int32_t readGroup_ = 0;
@@ -260,8 +297,22 @@ TallyResult BufferTally(mapcontrol::IKelvra4& map, dao::Database& db, const Targ
 }
 
 std::string CrossingNote(const TallyResult& r) {
-    const std::int32_t li = r.crossings.count ? modFunc::FindLayerIndexByCode(r.crossings.code) : 0;
-    return r.crossings.Note(li > 0 ? G::Layers[static_cast<std::size_t>(li)].Name : r.crossings.code);
+    return r.crossings.count ? r.crossings.Note(layerName(r.crossings.code)) : std::string();
+}
+
+std::string FailureText(const std::exception_ptr& error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const TallyError& e) {
+        return e.what();
+    } catch (const dao::Error& e) {
+        return "集計できませんでした: " + e.Description();
+    } catch (const std::exception& e) {
+        return std::string("集計できませんでした: ") + e.what();
+    } catch (...) {
+        return "集計できませんでした。";
+    }
+    return {};
 }
 
 std::string AreaText(double area) {

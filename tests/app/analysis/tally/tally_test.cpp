@@ -132,10 +132,22 @@ TEST_F(Tally, AFailingRunGivesNoRowsAndEmptiesTheWorkLayers) {
     grid();
     makeLayer("NOTAB", mapcontrol::LTypePolygon, {}, false);
     addPolygon("NOTAB", 1, 1, rect(0, 0, 1, 1));
+    // A table without the key columns the rows are found by.
+    makeLayer("BAD", mapcontrol::LTypePolygon, {}, false);
+    exec("CREATE TABLE \"A_BAD\" (\"DatID\" INTEGER, \"区\" INTEGER, \"用途\" VARCHAR(9))");
+    addPolygon("BAD", 1, 1, rect(0, 0, 1, 1));
+    // The failure is told in the tally's words: the layer, the table, the field.
     struct Case {
         const char* name;
         modTally::Target target;
-    } cases[] = {{"no attribute table", {"NOTAB", 2}}, {"a field past the table's last", {"TGT", 9}}};
+        const char* text;
+    } cases[] = {
+        {"no attribute table", {"NOTAB", 2}, "集計対象のレイヤ「層NOTAB」に属性テーブル（A_NOTAB）がありません。"},
+        {"a field past the table's last", {"TGT", 9},
+         "集計対象のレイヤ「層TGT」の属性テーブルに、集計する属性項目（一覧の 8 番目）がありません。"},
+        {"rows that cannot be read", {"BAD", 2},
+         "集計対象のレイヤ「層BAD」の属性項目「用途」を読めません（グループ 1"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         map().KvrAddLayer(modTally::kOverlapLayer, 0, mapcontrol::LTypePolygon, 0);
@@ -144,6 +156,7 @@ TEST_F(Tally, AFailingRunGivesNoRowsAndEmptiesTheWorkLayers) {
         EXPECT_TRUE(r.failed());
         EXPECT_TRUE(r.rows.empty());
         EXPECT_EQ(map().KvrGetLayDatCnt(modTally::kOverlapLayer, 0), 0);
+        EXPECT_TRUE(modTally::FailureText(r.error).starts_with(c.text)) << modTally::FailureText(r.error);
     }
 }
 
@@ -368,8 +381,7 @@ TEST_F(TallyForms, OverlayWindowRunsShowsAndCopies) {
     exec("DROP TABLE \"A_TGT\"");
     f->cmdCalc->click();
     EXPECT_EQ(f->ssData->maxRows(), 0);
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_NE(boxes.boxes()[0].text, "終了しました。");
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"集計対象のレイヤ「層TGT」に属性テーブル（A_TGT）がありません。"});
     f->close();
     EXPECT_EQ(host.code, "TGT");
     EXPECT_EQ(host.field, 2);
