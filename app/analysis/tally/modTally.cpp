@@ -140,25 +140,41 @@ class CrossingCheck {
 public:
     CrossingCheck(mapcontrol::IKelvra4& map, geos::SelfCrossings& out) : map_(map), out_(out) {}
     void check(const std::string& code, std::int32_t group, std::int32_t id) {
-        if (!seen_.insert(code + '\xff' + std::to_string(group) + '\xff' + std::to_string(id)).second) return;
+        if (code != lastCode_) lastCode_ = code, seen_ = &seenByCode_[code];
+        const std::uint64_t key = static_cast<std::uint64_t>(static_cast<std::uint32_t>(group)) << 32 |
+                                  static_cast<std::uint32_t>(id);
+        if (!seen_->insert(key).second) return;
         std::int32_t type = 0, tag = 0, count = 0, active = 0;
         if (!map_.KvrGetDatInfoEx(code, group, id, type, tag, count, active) || count < 4) return;
-        x_.assign(static_cast<std::size_t>(count), 0.0);
-        y_.assign(x_.size(), 0.0);
+        x_.resize(static_cast<std::size_t>(count));
+        y_.resize(x_.size());
         if (map_.KvrGetDatPnt(code, group, id, x_, y_) && geos::CrossesItself(x_, y_)) out_.add(code, group, id);
     }
 
 private:
     mapcontrol::IKelvra4& map_;
     geos::SelfCrossings& out_;
-    std::unordered_set<std::string> seen_;
+    std::unordered_map<std::string, std::unordered_set<std::uint64_t>> seenByCode_;
+    std::string lastCode_;
+    std::unordered_set<std::uint64_t>* seen_ = nullptr;
     std::vector<double> x_, y_;
 };
 
-// Adds the overlaps of one source with every group of the target; throws on failure.
-void tallySource(mapcontrol::IKelvra4& map, TargetRows& rows, const Target& target, const Source& source,
-                 bool bySource, AreaRows& out, CrossingCheck& crossing) {
+// Adds the overlaps of the sources with every group of the target, in the order of the
+// sources, each by group and then pair; throws on failure. One group pass takes all the
+// sources at once, so that the control finds each one's partners through one index of the
+// group instead of a look at every figure per source.
+void tallySources(mapcontrol::IKelvra4& map, TargetRows& rows, const Target& target,
+                  const std::vector<Source>& sources, bool bySource, AreaRows& out, CrossingCheck& crossing,
+                  Feedback& feedback) {
+    struct Met {
+        std::string attr;
+        double area;
+    };
+    std::vector<std::vector<Met>> met(sources.size());
     std::vector<std::int32_t> ids, targets, overlaps;
+    std::unordered_map<std::int32_t, std::size_t> sourceOf;  // copy in the source layer -> source
+    feedback.setRange(0, G::ProjMaxGroupNo + 1);
     for (std::int32_t g = 0; g <= G::ProjMaxGroupNo; ++g) {
         const std::int32_t count = map.KvrGetLayDatCnt(target.code, g);
         if (count < 1) continue;
@@ -166,31 +182,51 @@ void tallySource(mapcontrol::IKelvra4& map, TargetRows& rows, const Target& targ
         map.KvrAddLayer(kOverlapLayer, 0, mapcontrol::LTypePolygon, 0);
         map.KvrDelLayDat(kSourceLayer);
         map.KvrAddLayer(kSourceLayer, 0, mapcontrol::LTypePolygon, 0);
-        map.KvrCopyData(source.code, source.group, source.datId, kSourceLayer, 0);
+        sourceOf.clear();
+        for (std::size_t k = 0; k < sources.size(); ++k) {
+            const Source& s = sources[k];
+            const std::int32_t id = map.KvrCopyData(s.code, s.group, s.datId, kSourceLayer, 0);
+            if (id > 0) sourceOf[id] = k;
+        }
         const std::int32_t n =
-            map.KvrPolygonBuffering(0, kSourceLayer, 0, target.code, g, kOverlapLayer, 0, ids, targets, overlaps);
+            sourceOf.empty() ? 0
+                             : map.KvrPolygonBuffering(0, kSourceLayer, 0, target.code, g, kOverlapLayer, 0, ids,
+                                                       targets, overlaps);
         if (n > 0) rows.expect(g, static_cast<std::size_t>(n), count);
-        if (n > 0) crossing.check(source.code, source.group, source.datId);
         for (std::int32_t i = 0; i < n; ++i) {
+            const auto at = sourceOf.find(ids[static_cast<std::size_t>(i)]);
+            if (at == sourceOf.end()) continue;
+            const Source& s = sources[at->second];
+            crossing.check(s.code, s.group, s.datId);
             crossing.check(target.code, g, targets[static_cast<std::size_t>(i)]);
-            const auto v = rows.text(g, targets[static_cast<std::size_t>(i)]);
+            auto v = rows.text(g, targets[static_cast<std::size_t>(i)]);
             if (!v) continue;
-            AreaRow row;
-            row.group = source.group;
-            row.datId = source.datId;
-            row.values = source.values;
-            row.attr = *v;
-            row.area = modMeasure::GetFeatureArea(map, kOverlapLayer, 0, overlaps[static_cast<std::size_t>(i)]);
-            std::string key;
-            if (bySource) {
-                appendKey(key, std::to_string(source.group));
-                appendKey(key, std::to_string(source.datId));
-            }
-            appendKey(key, row.attr);
-            out.add(std::move(key), row);
+            met[at->second].push_back(
+                {std::move(*v), modMeasure::GetFeatureArea(map, kOverlapLayer, 0, overlaps[static_cast<std::size_t>(i)])});
         }
         map.KvrDelLayDat(kSourceLayer);
         map.KvrDelLayDat(kOverlapLayer);
+        feedback.setProgress(g + 1);
+        feedback.pump();
+    }
+    for (std::size_t k = 0; k < sources.size(); ++k) {
+        const Source& s = sources[k];
+        std::string prefix;
+        if (bySource) {
+            appendKey(prefix, std::to_string(s.group));
+            appendKey(prefix, std::to_string(s.datId));
+        }
+        for (Met& m : met[k]) {
+            AreaRow row;
+            row.group = s.group;
+            row.datId = s.datId;
+            row.values = s.values;
+            row.area = m.area;
+            std::string key = prefix;
+            appendKey(key, m.attr);
+            row.attr = std::move(m.attr);
+            out.add(std::move(key), row);
+        }
     }
 }
 
@@ -256,8 +292,7 @@ TallyResult OverlayTally(mapcontrol::IKelvra4& map, dao::Database& db, const Tar
         AreaRows out;
         TallyResult r;
         CrossingCheck crossing(map, r.crossings);
-        tallySource(map, rows, target, source, false, out, crossing);
-        feedback.pump();
+        tallySources(map, rows, target, {source}, false, out, crossing, feedback);
         r.rows = out.rows();
         return r;
     } catch (...) {
@@ -272,12 +307,7 @@ TallyResult BufferTally(mapcontrol::IKelvra4& map, dao::Database& db, const Targ
         AreaRows out;
         TallyResult r;
         CrossingCheck crossing(map, r.crossings);
-        feedback.setRange(0, static_cast<int>(sources.size()));
-        for (std::size_t i = 0; i < sources.size(); ++i) {
-            tallySource(map, rows, target, sources[i], true, out, crossing);
-            feedback.setProgress(static_cast<int>(i + 1));
-            feedback.pump();
-        }
+        tallySources(map, rows, target, sources, true, out, crossing, feedback);
         if (keepId) {
             r.rows = out.rows();
             return r;

@@ -667,6 +667,21 @@ int coverOf(std::span<const Point3> b, std::vector<Point3>& out) {
     return figureOf(g.get(), out);
 }
 
+// The box of a point list that is one ring along it: four corners joined by edges along
+// the axes.
+std::optional<Box> rectangleOf(std::span<const Point3> p) {
+    if (p.size() != 5 || p[0].x != p[4].x || p[0].y != p[4].y) return std::nullopt;
+    for (int i = 0; i < 4; ++i) {
+        const Point3 &a = p[static_cast<std::size_t>(i)], &b = p[static_cast<std::size_t>(i + 1)];
+        const Point3& c = p[static_cast<std::size_t>((i + 2) % 4)];
+        if ((a.x == b.x) == (a.y == b.y)) return std::nullopt;  // along one axis, and not a repeat
+        if ((b.x == c.x) == (a.x == b.x)) return std::nullopt;  // the next edge along the other
+    }
+    Box b = boxOf(p);
+    if (!(b.maxX > b.minX && b.maxY > b.minY)) return std::nullopt;
+    return b;
+}
+
 Geom combine(const GEOSGeometry* a, const GEOSGeometry* b, bool unionMode) {
     GEOSContextHandle_t h = geos();
     Geom r(unionMode ? GEOSUnion_r(h, a, b) : GEOSIntersection_r(h, a, b));
@@ -682,9 +697,16 @@ int overlay(Operand& a, std::span<const Point3> b, std::vector<Point3>& out, boo
         const Box bb = boxOf(b);
         if (a.coversBox(bb)) return coverOf(b, out);
     }
+    const GEOSGeometry* ga = a.region();
+    // A rectangle (a parcel of a grid, a map sheet) cuts the other figure by GEOS's rectangle
+    // clipping, which is several times quicker than the general overlay.
+    if (!unionMode && ga)
+        if (const auto r = rectangleOf(b)) {
+            const Geom clipped = polygonal(Geom(GEOSClipByRect_r(geos(), ga, r->minX, r->minY, r->maxX, r->maxY)));
+            return figureOf(clipped.get(), out);
+        }
     int crossed = 0;
     const Geom gb = regionOf(b, crossed);
-    const GEOSGeometry* ga = a.region();
     if (!ga || !gb) {
         if (!unionMode) return 0;
         return figureOf(ga ? ga : gb.get(), out);
@@ -749,11 +771,26 @@ bool CMapDataStore::ExtentsOverlap(const IntRect& a, const IntRect& b) {
 
 int CMapDataStore::storePolygon(std::string_view code, int grpNo, const std::vector<Point3>& absolutePoints) {
     const int slot = FindGroupSlot(code, grpNo);
-    const GroupRecord& g = groups_[slot];
-    const double ox = g.originX, oy = g.originY;
     const int id = GetFreeDatumId(code, grpNo, 0);
-    if (!AddDatum(code, grpNo, id, 0)) return -1;
-    for (const Point3& p : absolutePoints) AddDatumPoint(code, grpNo, id, p.x - ox, p.y - oy, 0);
+    GroupRecord& g = groups_[slot];
+    DatumRecord d;
+    d.datID = id;
+    if (!appendDatum(g, std::move(d))) return -1;
+    // As AddDatumPoint one by one, without finding the datum again for each point.
+    DatumRecord& r = g.data.back();
+    const bool first = g.data.size() == 1;
+    try {
+        r.points.reserve(absolutePoints.size());
+    } catch (const std::bad_alloc&) {
+        return id;
+    }
+    for (const Point3& p : absolutePoints) {
+        r.points.push_back(Point3{p.x - g.originX, p.y - g.originY, 0});
+        if (r.points.size() == 1)
+            putFirstPoint(r, g, first, false, r.points.back());
+        else
+            putLaterPoint(r, g, r.points.back());
+    }
     return id;
 }
 
