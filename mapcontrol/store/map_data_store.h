@@ -474,7 +474,7 @@ private:
     void widenPoint(DatumRecord& d, GroupRecord& g, const Point3& p);
 
     OverlayRecord* overlayMutable(int ID);
-    int storePolygon(std::string_view code, int grpNo, const std::vector<Point3>& absolutePoints);
+    int storePolygon(std::string_view code, int grpNo, std::span<const Point3> absolutePoints);
     int testBy(std::span<const Point2> query, int queryKind, int op, const ViewFrame& frame, bool keepSelection);
 
     StoreViewState view_;

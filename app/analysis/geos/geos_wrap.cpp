@@ -79,8 +79,9 @@ std::vector<std::size_t> DropSlivers(std::vector<Polygon>& polygons) {
 
 bool CrossesItself(std::span<const double> x, std::span<const double> y) {
     const int n = static_cast<int>(std::min(x.size(), y.size()));
-    const auto rings = mapcontrol::RingsOf(n, [&](int i, int j) { return x[i] == x[j] && y[i] == y[j]; });
-    std::vector<mapcontrol::Point3> ring;
+    thread_local std::vector<std::pair<int, int>> rings;
+    thread_local std::vector<mapcontrol::Point3> ring;
+    mapcontrol::RingsOf(n, [&](int i, int j) { return x[i] == x[j] && y[i] == y[j]; }, rings);
     for (auto [b, e] : rings) {
         ring.clear();
         for (int i = b; i < e; ++i) ring.push_back({x[i], y[i], 0});

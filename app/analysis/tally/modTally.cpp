@@ -98,7 +98,7 @@ private:
         // Equal to what the statement finds only while every data id is stored as a whole
         // number (a bound whole number then matches exactly those); an id of several rows
         // is left to the statement, which picks among them.
-        auto rs = db_.OpenRecordset(groupSql_, dao::RecordsetType::Snapshot, {group});
+        auto rs = db_.OpenRecordset(groupSql_, dao::RecordsetType::ForwardOnly, {group});
         for (; !rs->Eof(); rs->MoveNext()) {
             const dao::Value id = rs->Get(0);
             if (id.IsNull()) continue;
@@ -167,11 +167,18 @@ private:
 void tallySources(mapcontrol::IKelvra4& map, TargetRows& rows, const Target& target,
                   const std::vector<Source>& sources, bool bySource, AreaRows& out, CrossingCheck& crossing,
                   Feedback& feedback) {
+    // Each source's sums by attribute text, in the order the texts were first met: the rows
+    // it makes, added up as the rows would add them.
     struct Met {
-        std::string attr;
-        double area;
+        std::vector<std::pair<std::string, double>> sums;
+        std::unordered_map<std::string, std::size_t> at;
+        void add(std::string attr, double area) {
+            const auto [it, fresh] = at.try_emplace(attr, sums.size());
+            if (fresh) sums.emplace_back(std::move(attr), area);
+            else sums[it->second].second += area;
+        }
     };
-    std::vector<std::vector<Met>> met(sources.size());
+    std::vector<Met> met(sources.size());
     std::vector<std::int32_t> ids, targets, overlaps;
     std::unordered_map<std::int32_t, std::size_t> sourceOf;  // copy in the source layer -> source
     feedback.setRange(0, G::ProjMaxGroupNo + 1);
@@ -201,8 +208,8 @@ void tallySources(mapcontrol::IKelvra4& map, TargetRows& rows, const Target& tar
             crossing.check(target.code, g, targets[static_cast<std::size_t>(i)]);
             auto v = rows.text(g, targets[static_cast<std::size_t>(i)]);
             if (!v) continue;
-            met[at->second].push_back(
-                {std::move(*v), modMeasure::GetFeatureArea(map, kOverlapLayer, 0, overlaps[static_cast<std::size_t>(i)])});
+            met[at->second].add(std::move(*v),
+                                modMeasure::GetFeatureArea(map, kOverlapLayer, 0, overlaps[static_cast<std::size_t>(i)]));
         }
         map.KvrDelLayDat(kSourceLayer);
         map.KvrDelLayDat(kOverlapLayer);
@@ -216,15 +223,15 @@ void tallySources(mapcontrol::IKelvra4& map, TargetRows& rows, const Target& tar
             appendKey(prefix, std::to_string(s.group));
             appendKey(prefix, std::to_string(s.datId));
         }
-        for (Met& m : met[k]) {
+        for (auto& [attr, area] : met[k].sums) {
             AreaRow row;
             row.group = s.group;
             row.datId = s.datId;
             row.values = s.values;
-            row.area = m.area;
+            row.area = area;
             std::string key = prefix;
-            appendKey(key, m.attr);
-            row.attr = std::move(m.attr);
+            appendKey(key, attr);
+            row.attr = std::move(attr);
             out.add(std::move(key), row);
         }
     }

@@ -12,7 +12,9 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <exception>
 #include <stdexcept>
+#include <thread>
 #include <unordered_map>
 
 namespace dorn::mapcontrol {
@@ -390,11 +392,15 @@ void ringVertices(std::span<const Point3> ring, std::vector<Point3>& v) {
 }  // namespace
 
 bool RingCrossesItself(std::span<const Point3> ring) {
-    std::vector<Point3> v;
-    ringVertices(ring, v);
-    const int m = static_cast<int>(v.size());
+    thread_local std::vector<Point3> scratch;
+    scratch.clear();
+    for (const Point3& p : ring)
+        if (scratch.empty() || scratch.back().x != p.x || scratch.back().y != p.y) scratch.push_back(p);
+    int m = static_cast<int>(scratch.size());
+    const Point3* v = scratch.data();
+    while (m > 1 && v[m - 1].x == v[0].x && v[m - 1].y == v[0].y) --m;
     if (m < 3) return false;
-    auto at = [&](int i) -> const Point3& { return v[static_cast<std::size_t>(i % m)]; };
+    auto at = [&](int i) -> const Point3& { return v[i % m]; };
     // Neighbouring edges share their common vertex only: one that turns straight back runs
     // along the other.
     for (int i = 0; i < m; ++i) {
@@ -521,8 +527,8 @@ Geom regionOf(std::span<const Point3> p, int& crossed) {
 
 // One ring of a result, turned as asked, from its lowest vertex. Crossings keep the
 // coordinates GEOS computes: rounding them would move the outline by up to a micrometre.
-bool appendRing(const std::vector<Point3>& v, bool counterClockwise, std::vector<Point3>& out) {
-    std::vector<Point3> r;
+bool appendRing(std::span<const Point3> v, bool counterClockwise, std::vector<Point3>& out) {
+    thread_local std::vector<Point3> r;
     ringVertices(v, r);
     if (r.size() < 3) return false;
     r.push_back(r.front());
@@ -656,10 +662,11 @@ private:
 // the ring turned and started as a result of GEOS would be; otherwise its repaired region.
 int coverOf(std::span<const Point3> b, std::vector<Point3>& out) {
     out.clear();
-    const auto rings = ringsOf(b);
-    if (rings.size() == 1 && !RingCrossesItself(b.first(static_cast<std::size_t>(rings[0].len)))) {
-        std::vector<Point3> v(b.begin(), b.begin() + rings[0].len);
-        appendRing(v, true, out);
+    // One ring: it closes on its last point and returns to its opening point nowhere before.
+    bool one = b.size() >= 4 && b.front().x == b.back().x && b.front().y == b.back().y;
+    for (std::size_t i = 3; one && i + 1 < b.size(); ++i) one = !(b[i].x == b[0].x && b[i].y == b[0].y);
+    if (one && !RingCrossesItself(b)) {
+        appendRing(b, true, out);
         return static_cast<int>(out.size());
     }
     int crossed = 0;
@@ -769,7 +776,7 @@ bool CMapDataStore::ExtentsOverlap(const IntRect& a, const IntRect& b) {
     return a.left <= b.right && a.right >= b.left && a.top <= b.bottom && a.bottom >= b.top;
 }
 
-int CMapDataStore::storePolygon(std::string_view code, int grpNo, const std::vector<Point3>& absolutePoints) {
+int CMapDataStore::storePolygon(std::string_view code, int grpNo, std::span<const Point3> absolutePoints) {
     const int slot = FindGroupSlot(code, grpNo);
     const int id = GetFreeDatumId(code, grpNo, 0);
     GroupRecord& g = groups_[slot];
@@ -826,56 +833,94 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
             }
         gridB.emplace(boxesB);
     }
-    // B's cleaned points are kept for the next datum of A, when there is one.
-    const bool reuseB = A.data.size() > 1;
-    std::vector<std::vector<Point3>> cleanB(reuseB ? B.data.size() : 0);
-    std::vector<char> haveB(cleanB.size(), 0);
-    struct Found {
-        std::int32_t a, b;
-        std::size_t from, to;
+    // The pairs whose rectangles meet, in order: A's data in turn, each with B's in turn.
+    struct Pair {
+        std::size_t a, b;
     };
-    std::vector<Found> found;
-    std::vector<Point3> points, ca, cb, work, res;
+    std::vector<Pair> pairs;
     std::vector<int> near;
-    for (const DatumRecord& a : A.data) {
+    for (std::size_t i = 0; i < A.data.size(); ++i) {
+        const DatumRecord& a = A.data[i];
         if (a.pointCount() < 3) continue;
-        std::optional<Operand> first;
         const IntRect ra = shifted(a.rect, A);
         if (gridB) {
             Box q;
             q.add(ra.left, ra.top), q.add(ra.right, ra.bottom);
             gridB->query(q, near);
+            for (const int j : near)
+                if (ExtentsOverlap(ra, rectsB[static_cast<std::size_t>(j)]) && B.data[static_cast<std::size_t>(j)].pointCount() >= 3)
+                    pairs.push_back({i, static_cast<std::size_t>(j)});
         } else {
-            near.resize(B.data.size());
-            for (std::size_t j = 0; j < near.size(); ++j) near[j] = static_cast<int>(j);
+            for (std::size_t j = 0; j < B.data.size(); ++j)
+                if (ExtentsOverlap(ra, rectsB[j]) && B.data[j].pointCount() >= 3) pairs.push_back({i, j});
         }
-        for (const int jj : near) {
-            const std::size_t j = static_cast<std::size_t>(jj);
-            const DatumRecord& b = B.data[j];
-            if (!ExtentsOverlap(ra, rectsB[j]) || b.pointCount() < 3) continue;
-            if (!first) absoluteInto(a, A, work), CleanPointList(work, ca), first.emplace(ca);
-            const std::vector<Point3>* clean = &cb;
-            if (!reuseB) {
-                absoluteInto(b, B, work), CleanPointList(work, cb);
-            } else {
-                if (!haveB[j]) absoluteInto(b, B, work), CleanPointList(work, cleanB[j]), haveB[j] = 1;
-                clean = &cleanB[j];
+    }
+    // Each pair's overlay is its own: long runs are shared among threads in consecutive
+    // stretches, each with its own reading of A's datum, and joined in order.
+    struct Found {
+        std::int32_t a, b;
+        std::size_t from, to;
+    };
+    struct Stretch {
+        std::size_t begin = 0, end = 0;
+        std::vector<Found> found;
+        std::vector<Point3> points;
+        std::exception_ptr error;
+    };
+    auto work = [&](Stretch& st) {
+        try {
+            std::optional<Operand> first;
+            std::size_t firstOf = SIZE_MAX;
+            std::vector<Point3> raw, ca, cb, res;
+            for (std::size_t k = st.begin; k < st.end; ++k) {
+                const Pair& pr = pairs[k];
+                if (pr.a != firstOf) {
+                    first.reset();
+                    absoluteInto(A.data[pr.a], A, raw), CleanPointList(raw, ca), first.emplace(ca);
+                    firstOf = pr.a;
+                }
+                absoluteInto(B.data[pr.b], B, raw), CleanPointList(raw, cb);
+                if (overlay(*first, cb, res, false) <= 2) continue;
+                st.found.push_back({A.data[pr.a].datID, B.data[pr.b].datID, st.points.size(), st.points.size() + res.size()});
+                st.points.insert(st.points.end(), res.begin(), res.end());
             }
-            if (overlay(*first, *clean, res, false) <= 2) continue;
-            found.push_back({a.datID, b.datID, points.size(), points.size() + res.size()});
-            points.insert(points.end(), res.begin(), res.end());
+        } catch (...) {
+            st.error = std::current_exception();
         }
+    };
+    const unsigned hw = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    const std::size_t threads = pairs.size() >= 2048 ? hw : 1;
+    std::vector<Stretch> stretches(threads);
+    for (std::size_t t = 0; t < threads; ++t) {
+        stretches[t].begin = pairs.size() * t / threads;
+        stretches[t].end = pairs.size() * (t + 1) / threads;
     }
+    {
+        std::vector<std::thread> pool;
+        for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work, std::ref(stretches[t]));
+        work(stretches[0]);
+        for (std::thread& th : pool) th.join();
+    }
+    for (const Stretch& st : stretches)
+        if (st.error) std::rethrow_exception(st.error);
+    std::vector<Point3> res;
     int stored = 0;
-    for (const Found& f : found) {
-        res.assign(points.begin() + static_cast<std::ptrdiff_t>(f.from), points.begin() + static_cast<std::ptrdiff_t>(f.to));
-        const int id = storePolygon(codeC, grpNoC, res);
-        if (id < 0) continue;
-        idsA.push_back(f.a);
-        idsB.push_back(f.b);
-        idsC.push_back(id);
-        ++stored;
+    std::size_t results = 0;
+    for (const Stretch& st : stretches) results += st.found.size();
+    try {
+        groups_[gc].data.reserve(groups_[gc].data.size() + results);
+    } catch (const std::bad_alloc&) {
     }
+    for (const Stretch& st : stretches)
+        for (const Found& f : st.found) {
+            const int id = storePolygon(codeC, grpNoC,
+                                        std::span<const Point3>(st.points).subspan(f.from, f.to - f.from));
+            if (id < 0) continue;
+            idsA.push_back(f.a);
+            idsB.push_back(f.b);
+            idsC.push_back(id);
+            ++stored;
+        }
     return stored;
 }
 
