@@ -251,9 +251,11 @@ public:
     // mode 0: every datum of group A intersected with every datum of group B whose rectangle
     // meets it; each non-empty result becomes a new datum of C. The ids of the A, B and new C
     // data are appended per result. Returns the number of new data.
+    // With crossed, for each pair: 1 when A's datum crosses itself, 2 when B's does, 3 both.
     int BufferPolygons(int mode, std::string_view codeA, int grpNoA, std::string_view codeB, int grpNoB,
                        std::string_view codeC, int grpNoC, std::vector<std::int32_t>& idsA,
-                       std::vector<std::int32_t>& idsB, std::vector<std::int32_t>& idsC);
+                       std::vector<std::int32_t>& idsB, std::vector<std::int32_t>& idsC,
+                       std::vector<std::int32_t>* crossed = nullptr);
     // mode 0 intersection, 1 union of all selected polygon data, folded in drawing order, into
     // one new datum of (code, grpNo); idsC gets its id. Returns 1 when a datum was stored.
     int BufferActivePolygons(int mode, std::string_view code, int grpNo, std::vector<std::int32_t>& idsC);

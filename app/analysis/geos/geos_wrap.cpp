@@ -78,16 +78,10 @@ std::vector<std::size_t> DropSlivers(std::vector<Polygon>& polygons) {
 }
 
 bool CrossesItself(std::span<const double> x, std::span<const double> y) {
-    const int n = static_cast<int>(std::min(x.size(), y.size()));
-    thread_local std::vector<std::pair<int, int>> rings;
-    thread_local std::vector<mapcontrol::Point3> ring;
-    mapcontrol::RingsOf(n, [&](int i, int j) { return x[i] == x[j] && y[i] == y[j]; }, rings);
-    for (auto [b, e] : rings) {
-        ring.clear();
-        for (int i = b; i < e; ++i) ring.push_back({x[i], y[i], 0});
-        if (mapcontrol::RingCrossesItself(ring)) return true;
-    }
-    return false;
+    thread_local std::vector<mapcontrol::Point3> points;
+    points.clear();
+    for (std::size_t i = 0; i < std::min(x.size(), y.size()); ++i) points.push_back({x[i], y[i], 0});
+    return mapcontrol::FigureCrossesItself(points);
 }
 
 std::string SelfCrossings::Note(const std::string& layerName) const {

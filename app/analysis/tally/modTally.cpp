@@ -95,12 +95,13 @@ private:
         if (met * 4 < static_cast<std::size_t>(std::max(count, 0))) return;
         read_ = false;
         byId_.clear();
+        byId_.reserve(static_cast<std::size_t>(count));
         // Equal to what the statement finds only while every data id is stored as a whole
         // number (a bound whole number then matches exactly those); an id of several rows
         // is left to the statement, which picks among them.
         auto rs = db_.OpenRecordset(groupSql_, dao::RecordsetType::ForwardOnly, {group});
         for (; !rs->Eof(); rs->MoveNext()) {
-            const dao::Value id = rs->Get(0);
+            const dao::Value& id = rs->Peek(0);
             if (id.IsNull()) continue;
             if (!id.isInteger()) {
                 byId_.clear();
@@ -109,7 +110,7 @@ private:
             }
             const std::int64_t v = id.toInt();
             if (v < INT32_MIN || v > INT32_MAX) continue;
-            auto [it, fresh] = byId_.try_emplace(static_cast<std::int32_t>(v), rs->Get(1).toString());
+            auto [it, fresh] = byId_.try_emplace(static_cast<std::int32_t>(v), rs->Peek(1).toString());
             if (!fresh) it->second.reset();
         }
         read_ = true;
@@ -135,29 +136,18 @@ private:
     std::unordered_map<std::int32_t, std::optional<std::string>> byId_;  // empty: several rows
 };
 
-// Notes each figure of the run that crosses itself, once.
+// Notes each figure of the run that crossed itself, once, as the overlay reports them.
 class CrossingCheck {
 public:
-    CrossingCheck(mapcontrol::IKelvra4& map, geos::SelfCrossings& out) : map_(map), out_(out) {}
-    void check(const std::string& code, std::int32_t group, std::int32_t id) {
-        if (code != lastCode_) lastCode_ = code, seen_ = &seenByCode_[code];
-        const std::uint64_t key = static_cast<std::uint64_t>(static_cast<std::uint32_t>(group)) << 32 |
-                                  static_cast<std::uint32_t>(id);
-        if (!seen_->insert(key).second) return;
-        std::int32_t type = 0, tag = 0, count = 0, active = 0;
-        if (!map_.KvrGetDatInfoEx(code, group, id, type, tag, count, active) || count < 4) return;
-        x_.resize(static_cast<std::size_t>(count));
-        y_.resize(x_.size());
-        if (map_.KvrGetDatPnt(code, group, id, x_, y_) && geos::CrossesItself(x_, y_)) out_.add(code, group, id);
+    explicit CrossingCheck(geos::SelfCrossings& out) : out_(out) {}
+    void add(const std::string& code, std::int32_t group, std::int32_t id) {
+        if (seen_.insert(code + '\xff' + std::to_string(group) + '\xff' + std::to_string(id)).second)
+            out_.add(code, group, id);
     }
 
 private:
-    mapcontrol::IKelvra4& map_;
     geos::SelfCrossings& out_;
-    std::unordered_map<std::string, std::unordered_set<std::uint64_t>> seenByCode_;
-    std::string lastCode_;
-    std::unordered_set<std::uint64_t>* seen_ = nullptr;
-    std::vector<double> x_, y_;
+    std::unordered_set<std::string> seen_;
 };
 
 // Adds the overlaps of the sources with every group of the target, in the order of the
@@ -179,7 +169,7 @@ void tallySources(mapcontrol::IKelvra4& map, TargetRows& rows, const Target& tar
         }
     };
     std::vector<Met> met(sources.size());
-    std::vector<std::int32_t> ids, targets, overlaps;
+    std::vector<std::int32_t> ids, targets, overlaps, crossed;
     std::unordered_map<std::int32_t, std::size_t> sourceOf;  // copy in the source layer -> source
     feedback.setRange(0, G::ProjMaxGroupNo + 1);
     for (std::int32_t g = 0; g <= G::ProjMaxGroupNo; ++g) {
@@ -197,15 +187,16 @@ void tallySources(mapcontrol::IKelvra4& map, TargetRows& rows, const Target& tar
         }
         const std::int32_t n =
             sourceOf.empty() ? 0
-                             : map.KvrPolygonBuffering(0, kSourceLayer, 0, target.code, g, kOverlapLayer, 0, ids,
-                                                       targets, overlaps);
+                             : map.KvrPolygonBufferingEx(0, kSourceLayer, 0, target.code, g, kOverlapLayer, 0, ids,
+                                                         targets, overlaps, crossed);
         if (n > 0) rows.expect(g, static_cast<std::size_t>(n), count);
         for (std::int32_t i = 0; i < n; ++i) {
             const auto at = sourceOf.find(ids[static_cast<std::size_t>(i)]);
             if (at == sourceOf.end()) continue;
             const Source& s = sources[at->second];
-            crossing.check(s.code, s.group, s.datId);
-            crossing.check(target.code, g, targets[static_cast<std::size_t>(i)]);
+            const std::int32_t c = crossed[static_cast<std::size_t>(i)];
+            if (c & 1) crossing.add(s.code, s.group, s.datId);
+            if (c & 2) crossing.add(target.code, g, targets[static_cast<std::size_t>(i)]);
             auto v = rows.text(g, targets[static_cast<std::size_t>(i)]);
             if (!v) continue;
             met[at->second].add(std::move(*v),
@@ -298,7 +289,7 @@ TallyResult OverlayTally(mapcontrol::IKelvra4& map, dao::Database& db, const Tar
         TargetRows rows(db, target);
         AreaRows out;
         TallyResult r;
-        CrossingCheck crossing(map, r.crossings);
+        CrossingCheck crossing(r.crossings);
         tallySources(map, rows, target, {source}, false, out, crossing, feedback);
         r.rows = out.rows();
         return r;
@@ -313,7 +304,7 @@ TallyResult BufferTally(mapcontrol::IKelvra4& map, dao::Database& db, const Targ
         TargetRows rows(db, target);
         AreaRows out;
         TallyResult r;
-        CrossingCheck crossing(map, r.crossings);
+        CrossingCheck crossing(r.crossings);
         tallySources(map, rows, target, sources, true, out, crossing, feedback);
         if (keepId) {
             r.rows = out.rows();

@@ -5,6 +5,7 @@
 #include "mapcontrol/store/geometry/buffering.h"
 
 #include "mapcontrol/store/map_data_store.h"
+#include "mapcontrol/store/ring_rule.h"
 
 #include <geos_c.h>
 
@@ -390,6 +391,15 @@ void ringVertices(std::span<const Point3> ring, std::vector<Point3>& v) {
 }
 
 }  // namespace
+
+bool FigureCrossesItself(std::span<const Point3> points) {
+    thread_local std::vector<std::pair<int, int>> rings;
+    RingsOf(static_cast<int>(points.size()), [&](int i, int j) { return points[i].x == points[j].x && points[i].y == points[j].y; },
+            rings);
+    for (auto [b, e] : rings)
+        if (RingCrossesItself(points.subspan(static_cast<std::size_t>(b), static_cast<std::size_t>(e - b)))) return true;
+    return false;
+}
 
 bool RingCrossesItself(std::span<const Point3> ring) {
     thread_local std::vector<Point3> scratch;
@@ -803,7 +813,8 @@ int CMapDataStore::storePolygon(std::string_view code, int grpNo, std::span<cons
 
 int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, std::string_view codeB, int grpNoB,
                                   std::string_view codeC, int grpNoC, std::vector<std::int32_t>& idsA,
-                                  std::vector<std::int32_t>& idsB, std::vector<std::int32_t>& idsC) {
+                                  std::vector<std::int32_t>& idsB, std::vector<std::int32_t>& idsC,
+                                  std::vector<std::int32_t>* crossed) {
     if (mode != 0) return 0;
     const int ga = FindGroupSlot(codeA, grpNoA), gb = FindGroupSlot(codeB, grpNoB), gc = FindGroupSlot(codeC, grpNoC);
     if (ga < 0 || gb < 0 || gc < 0) return 0;
@@ -860,6 +871,7 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
     struct Found {
         std::int32_t a, b;
         std::size_t from, to;
+        std::int32_t crossed;
     };
     struct Stretch {
         std::size_t begin = 0, end = 0;
@@ -871,6 +883,7 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
         try {
             std::optional<Operand> first;
             std::size_t firstOf = SIZE_MAX;
+            bool firstCrosses = false;
             std::vector<Point3> raw, ca, cb, res;
             for (std::size_t k = st.begin; k < st.end; ++k) {
                 const Pair& pr = pairs[k];
@@ -878,10 +891,13 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
                     first.reset();
                     absoluteInto(A.data[pr.a], A, raw), CleanPointList(raw, ca), first.emplace(ca);
                     firstOf = pr.a;
+                    firstCrosses = crossed && FigureCrossesItself(ca);
                 }
                 absoluteInto(B.data[pr.b], B, raw), CleanPointList(raw, cb);
                 if (overlay(*first, cb, res, false) <= 2) continue;
-                st.found.push_back({A.data[pr.a].datID, B.data[pr.b].datID, st.points.size(), st.points.size() + res.size()});
+                const std::int32_t c = (firstCrosses ? 1 : 0) | (crossed && FigureCrossesItself(cb) ? 2 : 0);
+                st.found.push_back(
+                    {A.data[pr.a].datID, B.data[pr.b].datID, st.points.size(), st.points.size() + res.size(), c});
                 st.points.insert(st.points.end(), res.begin(), res.end());
             }
         } catch (...) {
@@ -919,6 +935,7 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
             idsA.push_back(f.a);
             idsB.push_back(f.b);
             idsC.push_back(id);
+            if (crossed) crossed->push_back(f.crossed);
             ++stored;
         }
     return stored;
