@@ -240,6 +240,17 @@ TEST(GeometryOverlayStore, BufferPolygonsPairsMeetingRectangles) {
     EXPECT_EQ(f.s->findDatum("C", 1, 1)->points[0].x + 100, result[0].x);
     for (const Point3& p : result) EXPECT_TRUE(p.x >= 5 && p.x <= 10 && p.y >= 5 && p.y <= 10);
 
+    // With the flags of the figures that cross themselves, pair by pair.
+    f.add("A", 3, {{20, 0, 0}, {30, 10, 0}, {30, 0, 0}, {20, 10, 0}, {20, 0, 0}});
+    f.add("B", 8, {{22, 0, 0}, {28, 0, 0}, {28, 8, 0}, {25, 2, 0}, {22, 8, 0}, {22, 0, 0}});
+    f.add("B", 9, {{24, 4, 0}, {29, 9, 0}, {29, 4, 0}, {24, 9, 0}, {24, 4, 0}});
+    std::vector<std::int32_t> crossed;
+    ia.clear(), ib.clear(), ic.clear();
+    ASSERT_EQ(f.s->BufferPolygons(0, "A", 1, "B", 1, "C", 1, ia, ib, ic, &crossed), 3);
+    EXPECT_EQ(ia, (std::vector<std::int32_t>{1, 3, 3}));
+    EXPECT_EQ(ib, (std::vector<std::int32_t>{5, 8, 9}));
+    EXPECT_EQ(crossed, (std::vector<std::int32_t>{0, 1, 3}));
+
     std::vector<std::int32_t> none;
     EXPECT_EQ(f.s->BufferPolygons(1, "A", 1, "B", 1, "C", 1, none, none, none), 0);
     EXPECT_EQ(f.s->BufferPolygons(0, "A", 1, "L", 1, "C", 1, none, none, none), 0);
@@ -336,6 +347,50 @@ TEST(GeometryOverlayStore, SecondOperandSnapsToTheFirst) {
     EXPECT_NEAR(ringsOf(r).area, 200.00035, 1e-6);
 }
 
+
+// Rings that cross or touch themselves, against simple ones; small rings are tested pair by
+// pair, large ones through a grid, so both sizes are here.
+TEST(GeometryOverlay, RingsThatCrossThemselves) {
+    auto closed = [](std::vector<std::pair<double, double>> xy) {
+        Pts p;
+        for (auto [x, y] : xy) p.push_back({x, y, 0});
+        p.push_back(p.front());
+        return p;
+    };
+    auto star = [](int n, bool crossing) {
+        std::vector<std::pair<double, double>> xy;
+        for (int i = 0; i < n; ++i) {
+            const double a = 6.283185307179586 * i / n, r = i % 2 ? 4 : 10;
+            xy.emplace_back(r * std::cos(a), r * std::sin(a));
+        }
+        if (crossing) std::swap(xy[3], xy[n / 2]);
+        return xy;
+    };
+    struct Case {
+        const char* name;
+        Pts ring;
+        bool crosses;
+    } cases[] = {
+        {"square", rect(0, 0, 10, 10), false},
+        {"triangle", closed({{0, 0}, {4, 0}, {0, 3}}), false},
+        {"bow tie", closed({{0, 0}, {10, 10}, {10, 0}, {0, 10}}), true},
+        {"pinched at a vertex", closed({{0, 0}, {10, 0}, {10, 10}, {20, 10}, {20, 20}, {10, 20}, {10, 10}, {0, 10}}), true},
+        {"a vertex on another edge", closed({{0, 0}, {10, 0}, {10, 10}, {5, 0}, {0, 10}}), true},
+        {"a spike", closed({{0, 0}, {10, 0}, {10, 10}, {10, 20}, {10, 10}, {0, 10}}), true},
+        {"repeated points only", closed({{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}}), false},
+        {"large star", closed(star(80, false)), false},
+        {"large star, two points swapped", closed(star(80, true)), true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RingCrossesItself(c.ring), c.crosses) << c.name;
+    // A figure of two simple rings does not cross itself; a ring of it that does, does.
+    Pts two = rect(0, 0, 10, 10);
+    const Pts other = rect(20, 0, 30, 10);
+    two.insert(two.end(), other.begin(), other.end());
+    EXPECT_FALSE(FigureCrossesItself(two));
+    const Pts bow = closed({{20, 0}, {30, 10}, {30, 0}, {20, 10}});
+    two.insert(two.end(), bow.begin(), bow.end());
+    EXPECT_TRUE(FigureCrossesItself(two));
+}
 
 // The indexed point-in-polygon of the overlay against the plain crossing-parity walk, on
 // whole-number polygons full of horizontal edges and rays through vertices.
