@@ -335,6 +335,29 @@ TEST(GeometryOverlayStore, ActivePolygonsFoldInDrawingOrder) {
     EXPECT_EQ(f.s->BufferActivePolygons(1, "C", 1, ids), 0);
 }
 
+// A concave parcel under a zone whose ring starts at the parcel's reflex vertex: the common
+// part is two horns that meet there, each 15 m2; it used to come out as one figure whose
+// second ring was taken for a hole.
+TEST(GeometryOverlayStore, ActivePolygonsMeetingAtOneVertex) {
+    OverlayStore f;
+    f.add("A", 1, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {5, 4, 0}, {0, 10, 0}, {0, 0, 0}}, true);
+    f.add("B", 2, {{5, 4, 0}, {11, 4, 0}, {11, 11, 0}, {-1, 11, 0}, {-1, 4, 0}, {5, 4, 0}}, true);
+    f.allInView();
+    std::vector<std::int32_t> ids;
+    ASSERT_EQ(f.s->BufferActivePolygons(0, "C", 1, ids), 1);
+    const Pts common = f.absolute("C", ids[0]);
+    const Rings r = ringsOf(common);
+    EXPECT_NEAR(r.area, 30, 1e-9);
+    ASSERT_EQ(r.lengths.size(), 2u);
+    std::size_t at = 0;
+    for (int len : r.lengths) {
+        EXPECT_NEAR(CMapDataStore::SignedArea(std::span<const Point3>(common).subspan(at, len)), 15, 1e-9);
+        at += static_cast<std::size_t>(len);
+    }
+    ASSERT_EQ(f.s->BufferActivePolygons(1, "C", 1, ids), 1);
+    EXPECT_NEAR(ringsOf(f.absolute("C", ids[0])).area, 70 + 84 - 30, 1e-9);
+}
+
 TEST(GeometryOverlayStore, SecondOperandSnapsToTheFirst) {
     OverlayStore f;
     f.add("B", 1, rect(0, 0, 10, 10), true);
