@@ -477,6 +477,7 @@ private:
 
     OverlayRecord* overlayMutable(int ID);
     int storePolygon(std::string_view code, int grpNo, std::span<const Point3> absolutePoints);
+    int storePolygonAs(int slot, int id, std::span<const Point3> absolutePoints);
     int testBy(std::span<const Point2> query, int queryKind, int op, const ViewFrame& frame, bool keepSelection);
 
     StoreViewState view_;

@@ -1,7 +1,10 @@
 #include "app/analysis/tally/modTally.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <charconv>
+#include <memory>
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
@@ -62,6 +65,8 @@ public:
             throw TallyError("集計対象のレイヤ「" + layer_ + "」の属性テーブルに、集計する属性項目（一覧の " +
                              std::to_string(target.fieldPos - 1) + " 番目）がありません。");
         fieldName_ = def.Fields[static_cast<std::size_t>(target.fieldPos)].Name;
+        rawGroupSql_ = "SELECT \"DatID\", " + dao::quoteIdentifier(fieldName_) + " FROM " +
+                       dao::quoteIdentifier("A_" + target.code) + " WHERE \"Group\" = ?";
         const std::string field = dao::bracketName(fieldName_);
         sql_ = "SELECT " + field + " FROM " + tableOf(target.code) + " WHERE [Group]=? AND [DatID]=?";
         groupSql_ = "SELECT [DatID], " + field + " FROM " + tableOf(target.code) + " WHERE [Group]=?";
@@ -99,22 +104,59 @@ private:
         // Equal to what the statement finds only while every data id is stored as a whole
         // number (a bound whole number then matches exactly those); an id of several rows
         // is left to the statement, which picks among them.
-        auto rs = db_.OpenRecordset(groupSql_, dao::RecordsetType::ForwardOnly, {group});
-        for (; !rs->Eof(); rs->MoveNext()) {
-            const dao::Value& id = rs->Peek(0);
-            if (id.IsNull()) continue;
+        auto take = [&](const dao::Value& id, const dao::Value& value) {
+            if (id.IsNull()) return true;
             if (!id.isInteger()) {
                 byId_.clear();
                 refused_.insert(group);
-                return;
+                return false;
             }
             const std::int64_t v = id.toInt();
-            if (v < INT32_MIN || v > INT32_MAX) continue;
-            auto [it, fresh] = byId_.try_emplace(static_cast<std::int32_t>(v), rs->Peek(1).toString());
+            if (v < INT32_MIN || v > INT32_MAX) return true;
+            auto [it, fresh] = byId_.try_emplace(static_cast<std::int32_t>(v), value.toString());
             if (!fresh) it->second.reset();
+            return true;
+        };
+        if (const auto done = readGroupDirectly(group, take)) {
+            if (!*done) return;
+        } else {
+            auto rs = db_.OpenRecordset(groupSql_, dao::RecordsetType::ForwardOnly, {group});
+            for (; !rs->Eof(); rs->MoveNext())
+                if (!take(rs->Peek(0), rs->Peek(1))) return;
         }
         read_ = true;
         readGroup_ = group;
+    }
+    // The group's rows straight through SQLite, each value as the recordset reads it: a
+    // recordset's walk costs several times as much a row. Nullopt when SQLite cannot
+    // prepare the statement (a table it reaches only through the recordset's own rules),
+    // else whether every row was taken.
+    template <class Take>
+    std::optional<bool> readGroupDirectly(std::int32_t group, Take&& take) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_.handle(), rawGroupSql_.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return std::nullopt;
+        }
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> hold(st, sqlite3_finalize);
+        sqlite3_bind_int(st, 1, group);
+        auto column = [st](int c) {
+            sqlite3_value* v = sqlite3_column_value(st, c);
+            switch (sqlite3_value_type(v)) {
+            case SQLITE_INTEGER: return dao::Value(static_cast<long long>(sqlite3_value_int64(v)));
+            case SQLITE_FLOAT: return dao::Value(sqlite3_value_double(v));
+            case SQLITE_NULL: return dao::Value();
+            default: {
+                const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                return dao::Value(std::string(p ? p : "", static_cast<std::size_t>(sqlite3_value_bytes(v))));
+            }
+            }
+        };
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            if (!take(column(0), column(1))) return false;
+        if (rc != SQLITE_DONE) throw dao::Error(dao::err::Generic, sqlite3_errmsg(db_.handle()));
+        return true;
     }
     std::optional<std::string> lookUp(std::int32_t group, std::int32_t datId) {
         if (read_ && readGroup_ == group) {
@@ -129,7 +171,7 @@ private:
 
     dao::Database& db_;
     std::string layer_, fieldName_;
-    std::string sql_, groupSql_;
+    std::string sql_, groupSql_, rawGroupSql_;
     bool read_ = false;
     std::int32_t readGroup_ = 0;
     std::unordered_set<std::int32_t> refused_;  // groups whose ids are not all whole numbers

@@ -787,9 +787,12 @@ bool CMapDataStore::ExtentsOverlap(const IntRect& a, const IntRect& b) {
 }
 
 int CMapDataStore::storePolygon(std::string_view code, int grpNo, std::span<const Point3> absolutePoints) {
-    const int slot = FindGroupSlot(code, grpNo);
     const int id = GetFreeDatumId(code, grpNo, 0);
-    GroupRecord& g = groups_[slot];
+    return id < 1 ? -1 : storePolygonAs(FindGroupSlot(code, grpNo), id, absolutePoints);
+}
+
+int CMapDataStore::storePolygonAs(int slot, int id, std::span<const Point3> absolutePoints) {
+    GroupRecord& g = groups_[static_cast<std::size_t>(slot)];
     DatumRecord d;
     d.datID = id;
     if (!appendDatum(g, std::move(d))) return -1;
@@ -927,11 +930,14 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
         groups_[gc].data.reserve(groups_[gc].data.size() + results);
     } catch (const std::bad_alloc&) {
     }
+    // Each new datum takes the next free id, as GetFreeDatumId would find it after the last.
+    int nextId = results ? GetFreeDatumId(codeC, grpNoC, 0) : 0;
     for (const Stretch& st : stretches)
         for (const Found& f : st.found) {
-            const int id = storePolygon(codeC, grpNoC,
-                                        std::span<const Point3>(st.points).subspan(f.from, f.to - f.from));
+            const int id =
+                storePolygonAs(gc, nextId, std::span<const Point3>(st.points).subspan(f.from, f.to - f.from));
             if (id < 0) continue;
+            ++nextId;
             idsA.push_back(f.a);
             idsB.push_back(f.b);
             idsC.push_back(id);
