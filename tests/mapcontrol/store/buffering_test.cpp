@@ -371,6 +371,48 @@ TEST(GeometryOverlayStore, SecondOperandSnapsToTheFirst) {
 }
 
 
+// A target that the zone covers whole is its own overlap: the same ring, and its own area
+// but for the order of the sum, as a peer that counts such targets at their own area gets it. Targets across
+// the zone's outline are cut. 10,000 random targets, most of them inside.
+TEST(GeometryOverlay, ATargetTheZoneCoversIsItsOwnOverlap) {
+    std::mt19937 rng(78);
+    std::uniform_real_distribution<double> at(-60, 60), size(0.5, 6);
+    Pts zone;
+    for (int k = 0; k < 8; ++k) {
+        const double a = k * 0.7853981633974483 + 0.3;
+        zone.push_back({CMapDataStore::RoundSixDecimals(55 * std::cos(a)), CMapDataStore::RoundSixDecimals(55 * std::sin(a)), 0});
+    }
+    zone.push_back(zone.front());
+    int inside = 0, across = 0;
+    for (int i = 0; i < 10000; ++i) {
+        const double cx = at(rng), cy = at(rng), r = size(rng);
+        Pts t;
+        const int n = 3 + static_cast<int>(rng() % 6);
+        for (int k = 0; k < n; ++k) {
+            const double a = 6.283185307179586 * k / n;
+            t.push_back({CMapDataStore::RoundSixDecimals(cx + r * std::cos(a)),
+                         CMapDataStore::RoundSixDecimals(cy + r * std::sin(a)), 0});
+        }
+        if (rng() % 2) std::reverse(t.begin(), t.end());
+        t.push_back(t.front());
+        double own = std::abs(CMapDataStore::SignedArea(t));
+        // Inside the zone's inscribed circle (radius 55 cos 22.5 > 50.8) with its whole box.
+        const bool whole = std::hypot(std::abs(cx) + r, std::abs(cy) + r) < 50.8;
+        Pts out;
+        BufferPolygon(zone, t, out);
+        const Rings got = ringsOf(out);
+        if (whole) {
+            ++inside;
+            ASSERT_EQ(got.lengths, std::vector<int>{n + 1}) << i;
+            EXPECT_NEAR(got.area, own, 1e-12 * own) << i;  // the same ring, from its lowest vertex
+        } else if (!out.empty() && got.area < own - 1e-9) {
+            ++across;
+        }
+    }
+    EXPECT_GT(inside, 3000);
+    EXPECT_GT(across, 100);
+}
+
 // Rings that cross or touch themselves, against simple ones; small rings are tested pair by
 // pair, large ones through a grid, so both sizes are here.
 TEST(GeometryOverlay, RingsThatCrossThemselves) {
