@@ -26,13 +26,9 @@ struct XY {
     double x, y;
     bool operator==(const XY&) const = default;
 };
-struct XYHash {
-    std::size_t operator()(const XY& p) const {
-        const std::size_t a = std::hash<double>{}(p.x), b = std::hash<double>{}(p.y);
-        return a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
-    }
-};
 
+// Numbers (edges) by point, ascending within a point, in one sorted array. A point with a
+// NaN coordinate equals no point, so it is never found.
 class PointIndex {
     struct Item {
         XY p;
