@@ -479,6 +479,14 @@ TEST_F(TallyForms, BufferWindowGroupsBlocksAndTheActiveRow) {
     EXPECT_TRUE(boxes.boxes().empty());
     b->Command1->click();
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"クリップボードに表の内容をコピーしました。"});
+    // A target that crosses itself is named in a message once the rows are shown.
+    addPolygon("TGT", 1, 9, {{0.5, 1.5, 1.5, 0.5, 0.5}, {0.5, 1.5, 0.5, 1.5, 0.5}});
+    addRow("TGT", 1, 9, {"X", 1.0});
+    boxes.clear();
+    b->cmdCalc->click();
+    EXPECT_EQ(gridRows(*b->ssData).back(), "X|0.5625") << "both lobes under the first source, an eighth of one under each small one";
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"自己交差する図形が 1 個あり、偶奇規則で読みました（最初の図形: "
+                                                   "レイヤ「層TGT」 グループ 1 ID 9）。"});
     b->close();
 }
 
