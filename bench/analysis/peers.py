@@ -1,7 +1,9 @@
 #!/usr/bin/python3
-"""Peers of the analysis benchmarks, on the same shapes and rows:
+"""Peers of the analysis benchmarks, on the same shapes and rows (tally_bench.cpp runs the
+same peers through GEOS's C API in its own program):
 - shapely (GEOS): STRtree over the 100,000 target squares, then intersection().area per
-  candidate pair, summed per value, for the sources of tally_bench.cpp;
+  candidate pair, summed per value, for the sources of tally_bench.cpp; for one source also
+  the prepared way: the targets it covers at their own area, only the others intersected;
 - the sqlite3 command-line program: UPDATE A_L SET N = A * 2 + 1 over 100,000 rows in one
   transaction, as fieldcalc_bench.cpp writes them.
 Usage: /usr/bin/python3 peers.py
@@ -14,6 +16,7 @@ import tempfile
 import time
 
 from shapely.geometry import Polygon, box
+from shapely.prepared import prep
 import warnings
 
 from shapely.strtree import STRtree
@@ -40,6 +43,18 @@ def tally(tree, targets, values, sources):
     return sums
 
 
+def tally_prepared(tree, targets, values, source):
+    """One source prepared: a target it covers counts at its own area, any other is intersected."""
+    sums = {}
+    p = prep(source)
+    for i in tree.query_items(source):
+        t = targets[i]
+        a = t.area if p.covers(t) else (source.intersection(t).area if p.intersects(t) else 0.0)
+        if a > 0:
+            sums[values[i]] = sums.get(values[i], 0.0) + a
+    return sums
+
+
 def main():
     targets = [box((i % COLUMNS) * CELL, (i // COLUMNS) * CELL, (i % COLUMNS) * CELL + SIDE, (i // COLUMNS) * CELL + SIDE)
                for i in range(TARGETS)]
@@ -52,6 +67,9 @@ def main():
         t0 = time.perf_counter()
         tally(tree, targets, values, [octagon(0, 0, w, h)])
         print("shapely %s: %.0f ms" % (name, (time.perf_counter() - t0) * 1000))
+        t0 = time.perf_counter()
+        tally_prepared(tree, targets, values, octagon(0, 0, w, h))
+        print("shapely %s, prepared: %.0f ms" % (name, (time.perf_counter() - t0) * 1000))
     sources = []
     for i in range(1000):
         x, y = (i % 40) * 10 * CELL + 5, (i // 40) * 10 * CELL + 5

@@ -251,9 +251,11 @@ public:
     // mode 0: every datum of group A intersected with every datum of group B whose rectangle
     // meets it; each non-empty result becomes a new datum of C. The ids of the A, B and new C
     // data are appended per result. Returns the number of new data.
+    // With crossed, for each pair: 1 when A's datum crosses itself, 2 when B's does, 3 both.
     int BufferPolygons(int mode, std::string_view codeA, int grpNoA, std::string_view codeB, int grpNoB,
                        std::string_view codeC, int grpNoC, std::vector<std::int32_t>& idsA,
-                       std::vector<std::int32_t>& idsB, std::vector<std::int32_t>& idsC);
+                       std::vector<std::int32_t>& idsB, std::vector<std::int32_t>& idsC,
+                       std::vector<std::int32_t>* crossed = nullptr);
     // mode 0 intersection, 1 union of all selected polygon data, folded in drawing order, into
     // one new datum of (code, grpNo); idsC gets its id. Returns 1 when a datum was stored.
     int BufferActivePolygons(int mode, std::string_view code, int grpNo, std::vector<std::int32_t>& idsC);
@@ -432,17 +434,7 @@ public:
     // Q with each point within 0.0001 of a point of P moved onto the first such point.
     static void SnapPoints(std::span<const Point3> p, std::span<const Point3> q, std::vector<Point3>& out);
     static int BufferPolygonUnion(std::span<const Point3> a, std::span<const Point3> b, std::vector<Point3>& out);
-    static void SplitEdgeAt(const Point3& p, std::vector<EdgeRecord>& edges, int k);
-    static void SetEdgeMidpoints(std::vector<EdgeRecord>& edges);
-    static void PruneOpenEdges(std::vector<EdgeRecord>& edges);
-    static void ResolveSharedEdges(std::vector<EdgeRecord>& edges);
-    // Follows free edges from edge e0 (its start already written at out[k - 1]); returns the
-    // position after a closed chain, k - 1 when no edge continues, -1 for an open chain.
-    static int FollowChain(std::vector<Point3>& out, std::vector<EdgeRecord>& edges, int e0, int k);
-    static int ChainEdges(std::vector<Point3>& out, std::vector<EdgeRecord>& edges, bool unionMode);
     static void NormalizeRings(std::vector<Point3>& points);
-    static void RemoveDuplicateRings(std::vector<Point3>& points);
-    static void OrientRings(std::vector<Point3>& points);
     static double SignedArea(std::span<const Point3> ring);  // > 0 counter-clockwise, y up
 
     // ---- culling tests on whole screen coordinates ----
@@ -484,7 +476,8 @@ private:
     void widenPoint(DatumRecord& d, GroupRecord& g, const Point3& p);
 
     OverlayRecord* overlayMutable(int ID);
-    int storePolygon(std::string_view code, int grpNo, const std::vector<Point3>& absolutePoints);
+    int storePolygon(std::string_view code, int grpNo, std::span<const Point3> absolutePoints);
+    int storePolygonAs(int slot, int id, std::span<const Point3> absolutePoints);
     int testBy(std::span<const Point2> query, int queryKind, int op, const ViewFrame& frame, bool keepSelection);
 
     StoreViewState view_;

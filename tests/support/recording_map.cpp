@@ -783,6 +783,17 @@ std::int32_t RecordingMap::KvrPolygonBuffering(std::int32_t mode, const std::str
     return inner_.KvrPolygonBuffering(mode, codeA, grpNoA, codeB, grpNoB, codeC, grpNoC, datIDA, datIDB, datIDC);
 }
 
+std::int32_t RecordingMap::KvrPolygonBufferingEx(std::int32_t mode, const std::string& codeA, std::int32_t grpNoA,
+                                                 const std::string& codeB, std::int32_t grpNoB,
+                                                 const std::string& codeC, std::int32_t grpNoC,
+                                                 std::vector<std::int32_t>& datIDA, std::vector<std::int32_t>& datIDB,
+                                                 std::vector<std::int32_t>& datIDC, std::vector<std::int32_t>& crossed) {
+    note("KvrPolygonBufferingEx", {Arg(mode), Arg(codeA), Arg(grpNoA), Arg(codeB), Arg(grpNoB), Arg(codeC), Arg(grpNoC),
+                                   Arg(datIDA), Arg(datIDB), Arg(datIDC), Arg(crossed)});
+    return inner_.KvrPolygonBufferingEx(mode, codeA, grpNoA, codeB, grpNoB, codeC, grpNoC, datIDA, datIDB, datIDC,
+                                        crossed);
+}
+
 std::int32_t RecordingMap::KvrActPolygonBuffering(std::int32_t mode, const std::string& code, std::int32_t grpNo,                                               std::vector<std::int32_t>& datIDC) {
     note("KvrActPolygonBuffering", {Arg(mode), Arg(code), Arg(grpNo), Arg(datIDC)});
     return inner_.KvrActPolygonBuffering(mode, code, grpNo, datIDC);

@@ -74,7 +74,7 @@ void frmPolygonBuf2::cmdOk_Click() {
                    G::MainTitle);
         return;
     }
-    ui::MsgBox("終了しました。", ui::Exclamation, G::MainTitle);
+    ui::MsgBox(modPolygonCut::ResultMessage("終了しました。", result.crossings), ui::Exclamation, G::MainTitle);
     accept();
 }
 

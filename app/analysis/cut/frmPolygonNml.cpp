@@ -83,7 +83,7 @@ void frmPolygonNml::cmdOk_Click() {
         ui::MsgBox("選択された図形から作成できるポリゴンがありません。", ui::Exclamation, G::MainTitle);
         return;
     }
-    ui::MsgBox("終了しました。", ui::Exclamation, G::MainTitle);
+    ui::MsgBox(modPolygonCut::ResultMessage("終了しました。", result.crossings), ui::Exclamation, G::MainTitle);
     accept();
 }
 

@@ -70,6 +70,12 @@ int deleteFigures(mapcontrol::IKelvra4& map, const std::vector<FigureRef>& figur
 
 }  // namespace
 
+std::string ResultMessage(const std::string& closing, const geos::SelfCrossings& crossings) {
+    if (crossings.count == 0) return closing;
+    const LayerEntry* l = layerOf(crossings.code);
+    return closing + "\n" + crossings.Note(l ? l->Name : crossings.code);
+}
+
 DifferenceResult DifferencePolygons(mapcontrol::IKelvra4& map, dao::Database* db, std::int32_t targetIndex,
                                     const std::vector<FigureRef>& cutters, Feedback& feedback) {
     DifferenceResult result;
@@ -79,7 +85,10 @@ DifferenceResult DifferencePolygons(mapcontrol::IKelvra4& map, dao::Database* db
 
     std::vector<geos::Geometry> areas;
     for (const FigureRef& c : cutters)
-        if (ReadPoints(map, c, x, y)) areas.push_back(ctx.FigureRegion(x, y));
+        if (ReadPoints(map, c, x, y)) {
+            if (geos::CrossesItself(x, y)) result.crossings.add(c.code, c.group, c.id);
+            areas.push_back(ctx.FigureRegion(x, y));
+        }
     const geos::Geometry cut = ctx.Union(std::move(areas));
     if (!cut) return result;
     const geos::Envelope cutBox = ctx.EnvelopeOf(cut);
@@ -108,7 +117,10 @@ DifferenceResult DifferencePolygons(mapcontrol::IKelvra4& map, dao::Database* db
             if (!ReadPoints(map, f, x, y) || !geos::EnvelopeOf(x, y).intersects(cutBox)) continue;
             const geos::Geometry area = ctx.FigureRegion(x, y);
             if (!prepared.Intersects(area) || !ctx.InteriorsIntersect(area, cut)) continue;
-            affected.push_back({f, ctx.Polygons(ctx.Difference(area, cut))});
+            if (geos::CrossesItself(x, y)) result.crossings.add(f.code, f.group, f.id);
+            std::vector<geos::Polygon> pieces = ctx.Polygons(ctx.Difference(area, cut));
+            geos::DropSlivers(pieces);
+            affected.push_back({f, std::move(pieces)});
         }
     }
     if (affected.empty()) return result;
@@ -154,6 +166,7 @@ SplitResult SplitPolygons(mapcontrol::IKelvra4& map, dao::Database* db, std::int
         feedback.setProgress(static_cast<int>(fi));
         feedback.pump();
         if (!ReadPoints(map, figures[fi], x, y)) continue;
+        if (geos::CrossesItself(x, y)) result.crossings.add(figures[fi].code, figures[fi].group, figures[fi].id);
         std::vector<geos::Geometry> rings = ctx.RingAreas(x, y);
         std::vector<geos::Envelope> boxes;
         std::vector<geos::Geometry> copies;
@@ -163,6 +176,12 @@ SplitResult SplitPolygons(mapcontrol::IKelvra4& map, dao::Database* db, std::int
         }
         std::vector<std::pair<double, double>> inside;
         std::vector<geos::Polygon> polys = ctx.Polygons(ctx.EvenOdd(std::move(copies)), &inside);
+        {
+            const std::vector<std::size_t> kept = geos::DropSlivers(polys);
+            std::vector<std::pair<double, double>> keptInside;
+            for (std::size_t k : kept) keptInside.push_back(inside[k]);
+            inside = std::move(keptInside);
+        }
         // In the order of the rings that bound them: a polygon goes by the innermost ring
         // around it, so an outer ring comes before the island in its hole.
         std::vector<std::size_t> key(polys.size(), 0);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/analysis/cut/figures.h"
+#include "app/analysis/geos/geos_wrap.h"
 
 namespace dorn {
 class Feedback;
@@ -22,19 +23,26 @@ struct DifferenceResult {
     int removed = 0;   // figures wholly covered, gone without pieces
     std::vector<std::int32_t> newIds;
     bool canceled = false;
+    geos::SelfCrossings crossings;  // cutters and cut figures that cross themselves
     bool changed() const { return replaced + removed > 0; }
 };
 
 // Every figure of Layers[targetIndex], in any group and not itself one of the cutters, that
 // shares area with the cutters' union is replaced by its pieces outside that union, each
 // with a copy of its row; one wholly covered just goes with its row. The cutters stay.
+// Pieces and holes of less than geos::kSliverArea are rounding noise: a figure covered but
+// for them is wholly covered.
 DifferenceResult DifferencePolygons(mapcontrol::IKelvra4& map, dao::Database* db, std::int32_t targetIndex,
                                     const std::vector<FigureRef>& cutters, Feedback& feedback);
 
 struct SplitResult {
     std::vector<std::int32_t> newIds;
     int deleted = 0;  // source figures removed with their rows
+    geos::SelfCrossings crossings;  // figures split that cross themselves
 };
+
+// The result message: the closing text, and after it the figures that crossed themselves.
+std::string ResultMessage(const std::string& closing, const geos::SelfCrossings& crossings);
 
 // Each polygon of each figure (an outer ring with its holes; an island inside a hole is a
 // polygon of its own) becomes a figure of Layers[targetIndex], in the order of the rings

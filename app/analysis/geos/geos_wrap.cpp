@@ -3,7 +3,9 @@
 #include <geos_c.h>
 
 #include <algorithm>
+#include <cmath>
 
+#include "mapcontrol/store/geometry/buffering.h"
 #include "mapcontrol/store/ring_rule.h"
 
 namespace dorn::geos {
@@ -53,6 +55,39 @@ Envelope EnvelopeOf(std::span<const double> x, std::span<const double> y) {
         e.maxY = std::max(e.maxY, y[i]);
     }
     return e;
+}
+
+double AreaOf(const Polygon& p) {
+    double a = std::abs(signedArea(p.shell));
+    for (const Ring& h : p.holes) a -= std::abs(signedArea(h));
+    return a;
+}
+
+std::vector<std::size_t> DropSlivers(std::vector<Polygon>& polygons) {
+    std::vector<std::size_t> kept;
+    std::vector<Polygon> out;
+    for (std::size_t i = 0; i < polygons.size(); ++i) {
+        Polygon& p = polygons[i];
+        std::erase_if(p.holes, [](const Ring& h) { return std::abs(signedArea(h)) < kSliverArea; });
+        if (AreaOf(p) < kSliverArea) continue;
+        kept.push_back(i);
+        out.push_back(std::move(p));
+    }
+    polygons = std::move(out);
+    return kept;
+}
+
+bool CrossesItself(std::span<const double> x, std::span<const double> y) {
+    thread_local std::vector<mapcontrol::Point3> points;
+    points.clear();
+    for (std::size_t i = 0; i < std::min(x.size(), y.size()); ++i) points.push_back({x[i], y[i], 0});
+    return mapcontrol::FigureCrossesItself(points);
+}
+
+std::string SelfCrossings::Note(const std::string& layerName) const {
+    if (count == 0) return {};
+    return "自己交差する図形が " + std::to_string(count) + " 個あり、偶奇規則で読みました（最初の図形: レイヤ「" +
+           layerName + "」 グループ " + std::to_string(group) + " ID " + std::to_string(id) + "）。";
 }
 
 Context::Context() : h_(GEOS_init_r()) {

@@ -63,6 +63,14 @@ struct Polygon {
     std::vector<Ring> holes;
 };
 
+// The area a polygon covers: its outer ring's less its holes'.
+double AreaOf(const Polygon& p);
+
+// Below this area (m2) a piece or a hole is rounding noise of an overlay, not a figure.
+inline constexpr double kSliverArea = 1e-6;
+// Drops the holes and then the polygons of less area; gives the positions kept, ascending.
+std::vector<std::size_t> DropSlivers(std::vector<Polygon>& polygons);
+
 struct Envelope {
     double minX = 0, minY = 0, maxX = -1, maxY = -1;
     bool empty() const { return maxX < minX; }
@@ -74,6 +82,24 @@ struct Envelope {
 
 // The bounding box of a point list.
 Envelope EnvelopeOf(std::span<const double> x, std::span<const double> y);
+
+// Whether a ring of the figure's point list (split as the control fills it) crosses or
+// touches itself. Every tool reads such a figure by its even-odd cover, as FigureRegion does.
+bool CrossesItself(std::span<const double> x, std::span<const double> y);
+
+// The figures met that cross themselves: how many, and the first of them, for the tool's
+// result message.
+struct SelfCrossings {
+    int count = 0;
+    std::string code;
+    std::int32_t group = 0, id = 0;
+    void add(const std::string& figureCode, std::int32_t figureGroup, std::int32_t figureId) {
+        if (count++ == 0) code = figureCode, group = figureGroup, id = figureId;
+    }
+    // The sentence that reports them, with the first figure's layer by its name; empty when
+    // none was met.
+    std::string Note(const std::string& layerName) const;
+};
 
 class Context {
 public:

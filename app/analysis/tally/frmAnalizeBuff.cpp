@@ -148,11 +148,7 @@ void frmAnalizeBuff::cmdCalc_Click() {
     Services()->SetRunMode(0);
     if (result.failed()) {
         ssData->setRedraw(true);
-        try {
-            std::rethrow_exception(result.error);
-        } catch (const std::exception& e) {
-            modFunc::ShowErrorMessage(e);
-        }
+        ui::MsgBox(modTally::FailureText(result.error), ui::Exclamation);
         return;
     }
     // After a merge the data id column goes and every later column moves one left.
@@ -171,6 +167,7 @@ void frmAnalizeBuff::cmdCalc_Click() {
         ssData->setText(s + 3 - shift, r, q(modTally::AreaText(row.area)));
     }
     ssData->setRedraw(true);
+    if (const std::string note = modTally::CrossingNote(result); !note.empty()) ui::MsgBox(note, ui::OkOnly);
 }
 
 void frmAnalizeBuff::Command1_Click() {

@@ -9,7 +9,6 @@
 
 #include "app/startup/feedback.h"
 #include "app/startup/form_support.h"
-#include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/ui/grid.h"
 #include "common/ui/messagebox.h"
@@ -59,11 +58,7 @@ void frmAnalizeGResult::CalcGArea(const std::string& code, std::int32_t grpNo, s
     Feedback feedback;
     const auto result = modTally::OverlayTally(Services()->map(), *G::ProjDb, target, {code, grpNo, datID, {}}, feedback);
     if (result.failed()) {
-        try {
-            std::rethrow_exception(result.error);
-        } catch (const std::exception& e) {
-            modFunc::ShowErrorMessage(e);
-        }
+        ui::MsgBox(modTally::FailureText(result.error), ui::Exclamation);
         return;
     }
     ssData->setRedraw(false);
@@ -76,7 +71,8 @@ void frmAnalizeGResult::CalcGArea(const std::string& code, std::int32_t grpNo, s
     ssData->setRedraw(true);
     Services()->map().KvrReDraw();
     Services()->SetRunMode(0);
-    ui::MsgBox("終了しました。", ui::OkOnly);
+    const std::string note = modTally::CrossingNote(result);
+    ui::MsgBox(note.empty() ? "終了しました。" : "終了しました。\n" + note, ui::OkOnly);
 }
 
 // With no layer chosen neither value changes.

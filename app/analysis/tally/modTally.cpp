@@ -1,13 +1,17 @@
 #include "app/analysis/tally/modTally.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <charconv>
+#include <memory>
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "app/mainwindow/measures/modMeasure.h"
 #include "app/startup/feedback.h"
+#include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
@@ -38,46 +42,123 @@ void clearWorkLayers(mapcontrol::IKelvra4& map) {
     map.KvrDelLayDat(kOverlapLayer);
 }
 
+// The layer as the user knows it: its name, or its code when it has no entry.
+std::string layerName(const std::string& code) {
+    const std::int32_t li = modFunc::FindLayerIndexByCode(code);
+    return li > 0 && !G::Layers[static_cast<std::size_t>(li)].Name.empty() ? G::Layers[static_cast<std::size_t>(li)].Name
+                                                                           : code;
+}
+
 // Reads the grouping text of a target polygon through one prepared statement; when most of
-// a group's polygons are met, through one read of the group's rows instead.
+// a group's polygons are met, through one read of the group's rows instead. What the project
+// lacks is told as a TallyError.
 class TargetRows {
 public:
-    TargetRows(dao::Database& db, const Target& target) : db_(db) {
-        const dao::TableDef def = db.GetTableDef("A_" + target.code);
+    TargetRows(dao::Database& db, const Target& target) : db_(db), layer_(layerName(target.code)) {
+        dao::TableDef def;
+        try {
+            def = db.GetTableDef("A_" + target.code);
+        } catch (const dao::Error&) {
+            throw TallyError("集計対象のレイヤ「" + layer_ + "」に属性テーブル（A_" + target.code + "）がありません。");
+        }
         if (target.fieldPos < 0 || target.fieldPos >= static_cast<std::int32_t>(def.Fields.size()))
-            throw dao::Error(dao::err::ItemNotFound, "このコレクションには項目がありません。");
-        const std::string field = dao::bracketName(def.Fields[static_cast<std::size_t>(target.fieldPos)].Name);
+            throw TallyError("集計対象のレイヤ「" + layer_ + "」の属性テーブルに、集計する属性項目（一覧の " +
+                             std::to_string(target.fieldPos - 1) + " 番目）がありません。");
+        fieldName_ = def.Fields[static_cast<std::size_t>(target.fieldPos)].Name;
+        rawGroupSql_ = "SELECT \"DatID\", " + dao::quoteIdentifier(fieldName_) + " FROM " +
+                       dao::quoteIdentifier("A_" + target.code) + " WHERE \"Group\" = ?";
+        const std::string field = dao::bracketName(fieldName_);
         sql_ = "SELECT " + field + " FROM " + tableOf(target.code) + " WHERE [Group]=? AND [DatID]=?";
         groupSql_ = "SELECT [DatID], " + field + " FROM " + tableOf(target.code) + " WHERE [Group]=?";
     }
     // The next lookups are `met` polygons of the group's `count`.
     void expect(std::int32_t group, std::size_t met, std::int32_t count) {
+        try {
+            readGroup(group, met, count);
+        } catch (const dao::Error& e) {
+            throw unreadable(group, std::nullopt, e);
+        }
+    }
+    // nullopt when the polygon has no row.
+    std::optional<std::string> text(std::int32_t group, std::int32_t datId) {
+        try {
+            return lookUp(group, datId);
+        } catch (const dao::Error& e) {
+            throw unreadable(group, datId, e);
+        }
+    }
+
+private:
+    TallyError unreadable(std::int32_t group, std::optional<std::int32_t> datId, const dao::Error& e) const {
+        std::string where = "グループ " + std::to_string(group);
+        if (datId) where += " ID " + std::to_string(*datId);
+        return TallyError("集計対象のレイヤ「" + layer_ + "」の属性項目「" + fieldName_ + "」を読めません（" + where +
+                          "）: " + e.Description());
+    }
+    void readGroup(std::int32_t group, std::size_t met, std::int32_t count) {
         if ((read_ && readGroup_ == group) || refused_.count(group)) return;
         if (met * 4 < static_cast<std::size_t>(std::max(count, 0))) return;
         read_ = false;
         byId_.clear();
+        byId_.reserve(static_cast<std::size_t>(count));
         // Equal to what the statement finds only while every data id is stored as a whole
         // number (a bound whole number then matches exactly those); an id of several rows
         // is left to the statement, which picks among them.
-        auto rs = db_.OpenRecordset(groupSql_, dao::RecordsetType::Snapshot, {group});
-        for (; !rs->Eof(); rs->MoveNext()) {
-            const dao::Value id = rs->Get(0);
-            if (id.IsNull()) continue;
+        auto take = [&](const dao::Value& id, const dao::Value& value) {
+            if (id.IsNull()) return true;
             if (!id.isInteger()) {
                 byId_.clear();
                 refused_.insert(group);
-                return;
+                return false;
             }
             const std::int64_t v = id.toInt();
-            if (v < INT32_MIN || v > INT32_MAX) continue;
-            auto [it, fresh] = byId_.try_emplace(static_cast<std::int32_t>(v), rs->Get(1).toString());
+            if (v < INT32_MIN || v > INT32_MAX) return true;
+            auto [it, fresh] = byId_.try_emplace(static_cast<std::int32_t>(v), value.toString());
             if (!fresh) it->second.reset();
+            return true;
+        };
+        if (const auto done = readGroupDirectly(group, take)) {
+            if (!*done) return;
+        } else {
+            auto rs = db_.OpenRecordset(groupSql_, dao::RecordsetType::ForwardOnly, {group});
+            for (; !rs->Eof(); rs->MoveNext())
+                if (!take(rs->Peek(0), rs->Peek(1))) return;
         }
         read_ = true;
         readGroup_ = group;
     }
-    // nullopt when the polygon has no row.
-    std::optional<std::string> text(std::int32_t group, std::int32_t datId) {
+    // The group's rows straight through SQLite, each value as the recordset reads it: a
+    // recordset's walk costs several times as much a row. Nullopt when SQLite cannot
+    // prepare the statement (a table it reaches only through the recordset's own rules),
+    // else whether every row was taken.
+    template <class Take>
+    std::optional<bool> readGroupDirectly(std::int32_t group, Take&& take) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_.handle(), rawGroupSql_.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return std::nullopt;
+        }
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> hold(st, sqlite3_finalize);
+        sqlite3_bind_int(st, 1, group);
+        auto column = [st](int c) {
+            sqlite3_value* v = sqlite3_column_value(st, c);
+            switch (sqlite3_value_type(v)) {
+            case SQLITE_INTEGER: return dao::Value(static_cast<long long>(sqlite3_value_int64(v)));
+            case SQLITE_FLOAT: return dao::Value(sqlite3_value_double(v));
+            case SQLITE_NULL: return dao::Value();
+            default: {
+                const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                return dao::Value(std::string(p ? p : "", static_cast<std::size_t>(sqlite3_value_bytes(v))));
+            }
+            }
+        };
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            if (!take(column(0), column(1))) return false;
+        if (rc != SQLITE_DONE) throw dao::Error(dao::err::Generic, sqlite3_errmsg(db_.handle()));
+        return true;
+    }
+    std::optional<std::string> lookUp(std::int32_t group, std::int32_t datId) {
         if (read_ && readGroup_ == group) {
             const auto it = byId_.find(datId);
             if (it == byId_.end()) return std::nullopt;
@@ -88,19 +169,51 @@ public:
         return rs->Get(0).toString();
     }
 
-private:
     dao::Database& db_;
-    std::string sql_, groupSql_;
+    std::string layer_, fieldName_;
+    std::string sql_, groupSql_, rawGroupSql_;
     bool read_ = false;
     std::int32_t readGroup_ = 0;
     std::unordered_set<std::int32_t> refused_;  // groups whose ids are not all whole numbers
     std::unordered_map<std::int32_t, std::optional<std::string>> byId_;  // empty: several rows
 };
 
-// Adds the overlaps of one source with every group of the target; throws on failure.
-void tallySource(mapcontrol::IKelvra4& map, TargetRows& rows, const Target& target, const Source& source,
-                 bool bySource, AreaRows& out) {
-    std::vector<std::int32_t> ids, targets, overlaps;
+// Notes each figure of the run that crossed itself, once, as the overlay reports them.
+class CrossingCheck {
+public:
+    explicit CrossingCheck(geos::SelfCrossings& out) : out_(out) {}
+    void add(const std::string& code, std::int32_t group, std::int32_t id) {
+        if (seen_.insert(code + '\xff' + std::to_string(group) + '\xff' + std::to_string(id)).second)
+            out_.add(code, group, id);
+    }
+
+private:
+    geos::SelfCrossings& out_;
+    std::unordered_set<std::string> seen_;
+};
+
+// Adds the overlaps of the sources with every group of the target, in the order of the
+// sources, each by group and then pair; throws on failure. One group pass takes all the
+// sources at once, so that the control finds each one's partners through one index of the
+// group instead of a look at every figure per source.
+void tallySources(mapcontrol::IKelvra4& map, TargetRows& rows, const Target& target,
+                  const std::vector<Source>& sources, bool bySource, AreaRows& out, CrossingCheck& crossing,
+                  Feedback& feedback) {
+    // Each source's sums by attribute text, in the order the texts were first met: the rows
+    // it makes, added up as the rows would add them.
+    struct Met {
+        std::vector<std::pair<std::string, double>> sums;
+        std::unordered_map<std::string, std::size_t> at;
+        void add(std::string attr, double area) {
+            const auto [it, fresh] = at.try_emplace(attr, sums.size());
+            if (fresh) sums.emplace_back(std::move(attr), area);
+            else sums[it->second].second += area;
+        }
+    };
+    std::vector<Met> met(sources.size());
+    std::vector<std::int32_t> ids, targets, overlaps, crossed;
+    std::unordered_map<std::int32_t, std::size_t> sourceOf;  // copy in the source layer -> source
+    feedback.setRange(0, G::ProjMaxGroupNo + 1);
     for (std::int32_t g = 0; g <= G::ProjMaxGroupNo; ++g) {
         const std::int32_t count = map.KvrGetLayDatCnt(target.code, g);
         if (count < 1) continue;
@@ -108,29 +221,52 @@ void tallySource(mapcontrol::IKelvra4& map, TargetRows& rows, const Target& targ
         map.KvrAddLayer(kOverlapLayer, 0, mapcontrol::LTypePolygon, 0);
         map.KvrDelLayDat(kSourceLayer);
         map.KvrAddLayer(kSourceLayer, 0, mapcontrol::LTypePolygon, 0);
-        map.KvrCopyData(source.code, source.group, source.datId, kSourceLayer, 0);
+        sourceOf.clear();
+        for (std::size_t k = 0; k < sources.size(); ++k) {
+            const Source& s = sources[k];
+            const std::int32_t id = map.KvrCopyData(s.code, s.group, s.datId, kSourceLayer, 0);
+            if (id > 0) sourceOf[id] = k;
+        }
         const std::int32_t n =
-            map.KvrPolygonBuffering(0, kSourceLayer, 0, target.code, g, kOverlapLayer, 0, ids, targets, overlaps);
+            sourceOf.empty() ? 0
+                             : map.KvrPolygonBufferingEx(0, kSourceLayer, 0, target.code, g, kOverlapLayer, 0, ids,
+                                                         targets, overlaps, crossed);
         if (n > 0) rows.expect(g, static_cast<std::size_t>(n), count);
         for (std::int32_t i = 0; i < n; ++i) {
-            const auto v = rows.text(g, targets[static_cast<std::size_t>(i)]);
+            const auto at = sourceOf.find(ids[static_cast<std::size_t>(i)]);
+            if (at == sourceOf.end()) continue;
+            const Source& s = sources[at->second];
+            const std::int32_t c = crossed[static_cast<std::size_t>(i)];
+            if (c & 1) crossing.add(s.code, s.group, s.datId);
+            if (c & 2) crossing.add(target.code, g, targets[static_cast<std::size_t>(i)]);
+            auto v = rows.text(g, targets[static_cast<std::size_t>(i)]);
             if (!v) continue;
-            AreaRow row;
-            row.group = source.group;
-            row.datId = source.datId;
-            row.values = source.values;
-            row.attr = *v;
-            row.area = modMeasure::GetFeatureArea(map, kOverlapLayer, 0, overlaps[static_cast<std::size_t>(i)]);
-            std::string key;
-            if (bySource) {
-                appendKey(key, std::to_string(source.group));
-                appendKey(key, std::to_string(source.datId));
-            }
-            appendKey(key, row.attr);
-            out.add(std::move(key), row);
+            met[at->second].add(std::move(*v),
+                                modMeasure::GetFeatureArea(map, kOverlapLayer, 0, overlaps[static_cast<std::size_t>(i)]));
         }
         map.KvrDelLayDat(kSourceLayer);
         map.KvrDelLayDat(kOverlapLayer);
+        feedback.setProgress(g + 1);
+        feedback.pump();
+    }
+    for (std::size_t k = 0; k < sources.size(); ++k) {
+        const Source& s = sources[k];
+        std::string prefix;
+        if (bySource) {
+            appendKey(prefix, std::to_string(s.group));
+            appendKey(prefix, std::to_string(s.datId));
+        }
+        for (auto& [attr, area] : met[k].sums) {
+            AreaRow row;
+            row.group = s.group;
+            row.datId = s.datId;
+            row.values = s.values;
+            row.area = area;
+            std::string key = prefix;
+            appendKey(key, attr);
+            row.attr = std::move(attr);
+            out.add(std::move(key), row);
+        }
     }
 }
 
@@ -194,9 +330,9 @@ TallyResult OverlayTally(mapcontrol::IKelvra4& map, dao::Database& db, const Tar
     try {
         TargetRows rows(db, target);
         AreaRows out;
-        tallySource(map, rows, target, source, false, out);
-        feedback.pump();
         TallyResult r;
+        CrossingCheck crossing(r.crossings);
+        tallySources(map, rows, target, {source}, false, out, crossing, feedback);
         r.rows = out.rows();
         return r;
     } catch (...) {
@@ -209,13 +345,9 @@ TallyResult BufferTally(mapcontrol::IKelvra4& map, dao::Database& db, const Targ
     try {
         TargetRows rows(db, target);
         AreaRows out;
-        feedback.setRange(0, static_cast<int>(sources.size()));
-        for (std::size_t i = 0; i < sources.size(); ++i) {
-            tallySource(map, rows, target, sources[i], true, out);
-            feedback.setProgress(static_cast<int>(i + 1));
-            feedback.pump();
-        }
         TallyResult r;
+        CrossingCheck crossing(r.crossings);
+        tallySources(map, rows, target, sources, true, out, crossing, feedback);
         if (keepId) {
             r.rows = out.rows();
             return r;
@@ -232,6 +364,25 @@ TallyResult BufferTally(mapcontrol::IKelvra4& map, dao::Database& db, const Targ
     } catch (...) {
         return failed(map);
     }
+}
+
+std::string CrossingNote(const TallyResult& r) {
+    return r.crossings.count ? r.crossings.Note(layerName(r.crossings.code)) : std::string();
+}
+
+std::string FailureText(const std::exception_ptr& error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const TallyError& e) {
+        return e.what();
+    } catch (const dao::Error& e) {
+        return "集計できませんでした: " + e.Description();
+    } catch (const std::exception& e) {
+        return std::string("集計できませんでした: ") + e.what();
+    } catch (...) {
+        return "集計できませんでした。";
+    }
+    return {};
 }
 
 std::string AreaText(double area) {

@@ -8,9 +8,12 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "app/analysis/geos/geos_wrap.h"
 
 namespace dorn {
 class Feedback;
@@ -84,9 +87,19 @@ private:
     std::unordered_map<std::string, std::size_t> index_;
 };
 
+// A failure told in the tally's own words: which layer, table or field is missing or could
+// not be read.
+class TallyError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 struct TallyResult {
     std::vector<AreaRow> rows;
-    // Set when the run failed: the rows are then empty and the work layers emptied.
+    // The source and target figures met that cross themselves (read by their even-odd cover).
+    geos::SelfCrossings crossings;
+    // Set when the run failed: the rows are then empty and the work layers emptied. A
+    // TallyError for what the project lacks; anything else is the map's or the database's.
     std::exception_ptr error;
     bool failed() const { return error != nullptr; }
 };
@@ -101,6 +114,13 @@ TallyResult OverlayTally(mapcontrol::IKelvra4& map, dao::Database& db, const Tar
 // the attribute text, the areas summed.
 TallyResult BufferTally(mapcontrol::IKelvra4& map, dao::Database& db, const Target& target,
                         const std::vector<Source>& sources, bool keepId, Feedback& feedback);
+
+// The sentence on the figures that crossed themselves, for the result message; empty when
+// there were none.
+std::string CrossingNote(const TallyResult& r);
+
+// The text the tally windows show for a failed run.
+std::string FailureText(const std::exception_ptr& error);
 
 // The area as the result grid holds it: the shortest text that reads back as the same
 // double, locale-free.

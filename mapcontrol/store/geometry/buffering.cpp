@@ -1,16 +1,22 @@
-// Intersection and union of polygon outlines, stored as new data.
+// Intersection and union of polygon outlines, stored as new data. The overlay itself is
+// GEOS's, snapped to the store's six-decimal grid: a hand-made chaining of edge pieces went
+// wrong where a result passes one point twice or where vertices lie a rounding error apart.
 
 #include "mapcontrol/store/geometry/buffering.h"
 
 #include "mapcontrol/store/map_data_store.h"
+#include "mapcontrol/store/ring_rule.h"
+
+#include <geos_c.h>
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <memory>
 #include <optional>
-#include <tuple>
+#include <exception>
+#include <stdexcept>
+#include <thread>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace dorn::mapcontrol {
 
@@ -20,22 +26,9 @@ struct XY {
     double x, y;
     bool operator==(const XY&) const = default;
 };
-struct XYHash {
-    std::size_t operator()(const XY& p) const {
-        const std::size_t a = std::hash<double>{}(p.x), b = std::hash<double>{}(p.y);
-        return a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
-    }
-};
 
-XY startOf(const EdgeRecord& e) { return {e.sx, e.sy}; }
-XY endOf(const EdgeRecord& e) { return {e.ex, e.ey}; }
-bool sameEnds(const EdgeRecord& a, const EdgeRecord& b) {
-    return (startOf(a) == startOf(b) && endOf(a) == endOf(b)) || (startOf(a) == endOf(b) && endOf(a) == startOf(b));
-}
-
-// Numbers (edges) by point, ascending within a point, in one sorted array: the overlay runs
-// for every candidate pair, and a hash map of lists costs more than the small overlay itself.
-// A point with a NaN coordinate equals no point, so it is never found.
+// Numbers (edges) by point, ascending within a point, in one sorted array. A point with a
+// NaN coordinate equals no point, so it is never found.
 class PointIndex {
     struct Item {
         XY p;
@@ -90,181 +83,11 @@ private:
     std::vector<Item> items_;
 };
 
-// Free edges by end point, in list order, for the chaining steps.
-class EndIndex {
-public:
-    explicit EndIndex(const std::vector<EdgeRecord>& e) {
-        at_.reserve(2 * e.size());
-        for (int i = 0; i < static_cast<int>(e.size()); ++i) {
-            if (e[i].used) continue;
-            at_.add(startOf(e[i]), i);
-            if (!(endOf(e[i]) == startOf(e[i]))) at_.add(endOf(e[i]), i);
-        }
-        at_.build();
-    }
-    PointIndex::Range at(const XY& p) const { return at_.at(p); }
 
-private:
-    PointIndex at_;
-};
-
-// An other free edge f meets point p of e without being a copy of e.
-bool meetsWithoutCopy(const EdgeRecord& f, const XY& p, const XY& other) {
-    return (startOf(f) == p && !(endOf(f) == other)) || (endOf(f) == p && !(startOf(f) == other));
-}
+XY startOf(const EdgeRecord& e) { return {e.sx, e.sy}; }
+XY endOf(const EdgeRecord& e) { return {e.ex, e.ey}; }
 
 }  // namespace
-
-void CMapDataStore::SplitEdgeAt(const Point3& p, std::vector<EdgeRecord>& edges, int k) {
-    EdgeRecord& e = edges[k];
-    const XY q{p.x, p.y};
-    if (q == startOf(e) || q == endOf(e)) return;
-    for (const EdgeRecord& o : edges)
-        if (endOf(o) == q) return;
-    EdgeRecord second = e;
-    second.sx = p.x, second.sy = p.y;
-    second.split = 1;
-    e.ex = p.x, e.ey = p.y;
-    e.split = 1;
-    edges.insert(edges.begin() + k + 1, second);
-}
-
-void CMapDataStore::SetEdgeMidpoints(std::vector<EdgeRecord>& edges) {
-    for (EdgeRecord& e : edges) {
-        e.mx = (e.sx + e.ex) / 2;
-        e.my = (e.sy + e.ey) / 2;
-    }
-}
-
-void CMapDataStore::PruneOpenEdges(std::vector<EdgeRecord>& edges) {
-    // Removing an edge only takes neighbours away, so the edges that survive do not depend
-    // on the order of removal: a work list gives the same result as rescanning from the
-    // first edge after every removal.
-    const EndIndex index(edges);
-    auto keeps = [&](int i) {
-        const EdgeRecord& e = edges[i];
-        auto side = [&](const XY& p, const XY& other) {
-            for (int j : index.at(p))
-                if (j != i && !edges[j].used && meetsWithoutCopy(edges[j], p, other)) return true;
-            return false;
-        };
-        return side(startOf(e), endOf(e)) && side(endOf(e), startOf(e));
-    };
-    std::vector<int> work;
-    for (int i = 0; i < static_cast<int>(edges.size()); ++i)
-        if (!edges[i].used) work.push_back(i);
-    std::reverse(work.begin(), work.end());
-    while (!work.empty()) {
-        const int i = work.back();
-        work.pop_back();
-        if (edges[i].used || keeps(i)) continue;
-        edges[i].used = 1;
-        for (const XY& p : {startOf(edges[i]), endOf(edges[i])})
-            for (int j : index.at(p))
-                if (!edges[j].used) work.push_back(j);
-    }
-}
-
-void CMapDataStore::ResolveSharedEdges(std::vector<EdgeRecord>& edges) {
-    const EndIndex index(edges);
-    const int n = static_cast<int>(edges.size());
-    for (int i = 0; i < n; ++i) {
-        if (edges[i].used) continue;
-        for (int j : index.at(startOf(edges[i]))) {
-            if (j == i || edges[j].used || !sameEnds(edges[i], edges[j])) continue;
-            const EdgeRecord& e = edges[i];
-            // Distinct far ends of the other free edges at each end of e, at most two.
-            struct Far {
-                XY p;
-                int seen;
-            };
-            auto farEnds = [&](const XY& p) {
-                std::vector<Far> list;
-                for (int k : index.at(p)) {
-                    if (k == i || k == j || edges[k].used) continue;
-                    const XY far = startOf(edges[k]) == p ? endOf(edges[k]) : startOf(edges[k]);
-                    auto it = std::find_if(list.begin(), list.end(), [&](const Far& f) { return f.p == far; });
-                    if (it != list.end()) {
-                        ++it->seen;
-                    } else {
-                        list.push_back({far, 1});
-                        if (list.size() == 2) break;
-                    }
-                }
-                return list;
-            };
-            const auto s = farEnds(startOf(e)), t = farEnds(endOf(e));
-            if (s.size() == 2 || t.size() == 2) {
-                edges[i].used = 1;
-                edges[j].used = 1;
-                break;
-            }
-            if ((s.size() == 1 && s[0].seen == 1) || (t.size() == 1 && t[0].seen == 1)) {
-                edges[i].used = 1;
-                break;
-            }
-        }
-    }
-}
-
-namespace {
-int followChain(std::vector<Point3>& out, std::vector<EdgeRecord>& edges, const EndIndex& index, int e0, int k) {
-    XY c = endOf(edges[e0]), p = startOf(edges[e0]);
-    const XY start = startOf(edges[e0]);
-    bool taken = false;
-    while (!(c == start)) {
-        int pick = -1;
-        bool forward = true;
-        for (int j : index.at(c)) {
-            if (edges[j].used) continue;
-            const bool fw = startOf(edges[j]) == c && !(endOf(edges[j]) == p);
-            const bool bw = endOf(edges[j]) == c && !(startOf(edges[j]) == p);
-            if (fw || bw) {
-                if (pick < 0 || j < pick) pick = j, forward = fw;
-            }
-        }
-        if (pick < 0) break;
-        out.resize(static_cast<std::size_t>(k) + 1);
-        out[k++] = Point3{c.x, c.y, 0};
-        edges[pick].used = 1;
-        taken = true;
-        p = c;
-        c = forward ? endOf(edges[pick]) : startOf(edges[pick]);
-    }
-    if (!taken) return k - 1;  // the start point goes too
-    out.resize(static_cast<std::size_t>(k) + 1);
-    out[k++] = Point3{c.x, c.y, 0};
-    if (c == start) return k;
-    return -1;  // not closed: the caller drops the chain
-}
-}  // namespace
-
-int CMapDataStore::FollowChain(std::vector<Point3>& out, std::vector<EdgeRecord>& edges, int e0, int k) {
-    const EndIndex index(edges);
-    return followChain(out, edges, index, e0, k);
-}
-
-int CMapDataStore::ChainEdges(std::vector<Point3>& out, std::vector<EdgeRecord>& edges, bool unionMode) {
-    PruneOpenEdges(edges);
-    if (unionMode) {
-        ResolveSharedEdges(edges);
-        PruneOpenEdges(edges);
-    }
-    out.clear();
-    const EndIndex index(edges);
-    int k = 0;
-    for (int i = 0; i < static_cast<int>(edges.size()); ++i) {
-        if (edges[i].used) continue;
-        const int begin = k;
-        out.resize(static_cast<std::size_t>(k) + 1);
-        out[k++] = Point3{edges[i].sx, edges[i].sy, 0};
-        edges[i].used = 1;
-        const int r = followChain(out, edges, index, i, k);
-        k = r < 0 ? begin : r;
-        out.resize(static_cast<std::size_t>(k));
-    }
-    return k;
-}
 
 double CMapDataStore::SignedArea(std::span<const Point3> r) {
     const int m = static_cast<int>(r.size());
@@ -331,122 +154,8 @@ void CMapDataStore::NormalizeRings(std::vector<Point3>& p) {
     p = std::move(out);
 }
 
-void CMapDataStore::RemoveDuplicateRings(std::vector<Point3>& p) {
-    const auto rings = ringsOf(p);
-    if (rings.size() < 2) return;
-    std::vector<char> removed(rings.size(), 0), paired(rings.size(), 0);
-    auto matches = [&](const Ring& a, const Ring& b) {
-        if (a.len != b.len) return false;
-        std::vector<char> taken(static_cast<std::size_t>(a.len), 0);
-        for (int i = 0; i + 1 < b.len; ++i) {
-            bool found = false;
-            for (int j = 0; j + 1 < a.len; ++j)
-                if (!taken[j] && p[a.start + j].x == p[b.start + i].x && p[a.start + j].y == p[b.start + i].y) {
-                    taken[j] = 1;
-                    found = true;
-                    break;
-                }
-            if (!found) return false;
-        }
-        return true;
-    };
-    // Only rings of the same length and the same point sum can match.
-    std::map<std::tuple<int, double, double>, std::vector<std::size_t>> groups;
-    for (std::size_t r = 0; r < rings.size(); ++r) {
-        double sx = 0, sy = 0;
-        for (int i = 0; i + 1 < rings[r].len; ++i) sx += p[rings[r].start + i].x, sy += p[rings[r].start + i].y;
-        groups[{rings[r].len, sx, sy}].push_back(r);
-    }
-    std::vector<Point3> whole(p);
-    for (std::size_t a = 0; a < rings.size(); ++a) {
-        if (paired[a]) continue;
-        double sx = 0, sy = 0;
-        for (int i = 0; i + 1 < rings[a].len; ++i) sx += p[rings[a].start + i].x, sy += p[rings[a].start + i].y;
-        for (std::size_t b : groups[{rings[a].len, sx, sy}]) {
-            if (b <= a || paired[b] || !matches(rings[a], rings[b])) continue;
-            paired[a] = paired[b] = 1;
-            removed[b] = 1;
-            if (PointInPolygon(p[rings[a].start], whole)) removed[a] = 1;
-            break;
-        }
-    }
-    std::vector<Point3> out;
-    int at = 0;
-    for (std::size_t r = 0; r < rings.size(); ++r) {
-        if (!removed[r]) out.insert(out.end(), p.begin() + rings[r].start, p.begin() + rings[r].start + rings[r].len);
-        at = rings[r].start + rings[r].len;
-    }
-    out.insert(out.end(), p.begin() + at, p.end());
-    p = std::move(out);
-}
-
-void CMapDataStore::OrientRings(std::vector<Point3>& p) {
-    // A ring is a hole when its first point lies inside an odd number of the other rings.
-    // Testing it against the whole list, its own ring included, would depend on where the
-    // ring starts: the point is always on its own ring's boundary.
-    const auto rings = ringsOf(p);
-    if (rings.size() == 1) {
-        // No other ring to lie in: an outer ring, turned to run counter-clockwise.
-        if (SignedArea(std::span<const Point3>(p).first(rings[0].len)) < 0)
-            std::reverse(p.begin() + 1, p.begin() + rings[0].len - 1);
-        return;
-    }
-    std::vector<std::vector<EdgeRecord>> edges(rings.size());
-    for (std::size_t r = 0; r < rings.size(); ++r) {
-        std::vector<Point3> cleaned;
-        CleanPointList(std::span<const Point3>(p).subspan(rings[r].start, rings[r].len), cleaned);
-        BuildEdgeList(cleaned, edges[r]);
-    }
-    // A ray to the right from a point above, below or right of a ring meets none of its edges.
-    struct Box {
-        double minY, maxY, maxX;
-    };
-    std::vector<Box> boxes(rings.size(), Box{0, -1, 0});
-    for (std::size_t r = 0; r < rings.size(); ++r)
-        for (const EdgeRecord& e : edges[r]) {
-            if (boxes[r].minY > boxes[r].maxY) boxes[r] = Box{e.sy, e.sy, e.sx};
-            boxes[r].minY = std::min({boxes[r].minY, e.sy, e.ey});
-            boxes[r].maxY = std::max({boxes[r].maxY, e.sy, e.ey});
-            boxes[r].maxX = std::max({boxes[r].maxX, e.sx, e.ex});
-        }
-    // Rings by y, so that each point meets only the rings at its height.
-    double lo = 0, hi = -1;
-    for (const Box& b : boxes)
-        if (b.minY <= b.maxY) {
-            if (lo > hi) lo = b.minY, hi = b.maxY;
-            lo = std::min(lo, b.minY), hi = std::max(hi, b.maxY);
-        }
-    const std::size_t nb = std::max<std::size_t>(1, rings.size());
-    const double dy = hi > lo ? (hi - lo) / static_cast<double>(nb) : 1.0;
-    auto bucket = [&](double y) {
-        const double v = (y - lo) / dy;
-        if (!(v >= 0)) return std::size_t{0};
-        return std::min(nb - 1, static_cast<std::size_t>(v));
-    };
-    std::vector<std::vector<std::size_t>> byY(nb);
-    for (std::size_t o = 0; o < rings.size(); ++o)
-        if (boxes[o].minY <= boxes[o].maxY)
-            for (std::size_t b = bucket(boxes[o].minY); b <= bucket(boxes[o].maxY); ++b) byY[b].push_back(o);
-    std::vector<char> reverse(rings.size(), 0);
-    for (std::size_t r = 0; r < rings.size(); ++r) {
-        int around = 0;
-        const Point3& q = p[rings[r].start];
-        if (q.y >= lo && q.y <= hi)
-            for (std::size_t o : byY[bucket(q.y)]) {
-                if (o == r || edges[o].empty() || q.y < boxes[o].minY || q.y > boxes[o].maxY || q.x > boxes[o].maxX)
-                    continue;
-                around += PointInEdges(q, edges[o]);
-            }
-        const bool inside = around % 2 == 1;
-        const double area = SignedArea(std::span<const Point3>(p).subspan(rings[r].start, rings[r].len));
-        reverse[r] = (!inside && area < 0) || (inside && area > 0);
-    }
-    for (std::size_t r = 0; r < rings.size(); ++r)
-        if (reverse[r]) std::reverse(p.begin() + rings[r].start + 1, p.begin() + rings[r].start + rings[r].len - 1);
-}
-
 // ---------------------------------------------------------------------------------------
-// Fast forms of the crossing split and the point-in-polygon classification
+// The point-in-polygon classification by an index of edges
 
 EdgeLocator::EdgeLocator(const std::vector<EdgeRecord>& edges) : e_(edges) {
     const int n = static_cast<int>(edges.size());
@@ -559,306 +268,476 @@ int EdgeLocator::inside(const Point3& p) const {
     return crossings % 2 == 1 ? 1 : 0;
 }
 
+
+// ---------------------------------------------------------------------------------------
+// Simple rings
+
 namespace {
 
-// p lies on edge e's line, strictly between its ends. The line test allows for the rounding
-// of coordinates of the edge's size.
-bool insideOnLine(const EdgeRecord& e, const XY& p) {
-    if (p == startOf(e) || p == endOf(e)) return false;
-    const double dx = e.ex - e.sx, dy = e.ey - e.sy;
-    const double len2 = dx * dx + dy * dy;
-    if (!(len2 > 0)) return false;
-    const double along = (p.x - e.sx) * dx + (p.y - e.sy) * dy;
-    if (!(along > 0 && along < len2)) return false;
-    const double scale = std::max({1.0, std::abs(e.sx), std::abs(e.sy), std::abs(e.ex), std::abs(e.ey)});
-    const double cross = dx * (p.y - e.sy) - dy * (p.x - e.sx);
-    return std::abs(cross) <= 1e-12 * scale * std::sqrt(len2);
+double orient(const Point3& a, const Point3& b, const Point3& c) {
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
 
-// Where two edges that meet cross. It is measured along p from its own start: the slope
-// formulas lose most digits when the edges run nearly together, and would put the point well
-// off both. A crossing a rounding error away from an end of either edge (a vertex lying on
-// the other edge) is that end: both lists must be cut at the very vertex, or their pieces
-// no longer meet.
-void placeCrossing(const EdgeRecord& p, const EdgeRecord& q, Point3& x) {
-    const double dx = p.ex - p.sx, dy = p.ey - p.sy, qx = q.ex - q.sx, qy = q.ey - q.sy;
-    const double den = dx * qy - dy * qx;
-    if (den != 0) {
-        const double t = std::clamp(((q.sx - p.sx) * qy - (q.sy - p.sy) * qx) / den, 0.0, 1.0);
-        x.x = p.sx + t * dx, x.y = p.sy + t * dy;
-    }
-    const double scale = std::max({1.0, std::abs(x.x), std::abs(x.y)});
-    double best = 1e-9 * scale;
-    for (const XY& end : {startOf(p), endOf(p), startOf(q), endOf(q)}) {
-        const double d = std::hypot(end.x - x.x, end.y - x.y);
-        if (d <= best) best = d, x.x = end.x, x.y = end.y;
-    }
+// p lies in the box of a and b (and so on the segment when it lies on its line).
+bool inBox(const Point3& a, const Point3& b, const Point3& p) {
+    return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
+           p.y <= std::max(a.y, b.y);
 }
 
-// Every crossing of an edge of one list with an edge of the other cuts both edges there.
-// Crossings are computed on the original edges and found through a grid, so the work is
-// near the number of edges plus crossings.
-void splitAtCrossings(std::vector<EdgeRecord>& ea, std::vector<EdgeRecord>& eb) {
-    if (ea.empty() || eb.empty()) return;
-    double minX = ea[0].sx, maxX = ea[0].sx, minY = ea[0].sy, maxY = ea[0].sy;
-    for (const auto* list : {&ea, &eb})
-        for (const EdgeRecord& e : *list) {
-            minX = std::min({minX, e.sx, e.ex}), maxX = std::max({maxX, e.sx, e.ex});
-            minY = std::min({minY, e.sy, e.ey}), maxY = std::max({maxY, e.sy, e.ey});
+// The closed segments ab and cd share a point.
+bool segmentsMeet(const Point3& a, const Point3& b, const Point3& c, const Point3& d) {
+    const double o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a), o4 = orient(c, d, b);
+    if (((o1 > 0 && o2 < 0) || (o1 < 0 && o2 > 0)) && ((o3 > 0 && o4 < 0) || (o3 < 0 && o4 > 0))) return true;
+    return (o1 == 0 && inBox(a, b, c)) || (o2 == 0 && inBox(a, b, d)) || (o3 == 0 && inBox(c, d, a)) ||
+           (o4 == 0 && inBox(c, d, b));
+}
+
+struct Box {
+    double minX = 0, minY = 0, maxX = -1, maxY = -1;
+    bool empty() const { return maxX < minX; }
+    void add(double x, double y) {
+        if (empty()) {
+            minX = maxX = x, minY = maxY = y;
+            return;
         }
-    const int side = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(ea.size() + eb.size()))));
-    const double cw = (maxX - minX) / side > 0 ? (maxX - minX) / side : 1.0;
-    const double ch = (maxY - minY) / side > 0 ? (maxY - minY) / side : 1.0;
-    auto cellX = [&](double x) { return std::clamp(static_cast<int>((x - minX) / cw), 0, side - 1); };
-    auto cellY = [&](double y) { return std::clamp(static_cast<int>((y - minY) / ch), 0, side - 1); };
-    // Cell c holds eb's edges cellEdges[cellStart[c] .. cellStart[c + 1]), in list order.
-    const std::size_t cells = static_cast<std::size_t>(side) * side;
-    auto eachCell = [&](auto&& f) {
-        for (int j = 0; j < static_cast<int>(eb.size()); ++j) {
-            const EdgeRecord& q = eb[j];
-            for (int gx = cellX(std::min(q.sx, q.ex)); gx <= cellX(std::max(q.sx, q.ex)); ++gx)
-                for (int gy = cellY(std::min(q.sy, q.ey)); gy <= cellY(std::max(q.sy, q.ey)); ++gy)
-                    f(static_cast<std::size_t>(gx) * side + gy, j);
-        }
-    };
-    std::vector<int> cellStart(cells + 1, 0);
-    eachCell([&](std::size_t c, int) { ++cellStart[c + 1]; });
-    for (std::size_t c = 0; c < cells; ++c) cellStart[c + 1] += cellStart[c];
-    std::vector<int> cellEdges(static_cast<std::size_t>(cellStart.back()));
-    {
-        std::vector<int> fill(cellStart.begin(), cellStart.end() - 1);
-        eachCell([&](std::size_t c, int j) { cellEdges[fill[c]++] = j; });
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
     }
-    std::vector<std::vector<Point3>> cutsA(ea.size()), cutsB(eb.size());
-    std::vector<int> stamp(eb.size(), -1);
-    bool anyCut = false;
-    for (int i = 0; i < static_cast<int>(ea.size()); ++i) {
-        const EdgeRecord& p = ea[i];
-        for (int gx = cellX(std::min(p.sx, p.ex)); gx <= cellX(std::max(p.sx, p.ex)); ++gx)
-            for (int gy = cellY(std::min(p.sy, p.ey)); gy <= cellY(std::max(p.sy, p.ey)); ++gy) {
-                const std::size_t c = static_cast<std::size_t>(gx) * side + gy;
-                for (int at = cellStart[c]; at < cellStart[c + 1]; ++at) {
-                    const int j = cellEdges[at];
-                    if (stamp[j] == i) continue;
-                    stamp[j] = i;
-                    const EdgeRecord& q = eb[j];
-                    if (std::max(p.sx, p.ex) < std::min(q.sx, q.ex) || std::max(q.sx, q.ex) < std::min(p.sx, p.ex) ||
-                        std::max(p.sy, p.ey) < std::min(q.sy, q.ey) || std::max(q.sy, q.ey) < std::min(p.sy, p.ey))
-                        continue;
-                    Point3 x;
-                    const int met = CMapDataStore::IntersectSegments({p.sx, p.sy, 0}, {p.ex, p.ey, 0},
-                                                                     {q.sx, q.sy, 0}, {q.ex, q.ey, 0}, &x, false);
-                    if (met == 0) {
-                        // Edges along one line meet in a stretch, not a point: each is cut
-                        // where the other ends, so the stretch becomes an edge of both.
-                        for (const XY& end : {startOf(q), endOf(q)})
-                            if (insideOnLine(p, end)) cutsA[i].push_back({end.x, end.y, 0}), anyCut = true;
-                        for (const XY& end : {startOf(p), endOf(p)})
-                            if (insideOnLine(q, end)) cutsB[j].push_back({end.x, end.y, 0}), anyCut = true;
-                        continue;
-                    }
-                    if (met != 1) continue;
-                    placeCrossing(p, q, x);
-                    cutsA[i].push_back(x);
-                    cutsB[j].push_back(x);
-                    anyCut = true;
+    bool meets(const Box& o) const {
+        return !empty() && !o.empty() && minX <= o.maxX && o.minX <= maxX && minY <= o.maxY && o.minY <= maxY;
+    }
+    bool holds(const Box& o) const { return minX <= o.minX && o.maxX <= maxX && minY <= o.minY && o.maxY <= maxY; }
+};
+
+Box boxOf(std::span<const Point3> p) {
+    Box b;
+    for (const Point3& q : p) b.add(q.x, q.y);
+    return b;
+}
+
+// Items with boxes in a uniform grid: the boxes that meet a query box, near the number met.
+class BoxGrid {
+public:
+    explicit BoxGrid(const std::vector<Box>& boxes) : boxes_(boxes) {
+        for (const Box& b : boxes) {
+            if (b.empty()) continue;
+            if (all_.empty()) all_ = b;
+            all_.add(b.minX, b.minY), all_.add(b.maxX, b.maxY);
+        }
+        if (all_.empty()) return;
+        side_ = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(boxes.size()))), 1, 2048);
+        cw_ = (all_.maxX - all_.minX) / side_;
+        ch_ = (all_.maxY - all_.minY) / side_;
+        if (!(cw_ > 0)) cw_ = 1;
+        if (!(ch_ > 0)) ch_ = 1;
+        // Counted first, then filled in item order: one array for all cells.
+        const std::size_t cells = static_cast<std::size_t>(side_) * side_;
+        start_.assign(cells + 1, 0);
+        eachCell([&](std::size_t c, int) { ++start_[c + 1]; });
+        for (std::size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
+        items_.resize(static_cast<std::size_t>(start_.back()));
+        std::vector<int> fill(start_.begin(), start_.end() - 1);
+        eachCell([&](std::size_t c, int i) { items_[fill[c]++] = i; });
+        stamp_.assign(boxes.size(), -1);
+    }
+    // The items whose boxes meet q, ascending.
+    void query(const Box& q, std::vector<int>& out) {
+        out.clear();
+        if (all_.empty() || !q.meets(all_)) return;
+        ++round_;
+        for (int gx = cellX(q.minX); gx <= cellX(q.maxX); ++gx)
+            for (int gy = cellY(q.minY); gy <= cellY(q.maxY); ++gy) {
+                const std::size_t c = static_cast<std::size_t>(gx) * side_ + gy;
+                for (int at = start_[c]; at < start_[c + 1]; ++at) {
+                    const int i = items_[at];
+                    if (stamp_[i] == round_) continue;
+                    stamp_[i] = round_;
+                    if (boxes_[i].meets(q)) out.push_back(i);
                 }
             }
+        std::sort(out.begin(), out.end());
     }
-    if (!anyCut) return;  // nothing would change
-    // No cut at an edge's own end, nor where an edge of the list already ends.
-    auto apply = [](std::vector<EdgeRecord>& list, std::vector<std::vector<Point3>>& cuts) {
-        std::unordered_set<XY, XYHash> ends;
-        for (const EdgeRecord& e : list) ends.insert(endOf(e));
-        std::vector<EdgeRecord> out;
-        out.reserve(list.size());
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            const EdgeRecord& e = list[i];
-            std::vector<Point3>& c = cuts[i];
-            const double dx = e.ex - e.sx, dy = e.ey - e.sy;
-            std::sort(c.begin(), c.end(), [&](const Point3& a, const Point3& b) {
-                return (a.x - e.sx) * dx + (a.y - e.sy) * dy < (b.x - e.sx) * dx + (b.y - e.sy) * dy;
-            });
-            EdgeRecord cut = e;
-            for (const Point3& x : c) {
-                const XY q{x.x, x.y};
-                if (q == startOf(cut) || q == endOf(e) || ends.count(q)) continue;
-                ends.insert(q);
-                EdgeRecord first = cut;
-                first.ex = x.x, first.ey = x.y;
-                first.split = 1;
-                out.push_back(first);
-                cut.sx = x.x, cut.sy = x.y;
-                cut.split = 1;
-            }
-            out.push_back(cut);
+
+private:
+    int cellX(double x) const { return std::clamp(static_cast<int>((x - all_.minX) / cw_), 0, side_ - 1); }
+    int cellY(double y) const { return std::clamp(static_cast<int>((y - all_.minY) / ch_), 0, side_ - 1); }
+    template <class F>
+    void eachCell(F&& f) {
+        for (int i = 0; i < static_cast<int>(boxes_.size()); ++i) {
+            const Box& b = boxes_[i];
+            if (b.empty()) continue;
+            for (int gx = cellX(b.minX); gx <= cellX(b.maxX); ++gx)
+                for (int gy = cellY(b.minY); gy <= cellY(b.maxY); ++gy) f(static_cast<std::size_t>(gx) * side_ + gy, i);
         }
-        list = std::move(out);
-    };
-    apply(ea, cutsA);
-    apply(eb, cutsB);
+    }
+    const std::vector<Box>& boxes_;
+    Box all_;
+    int side_ = 1;
+    double cw_ = 1, ch_ = 1;
+    std::vector<int> start_, items_, stamp_;
+    int round_ = 0;
+};
+
+// The ring's distinct points in turn, without the closing copy.
+void ringVertices(std::span<const Point3> ring, std::vector<Point3>& v) {
+    v.clear();
+    for (const Point3& p : ring)
+        if (v.empty() || v.back().x != p.x || v.back().y != p.y) v.push_back(p);
+    while (v.size() > 1 && v.back().x == v.front().x && v.back().y == v.front().y) v.pop_back();
 }
 
 }  // namespace
 
-namespace {
-// Pixel rows of a polygon's even-odd fill with vertices rounded to whole numbers.
-bool sameRegion(std::span<const Point3> a, std::span<const Point3> b) {
-    // Rings are taken from the given points; rounding may make a ring's points repeat its
-    // opening point early.
-    std::vector<Point3> ra, rb;
-    auto roundedEdges = [](std::span<const Point3> p, std::vector<Point3>& r) {
-        r.resize(p.size());
-        for (std::size_t i = 0; i < p.size(); ++i) r[i] = Point3{std::trunc(p[i].x + 0.5), std::trunc(p[i].y + 0.5), 0};
-        std::vector<int> lengths;
-        CMapDataStore::SplitRings(p, lengths, true);
-        std::vector<EdgeRecord> e;
-        std::size_t at = 0;
-        for (int len : lengths) {
-            for (int k = 0; k + 1 < len; ++k) {
-                EdgeRecord x;
-                x.sx = r[at + k].x, x.sy = r[at + k].y, x.ex = r[at + k + 1].x, x.ey = r[at + k + 1].y;
-                e.push_back(x);
-            }
-            at += static_cast<std::size_t>(len);
-        }
-        return e;
-    };
-    const std::vector<EdgeRecord> ea = roundedEdges(a, ra), eb = roundedEdges(b, rb);
-    auto spans = [](const std::vector<EdgeRecord>& e, double yc) {
-        std::vector<double> xs;
-        for (const EdgeRecord& r : e) {
-            const double y0 = std::min(r.sy, r.ey), y1 = std::max(r.sy, r.ey);
-            if (yc < y0 || yc >= y1) continue;
-            xs.push_back(r.sx + (yc - r.sy) * (r.ex - r.sx) / (r.ey - r.sy));
-        }
-        std::sort(xs.begin(), xs.end());
-        std::vector<std::pair<long long, long long>> px;  // covered pixel columns [from, to)
-        for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
-            const long long from = static_cast<long long>(std::ceil(xs[i] - 0.5));
-            const long long to = static_cast<long long>(std::ceil(xs[i + 1] - 0.5));
-            if (from >= to) continue;
-            if (!px.empty() && px.back().second >= from)
-                px.back().second = std::max(px.back().second, to);
-            else
-                px.emplace_back(from, to);
-        }
-        return px;
-    };
-    double lo = 1e300, hi = -1e300;
-    for (const auto* r : {&ra, &rb})
-        for (const Point3& q : *r) lo = std::min(lo, q.y), hi = std::max(hi, q.y);
-    if (ra.empty() || rb.empty()) return ra.empty() && rb.empty();
-    if (hi - lo > 1e6) return false;  // too large to compare row by row
-    // Two regions that cover no pixel at all are not taken as equal: that would turn two
-    // small disjoint polygons into a copy of the first.
-    bool covered = false;
-    for (double y = std::floor(lo); y <= hi; y += 1.0) {
-        const auto sa = spans(ea, y + 0.5);
-        if (sa != spans(eb, y + 0.5)) return false;
-        covered = covered || !sa.empty();
-    }
-    return covered;
+bool FigureCrossesItself(std::span<const Point3> points) {
+    thread_local std::vector<std::pair<int, int>> rings;
+    RingsOf(static_cast<int>(points.size()), [&](int i, int j) { return points[i].x == points[j].x && points[i].y == points[j].y; },
+            rings);
+    for (auto [b, e] : rings)
+        if (RingCrossesItself(points.subspan(static_cast<std::size_t>(b), static_cast<std::size_t>(e - b)))) return true;
+    return false;
 }
 
-// The first operand of many overlays: its edges and their locator, made once. Only pairs
-// that cut none of its edges use them as they are.
-class FirstOperand {
-public:
-    explicit FirstOperand(std::span<const Point3> a) {
-        CMapDataStore::BuildEdgeList(a, edges);
-        locator.emplace(edges);
+bool RingCrossesItself(std::span<const Point3> ring) {
+    thread_local std::vector<Point3> scratch;
+    scratch.clear();
+    for (const Point3& p : ring)
+        if (scratch.empty() || scratch.back().x != p.x || scratch.back().y != p.y) scratch.push_back(p);
+    int m = static_cast<int>(scratch.size());
+    const Point3* v = scratch.data();
+    while (m > 1 && v[m - 1].x == v[0].x && v[m - 1].y == v[0].y) --m;
+    if (m < 3) return false;
+    auto at = [&](int i) -> const Point3& { return v[i % m]; };
+    // Neighbouring edges share their common vertex only: one that turns straight back runs
+    // along the other.
+    for (int i = 0; i < m; ++i) {
+        const Point3 &a = at(i), &b = at(i + 1), &c = at(i + 2);
+        if (orient(a, b, c) == 0 && (a.x - b.x) * (c.x - b.x) + (a.y - b.y) * (c.y - b.y) > 0) return true;
     }
-    FirstOperand(const FirstOperand&) = delete;
-    FirstOperand& operator=(const FirstOperand&) = delete;
+    if (m == 3) return false;
+    auto apart = [&](int i, int j) { return j != i + 1 && !(i == 0 && j == m - 1); };
+    if (m <= 32) {
+        for (int i = 0; i < m; ++i)
+            for (int j = i + 2; j < m; ++j)
+                if (apart(i, j) && segmentsMeet(at(i), at(i + 1), at(j), at(j + 1))) return true;
+        return false;
+    }
+    std::vector<Box> boxes(static_cast<std::size_t>(m));
+    for (int i = 0; i < m; ++i) boxes[i].add(at(i).x, at(i).y), boxes[i].add(at(i + 1).x, at(i + 1).y);
+    BoxGrid grid(boxes);
+    std::vector<int> near;
+    for (int i = 0; i < m; ++i) {
+        grid.query(boxes[i], near);
+        for (int j : near)
+            if (j > i && apart(i, j) && segmentsMeet(at(i), at(i + 1), at(j), at(j + 1))) return true;
+    }
+    return false;
+}
 
-    std::vector<EdgeRecord> edges;
-    std::optional<EdgeLocator> locator;  // over edges
+// ---------------------------------------------------------------------------------------
+// GEOS
+
+namespace {
+
+GEOSContextHandle_t geos() {
+    thread_local struct Handle {
+        GEOSContextHandle_t h = GEOS_init_r();
+        ~Handle() { GEOS_finish_r(h); }
+    } handle;
+    if (!handle.h) throw std::bad_alloc();
+    return handle.h;
+}
+
+struct GeomDeleter {
+    void operator()(GEOSGeometry* g) const {
+        if (g) GEOSGeom_destroy_r(geos(), g);
+    }
 };
+using Geom = std::unique_ptr<GEOSGeometry, GeomDeleter>;
 
-int overlay(const FirstOperand* prepared, std::span<const Point3> a, std::span<const Point3> b,
-            std::vector<Point3>& out, bool unionMode) {
-    out.clear();
-    if (a.size() < 3 || b.size() < 3) return 0;
-    std::vector<EdgeRecord> ea, eb;
-    if (prepared)
-        ea = prepared->edges;
-    else
-        CMapDataStore::BuildEdgeList(a, ea);
-    CMapDataStore::BuildEdgeList(b, eb);
-    const std::size_t unsplit = ea.size();
-    splitAtCrossings(ea, eb);
-    // A cut adds an edge, so an unchanged count is the unchanged list.
-    const bool asPrepared = prepared && ea.size() == unsplit;
-    CMapDataStore::SetEdgeMidpoints(ea);
-    CMapDataStore::SetEdgeMidpoints(eb);
-    std::vector<EdgeRecord> result;
-    result.reserve(2 * (ea.size() + eb.size()));
-    // Shared edges.
-    PointIndex ebAt;
-    ebAt.reserve(eb.size());
-    for (int j = 0; j < static_cast<int>(eb.size()); ++j) ebAt.add(startOf(eb[j]), j);
-    ebAt.build();
-    std::optional<EdgeLocator> ownA;
-    const EdgeLocator& inA = asPrepared ? *prepared->locator : ownA.emplace(ea);
-    const EdgeLocator inB(eb);
-    // A common edge bounds the intersection only where both polygons lie on the same side of
-    // it; between neighbours that merely touch there it bounds nothing.
-    auto boundsBoth = [&](const EdgeRecord& e) {
-        const double dx = e.ex - e.sx, dy = e.ey - e.sy;
-        const double len = std::hypot(dx, dy);
-        if (!(len > 0)) return false;
-        const double k = 1e-6 / len * std::max(len, 1e-3);
-        auto inBoth = [&](double sign) {
-            const Point3 q{e.mx - sign * dy * k, e.my + sign * dx * k, 0};
-            return inA.inside(q) == 1 && inB.inside(q) == 1;
-        };
-        return inBoth(1) != inBoth(-1);
+// The polygons of a result that may also hold lines and points; null when there are none.
+Geom polygonal(Geom g) {
+    GEOSContextHandle_t h = geos();
+    if (!g || GEOSisEmpty_r(h, g.get()) == 1) return {};
+    const int type = GEOSGeomTypeId_r(h, g.get());
+    if (type == GEOS_POLYGON || type == GEOS_MULTIPOLYGON) return g;
+    if (type != GEOS_GEOMETRYCOLLECTION) return {};
+    std::vector<GEOSGeometry*> parts;
+    auto walk = [&](auto& self, const GEOSGeometry* part) -> void {
+        const int t = GEOSGeomTypeId_r(h, part);
+        if (t == GEOS_POLYGON) {
+            if (GEOSisEmpty_r(h, part) != 1) parts.push_back(GEOSGeom_clone_r(h, part));
+        } else if (t == GEOS_MULTIPOLYGON || t == GEOS_GEOMETRYCOLLECTION) {
+            for (int i = 0; i < GEOSGetNumGeometries_r(h, part); ++i) self(self, GEOSGetGeometryN_r(h, part, i));
+        }
     };
-    for (EdgeRecord& e : ea) {
-        if (e.used) continue;
-        int match = -1;
-        for (const XY& p : {startOf(e), endOf(e)})
-            for (int j : ebAt.at(p))
-                if (!eb[j].used && sameEnds(e, eb[j]) && (match < 0 || j < match)) match = j;
-        if (match < 0) continue;
-        EdgeRecord& f = eb[match];
-        if (unionMode) {
-            result.push_back(e);
-            result.push_back(f);
-            e.used = f.used = 1;
-        } else {
-            e.used = f.used = 1;
-            e.shared = f.shared = 1;
-            if (boundsBoth(e)) result.push_back(e);
+    walk(walk, g.get());
+    std::erase(parts, nullptr);
+    if (parts.empty()) return {};
+    if (parts.size() == 1) return Geom(parts[0]);
+    return Geom(GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, parts.data(), static_cast<unsigned>(parts.size())));
+}
+
+// The area that one closed ring fills even-odd: the ring itself when it is simple, else
+// GEOS's repair of it, which keeps the parts it winds an odd number of times.
+Geom ringArea(std::span<const Point3> ring, int& crossed) {
+    GEOSContextHandle_t h = geos();
+    std::vector<Point3> v;
+    ringVertices(ring, v);
+    if (v.size() < 3) return {};
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(v.size() + 1), 2);
+    if (!seq) return {};
+    for (std::size_t i = 0; i <= v.size(); ++i) {
+        const Point3& p = v[i % v.size()];
+        GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(i), p.x, p.y);
+    }
+    GEOSGeometry* shell = GEOSGeom_createLinearRing_r(h, seq);
+    if (!shell) return {};
+    Geom poly(GEOSGeom_createPolygon_r(h, shell, nullptr, 0));
+    if (!poly) return {};
+    const bool crosses = RingCrossesItself(ring);
+    if (!crosses) {
+        double a = 0;
+        if (GEOSArea_r(h, poly.get(), &a) && a > 0) return poly;
+        return {};
+    }
+    ++crossed;
+    return polygonal(Geom(GEOSMakeValid_r(h, poly.get())));
+}
+
+Geom evenOdd(std::vector<Geom> areas) {
+    GEOSContextHandle_t h = geos();
+    std::erase_if(areas, [](const Geom& g) { return !g; });
+    // Pairwise, so that each area takes part in log n overlays, not n.
+    while (areas.size() > 1) {
+        std::vector<Geom> next;
+        for (std::size_t i = 0; i + 1 < areas.size(); i += 2) {
+            Geom d(GEOSSymDifference_r(h, areas[i].get(), areas[i + 1].get()));
+            if (!d) d.reset(GEOSSymDifferencePrec_r(h, areas[i].get(), areas[i + 1].get(), 1e-6));
+            if (Geom p = polygonal(std::move(d))) next.push_back(std::move(p));
+        }
+        if (areas.size() % 2) next.push_back(std::move(areas.back()));
+        areas = std::move(next);
+    }
+    return areas.empty() ? Geom() : std::move(areas.front());
+}
+
+// The area a cleaned point list covers: its rings as the store splits them, each filled
+// even-odd, and the rings together even-odd.
+Geom regionOf(std::span<const Point3> p, int& crossed) {
+    std::vector<Geom> areas;
+    for (const Ring& r : ringsOf(p))
+        if (Geom g = ringArea(p.subspan(static_cast<std::size_t>(r.start), static_cast<std::size_t>(r.len)), crossed))
+            areas.push_back(std::move(g));
+    return evenOdd(std::move(areas));
+}
+
+// One ring of a result, turned as asked, from its lowest vertex. Crossings keep the
+// coordinates GEOS computes: rounding them would move the outline by up to a micrometre.
+bool appendRing(std::span<const Point3> v, bool counterClockwise, std::vector<Point3>& out) {
+    thread_local std::vector<Point3> r;
+    ringVertices(v, r);
+    if (r.size() < 3) return false;
+    r.push_back(r.front());
+    const double a = CMapDataStore::SignedArea(r);
+    if (a == 0) return false;
+    if ((a > 0) != counterClockwise) std::reverse(r.begin(), r.end());
+    r.pop_back();
+    for (Point3& p : r) p.z = 0;
+    std::size_t m = 0;
+    for (std::size_t i = 1; i < r.size(); ++i)
+        if (r[i].x < r[m].x || (r[i].x == r[m].x && r[i].y < r[m].y)) m = i;
+    std::rotate(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(m), r.end());
+    out.insert(out.end(), r.begin(), r.end());
+    out.push_back(r.front());
+    return true;
+}
+
+// The control's form of an area: each polygon's outer ring counter-clockwise and its holes
+// clockwise, all rings in the order of their lowest vertices.
+int figureOf(const GEOSGeometry* g, std::vector<Point3>& out) {
+    out.clear();
+    if (!g) return 0;
+    GEOSContextHandle_t h = geos();
+    std::vector<Point3> v;
+    auto readRing = [&](const GEOSGeometry* ring) {
+        v.clear();
+        const GEOSCoordSequence* seq = GEOSGeom_getCoordSeq_r(h, ring);
+        unsigned n = 0;
+        if (!seq || !GEOSCoordSeq_getSize_r(h, seq, &n)) return;
+        v.resize(n);
+        for (unsigned i = 0; i < n; ++i) GEOSCoordSeq_getXY_r(h, seq, i, &v[i].x, &v[i].y);
+    };
+    auto walk = [&](auto& self, const GEOSGeometry* part) -> void {
+        const int type = GEOSGeomTypeId_r(h, part);
+        if (type == GEOS_MULTIPOLYGON || type == GEOS_GEOMETRYCOLLECTION) {
+            for (int i = 0; i < GEOSGetNumGeometries_r(h, part); ++i) self(self, GEOSGetGeometryN_r(h, part, i));
+            return;
+        }
+        if (type != GEOS_POLYGON || GEOSisEmpty_r(h, part) == 1) return;
+        readRing(GEOSGetExteriorRing_r(h, part));
+        if (!appendRing(v, true, out)) return;
+        for (int k = 0; k < GEOSGetNumInteriorRings_r(h, part); ++k) {
+            readRing(GEOSGetInteriorRingN_r(h, part, k));
+            appendRing(v, false, out);
+        }
+    };
+    walk(walk, g);
+    CMapDataStore::NormalizeRings(out);
+    // A later ring that starts where the list starts would read back as part of the first.
+    const auto rings = ringsOf(out);
+    for (std::size_t k = 1; k < rings.size(); ++k) {
+        auto b = out.begin() + rings[k].start;
+        if (b->x != out[0].x || b->y != out[0].y) continue;
+        std::rotate(b, b + 1, b + rings[k].len - 1);
+        *(b + rings[k].len - 1) = *b;
+    }
+    return static_cast<int>(out.size());
+}
+
+// The first operand of many overlays, read once: its area for GEOS (made when first asked),
+// and its edges for telling quickly that it covers a target whole.
+class Operand {
+public:
+    explicit Operand(std::span<const Point3> clean) : clean_(clean.begin(), clean.end()) {
+        CMapDataStore::BuildEdgeList(clean_, edges_);
+        box_ = boxOf(clean_);
+        edgeBoxes_.reserve(edges_.size());
+        for (const EdgeRecord& e : edges_) {
+            Box b;
+            b.add(e.sx, e.sy), b.add(e.ex, e.ey);
+            edgeBoxes_.push_back(b);
         }
     }
-    for (EdgeRecord& e : ea)
-        if (!e.used && (inB.inside({e.mx, e.my, 0}) == 1) != unionMode) result.push_back(e);
-    for (EdgeRecord& e : eb)
-        if (!e.used && (inA.inside({e.mx, e.my, 0}) == 1) != unionMode) result.push_back(e);
-    for (EdgeRecord& e : result) e.used = 0;
-    if (result.empty()) {
-        if (!sameRegion(a, b)) return 0;
-        out.assign(a.begin(), a.end());
-        CMapDataStore::OrientRings(out);
+    Operand(const Operand&) = delete;
+    Operand& operator=(const Operand&) = delete;
+
+    std::span<const Point3> points() const { return clean_; }
+    const GEOSGeometry* region() {
+        if (!made_) made_ = true, region_ = regionOf(clean_, crossed_);
+        return region_.get();
+    }
+    int crossed() {
+        region();
+        return crossed_;
+    }
+    // Its even-odd fill holds all of box b, boundary included, decided without GEOS: no edge
+    // meets the box, and a corner of the box lies inside. False when that cannot be told.
+    bool coversBox(const Box& b) {
+        if (edges_.empty() || !box_.holds(b)) return false;
+        if (!locator_) locator_.emplace(edges_), grid_.emplace(edgeBoxes_);
+        grid_->query(b, near_);
+        for (int i : near_)
+            if (segmentMeetsBox(edges_[static_cast<std::size_t>(i)], b)) return false;
+        return locator_->inside(Point3{b.minX, b.minY, 0}) == 1;
+    }
+
+private:
+    static bool segmentMeetsBox(const EdgeRecord& e, const Box& b) {
+        // Clipped to the box's slab in x, then in y (closed on every side).
+        double t0 = 0, t1 = 1;
+        const double dx = e.ex - e.sx, dy = e.ey - e.sy;
+        auto clip = [&](double p, double q) {
+            if (p == 0) return q >= 0;
+            const double r = q / p;
+            if (p < 0) {
+                if (r > t1) return false;
+                t0 = std::max(t0, r);
+            } else {
+                if (r < t0) return false;
+                t1 = std::min(t1, r);
+            }
+            return true;
+        };
+        return clip(-dx, e.sx - b.minX) && clip(dx, b.maxX - e.sx) && clip(-dy, e.sy - b.minY) &&
+               clip(dy, b.maxY - e.sy) && t0 <= t1;
+    }
+
+    std::vector<Point3> clean_;
+    std::vector<EdgeRecord> edges_;
+    std::vector<Box> edgeBoxes_;
+    Box box_;
+    std::optional<EdgeLocator> locator_;
+    std::optional<BoxGrid> grid_;
+    std::vector<int> near_;
+    Geom region_;
+    bool made_ = false;
+    int crossed_ = 0;
+};
+
+// The area b covers, in the control's form, when it is one ring that does not cross itself:
+// the ring turned and started as a result of GEOS would be; otherwise its repaired region.
+int coverOf(std::span<const Point3> b, std::vector<Point3>& out) {
+    out.clear();
+    // One ring: it closes on its last point and returns to its opening point nowhere before.
+    bool one = b.size() >= 4 && b.front().x == b.back().x && b.front().y == b.back().y;
+    for (std::size_t i = 3; one && i + 1 < b.size(); ++i) one = !(b[i].x == b[0].x && b[i].y == b[0].y);
+    if (one && !RingCrossesItself(b)) {
+        appendRing(b, true, out);
         return static_cast<int>(out.size());
     }
-    CMapDataStore::ChainEdges(out, result, unionMode);
-    CMapDataStore::NormalizeRings(out);
-    CMapDataStore::RemoveDuplicateRings(out);
-    CMapDataStore::OrientRings(out);
-    return static_cast<int>(out.size());
+    int crossed = 0;
+    const Geom g = regionOf(b, crossed);
+    return figureOf(g.get(), out);
+}
+
+// The box of a point list that is one ring along it: four corners joined by edges along
+// the axes.
+std::optional<Box> rectangleOf(std::span<const Point3> p) {
+    if (p.size() != 5 || p[0].x != p[4].x || p[0].y != p[4].y) return std::nullopt;
+    for (int i = 0; i < 4; ++i) {
+        const Point3 &a = p[static_cast<std::size_t>(i)], &b = p[static_cast<std::size_t>(i + 1)];
+        const Point3& c = p[static_cast<std::size_t>((i + 2) % 4)];
+        if ((a.x == b.x) == (a.y == b.y)) return std::nullopt;  // along one axis, and not a repeat
+        if ((b.x == c.x) == (a.x == b.x)) return std::nullopt;  // the next edge along the other
+    }
+    Box b = boxOf(p);
+    if (!(b.maxX > b.minX && b.maxY > b.minY)) return std::nullopt;
+    return b;
+}
+
+Geom combine(const GEOSGeometry* a, const GEOSGeometry* b, bool unionMode) {
+    GEOSContextHandle_t h = geos();
+    Geom r(unionMode ? GEOSUnion_r(h, a, b) : GEOSIntersection_r(h, a, b));
+    // Snapped to the grid when the plain overlay finds no consistent noding.
+    if (!r) r.reset(unionMode ? GEOSUnionPrec_r(h, a, b, 1e-6) : GEOSIntersectionPrec_r(h, a, b, 1e-6));
+    return polygonal(std::move(r));
+}
+
+int overlay(Operand& a, std::span<const Point3> b, std::vector<Point3>& out, bool unionMode) {
+    out.clear();
+    if (a.points().size() < 3 || b.size() < 3) return 0;
+    if (!unionMode) {
+        const Box bb = boxOf(b);
+        if (a.coversBox(bb)) return coverOf(b, out);
+    }
+    const GEOSGeometry* ga = a.region();
+    // A rectangle (a parcel of a grid, a map sheet) cuts the other figure by GEOS's rectangle
+    // clipping, which is several times quicker than the general overlay.
+    if (!unionMode && ga)
+        if (const auto r = rectangleOf(b)) {
+            const Geom clipped = polygonal(Geom(GEOSClipByRect_r(geos(), ga, r->minX, r->minY, r->maxX, r->maxY)));
+            return figureOf(clipped.get(), out);
+        }
+    int crossed = 0;
+    const Geom gb = regionOf(b, crossed);
+    if (!ga || !gb) {
+        if (!unionMode) return 0;
+        return figureOf(ga ? ga : gb.get(), out);
+    }
+    const Geom r = combine(ga, gb.get(), unionMode);
+    return figureOf(r.get(), out);
 }
 
 }  // namespace
 
 int BufferPolygon(std::span<const Point3> a, std::span<const Point3> b, std::vector<Point3>& out) {
-    return overlay(nullptr, a, b, out, false);
+    Operand first(a);
+    return overlay(first, b, out, false);
 }
 
 int CMapDataStore::BufferPolygonUnion(std::span<const Point3> a, std::span<const Point3> b, std::vector<Point3>& out) {
-    return overlay(nullptr, a, b, out, true);
+    Operand first(a);
+    return overlay(first, b, out, true);
 }
 
 void CMapDataStore::SnapPoints(std::span<const Point3> p, std::span<const Point3> q, std::vector<Point3>& out) {
@@ -903,19 +782,38 @@ bool CMapDataStore::ExtentsOverlap(const IntRect& a, const IntRect& b) {
     return a.left <= b.right && a.right >= b.left && a.top <= b.bottom && a.bottom >= b.top;
 }
 
-int CMapDataStore::storePolygon(std::string_view code, int grpNo, const std::vector<Point3>& absolutePoints) {
-    const int slot = FindGroupSlot(code, grpNo);
-    const GroupRecord& g = groups_[slot];
-    const double ox = g.originX, oy = g.originY;
+int CMapDataStore::storePolygon(std::string_view code, int grpNo, std::span<const Point3> absolutePoints) {
     const int id = GetFreeDatumId(code, grpNo, 0);
-    if (!AddDatum(code, grpNo, id, 0)) return -1;
-    for (const Point3& p : absolutePoints) AddDatumPoint(code, grpNo, id, p.x - ox, p.y - oy, 0);
+    return id < 1 ? -1 : storePolygonAs(FindGroupSlot(code, grpNo), id, absolutePoints);
+}
+
+int CMapDataStore::storePolygonAs(int slot, int id, std::span<const Point3> absolutePoints) {
+    GroupRecord& g = groups_[static_cast<std::size_t>(slot)];
+    DatumRecord d;
+    d.datID = id;
+    if (!appendDatum(g, std::move(d))) return -1;
+    // As AddDatumPoint one by one, without finding the datum again for each point.
+    DatumRecord& r = g.data.back();
+    const bool first = g.data.size() == 1;
+    try {
+        r.points.reserve(absolutePoints.size());
+    } catch (const std::bad_alloc&) {
+        return id;
+    }
+    for (const Point3& p : absolutePoints) {
+        r.points.push_back(Point3{p.x - g.originX, p.y - g.originY, 0});
+        if (r.points.size() == 1)
+            putFirstPoint(r, g, first, false, r.points.back());
+        else
+            putLaterPoint(r, g, r.points.back());
+    }
     return id;
 }
 
 int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, std::string_view codeB, int grpNoB,
                                   std::string_view codeC, int grpNoC, std::vector<std::int32_t>& idsA,
-                                  std::vector<std::int32_t>& idsB, std::vector<std::int32_t>& idsC) {
+                                  std::vector<std::int32_t>& idsB, std::vector<std::int32_t>& idsC,
+                                  std::vector<std::int32_t>* crossed) {
     if (mode != 0) return 0;
     const int ga = FindGroupSlot(codeA, grpNoA), gb = FindGroupSlot(codeB, grpNoB), gc = FindGroupSlot(codeC, grpNoC);
     if (ga < 0 || gb < 0 || gc < 0) return 0;
@@ -930,46 +828,118 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
         return IntRect{TruncToInt(r.left + g.originX), TruncToInt(r.top + g.originY), TruncToInt(r.right + g.originX),
                        TruncToInt(r.bottom + g.originY)};
     };
-    // B's cleaned points are kept for the next datum of A, when there is one.
-    const bool reuseB = A.data.size() > 1;
-    std::vector<std::vector<Point3>> cleanB(reuseB ? B.data.size() : 0);
-    std::vector<char> haveB(cleanB.size(), 0);
+    std::vector<IntRect> rectsB(B.data.size());
+    for (std::size_t j = 0; j < B.data.size(); ++j) rectsB[j] = shifted(B.data[j].rect, B);
+    // Many first operands find their partners through a grid of B's rectangles; one looks
+    // at each of them.
+    std::vector<Box> boxesB;
+    std::optional<BoxGrid> gridB;
+    if (A.data.size() > 1 && B.data.size() > 16) {
+        boxesB.resize(B.data.size());
+        for (std::size_t j = 0; j < B.data.size(); ++j)
+            if (B.data[j].pointCount() >= 3) {
+                const IntRect& r = rectsB[j];
+                boxesB[j].add(r.left, r.top), boxesB[j].add(r.right, r.bottom);
+            }
+        gridB.emplace(boxesB);
+    }
+    // The pairs whose rectangles meet, in order: A's data in turn, each with B's in turn.
+    struct Pair {
+        std::size_t a, b;
+    };
+    std::vector<Pair> pairs;
+    std::vector<int> near;
+    for (std::size_t i = 0; i < A.data.size(); ++i) {
+        const DatumRecord& a = A.data[i];
+        if (a.pointCount() < 3) continue;
+        const IntRect ra = shifted(a.rect, A);
+        if (gridB) {
+            Box q;
+            q.add(ra.left, ra.top), q.add(ra.right, ra.bottom);
+            gridB->query(q, near);
+            for (const int j : near)
+                if (ExtentsOverlap(ra, rectsB[static_cast<std::size_t>(j)]) && B.data[static_cast<std::size_t>(j)].pointCount() >= 3)
+                    pairs.push_back({i, static_cast<std::size_t>(j)});
+        } else {
+            for (std::size_t j = 0; j < B.data.size(); ++j)
+                if (ExtentsOverlap(ra, rectsB[j]) && B.data[j].pointCount() >= 3) pairs.push_back({i, j});
+        }
+    }
+    // Each pair's overlay is its own: long runs are shared among threads in consecutive
+    // stretches, each with its own reading of A's datum, and joined in order.
     struct Found {
         std::int32_t a, b;
         std::size_t from, to;
+        std::int32_t crossed;
     };
-    std::vector<Found> found;
-    std::vector<Point3> points, ca, cb, work, res;
-    for (const DatumRecord& a : A.data) {
-        if (a.pointCount() < 3) continue;
-        std::optional<FirstOperand> first;
-        const IntRect ra = shifted(a.rect, A);
-        for (std::size_t j = 0; j < B.data.size(); ++j) {
-            const DatumRecord& b = B.data[j];
-            if (!ExtentsOverlap(ra, shifted(b.rect, B)) || b.pointCount() < 3) continue;
-            if (!first) absoluteInto(a, A, work), CleanPointList(work, ca), first.emplace(ca);
-            const std::vector<Point3>* clean = &cb;
-            if (!reuseB) {
-                absoluteInto(b, B, work), CleanPointList(work, cb);
-            } else {
-                if (!haveB[j]) absoluteInto(b, B, work), CleanPointList(work, cleanB[j]), haveB[j] = 1;
-                clean = &cleanB[j];
+    struct Stretch {
+        std::size_t begin = 0, end = 0;
+        std::vector<Found> found;
+        std::vector<Point3> points;
+        std::exception_ptr error;
+    };
+    auto work = [&](Stretch& st) {
+        try {
+            std::optional<Operand> first;
+            std::size_t firstOf = SIZE_MAX;
+            bool firstCrosses = false;
+            std::vector<Point3> raw, ca, cb, res;
+            for (std::size_t k = st.begin; k < st.end; ++k) {
+                const Pair& pr = pairs[k];
+                if (pr.a != firstOf) {
+                    first.reset();
+                    absoluteInto(A.data[pr.a], A, raw), CleanPointList(raw, ca), first.emplace(ca);
+                    firstOf = pr.a;
+                    firstCrosses = crossed && FigureCrossesItself(ca);
+                }
+                absoluteInto(B.data[pr.b], B, raw), CleanPointList(raw, cb);
+                if (overlay(*first, cb, res, false) <= 2) continue;
+                const std::int32_t c = (firstCrosses ? 1 : 0) | (crossed && FigureCrossesItself(cb) ? 2 : 0);
+                st.found.push_back(
+                    {A.data[pr.a].datID, B.data[pr.b].datID, st.points.size(), st.points.size() + res.size(), c});
+                st.points.insert(st.points.end(), res.begin(), res.end());
             }
-            if (overlay(&*first, ca, *clean, res, false) <= 2) continue;
-            found.push_back({a.datID, b.datID, points.size(), points.size() + res.size()});
-            points.insert(points.end(), res.begin(), res.end());
+        } catch (...) {
+            st.error = std::current_exception();
         }
+    };
+    const unsigned hw = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    const std::size_t threads = pairs.size() >= 2048 ? hw : 1;
+    std::vector<Stretch> stretches(threads);
+    for (std::size_t t = 0; t < threads; ++t) {
+        stretches[t].begin = pairs.size() * t / threads;
+        stretches[t].end = pairs.size() * (t + 1) / threads;
     }
+    {
+        std::vector<std::thread> pool;
+        for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work, std::ref(stretches[t]));
+        work(stretches[0]);
+        for (std::thread& th : pool) th.join();
+    }
+    for (const Stretch& st : stretches)
+        if (st.error) std::rethrow_exception(st.error);
+    std::vector<Point3> res;
     int stored = 0;
-    for (const Found& f : found) {
-        res.assign(points.begin() + static_cast<std::ptrdiff_t>(f.from), points.begin() + static_cast<std::ptrdiff_t>(f.to));
-        const int id = storePolygon(codeC, grpNoC, res);
-        if (id < 0) continue;
-        idsA.push_back(f.a);
-        idsB.push_back(f.b);
-        idsC.push_back(id);
-        ++stored;
+    std::size_t results = 0;
+    for (const Stretch& st : stretches) results += st.found.size();
+    try {
+        groups_[gc].data.reserve(groups_[gc].data.size() + results);
+    } catch (const std::bad_alloc&) {
     }
+    // Each new datum takes the next free id, as GetFreeDatumId would find it after the last.
+    int nextId = results ? GetFreeDatumId(codeC, grpNoC, 0) : 0;
+    for (const Stretch& st : stretches)
+        for (const Found& f : st.found) {
+            const int id =
+                storePolygonAs(gc, nextId, std::span<const Point3>(st.points).subspan(f.from, f.to - f.from));
+            if (id < 0) continue;
+            ++nextId;
+            idsA.push_back(f.a);
+            idsB.push_back(f.b);
+            idsC.push_back(id);
+            if (crossed) crossed->push_back(f.crossed);
+            ++stored;
+        }
     return stored;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Intersection of two polygon point lists (one or more closed rings each); the union and the
-// steps both share are static members of CMapDataStore. Only x and y take part; result
-// points have z 0.
+// Intersection of two polygon point lists (one or more closed rings each, read even-odd);
+// the union is a static member of CMapDataStore. Only x and y take part; result points have
+// z 0. A result holds each polygon's outer ring counter-clockwise and its holes clockwise.
 
 #include "mapcontrol/store/store_types.h"
 
@@ -32,6 +32,12 @@ private:
     std::vector<int> bucketStart_;  // bucket b holds bucketEdges_[bucketStart_[b] .. bucketStart_[b + 1])
     std::vector<int> bucketEdges_;
 };
+
+// A closed ring whose edges meet other than neighbours at their common vertex: it crosses
+// or touches itself, or turns straight back. Repeated points count once.
+bool RingCrossesItself(std::span<const Point3> ring);
+// A ring of the point list, split as the drawing fills it, crosses itself.
+bool FigureCrossesItself(std::span<const Point3> points);
 
 // Returns the number of result points (0: empty intersection).
 int BufferPolygon(std::span<const Point3> a, std::span<const Point3> b, std::vector<Point3>& out);

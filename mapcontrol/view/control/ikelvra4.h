@@ -208,6 +208,15 @@ namespace dorn::mapcontrol {
                                           std::vector<std::int32_t>& datIDA,                        \
                                           std::vector<std::int32_t>& datIDB,                        \
                                           std::vector<std::int32_t>& datIDC))                       \
+    /* typed only: KvrPolygonBuffering, and for each pair whether its figures cross        */   \
+    /* themselves and were read by their even-odd cover: 1 A's, 2 B's, 3 both, 0 neither   */   \
+    M(std::int32_t, KvrPolygonBufferingEx, (std::int32_t mode, const std::string& codeA, std::int32_t grpNoA, \
+                                            const std::string& codeB, std::int32_t grpNoB,          \
+                                            const std::string& codeC, std::int32_t grpNoC,          \
+                                            std::vector<std::int32_t>& datIDA,                      \
+                                            std::vector<std::int32_t>& datIDB,                      \
+                                            std::vector<std::int32_t>& datIDC,                      \
+                                            std::vector<std::int32_t>& crossed))                    \
     M(std::int32_t, KvrActPolygonBuffering, (std::int32_t mode, const std::string& code, std::int32_t grpNo, \
                                              std::vector<std::int32_t>& datIDC))                    \
     /* rasters */                                                                                   \

@@ -78,6 +78,16 @@ std::int32_t CKelvra4Ctrl::KvrPolygonBuffering(std::int32_t mode, const std::str
     return store_.BufferPolygons(mode, codeA, grpNoA, codeB, grpNoB, codeC, grpNoC, datIDA, datIDB, datIDC);
 }
 
+std::int32_t CKelvra4Ctrl::KvrPolygonBufferingEx(std::int32_t mode, const std::string& codeA, std::int32_t grpNoA,
+                                                 const std::string& codeB, std::int32_t grpNoB,
+                                                 const std::string& codeC, std::int32_t grpNoC,
+                                                 std::vector<std::int32_t>& datIDA, std::vector<std::int32_t>& datIDB,
+                                                 std::vector<std::int32_t>& datIDC, std::vector<std::int32_t>& crossed) {
+    WaitCursor wait;
+    datIDA.clear(), datIDB.clear(), datIDC.clear(), crossed.clear();
+    return store_.BufferPolygons(mode, codeA, grpNoA, codeB, grpNoB, codeC, grpNoC, datIDA, datIDB, datIDC, &crossed);
+}
+
 std::int32_t CKelvra4Ctrl::KvrActPolygonBuffering(std::int32_t mode, const std::string& code, std::int32_t grpNo,
                                                   std::vector<std::int32_t>& datIDC) {
     WaitCursor wait;

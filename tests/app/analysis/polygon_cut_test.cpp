@@ -289,6 +289,67 @@ TEST_F(PolygonCut, SplitMakesOneFigurePerPolygon) {
     EXPECT_TRUE(G::IsModified);
 }
 
+// A figure that crosses itself is its even-odd cover in both tools, and the result message
+// says how many such figures were met and names the first.
+TEST_F(PolygonCut, FiguresThatCrossThemselvesAreReadEvenOddAndNamed) {
+    const std::vector<double> bx = {0, 100, 100, 0, 0}, by = {0, 100, 0, 100, 0};  // lobes left and right
+    box("0010", 1, 1, 0, 0, 100, 100, "甲");
+    figure("0020", 0, 1, bx, by, "蝶");
+    auto d = P::DifferencePolygons(map, G::ProjDb.get(), target, {{"0020", 0, 1}}, feedback);
+    ASSERT_EQ(d.newIds.size(), 2u) << "the triangles above and below the crossing";
+    EXPECT_NEAR(area("0010", 0, d.newIds[0]) + area("0010", 0, d.newIds[1]), 5000, 1e-6);
+    EXPECT_EQ(d.crossings.count, 1);
+    EXPECT_EQ(P::ResultMessage("終了しました。", d.crossings),
+              "終了しました。\n自己交差する図形が 1 個あり、偶奇規則で読みました（最初の図形: レイヤ「範囲」 グループ 0 ID 1）。");
+
+    // Cut by plain squares, a bow tie keeps what lies outside them of its lobes.
+    clearLayers();
+    figure("0010", 1, 4, bx, by, "蝶");
+    box("0020", 0, 1, -10, -10, 20, 110, "切");
+    d = P::DifferencePolygons(map, G::ProjDb.get(), target, {{"0020", 0, 1}}, feedback);
+    ASSERT_EQ(d.newIds.size(), 2u);
+    EXPECT_NEAR(area("0010", 0, d.newIds[0]) + area("0010", 0, d.newIds[1]), 5000 - (2000 - 400), 1e-6);
+    EXPECT_EQ(d.crossings.count, 1);
+    EXPECT_EQ(d.crossings.code, "0010");
+    EXPECT_EQ(d.crossings.id, 4);
+
+    const auto s = P::SplitPolygons(map, G::ProjDb.get(), target, {{"0020", 0, 1}, {"0010", 0, d.newIds[0]}}, {}, false,
+                                    feedback);
+    EXPECT_EQ(s.crossings.count, 0);
+    EXPECT_EQ(P::ResultMessage("終了しました。", s.crossings), "終了しました。");
+    figure("0020", 2, 8, bx, by, "蝶");
+    const auto s2 = P::SplitPolygons(map, G::ProjDb.get(), target, {{"0020", 2, 8}}, {}, false, feedback);
+    ASSERT_EQ(s2.newIds.size(), 2u);
+    EXPECT_NEAR(area("0010", 0, s2.newIds[0]), 2500, 1e-6);
+    EXPECT_EQ(s2.crossings.count, 1);
+    EXPECT_EQ(s2.crossings.group, 2);
+}
+
+// A cutter whose edge runs along the parcel's, rounded to six decimals: the difference of
+// GEOS leaves a sliver of 4e-7 m2, which is not a figure. The parcel is wholly covered and goes
+// with its row; a parcel only partly covered keeps its real piece without the noise.
+TEST_F(PolygonCut, DifferenceLeavesNoSlivers) {
+    figure("0010", 1, 1, {83.104712, 3.165036, 24.238912, 83.104712}, {49.857972, 25.439366, 20.806549, 49.857972}, "甲");
+    const std::vector<double> cx = {112.682392, -29.610231, 43.645587, 185.93821, 112.682392},
+                              cy = {58.892856, 15.427738, -224.39129, -180.926172, 58.892856};
+    figure("0020", 0, 1, cx, cy, "切");
+    auto r = P::DifferencePolygons(map, G::ProjDb.get(), target, {{"0020", 0, 1}}, feedback);
+    EXPECT_EQ(r.removed, 1);
+    EXPECT_EQ(r.replaced, 0);
+    EXPECT_TRUE(r.newIds.empty());
+    EXPECT_TRUE(ids("0010", 0).empty());
+    EXPECT_TRUE(ids("0010", 1).empty());
+    EXPECT_TRUE(rows("0010").empty());
+
+    clearLayers();
+    box("0010", 1, 1, 0, 0, 100, 100, "乙");
+    figure("0020", 0, 1, {50, 150, 150, 50, 50}, {-0.0000001, -0.0000001, 150, 150, -0.0000001}, "切");
+    r = P::DifferencePolygons(map, G::ProjDb.get(), target, {{"0020", 0, 1}}, feedback);
+    ASSERT_EQ(r.newIds.size(), 1u);
+    EXPECT_NEAR(area("0010", 0, r.newIds[0]), 5000, 1e-3);
+    EXPECT_EQ(rows("0010"), (std::vector<std::string>{"0|1|乙|<null>"}));
+}
+
 TEST_F(PolygonCut, SplitDeletesSourcesOfEditableLayersOnly) {
     std::vector<double> x, y;
     rect(x, y, 0, 0, 10, 10);

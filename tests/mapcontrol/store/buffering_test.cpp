@@ -240,6 +240,17 @@ TEST(GeometryOverlayStore, BufferPolygonsPairsMeetingRectangles) {
     EXPECT_EQ(f.s->findDatum("C", 1, 1)->points[0].x + 100, result[0].x);
     for (const Point3& p : result) EXPECT_TRUE(p.x >= 5 && p.x <= 10 && p.y >= 5 && p.y <= 10);
 
+    // With the flags of the figures that cross themselves, pair by pair.
+    f.add("A", 3, {{20, 0, 0}, {30, 10, 0}, {30, 0, 0}, {20, 10, 0}, {20, 0, 0}});
+    f.add("B", 8, {{22, 0, 0}, {28, 0, 0}, {28, 8, 0}, {25, 2, 0}, {22, 8, 0}, {22, 0, 0}});
+    f.add("B", 9, {{24, 4, 0}, {29, 9, 0}, {29, 4, 0}, {24, 9, 0}, {24, 4, 0}});
+    std::vector<std::int32_t> crossed;
+    ia.clear(), ib.clear(), ic.clear();
+    ASSERT_EQ(f.s->BufferPolygons(0, "A", 1, "B", 1, "C", 1, ia, ib, ic, &crossed), 3);
+    EXPECT_EQ(ia, (std::vector<std::int32_t>{1, 3, 3}));
+    EXPECT_EQ(ib, (std::vector<std::int32_t>{5, 8, 9}));
+    EXPECT_EQ(crossed, (std::vector<std::int32_t>{0, 1, 3}));
+
     std::vector<std::int32_t> none;
     EXPECT_EQ(f.s->BufferPolygons(1, "A", 1, "B", 1, "C", 1, none, none, none), 0);
     EXPECT_EQ(f.s->BufferPolygons(0, "A", 1, "L", 1, "C", 1, none, none, none), 0);
@@ -324,6 +335,29 @@ TEST(GeometryOverlayStore, ActivePolygonsFoldInDrawingOrder) {
     EXPECT_EQ(f.s->BufferActivePolygons(1, "C", 1, ids), 0);
 }
 
+// A concave parcel under a zone whose ring starts at the parcel's reflex vertex: the common
+// part is two horns that meet there, each 15 m2; it used to come out as one figure whose
+// second ring was taken for a hole.
+TEST(GeometryOverlayStore, ActivePolygonsMeetingAtOneVertex) {
+    OverlayStore f;
+    f.add("A", 1, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {5, 4, 0}, {0, 10, 0}, {0, 0, 0}}, true);
+    f.add("B", 2, {{5, 4, 0}, {11, 4, 0}, {11, 11, 0}, {-1, 11, 0}, {-1, 4, 0}, {5, 4, 0}}, true);
+    f.allInView();
+    std::vector<std::int32_t> ids;
+    ASSERT_EQ(f.s->BufferActivePolygons(0, "C", 1, ids), 1);
+    const Pts common = f.absolute("C", ids[0]);
+    const Rings r = ringsOf(common);
+    EXPECT_NEAR(r.area, 30, 1e-9);
+    ASSERT_EQ(r.lengths.size(), 2u);
+    std::size_t at = 0;
+    for (int len : r.lengths) {
+        EXPECT_NEAR(CMapDataStore::SignedArea(std::span<const Point3>(common).subspan(at, len)), 15, 1e-9);
+        at += static_cast<std::size_t>(len);
+    }
+    ASSERT_EQ(f.s->BufferActivePolygons(1, "C", 1, ids), 1);
+    EXPECT_NEAR(ringsOf(f.absolute("C", ids[0])).area, 70 + 84 - 30, 1e-9);
+}
+
 TEST(GeometryOverlayStore, SecondOperandSnapsToTheFirst) {
     OverlayStore f;
     f.add("B", 1, rect(0, 0, 10, 10), true);
@@ -336,6 +370,92 @@ TEST(GeometryOverlayStore, SecondOperandSnapsToTheFirst) {
     EXPECT_NEAR(ringsOf(r).area, 200.00035, 1e-6);
 }
 
+
+// A target that the zone covers whole is its own overlap: the same ring, and its own area
+// but for the order of the sum, as a peer that counts such targets at their own area gets it. Targets across
+// the zone's outline are cut. 10,000 random targets, most of them inside.
+TEST(GeometryOverlay, ATargetTheZoneCoversIsItsOwnOverlap) {
+    std::mt19937 rng(78);
+    std::uniform_real_distribution<double> at(-60, 60), size(0.5, 6);
+    Pts zone;
+    for (int k = 0; k < 8; ++k) {
+        const double a = k * 0.7853981633974483 + 0.3;
+        zone.push_back({CMapDataStore::RoundSixDecimals(55 * std::cos(a)), CMapDataStore::RoundSixDecimals(55 * std::sin(a)), 0});
+    }
+    zone.push_back(zone.front());
+    int inside = 0, across = 0;
+    for (int i = 0; i < 10000; ++i) {
+        const double cx = at(rng), cy = at(rng), r = size(rng);
+        Pts t;
+        const int n = 3 + static_cast<int>(rng() % 6);
+        for (int k = 0; k < n; ++k) {
+            const double a = 6.283185307179586 * k / n;
+            t.push_back({CMapDataStore::RoundSixDecimals(cx + r * std::cos(a)),
+                         CMapDataStore::RoundSixDecimals(cy + r * std::sin(a)), 0});
+        }
+        if (rng() % 2) std::reverse(t.begin(), t.end());
+        t.push_back(t.front());
+        double own = std::abs(CMapDataStore::SignedArea(t));
+        // Inside the zone's inscribed circle (radius 55 cos 22.5 > 50.8) with its whole box.
+        const bool whole = std::hypot(std::abs(cx) + r, std::abs(cy) + r) < 50.8;
+        Pts out;
+        BufferPolygon(zone, t, out);
+        const Rings got = ringsOf(out);
+        if (whole) {
+            ++inside;
+            ASSERT_EQ(got.lengths, std::vector<int>{n + 1}) << i;
+            EXPECT_NEAR(got.area, own, 1e-12 * own) << i;  // the same ring, from its lowest vertex
+        } else if (!out.empty() && got.area < own - 1e-9) {
+            ++across;
+        }
+    }
+    EXPECT_GT(inside, 3000);
+    EXPECT_GT(across, 100);
+}
+
+// Rings that cross or touch themselves, against simple ones; small rings are tested pair by
+// pair, large ones through a grid, so both sizes are here.
+TEST(GeometryOverlay, RingsThatCrossThemselves) {
+    auto closed = [](std::vector<std::pair<double, double>> xy) {
+        Pts p;
+        for (auto [x, y] : xy) p.push_back({x, y, 0});
+        p.push_back(p.front());
+        return p;
+    };
+    auto star = [](int n, bool crossing) {
+        std::vector<std::pair<double, double>> xy;
+        for (int i = 0; i < n; ++i) {
+            const double a = 6.283185307179586 * i / n, r = i % 2 ? 4 : 10;
+            xy.emplace_back(r * std::cos(a), r * std::sin(a));
+        }
+        if (crossing) std::swap(xy[3], xy[n / 2]);
+        return xy;
+    };
+    struct Case {
+        const char* name;
+        Pts ring;
+        bool crosses;
+    } cases[] = {
+        {"square", rect(0, 0, 10, 10), false},
+        {"triangle", closed({{0, 0}, {4, 0}, {0, 3}}), false},
+        {"bow tie", closed({{0, 0}, {10, 10}, {10, 0}, {0, 10}}), true},
+        {"pinched at a vertex", closed({{0, 0}, {10, 0}, {10, 10}, {20, 10}, {20, 20}, {10, 20}, {10, 10}, {0, 10}}), true},
+        {"a vertex on another edge", closed({{0, 0}, {10, 0}, {10, 10}, {5, 0}, {0, 10}}), true},
+        {"a spike", closed({{0, 0}, {10, 0}, {10, 10}, {10, 20}, {10, 10}, {0, 10}}), true},
+        {"repeated points only", closed({{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}}), false},
+        {"large star", closed(star(80, false)), false},
+        {"large star, two points swapped", closed(star(80, true)), true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RingCrossesItself(c.ring), c.crosses) << c.name;
+    // A figure of two simple rings does not cross itself; a ring of it that does, does.
+    Pts two = rect(0, 0, 10, 10);
+    const Pts other = rect(20, 0, 30, 10);
+    two.insert(two.end(), other.begin(), other.end());
+    EXPECT_FALSE(FigureCrossesItself(two));
+    const Pts bow = closed({{20, 0}, {30, 10}, {30, 0}, {20, 10}});
+    two.insert(two.end(), bow.begin(), bow.end());
+    EXPECT_TRUE(FigureCrossesItself(two));
+}
 
 // The indexed point-in-polygon of the overlay against the plain crossing-parity walk, on
 // whole-number polygons full of horizontal edges and rays through vertices.

@@ -18,9 +18,13 @@ the GEOS relations that the store's rule stands for:
 """
 
 import math
+import os
 import random
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import overlay_cases  # noqa: E402
 
 from shapely.geometry import LineString, Point, Polygon
 from shapely.ops import polygonize, unary_union
@@ -209,6 +213,27 @@ def main():
                 failed += 1
                 if failed <= 10:
                     print("grid overlay mismatch", op, a, b, "area", area, "want", ref.area)
+
+    # Pinched rings, touching parts, near-coincident vertices, holes with islands and rings
+    # that cross themselves: the result's area, as the tally measures it (the signed ring
+    # areas added) and as its even-odd fill, against GEOS on the even-odd covers.
+    for name, a, b in overlay_cases.cases():
+        ca, cb = overlay_cases.cover(a), overlay_cases.cover(b)
+        for op, ref in (("I", ca.intersection(cb)), ("U", ca.union(cb))):
+            out = ask("%s %s %s" % (op, enc(a), enc(b)))
+            n = int(out[0])
+            flat = [(float(out[1 + 2 * k]), float(out[2 + 2 * k])) for k in range(n)]
+            rings = split_rings(flat)
+            signed = sum(sum(p[0] * q[1] - q[0] * p[1] for p, q in zip(r, r[1:])) / 2 for r in rings)
+            simple = all(LineString(r).is_simple for r in rings)
+            fill = overlay_cases.cover(flat).area if rings else 0.0
+            if overlay_cases.agree(signed, ref.area) and overlay_cases.agree(fill, ref.area) and simple:
+                passed += 1
+            else:
+                failed += 1
+                if failed <= 10:
+                    print("case mismatch", op, name, "signed", signed, "fill", fill, "simple", simple,
+                          "want", ref.area)
 
     proc.stdin.close()
     proc.wait()

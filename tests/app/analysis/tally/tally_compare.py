@@ -8,11 +8,15 @@ Usage: tally_compare.py <tally_oracle> <template database>
 """
 
 import math
+import os
 import random
 import subprocess
 import sys
 
 from shapely.geometry import Polygon
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
+import overlay_cases  # noqa: E402
 
 
 def star(rng, cx, cy, r, n):
@@ -25,7 +29,7 @@ def star(rng, cx, cy, r, n):
 
 
 def enc(pts):
-    return "%d %s" % (len(pts), " ".join("%.6f %.6f" % p for p in pts))
+    return "%d %s" % (len(pts), " ".join("%.17g %.17g" % p for p in pts))
 
 
 def main():
@@ -84,6 +88,18 @@ def main():
             failed += 1
             if failed <= 5:
                 print("mismatch", src, targets, "got", got, "want", want)
+    # Pinched rings, touching parts, near-coincident vertices, holes with islands and figures
+    # that cross themselves: the source is the first figure of a case, the one target the second.
+    for name, a, b in overlay_cases.cases():
+        want = overlay_cases.cover(a).intersection(overlay_cases.cover(b)).area
+        got = run(a, [(1, "v", b)])
+        area = got.get("v", 0.0)
+        if set(got) <= {"v"} and overlay_cases.agree(area, want):
+            passed += 1
+        else:
+            failed += 1
+            if failed <= 10:
+                print("case mismatch", name, "got", got, "want", want)
     proc.stdin.close()
     proc.wait()
     print("%d passed, %d failed" % (passed, failed))

@@ -132,10 +132,22 @@ TEST_F(Tally, AFailingRunGivesNoRowsAndEmptiesTheWorkLayers) {
     grid();
     makeLayer("NOTAB", mapcontrol::LTypePolygon, {}, false);
     addPolygon("NOTAB", 1, 1, rect(0, 0, 1, 1));
+    // A table without the key columns the rows are found by.
+    makeLayer("BAD", mapcontrol::LTypePolygon, {}, false);
+    exec("CREATE TABLE \"A_BAD\" (\"DatID\" INTEGER, \"区\" INTEGER, \"用途\" VARCHAR(9))");
+    addPolygon("BAD", 1, 1, rect(0, 0, 1, 1));
+    // The failure is told in the tally's words: the layer, the table, the field.
     struct Case {
         const char* name;
         modTally::Target target;
-    } cases[] = {{"no attribute table", {"NOTAB", 2}}, {"a field past the table's last", {"TGT", 9}}};
+        const char* text;
+    } cases[] = {
+        {"no attribute table", {"NOTAB", 2}, "集計対象のレイヤ「層NOTAB」に属性テーブル（A_NOTAB）がありません。"},
+        {"a field past the table's last", {"TGT", 9},
+         "集計対象のレイヤ「層TGT」の属性テーブルに、集計する属性項目（一覧の 8 番目）がありません。"},
+        {"rows that cannot be read", {"BAD", 2},
+         "集計対象のレイヤ「層BAD」の属性項目「用途」を読めません（グループ 1"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         map().KvrAddLayer(modTally::kOverlapLayer, 0, mapcontrol::LTypePolygon, 0);
@@ -144,6 +156,7 @@ TEST_F(Tally, AFailingRunGivesNoRowsAndEmptiesTheWorkLayers) {
         EXPECT_TRUE(r.failed());
         EXPECT_TRUE(r.rows.empty());
         EXPECT_EQ(map().KvrGetLayDatCnt(modTally::kOverlapLayer, 0), 0);
+        EXPECT_TRUE(modTally::FailureText(r.error).starts_with(c.text)) << modTally::FailureText(r.error);
     }
 }
 
@@ -176,6 +189,53 @@ TEST_F(Tally, BufferRowsAreKeyedBySourceAndMergedOverDataIds) {
     EXPECT_NEAR(r.rows[2].area, 0.5, 1e-9);
     EXPECT_EQ(r.rows[3].values, std::vector<std::string>{"西"});
     EXPECT_NEAR(r.rows[3].area, 0.25, 1e-9);
+}
+
+// A figure that crosses itself is read by its even-odd cover, as a source and as a target,
+// and the run tells how many such figures it met and which was the first.
+TEST_F(Tally, FiguresThatCrossThemselvesAreReadByTheirEvenOddCover) {
+    makeLayer("SRC", mapcontrol::LTypePolygon, {"[名称] VARCHAR(50)"});
+    makeLayer("TGT", mapcontrol::LTypePolygon, {"[用途] VARCHAR(50)"});
+    const test::Ring bowTie{{0, 10, 10, 0, 0}, {0, 10, 0, 10, 0}};  // lobes of 25 m2 meeting at (5, 5)
+    // Its crossing on the common corner of four cells: each cell holds half a lobe.
+    addPolygon("SRC", 1, 1, bowTie);
+    const char* values[] = {"A", "B", "C", "D"};
+    for (int i = 0; i < 4; ++i) {
+        addPolygon("TGT", 1, i + 1, rect(i % 2 * 5, i / 2 * 5, i % 2 * 5 + 5, i / 2 * 5 + 5));
+        addRow("TGT", 1, i + 1, {values[i]});
+    }
+    auto r = modTally::OverlayTally(map(), db(), {"TGT", 2}, {"SRC", 1, 1, {}}, feedback);
+    ASSERT_FALSE(r.failed());
+    auto p = pairs(r);
+    ASSERT_EQ(p.size(), 4u);
+    for (const auto& [value, area] : p) EXPECT_NEAR(area, 12.5, 1e-9) << value;
+    EXPECT_EQ(r.crossings.count, 1);
+    EXPECT_EQ(r.crossings.code, "SRC");
+    EXPECT_EQ(r.crossings.id, 1);
+    EXPECT_EQ(modTally::CrossingNote(r),
+              "自己交差する図形が 1 個あり、偶奇規則で読みました（最初の図形: レイヤ「層SRC」 グループ 1 ID 1）。");
+
+    // As a target, under a square source and a bow-tie source: both lobes, and two figures met.
+    addPolygon("TGT", 1, 9, bowTie);
+    addRow("TGT", 1, 9, {"X"});
+    addPolygon("SRC", 1, 2, rect(0, 0, 10, 10));
+    r = modTally::BufferTally(map(), db(), {"TGT", 2}, {{"SRC", 1, 2, {}}, {"SRC", 1, 1, {}}}, true, feedback);
+    ASSERT_FALSE(r.failed());
+    std::map<std::pair<std::int32_t, std::string>, double> areas;
+    for (const AreaRow& row : r.rows) areas[{row.datId, row.attr}] = row.area;
+    EXPECT_NEAR((areas[{2, "X"}]), 50, 1e-9);
+    EXPECT_NEAR((areas[{1, "X"}]), 50, 1e-9);
+    EXPECT_NEAR((areas[{2, "A"}]), 25, 1e-9);
+    EXPECT_EQ(r.crossings.count, 2);
+    EXPECT_EQ(r.crossings.code, "TGT");
+    EXPECT_EQ(r.crossings.id, 9);
+    EXPECT_EQ(modTally::CrossingNote(r),
+              "自己交差する図形が 2 個あり、偶奇規則で読みました（最初の図形: レイヤ「層TGT」 グループ 1 ID 9）。");
+
+    // Without such figures there is nothing to say.
+    r = modTally::OverlayTally(map(), db(), {"TGT", 2}, {"SRC", 1, 42, {}}, feedback);
+    EXPECT_EQ(r.crossings.count, 0);
+    EXPECT_EQ(modTally::CrossingNote(r), "");
 }
 
 // Few polygons of a group met: their rows are looked up one by one; most of them: the group's
@@ -308,13 +368,21 @@ TEST_F(TallyForms, OverlayWindowRunsShowsAndCopies) {
     EXPECT_EQ(f->ssData->selBlockRow(), 2);
     EXPECT_EQ(f->ssData->selBlockCol2(), 2);
 
+    // A target that crosses itself is named after the closing text.
+    addPolygon("TGT", 1, 9, {{0.5, 1.5, 1.5, 0.5, 0.5}, {0.5, 1.5, 0.5, 1.5, 0.5}});
+    addRow("TGT", 1, 9, {"X", 1.0});
+    boxes.clear();
+    f->cmdCalc->click();
+    EXPECT_EQ(gridRows(*f->ssData).back(), "X|0.5");
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"終了しました。\n自己交差する図形が 1 個あり、偶奇規則で読みました"
+                                                   "（最初の図形: レイヤ「層TGT」 グループ 1 ID 9）。"});
+
     // A failure shows the error and leaves no rows that look like a result.
     boxes.clear();
     exec("DROP TABLE \"A_TGT\"");
     f->cmdCalc->click();
     EXPECT_EQ(f->ssData->maxRows(), 0);
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_NE(boxes.boxes()[0].text, "終了しました。");
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"集計対象のレイヤ「層TGT」に属性テーブル（A_TGT）がありません。"});
     f->close();
     EXPECT_EQ(host.code, "TGT");
     EXPECT_EQ(host.field, 2);
@@ -411,6 +479,14 @@ TEST_F(TallyForms, BufferWindowGroupsBlocksAndTheActiveRow) {
     EXPECT_TRUE(boxes.boxes().empty());
     b->Command1->click();
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"クリップボードに表の内容をコピーしました。"});
+    // A target that crosses itself is named in a message once the rows are shown.
+    addPolygon("TGT", 1, 9, {{0.5, 1.5, 1.5, 0.5, 0.5}, {0.5, 1.5, 0.5, 1.5, 0.5}});
+    addRow("TGT", 1, 9, {"X", 1.0});
+    boxes.clear();
+    b->cmdCalc->click();
+    EXPECT_EQ(gridRows(*b->ssData).back(), "X|0.5625") << "both lobes under the first source, an eighth of one under each small one";
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"自己交差する図形が 1 個あり、偶奇規則で読みました（最初の図形: "
+                                                   "レイヤ「層TGT」 グループ 1 ID 9）。"});
     b->close();
 }
 
