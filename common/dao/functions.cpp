@@ -334,7 +334,9 @@ void formatFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const bool isDate = format.isDate();
     std::string out;
     // Dates are stored as text; numbers as numbers or as text that reads as one.
-    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
+    if (format.isText() && t != SQLITE_INTEGER && t != SQLITE_FLOAT) {
+        out = format.text(argText(argv[0]));
+    } else if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
         double x = sqlite3_value_double(argv[0]);
         out = isDate ? format(vb::Date{x}) : format(x);
     } else {

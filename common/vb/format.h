@@ -14,11 +14,11 @@
 
 namespace dorn::vb {
 
-std::string Format(double value, std::string_view pattern);
-std::string Format(Date value, std::string_view pattern);
+std::string Format(double value, std::string_view pattern, int firstDay = 1, int firstWeek = 1);
+std::string Format(Date value, std::string_view pattern, int firstDay = 1, int firstWeek = 1);
 // A text that reads as a number or a date is formatted as one; any other text is returned
-// as it is.
-std::string Format(std::string_view value, std::string_view pattern);
+// as it is, unless the pattern is a text pattern.
+std::string Format(std::string_view value, std::string_view pattern, int firstDay = 1, int firstWeek = 1);
 
 // True when the pattern holds date parts and no digit placeholders.
 bool isDatePattern(std::string_view pattern);
@@ -27,12 +27,15 @@ bool isDatePattern(std::string_view pattern);
 // texts as Format with that pattern.
 class FormatPattern {
 public:
-    explicit FormatPattern(std::string_view pattern);
+    explicit FormatPattern(std::string_view pattern, int firstDay = 1, int firstWeek = 1);
     ~FormatPattern();
     FormatPattern(FormatPattern&&) noexcept;
     FormatPattern& operator=(FormatPattern&&) noexcept;
     // isDatePattern of the pattern.
     bool isDate() const;
+    // A text pattern: every value is formatted as its text.
+    bool isText() const;
+    std::string text(std::string_view value) const;
     std::string operator()(double value) const;
     std::string operator()(Date value) const;
 

@@ -177,11 +177,11 @@ public:
             return op == "-" ? Negate(a) : Not(a);
         }
         case Binary: {
-            if (op == "And" || op == "Or") {
-                CalcValue a = args[0]->eval(row, pseudo), b = args[1]->eval(row, pseudo);
-                return Logic(op, a, b);
-            }
-            return Arith(op, args[0]->eval(row, pseudo), args[1]->eval(row, pseudo));
+            // Left before right: Rnd and the like must draw in the order written.
+            const CalcValue a = args[0]->eval(row, pseudo);
+            const CalcValue b = args[1]->eval(row, pseudo);
+            if (op == "And" || op == "Or") return Logic(op, a, b);
+            return Arith(op, a, b);
         }
         case Call: {
             // IIf and Nz take only the branch they need.

@@ -415,6 +415,12 @@ TEST(Database, DialectFunctionsInQueries) {
     got.clear();
     for (; !f->Eof(); f->MoveNext()) got.push_back(f->Get(0).toString());
     EXPECT_EQ(got, (std::vector<std::string>{"2.5", "(2.00)", "zero", "1,234.5", "abc", "2003/4/1", "(0.25)"}));
+    // The stored date with the weekday and era codes; text codes on text and on numbers.
+    auto w = db->OpenRecordset("SELECT Format(Day, 'ggge年 aaaa') AS a, Format([Code], '<@@@@') AS b, "
+                               "Format([No], '!@@@') & '|' AS c FROM T_レイヤ WHERE [No]=2");
+    EXPECT_EQ(w->Get("a").toString(), "平成15年 火曜日");
+    EXPECT_EQ(w->Get("b").toString(), "  l2");
+    EXPECT_EQ(w->Get("c").toString(), "2  |");
 }
 
 // The names TableExists answers from follow every change of the schema: made and dropped
