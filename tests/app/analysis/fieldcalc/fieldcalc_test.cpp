@@ -262,6 +262,36 @@ TEST_F(FieldCalc, TestThenRunOver250Rows) {
     EXPECT_EQ(query("SELECT \"T\" FROM \"A_L\" WHERE \"DatID\" = 3"), std::vector<std::string>{"0.75"});
 }
 
+// Rows stored in another order than [Group], [DatID]: a run shows the first 100 results in
+// that order, each the value written into its row; drawn numbers included, whose preview
+// must come from the very evaluation that was written.
+TEST_F(FieldCalc, ARunShowsWhatItWroteInGroupOrder) {
+    table(250);
+    for (int id = 3; id <= 250; id += 3) db().Execute("UPDATE [A_L] SET [T] = ? WHERE [DatID] = ?", {std::to_string(id), id});
+    struct Case {
+        const char* field;
+        const char* expr;
+    } cases[] = {
+        {"N", "[A]*2+1"},                       // numbers only
+        {"N", "-[A] * [A] - 3"},                //
+        {"N", "IIf([A] > 100, [A], 0 - [A])"},  // a function
+        {"N", "Nz([T], 7) + 1"},                // text and Null in the row
+        {"T", "[A] & \"x\""},                   // text into text
+        {"N", "Int(Rnd() * 1000)"},             // a value drawn per row
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expr);
+        const auto tested = calc(c.field, c.expr, true);
+        const auto r = calc(c.field, c.expr, false);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.rows, 250);
+        const auto stored =
+            query(std::string("SELECT \"") + c.field + "\" FROM \"A_L\" ORDER BY \"Group\", \"DatID\" LIMIT 100");
+        EXPECT_EQ(r.results, stored);
+        if (std::string(c.expr).find("Rnd") == std::string::npos) EXPECT_EQ(r.results, tested.results);
+    }
+}
+
 TEST_F(FieldCalc, AnEmptyTable) {
     table(0);
     const auto r = calc("A", "[A] + 1", false);
