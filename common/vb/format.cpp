@@ -1,6 +1,8 @@
 #include "common/vb/format.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -590,6 +592,96 @@ std::string FormatPattern::operator()(double value) const {
     if (value < 0 && c_->negative) return formatNumber(value, *c_->negative, false);
     if (value == 0 && c_->zero) return formatNumber(value, *c_->zero, false);
     return formatNumber(value, c_->positive, true);
+}
+
+namespace {
+
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+std::uint64_t pow10u(int k) {
+    std::uint64_t p = 1;
+    while (k-- > 0) p *= 10;
+    return p;
+}
+
+// 5^k for k <= 27, the largest that fits 64 bits.
+constexpr auto kPow5 = [] {
+    std::array<std::uint64_t, 28> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 5;
+    return p;
+}();
+
+// The 15 significant digits of a positive finite x as toDecimal gives them: x is
+// M * 10^-k with 10^14 <= M < 10^15, M rounded half to even from the exact binary value.
+// False when k falls outside 0..27 or x is subnormal.
+bool fifteenDigits(double x, std::uint64_t& M, int& k) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    const int biased = static_cast<int>(bits >> 52);
+    if (biased == 0) return false;
+    const std::uint64_t mant = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+    const int e = biased - 1075;  // x = mant * 2^e exactly
+    // floor(log10(2^(e + 52))), at most one below floor(log10(x)); the loop corrects it.
+    int e10 = ((e + 52) * 78913) >> 18;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        k = 14 - e10;
+        if (k < 0 || k > 27) return false;
+        const unsigned __int128 n = static_cast<unsigned __int128>(mant) * kPow5[static_cast<std::size_t>(k)];
+        const int s = e + k;  // x * 10^k = n * 2^s
+        unsigned __int128 q;
+        if (s >= 0) {
+            if (s > 60) return false;
+            q = n << s;
+        } else {
+            const int sh = -s;
+            if (sh >= 127) q = 0;
+            else {
+                q = n >> sh;
+                const unsigned __int128 rem = n - (q << sh), half = static_cast<unsigned __int128>(1) << (sh - 1);
+                if (rem > half || (rem == half && (q & 1))) ++q;
+            }
+        }
+        constexpr std::uint64_t lo = 100000000000000ULL, hi = 1000000000000000ULL;
+        if (q == hi) {  // 999...9.5 rounded up: one digit more before the point
+            M = lo;
+            k -= 1;
+            return k >= 0;
+        }
+        if (q < lo) { --e10; continue; }
+        if (q > hi) { ++e10; continue; }
+        M = static_cast<std::uint64_t>(q);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<double> FormatPattern::number(double value) const {
+    const Compiled& c = *c_;
+    if (c.empty || c.general || c.numberAsDate || c.text || !c.positive.onlyZeros || !std::isfinite(value))
+        return std::nullopt;
+    if ((value < 0 && c.negative) || (value == 0 && c.zero)) return std::nullopt;
+    const int frac = c.positive.fracSlots;
+    if (frac > 22) return std::nullopt;
+    // The text shows "-" before any value below 0, even one that rounds to nothing.
+    const double sign = value < 0 ? -1.0 : 1.0;
+    const double x = std::fabs(value);
+    if (x == 0) return 0.0;
+    if (x >= 1e15) return std::nullopt;
+    std::uint64_t M = 0;
+    int k = 0;
+    if (!fifteenDigits(x, M, k)) return std::nullopt;
+    // Halves away from zero on those digits, as the text rounds them.
+    if (k <= frac) return sign * (static_cast<double>(M) / kPow10[k]);
+    const int drop = k - frac;
+    if (drop > 15) return sign * 0.0;
+    const std::uint64_t p = pow10u(drop);
+    std::uint64_t q = M / p;
+    if ((M % p) * 2 >= p) ++q;
+    return sign * (static_cast<double>(q) / kPow10[frac]);
 }
 
 std::string FormatPattern::operator()(Date value) const {

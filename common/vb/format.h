@@ -7,6 +7,7 @@
 // d dd h hh n nn s ss AM/PM, with "/" and ":" as written.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,10 @@ public:
     std::string text(std::string_view value) const;
     std::string operator()(double value) const;
     std::string operator()(Date value) const;
+    // The number Val reads from (*this)(value), worked out without the text, for a pattern
+    // of "0" digits and a point alone ("0.0000000") and a value below 1e15 in magnitude;
+    // nullopt otherwise.
+    std::optional<double> number(double value) const;
 
 private:
     struct Compiled;
