@@ -200,11 +200,15 @@ void scanAttributes(dao::Database& db, const LayerEntry& layer, const std::vecto
         met.push_back(std::move(m));
     } while (rs->Next());
     // Stable: records of equal keys stay in the order stored, as the index keeps them.
-    std::stable_sort(met.begin(), met.end(), [](const Met& x, const Met& y) {
+    std::vector<std::uint32_t> order(met.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&met](std::uint32_t a, std::uint32_t b) {
+        const Met &x = met[a], &y = met[b];
         if (const int c = dao::CompareStored(x.group, y.group)) return c < 0;
         return dao::CompareStored(x.datId, y.datId) < 0;
     });
-    for (const Met& m : met) {
+    for (const std::uint32_t i : order) {
+        const Met& m = met[i];
         if (m.error) std::rethrow_exception(m.error);
         take(std::int32_t(m.group.toInt()), std::int32_t(m.datId.toInt()), m.keys);
     }
