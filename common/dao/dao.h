@@ -289,7 +289,8 @@ private:
 
 // A forward walk over a SELECT's rows that reads a column only when it is asked for, for
 // walks that look at a few columns of most rows and at the rest of a few. A value is read
-// while the walk stands on its row and stays the same until Next.
+// while the walk stands on its row and stays the same until Next. A reader lives within
+// the use of its database, never past its closing.
 class RowReader {
 public:
     ~RowReader();
