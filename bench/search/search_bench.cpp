@@ -1,11 +1,13 @@
 // The attribute search over 10^5 records with three conditions; 10^4 hits with a linked
 // table of 10^4 rows, for attribute and for external data, beside the sqlite3 shell
-// joining the same rows; the pane's lists over 10^4 layers; "選択" of 10^4 rows on the
+// joining the same rows and the same join as one statement in this process; the pane's lists over 10^4 layers; "選択" of 10^4 rows on the
 // map; the operator choice of a field of 10^5 rows.
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <memory>
 
@@ -108,13 +110,43 @@ void BM_SearchHitsWithLinkedRows(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchHitsWithLinkedRows)->Unit(benchmark::kMillisecond);
 
+// The hits' keys and their linked rows' keys in one statement.
+constexpr const char* kLinkedRowsQuery =
+    "SELECT a.[Group], a.[DatID], l.[コード] FROM [A_0001] a LEFT JOIN [L_台帳] l"
+    " ON l.[番号] = a.[番号] WHERE a.[区分] = '当' ORDER BY a.[Group], a.[DatID];";
+
 // The peer: the sqlite3 shell lists the hits' keys and their linked rows' keys.
 void BM_SearchHitsWithLinkedRowsSqlite3(benchmark::State& state) {
-    bench::timeSqlitePeer(state, __func__, project().dir / "bench.mdb",
-                          "SELECT a.[Group], a.[DatID], l.[コード] FROM [A_0001] a LEFT JOIN [L_台帳] l"
-                          " ON l.[番号] = a.[番号] WHERE a.[区分] = '当' ORDER BY a.[Group], a.[DatID];");
+    bench::timeSqlitePeer(state, __func__, project().dir / "bench.mdb", kLinkedRowsQuery);
 }
 BENCHMARK(BM_SearchHitsWithLinkedRowsSqlite3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same query through SQLite's C API in this process, on the same connection: the
+// statement alone, without a process's start.
+void BM_SearchHitsWithLinkedRowsStatement(benchmark::State& state) {
+    sqlite3* h = project().db->handle();
+    bench::FirstRun first(state, __func__);
+    int hits = 0, linked = 0;
+    for (auto _ : state) {
+        first.start();
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, kLinkedRowsQuery, -1, &st, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(h));
+            break;
+        }
+        hits = linked = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            benchmark::DoNotOptimize(sqlite3_column_int64(st, 0) + sqlite3_column_int64(st, 1));
+            linked += sqlite3_column_text(st, 2) != nullptr;
+            ++hits;
+        }
+        sqlite3_finalize(st);
+        first.stop();
+    }
+    state.counters["hits"] = hits;
+    state.counters["linked"] = linked;
+}
+BENCHMARK(BM_SearchHitsWithLinkedRowsStatement)->Unit(benchmark::kMillisecond);
 
 void BM_SearchExternalHitsWithFeatures(benchmark::State& state) {
     auto& p = project();

@@ -2,9 +2,12 @@
 // every record meets, so the whole table goes into the result grid; and the group-by
 // count and sum in memory (attribute table) and in the database (linked table). Beside
 // each, the same query by the sqlite3 shell over the same file, its rows printed into
-// nothing: what a user of the bare database pays for the answer.
+// nothing: what a user of the bare database pays for the answer; and the plain sum as one
+// statement through SQLite's C API in this process, without a process's start.
 
 #include <QApplication>
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <memory>
 
@@ -179,6 +182,36 @@ void BM_GroupSumSqlite3(benchmark::State& state) {
     runSqlitePeer(state, __func__ + std::to_string(state.range(0)), peerQuery("sum", modeOf(state)));
 }
 BENCHMARK(BM_GroupSumSqlite3)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The plain statement through SQLite's C API, in this process on the same tables: the
+// group text and the plain Sum of the number, every row read.
+void BM_GroupSumStatement(benchmark::State& state) {
+    auto& p = project();
+    const bool link = modeOf(state) == TargetMode::Link;
+    const std::string number = link ? "[col2]" : "[項目2]", group = link ? "[col4]" : "[項目4]";
+    const std::string sql = "SELECT " + group + ", Sum(" + number + ") FROM " + (link ? "[L_台帳]" : "[A_0001]") +
+                            " GROUP BY " + group + " ORDER BY " + group;
+    sqlite3* h = p.db->handle();
+    bench::FirstRun first(state, __func__ + std::to_string(state.range(0)));
+    for (auto _ : state) {
+        first.start();
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(h));
+            break;
+        }
+        int groups = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            benchmark::DoNotOptimize(sqlite3_column_text(st, 0));
+            benchmark::DoNotOptimize(sqlite3_column_double(st, 1));
+            ++groups;
+        }
+        sqlite3_finalize(st);
+        first.stop();
+        state.counters["groups"] = groups;
+    }
+}
+BENCHMARK(BM_GroupSumStatement)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

@@ -287,6 +287,42 @@ private:
     std::int64_t fwdCount_ = 0;
 };
 
+// A forward walk over a SELECT's rows that reads a column only when it is asked for, for
+// walks that look at a few columns of most rows and at the rest of a few. A value is read
+// while the walk stands on its row and stays the same until Next. A reader lives within
+// the use of its database, never past its closing.
+class RowReader {
+public:
+    ~RowReader();
+    RowReader(const RowReader&) = delete;
+    RowReader& operator=(const RowReader&) = delete;
+
+    // Moves to the first row, then to each next one; false past the last.
+    bool Next();
+    // The column's value on the current row.
+    const Value& Peek(int index);
+    int FieldCount() const { return static_cast<int>(names_.size()); }
+    const std::string& FieldName(int index) const { return names_[static_cast<std::size_t>(index)]; }
+    // The column named so (ASCII letters in any case); ItemNotFound (3265) when none is.
+    int FieldIndex(std::string_view name) const;
+    // True when the column is a table's column whose values ORDER BY sorts as CompareStored
+    // does (its collation is BINARY).
+    bool OrdersAsStored(int index) const;
+
+private:
+    friend class Database;
+    RowReader(Database* db, sqlite3_stmt* stmt);
+    Database* db_;
+    sqlite3_stmt* stmt_;
+    std::vector<std::string> names_;
+    std::vector<Value> values_;
+    std::vector<char> read_;
+};
+
+// The order in which ORDER BY sorts stored values under the BINARY collation: Null first,
+// then numbers by value, then text by its bytes; below 0, 0 or above 0.
+int CompareStored(const Value& a, const Value& b);
+
 struct OpenOptions {
     bool readOnly = false;
     // False keeps the database out of the workspace's transactions (the system database).
@@ -319,6 +355,10 @@ public:
     std::unique_ptr<Recordset> OpenRecordset(std::string_view source,
                                              RecordsetType type = RecordsetType::Dynaset,
                                              const std::vector<Value>& params = {});
+
+    // A SELECT text as a RowReader; SQL that would change data is refused as by
+    // OpenRecordset.
+    std::unique_ptr<RowReader> OpenReader(std::string_view select, const std::vector<Value>& params = {});
 
     // Table definitions, read afresh from the file each call (attached tables included,
     // internal tables left out).
@@ -356,6 +396,7 @@ public:
 
 private:
     friend class Recordset;
+    friend class RowReader;
     friend class Workspace;
     friend class Savepoint;
     Database() = default;

@@ -319,32 +319,84 @@ void valFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
 }
 
-void formatFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    int t = sqlite3_value_type(argv[0]);
-    if (t == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    // The pattern is the same for every row of a query: it is read once and kept with the
-    // statement.
+// The pattern is the same for every row of a query: it is read once and kept with the
+// statement.
+template <class Use>
+void withPattern(sqlite3_context* ctx, int argc, sqlite3_value** argv, const Use& use) {
     const auto* kept = argc > 1 ? static_cast<const vb::FormatPattern*>(sqlite3_get_auxdata(ctx, 1)) : nullptr;
     std::unique_ptr<vb::FormatPattern> made;
     if (!kept) made = std::make_unique<vb::FormatPattern>(argc > 1 ? argText(argv[1]) : std::string());
-    const vb::FormatPattern& format = kept ? *kept : *made;
-    const bool isDate = format.isDate();
-    std::string out;
-    // Dates are stored as text; numbers as numbers or as text that reads as one.
-    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
-        double x = sqlite3_value_double(argv[0]);
-        out = isDate ? format(vb::Date{x}) : format(x);
-    } else {
-        out = argText(argv[0]);
-        if (auto d = isDate ? vb::parseDate(out, 2000) : std::nullopt) out = format(*d);
-        else if (double x = 0; !isDate && parseNumber(out, x)) out = format(x);
-    }
-    sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+    use(kept ? *kept : *made);
     if (made && argc > 1)  // SQLite may drop it at once: nothing here reads it after
         sqlite3_set_auxdata(ctx, 1, made.release(), [](void* p) { delete static_cast<vb::FormatPattern*>(p); });
+}
+
+// Format's text of a value that is not Null.
+std::string formatted(const vb::FormatPattern& format, sqlite3_value* v) {
+    const int t = sqlite3_value_type(v);
+    const bool isDate = format.isDate();
+    // Dates are stored as text; numbers as numbers or as text that reads as one.
+    if (format.isText() && t != SQLITE_INTEGER && t != SQLITE_FLOAT) return format.text(argText(v));
+    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
+        const double x = sqlite3_value_double(v);
+        return isDate ? format(vb::Date{x}) : format(x);
+    }
+    std::string out = argText(v);
+    if (auto d = isDate ? vb::parseDate(out, 2000) : std::nullopt) return format(*d);
+    if (double x = 0; !isDate && parseNumber(out, x)) return format(x);
+    return out;
+}
+
+void formatFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    withPattern(ctx, argc, argv, [&](const vb::FormatPattern& format) {
+        const std::string out = formatted(format, argv[0]);
+        sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+    });
+}
+
+// A number stored as text, read as parseNumber reads it; the common form without blanks or
+// sign is read where it lies.
+bool storedNumber(sqlite3_value* v, double& x) {
+    const int t = sqlite3_value_type(v);
+    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
+        x = sqlite3_value_double(v);
+        return true;
+    }
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    const auto n = static_cast<std::size_t>(sqlite3_value_bytes(v));
+    if (!p || n == 0) return false;
+    if (!std::isspace(static_cast<unsigned char>(p[0])) && p[0] != '+' &&
+        !std::isspace(static_cast<unsigned char>(p[n - 1]))) {
+        const auto r = std::from_chars(p, p + n, x);
+        return r.ec == std::errc() && r.ptr == p + n;
+    }
+    return parseNumber(std::string_view(p, n), x);
+}
+
+// Val(Format(x, pattern)), which the dialect writes as one call: the rounded number where
+// the pattern allows it to be worked out as a number, else Val of Format's text.
+void valFormatFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    withPattern(ctx, argc, argv, [&](const vb::FormatPattern& format) {
+        if (double x = 0; !format.isDate() && !format.isText() && storedNumber(argv[0], x)) {
+            if (const auto n = format.number(x)) {
+                sqlite3_result_double(ctx, *n);
+                return;
+            }
+        }
+        try {
+            sqlite3_result_double(ctx, vb::Val(formatted(format, argv[0])));
+        } catch (const std::exception& e) {
+            sqlite3_result_error(ctx, e.what(), -1);
+        }
+    });
 }
 
 }  // namespace
@@ -357,6 +409,8 @@ void registerFunctions(sqlite3* db) {
     sqlite3_create_function(db, "val", 1, flags, nullptr, valFn, nullptr, nullptr);
     sqlite3_create_function(db, "format", 1, flags, nullptr, formatFn, nullptr, nullptr);
     sqlite3_create_function(db, "format", 2, flags, nullptr, formatFn, nullptr, nullptr);
+    sqlite3_create_function(db, kValFormatFunction, 1, flags, nullptr, valFormatFn, nullptr, nullptr);
+    sqlite3_create_function(db, kValFormatFunction, 2, flags, nullptr, valFormatFn, nullptr, nullptr);
 }
 
 }  // namespace detail

@@ -630,4 +630,91 @@ void Recordset::FindNext(std::string_view c) { find(c, false, 1); }
 void Recordset::FindLast(std::string_view c) { find(c, true, -1); }
 void Recordset::FindPrevious(std::string_view c) { find(c, false, -1); }
 
+// ---------------------------------------------------------------------- RowReader
+
+std::unique_ptr<RowReader> Database::OpenReader(std::string_view select, const std::vector<Value>& params) {
+    requireOpen();
+    refreshForSchema();
+    if (!startsWithWord(select, "select") && !startsWithWord(select, "with")) refuseChange();
+    const std::string plain = translateSql(select);
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, plain.c_str(), static_cast<int>(plain.size()), &st, &tail);
+    if (rc != SQLITE_OK) fail(rc);
+    if (!st) throw Error(err::SyntaxError, "クエリが空です。");
+    std::unique_ptr<RowReader> reader(new RowReader(this, st));
+    if (!trimView(tail ? std::string_view(tail) : std::string_view()).empty())
+        throw Error(err::SyntaxError, "SQL ステートメントの後に文字があります。");
+    if (!sqlite3_stmt_readonly(st)) refuseChange();
+    bindAll(st, params);
+    return reader;
+}
+
+RowReader::RowReader(Database* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {
+    const int n = sqlite3_column_count(stmt);
+    for (int i = 0; i < n; ++i) {
+        const char* name = sqlite3_column_name(stmt, i);
+        names_.emplace_back(name ? name : "");
+    }
+    values_.resize(names_.size());
+    read_.assign(names_.size(), 0);
+}
+
+RowReader::~RowReader() { sqlite3_finalize(stmt_); }
+
+bool RowReader::Next() {
+    const int rc = sqlite3_step(stmt_);
+    std::fill(read_.begin(), read_.end(), 0);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) db_->fail(rc);
+    return false;
+}
+
+const Value& RowReader::Peek(int index) {
+    checkIndex(index, names_.size());
+    const auto i = static_cast<std::size_t>(index);
+    if (!read_[i]) {
+        values_[i] = columnValue(stmt_, index);
+        read_[i] = 1;
+    }
+    return values_[i];
+}
+
+bool RowReader::OrdersAsStored(int index) const {
+    checkIndex(index, names_.size());
+    const char* column = sqlite3_column_origin_name(stmt_, index);
+    const char* table = sqlite3_column_table_name(stmt_, index);
+    const char* schema = sqlite3_column_database_name(stmt_, index);
+    const char *decl = nullptr, *collation = nullptr;
+    int notNull = 0, pk = 0, autoinc = 0;
+    return column && table &&
+           sqlite3_table_column_metadata(db_->db_, schema, table, column, &decl, &collation, &notNull, &pk,
+                                         &autoinc) == SQLITE_OK &&
+           collation && equalsNoCase(collation, "BINARY");
+}
+
+int CompareStored(const Value& a, const Value& b) {
+    auto rank = [](const Value& v) { return v.IsNull() ? 0 : v.isText() ? 2 : 1; };
+    const int ra = rank(a), rb = rank(b);
+    if (ra != rb) return ra < rb ? -1 : 1;
+    if (ra == 0) return 0;
+    if (ra == 2) {
+        const int c = std::get<std::string>(a.raw()).compare(std::get<std::string>(b.raw()));
+        return c < 0 ? -1 : c > 0;
+    }
+    if (a.isInteger() && b.isInteger()) {
+        const auto x = std::get<std::int64_t>(a.raw()), y = std::get<std::int64_t>(b.raw());
+        return x < y ? -1 : x > y;
+    }
+    const long double x = a.isInteger() ? static_cast<long double>(std::get<std::int64_t>(a.raw())) : a.toDouble();
+    const long double y = b.isInteger() ? static_cast<long double>(std::get<std::int64_t>(b.raw())) : b.toDouble();
+    return x < y ? -1 : x > y;
+}
+
+int RowReader::FieldIndex(std::string_view name) const {
+    for (std::size_t i = 0; i < names_.size(); ++i)
+        if (equalsNoCase(names_[i], name)) return static_cast<int>(i);
+    throw Error(err::ItemNotFound, "コレクションに '" + std::string(name) + "' がありません。");
+}
+
 }  // namespace dorn::dao

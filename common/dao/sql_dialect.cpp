@@ -151,6 +151,83 @@ std::string quoteText(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// Skips a quoted run of translated SQL ('text' or "name", the quote doubled inside) that
+// starts at i; the position after it.
+std::size_t skipQuoted(const std::string& s, std::size_t i) {
+    const char q = s[i];
+    for (std::size_t j = i + 1; j < s.size(); ++j) {
+        if (s[j] != q) continue;
+        if (j + 1 < s.size() && s[j + 1] == q) { ++j; continue; }
+        return j + 1;
+    }
+    return s.size();
+}
+
+// The position after the ")" that closes the "(" at open, or npos.
+std::size_t closing(const std::string& s, std::size_t open) {
+    int depth = 0;
+    for (std::size_t j = open; j < s.size();) {
+        const char c = s[j];
+        if (c == '\'' || c == '"') { j = skipQuoted(s, j); continue; }
+        if (c == '(') ++depth;
+        else if (c == ')' && --depth == 0) return j + 1;
+        ++j;
+    }
+    return std::string::npos;
+}
+
+// The word at i when it is name followed by "(" (blanks between); the "(" position or npos.
+std::size_t callAt(const std::string& s, std::size_t i, std::string_view name) {
+    if (i + name.size() > s.size() || !wordIs(std::string_view(s).substr(i, name.size()), name)) return std::string::npos;
+    if (i + name.size() < s.size() && isWordChar(static_cast<unsigned char>(s[i + name.size()]))) return std::string::npos;
+    const std::size_t p = skipSpace(s, i + name.size());
+    return p < s.size() && s[p] == '(' ? p : std::string::npos;
+}
+
+// Val(Format(x, p)) with nothing else inside Val becomes one call, so that a number is
+// not written as text only to be read back.
+std::string foldValOfFormat(std::string s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const char c = s[i];
+        if (c == '\'' || c == '"') {
+            const std::size_t j = skipQuoted(s, i);
+            out.append(s, i, j - i);
+            i = j;
+            continue;
+        }
+        const bool wordStart = isWordStart(static_cast<unsigned char>(c)) &&
+                               (i == 0 || (!isWordChar(static_cast<unsigned char>(s[i - 1])) && s[i - 1] != '.'));
+        if (wordStart) {
+            const std::size_t valOpen = callAt(s, i, "val");
+            const std::size_t inner = valOpen == std::string::npos ? valOpen : skipSpace(s, valOpen + 1);
+            const std::size_t formatOpen = inner == std::string::npos ? inner : callAt(s, inner, "format");
+            const std::size_t formatEnd = formatOpen == std::string::npos ? formatOpen : closing(s, formatOpen);
+            const std::size_t valClose = formatEnd == std::string::npos ? formatEnd : skipSpace(s, formatEnd);
+            if (valClose < s.size() && s[valClose] == ')') {
+                // The inside of Format is folded too, then kept as it was written.
+                out += kValFormatFunction;
+                out += foldValOfFormat(s.substr(formatOpen, formatEnd - formatOpen));
+                i = valClose + 1;
+                continue;
+            }
+            std::size_t j = i;
+            while (j < s.size() && isWordChar(static_cast<unsigned char>(s[j]))) ++j;
+            out.append(s, i, j - i);
+            i = j;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string translateSql(std::string_view sql) {
     std::string out;
     out.reserve(sql.size() + 16);
@@ -242,7 +319,7 @@ std::string translateSql(std::string_view sql) {
             ++i;
         }
     }
-    return out;
+    return foldValOfFormat(std::move(out));
 }
 
 namespace {

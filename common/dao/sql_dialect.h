@@ -17,9 +17,11 @@ namespace dorn::dao {
 //   DELETE * FROM / DELETE t.* FROM  -> DELETE FROM
 //   DISTINCTROW                      -> DISTINCT
 //   -- and /* outside text           -> kept as arithmetic, never a comment
+//   Val(Format(x, p))                -> dorn_val_format(x, p), the number without the text
 // Everything else passes through. Throws Error(SyntaxError) on an unterminated literal
 // or name, or a date literal that is not a date.
 std::string translateSql(std::string_view sql);
+inline constexpr const char* kValFormatFunction = "dorn_val_format";
 
 // A name as a SQLite identifier: "name" with " doubled. Any characters are safe.
 std::string quoteIdentifier(std::string_view name);

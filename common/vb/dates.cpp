@@ -221,6 +221,48 @@ std::string CStr(Date d) {
     return buf;
 }
 
+int Weekday(Date d, int firstDay) {
+    const long long day = static_cast<long long>(std::floor(d.serial));
+    const int sunday0 = static_cast<int>(((day - 1) % 7 + 7) % 7);
+    return (sunday0 + 1 - firstDay + 7) % 7 + 1;
+}
+
+namespace {
+double week1Start(int year, int firstDay, int firstWeek) {
+    const double jan1 = makeDate({year, 1, 1})->serial;
+    const int rel = Weekday(Date{jan1}, firstDay) - 1;
+    if (firstWeek == 2) return rel <= 3 ? jan1 - rel : jan1 + (7 - rel);
+    if (firstWeek == 3) return rel == 0 ? jan1 : jan1 + (7 - rel);
+    return jan1 - rel;
+}
+}  // namespace
+
+int WeekOfYear(Date d, int firstDay, int firstWeek) {
+    const double day = std::floor(d.serial);
+    int year = dateParts(d).year;
+    double start = week1Start(year, firstDay, firstWeek);
+    if (day < start && year > 100) start = week1Start(year - 1, firstDay, firstWeek);
+    else if (firstWeek != 1 && year < 9999 && day >= week1Start(year + 1, firstDay, firstWeek)) return 1;
+    return static_cast<int>((day - start) / 7) + 1;
+}
+
+Era JapaneseEra(Date d) {
+    struct Start {
+        int y, m, dd;
+        const char *name, *initial, *letter;
+    };
+    static const Start eras[] = {{2019, 5, 1, "令和", "令", "R"},
+                                 {1989, 1, 8, "平成", "平", "H"},
+                                 {1926, 12, 25, "昭和", "昭", "S"},
+                                 {1912, 7, 30, "大正", "大", "T"},
+                                 {1868, 1, 1, "明治", "明", "M"}};
+    const DateParts p = dateParts(d);
+    const int key = p.year * 10000 + p.month * 100 + p.day;
+    for (const Start& e : eras)
+        if (key >= e.y * 10000 + e.m * 100 + e.dd) return {e.name, e.initial, e.letter, p.year - e.y + 1};
+    return {"", "", "", p.year};
+}
+
 std::optional<Date> FileDateTime(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;

@@ -34,6 +34,25 @@ Date CDate(std::string_view s);
 // "2006/01/02", "2006/01/02 13:05:09", or "13:05:09" for a time alone.
 std::string CStr(Date d);
 
+// 1..7 counted from firstDay (1 Sunday .. 7 Saturday).
+int Weekday(Date d, int firstDay = 1);
+// The week of the year, weeks starting on firstDay; week 1 is the one holding 1 January
+// (firstWeek 1), the first with four days of the year (2) or the first whole week (3).
+// Days before week 1 belong to the previous year's last week. Under firstWeek 1 a year's
+// own days stay in that year (31 December may be week 53 or 54); under 2 and 3 the days
+// of the next year's week 1 are week 1.
+int WeekOfYear(Date d, int firstDay = 1, int firstWeek = 1);
+
+// The Japanese era of a day: its name ("令和"), first character, Latin initial, and the
+// year within it. Before the first era the western year and no names.
+struct Era {
+    const char* name = "";
+    const char* initial = "";
+    const char* letter = "";
+    int year = 0;
+};
+Era JapaneseEra(Date d);
+
 // The local time of a file's modification, as the file listing shows it; nullopt when
 // the file cannot be read.
 std::optional<Date> FileDateTime(const std::string& path);

@@ -1,12 +1,15 @@
 #include "common/vb/format.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cmath>
 #include <optional>
 #include <vector>
 
 #include "common/vb/decimal.h"
 #include "common/vb/numbers.h"
+#include "common/vb/strings.h"
 
 namespace dorn::vb {
 namespace {
@@ -269,16 +272,24 @@ std::string formatNumber(double value, const NumberPattern& np, bool showMinus) 
     return out;
 }
 
-std::string formatDatePart(Date value, std::string_view s) {
+const char* const kDayEnglish[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char* const kDayJapanese[] = {"日", "月", "火", "水", "木", "金", "土"};
+const char* const kMonthEnglish[] = {"January", "February", "March",     "April",   "May",      "June",
+                                     "July",    "August",   "September", "October", "November", "December"};
+
+std::string formatDatePart(Date value, std::string_view s, int firstDay, int firstWeek) {
     DateParts p = dateParts(value);
     std::string out;
-    char buf[16];
+    char buf[32];
     auto two = [&](int v) { std::snprintf(buf, sizeof buf, "%02d", v); out += buf; };
+    auto num = [&](int v) { out += std::to_string(v); };
     bool lastWasHour = false;
     bool ampm = false;
+    auto at = [&](std::size_t i, std::string_view w) { return s.substr(i, w.size()) == w; };
     for (std::size_t i = 0; i < s.size(); ++i)
-        if (s.substr(i, 5) == "AM/PM" || s.substr(i, 5) == "am/pm") ampm = true;
+        if (at(i, "AM/PM") || at(i, "am/pm") || at(i, "A/P") || at(i, "a/p") || at(i, "AMPM")) ampm = true;
     int hour = ampm ? (p.hour % 12 == 0 ? 12 : p.hour % 12) : p.hour;
+    const int sunday0 = Weekday(value, 1) - 1;
     for (std::size_t i = 0; i < s.size();) {
         auto run = [&](char c) {
             std::size_t j = i;
@@ -299,58 +310,197 @@ std::string formatDatePart(Date value, std::string_view s) {
             i += 2;
             continue;
         }
-        if (s.substr(i, 5) == "AM/PM" || s.substr(i, 5) == "am/pm") {
+        if (at(i, "AM/PM") || at(i, "am/pm")) {
             bool upper = s[i] == 'A';
             out += p.hour < 12 ? (upper ? "AM" : "am") : (upper ? "PM" : "pm");
             i += 5;
             continue;
         }
+        if (at(i, "A/P") || at(i, "a/p")) {
+            bool upper = s[i] == 'A';
+            out += p.hour < 12 ? (upper ? "A" : "a") : (upper ? "P" : "p");
+            i += 3;
+            continue;
+        }
+        if (at(i, "AMPM")) {
+            out += p.hour < 12 ? "午前" : "午後";
+            i += 4;
+            continue;
+        }
+        // Runs longer than the longest code of a letter start the code again.
+        auto take = [&](std::size_t longest) {
+            const std::size_t n = std::min(run(lc), longest);
+            i += n;
+            return n;
+        };
+        bool hourNow = false;
         if (lc == 'y') {
-            std::size_t n = run('y');
-            if (n >= 3) { std::snprintf(buf, sizeof buf, "%04d", p.year); out += buf; }
-            else two(p.year % 100);
-            i += n;
-            lastWasHour = false;
+            const std::size_t n = run('y');
+            const std::size_t k = n >= 4 ? 4 : n >= 2 ? 2 : 1;
+            i += k;
+            if (k == 4) { std::snprintf(buf, sizeof buf, "%04d", p.year); out += buf; }
+            else if (k == 2) two(p.year % 100);
+            else num(static_cast<int>(std::floor(value.serial) - makeDate({p.year, 1, 1})->serial) + 1);
         } else if (lc == 'm') {
-            std::size_t n = run('m');
-            // "m" after an hour, or before seconds, is minutes.
-            std::size_t k = i + n;
-            while (k < s.size() && (s[k] == ':' || s[k] == ' ')) ++k;
-            bool minutes = lastWasHour || (k < s.size() && (s[k] == 's' || s[k] == 'S'));
-            int v = minutes ? p.minute : p.month;
-            if (n >= 2) two(v);
-            else out += std::to_string(v);
-            i += n;
-            lastWasHour = false;
+            const std::size_t n = take(4);
+            if (n >= 3) {
+                const std::string name = kMonthEnglish[p.month - 1];
+                out += n == 3 ? name.substr(0, 3) : name;
+            } else {
+                // "m" after an hour, or before seconds, is minutes.
+                std::size_t k = i;
+                while (k < s.size() && (s[k] == ':' || s[k] == ' ')) ++k;
+                bool minutes = lastWasHour || (k < s.size() && (s[k] == 's' || s[k] == 'S'));
+                int v = minutes ? p.minute : p.month;
+                if (n >= 2) two(v);
+                else num(v);
+            }
         } else if (lc == 'd') {
-            std::size_t n = run('d');
-            if (n >= 2) two(p.day);
-            else out += std::to_string(p.day);
-            i += n;
-            lastWasHour = false;
+            const std::size_t n = take(6);
+            if (n == 1) num(p.day);
+            else if (n == 2) two(p.day);
+            else if (n == 3) out += std::string(kDayEnglish[sunday0]).substr(0, 3);
+            else if (n == 4) out += kDayEnglish[sunday0];
+            else if (n == 5) { std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", p.year, p.month, p.day); out += buf; }
+            else { std::snprintf(buf, sizeof buf, "%d年%d月%d日", p.year, p.month, p.day); out += buf; }
+        } else if (lc == 'a' && run('a') >= 3) {
+            const std::size_t n = take(4);
+            out += kDayJapanese[sunday0];
+            if (n == 4) out += "曜日";
+        } else if (lc == 'w') {
+            if (take(2) == 2) num(WeekOfYear(value, firstDay, firstWeek));
+            else num(Weekday(value, firstDay));
+        } else if (lc == 'q') {
+            take(1);
+            num((p.month - 1) / 3 + 1);
+        } else if (lc == 'g') {
+            const std::size_t n = take(3);
+            const Era e = JapaneseEra(value);
+            out += n == 1 ? e.letter : n == 2 ? e.initial : e.name;
+        } else if (lc == 'e') {
+            const std::size_t n = take(2);
+            const Era e = JapaneseEra(value);
+            if (n == 2) two(e.year);
+            else num(e.year);
+        } else if (lc == 'c') {
+            take(1);
+            out += CStr(value);
+        } else if (lc == 't' && run('t') >= 5) {
+            take(5);
+            std::snprintf(buf, sizeof buf, "%d:%02d:%02d", p.hour, p.minute, p.second);
+            out += buf;
         } else if (lc == 'h') {
-            std::size_t n = run('h');
-            if (n >= 2) two(hour);
-            else out += std::to_string(hour);
-            i += n;
-            lastWasHour = true;
+            if (take(2) == 2) two(hour);
+            else num(hour);
+            hourNow = true;
         } else if (lc == 'n') {
-            std::size_t n = run('n');
-            if (n >= 2) two(p.minute);
-            else out += std::to_string(p.minute);
-            i += n;
-            lastWasHour = false;
+            if (take(2) == 2) two(p.minute);
+            else num(p.minute);
         } else if (lc == 's') {
-            std::size_t n = run('s');
-            if (n >= 2) two(p.second);
-            else out += std::to_string(p.second);
-            i += n;
-            lastWasHour = false;
+            if (take(2) == 2) two(p.second);
+            else num(p.second);
         } else {
             out += c;
-            if (c != ':' && c != ' ') lastWasHour = false;
+            if (c == ':' || c == ' ') hourNow = lastWasHour;
             ++i;
         }
+        lastWasHour = hourNow;
+    }
+    return out;
+}
+
+// Text patterns: "@" a character or a blank, "&" a character or nothing, "<" and ">"
+// letter case, "!" filling from the left; up to two sections (text; empty text).
+bool isTextPattern(std::string_view p) {
+    bool quoted = false, text = false;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        char c = p[i];
+        if (c == '"') quoted = !quoted;
+        if (quoted) continue;
+        if (c == '\\') { ++i; continue; }
+        if (c == '0' || c == '#') return false;
+        if (c == '@' || c == '&' || c == '<' || c == '>' || c == '!') text = true;
+    }
+    return text;
+}
+
+// ASCII and full-width Latin letters.
+std::string changeCase(std::string_view s, bool upper) {
+    std::string out(s);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(out[i]);
+        if (upper && c >= 'a' && c <= 'z') out[i] = static_cast<char>(c - 32);
+        else if (!upper && c >= 'A' && c <= 'Z') out[i] = static_cast<char>(c + 32);
+        else if (c == 0xEF && i + 2 < out.size()) {
+            // U+FF21..FF3A is EF BC A1..BA, U+FF41..FF5A is EF BD 81..9A.
+            unsigned char b1 = static_cast<unsigned char>(out[i + 1]), b2 = static_cast<unsigned char>(out[i + 2]);
+            if (upper && b1 == 0xBD && b2 >= 0x81 && b2 <= 0x9A) out[i + 1] = '\xBC', out[i + 2] = static_cast<char>(b2 + 0x20);
+            else if (!upper && b1 == 0xBC && b2 >= 0xA1 && b2 <= 0xBA) out[i + 1] = '\xBD', out[i + 2] = static_cast<char>(b2 - 0x20);
+            i += 2;
+        }
+    }
+    return out;
+}
+
+std::string formatText(std::string_view value, std::string_view section) {
+    struct Piece {
+        char placeholder;  // '@', '&' or 0 for literal text
+        std::string text;
+    };
+    std::vector<Piece> pieces;
+    int letterCase = 0;  // 1 upper, -1 lower
+    bool fromLeft = false;
+    for (std::size_t i = 0; i < section.size(); ++i) {
+        char c = section[i];
+        if (c == '"') {
+            std::size_t e = section.find('"', i + 1);
+            if (e == std::string_view::npos) e = section.size();
+            pieces.push_back({0, std::string(section.substr(i + 1, e - i - 1))});
+            i = e;
+        } else if (c == '\\' && i + 1 < section.size()) {
+            pieces.push_back({0, std::string(1, section[++i])});
+        } else if (c == '@' || c == '&') {
+            pieces.push_back({c, {}});
+        } else if (c == '<') {
+            letterCase = -1;
+        } else if (c == '>') {
+            letterCase = 1;
+        } else if (c == '!') {
+            fromLeft = true;
+        } else {
+            pieces.push_back({0, std::string(1, c)});
+        }
+    }
+    const std::string cased = letterCase ? changeCase(value, letterCase > 0) : std::string(value);
+    const std::vector<std::string_view> chars = characters(cased);
+    std::size_t slots = 0;
+    for (const Piece& p : pieces) slots += p.placeholder != 0;
+    std::string out;
+    if (slots == 0) {
+        for (const Piece& p : pieces) out += p.text;
+        return out + cased;
+    }
+    // Characters beyond the placeholders stay, before the first (filling from the right)
+    // or after the last (from the left).
+    const std::size_t extra = chars.size() > slots ? chars.size() - slots : 0;
+    const std::size_t missing = slots > chars.size() ? slots - chars.size() : 0;
+    std::size_t next = 0, slot = 0;
+    for (const Piece& p : pieces) {
+        if (!p.placeholder) {
+            out += p.text;
+            continue;
+        }
+        if (!fromLeft && slot == 0)
+            for (; next < extra; ++next) out += chars[next];
+        const bool empty = fromLeft ? next >= chars.size() : slot < missing;
+        if (empty) {
+            if (p.placeholder == '@') out += ' ';
+        } else {
+            out += chars[next++];
+        }
+        ++slot;
+        if (fromLeft && slot == slots)
+            for (; next < chars.size(); ++next) out += chars[next];
     }
     return out;
 }
@@ -366,13 +516,20 @@ bool isDatePattern(std::string_view p) {
         if (c == '\\') { ++i; continue; }
         if (c == '0' || c == '#') return false;
         char lc = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        if (lc == 'y' || lc == 'm' || lc == 'd' || lc == 'h' || lc == 'n' || lc == 's') datePart = true;
+        if (lc == 'y' || lc == 'm' || lc == 'd' || lc == 'h' || lc == 'n' || lc == 's' || lc == 'w' || lc == 'q' ||
+            lc == 'g' || lc == 'e' || lc == 'c' || lc == 't' || lc == 'a')
+            datePart = true;
     }
     return datePart;
 }
 
-// The named patterns stand for number patterns.
+// The named patterns stand for number and date patterns.
 std::string_view namedPattern(std::string_view p) {
+    if (p == "General Date") return "c";
+    if (p == "Long Date") return "yyyy\"年\"m\"月\"d\"日\"";
+    if (p == "Short Date") return "yyyy/mm/dd";
+    if (p == "Long Time") return "h:nn:ss";
+    if (p == "Short Time") return "hh:nn";
     if (p == "Fixed") return "0.00";
     if (p == "Standard") return "#,##0.00";
     if (p == "Percent") return "0.00%";
@@ -382,6 +539,9 @@ std::string_view namedPattern(std::string_view p) {
 
 struct FormatPattern::Compiled {
     bool empty = false;    // no pattern: CStr
+    bool text = false;     // a text pattern, for the value's text
+    std::vector<std::string> textSections;
+    int firstDay = 1, firstWeek = 1;
     bool general = false;  // "General Number": CStr of a number
     bool date = false;     // isDatePattern of the pattern as given
     bool numberAsDate = false;  // a number is formatted as a date
@@ -390,15 +550,20 @@ struct FormatPattern::Compiled {
     std::optional<NumberPattern> negative, zero;
 };
 
-FormatPattern::FormatPattern(std::string_view pattern) {
+FormatPattern::FormatPattern(std::string_view patternIn, int firstDay, int firstWeek) {
     auto c = std::make_unique<Compiled>();
-    c->empty = pattern.empty();
-    c->general = pattern == "General Number";
-    c->date = isDatePattern(pattern);
+    c->firstDay = firstDay;
+    c->firstWeek = firstWeek;
+    c->empty = patternIn.empty();
+    c->general = patternIn == "General Number";
+    c->text = isTextPattern(patternIn);
+    if (c->text) c->textSections = sections(patternIn);
+    const std::string_view pattern = namedPattern(patternIn);
+    c->date = !c->text && isDatePattern(pattern);
     if (c->date) c->dateSection = sections(pattern)[0];
-    const std::string_view number = namedPattern(pattern);
-    c->numberAsDate = isDatePattern(number);
-    if (!c->empty && !c->general && !c->numberAsDate) {
+    c->numberAsDate = c->date;
+    const std::string_view number = pattern;
+    if (!c->empty && !c->general && !c->numberAsDate && !c->text) {
         const std::vector<std::string> secs = sections(number);
         c->positive = compile(secs[0]);
         if (secs.size() >= 2 && !secs[1].empty()) c->negative = compile(secs[1]);
@@ -412,28 +577,133 @@ FormatPattern::FormatPattern(FormatPattern&&) noexcept = default;
 FormatPattern& FormatPattern::operator=(FormatPattern&&) noexcept = default;
 
 bool FormatPattern::isDate() const { return c_->date; }
+bool FormatPattern::isText() const { return c_->text; }
+
+std::string FormatPattern::text(std::string_view value) const {
+    const auto& secs = c_->textSections;
+    if (value.empty() && secs.size() > 1) return formatText(value, secs[1]);
+    return formatText(value, secs[0]);
+}
 
 std::string FormatPattern::operator()(double value) const {
     if (c_->empty || c_->general) return CStr(value);
+    if (c_->text) return text(CStr(value));
     if (c_->numberAsDate) return (*this)(Date{value});
     if (value < 0 && c_->negative) return formatNumber(value, *c_->negative, false);
     if (value == 0 && c_->zero) return formatNumber(value, *c_->zero, false);
     return formatNumber(value, c_->positive, true);
 }
 
-std::string FormatPattern::operator()(Date value) const {
-    if (c_->empty) return CStr(value);
-    if (!c_->date) return (*this)(value.serial);
-    return formatDatePart(value, c_->dateSection);
+namespace {
+
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+std::uint64_t pow10u(int k) {
+    std::uint64_t p = 1;
+    while (k-- > 0) p *= 10;
+    return p;
 }
 
-std::string Format(double value, std::string_view pattern) { return FormatPattern(pattern)(value); }
+// 5^k for k <= 27, the largest that fits 64 bits.
+constexpr auto kPow5 = [] {
+    std::array<std::uint64_t, 28> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 5;
+    return p;
+}();
 
-std::string Format(Date value, std::string_view pattern) { return FormatPattern(pattern)(value); }
+// The 15 significant digits of a positive finite x as toDecimal gives them: x is
+// M * 10^-k with 10^14 <= M < 10^15, M rounded half to even from the exact binary value.
+// False when k falls outside 0..27 or x is subnormal.
+bool fifteenDigits(double x, std::uint64_t& M, int& k) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    const int biased = static_cast<int>(bits >> 52);
+    if (biased == 0) return false;
+    const std::uint64_t mant = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+    const int e = biased - 1075;  // x = mant * 2^e exactly
+    // floor(log10(2^(e + 52))), at most one below floor(log10(x)); the loop corrects it.
+    int e10 = ((e + 52) * 78913) >> 18;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        k = 14 - e10;
+        if (k < 0 || k > 27) return false;
+        const unsigned __int128 n = static_cast<unsigned __int128>(mant) * kPow5[static_cast<std::size_t>(k)];
+        const int s = e + k;  // x * 10^k = n * 2^s
+        unsigned __int128 q;
+        if (s >= 0) {
+            if (s > 60) return false;
+            q = n << s;
+        } else {
+            const int sh = -s;
+            if (sh >= 127) q = 0;
+            else {
+                q = n >> sh;
+                const unsigned __int128 rem = n - (q << sh), half = static_cast<unsigned __int128>(1) << (sh - 1);
+                if (rem > half || (rem == half && (q & 1))) ++q;
+            }
+        }
+        constexpr std::uint64_t lo = 100000000000000ULL, hi = 1000000000000000ULL;
+        if (q == hi) {  // 999...9.5 rounded up: one digit more before the point
+            M = lo;
+            k -= 1;
+            return k >= 0;
+        }
+        if (q < lo) { --e10; continue; }
+        if (q > hi) { ++e10; continue; }
+        M = static_cast<std::uint64_t>(q);
+        return true;
+    }
+    return false;
+}
 
-std::string Format(std::string_view value, std::string_view pattern) {
-    if (auto n = parseNumber(value)) return Format(*n, pattern);
-    if (auto d = parseDate(value)) return Format(*d, pattern);
+}  // namespace
+
+std::optional<double> FormatPattern::number(double value) const {
+    const Compiled& c = *c_;
+    if (c.empty || c.general || c.numberAsDate || c.text || !c.positive.onlyZeros || !std::isfinite(value))
+        return std::nullopt;
+    if ((value < 0 && c.negative) || (value == 0 && c.zero)) return std::nullopt;
+    const int frac = c.positive.fracSlots;
+    if (frac > 22) return std::nullopt;
+    // The text shows "-" before any value below 0, even one that rounds to nothing.
+    const double sign = value < 0 ? -1.0 : 1.0;
+    const double x = std::fabs(value);
+    if (x == 0) return 0.0;
+    if (x >= 1e15) return std::nullopt;
+    std::uint64_t M = 0;
+    int k = 0;
+    if (!fifteenDigits(x, M, k)) return std::nullopt;
+    // Halves away from zero on those digits, as the text rounds them.
+    if (k <= frac) return sign * (static_cast<double>(M) / kPow10[k]);
+    const int drop = k - frac;
+    if (drop > 15) return sign * 0.0;
+    const std::uint64_t p = pow10u(drop);
+    std::uint64_t q = M / p;
+    if ((M % p) * 2 >= p) ++q;
+    return sign * (static_cast<double>(q) / kPow10[frac]);
+}
+
+std::string FormatPattern::operator()(Date value) const {
+    if (c_->empty) return CStr(value);
+    if (c_->text) return text(CStr(value));
+    if (!c_->date) return (*this)(value.serial);
+    return formatDatePart(value, c_->dateSection, c_->firstDay, c_->firstWeek);
+}
+
+std::string Format(double value, std::string_view pattern, int firstDay, int firstWeek) {
+    return FormatPattern(pattern, firstDay, firstWeek)(value);
+}
+
+std::string Format(Date value, std::string_view pattern, int firstDay, int firstWeek) {
+    return FormatPattern(pattern, firstDay, firstWeek)(value);
+}
+
+std::string Format(std::string_view value, std::string_view pattern, int firstDay, int firstWeek) {
+    const FormatPattern format(pattern, firstDay, firstWeek);
+    if (format.isText()) return format.text(value);
+    if (auto n = parseNumber(value)) return format(*n);
+    if (auto d = parseDate(value)) return format(*d);
     return std::string(value);
 }
 

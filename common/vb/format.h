@@ -7,6 +7,7 @@
 // d dd h hh n nn s ss AM/PM, with "/" and ":" as written.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,11 +15,11 @@
 
 namespace dorn::vb {
 
-std::string Format(double value, std::string_view pattern);
-std::string Format(Date value, std::string_view pattern);
+std::string Format(double value, std::string_view pattern, int firstDay = 1, int firstWeek = 1);
+std::string Format(Date value, std::string_view pattern, int firstDay = 1, int firstWeek = 1);
 // A text that reads as a number or a date is formatted as one; any other text is returned
-// as it is.
-std::string Format(std::string_view value, std::string_view pattern);
+// as it is, unless the pattern is a text pattern.
+std::string Format(std::string_view value, std::string_view pattern, int firstDay = 1, int firstWeek = 1);
 
 // True when the pattern holds date parts and no digit placeholders.
 bool isDatePattern(std::string_view pattern);
@@ -27,14 +28,21 @@ bool isDatePattern(std::string_view pattern);
 // texts as Format with that pattern.
 class FormatPattern {
 public:
-    explicit FormatPattern(std::string_view pattern);
+    explicit FormatPattern(std::string_view pattern, int firstDay = 1, int firstWeek = 1);
     ~FormatPattern();
     FormatPattern(FormatPattern&&) noexcept;
     FormatPattern& operator=(FormatPattern&&) noexcept;
     // isDatePattern of the pattern.
     bool isDate() const;
+    // A text pattern: every value is formatted as its text.
+    bool isText() const;
+    std::string text(std::string_view value) const;
     std::string operator()(double value) const;
     std::string operator()(Date value) const;
+    // The number Val reads from (*this)(value), worked out without the text, for a pattern
+    // of "0" digits and a point alone ("0.0000000") and a value below 1e15 in magnitude;
+    // nullopt otherwise.
+    std::optional<double> number(double value) const;
 
 private:
     struct Compiled;

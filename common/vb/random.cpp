@@ -1,14 +1,17 @@
 #include "common/vb/random.h"
 
 #include <chrono>
-#include <random>
+#include <cstring>
 
 namespace dorn::vb {
 namespace {
 
+// The runtime's 24-bit linear congruential generator, so that a negative argument repeats
+// the values users know.
 struct Generator {
-    std::mt19937_64 engine;
+    std::uint32_t state = 0x50000;
     bool seeded = false;
+    double last = 0;
 };
 
 Generator& generator() {
@@ -16,10 +19,22 @@ Generator& generator() {
     return g;
 }
 
+constexpr std::uint32_t kMask = 0xFFFFFF;
+
+double draw(Generator& g) {
+    g.state = (g.state * 1140671485u + 12820163u) & kMask;
+    g.last = static_cast<double>(g.state) / 16777216.0;
+    return g.last;
+}
+
 }  // namespace
 
 void Randomize(std::uint64_t seed) {
-    generator().engine.seed(seed);
+    // Every bit of the seed reaches the 24 bits of state.
+    seed ^= seed >> 33;
+    seed *= 0xff51afd7ed558ccdULL;
+    seed ^= seed >> 33;
+    generator().state = static_cast<std::uint32_t>(seed) & kMask;
     generator().seeded = true;
 }
 
@@ -30,8 +45,22 @@ void Randomize() {
 double Rnd() {
     auto& g = generator();
     if (!g.seeded) Randomize();
-    // 53 random bits: every value below 1, 0 included.
-    return static_cast<double>(g.engine() >> 11) * 0x1.0p-53;
+    return draw(g);
+}
+
+double RndOf(double number) {
+    auto& g = generator();
+    if (number < 0) {
+        // The seed is the single-precision number's bits, folded into 24.
+        const float f = static_cast<float>(number);
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        g.state = ((bits & kMask) + (bits >> 24)) & kMask;
+        g.seeded = true;
+        return draw(g);
+    }
+    if (number == 0) return g.seeded ? g.last : Rnd();
+    return Rnd();
 }
 
 }  // namespace dorn::vb

@@ -82,13 +82,25 @@ std::string UCase(std::string_view s) {
     return o;
 }
 
+namespace {
+constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";
+}
+
 std::string LTrim(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    for (;;) {
+        if (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+        else if (s.starts_with(kIdeographicSpace)) s.remove_prefix(kIdeographicSpace.size());
+        else break;
+    }
     return std::string(s);
 }
 
 std::string RTrim(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    for (;;) {
+        if (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+        else if (s.ends_with(kIdeographicSpace)) s.remove_suffix(kIdeographicSpace.size());
+        else break;
+    }
     return std::string(s);
 }
 

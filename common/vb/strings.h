@@ -27,7 +27,7 @@ std::u32string TextCompareFold(std::string_view s);
 // ASCII letters only, as the stored names compare.
 std::string LCase(std::string_view s);
 std::string UCase(std::string_view s);
-// Spaces only (not tabs), as the runtime trims.
+// Blanks and ideographic spaces (not tabs), as the runtime trims.
 std::string Trim(std::string_view s);
 std::string LTrim(std::string_view s);
 std::string RTrim(std::string_view s);

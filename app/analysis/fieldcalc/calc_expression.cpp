@@ -166,6 +166,51 @@ public:
     int slot = 0;            // Field: position in the row; PseudoRef: the pseudo-field
     std::string op;          // Unary, Binary; Call: the function name
     std::vector<std::unique_ptr<Node>> args;
+    char arith = 0;          // '+', '-', '*' of a Binary, '-' of a Unary, 0 for any other
+
+    // True when the tree is numbers, fields, pseudo-fields, unary minus, + - and * only:
+    // such a tree over number fields needs no value other than a double.
+    bool plainArithmetic() {
+        if ((kind == Binary || kind == Unary) && op.size() == 1 && (op[0] == '+' || op[0] == '-' || op[0] == '*') &&
+            (kind == Binary || op[0] == '-'))
+            arith = op[0];
+        switch (kind) {
+        case Const: return value.kind == CalcValue::Number;
+        case Field:
+        case PseudoRef: return true;
+        case Unary:
+        case Binary: {
+            bool plain = arith != 0;
+            for (auto& a : args) plain = a->plainArithmetic() && plain;
+            return plain;
+        }
+        case Call: return false;
+        }
+        return false;
+    }
+
+    // The value of a plain tree; false when field(slot, x) finds no number (Null, text, a
+    // date), and the whole tree is then evaluated by eval.
+    template <class FieldNumber>
+    bool number(const FieldNumber& field, const double pseudo[kPseudoCount], double& out) const {
+        switch (kind) {
+        case Const: out = value.num; return true;
+        case Field: return field(slot, out);
+        case PseudoRef: out = pseudo[slot]; return true;
+        case Unary:
+            if (!args[0]->number(field, pseudo, out)) return false;
+            out = -out;
+            return true;
+        case Binary: {
+            double a = 0, b = 0;
+            if (!args[0]->number(field, pseudo, a) || !args[1]->number(field, pseudo, b)) return false;
+            out = arith == '+' ? a + b : arith == '-' ? a - b : a * b;
+            return true;
+        }
+        case Call: return false;
+        }
+        return false;
+    }
 
     CalcValue eval(const std::vector<CalcValue>& row, const double pseudo[kPseudoCount]) const {
         switch (kind) {
@@ -177,11 +222,17 @@ public:
             return op == "-" ? Negate(a) : Not(a);
         }
         case Binary: {
-            if (op == "And" || op == "Or") {
-                CalcValue a = args[0]->eval(row, pseudo), b = args[1]->eval(row, pseudo);
-                return Logic(op, a, b);
+            // Left before right: Rnd and the like must draw in the order written.
+            const CalcValue a = args[0]->eval(row, pseudo);
+            const CalcValue b = args[1]->eval(row, pseudo);
+            // Plain arithmetic on two numbers, as Arith gives it, without its dispatch.
+            if (a.kind == CalcValue::Number && b.kind == CalcValue::Number && op.size() == 1) {
+                if (op[0] == '+') return CalcValue::number(a.num + b.num);
+                if (op[0] == '-') return CalcValue::number(a.num - b.num);
+                if (op[0] == '*') return CalcValue::number(a.num * b.num);
             }
-            return Arith(op, args[0]->eval(row, pseudo), args[1]->eval(row, pseudo));
+            if (op == "And" || op == "Or") return Logic(op, a, b);
+            return Arith(op, a, b);
         }
         case Call: {
             // IIf and Nz take only the branch they need.
@@ -431,13 +482,30 @@ const char* PseudoName(Pseudo p) {
 
 Expression::Expression(std::string_view text, const std::vector<std::string>& fields) {
     root_ = Parser(text, fields, used_, pseudo_).parse();
+    plain_ = root_->plainArithmetic();
 }
 Expression::~Expression() = default;
 Expression::Expression(Expression&&) noexcept = default;
 Expression& Expression::operator=(Expression&&) noexcept = default;
 
 CalcValue Expression::Evaluate(const std::vector<CalcValue>& row, const double pseudo[kPseudoCount]) const {
+    const auto field = [&row](int slot, double& x) {
+        const CalcValue& v = row[static_cast<std::size_t>(slot)];
+        x = v.num;
+        return v.kind == CalcValue::Number;
+    };
+    if (double d = 0; plain_ && root_->number(field, pseudo, d)) return CalcValue::number(d);
     return root_->eval(row, pseudo);
+}
+
+double Expression::EvaluateNumber(const double* fields, const double pseudo[kPseudoCount]) const {
+    const auto field = [fields](int slot, double& x) {
+        x = fields[slot];
+        return true;
+    };
+    double d = 0;
+    root_->number(field, pseudo, d);
+    return d;
 }
 
 std::string CleanExpression(std::string_view text) {

@@ -59,11 +59,17 @@ public:
 
     // row[k] is the value of column fieldsUsed()[k]; pseudo[p] of each pseudo-field used.
     CalcValue Evaluate(const std::vector<CalcValue>& row, const double pseudo[kPseudoCount]) const;
+    // True for numbers, fields, pseudo-fields, unary minus, + - and * only. Such an
+    // expression over fields that all hold numbers is EvaluateNumber(those numbers), the
+    // number Evaluate gives.
+    bool plain() const { return plain_; }
+    double EvaluateNumber(const double* fields, const double pseudo[kPseudoCount]) const;
 
 private:
     std::unique_ptr<Node> root_;
     std::vector<int> used_;
     bool pseudo_[kPseudoCount] = {false, false, false, false};
+    bool plain_ = false;  // numbers and + - * only
 };
 
 // The dialog's cleaning: four passes, each trimming blanks at both ends and replacing one

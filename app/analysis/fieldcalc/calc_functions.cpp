@@ -177,18 +177,13 @@ double serialOf(int y, int m, int d) {
     if (!date) invalid();
     return date->serial;
 }
-// Sunday 0 .. Saturday 6.
-int sunday0(double serial) {
-    const long long d = static_cast<long long>(dayPart(serial));
-    return static_cast<int>(((d - 1) % 7 + 7) % 7);
-}
 int firstDay(const Args& a, std::size_t i) {
     if (a.size() <= i || a[i].isNull()) return 1;
     const int f = lng(a[i]);
     if (f < 0 || f > 7) invalid();
     return f == 0 ? 1 : f;
 }
-int weekdayOf(double serial, int fdow) { return (sunday0(serial) + 1 - fdow + 7) % 7 + 1; }
+int weekdayOf(double serial, int fdow) { return vb::Weekday(vb::Date{serial}, fdow); }
 long long secondsOf(double serial) { return std::llround(serial * 86400.0); }
 
 double addMonths(double serial, long long months) {
@@ -202,20 +197,11 @@ double addMonths(double serial, long long months) {
 
 std::string lowerInterval(const CalcValue& v) { return vb::LCase(str(v)); }
 
-double week1Start(int year, int fdow, int fwoy) {
-    const double jan1 = serialOf(year, 1, 1);
-    const int rel = weekdayOf(jan1, fdow) - 1;
-    if (fwoy == 2) return rel <= 3 ? jan1 - rel : jan1 + (7 - rel);
-    if (fwoy == 3) return rel == 0 ? jan1 : jan1 + (7 - rel);
-    return jan1 - rel;
-}
-
-int weekOfYear(double serial, int fdow, int fwoy) {
-    int year = vb::dateParts(vb::Date{serial}).year;
-    double start = week1Start(year, fdow, fwoy);
-    if (dayPart(serial) < start && year > 100) start = week1Start(--year, fdow, fwoy);
-    else if (year < 9999 && dayPart(serial) >= week1Start(year + 1, fdow, fwoy)) return 1;
-    return static_cast<int>((dayPart(serial) - start) / 7) + 1;
+// 0 and a missing argument are the default, the week holding 1 January.
+int firstWeek(const Args& a, std::size_t i) {
+    const int f = a.size() > i && !a[i].isNull() ? lng(a[i]) : 1;
+    if (f < 0 || f > 3) invalid();
+    return f == 0 ? 1 : f;
 }
 
 CalcValue dateAdd(const Args& a) {
@@ -276,11 +262,7 @@ CalcValue datePart(const Args& a) {
     if (iv == "y") return num(dayPart(s) - serialOf(p.year, 1, 1) + 1);
     if (iv == "d") return num(p.day);
     if (iv == "w") return num(weekdayOf(s, firstDay(a, 2)));
-    if (iv == "ww") {
-        int fwoy = a.size() > 3 && !a[3].isNull() ? lng(a[3]) : 1;
-        if (fwoy < 0 || fwoy > 3) invalid();
-        return num(weekOfYear(s, firstDay(a, 2), fwoy == 0 ? 1 : fwoy));
-    }
+    if (iv == "ww") return num(vb::WeekOfYear(vb::Date{s}, firstDay(a, 2), firstWeek(a, 3)));
     if (iv == "h") return num(p.hour);
     if (iv == "n") return num(p.minute);
     if (iv == "s") return num(p.second);
@@ -336,7 +318,9 @@ const std::map<std::string, Fn>& library() {
          })},
         {"rnd", [](const Args& a) {
              arity(a, 0, 1);
-             return num(vb::Rnd());
+             if (a.empty()) return num(vb::Rnd());
+             if (a[0].isNull()) vb::raise(vb::InvalidUseOfNull);
+             return num(vb::RndOf(ToNumber(a[0])));
          }},
         {"round", [](const Args& a) {
              arity(a, 1, 2);
@@ -368,10 +352,11 @@ const std::map<std::string, Fn>& library() {
              if (a[0].isNull()) return txt("");
              if (a.size() < 2 || a[1].isNull()) return txt(str(a[0]));
              const std::string pattern = str(a[1]);
+             const int day = firstDay(a, 2), week = firstWeek(a, 3);
              switch (a[0].kind) {
-             case CalcValue::Number: return txt(vb::Format(a[0].num, pattern));
-             case CalcValue::Date: return txt(vb::Format(vb::Date{a[0].num}, pattern));
-             default: return txt(vb::Format(std::string_view(a[0].text), pattern));
+             case CalcValue::Number: return txt(vb::Format(a[0].num, pattern, day, week));
+             case CalcValue::Date: return txt(vb::Format(vb::Date{a[0].num}, pattern, day, week));
+             default: return txt(vb::Format(std::string_view(a[0].text), pattern, day, week));
              }
          }},
         {"lcase", [](const Args& a) {

@@ -9,6 +9,11 @@
 #include "common/dao/sql_dialect.h"
 #include "common/vb/vb.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <exception>
+
 namespace dorn::modFieldCalc {
 
 namespace {
@@ -111,6 +116,167 @@ dao::Value forField(const fieldcalc::CalcValue& r, const dao::FieldDef& f) {
     return dao::ConvertForField(v, f.Type, f.Size);
 }
 
+// A run as one UPDATE whose new values come from a function of the row, so that no row
+// is read into the program first and none costs a statement of its own.
+struct RowCalculation {
+    const fieldcalc::Expression* e = nullptr;
+    const dao::FieldDef* target = nullptr;
+    std::vector<dao::DataType> types;  // of the columns the expression reads
+    mapcontrol::IKelvra4* map = nullptr;
+    const std::string* code = nullptr;
+    Feedback* feedback = nullptr;
+    std::vector<std::pair<std::int64_t, std::size_t>> preview;  // rowid, place in [Group], [DatID] order
+    std::vector<std::string> results;
+    std::vector<fieldcalc::CalcValue> values;
+    std::vector<double> numbers;
+    bool plain = false;  // a plain expression over no date field
+    std::size_t next = 0;  // the preview's first entry not yet met
+    std::int64_t rows = 0;
+    bool pseudo = false;  // the expression uses a pseudo-field
+    int first = 1;        // the argument of the first column the expression reads
+    bool failed = false;
+};
+
+dao::Value storedValue(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return dao::Value(static_cast<long long>(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT: return dao::Value(sqlite3_value_double(v));
+    case SQLITE_NULL: return dao::Value();
+    default: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return dao::Value(std::string(p ? p : "", static_cast<std::size_t>(sqlite3_value_bytes(v))));
+    }
+    }
+}
+
+void resultOf(sqlite3_context* ctx, const dao::Value& v) {
+    const auto& r = v.raw();
+    switch (r.index()) {
+    case 1: sqlite3_result_int64(ctx, std::get<1>(r)); break;
+    case 2: sqlite3_result_double(ctx, std::get<2>(r)); break;
+    case 3: {
+        const auto& t = std::get<3>(r);
+        sqlite3_result_text(ctx, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: sqlite3_result_null(ctx); break;
+    }
+}
+
+// Arguments: rowid, [Group] and [DatID] when a pseudo-field needs them, then the columns
+// the expression reads.
+void calculateRow(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto& c = *static_cast<RowCalculation*>(sqlite3_user_data(ctx));
+    try {
+        double pseudo[fieldcalc::kPseudoCount] = {0, 0, 0, 0};
+        if (c.pseudo)
+            pseudoValues(*c.map, *c.e, *c.code, static_cast<std::int32_t>(sqlite3_value_int64(argv[1])),
+                         static_cast<std::int32_t>(sqlite3_value_int64(argv[2])), pseudo);
+        // A plain expression over stored numbers needs no value but doubles: what fromStored
+        // and Evaluate give them, without the detour.
+        bool numbers = c.plain;
+        for (std::size_t k = 0; numbers && k < c.types.size(); ++k) {
+            sqlite3_value* a = argv[k + static_cast<std::size_t>(c.first)];
+            const int t = sqlite3_value_type(a);
+            numbers = t == SQLITE_FLOAT || t == SQLITE_INTEGER;
+            c.numbers[k] = sqlite3_value_double(a);
+        }
+        fieldcalc::CalcValue v;
+        if (numbers) {
+            v.kind = fieldcalc::CalcValue::Number;
+            v.num = c.e->EvaluateNumber(c.numbers.data(), pseudo);
+        } else {
+            for (std::size_t k = 0; k < c.types.size(); ++k)
+                c.values[k] = fromStored(storedValue(argv[k + static_cast<std::size_t>(c.first)]), c.types[k]);
+            v = c.e->Evaluate(c.values, pseudo);
+        }
+        ++c.rows;
+        // The rows come in rowid order: a cursor over the sorted preview finds them, and a
+        // search sets it again should the order ever differ.
+        const std::int64_t rowid = sqlite3_value_int64(argv[0]);
+        if (c.next > 0 && c.next <= c.preview.size() && rowid <= c.preview[c.next - 1].first)
+            c.next = static_cast<std::size_t>(
+                std::lower_bound(c.preview.begin(), c.preview.end(), std::make_pair(rowid, std::size_t(0))) -
+                c.preview.begin());
+        while (c.next < c.preview.size() && c.preview[c.next].first < rowid) ++c.next;
+        if (c.next < c.preview.size() && c.preview[c.next].first == rowid)
+            c.results[c.preview[c.next++].second] = fieldcalc::ToText(v);
+        if (v.kind == fieldcalc::CalcValue::Number && c.target->Type == dao::DataType::Double)
+            sqlite3_result_double(ctx, v.num);  // what forField stores for it
+        else
+            resultOf(ctx, forField(v, *c.target));
+        if ((c.rows & 1023) == 0) {
+            c.feedback->setProgress(static_cast<int>(c.rows));
+            c.feedback->pump();
+        }
+    } catch (...) {
+        // The run is done again row by row in order, for the message of the first failing row.
+        c.failed = true;
+        sqlite3_result_error(ctx, "field calculation", -1);
+    }
+}
+
+// The run in one statement; false (with nothing written) when it fails.
+bool runAsOneUpdate(dao::Database& db, mapcontrol::IKelvra4& map, const std::string& code, const dao::TableDef& def,
+                    const dao::FieldDef& target, const fieldcalc::Expression& e, Feedback& feedback,
+                    CalcResult& out) {
+    constexpr const char* kFunction = "dorn_field_calculation";
+    if (e.fieldsUsed().size() + 3 > 100) return false;
+    RowCalculation c;
+    c.e = &e;
+    c.target = &target;
+    c.map = &map;
+    c.code = &code;
+    c.feedback = &feedback;
+    for (int p = 0; p < fieldcalc::kPseudoCount; ++p) c.pseudo = c.pseudo || e.uses(static_cast<fieldcalc::Pseudo>(p));
+    // [Group] and [DatID] only for the pseudo-fields, whose feature they name.
+    std::string args = c.pseudo ? "_rowid_, [Group], [DatID]" : "_rowid_";
+    const int first = c.pseudo ? 3 : 1;
+    for (int col : e.fieldsUsed()) {
+        const dao::FieldDef& f = def.Fields[static_cast<std::size_t>(col)];
+        c.types.push_back(f.Type);
+        args += ", " + dao::bracketName(f.Name);
+    }
+    c.values.resize(c.types.size());
+    c.numbers.resize(c.types.size());
+    c.plain = e.plain() && std::find(c.types.begin(), c.types.end(), dao::DataType::Date) == c.types.end();
+    std::int64_t count = 0;
+    {
+        auto rs = db.OpenRecordset("SELECT _rowid_ FROM " + tableOf(code) + " ORDER BY [Group], [DatID]",
+                                   dao::RecordsetType::ForwardOnly);
+        for (; !rs->Eof() && c.preview.size() < kPreviewRows; rs->MoveNext())
+            c.preview.emplace_back(rs->Get(0).toInt(), c.preview.size());
+        auto n = db.OpenRecordset("SELECT COUNT(*) FROM " + tableOf(code), dao::RecordsetType::ForwardOnly);
+        count = n->Get(0).toInt();
+    }
+    std::sort(c.preview.begin(), c.preview.end());
+    c.results.resize(c.preview.size());
+    feedback.setRange(0, static_cast<int>(count));
+
+    sqlite3* h = db.handle();
+    c.first = first;
+    const int nArg = static_cast<int>(c.types.size()) + first;
+    if (sqlite3_create_function(h, kFunction, nArg, SQLITE_UTF8, &c, calculateRow, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    bool ok = false;
+    {
+        dao::Savepoint savepoint(db);
+        const std::string sql = "UPDATE " + tableOf(code) + " SET " + dao::bracketName(target.Name) + " = " +
+                                kFunction + "(" + args + ")";
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) == SQLITE_OK)
+            ok = sqlite3_step(st) == SQLITE_DONE && !c.failed;
+        sqlite3_finalize(st);
+        if (ok) savepoint.Release();
+    }
+    sqlite3_create_function(h, kFunction, nArg, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr);
+    if (!ok) return false;
+    out.rows = c.rows;
+    out.results = std::move(c.results);
+    out.ok = true;
+    return true;
+}
+
 }  // namespace
 
 std::span<const FunctionEntry> FunctionList(int category) {
@@ -163,6 +329,7 @@ CalcResult Calculate(dao::Database& db, mapcontrol::IKelvra4& map, const std::st
         std::vector<std::string> names;
         for (const auto& f : def.Fields) names.push_back(f.Name);
         const fieldcalc::Expression e(fieldcalc::CleanExpression(expression), names);
+        if (!test && runAsOneUpdate(db, map, code, def, target, e, feedback, out)) return out;
 
         std::string select = "SELECT _rowid_, [Group], [DatID]";
         for (int col : e.fieldsUsed()) select += ", " + dao::bracketName(def.Fields[static_cast<std::size_t>(col)].Name);

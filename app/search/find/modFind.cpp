@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <exception>
 #include <memory>
 
 #include "app/attributes/modLinkTable.h"
@@ -76,14 +77,15 @@ bool allHold(const std::vector<LayerCondition>& conditions, ValueOf valueOf) {
 
 void scanAttributes(dao::Database& db, const LayerEntry& layer, const std::vector<const Condition*>& rows,
                     std::int32_t linkPos, Feedback* wait) {
-    std::unique_ptr<dao::Recordset> rs;
+    // The walk reads a column of a row only when it is wanted: most records fail the first
+    // condition and need no other field.
+    std::unique_ptr<dao::RowReader> rs;
     try {
-        rs = db.OpenRecordset("SELECT * FROM " + dao::bracketName("A_" + layer.Code) + " ORDER BY [Group], [DatID]",
-                              dao::RecordsetType::ForwardOnly);
+        rs = db.OpenReader("SELECT * FROM " + dao::bracketName("A_" + layer.Code) + " ORDER BY [Group], [DatID]");
     } catch (const dao::Error&) {
         return;  // no attribute table: nothing to search
     }
-    if (rs->Eof()) return;
+    if (!rs->Next()) return;
     const int fields = rs->FieldCount();
     const int dataFields = fields - 2;
     std::vector<LayerCondition> conditions;
@@ -116,17 +118,23 @@ void scanAttributes(dao::Database& db, const LayerEntry& layer, const std::vecto
                 }
     std::sort(read.begin(), read.end());
     read.erase(std::unique(read.begin(), read.end()), read.end());
+    // The records are walked as stored and their hits put in [Group], [DatID] order
+    // afterwards, which costs a sort of the hits instead of an index lookup per record;
+    // keys that another collation orders are walked through the index instead.
+    const bool inStoredOrder = rs->OrdersAsStored(group) && rs->OrdersAsStored(datId);
     std::vector<int> at(static_cast<std::size_t>(fields));  // a column's place in the walk
-    for (int f = 0; f < fields; ++f) at[std::size_t(f)] = f;
-    if (int(read.size()) < fields) {
+    {
         std::string sql = "SELECT ";
         for (std::size_t i = 0; i < read.size(); ++i) {
             if (i) sql += ", ";
             sql += dao::bracketName(rs->FieldName(read[i]));
             at[std::size_t(read[i])] = int(i);
         }
-        sql += " FROM " + dao::bracketName("A_" + layer.Code) + " ORDER BY [Group], [DatID]";
-        rs = db.OpenRecordset(sql, dao::RecordsetType::ForwardOnly);
+        // NOT INDEXED: the table itself, in the order its rows are stored.
+        sql += " FROM " + dao::bracketName("A_" + layer.Code);
+        sql += inStoredOrder ? " NOT INDEXED" : " ORDER BY [Group], [DatID]";
+        rs = db.OpenReader(sql);
+        if (!rs->Next()) return;
     }
     G::SelectionLinkList.append({def.Table, ""});
     G::SelectionLayerList.append({layer.Code, 0, 0});
@@ -134,27 +142,75 @@ void scanAttributes(dao::Database& db, const LayerEntry& layer, const std::vecto
     std::optional<modLinkKeys::LinkedRowIndex> linked;
     std::vector<std::string> keyValues;
     std::string key;
+    // A hit into the lists, with its linked row when it has one; keys[k] is the value of
+    // the link key field keyFields[k] (Null as an empty text).
+    auto take = [&](std::int32_t g, std::int32_t id, const std::vector<std::string>& keys) {
+        G::SelectionLayerList.append({layer.Code, g, id});
+        if (linkPos == 0) return;
+        if (!linked) {
+            linked.emplace();
+            linked->Build(db, def);
+        }
+        // Fields the link keys do not name stay empty.
+        keyValues.assign(dataColumn.size(), std::string());
+        for (std::size_t k = 0; k < keyFields.size(); ++k) keyValues[keyFields[k]] = keys[k];
+        if (linked->Find(keyValues, key)) G::SelectionLinkList.append({linked->Table(), key});
+    };
+    std::vector<std::string> keys(keyFields.size());
+    auto readKeys = [&](std::vector<std::string>& out) {
+        for (std::size_t k = 0; k < keyFields.size(); ++k)
+            out[k] = rs->Peek(at[std::size_t(dataColumn[keyFields[k]])]).toString();
+    };
     // Field 0 is the empty value, as no column holds it.
     static const dao::Value empty{std::string()};
     auto valueOf = [&](int field) -> const dao::Value& {
         return field == 0 ? empty : rs->Peek(at[std::size_t(field) + 1]);
     };
-    for (; !rs->Eof(); rs->MoveNext()) {
+    if (!inStoredOrder) {
+        do {
+            if (wait) wait->pump();
+            if (!allHold(conditions, valueOf)) continue;
+            readKeys(keys);
+            take(std::int32_t(rs->Peek(at[std::size_t(group)]).toInt()),
+                 std::int32_t(rs->Peek(at[std::size_t(datId)]).toInt()), keys);
+        } while (rs->Next());
+        return;
+    }
+    // A record met by the walk: a hit, or one whose test raised the error that ends the
+    // search where the ordered walk would reach it.
+    struct Met {
+        dao::Value group, datId;
+        std::vector<std::string> keys;
+        std::exception_ptr error;
+    };
+    std::vector<Met> met;
+    do {
         if (wait) wait->pump();
-        if (!allHold(conditions, valueOf)) continue;
-        const auto g = std::int32_t(rs->Peek(at[std::size_t(group)]).toInt());
-        const auto id = std::int32_t(rs->Peek(at[std::size_t(datId)]).toInt());
-        G::SelectionLayerList.append({layer.Code, g, id});
-        if (linkPos == 0) continue;
-        if (!linked) {
-            linked.emplace();
-            linked->Build(db, def);
+        std::exception_ptr error;
+        try {
+            if (!allHold(conditions, valueOf)) continue;
+        } catch (...) {
+            error = std::current_exception();
         }
-        // The link keys read Null as an empty text, as a feature's linked row is found;
-        // fields they do not name stay empty.
-        keyValues.assign(dataColumn.size(), std::string());
-        for (const std::size_t j : keyFields) keyValues[j] = rs->Peek(at[std::size_t(dataColumn[j])]).toString();
-        if (linked->Find(keyValues, key)) G::SelectionLinkList.append({linked->Table(), key});
+        Met m{rs->Peek(at[std::size_t(group)]), rs->Peek(at[std::size_t(datId)]), {}, error};
+        if (!error && linkPos != 0) {
+            m.keys.resize(keyFields.size());
+            readKeys(m.keys);
+        }
+        met.push_back(std::move(m));
+    } while (rs->Next());
+    // Stable: records of equal keys stay in the order stored, as the index keeps them.
+    std::vector<std::uint32_t> order(met.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&met](std::uint32_t a, std::uint32_t b) {
+        const Met &x = met[a], &y = met[b];
+        if (const int c = dao::CompareStored(x.group, y.group)) return c < 0;
+        return dao::CompareStored(x.datId, y.datId) < 0;
+    });
+    for (const std::uint32_t i : order) {
+        const Met& m = met[i];
+        if (m.error) std::rethrow_exception(m.error);
+        take(std::int32_t(m.group.toInt()), std::int32_t(m.datId.toInt()), m.keys);
     }
 }
 

@@ -415,6 +415,25 @@ TEST(Database, DialectFunctionsInQueries) {
     got.clear();
     for (; !f->Eof(); f->MoveNext()) got.push_back(f->Get(0).toString());
     EXPECT_EQ(got, (std::vector<std::string>{"2.5", "(2.00)", "zero", "1,234.5", "abc", "2003/4/1", "(0.25)"}));
+    // The stored date with the weekday and era codes; text codes on text and on numbers.
+    auto w = db->OpenRecordset("SELECT Format(Day, 'ggge年 aaaa') AS a, Format([Code], '<@@@@') AS b, "
+                               "Format([No], '!@@@') & '|' AS c FROM T_レイヤ WHERE [No]=2");
+    EXPECT_EQ(w->Get("a").toString(), "平成15年 火曜日");
+    EXPECT_EQ(w->Get("b").toString(), "  l2");
+    EXPECT_EQ(w->Get("c").toString(), "2  |");
+    // Val(Format(...)) in one call reads as the text would: numbers, numeric and other text,
+    // dates, Null; '' after Format keeps the text route.
+    db->Execute("INSERT INTO N VALUES (NULL), ('12abc'), (' 7.25 '), (1.00000005), ('-0.00000004')");
+    auto v = db->OpenRecordset("SELECT Val(Format(x, '0.0000000')) AS fused, Val(Format(x, '0.0000000') & '') AS text, "
+                               "Val(Format(x, 'yyyy')) AS y, Val(Format(x, 'yyyy') & '') AS yt FROM N ORDER BY rowid");
+    int rows = 0;
+    for (; !v->Eof(); v->MoveNext(), ++rows) {
+        EXPECT_EQ(v->Get("fused").IsNull(), v->Get("text").IsNull());
+        EXPECT_EQ(v->Get("fused").toString(), v->Get("text").toString());
+        EXPECT_EQ(std::signbit(v->Get("fused").toDouble()), std::signbit(v->Get("text").toDouble()));
+        EXPECT_EQ(v->Get("y").toString(), v->Get("yt").toString());
+    }
+    EXPECT_EQ(rows, 12);
 }
 
 // The names TableExists answers from follow every change of the schema: made and dropped

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "common/dao/dao.h"
@@ -323,4 +324,39 @@ TEST(Recordset, ClosedWithItsDatabase) {
     f.db->Close();
     EXPECT_EQ(errorOf([&] { rs->Get(0); }), err::DatabaseClosed);
     EXPECT_EQ(errorOf([&] { rs->MoveNext(); }), err::DatabaseClosed);
+}
+
+// A reader reads a column when it is asked for and keeps it for the row; it tells the
+// columns ORDER BY sorts as CompareStored does, and CompareStored sorts as SQLite does.
+TEST(RowReader, ReadsOnDemandAndKnowsTheStoredOrder) {
+    Fixture f;
+    f.db->Execute("CREATE TABLE O (a INTEGER, b TEXT COLLATE NOCASE, c)");
+    const std::vector<Value> values = {Value(), Value(3), Value(-2.5), Value(3.0), Value(std::string("B")),
+                                       Value(std::string("a")), Value(std::string("")), Value(10),
+                                       Value(std::string("10")), Value(2.75)};
+    for (const Value& v : values) f.db->Execute("INSERT INTO O VALUES (?, 'x', ?)", {v, v});
+    auto r = f.db->OpenReader("SELECT a, b, c, a + 1 AS d FROM O");
+    EXPECT_TRUE(r->OrdersAsStored(0));
+    EXPECT_FALSE(r->OrdersAsStored(1));   // NOCASE
+    EXPECT_TRUE(r->OrdersAsStored(2));
+    EXPECT_FALSE(r->OrdersAsStored(3));   // no table's column
+    EXPECT_EQ(r->FieldIndex("C"), 2);
+    EXPECT_EQ(errorOf([&] { r->FieldIndex("zz"); }), 3265);
+    int rows = 0;
+    while (r->Next()) {
+        const Value& c = r->Peek(2);
+        EXPECT_EQ(&c, &r->Peek(2));
+        ++rows;
+    }
+    EXPECT_EQ(rows, static_cast<int>(values.size()));
+    EXPECT_EQ(errorOf([&] { f.db->OpenReader("DELETE FROM O"); }), 3219);
+
+    // SQLite's own order of the same values.
+    std::vector<std::string> sqlite;
+    for (auto s = f.db->OpenReader("SELECT c FROM O ORDER BY c"); s->Next();) sqlite.push_back(s->Peek(0).toString() + "/" + std::to_string(s->Peek(0).IsNull()));
+    std::vector<Value> sorted = values;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Value& x, const Value& y) { return CompareStored(x, y) < 0; });
+    std::vector<std::string> ours;
+    for (const Value& v : sorted) ours.push_back(v.toString() + "/" + std::to_string(v.IsNull()));
+    EXPECT_EQ(ours, sqlite);
 }

@@ -32,6 +32,15 @@ TEST(SqlDialect, TranslatesTheProgramsDialect) {
         {"SELECT 5--3", "SELECT 5- -3"},
         {"SELECT 6/*2", "SELECT 6/ *2"},
         {"WHERE [No]=?", "WHERE \"No\"=?"},
+        // Val of nothing but Format is one call; anything else inside Val keeps both.
+        {"SELECT Sum(Val(Format([x], \"0.00\"))) AS s", "SELECT Sum(dorn_val_format(\"x\", '0.00')) AS s"},
+        {"SELECT val ( format(Format(a),'0') ) ", "SELECT dorn_val_format(Format(a),'0') "},
+        {"SELECT Val(Format(Val(Format(a, '0')), '0'))", "SELECT dorn_val_format(dorn_val_format(a, '0'), '0')"},
+        {"SELECT Val(Format(a, '0') & 'x')", "SELECT Val(Format(a, '0')  ||  'x')"},
+        {"SELECT Val(Formats(a)), Val([Format](a)), t.Val(Format(a))",
+         "SELECT Val(Formats(a)), Val(\"Format\"(a)), t.Val(Format(a))"},
+        {"SELECT 'Val(Format(a))', [Val(Format(a))]", "SELECT 'Val(Format(a))', \"Val(Format(a))\""},
+        {"SELECT Val(Format(a, ')'))", "SELECT dorn_val_format(a, ')')"},
     };
     for (const auto& c : cases) EXPECT_EQ(translateSql(c.in), c.out) << c.in;
 }

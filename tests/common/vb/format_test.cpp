@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iomanip>
+#include <random>
+#include <vector>
+
 #include "common/vb/dates.h"
 #include "common/vb/format.h"
+#include "common/vb/numbers.h"
 
 using namespace dorn::vb;
 
@@ -85,4 +91,48 @@ TEST(VbFormat, TextValues) {
     EXPECT_EQ(Format(std::string_view("12.5"), "0.00"), "12.50");
     EXPECT_EQ(Format(std::string_view("2006/1/2"), "yyyy/mm/dd"), "2006/01/02");
     EXPECT_EQ(Format(std::string_view("道路"), "0.00"), "道路");
+}
+
+// The number Val reads from Format's text, worked out without the text: the same double to
+// the last bit, on halves at the last kept digit, values next to powers of ten, and random
+// values of every size the rounding meets.
+TEST(VbFormat, FixedDigitsAsANumberReadAsTheText) {
+    const char* patterns[] = {"0.0000000", "0", "0.00", "000.000"};
+    std::vector<double> values = {0.5, 1.5, 2.5, -2.5, 0.05, 0.15, 0.25, 1.00000005, 1.00000015, 2.00000025,
+                                  -1.00000005, 0.00000005, 0.000000049999, -0.00000004, 123456.00000005,
+                                  9.99999995, 99999999.99999995, 0.0, -0.0, 1e-300, 999999999999999.0,
+                                  12345678901234.5, 5e-8, 4.9999999e-8};
+    for (int k = -9; k <= 14; ++k) {
+        const double p = std::pow(10.0, k);
+        for (double v : {p, std::nextafter(p, 0.0), std::nextafter(p, 1e300), p * 0.5, p * 5, -p})
+            values.push_back(v);
+    }
+    std::mt19937_64 random(2024);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::uniform_int_distribution<int> power(-10, 14);
+    for (int i = 0; i < 10000; ++i) values.push_back(unit(random) * std::pow(10.0, power(random)));
+    // Decimal texts as a table holds them: halves written to the digit.
+    for (int i = 0; i < 2000; ++i) {
+        const long long whole = static_cast<long long>(random() % 100000000);
+        values.push_back(CDbl(std::to_string(whole) + "." + std::to_string(random() % 10000000) + "5"));
+    }
+    for (const char* pattern : patterns) {
+        const FormatPattern format(pattern);
+        int worked = 0;
+        for (double v : values) {
+            const auto n = format.number(v);
+            if (!n) continue;
+            ++worked;
+            const double viaText = Val(Format(v, pattern));
+            ASSERT_EQ(std::signbit(*n), std::signbit(viaText)) << pattern << " " << v;
+            ASSERT_EQ(*n, viaText) << pattern << " " << std::setprecision(17) << v << " " << Format(v, pattern);
+        }
+        EXPECT_GT(worked, 12000) << pattern;
+    }
+    // Patterns it does not take are left to the text.
+    for (const char* other : {"#,##0.00", "0.0%", "0.00E+00", "yyyy", "@", ""})
+        EXPECT_FALSE(FormatPattern(other).number(1.5)) << other;
+    EXPECT_FALSE(FormatPattern("0;(0)").number(-1.5));  // a section of its own for negatives
+    EXPECT_EQ(FormatPattern("0;(0)").number(1.5), 2.0);
+    EXPECT_FALSE(FormatPattern("0.00").number(1e15));
 }

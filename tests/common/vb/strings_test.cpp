@@ -28,6 +28,10 @@ TEST(VbStrings, CaseTrimAndSplit) {
     EXPECT_EQ(UCase("abc"), "ABC");
     EXPECT_EQ(Trim("  a b  "), "a b");
     EXPECT_EQ(Trim("\ta\t"), "\ta\t");
+    // Ideographic spaces go as blanks do, mixed in any order; inner ones stay.
+    EXPECT_EQ(LTrim("　 　a　b　"), "a　b　");
+    EXPECT_EQ(RTrim("　a　b 　 "), "　a　b");
+    EXPECT_EQ(Trim("　"), "");
     EXPECT_EQ(Split("a,,b", ","), (std::vector<std::string>{"a", "", "b"}));
     EXPECT_EQ(Split("a,", ","), (std::vector<std::string>{"a", ""}));
     EXPECT_TRUE(Split("", ",").empty());

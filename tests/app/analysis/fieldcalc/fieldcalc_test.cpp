@@ -104,6 +104,75 @@ TEST(CalcExpression, FieldsOperatorsAndKinds) {
     EXPECT_EQ(eval("[B] + 1", fields, row), "");  // Null carries through arithmetic
 }
 
+// The script rules' date and text codes, each once, on a day inside an era, the first day
+// of an era, a year's last day (week 53) and an era's last day.
+TEST(CalcExpression, FormatCodesAndDateFunctionsOfTheScriptRules) {
+    struct Case {
+        const char* expr;
+        const char* want;
+    } cases[] = {
+        {"Format(#2024/1/31#, \"aaaa\")", "水曜日"},
+        {"Format(#2024/1/31#, \"aaa\")", "水"},
+        {"Format(#2024/1/31#, \"ddd\")", "Wed"},
+        {"Format(#2024/1/31#, \"dddd\")", "Wednesday"},
+        {"Format(#2024/1/31#, \"ddddd\")", "2024/01/31"},
+        {"Format(#2024/1/31#, \"dddddd\")", "2024年1月31日"},
+        {"Format(#2024/1/31#, \"Long Date\")", "2024年1月31日"},
+        {"Format(#2024/1/31#, \"Short Date\")", "2024/01/31"},
+        {"Format(#2024/1/31#, \"General Date\")", "2024/01/31"},
+        {"Format(#2024/1/31 13:05:09#, \"Long Time\")", "13:05:09"},
+        {"Format(#2024/1/31 13:05:09#, \"Short Time\")", "13:05"},
+        {"Format(#2024/1/31 13:05:09#, \"ttttt\")", "13:05:09"},
+        {"Format(#2024/1/31 13:05:09#, \"c\")", "2024/01/31 13:05:09"},
+        {"Format(#2024/1/31 13:05:09#, \"AMPM h:nn\")", "午後 1:05"},
+        {"Format(#2024/1/31#, \"mmm mmmm\")", "Jan January"},
+        {"Format(#2024/1/31#, \"g\")", "R"},
+        {"Format(#2024/1/31#, \"gg\")", "令"},
+        {"Format(#2024/1/31#, \"ggg\")", "令和"},
+        {"Format(#2024/1/31#, \"e\")", "6"},
+        {"Format(#2024/1/31#, \"ee\")", "06"},
+        {"Format(#2024/1/31#, \"ggge年m月d日\")", "令和6年1月31日"},
+        {"Format(#2024/1/31#, \"w\")", "4"},
+        {"Format(#2024/1/31#, \"ww\")", "5"},
+        {"Format(#2024/1/31#, \"q\")", "1"},
+        {"Format(#2024/1/31#, \"y\")", "31"},
+        {"Format(#2019/5/1#, \"ggge年\")", "令和1年"},
+        {"Format(#2019/4/30#, \"ggge年\")", "平成31年"},
+        {"Format(#2019/5/1#, \"y q ww\")", "121 2 18"},
+        {"Format(#2024/12/31#, \"y q ww w\")", "366 4 53 3"},
+        {"Format(#2024/12/31#, \"ww\", 2, 2)", "1"},  // already the next year's first four-day week
+        {"Format(#1989/1/7#, \"gge年 ee\")", "昭64年 64"},
+        {"Format(#1989/1/8#, \"ggge年\")", "平成1年"},
+        {"Format(#1989/1/7#, \"aaaa w ww y\")", "土曜日 7 1 7"},
+        {"DatePart(\"ww\", \"2024/12/31\")", "53"},
+        {"DatePart(\"ww\", #2024/1/31#)", "5"},
+        {"DatePart(\"ww\", #1989/1/7#)", "1"},
+        {"DatePart(\"ww\", #2000/12/31#)", "54"},
+        {"DatePart(\"ww\", #2021/1/1#, 2, 2)", "53"},  // before the first four-day week
+        {"Format(\"abc\", \">\")", "ABC"},
+        {"Format(\"AbC\", \"<\")", "abc"},
+        {"Format(\"ａｂ\", \">\")", "ＡＢ"},
+        {"Format(\"abc\", \"@@@@@\")", "  abc"},
+        {"Format(\"abc\", \"!@@@@@\")", "abc  "},
+        {"Format(\"abc\", \"&&&&&\")", "abc"},
+        {"Format(\"abcdef\", \"@@@\")", "abcdef"},
+        {"Format(\"ab\", \"(@@@)\")", "( ab)"},
+        {"Format(12, \"@@@@\")", "  12"},
+        {"Format(\"東京\", \"@@@\")", " 東京"},
+        {"Trim(\"　 a b　 \")", "a b"},
+        {"Trim(Chr(9) & \"　a\")", "\t　a"},  // tabs stay
+        {"Rnd(-1)", "0.2240070104599"},
+        {"Rnd(-1) = Rnd(-1)", "-1"},
+        {"Rnd(-2.5) = Rnd(-2.5)", "-1"},
+        {"Rnd(-1) <> Rnd(-2)", "-1"},
+        {"Rnd(-1) + Rnd(0) * 0 - Rnd(0)", "0"},  // 0 repeats the last value
+    };
+    for (const auto& c : cases) EXPECT_EQ(eval(c.expr), c.want) << c.expr;
+    // The sequence after a negative argument repeats too.
+    const std::string first = eval("Rnd(-7) & \" \" & Rnd() & \" \" & Rnd(1)");
+    EXPECT_EQ(eval("Rnd(-7) & \" \" & Rnd() & \" \" & Rnd(1)"), first);
+}
+
 TEST(CalcExpression, Refusals) {
     const std::vector<std::string> fields = {"Group", "DatID", "A"};
     const char* bad[] = {
@@ -191,6 +260,36 @@ TEST_F(FieldCalc, TestThenRunOver250Rows) {
     r = calc("T", "[A] / 4", false);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(query("SELECT \"T\" FROM \"A_L\" WHERE \"DatID\" = 3"), std::vector<std::string>{"0.75"});
+}
+
+// Rows stored in another order than [Group], [DatID]: a run shows the first 100 results in
+// that order, each the value written into its row; drawn numbers included, whose preview
+// must come from the very evaluation that was written.
+TEST_F(FieldCalc, ARunShowsWhatItWroteInGroupOrder) {
+    table(250);
+    for (int id = 3; id <= 250; id += 3) db().Execute("UPDATE [A_L] SET [T] = ? WHERE [DatID] = ?", {std::to_string(id), id});
+    struct Case {
+        const char* field;
+        const char* expr;
+    } cases[] = {
+        {"N", "[A]*2+1"},                       // numbers only
+        {"N", "-[A] * [A] - 3"},                //
+        {"N", "IIf([A] > 100, [A], 0 - [A])"},  // a function
+        {"N", "Nz([T], 7) + 1"},                // text and Null in the row
+        {"T", "[A] & \"x\""},                   // text into text
+        {"N", "Int(Rnd() * 1000)"},             // a value drawn per row
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expr);
+        const auto tested = calc(c.field, c.expr, true);
+        const auto r = calc(c.field, c.expr, false);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.rows, 250);
+        const auto stored =
+            query(std::string("SELECT \"") + c.field + "\" FROM \"A_L\" ORDER BY \"Group\", \"DatID\" LIMIT 100");
+        EXPECT_EQ(r.results, stored);
+        if (std::string(c.expr).find("Rnd") == std::string::npos) EXPECT_EQ(r.results, tested.results);
+    }
 }
 
 TEST_F(FieldCalc, AnEmptyTable) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "app/search/find/modFind.h"
 #include "app/attributes/modLinkKeys.h"
 #include "common/vb/error.h"
@@ -179,6 +181,66 @@ TEST_F(Search, LinkKeysOfFieldsNoConditionNamesStillFindTheirRows) {
     EXPECT_EQ(features(), (std::vector<std::string>{"0005/0/0", "0005/0/2", "0005/1/3", "0005/2/1"}));
     // The separator goes only before a field with a value: A and an empty 番 give "A".
     EXPECT_EQ(links(), (std::vector<std::string>{"L_地番:", "L_地番:P2", "L_地番:P3", "L_地番:P1"}));
+}
+
+// Random records, their (Group, DatID) pairs repeated and out of order, in two copies: A_0006
+// walked as stored and its hits sorted, A_0007 with keys of another collation walked
+// through the index as before. Every search gives both the same features and linked rows
+// in the same order, and a value the condition cannot read stops both at the same record.
+TEST_F(Search, HitsWalkedAsStoredComeInTheOrderOfTheIndexWalk) {
+    makeLayer("0006", {"区分", "番号", "値"});
+    exec("CREATE TABLE A_0007 (\"Group\" INTEGER COLLATE NOCASE, \"DatID\" INTEGER COLLATE NOCASE, 区分 VARCHAR(9),"
+         " 番号 VARCHAR(9), 値 VARCHAR(20))");
+    exec("CREATE INDEX \"A_0007$GroupDatID\" ON A_0007 (\"Group\", \"DatID\")");
+    LayerEntry l;
+    l.Code = "0007";
+    l.Name = "層0007";
+    l.HasAttrTable = true;
+    G::Layers.append(l);
+    exec("CREATE TABLE L_乱 (コード VARCHAR(9) PRIMARY KEY, 番号 VARCHAR(9))");
+    std::mt19937 random(1226);
+    for (int k = 0; k < 300; ++k)
+        exec("INSERT INTO L_乱 VALUES ('K" + std::to_string(k) + "', '" + std::to_string(random() % 400) + "')");
+    link("0006", "乱", "2", "2");
+    link("0007", "乱", "2", "2");
+    const char* kinds[] = {"当", "他", "当る", nullptr};
+    for (int r = 0; r < 3000; ++r) {
+        const int group = int(random() % 7) - 2, id = int(random() % 500);
+        const std::string number = std::to_string(random() % 400), value = std::to_string(random() % 1000) + ".5";
+        const char* kind = kinds[random() % 4];
+        for (const char* code : {"0006", "0007"}) addRow(code, group, id, {kind, number.c_str(), value.c_str()});
+    }
+    auto run = [&](const std::string& code, std::vector<Condition> conditions) {
+        for (auto& c : conditions) c.code = code;
+        std::string error;
+        try {
+            RunSearch(db(), DataKind::Attribute, conditions, nullptr);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        std::vector<std::string> got{"error: " + error};
+        for (const auto& f : features()) got.push_back(f.substr(4));
+        for (const auto& k : links()) got.push_back(k);
+        return got;
+    };
+    const std::vector<std::vector<Condition>> searches = {
+        {{"", "1", "＝", "当"}},
+        {{"", "1", "＝", "当*"}, {"", "3", "≧", "500"}},
+        {{"", "3", "＜", "100"}},
+        {{"", "2", "＞", "200"}, {"", "1", "＝", "*"}},
+        {{"", "0", "", ""}},
+    };
+    for (const auto& conditions : searches) {
+        const auto stored = run("0006", conditions);
+        EXPECT_GT(stored.size(), 10u);
+        EXPECT_EQ(stored, run("0007", conditions));
+    }
+    // A date among the numbers: the comparison stops at the first such record in order.
+    for (const char* code : {"0006", "0007"})
+        exec(std::string("UPDATE A_") + code + " SET 値 = '2006/1/2' WHERE rowid IN (1700, 2400)");
+    const auto stored = run("0006", {{"", "3", "＜", "100"}});
+    EXPECT_NE(stored[0], "error: ");
+    EXPECT_EQ(stored, run("0007", {{"", "3", "＜", "100"}}));
 }
 
 TEST_F(Search, ExternalDataSelectsLinkedRowsAndTheirFeatures) {

@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <random>
 
 #include "app/search/totals/modTotals.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/error.h"
+#include "common/vb/numbers.h"
 #include "tests/app/search/totals/totals_fixture.h"
 
 using namespace dorn;
@@ -284,6 +286,29 @@ TEST_F(Totals, GroupByFailures) {
     ASSERT_EQ(boxes.boxes().size(), 2u);
     EXPECT_NE(boxes.boxes()[0].text.find("(3265)"), std::string::npos);
     EXPECT_TRUE(grid.redraw());
+}
+
+// 10,000 random values, stored as numbers and as text, halves at the seventh decimal among
+// them: the linked sum gives what the query that formats every value as text gives.
+TEST_F(Totals, LinkSumOfRandomValuesEqualsTheSumOfTheirTexts) {
+    exec("CREATE TABLE L_乱 (g VARCHAR(5), v VARCHAR(40))");
+    std::mt19937_64 random(78);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (int i = 0; i < 10000; ++i) {
+        const double x = unit(random) * std::pow(10.0, static_cast<int>(random() % 16) - 8);
+        dao::Value v(x);
+        if (i % 3 == 1) v = dao::Value(vb::CStr(x));
+        if (i % 3 == 2) v = dao::Value(std::to_string(random() % 100000) + "." + std::to_string(random() % 1000000) + "5");
+        if (i % 101 == 0) v = dao::Value();
+        db().Execute("INSERT INTO L_乱 VALUES (?, ?)", {dao::Value("g" + std::to_string(i % 37)), v});
+    }
+    ASSERT_TRUE(RunGroupSum(db(), "L_乱", TargetMode::Link, {{1, "g"}}, {{2, "v"}}, grid));
+    // & '' keeps Format's text between Format and Val.
+    auto rs = db().OpenRecordset("SELECT [g], Sum(Val(Format([v], \"0.0000000\") & \"\")) FROM [L_乱] GROUP BY [g] ORDER BY [g]");
+    Rows want{"g|v"};
+    for (; !rs->Eof(); rs->MoveNext()) want.push_back(rs->Get(0).toString() + "|" + rs->Get(1).toString());
+    EXPECT_EQ(cells(grid), want);
+    EXPECT_EQ(want.size(), 38u);
 }
 
 TEST_F(Totals, LinkSumQueryOfAtMost450Characters) {
