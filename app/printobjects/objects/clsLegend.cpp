@@ -177,15 +177,18 @@ void clsLegend::DrawLineSample(double cellLeft, double cellTop, double cellWidth
     ui::PageDocument& page = *view();
     const double a = page.twipsPerDeviceUnitX(), b = page.twipsPerDeviceUnitY();
     const int dpi = page.resolution();
-    const auto device = [](double v) { return std::int32_t(vb::roundHalfEven(v)); };
+    const auto device = [](double v) { return RoundTwips(v); };
     const double sampleW = float(Width) * SeparateValue;
     const std::int32_t sx = device((Left + sampleW / 5) / a), ex = device((Left + sampleW * 4 / 5) / a);
     const std::int32_t sy = device(yc / b), ey = sy;
     const std::int32_t right = std::max(1, int(std::lround(page.pageWidth() * dpi / 1440.0)));
     const std::int32_t bottom = std::max(1, int(std::lround(page.pageHeight() * dpi / 1440.0)));
-    // The cell in whole device units.
-    const int x0 = int(std::floor(cellLeft / a)), y0 = int(std::floor(cellTop / b));
-    const int x1 = int(std::ceil((cellLeft + cellWidth) / a)), y1 = int(std::ceil((cellTop + cellHeight) / b));
+    // The cell in whole device units, no more of it than lies on the page: a cell as tall
+    // as a stored size allows would ask for a picture of gigabytes.
+    const auto within = [](double v, std::int32_t limit) { return int(std::clamp(v, 0.0, double(limit))); };
+    const int x0 = within(std::floor(cellLeft / a), right), y0 = within(std::floor(cellTop / b), bottom);
+    const int x1 = within(std::ceil((cellLeft + cellWidth) / a), right);
+    const int y1 = within(std::ceil((cellTop + cellHeight) / b), bottom);
     if (x1 <= x0 || y1 <= y0) return;
     QImage cell(x1 - x0, y1 - y0, QImage::Format_ARGB32_Premultiplied);
     cell.fill(Qt::transparent);

@@ -135,7 +135,7 @@ void clsTable::DrawTable() {
     if (Height > h) {
         const double body = double(Height) - h;
         // Each row and column starts where the one before it ended, in whole twips.
-        std::int32_t y = Top + h;
+        std::int32_t y = RoundTwips(double(Top) + h);
         for (int r = 1; r <= MaxRows(); ++r) {
             y = RoundTwips(y + double(GetRowHeightPt(r - 1)) * body);
             const std::int32_t y2 = RoundTwips(y + double(GetRowHeightPt(r)) * body);

@@ -48,7 +48,9 @@ void clsText::Draw() {
         SetPageFont(*page, TextFont.get());
         page->setTextAlign(0);
         page->setTextColor(std::uint32_t(TextColor));
-        page->drawTextBox(QString::fromStdString(Text), Left + 0.02 * Width, Top + h, 0.96 * Width, Height - h);
+        // In doubles: a box near the 32-bit limits has a body beyond them.
+        page->drawTextBox(QString::fromStdString(Text), Left + 0.02 * Width, double(Top) + h, 0.96 * Width,
+                          double(Height) - h);
     }
 }
 
