@@ -102,8 +102,9 @@ public:
     // ---- stored layouts, the file commands and output ----
     // Reads layout or template `PrintNo`: the page row (centre, scale, name and number only
     // of a layout), its visibility and its objects at 1..n in (Index, table order). False
-    // without a page row, or after a failure (shown) that leaves the editor as it was.
-    bool LoadPrintData(std::int32_t PrintNo);
+    // without a page row, or after a failure (shown; `reported` then true) that leaves the
+    // editor as it was. A table larger than its editor holds is left out, and said so.
+    bool LoadPrintData(std::int32_t PrintNo, bool* reported = nullptr);
     // The printer the print command uses in place of the layout's device; null: the device.
     QPrinter* m_Printer = nullptr;
     // Dots per inch at which printing and PDF draw the map frame again.

@@ -2,6 +2,7 @@
 // layout, which replaces the editor's only when every row was read.
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/dao/dao.h"
+#include "common/ui/messagebox.h"
 #include "common/vb/error.h"
 #include "common/vb/numbers.h"
 #include "common/vb/strings.h"
@@ -34,85 +36,129 @@ using dao::Value;
 
 namespace {
 
+// The current row of one print table: its reads name the table and column in their errors.
+struct Row {
+    const Recordset& rs;
+    const char* table;
+    Value get(const char* column) const { return rs.Get(column); }
+    std::string where(const char* column) const { return std::string(table) + " の列 " + column; }
+};
+
 // ---- typed reads of one column of the current row ----
 
 // The column's value; a Null without a default ends the load.
-Value required(const Recordset& rs, const char* column) {
-    Value v = rs.Get(column);
-    if (v.IsNull()) throw vb::Error(vb::InvalidUseOfNull, std::string("Null の列があります: ") + column);
+Value required(const Row& r, const char* column) {
+    Value v = r.get(column);
+    if (v.IsNull()) throw vb::Error(vb::InvalidUseOfNull, "Null の列があります: " + r.where(column));
     return v;
 }
 
-double number(const Value& v, const char* column) {
+double number(const Row& r, const Value& v, const char* column) {
     if (v.isText()) {
         const std::string s = v.toString();
-        if (!vb::IsNumeric(s)) throw vb::Error(vb::TypeMismatch, std::string("数値でない列があります: ") + column);
+        if (!vb::IsNumeric(s)) throw vb::Error(vb::TypeMismatch, "数値でない列があります: " + r.where(column));
     }
     return v.toDouble();
 }
 
-Value orDefault(const Recordset& rs, const char* column, const std::optional<Value>& fallback) {
-    if (!fallback) return required(rs, column);
-    return modFunc::NullToDefault(rs.Get(column), fallback);
+Value orDefault(const Row& r, const char* column, const std::optional<Value>& fallback) {
+    if (!fallback) return required(r, column);
+    return modFunc::NullToDefault(r.get(column), fallback);
 }
 
-std::int32_t Long(const Recordset& rs, const char* column, std::optional<Value> fallback = std::nullopt) {
-    return vb::CLng(number(orDefault(rs, column, fallback), column));
+double Double(const Row& r, const char* column, std::optional<Value> fallback = std::nullopt) {
+    return number(r, orDefault(r, column, fallback), column);
 }
-std::int16_t Integer(const Recordset& rs, const char* column, std::optional<Value> fallback = std::nullopt) {
-    return vb::CInt(number(orDefault(rs, column, fallback), column));
+// A whole number of the column's type; one beyond it is refused with the table and column.
+template <class Whole>
+Whole whole(const Row& r, const char* column, double v) {
+    try {
+        if constexpr (sizeof(Whole) == 2) return vb::CInt(v);
+        else return vb::CLng(v);
+    } catch (const vb::Error& e) {
+        if (e.number() != vb::Overflow) throw;
+        throw vb::Error(vb::Overflow, r.where(column) + " の値が範囲を超えています。");
+    }
 }
-double Double(const Recordset& rs, const char* column, std::optional<Value> fallback = std::nullopt) {
-    return number(orDefault(rs, column, fallback), column);
+std::int32_t Long(const Row& r, const char* column, std::optional<Value> fallback = std::nullopt) {
+    return whole<std::int32_t>(r, column, Double(r, column, fallback));
 }
-float Single(const Recordset& rs, const char* column, std::optional<Value> fallback = std::nullopt) {
-    return static_cast<float>(Double(rs, column, fallback));
+std::int16_t Integer(const Row& r, const char* column, std::optional<Value> fallback = std::nullopt) {
+    return whole<std::int16_t>(r, column, Double(r, column, fallback));
+}
+float Single(const Row& r, const char* column, std::optional<Value> fallback = std::nullopt) {
+    return static_cast<float>(Double(r, column, fallback));
+}
+// Positions and sizes on the page, brought into the page's range as they are read.
+double bounded(double v, double lo, double hi) { return std::isnan(v) ? v : std::clamp(v, lo, hi); }
+std::int32_t Position(const Row& r, const char* column, std::optional<Value> fallback = std::nullopt) {
+    return whole<std::int32_t>(r, column, bounded(Double(r, column, fallback), -kPageRangeTwips, kPageRangeTwips));
+}
+std::int32_t Size(const Row& r, const char* column) {
+    return whole<std::int32_t>(r, column, bounded(Double(r, column), 0, kPageRangeTwips));
+}
+float PenPoints(const Row& r, const char* column, std::optional<Value> fallback = std::nullopt) {
+    return static_cast<float>(bounded(Double(r, column, fallback), 0, kMaxPenPoints));
 }
 // A Null text reads as empty, a Null Boolean as False: neither makes a layout unopenable.
-std::string Text(const Recordset& rs, const char* column) {
-    return modFunc::NullToDefault(rs.Get(column), Value("")).toString();
+std::string Text(const Row& r, const char* column) {
+    return modFunc::NullToDefault(r.get(column), Value("")).toString();
 }
-bool Boolean(const Recordset& rs, const char* column) {
-    const Value v = rs.Get(column);
+bool Boolean(const Row& r, const char* column) {
+    const Value v = r.get(column);
     if (v.IsNull()) return false;
-    return number(v, column) != 0;
+    return number(r, v, column) != 0;
 }
 // A stored picture name, always inside the print image folder.
-std::string Picture(const Recordset& rs, const char* column) { return G::PrintImgDir + Text(rs, column); }
+std::string Picture(const Row& r, const char* column) { return G::PrintImgDir + Text(r, column); }
 
 // The six columns of a font group, into the font the object already holds.
-void ReadFont(const Recordset& rs, const std::string& prefix, std::shared_ptr<PrintFont>& font) {
+void ReadFont(const Row& r, const std::string& prefix, std::shared_ptr<PrintFont>& font) {
     if (!font) font = std::make_shared<PrintFont>();
     auto name = [&](const char* part) { return prefix + part; };
-    font->Name = Text(rs, name("Name").c_str());
-    font->Bold = Boolean(rs, name("Bold").c_str());
-    font->Italic = Boolean(rs, name("Italic").c_str());
-    font->Size = vb::Currency::fromDouble(Double(rs, name("Size").c_str(), Value(10))).toDouble();
-    font->Strikethrough = Boolean(rs, name("Strikethru").c_str());
-    font->Underline = Boolean(rs, name("Underline").c_str());
+    font->Name = Text(r, name("Name").c_str());
+    font->Bold = Boolean(r, name("Bold").c_str());
+    font->Italic = Boolean(r, name("Italic").c_str());
+    const double size = bounded(Double(r, name("Size").c_str(), Value(10)), kMinFontPoints, kMaxFontPoints);
+    font->Size = vb::Currency::fromDouble(size).toDouble();
+    font->Strikethrough = Boolean(r, name("Strikethru").c_str());
+    font->Underline = Boolean(r, name("Underline").c_str());
 }
 
-void ReadBox(const Recordset& rs, BoxObject& o) {
-    o.Left = Long(rs, "Left");
-    o.Top = Long(rs, "Top");
-    o.Width = Long(rs, "Width");
-    o.Height = Long(rs, "Height");
+void ReadBox(const Row& r, BoxObject& o) {
+    o.Left = Position(r, "Left");
+    o.Top = Position(r, "Top");
+    o.Width = Size(r, "Width");
+    o.Height = Size(r, "Height");
 }
 
 // ---- the tables ----
 
-std::unique_ptr<Recordset> Rows(const std::string& table, std::int32_t no, std::optional<std::int32_t> index = {},
-                                const char* order = "") {
-    std::string sql = "SELECT * FROM [" + table + "] WHERE [No]=?";
+struct Rows {
+    std::unique_ptr<Recordset> rs;
+    const char* table;
+    Row row() const { return {*rs, table}; }
+};
+
+Rows Open(const char* table, std::int32_t no, std::optional<std::int32_t> index = {}, const char* order = "") {
+    std::string sql = std::string("SELECT * FROM [") + table + "] WHERE [No]=?";
     std::vector<Value> args{no};
     if (index) {
         sql += " AND [Index]=?";
         args.emplace_back(*index);
     }
-    return G::ProjDb->OpenRecordset(sql + order, dao::RecordsetType::ForwardOnly, args);
+    return {G::ProjDb->OpenRecordset(sql + order, dao::RecordsetType::ForwardOnly, args), table};
 }
 
-std::unique_ptr<PrintObject> ReadLegend(const Recordset& rs, std::int32_t no, std::int32_t index) {
+// What a reader knows of the object it reads, and where it leaves word of an object it
+// refuses.
+struct ReadPlace {
+    std::int32_t no = 0, index = 0;
+    const std::string* layoutName = nullptr;
+    std::vector<std::string>* refused = nullptr;
+};
+
+std::unique_ptr<PrintObject> ReadLegend(const Row& rs, const ReadPlace& at) {
     auto l = std::make_unique<clsLegend>();
     l->ShowTitle = Boolean(rs, "ShowTitle");
     l->TitleText = Text(rs, "TitleText");
@@ -124,20 +170,22 @@ std::unique_ptr<PrintObject> ReadLegend(const Recordset& rs, std::int32_t no, st
     l->ShowBorder = Boolean(rs, "ShowBorder");
     l->ClearList();
     // SQLite gives no order of its own: the rows come back as they were numbered.
-    auto items = Rows("T_印刷凡例項目", no, index, " ORDER BY [Row]");
-    for (; !items->Eof(); items->MoveNext())
-        l->AddList(Text(*items, "Text"), Integer(*items, "IconType", Value(0)), Integer(*items, "IconStyle", Value(0)),
-                   Long(*items, "IconColor", Value(0)), Picture(*items, "IconBMP"));
+    auto items = Open("T_印刷凡例項目", at.no, at.index, " ORDER BY [Row]");
+    for (; !items.rs->Eof(); items.rs->MoveNext()) {
+        const Row i = items.row();
+        l->AddList(Text(i, "Text"), Integer(i, "IconType", Value(0)), Integer(i, "IconStyle", Value(0)),
+                   Long(i, "IconColor", Value(0)), Picture(i, "IconBMP"));
+    }
     return l;
 }
 
-std::unique_ptr<PrintObject> ReadText(const Recordset& rs, std::int32_t, std::int32_t) {
+std::unique_ptr<PrintObject> ReadText(const Row& rs, const ReadPlace&) {
     auto t = std::make_unique<clsText>();
     t->ShowTitle = Boolean(rs, "ShowTitle");
     t->TitleText = Text(rs, "TitleText");
     ReadBox(rs, *t);
-    t->LineX = Long(rs, "LineX", Value(0));
-    t->LineY = Long(rs, "LineY", Value(0));
+    t->LineX = Position(rs, "LineX", Value(0));
+    t->LineY = Position(rs, "LineY", Value(0));
     t->Text = Text(rs, "Text");
     ReadFont(rs, "TitleFont", t->TitleFont);
     ReadFont(rs, "TextFont", t->TextFont);
@@ -145,26 +193,36 @@ std::unique_ptr<PrintObject> ReadText(const Recordset& rs, std::int32_t, std::in
     t->BackColor = Long(rs, "BackColor", Value(16777215));
     t->BorderColor = Long(rs, "BorderColor", Value(0));
     t->TextColor = Long(rs, "TextColor", Value(0));
-    t->BorderWidth = Long(rs, "BorderWidth", Value(1));
+    t->BorderWidth = vb::CLng(PenPoints(rs, "BorderWidth", Value(1)));
     return t;
 }
 
-std::unique_ptr<PrintObject> ReadTable(const Recordset& rs, std::int32_t no, std::int32_t index) {
+std::unique_ptr<PrintObject> ReadTable(const Row& rs, const ReadPlace& at) {
+    // A grid the table editor cannot hold is refused before any cell is made.
+    const double cols = Double(rs, "MaxCols"), rows = Double(rs, "MaxRows");
+    if (!(cols >= 0 && cols <= kMaxTableCount && rows >= 0 && rows <= kMaxTableCount)) {
+        if (at.refused)
+            at.refused->push_back("印刷設定「" + (at.layoutName ? *at.layoutName : std::string()) + "」の表「" +
+                                  Text(rs, "TitleText") + "」(" + std::to_string(at.index) + " 番目)は " +
+                                  vb::CStr(cols) + " 列 × " + vb::CStr(rows) + " 行で、" +
+                                  std::to_string(kMaxTableCount) + " 列 × " + std::to_string(kMaxTableCount) +
+                                  " 行を超えるため読み込みませんでした。");
+        return nullptr;
+    }
     auto t = std::make_unique<clsTable>();
     t->ShowTitle = Boolean(rs, "ShowTitle");
     t->TitleText = Text(rs, "TitleText");
     ReadBox(rs, *t);
-    t->LineX = Long(rs, "LineX", Value(0));
-    t->LineY = Long(rs, "LineY", Value(0));
+    t->LineX = Position(rs, "LineX", Value(0));
+    t->LineY = Position(rs, "LineY", Value(0));
     ReadFont(rs, "TitleFont", t->TitleFont);
     t->ShowBorder = Boolean(rs, "ShowBorder");
     t->ShowLine = Boolean(rs, "ShowLine");
     t->ClearList();
-    const std::int16_t cols = Integer(rs, "MaxCols"), rows = Integer(rs, "MaxRows");
-    t->CreateTable(cols, rows);
-    auto cells = Rows("T_印刷表項目", no, index);
-    for (; !cells->Eof(); cells->MoveNext()) {
-        const Recordset& c = *cells;
+    t->CreateTable(Integer(rs, "MaxCols"), Integer(rs, "MaxRows"));
+    auto cells = Open("T_印刷表項目", at.no, at.index);
+    for (; !cells.rs->Eof(); cells.rs->MoveNext()) {
+        const Row c = cells.row();
         const std::int16_t col = Integer(c, "Col"), row = Integer(c, "Row");
         t->SetText(col, row, Text(c, "Text"));
         t->SetCell(col, row, Long(c, "TextColor", Value(0)), Long(c, "BackColor", Value(0)), Integer(c, "Align", Value(0)));
@@ -177,7 +235,7 @@ std::unique_ptr<PrintObject> ReadTable(const Recordset& rs, std::int32_t no, std
     return t;
 }
 
-std::unique_ptr<PrintObject> ReadPic(const Recordset& rs, std::int32_t, std::int32_t) {
+std::unique_ptr<PrintObject> ReadPic(const Row& rs, const ReadPlace&) {
     auto p = std::make_unique<clsPic>();
     ReadBox(rs, *p);
     p->FileName = Picture(rs, "FileName");
@@ -185,7 +243,7 @@ std::unique_ptr<PrintObject> ReadPic(const Recordset& rs, std::int32_t, std::int
     return p;
 }
 
-std::unique_ptr<PrintObject> ReadPicReport(const Recordset& rs, std::int32_t no, std::int32_t index) {
+std::unique_ptr<PrintObject> ReadPicReport(const Row& rs, const ReadPlace& at) {
     auto r = std::make_unique<clsPicReport>();
     ReadBox(rs, *r);
     r->VSplit = Double(rs, "VSplit");
@@ -194,34 +252,35 @@ std::unique_ptr<PrintObject> ReadPicReport(const Recordset& rs, std::int32_t no,
     r->Title2 = Text(rs, "Title2");
     r->Text1 = Text(rs, "Text1");
     r->Text2 = Text(rs, "Text2");
-    r->LineX = Long(rs, "LineX", Value(0));
-    r->LineY = Long(rs, "LineY", Value(0));
+    r->LineX = Position(rs, "LineX", Value(0));
+    r->LineY = Position(rs, "LineY", Value(0));
     r->ShowText2 = Boolean(rs, "ShowText2");
     r->TextColor = Long(rs, "TextColor");
     r->HeaderColor = Long(rs, "HeaderColor");
     r->ImgFileName = Picture(rs, "ImgFileName");
     ReadFont(rs, "TextFont", r->TextFont);
     r->ClearHeader();
-    auto headers = Rows("T_印刷写真票ヘッダ", no, index, " ORDER BY [Row]");
-    for (; !headers->Eof(); headers->MoveNext()) r->AddHeader(Text(*headers, "Header"), Text(*headers, "Text"));
+    auto headers = Open("T_印刷写真票ヘッダ", at.no, at.index, " ORDER BY [Row]");
+    for (; !headers.rs->Eof(); headers.rs->MoveNext())
+        r->AddHeader(Text(headers.row(), "Header"), Text(headers.row(), "Text"));
     return r;
 }
 
-std::unique_ptr<PrintObject> ReadLine(const Recordset& rs, std::int32_t no, std::int32_t index) {
+std::unique_ptr<PrintObject> ReadLine(const Row& rs, const ReadPlace& at) {
     auto l = std::make_unique<clsLine>();
     l->LineType = Integer(rs, "LineType", Value(0));
-    l->Weight = Single(rs, "weight", Value(0));
+    l->Weight = PenPoints(rs, "weight", Value(0));
     l->Color = Long(rs, "Color", Value(0));
-    auto points = Rows("T_印刷ライン座標", no, index, " ORDER BY [PtIndex]");
-    for (; !points->Eof(); points->MoveNext())
-        l->AddXY(Single(*points, "X", Value(0)), Single(*points, "Y", Value(0)));
+    auto points = Open("T_印刷ライン座標", at.no, at.index, " ORDER BY [PtIndex]");
+    for (; !points.rs->Eof(); points.rs->MoveNext())
+        l->AddXY(float(Position(points.row(), "X", Value(0))), float(Position(points.row(), "Y", Value(0))));
     return l;
 }
 
-std::unique_ptr<PrintObject> ReadRect(const Recordset& rs, std::int32_t, std::int32_t) {
+std::unique_ptr<PrintObject> ReadRect(const Row& rs, const ReadPlace&) {
     auto r = std::make_unique<clsRect>();
     r->LineType = Integer(rs, "LineType", Value(0));
-    r->Weight = Single(rs, "weight", Value(0));
+    r->Weight = PenPoints(rs, "weight", Value(0));
     r->Color = Long(rs, "Color", Value(0));
     r->RotateDeg = Long(rs, "RotateDeg", Value(0));
     r->Mode = Integer(rs, "mode", Value(0));
@@ -231,7 +290,7 @@ std::unique_ptr<PrintObject> ReadRect(const Recordset& rs, std::int32_t, std::in
     return r;
 }
 
-std::unique_ptr<PrintObject> ReadNorth(const Recordset& rs, std::int32_t, std::int32_t) {
+std::unique_ptr<PrintObject> ReadNorth(const Row& rs, const ReadPlace&) {
     auto n = std::make_unique<clsNorth>();
     ReadBox(rs, *n);
     // Outside 0-359 the arrow keeps the angle it starts with.
@@ -241,7 +300,7 @@ std::unique_ptr<PrintObject> ReadNorth(const Recordset& rs, std::int32_t, std::i
     return n;
 }
 
-std::unique_ptr<PrintObject> ReadScale(const Recordset& rs, std::int32_t, std::int32_t) {
+std::unique_ptr<PrintObject> ReadScale(const Row& rs, const ReadPlace&) {
     auto s = std::make_unique<clsScale>();
     ReadBox(rs, *s);
     s->setGrid(Integer(rs, "Grid", Value(4)));
@@ -252,7 +311,7 @@ std::unique_ptr<PrintObject> ReadScale(const Recordset& rs, std::int32_t, std::i
     return s;
 }
 
-using Reader = std::unique_ptr<PrintObject> (*)(const Recordset&, std::int32_t, std::int32_t);
+using Reader = std::unique_ptr<PrintObject> (*)(const Row&, const ReadPlace&);
 struct ObjectTable {
     const char* name;
     Reader read;
@@ -269,35 +328,38 @@ struct StagedLayout {
     bool isTemplate = true;
     double x = 0, y = 0;
     vb::Currency zoom;
-    std::string name;
+    std::string name, storedName;
     std::int32_t mLeft = 0, mRight = 0, mTop = 0, mBottom = 0;
     bool marginType = false, marginShow = false;
     std::optional<std::string> device;
     std::optional<std::int16_t> paperSize, orientation;
     Table<std::unique_ptr<PrintObject>> objects;
+    std::vector<std::string> refused;
 };
 
 // false: no page row.
 bool ReadPage(std::int32_t no, StagedLayout& s) {
-    auto rs = Rows("T_印刷", no);
-    if (rs->Eof()) return false;
-    const Value x = rs->Get("X"), y = rs->Get("Y");
+    auto page = Open("T_印刷", no);
+    if (page.rs->Eof()) return false;
+    const Row rs = page.row();
+    const Value x = rs.get("X"), y = rs.get("Y");
     s.isTemplate = modPrint::IsTemplateRow(x, y);
+    s.storedName = Text(rs, "Name");
     if (!s.isTemplate) {
-        s.x = number(x, "X");
-        s.y = number(y, "Y");
-        s.zoom = vb::Currency::fromDouble(Double(*rs, "Zoom"));
-        s.name = Text(*rs, "Name");
+        s.x = number(rs, x, "X");
+        s.y = number(rs, y, "Y");
+        s.zoom = vb::Currency::fromDouble(Double(rs, "Zoom"));
+        s.name = s.storedName;
     }
-    s.mLeft = Long(*rs, "MLeft");
-    s.mRight = Long(*rs, "MRight");
-    s.mTop = Long(*rs, "MTop");
-    s.mBottom = Long(*rs, "MBottom");
-    s.marginType = Boolean(*rs, "MarginType");
-    s.marginShow = Boolean(*rs, "MarginShow");
-    if (!rs->Get("Device").IsNull()) s.device = rs->Get("Device").toString();
-    if (!rs->Get("PaperSize").IsNull()) s.paperSize = Integer(*rs, "PaperSize");
-    if (!rs->Get("Orientation").IsNull()) s.orientation = Integer(*rs, "Orientation");
+    s.mLeft = Long(rs, "MLeft");
+    s.mRight = Long(rs, "MRight");
+    s.mTop = Long(rs, "MTop");
+    s.mBottom = Long(rs, "MBottom");
+    s.marginType = Boolean(rs, "MarginType");
+    s.marginShow = Boolean(rs, "MarginShow");
+    if (!rs.get("Device").IsNull()) s.device = rs.get("Device").toString();
+    if (!rs.get("PaperSize").IsNull()) s.paperSize = Integer(rs, "PaperSize");
+    if (!rs.get("Orientation").IsNull()) s.orientation = Integer(rs, "Orientation");
     return true;
 }
 
@@ -308,10 +370,11 @@ void ReadObjects(std::int32_t no, StagedLayout& s) {
     };
     std::vector<Read> read;
     for (const ObjectTable& t : kObjectTables) {
-        auto rs = Rows(t.name, no);
-        for (; !rs->Eof(); rs->MoveNext()) {
-            const std::int32_t index = Long(*rs, "Index");
-            read.push_back({index, t.read(*rs, no, index)});
+        auto rows = Open(t.name, no);
+        for (; !rows.rs->Eof(); rows.rs->MoveNext()) {
+            const Row row = rows.row();
+            const std::int32_t index = Long(row, "Index");
+            if (auto o = t.read(row, {no, index, &s.storedName, &s.refused})) read.push_back({index, std::move(o)});
         }
     }
     // Gaps, 0 and shared indexes: every object kept, in stored order, at 1..n.
@@ -330,7 +393,8 @@ bool IsTemplateRow(const Value& x, const Value& y) {
 
 }  // namespace modPrint
 
-bool frmPrintMain::LoadPrintData(std::int32_t PrintNo) {
+bool frmPrintMain::LoadPrintData(std::int32_t PrintNo, bool* reported) {
+    if (reported) *reported = false;
     StagedLayout s;
     // The visibility lists are the open layout's until the load is through.
     Table<modPrint::PrintVisibilityEntry> layers = modPrint::PrintLayerVisibility,
@@ -343,6 +407,7 @@ bool frmPrintMain::LoadPrintData(std::int32_t PrintNo) {
         modPrint::PrintLayerVisibility = std::move(layers);
         modPrint::PrintRasterVisibility = std::move(rasters);
         modFunc::ShowErrorMessage(e);
+        if (reported) *reported = true;
         return false;
     }
     if (!s.isTemplate) {
@@ -362,6 +427,11 @@ bool frmPrintMain::LoadPrintData(std::int32_t PrintNo) {
     if (s.paperSize) m_PaperSize = *s.paperSize;
     if (s.orientation) m_PaperOrientation = *s.orientation;
     m_Objects = std::move(s.objects);
+    if (!s.refused.empty()) {
+        std::string text;
+        for (const std::string& r : s.refused) text += (text.empty() ? "" : "\r\n") + r;
+        ui::MsgBox(text, ui::Exclamation, G::MainTitle);
+    }
     return true;
 }
 

@@ -120,6 +120,14 @@ private:
     std::array<std::array<std::int32_t, 4>, 10> handles_{};
 };
 
+// The range a stored layout's positions and sizes are brought into when it is read: twice
+// the long side of the largest paper (A3), so that objects partly off the page stay where
+// they were, and nothing drawn from them leaves 32 bits.
+inline constexpr std::int32_t kPageRangeTwips = 47622;
+// Font sizes as the font box offers them; pen widths as the line boxes take them.
+inline constexpr double kMinFontPoints = 1, kMaxFontPoints = 512;
+inline constexpr double kMaxPenPoints = 100;
+
 // Whole twips from a computed value, halves to even.
 std::int32_t RoundTwips(double v);
 

@@ -15,6 +15,9 @@
 
 namespace dorn::printobjects {
 
+// The most rows and columns a table has: what its editor can hold.
+inline constexpr int kMaxTableCount = 50;
+
 struct TableCell {
     std::string Text;
     std::shared_ptr<PrintFont> Font;  // shared with whoever gave it

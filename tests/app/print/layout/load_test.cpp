@@ -6,8 +6,10 @@
 
 #include <sqlite3.h>
 
+#include <QListWidget>
 #include <QProcess>
 
+#include "app/print/layout/frmPrintDocument.h"
 #include "app/print/layout/frmPrintMain.h"
 #include "app/printobjects/objects/clsLegend.h"
 #include "app/printobjects/objects/clsLine.h"
@@ -296,6 +298,143 @@ TEST_F(LoadLayout, SaveLoadSaveDumpsTheSameRows) {
         ASSERT_TRUE(loaded->SavePrintLayout(no, no == 501));
     }
     EXPECT_EQ(fileDump(), once);
+}
+
+}  // namespace
+}  // namespace dorn::testing
+
+namespace dorn::testing {
+namespace {
+
+using namespace printobjects;
+
+// Stored rows a damaged or foreign project can hold, written by the test.
+class DamagedLayout : public LoadLayout {
+protected:
+    void page(std::int32_t no, const std::string& name) {
+        db().Execute("INSERT INTO [T_印刷] ([No], [Name], [X], [Y], [Zoom], [MLeft], [MRight], [MTop], [MBottom], "
+                     "[MarginType], [MarginShow], [Device], [PaperSize], [Orientation]) "
+                     "VALUES (?, ?, 10, 20, 2500, 10, 10, 15, 13, 0, 0, '', 9, 1)",
+                     {no, name});
+    }
+    void table(std::int32_t no, std::int32_t index, const std::string& title, const std::string& cols,
+               const std::string& rows, const std::string& top = "100") {
+        db().Execute("INSERT INTO [T_印刷表] ([No], [Index], [Left], [Top], [Width], [Height], [ShowTitle], "
+                     "[TitleText], [ShowBorder], [ShowLine], [MaxCols], [MaxRows]) VALUES (" +
+                         std::to_string(no) + ", " + std::to_string(index) + ", 100, " + top + ", 3000, 850, -1, '" +
+                         title + "', -1, -1, " + cols + ", " + rows + ")");
+    }
+    void text(std::int32_t no, std::int32_t index, const std::string& box, const std::string& titleSize) {
+        db().Execute("INSERT INTO [T_印刷テキスト] ([No], [Index], [Left], [Top], [Width], [Height], [ShowTitle], "
+                     "[TitleFontSize], [ShowBorder], [Text]) VALUES (" +
+                     std::to_string(no) + ", " + std::to_string(index) + ", " + box + ", -1, " + titleSize +
+                     ", -1, '本文')");
+    }
+};
+
+TEST_F(DamagedLayout, ATableLargerThanItsEditorIsLeftOutAndTheRestLoads) {
+    page(600, "大きな表");
+    text(600, 1, "1, 2, 3, 4", "11");
+    table(600, 2, "千の表", "1000", "1000");
+    table(600, 3, "横に長い", "51", "2");
+    table(600, 4, "負の行", "2", "-1");
+    table(600, 5, "限度の表", "50", "50");
+    db().Execute("INSERT INTO [T_印刷矩形] ([No], [Index], [Left], [Top], [Width], [Height]) VALUES (600, 6, 5, 6, 7, 8)");
+    ASSERT_TRUE(editor->LoadPrintData(600));
+    EXPECT_EQ(classes(), (std::vector<std::string>{"Text", "Table", "Rect"}));
+    EXPECT_EQ(at<clsTable>(2).MaxCols(), 50);
+    EXPECT_EQ(at<clsTable>(2).MaxRows(), 50);
+    ASSERT_EQ(boxes.boxes().size(), 1u) << "one word for the whole layout";
+    EXPECT_EQ(boxes.boxes()[0].text,
+              "印刷設定「大きな表」の表「千の表」(2 番目)は 1000 列 × 1000 行で、50 列 × 50 行を超えるため読み込みませんでした。\r\n"
+              "印刷設定「大きな表」の表「横に長い」(3 番目)は 51 列 × 2 行で、50 列 × 50 行を超えるため読み込みませんでした。\r\n"
+              "印刷設定「大きな表」の表「負の行」(4 番目)は 2 列 × -1 行で、50 列 × 50 行を超えるため読み込みませんでした。");
+    EXPECT_EQ(boxes.boxes()[0].style, int(ui::Exclamation));
+}
+
+TEST_F(DamagedLayout, StoredPositionsSizesAndFontSizesComeIntoThePagesRange) {
+    page(601, "端の値");
+    // Each box column at the ends of a Long and beyond, the title font as large as a Long.
+    text(601, 1, "-2147483648, 2147483647, 2147483647, 1e308", "2147483647");
+    text(601, 2, "-1e308, -5, -2147483648, 300", "-3");
+    db().Execute("INSERT INTO [T_印刷凡例] ([No], [Index], [Left], [Top], [Width], [Height], [ShowTitle], "
+                 "[TitleFontSize], [ShowBorder]) VALUES (601, 3, 0, 0, 2500, 2147483647, -1, 2147483647, -1)");
+    table(601, 4, "下端", "2", "2", "2147483647");
+    db().Execute("INSERT INTO [T_印刷ライン] ([No], [Index], [Weight]) VALUES (601, 5, 1e308)");
+    db().Execute("INSERT INTO [T_印刷ライン座標] ([No], [Index], [PtIndex], [X], [Y]) VALUES (601, 5, 1, 1e308, -1e308)");
+    ASSERT_TRUE(editor->LoadPrintData(601));
+    EXPECT_TRUE(boxes.boxes().empty());
+    const std::int32_t R = kPageRangeTwips;
+    auto& big = at<clsText>(1);
+    EXPECT_EQ(std::tie(big.Left, big.Top, big.Width, big.Height), std::make_tuple(-R, R, R, R));
+    EXPECT_EQ(big.TitleFont->Size, kMaxFontPoints);
+    auto& small = at<clsText>(2);
+    EXPECT_EQ(std::tie(small.Left, small.Top, small.Width, small.Height), std::make_tuple(-R, -5, 0, 300));
+    EXPECT_EQ(small.TitleFont->Size, kMinFontPoints);
+    EXPECT_EQ(at<clsLegend>(3).Height, R);
+    EXPECT_EQ(at<clsLegend>(3).TitleFont->Size, kMaxFontPoints);
+    EXPECT_EQ(at<clsTable>(4).Top, R);
+    auto& line = at<clsLine>(5);
+    EXPECT_EQ(line.Weight, float(kMaxPenPoints));
+    ASSERT_EQ(line.PtCount(), 1);
+    EXPECT_EQ(std::make_tuple(line.GetX(1), line.GetY(1)), std::make_tuple(R, -R));
+
+    // Drawn on the page, everything stays where the bounded values put it.
+    editor->InitializePrintObjects();
+    ASSERT_TRUE(editor->RedrawObject(true));
+    using Op = ui::PageCommand::Op;
+    for (const auto& c : editor->Page().overlay().commands)
+        if (c.op >= Op::Line)
+            for (const double v : c.v) EXPECT_LT(std::abs(v), 4.0 * R) << int(c.op);
+}
+
+TEST_F(DamagedLayout, AnOverflowNamesTheTableAndColumnAndIsTheOneMessageOfTheList) {
+    page(602, "溢れる");
+    db().Execute("INSERT INTO [T_印刷表] ([No], [Index], [Left], [Top], [Width], [Height], [ShowTitle], [ShowBorder], "
+                 "[ShowLine], [MaxCols], [MaxRows]) VALUES (602, 1, 1, 2, 3, 4, 0, 0, 0, 1, 1)");
+    db().Execute("INSERT INTO [T_印刷表項目] ([No], [Index], [Row], [Col]) VALUES (602, 1, 1, 40000)");
+    ASSERT_FALSE(editor->LoadPrintData(602));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes.boxes()[0].text.find("T_印刷表項目 の列 Col の値が範囲を超えています。"), std::string::npos)
+        << boxes.boxes()[0].text;
+
+    // Through the layout list: the reason alone, not "nothing chosen" after it.
+    boxes.clear();
+    frmPrintDocument list(*editor);
+    list.Form_Load();
+    ASSERT_TRUE(boxes.boxes().empty());
+    for (int i = 0; i < list.lstFiles->count(); ++i)
+        if (list.lstFiles->item(i)->text() == QStringLiteral("溢れる")) list.lstFiles->setCurrentRow(i);
+    list.cmdOk_Click();
+    EXPECT_FALSE(list.m_isOk);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].title, "エラーメッセージ");
+    list.cmdExit_Click();
+}
+
+TEST_F(DamagedLayout, APageRowWhoseNumberIsNoLongIsPassedOverOnce) {
+    db().Execute("DELETE FROM [T_印刷]");
+    page(1, "読める");
+    page(2, "雛形");
+    db().Execute("UPDATE [T_印刷] SET [X] = -1, [Y] = -1 WHERE [No] = 2");
+    db().Execute("INSERT INTO [T_印刷] ([No], [Name], [X], [Y], [Zoom]) VALUES (3000000000, '大きすぎる番号', 1, 2, 1000)");
+    db().Execute("INSERT INTO [T_印刷] ([No], [Name], [X], [Y], [Zoom]) VALUES (-3000000000, '小さすぎる番号', 1, 2, 1000)");
+    db().Execute("INSERT INTO [T_印刷] ([No], [Name], [X], [Y], [Zoom]) VALUES ('番号', '文字の番号', 1, 2, 1000)");
+    frmPrintDocument list(*editor);
+    list.Form_Load();
+    ASSERT_EQ(list.lstFiles->count(), 1);
+    EXPECT_EQ(list.lstFiles->item(0)->text(), QStringLiteral("読める"));
+    EXPECT_EQ(list.PrnNoList().UBound(), 1);
+    EXPECT_EQ(list.PrnNoList()[1], 1);
+    ASSERT_EQ(list.lstTemplateFiles->count(), 1);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text,
+              "次の印刷設定は番号を読み取れないため一覧に表示しません。\r\n小さすぎる番号 (-3000000000)\r\n"
+              "大きすぎる番号 (3000000000)\r\n文字の番号 (番号)");
+    // The one readable layout opens.
+    list.cmdOk_Click();
+    EXPECT_TRUE(list.m_isOk);
+    EXPECT_EQ(editor->m_PrnName, "読める");
 }
 
 }  // namespace
