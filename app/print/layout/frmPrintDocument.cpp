@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <exception>
+#include <optional>
 
 #include "app/startup/form_support.h"
 #include "app/print/layout/frmPrintMain.h"
@@ -67,6 +68,14 @@ int selectedRow(const QListWidget* list) {
 void nothingChosen() { ui::MsgBox(kNothingChosen, ui::Exclamation, G::MainTitle); }
 
 }  // namespace
+
+std::optional<std::int32_t> LayoutNumberOf(const dao::Value& v) {
+    if (v.IsNull()) return std::nullopt;
+    if (v.isText() && !vb::IsNumeric(v.toString())) return std::nullopt;
+    const double d = v.toDouble();
+    if (!(d >= -2147483648.5 && d < 2147483647.5)) return std::nullopt;
+    return vb::CLng(d);
+}
 
 std::string NextDefaultCounter(const std::string& counter, const std::string& name) {
     if (vb::Len(name) != 5 || vb::Left(name, 4) != "印刷設定") return counter;
@@ -181,14 +190,24 @@ void frmPrintDocument::Form_Load() {
     // One read; the loader's rule puts every row in exactly one of the two lists.
     auto rs = G::ProjDb->OpenRecordset("SELECT [No], [Name], [X], [Y] FROM [T_印刷] ORDER BY [No]",
                                        dao::RecordsetType::ForwardOnly);
+    std::string unreadable;
     for (; !rs->Eof(); rs->MoveNext()) {
         const std::string name = rs->Get(1).IsNull() ? std::string() : rs->Get(1).toString();
+        // A row without a number a layout can carry is passed over: the others stay open.
+        const std::optional<std::int32_t> no = LayoutNumberOf(rs->Get(0));
+        if (!no) {
+            unreadable += "\r\n" + name + " (" + (rs->Get(0).IsNull() ? std::string("Null") : rs->Get(0).toString()) + ")";
+            continue;
+        }
         const bool isTemplate = modPrint::IsTemplateRow(rs->Get(2), rs->Get(3));
         (isTemplate ? lstTemplateFiles : lstFiles)->addItem(QString::fromStdString(name));
-        (isTemplate ? m_TemplateNoList : m_PrnNoList).append(vb::CLng(rs->Get(0).toDouble()));
+        (isTemplate ? m_TemplateNoList : m_PrnNoList).append(*no);
         counter = NextDefaultCounter(counter, name);
     }
     rs->Close();
+    if (!unreadable.empty())
+        ui::MsgBox("次の印刷設定は番号を読み取れないため一覧に表示しません。" + unreadable, ui::Exclamation,
+                   G::MainTitle);
     const bool layouts = lstFiles->count() > 0, templates = lstTemplateFiles->count() > 0;
     cmdOk->setEnabled(layouts);
     cmdDel->setEnabled(layouts);
@@ -230,7 +249,12 @@ void frmPrintDocument::cmdOk_Click() {
     takeOverMainMap();
     QApplication::processEvents();
     QApplication::processEvents();
-    if (!f_.LoadPrintData(m_PrnNoList[static_cast<std::size_t>(i + 1)])) return nothingChosen();
+    // A load that failed has told why; the list's own word is only for a layout gone.
+    bool reported = false;
+    if (!f_.LoadPrintData(m_PrnNoList[static_cast<std::size_t>(i + 1)], &reported)) {
+        if (!reported) nothingChosen();
+        return;
+    }
     f_.m_TemplateNo.clear();
     finish();
 }
@@ -280,20 +304,22 @@ void frmPrintDocument::cmdTemplate_Click() {
     f_.m_PrnName = txtTitle2->text().toStdString();
     f_.m_TemplateNo = std::to_string(m_TemplateNoList[static_cast<std::size_t>(i + 1)]);
     f_.m_PrnNo = std::to_string(no);
-    if (!f_.LoadPrintData(m_TemplateNoList[static_cast<std::size_t>(i + 1)])) {
+    bool reported = false;
+    if (!f_.LoadPrintData(m_TemplateNoList[static_cast<std::size_t>(i + 1)], &reported)) {
         f_.m_X = x;
         f_.m_Y = y;
         f_.m_Zoom = zoom;
         f_.m_PrnName = name;
         f_.m_TemplateNo = templateNo;
         f_.m_PrnNo = prnNo;
-        return nothingChosen();
+        if (!reported) nothingChosen();
+        return;
     }
     finish();
 }
 
 void frmPrintDocument::deleteSelected(QListWidget* list, Table<std::int32_t>& numbers, const char* question) {
-    if (ui::MsgBox(question, ui::OkCancel | ui::Question, G::MainTitle) != ui::ResOk) return;
+    if (ui::MsgBox(question, ui::OkCancel | ui::Information, G::MainTitle) != ui::ResOk) return;
     SetModified(true);
     const int i = selectedRow(list);
     if (i < 0) return;

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/startup/table.h"
@@ -18,6 +19,9 @@ class QPushButton;
 
 namespace dorn::ui {
 class TextBox;
+}
+namespace dorn::dao {
+class Value;
 }
 
 namespace dorn {
@@ -77,6 +81,10 @@ private:
     Table<std::int32_t> m_PrnNoList, m_TemplateNoList;
     bool tookMap_ = false;
 };
+
+// The layout number a T_印刷 row's No gives; none for a Null, a text that is no number
+// or a value beyond a Long.
+std::optional<std::int32_t> LayoutNumberOf(const dao::Value& no);
 
 // The default-name rule: the counter after a stored name ("印刷設定" and one digit d
 // raise it to d + 1 when it is not above d).

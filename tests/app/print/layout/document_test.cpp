@@ -127,6 +127,7 @@ TEST_F(LayoutList, DeletingKeepsTheNumbersBesideTheirRows) {
     list->cmdDel_Click();
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, "印刷情報を削除します。よろしいですか？");
+    EXPECT_EQ(boxes.boxes()[0].style, ui::OkCancel | ui::Information);
     EXPECT_TRUE(G::IsModified);
     EXPECT_EQ(count(1), 0);
     EXPECT_EQ(rows(list->lstFiles), (std::vector<std::string>{"二", "三"}));
@@ -162,6 +163,7 @@ TEST_F(LayoutList, DeletingKeepsTheNumbersBesideTheirRows) {
     boxes.answer(ui::ResOk);
     list->cmdDelTemplate_Click();
     EXPECT_EQ(boxes.boxes()[0].text, "ﾃﾝﾌﾟﾚｰﾄを削除します。よろしいですか？");
+    EXPECT_EQ(boxes.boxes()[0].style, ui::OkCancel | ui::Information);
     EXPECT_EQ(count(9), 0);
     EXPECT_EQ(list->lstTemplateFiles->count(), 0);
 }
@@ -227,7 +229,9 @@ TEST_F(LayoutList, ClosedWithoutAnEditorTheMainMapComesBack) {
     list->cmdOk_Click();
     EXPECT_FALSE(list->m_isOk);
     EXPECT_FALSE(mainWindow.isEnabled()) << "taken for the editor";
-    EXPECT_EQ(boxes.boxes().back().text, "印刷設定が選択されていません。");
+    // The load's own reason, alone.
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Null の列があります: T_印刷縮尺 の列 Left(94)");
     list->cmdExit_Click();
     EXPECT_FALSE(list->m_isOk);
     EXPECT_TRUE(mainWindow.isEnabled());
