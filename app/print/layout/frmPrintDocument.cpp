@@ -233,9 +233,9 @@ void frmPrintDocument::takeMainView() {
     mapcontrol::IKelvra4& map = s->map();
     const QWidget* w = map.widget();
     const std::int32_t cx = w ? vb::CLng(w->width() / 2.0) : 0, cy = w ? vb::CLng(w->height() / 2.0) : 0;
-    f_.m_X = map.KvrGetScreenPosX(cx);
-    f_.m_Y = map.KvrGetScreenPosY(cy);
-    f_.m_Zoom = vb::Currency::fromDouble(vb::CLng(map.get_Zoom()));
+    f_.m_Layout.X = map.KvrGetScreenPosX(cx);
+    f_.m_Layout.Y = map.KvrGetScreenPosY(cy);
+    f_.m_Layout.Zoom = vb::Currency::fromDouble(vb::CLng(map.get_Zoom()));
 }
 
 void frmPrintDocument::finish() {
@@ -265,13 +265,13 @@ void frmPrintDocument::cmdNew_Click() {
     if (no == 0) return;
     takeOverMainMap();
     takeMainView();
-    f_.m_PrnName = txtTitle->text().toStdString();
+    f_.m_Layout.Name = txtTitle->text().toStdString();
     f_.m_PrnNo = std::to_string(no);
     f_.m_TemplateNo.clear();
     f_.ClearObj();
     f_.ClearMargin();
-    f_.m_MarginShow = true;
-    f_.m_MarginType = true;
+    f_.m_Layout.MarginShow = true;
+    f_.m_Layout.MarginType = true;
     modPrint::LoadPrintLayers(false, 0);
     finish();
 }
@@ -280,7 +280,7 @@ void frmPrintDocument::cmdSave_Click() {
     const std::int32_t no = modPrint::NewPrintNo();
     if (no == 0) return;
     f_.m_PrnNo = std::to_string(no);
-    f_.m_PrnName = txtTitle->text().toStdString();
+    f_.m_Layout.Name = txtTitle->text().toStdString();
     finish();
 }
 
@@ -297,19 +297,19 @@ void frmPrintDocument::cmdTemplate_Click() {
     if (no == 0) return;
     takeOverMainMap();
     // The five fields a template leaves to its caller, kept for a load that fails.
-    const double x = f_.m_X, y = f_.m_Y;
-    const vb::Currency zoom = f_.m_Zoom;
-    const std::string name = f_.m_PrnName, templateNo = f_.m_TemplateNo, prnNo = f_.m_PrnNo;
+    const double x = f_.m_Layout.X, y = f_.m_Layout.Y;
+    const vb::Currency zoom = f_.m_Layout.Zoom;
+    const std::string name = f_.m_Layout.Name, templateNo = f_.m_TemplateNo, prnNo = f_.m_PrnNo;
     takeMainView();
-    f_.m_PrnName = txtTitle2->text().toStdString();
+    f_.m_Layout.Name = txtTitle2->text().toStdString();
     f_.m_TemplateNo = std::to_string(m_TemplateNoList[static_cast<std::size_t>(i + 1)]);
     f_.m_PrnNo = std::to_string(no);
     bool reported = false;
     if (!f_.LoadPrintData(m_TemplateNoList[static_cast<std::size_t>(i + 1)], &reported)) {
-        f_.m_X = x;
-        f_.m_Y = y;
-        f_.m_Zoom = zoom;
-        f_.m_PrnName = name;
+        f_.m_Layout.X = x;
+        f_.m_Layout.Y = y;
+        f_.m_Layout.Zoom = zoom;
+        f_.m_Layout.Name = name;
         f_.m_TemplateNo = templateNo;
         f_.m_PrnNo = prnNo;
         if (!reported) nothingChosen();

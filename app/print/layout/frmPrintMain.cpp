@@ -186,13 +186,13 @@ void frmPrintMain::SetupScaleAndPage() {
     // The page keeps what it cannot take (an unknown paper code, an orientation code).
     page_.setDevice(QString());
     page_.setOrientation(1);
-    if (!m_Device.empty()) page_.setDevice(QString::fromStdString(m_Device));
-    if (m_PaperSize > 0) page_.setPaperSize(m_PaperSize);
-    if (m_PaperOrientation >= 1) page_.setOrientation(m_PaperOrientation);
+    if (!m_Layout.Device.empty()) page_.setDevice(QString::fromStdString(m_Layout.Device));
+    if (m_Layout.PaperSize > 0) page_.setPaperSize(m_Layout.PaperSize);
+    if (m_Layout.Orientation >= 1) page_.setOrientation(m_Layout.Orientation);
 }
 
 std::string frmPrintMain::Caption(bool dirty) const {
-    return m_PrnName + (dirty ? " *- " : " - ") + G::MainTitle + " [定型印刷]";
+    return m_Layout.Name + (dirty ? " *- " : " - ") + G::MainTitle + " [定型印刷]";
 }
 
 void frmPrintMain::Load() {
@@ -226,7 +226,7 @@ bool frmPrintMain::Unload() {
     if (!m_isLoad) return true;  // never loaded: nothing borrowed to give back
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     if (m_Dirty) {
-        const int answer = ui::MsgBox(m_PrnName + " は変更されています。\r\n保存しますか？",
+        const int answer = ui::MsgBox(m_Layout.Name + " は変更されています。\r\n保存しますか？",
                                       ui::YesNoCancel | ui::Question, G::MainTitle);
         if (answer == ui::ResCancel) return false;
         // A save that fails keeps the editor open with its changes; its error was shown.
@@ -256,9 +256,9 @@ bool frmPrintMain::Unload() {
         step([&] { modRaster::RefreshRasterVisibility(map); });
     }
     m_Raster = {};
-    m_Device.clear();
-    m_X = m_SavedX;
-    m_Y = m_SavedY;
+    m_Layout.Device.clear();
+    m_Layout.X = m_SavedX;
+    m_Layout.Y = m_SavedY;
     m_MapCtrl = nullptr;
     if (services) {
         step([&] { modPrint::ReturnMainMap(*services); });
@@ -350,7 +350,7 @@ bool frmPrintMain::eventFilter(QObject* watched, QEvent* event) {
 
 void frmPrintMain::Form_KeyDown(int keyCode, int shift) {
     PrintObject* selected = nullptr;
-    for (auto& o : m_Objects)
+    for (auto& o : m_Layout.Objects)
         if (o && o->Selected) {
             selected = o.get();
             break;
@@ -393,7 +393,7 @@ bool frmPrintMain::IsScaleText(const std::string& text) {
 void frmPrintMain::restoreScaleText() {
     // The preset of that scale made current too: a box whose text differs from its current
     // item reports a choice from the list when it loses the focus.
-    const QString text = QString::fromStdString(m_Zoom.str());
+    const QString text = QString::fromStdString(m_Layout.Zoom.str());
     cmbScale->setCurrentIndex(cmbScale->findText(text));
     cmbScale->setEditText(text);
 }
@@ -402,7 +402,7 @@ void frmPrintMain::cmbScale_Click() {
     const std::string text = cmbScale->currentText().toStdString();
     if (!IsScaleText(text)) return;
     SetDirty();
-    m_Zoom = vb::Currency::fromDouble(vb::Val(text));
+    m_Layout.Zoom = vb::Currency::fromDouble(vb::Val(text));
     Redraw();
 }
 
@@ -415,9 +415,9 @@ bool frmPrintMain::takeTypedScale() {
     }
     const vb::Currency value = vb::Currency::fromDouble(vb::Val(text));
     typedInBox_ = false;
-    if (value == m_Zoom) return false;
+    if (value == m_Layout.Zoom) return false;
     SetDirty();
-    m_Zoom = value;
+    m_Layout.Zoom = value;
     return true;
 }
 
@@ -442,12 +442,12 @@ void frmPrintMain::cmbScale_LostFocus() {
 void frmPrintMain::ClearRect() { m_Raster.rect = {}; }
 
 void frmPrintMain::ClearMargin() {
-    m_MLeft = 10;
-    m_MRight = 10;
-    m_MTop = 15;
-    m_MBottom = 13;
-    m_MarginType = false;
-    m_MarginShow = false;
+    m_Layout.MLeft = 10;
+    m_Layout.MRight = 10;
+    m_Layout.MTop = 15;
+    m_Layout.MBottom = 13;
+    m_Layout.MarginType = false;
+    m_Layout.MarginShow = false;
 }
 
 void frmPrintMain::SetDirty() {
@@ -456,18 +456,18 @@ void frmPrintMain::SetDirty() {
     setWindowTitle(QString::fromStdString(Caption(true)));
 }
 
-void frmPrintMain::ClearObj() { m_Objects = {}; }
+void frmPrintMain::ClearObj() { m_Layout.Objects = {}; }
 
 void frmPrintMain::DeselectObj() {
     m_PickLinePoint = false;
     VSPrv->setMousePointer(1);
-    for (auto& o : m_Objects)
+    for (auto& o : m_Layout.Objects)
         if (o) o->Selected = false;
 }
 
 void frmPrintMain::AddObject(std::unique_ptr<PrintObject> obj) {
-    const std::int32_t n = m_Objects.append(std::move(obj));
-    FitObjectToPage(*m_Objects[static_cast<std::size_t>(n)], n);
+    const std::int32_t n = m_Layout.Objects.append(std::move(obj));
+    FitObjectToPage(*m_Layout.Objects[static_cast<std::size_t>(n)], n);
 }
 
 void frmPrintMain::FitObjectToPage(PrintObject& obj, std::int32_t n) {
@@ -489,7 +489,7 @@ void frmPrintMain::FitObjectToPage(PrintObject& obj, std::int32_t n) {
 
 void frmPrintMain::InitializePrintObjects() {
     MainServices* services = Services();
-    for (auto& o : m_Objects) {
+    for (auto& o : m_Layout.Objects) {
         if (!o) continue;
         if (auto* legend = dynamic_cast<printobjects::clsLegend*>(o.get()); legend && o->ClassName() == "Legend")
             legend->Initialize(this, services ? &services->map() : nullptr, &page_, G::LineTypeCodes);
@@ -504,9 +504,9 @@ void frmPrintMain::InitializePrintObjects() {
 void frmPrintMain::LoadFrameRasters() {
     if (!m_MapCtrl) return;
     modPrint::FrameView frame;
-    frame.x = m_X;
-    frame.y = m_Y;
-    frame.zoom = vb::CLng(m_Zoom.toDouble());
+    frame.x = m_Layout.X;
+    frame.y = m_Layout.Y;
+    frame.zoom = vb::CLng(m_Layout.Zoom.toDouble());
     frame.twipsPerPixelX = page_.twipsPerDeviceUnitX();
     frame.twipsPerPixelY = page_.twipsPerDeviceUnitY();
     frame.widthPx = vb::CLng(page_.pageWidth() / frame.twipsPerPixelX);
@@ -546,7 +546,7 @@ bool frmPrintMain::RedrawMap() {
         page_.startDoc();
         const std::int32_t bottom = vb::CLng(page_.pageHeight() / page_.twipsPerDeviceUnitY());
         const std::int32_t right = vb::CLng(page_.pageWidth() / page_.twipsPerDeviceUnitX());
-        const std::int32_t zoom = vb::CLng(m_Zoom.toDouble());
+        const std::int32_t zoom = vb::CLng(m_Layout.Zoom.toDouble());
         {
             // The borrowed control is hidden: its own window, redrawn while the frame's layers
             // and rasters are set, would be drawn for nobody. It is redrawn when given back.
@@ -562,13 +562,13 @@ bool frmPrintMain::RedrawMap() {
         try {
             // The control draws the frame only while drawing is on.
             DrawingOn on(map);
-            map.KvrUserDcDrawEx(page_.painter(), 0, 0, bottom, right, m_X, m_Y, zoom, 0);
+            map.KvrUserDcDrawEx(page_.painter(), 0, 0, bottom, right, m_Layout.X, m_Layout.Y, zoom, 0);
         } catch (const std::exception&) {
             // A map that cannot be drawn leaves the page without it; the rest goes on.
         }
-        for (auto& o : m_Objects)
+        for (auto& o : m_Layout.Objects)
             if (auto* s = dynamic_cast<printobjects::clsScale*>(o.get()))
-                s->Zoom = printobjects::clsScale::ZoomOfScale(m_Zoom.toDouble());
+                s->Zoom = printobjects::clsScale::ZoomOfScale(m_Layout.Zoom.toDouble());
     });
 }
 
@@ -576,9 +576,9 @@ bool frmPrintMain::RedrawObject(bool ForceRedraw) {
     if ((!(isEnabled() && isVisible()) || m_Saving) && !ForceRedraw) return false;
     return pagePass(page_, *VSPrv, &ui::PageDocument::inOverlay, &ui::PageDocument::endOverlay, [&] {
         page_.beginOverlay();
-        if (m_MarginShow) {
-            const double xL = mmToTwips(m_MLeft), xR = mmToTwips(m_MRight);
-            const double yT = mmToTwips(m_MTop), yB = mmToTwips(m_MBottom);
+        if (m_Layout.MarginShow) {
+            const double xL = mmToTwips(m_Layout.MLeft), xR = mmToTwips(m_Layout.MRight);
+            const double yT = mmToTwips(m_Layout.MTop), yB = mmToTwips(m_Layout.MBottom);
             const double W = page_.pageWidth(), H = page_.pageHeight();
             page_.setPenStyle(ui::PenNone);
             page_.setBrushColor(0xFFFFFF);
@@ -587,14 +587,14 @@ bool frmPrintMain::RedrawObject(bool ForceRedraw) {
             page_.drawRect(W - xR, 0, 1.1 * W, 1.1 * H);
             page_.drawRect(0, 0, 1.1 * W, yT);
             page_.drawRect(0, H - yB, 1.1 * W, 1.1 * H);
-            if (m_MarginType) {
+            if (m_Layout.MarginType) {
                 page_.setPenStyle(ui::PenSolid);
                 page_.setPenColor(0);
                 page_.setBrushStyle(ui::BrushNone);
                 page_.drawRect(xL, yT, W - xR, H - yB);
             }
         }
-        for (auto& o : m_Objects)
+        for (auto& o : m_Layout.Objects)
             if (o) o->Draw();
         if (m_LineMode && m_DrawLine) m_DrawLine->Draw();
     });

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/print/layout/modPrint.h"
+#include "app/printobjects/document/print_layout.h"
 #include "app/printobjects/objects/PrintObject.h"
 #include "app/printobjects/objects/clsLine.h"
 #include "app/startup/table.h"
@@ -55,16 +56,12 @@ public:
     // user asked for failed).
     bool Unload();
 
-    // ---- public variables, filled by the layout list before the window is shown ----
-    double m_X = 0, m_Y = 0;  // centre of the map frame, map coordinates
-    vb::Currency m_Zoom;      // scale denominator of the map frame
-    std::string m_PrnName;
+    // ---- the layout shown, given by the layout list before the window is shown ----
+    // Its visibility lives in modPrint's lists while the editor shows it.
+    printobjects::PrintLayout m_Layout;
     std::string m_PrnNo;       // layout number as decimal text
     std::string m_TemplateNo;  // the template the layout came from; empty otherwise
     bool m_isOpen = false;
-    std::int32_t m_MLeft = 0, m_MRight = 0, m_MTop = 0, m_MBottom = 0;  // millimetres
-    bool m_MarginType = false;  // a black frame along the inner edge of the margins
-    bool m_MarginShow = false;  // the margins painted white over the map
     bool m_isLoad = false;
 
     // ---- public members ----
@@ -116,14 +113,10 @@ public:
 
     // ---- the editor's own state (its commands and tests read it) ----
     mapcontrol::IKelvra4* m_MapCtrl = nullptr;
-    std::string m_Device;
-    std::int16_t m_PaperSize = 0;         // 0 or less: leave the page's paper
-    std::int16_t m_PaperOrientation = 0;  // 1 portrait, 2 landscape; below 1: leave
     bool m_Dirty = false;
     std::int16_t m_MoveButton = 0;
     std::int16_t m_DragHandle = 0;
     std::int32_t m_DragIndex = 0;
-    Table<std::unique_ptr<printobjects::PrintObject>> m_Objects;
     bool m_RotateDrag = false;
     bool m_CtrlDown = false;
     double m_SavedX = 0, m_SavedY = 0;
@@ -224,7 +217,7 @@ public:
     void tbMenu_MouseDown(int button, int shift, int x, int y);
     void tbMenu_MouseUp();
     void tmrMove_Timer();
-    // The map frame's centre one step (m_Zoom / 100) the way of move button 1-4.
+    // The map frame's centre one step (m_Layout.Zoom / 100) the way of move button 1-4.
     void MoveFrame(int button);
     QAction* tbButton(const QString& key) const;
     QTimer* tmrMove = nullptr;

@@ -87,7 +87,7 @@ bool frmPrintMain::LeaderTarget(PrintObject& obj, std::int32_t*& lineX, std::int
 }
 
 void frmPrintMain::mnuEditProperty_Click() {
-    PrintObject* o = firstSelected(m_Objects);
+    PrintObject* o = firstSelected(m_Layout.Objects);
     if (!o) return;
     const std::string c = o->ClassName();
     const auto changed = [this] { SetDirty(); };
@@ -115,7 +115,7 @@ void frmPrintMain::mnuEditProperty_Click() {
 }
 
 void frmPrintMain::mnuEditLineAdd_Click() {
-    PrintObject* o = firstSelected(m_Objects);
+    PrintObject* o = firstSelected(m_Layout.Objects);
     std::int32_t *x = nullptr, *y = nullptr;
     if (!o || !LeaderTarget(*o, x, y)) return;
     m_PickLinePoint = true;
@@ -123,7 +123,7 @@ void frmPrintMain::mnuEditLineAdd_Click() {
 }
 
 void frmPrintMain::mnuEditLineDel_Click() {
-    PrintObject* o = firstSelected(m_Objects);
+    PrintObject* o = firstSelected(m_Layout.Objects);
     std::int32_t *x = nullptr, *y = nullptr;
     if (!o || !LeaderTarget(*o, x, y)) return;
     *x = 0;
@@ -134,21 +134,21 @@ void frmPrintMain::mnuEditLineDel_Click() {
 }
 
 void frmPrintMain::mnuEditCopy_Click() {
-    PrintObject* o = firstSelected(m_Objects);
+    PrintObject* o = firstSelected(m_Layout.Objects);
     if (!o || isFixed(o->ClassName())) return;
     // Only a copy that was made joins the list.
     std::unique_ptr<PrintObject> copy = o->Clone();
     if (!copy) return;
     DeselectObj();
     copy->Selected = true;
-    m_Objects.append(std::move(copy));
+    m_Layout.Objects.append(std::move(copy));
     SetDirty();
     RedrawObject(false);
 }
 
 void frmPrintMain::mnuEditDel_Click() {
     bool any = false, removing = false;
-    for (auto& o : m_Objects)
+    for (auto& o : m_Layout.Objects)
         if (o && o->Selected) {
             any = true;
             removing = removing || !isFixed(o->ClassName());
@@ -158,7 +158,7 @@ void frmPrintMain::mnuEditDel_Click() {
                                G::MainTitle) != ui::ResOk)
         return;
     Table<std::unique_ptr<PrintObject>> kept;
-    for (auto& o : m_Objects) {
+    for (auto& o : m_Layout.Objects) {
         if (!o) continue;
         if (o->Selected) {
             if (auto* n = dynamic_cast<printobjects::clsNorth*>(o.get())) n->Show = false;
@@ -167,7 +167,7 @@ void frmPrintMain::mnuEditDel_Click() {
         }
         kept.append(std::move(o));
     }
-    m_Objects = std::move(kept);
+    m_Layout.Objects = std::move(kept);
     RedrawObject(false);
     SetDirty();
 }
@@ -184,13 +184,13 @@ void reorder(Table<std::unique_ptr<PrintObject>>& objects, bool selectedFirst) {
 }  // namespace
 
 void frmPrintMain::mnuEditFront_Click() {
-    reorder(m_Objects, false);
+    reorder(m_Layout.Objects, false);
     SetDirty();
     RedrawObject(false);
 }
 
 void frmPrintMain::mnuEditBack_Click() {
-    reorder(m_Objects, true);
+    reorder(m_Layout.Objects, true);
     SetDirty();
     RedrawObject(false);
 }
@@ -231,7 +231,7 @@ void withoutSelection(Table<std::unique_ptr<PrintObject>>& objects, frmPrintMain
 }  // namespace
 
 void frmPrintMain::mnuEditCopyClipBoard_Click() {
-    withoutSelection(m_Objects, *this, [&] {
+    withoutSelection(m_Layout.Objects, *this, [&] {
         const QImage picture = PagePicture(kPictureDpi);
         QClipboard* clipboard = QApplication::clipboard();
         clipboard->clear();
@@ -246,7 +246,7 @@ void frmPrintMain::mnuEditCopyFile_Click() {
     options.overwritePrompt = true;
     const auto path = ui::showSave(this, options);
     if (!path) return;
-    withoutSelection(m_Objects, *this, [&] {
+    withoutSelection(m_Layout.Objects, *this, [&] {
         if (!WritePagePicture(PagePicture(kPictureDpi), *path))
             ui::MsgBox(path->toStdString() + " に画像を書き込めませんでした。", ui::Exclamation, G::MainTitle);
     });

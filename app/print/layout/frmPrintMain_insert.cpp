@@ -163,8 +163,8 @@ namespace {
 template <class T>
 void insertNew(frmPrintMain& f) {
     f.DeselectObj();
-    const std::int32_t n = f.m_Objects.append(std::make_unique<T>());
-    PrintObject& o = *f.m_Objects[std::size_t(n)];
+    const std::int32_t n = f.m_Layout.Objects.append(std::make_unique<T>());
+    PrintObject& o = *f.m_Layout.Objects[std::size_t(n)];
     o.Initialize(&f, &f.Page());
     f.FitObjectToPage(o, n);
     f.RedrawObject(false);
@@ -179,8 +179,8 @@ void frmPrintMain::mnuInsertPicReport_Click() { insertNew<printobjects::clsPicRe
 
 void frmPrintMain::mnuInsertLegendEmpty_Click() {
     DeselectObj();
-    const std::int32_t n = m_Objects.append(std::make_unique<printobjects::clsLegend>());
-    auto& legend = static_cast<printobjects::clsLegend&>(*m_Objects[std::size_t(n)]);
+    const std::int32_t n = m_Layout.Objects.append(std::make_unique<printobjects::clsLegend>());
+    auto& legend = static_cast<printobjects::clsLegend&>(*m_Layout.Objects[std::size_t(n)]);
     legend.Initialize(this, m_MapCtrl, &page_, G::LineTypeCodes);
     FitObjectToPage(legend, n);
     RedrawObject(false);
@@ -192,8 +192,8 @@ void frmPrintMain::mnuInsertLegendLayer_Click() {
     dlg.exec();
     if (!dlg.m_isOk || !dlg.m_Legend) return;
     DeselectObj();
-    const std::int32_t n = m_Objects.append(std::move(dlg.m_Legend));
-    auto& legend = static_cast<printobjects::clsLegend&>(*m_Objects[std::size_t(n)]);
+    const std::int32_t n = m_Layout.Objects.append(std::move(dlg.m_Legend));
+    auto& legend = static_cast<printobjects::clsLegend&>(*m_Layout.Objects[std::size_t(n)]);
     legend.Initialize(this, m_MapCtrl, &page_, G::LineTypeCodes);
     FitObjectToPage(legend, n);
     SetDirty();
@@ -221,8 +221,8 @@ void frmPrintMain::mnuInsertImage_Click() {
         return;
     }
     DeselectObj();
-    const std::int32_t n = m_Objects.append(std::make_unique<printobjects::clsPic>());
-    auto& pic = static_cast<printobjects::clsPic&>(*m_Objects[std::size_t(n)]);
+    const std::int32_t n = m_Layout.Objects.append(std::make_unique<printobjects::clsPic>());
+    auto& pic = static_cast<printobjects::clsPic&>(*m_Layout.Objects[std::size_t(n)]);
     pic.Initialize(this, &page_);
     FitObjectToPage(pic, n);
     pic.FileName = copy->string();
@@ -319,11 +319,11 @@ void frmPrintMain::tbMenu_MouseUp() {
 }
 
 void frmPrintMain::MoveFrame(int button) {
-    const double step = m_Zoom.toDouble() / 100;
-    if (button == 1) m_Y += step;
-    if (button == 2) m_X -= step;
-    if (button == 3) m_Y -= step;
-    if (button == 4) m_X += step;
+    const double step = m_Layout.Zoom.toDouble() / 100;
+    if (button == 1) m_Layout.Y += step;
+    if (button == 2) m_Layout.X -= step;
+    if (button == 3) m_Layout.Y -= step;
+    if (button == 4) m_Layout.X += step;
 }
 
 void frmPrintMain::tmrMove_Timer() {

@@ -81,8 +81,8 @@ void frmPrintMain::VSPrv_MouseDown(int button, int shift, double x, double y) {
         // The Ctrl key as the window saw it, and held at this press.
         m_RotateDrag = m_CtrlDown && (shift & 2) != 0;
         bool hit = false;
-        for (std::int32_t i = m_Objects.UBound(); i >= 1; --i) {
-            PrintObject* o = m_Objects[std::size_t(i)].get();
+        for (std::int32_t i = m_Layout.Objects.UBound(); i >= 1; --i) {
+            PrintObject* o = m_Layout.Objects[std::size_t(i)].get();
             if (!o) continue;
             const std::int16_t code = o->HitTest(float(x), float(y));
             if (code > 0) {
@@ -107,8 +107,8 @@ void frmPrintMain::VSPrv_MouseDown(int button, int shift, double x, double y) {
         RedrawObject(false);
         if (button != kRight) return;
         PrintObject* selected = nullptr;
-        for (std::int32_t i = m_Objects.UBound(); i >= 1 && !selected; --i)
-            if (auto* o = m_Objects[std::size_t(i)].get(); o && o->Selected) selected = o;
+        for (std::int32_t i = m_Layout.Objects.UBound(); i >= 1 && !selected; --i)
+            if (auto* o = m_Layout.Objects[std::size_t(i)].get(); o && o->Selected) selected = o;
         if (!selected) return;
         const std::string c = selected->ClassName();
         const bool fixed = c == "North" || c == "Scale";
@@ -141,15 +141,15 @@ void frmPrintMain::VSPrv_MouseMove(int button, int, double x, double y) {
         VSPrv->clientToPage(x, y);
         if (button == 0) {
             int code = 0;
-            for (std::int32_t i = m_Objects.UBound(); i >= 1 && code <= 0; --i)
-                if (auto* o = m_Objects[std::size_t(i)].get()) code = o->HitTest(float(x), float(y));
+            for (std::int32_t i = m_Layout.Objects.UBound(); i >= 1 && code <= 0; --i)
+                if (auto* o = m_Layout.Objects[std::size_t(i)].get()) code = o->HitTest(float(x), float(y));
             if (code == printobjects::kHitVSplit) VSPrv->setMouseIcon(QCursor(Qt::SplitHCursor));
             if (code == printobjects::kHitTextSplit) VSPrv->setMouseIcon(QCursor(Qt::SplitVCursor));
             if (const int pointer = pointerOf(code < 0 ? -1 : code); pointer) VSPrv->setMousePointer(pointer);
         } else if (button == kLeft) {
             // The Delete key may have taken the object away while the button is held.
-            if (still || m_DragHandle <= 0 || m_DragIndex < 1 || m_DragIndex > m_Objects.UBound()) return;
-            PrintObject* o = m_Objects[std::size_t(m_DragIndex)].get();
+            if (still || m_DragHandle <= 0 || m_DragIndex < 1 || m_DragIndex > m_Layout.Objects.UBound()) return;
+            PrintObject* o = m_Layout.Objects[std::size_t(m_DragIndex)].get();
             if (!o || !o->Selected) return;
             o->ChangeSize(m_DragHandle, float(x), float(y));
             DrawDragOutline(*o);
@@ -164,7 +164,7 @@ void frmPrintMain::VSPrv_MouseUp(int, int, double x, double y) {
     if (m_PickLinePoint) {
         m_PickLinePoint = false;
         PrintObject* first = nullptr;
-        for (auto& o : m_Objects)
+        for (auto& o : m_Layout.Objects)
             if (o && o->Selected) {
                 first = o.get();
                 break;
@@ -193,8 +193,8 @@ void frmPrintMain::VSPrv_DblClick() {
     m_DragIndex = 0;
     m_DragHandle = 0;
     if (!m_LineMode) {
-        for (std::int32_t i = m_Objects.UBound(); i >= 1; --i)
-            if (auto* o = m_Objects[std::size_t(i)].get(); o && o->Selected) {
+        for (std::int32_t i = m_Layout.Objects.UBound(); i >= 1; --i)
+            if (auto* o = m_Layout.Objects[std::size_t(i)].get(); o && o->Selected) {
                 mnuEditProperty_Click();
                 return;
             }
@@ -207,7 +207,7 @@ void frmPrintMain::VSPrv_DblClick() {
     if (line)
         for (int i = 2; i <= line->PtCount() && !drawn; ++i)
             drawn = line->GetX(i) != line->GetX(1) || line->GetY(i) != line->GetY(1);
-    if (drawn && EditLineObject(this, *line, [this] { SetDirty(); })) m_Objects.append(std::move(line));
+    if (drawn && EditLineObject(this, *line, [this] { SetDirty(); })) m_Layout.Objects.append(std::move(line));
     mnuInsertLine->setChecked(false);
     if (QAction* b = tbButton(QStringLiteral("Line"))) b->setChecked(false);
     VSPrv->item(lineDraw).visible = false;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/printobjects/document/print_layout.h"
 #include "app/startup/project/modRasterView.h"
 #include "app/startup/table.h"
 #include "mapcontrol/view/control/ikelvra4.h"
@@ -24,14 +25,14 @@ namespace dorn::modPrint {
 
 using mapcontrol::IKelvra4;
 
-struct PrintVisibilityEntry {
-    std::string Code;  // layer code, or the raster's name; empty: no layer
-    bool Draw = false;
-};
+using PrintVisibilityEntry = printobjects::VisibilityEntry;
 
-// Parallel to Layers and to RasterSettings while a layout is open.
+// The open layout's, parallel to Layers and to RasterSettings while the editor shows it.
 inline Table<PrintVisibilityEntry> PrintLayerVisibility;
 inline Table<PrintVisibilityEntry> PrintRasterVisibility;
+// Both lists as one layout's visibility, and back.
+printobjects::LayoutVisibility OpenVisibility();
+void SetOpenVisibility(printobjects::LayoutVisibility visibility);
 
 // A number no T_印刷 row carries: the whole seconds since midnight (halves to even), or the
 // first later second that is free (round past midnight, never 0), found at once without

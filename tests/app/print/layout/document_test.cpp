@@ -137,7 +137,7 @@ TEST_F(LayoutList, DeletingKeepsTheNumbersBesideTheirRows) {
     list->cmdOk_Click();
     EXPECT_TRUE(list->m_isOk);
     EXPECT_EQ(editor->m_PrnNo, "3");
-    EXPECT_EQ(dynamic_cast<printobjects::clsText&>(*editor->m_Objects[1]).Text, "三の文");
+    EXPECT_EQ(dynamic_cast<printobjects::clsText&>(*editor->m_Layout.Objects[1]).Text, "三の文");
     list->Form_Load();
     list->lstFiles->setCurrentRow(1);
     boxes.answer(ui::ResOk);
@@ -188,7 +188,7 @@ TEST_F(LayoutList, OpenNewAndFromATemplate) {
     QListWidgetItem* first = list->lstFiles->item(0);
     emit list->lstFiles->itemDoubleClicked(first);
     EXPECT_TRUE(list->m_isOk);
-    EXPECT_EQ(editor->m_PrnName, "既存");
+    EXPECT_EQ(editor->m_Layout.Name, "既存");
     EXPECT_EQ(editor->m_TemplateNo, "");
     EXPECT_EQ(services->drawMapViewToDCCalls, 1) << "the main map was taken";
     EXPECT_FALSE(mainWindow.isEnabled());
@@ -199,12 +199,12 @@ TEST_F(LayoutList, OpenNewAndFromATemplate) {
     list->txtTitle->setText(QString());
     list->cmdNew_Click();
     EXPECT_TRUE(list->m_isOk);
-    EXPECT_EQ(editor->m_PrnName, "");
-    EXPECT_EQ(editor->m_Objects.UBound(), 0);
-    EXPECT_EQ(editor->m_Zoom.str(), "5000");
+    EXPECT_EQ(editor->m_Layout.Name, "");
+    EXPECT_EQ(editor->m_Layout.Objects.UBound(), 0);
+    EXPECT_EQ(editor->m_Layout.Zoom.str(), "5000");
     EXPECT_NE(editor->m_PrnNo, "0");
-    EXPECT_TRUE(editor->m_MarginShow && editor->m_MarginType);
-    EXPECT_EQ(editor->m_MTop, 15);
+    EXPECT_TRUE(editor->m_Layout.MarginShow && editor->m_Layout.MarginType);
+    EXPECT_EQ(editor->m_Layout.MTop, 15);
     modPrint::ReturnMainMap(*services);
 
     // From the template: the typed name, a new number, the template's objects.
@@ -212,11 +212,11 @@ TEST_F(LayoutList, OpenNewAndFromATemplate) {
     list->txtTitle2->setText(QStringLiteral("雛形から"));
     list->cmdTemplate_Click();
     EXPECT_TRUE(list->m_isOk);
-    EXPECT_EQ(editor->m_PrnName, "雛形から");
+    EXPECT_EQ(editor->m_Layout.Name, "雛形から");
     EXPECT_EQ(editor->m_TemplateNo, "2");
     EXPECT_NE(editor->m_PrnNo, "2");
-    EXPECT_EQ(editor->m_Zoom.str(), "5000");
-    EXPECT_EQ(dynamic_cast<printobjects::clsText&>(*editor->m_Objects[1]).Text, "雛形の文");
+    EXPECT_EQ(editor->m_Layout.Zoom.str(), "5000");
+    EXPECT_EQ(dynamic_cast<printobjects::clsText&>(*editor->m_Layout.Objects[1]).Text, "雛形の文");
     modPrint::ReturnMainMap(*services);
 }
 
@@ -277,7 +277,7 @@ TEST_F(LayoutList, TheThreeArrangementsAndEnterUnderASaveAsName) {
     }
 
     // Enter under a save-as name saves under a new number and keeps the objects.
-    editor->m_Objects.append(std::make_unique<printobjects::clsText>());
+    editor->m_Layout.Objects.append(std::make_unique<printobjects::clsText>());
     editor->m_PrnNo = "12";
     frmPrintDocument d(*editor);
     d.Arrange(A::SaveAs);
@@ -287,9 +287,9 @@ TEST_F(LayoutList, TheThreeArrangementsAndEnterUnderASaveAsName) {
     d.txtTitle->setFocus();
     QTest::keyClick(d.txtTitle, Qt::Key_Return);
     EXPECT_TRUE(d.m_isOk);
-    EXPECT_EQ(editor->m_PrnName, "別名");
+    EXPECT_EQ(editor->m_Layout.Name, "別名");
     EXPECT_NE(editor->m_PrnNo, "12");
-    EXPECT_EQ(editor->m_Objects.UBound(), 1) << "作成 would have emptied the layout";
+    EXPECT_EQ(editor->m_Layout.Objects.UBound(), 1) << "作成 would have emptied the layout";
     EXPECT_EQ(services->drawMapViewToDCCalls, 0);
     // In the other arrangements Enter runs 作成.
     frmPrintDocument n(*editor);
@@ -299,7 +299,7 @@ TEST_F(LayoutList, TheThreeArrangementsAndEnterUnderASaveAsName) {
     n.txtTitle->setFocus();
     QTest::keyClick(n.txtTitle, Qt::Key_Return);
     EXPECT_TRUE(n.m_isOk);
-    EXPECT_EQ(editor->m_Objects.UBound(), 0);
+    EXPECT_EQ(editor->m_Layout.Objects.UBound(), 0);
     modPrint::ReturnMainMap(*services);
 }
 

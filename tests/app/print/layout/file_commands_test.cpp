@@ -121,7 +121,7 @@ TEST_F(FileCommands, NewAndOpenAskFirstAndCancelKeepsEverything) {
         modPrintFile::mnuFileOpen_Click(*editor);
         EXPECT_FALSE(text.Selected);
         EXPECT_TRUE(editor->m_Dirty);
-        EXPECT_EQ(editor->m_Objects.UBound(), 1);
+        EXPECT_EQ(editor->m_Layout.Objects.UBound(), 1);
         EXPECT_EQ(count("T_印刷", 40), 0);
         // Yes saves under the number before the list, even when the list is then cancelled.
         boxes.answer(ui::ResYes);
@@ -275,10 +275,10 @@ TEST_F(FileCommands, PrintingSetsTheCopiesAndLeavesNoHandlesOnPaper) {
 TEST_F(FileCommands, APdfOfAnA3LandscapePage) {
     ASSERT_TRUE(test::havePoppler());
     openLayout();
-    editor->m_Device = "";
-    editor->m_PaperSize = 8;
-    editor->m_PaperOrientation = 2;
-    editor->m_PrnName = "A3横";
+    editor->m_Layout.Device = "";
+    editor->m_Layout.PaperSize = 8;
+    editor->m_Layout.Orientation = 2;
+    editor->m_Layout.Name = "A3横";
     const fs::path pdf = files / "A3横.pdf";
     run([&] {
         auto& text = add<clsText>();

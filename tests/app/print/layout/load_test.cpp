@@ -47,37 +47,37 @@ protected:
     }
     template <class T>
     T& at(std::int32_t i) {
-        auto* o = dynamic_cast<T*>(editor->m_Objects[static_cast<std::size_t>(i)].get());
+        auto* o = dynamic_cast<T*>(editor->m_Layout.Objects[static_cast<std::size_t>(i)].get());
         EXPECT_NE(o, nullptr) << "position " << i;
         static T none;
         return o ? *o : none;
     }
     std::vector<std::string> classes() const {
         std::vector<std::string> out;
-        for (const auto& o : editor->m_Objects) out.push_back(o ? o->ClassName() : "(empty)");
+        for (const auto& o : editor->m_Layout.Objects) out.push_back(o ? o->ClassName() : "(empty)");
         return out;
     }
 };
 
 TEST_F(LoadLayout, EveryNullDefaultRowByRow) {
-    editor->m_Device = "前の機械";
-    editor->m_PaperSize = 11;
+    editor->m_Layout.Device = "前の機械";
+    editor->m_Layout.PaperSize = 11;
     ASSERT_TRUE(editor->LoadPrintData(100));
     EXPECT_TRUE(boxes.boxes().empty());
     // The page row: a Null name reads empty, a Null flag false; a Null printer setting
     // keeps the one before.
-    EXPECT_EQ(editor->m_PrnName, "");
+    EXPECT_EQ(editor->m_Layout.Name, "");
     EXPECT_EQ(editor->m_PrnNo, "100");
-    EXPECT_DOUBLE_EQ(editor->m_X, 1500.5);
-    EXPECT_DOUBLE_EQ(editor->m_Y, -250.25);
-    EXPECT_EQ(editor->m_Zoom.str(), "2500.1234");
-    EXPECT_EQ((std::array{editor->m_MLeft, editor->m_MRight, editor->m_MTop, editor->m_MBottom}),
+    EXPECT_DOUBLE_EQ(editor->m_Layout.X, 1500.5);
+    EXPECT_DOUBLE_EQ(editor->m_Layout.Y, -250.25);
+    EXPECT_EQ(editor->m_Layout.Zoom.str(), "2500.1234");
+    EXPECT_EQ((std::array{editor->m_Layout.MLeft, editor->m_Layout.MRight, editor->m_Layout.MTop, editor->m_Layout.MBottom}),
               (std::array<std::int32_t, 4>{11, 12, 13, 14}));
-    EXPECT_FALSE(editor->m_MarginType);
-    EXPECT_TRUE(editor->m_MarginShow);
-    EXPECT_EQ(editor->m_Device, "前の機械");
-    EXPECT_EQ(editor->m_PaperSize, 11);
-    EXPECT_EQ(editor->m_PaperOrientation, 2);
+    EXPECT_FALSE(editor->m_Layout.MarginType);
+    EXPECT_TRUE(editor->m_Layout.MarginShow);
+    EXPECT_EQ(editor->m_Layout.Device, "前の機械");
+    EXPECT_EQ(editor->m_Layout.PaperSize, 11);
+    EXPECT_EQ(editor->m_Layout.Orientation, 2);
     EXPECT_TRUE(modPrint::PrintLayerVisibility[static_cast<std::size_t>(layerA)].Draw);
 
     // Index 0, 1, 3 (text then table), 5 ... 10: every row kept, in order, at 1..n.
@@ -180,23 +180,23 @@ TEST_F(LoadLayout, EveryNullDefaultRowByRow) {
 
 TEST_F(LoadLayout, TemplatesKeepTheCallersCentreScaleNameAndNumber) {
     for (const std::int32_t no : {200, 201, 202}) {
-        editor->m_X = 7;
-        editor->m_Y = 8;
-        editor->m_Zoom = vb::Currency::fromDouble(9000);
-        editor->m_PrnName = "新しい名前";
+        editor->m_Layout.X = 7;
+        editor->m_Layout.Y = 8;
+        editor->m_Layout.Zoom = vb::Currency::fromDouble(9000);
+        editor->m_Layout.Name = "新しい名前";
         editor->m_PrnNo = "4321";
         ASSERT_TRUE(editor->LoadPrintData(no)) << no;
-        EXPECT_EQ(std::tie(editor->m_X, editor->m_Y), std::make_tuple(7.0, 8.0)) << no;
-        EXPECT_EQ(editor->m_Zoom.str(), "9000") << no;
-        EXPECT_EQ(editor->m_PrnName, "新しい名前") << no;
+        EXPECT_EQ(std::tie(editor->m_Layout.X, editor->m_Layout.Y), std::make_tuple(7.0, 8.0)) << no;
+        EXPECT_EQ(editor->m_Layout.Zoom.str(), "9000") << no;
+        EXPECT_EQ(editor->m_Layout.Name, "新しい名前") << no;
         EXPECT_EQ(editor->m_PrnNo, "4321") << no;
     }
     ASSERT_TRUE(editor->LoadPrintData(200));
-    EXPECT_EQ(editor->m_MLeft, 5);
-    EXPECT_TRUE(editor->m_MarginType);
-    EXPECT_EQ(editor->m_Device, "事務所");
-    EXPECT_EQ(editor->m_PaperSize, 8);
-    ASSERT_EQ(editor->m_Objects.UBound(), 1);
+    EXPECT_EQ(editor->m_Layout.MLeft, 5);
+    EXPECT_TRUE(editor->m_Layout.MarginType);
+    EXPECT_EQ(editor->m_Layout.Device, "事務所");
+    EXPECT_EQ(editor->m_Layout.PaperSize, 8);
+    ASSERT_EQ(editor->m_Layout.Objects.UBound(), 1);
     EXPECT_EQ(at<clsText>(1).Text, "雛形の文");
     // One rule for every row.
     const std::pair<dao::Value, dao::Value> rows[] = {{-1, -1}, {-1, 300}, {300, -1}, {dao::Value(), 300}, {300, 400}};
@@ -208,7 +208,7 @@ TEST_F(LoadLayout, TemplatesKeepTheCallersCentreScaleNameAndNumber) {
 TEST_F(LoadLayout, AFailingRowLeavesTheOpenLayoutUntouched) {
     ASSERT_TRUE(editor->LoadPrintData(100));
     editor->m_TemplateNo = "";
-    const PrintObject* first = editor->m_Objects[1].get();
+    const PrintObject* first = editor->m_Layout.Objects[1].get();
     modPrint::PrintLayerVisibility[static_cast<std::size_t>(layerA)].Draw = true;
     for (const std::int32_t no : {300, 301}) {
         boxes.clear();
@@ -216,27 +216,27 @@ TEST_F(LoadLayout, AFailingRowLeavesTheOpenLayoutUntouched) {
         ASSERT_EQ(boxes.boxes().size(), 1u) << no;
         EXPECT_EQ(boxes.boxes()[0].title, "エラーメッセージ");
         EXPECT_EQ(editor->m_PrnNo, "100");
-        EXPECT_EQ(editor->m_PrnName, "");
-        EXPECT_DOUBLE_EQ(editor->m_X, 1500.5);
-        EXPECT_EQ(editor->m_MLeft, 11);
-        EXPECT_EQ(editor->m_Device, "");
-        EXPECT_EQ(editor->m_PaperOrientation, 2);
-        EXPECT_EQ(editor->m_Objects.UBound(), 10);
-        EXPECT_EQ(editor->m_Objects[1].get(), first) << "the same objects";
+        EXPECT_EQ(editor->m_Layout.Name, "");
+        EXPECT_DOUBLE_EQ(editor->m_Layout.X, 1500.5);
+        EXPECT_EQ(editor->m_Layout.MLeft, 11);
+        EXPECT_EQ(editor->m_Layout.Device, "");
+        EXPECT_EQ(editor->m_Layout.Orientation, 2);
+        EXPECT_EQ(editor->m_Layout.Objects.UBound(), 10);
+        EXPECT_EQ(editor->m_Layout.Objects[1].get(), first) << "the same objects";
         EXPECT_TRUE(modPrint::PrintLayerVisibility[static_cast<std::size_t>(layerA)].Draw) << "its visibility too";
     }
     // No page row: false, no message, nothing changed.
     boxes.clear();
     EXPECT_FALSE(editor->LoadPrintData(999));
     EXPECT_TRUE(boxes.boxes().empty());
-    EXPECT_EQ(editor->m_Objects.UBound(), 10);
+    EXPECT_EQ(editor->m_Layout.Objects.UBound(), 10);
 }
 
 TEST_F(LoadLayout, SaveLoadSaveDumpsTheSameRows) {
     // One object of each class with its child rows, saved as a layout and as a template.
     auto add = [&](auto o) {
         auto& ref = *o;
-        editor->m_Objects.append(std::move(o));
+        editor->m_Layout.Objects.append(std::move(o));
         return &ref;
     };
     auto* legend = add(std::make_unique<clsLegend>());
@@ -265,10 +265,10 @@ TEST_F(LoadLayout, SaveLoadSaveDumpsTheSameRows) {
     north->setAngle(30);
     north->Show = true;
     add(std::make_unique<clsScale>())->setGrid(5);
-    editor->m_PrnName = "一巡";
-    editor->m_X = 12.5;
-    editor->m_Y = 34.75;
-    editor->m_Zoom = vb::Currency::fromDouble(2500);
+    editor->m_Layout.Name = "一巡";
+    editor->m_Layout.X = 12.5;
+    editor->m_Layout.Y = 34.75;
+    editor->m_Layout.Zoom = vb::Currency::fromDouble(2500);
     editor->ClearMargin();
     editor->Page().setDevice(QStringLiteral("どこかの機械"));
     editor->Page().setPaperSize(8);
@@ -286,15 +286,15 @@ TEST_F(LoadLayout, SaveLoadSaveDumpsTheSameRows) {
 
     for (const std::int32_t no : {500, 501}) {
         auto loaded = std::make_unique<frmPrintMain>();
-        loaded->m_X = 12.5;  // what the list sets before it loads a template
-        loaded->m_Y = 34.75;
-        loaded->m_Zoom = vb::Currency::fromDouble(2500);
-        loaded->m_PrnName = "一巡";
+        loaded->m_Layout.X = 12.5;  // what the list sets before it loads a template
+        loaded->m_Layout.Y = 34.75;
+        loaded->m_Layout.Zoom = vb::Currency::fromDouble(2500);
+        loaded->m_Layout.Name = "一巡";
         ASSERT_TRUE(loaded->LoadPrintData(no)) << no;
         // What the open command hands to the page.
-        loaded->Page().setDevice(QString::fromStdString(loaded->m_Device));
-        loaded->Page().setPaperSize(loaded->m_PaperSize);
-        loaded->Page().setOrientation(loaded->m_PaperOrientation);
+        loaded->Page().setDevice(QString::fromStdString(loaded->m_Layout.Device));
+        loaded->Page().setPaperSize(loaded->m_Layout.PaperSize);
+        loaded->Page().setOrientation(loaded->m_Layout.Orientation);
         ASSERT_TRUE(loaded->SavePrintLayout(no, no == 501));
     }
     EXPECT_EQ(fileDump(), once);
@@ -434,7 +434,7 @@ TEST_F(DamagedLayout, APageRowWhoseNumberIsNoLongIsPassedOverOnce) {
     // The one readable layout opens.
     list.cmdOk_Click();
     EXPECT_TRUE(list.m_isOk);
-    EXPECT_EQ(editor->m_PrnName, "読める");
+    EXPECT_EQ(editor->m_Layout.Name, "読める");
 }
 
 }  // namespace
