@@ -22,8 +22,7 @@
 #include "app/layers/rasters/modRaster.h"
 #include "app/print/layout/frmPrintMain_settings.h"
 #include "app/print/layout/frmPrintMain_file.h"
-#include "app/printobjects/objects/clsLegend.h"
-#include "app/printobjects/objects/clsScale.h"
+#include "app/printobjects/document/object_kinds.h"
 #include "app/printobjects/objects/print_routines.h"
 #include "app/startup/drawing_off.h"
 #include "app/startup/main_services.h"
@@ -491,8 +490,9 @@ void frmPrintMain::InitializePrintObjects() {
     MainServices* services = Services();
     for (auto& o : m_Layout.Objects) {
         if (!o) continue;
-        if (auto* legend = dynamic_cast<printobjects::clsLegend*>(o.get()); legend && o->ClassName() == "Legend")
-            legend->Initialize(this, services ? &services->map() : nullptr, &page_, G::LineTypeCodes);
+        const printobjects::ObjectKind* kind = printobjects::KindOf(*o);
+        if (kind && kind->BindMap)
+            kind->BindMap(*o, this, services ? &services->map() : nullptr, &page_, G::LineTypeCodes);
         else
             o->Initialize(this, &page_);
     }
@@ -567,8 +567,8 @@ bool frmPrintMain::RedrawMap() {
             // A map that cannot be drawn leaves the page without it; the rest goes on.
         }
         for (auto& o : m_Layout.Objects)
-            if (auto* s = dynamic_cast<printobjects::clsScale*>(o.get()))
-                s->Zoom = printobjects::clsScale::ZoomOfScale(m_Layout.Zoom.toDouble());
+            if (const printobjects::ObjectKind* kind = o ? printobjects::KindOf(*o) : nullptr; kind && kind->SetMapScale)
+                kind->SetMapScale(*o, m_Layout.Zoom.toDouble());
     });
 }
 

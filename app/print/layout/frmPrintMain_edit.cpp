@@ -8,22 +8,7 @@
 #include "app/print/layout/command_table.h"
 #include "app/print/layout/frmPrintMain.h"
 #include "app/print/layout/frmPrintMain_settings.h"
-#include "app/printobjects/editors/frmPrintLegendEdit.h"
-#include "app/printobjects/objectedit/frmPrintLineEdit.h"
-#include "app/printobjects/editors/frmPrintTextEdit.h"
-#include "app/printobjects/objectedit/frmPrintImageEdit.h"
-#include "app/printobjects/objectedit/frmPrintPicReportEdit.h"
-#include "app/printobjects/objectedit/frmPrintRectEdit.h"
-#include "app/printobjects/tableedit/frmPrintTableEdit.h"
-#include "app/printobjects/objects/clsLegend.h"
-#include "app/printobjects/objects/clsLine.h"
-#include "app/printobjects/objects/clsNorth.h"
-#include "app/printobjects/objects/clsPic.h"
-#include "app/printobjects/objects/clsPicReport.h"
-#include "app/printobjects/objects/clsRect.h"
-#include "app/printobjects/objects/clsScale.h"
-#include "app/printobjects/objects/clsTable.h"
-#include "app/printobjects/objects/clsText.h"
+#include "app/printobjects/document/object_kinds.h"
 #include "app/startup/main_services.h"
 #include "app/startup/modFile.h"
 #include "app/startup/modGlobal.h"
@@ -40,7 +25,10 @@ namespace {
 // The page pictures are drawn as the page is printed.
 constexpr int kPictureDpi = 300;
 
-bool isFixed(const std::string& c) { return c == "North" || c == "Scale"; }
+bool isFixed(const std::string& c) {
+    const printobjects::ObjectKind* kind = printobjects::KindOf(c);
+    return kind && kind->Fixed;
+}
 
 PrintObject* firstSelected(Table<std::unique_ptr<PrintObject>>& objects) {
     for (auto& o : objects)
@@ -67,50 +55,33 @@ void frmPrintMain::SetupEditCommands() {
 }
 
 bool frmPrintMain::HasObjectEditor(const std::string& c) {
-    for (const char* name : {"Legend", "Text", "Table", "Pic", "Line", "Rect", "PicReport", "North", "Scale"})
-        if (c == name) return true;
-    return false;
+    const printobjects::ObjectKind* kind = printobjects::KindOf(c);
+    return kind && kind->Edit;
 }
 
 bool frmPrintMain::LeaderTarget(PrintObject& obj, std::int32_t*& lineX, std::int32_t*& lineY) {
-    const std::string c = obj.ClassName();
-    auto take = [&](auto* o) {
-        if (!o) return false;
-        lineX = &o->LineX;
-        lineY = &o->LineY;
-        return true;
-    };
-    if (c == "Text") return take(dynamic_cast<printobjects::clsText*>(&obj));
-    if (c == "Table") return take(dynamic_cast<printobjects::clsTable*>(&obj));
-    if (c == "PicReport") return take(dynamic_cast<printobjects::clsPicReport*>(&obj));
-    return false;
+    const printobjects::ObjectKind* kind = printobjects::KindOf(obj);
+    if (!kind || !kind->LeaderX) return false;
+    lineX = kind->LeaderX(obj);
+    lineY = kind->LeaderY(obj);
+    return true;
 }
 
 void frmPrintMain::mnuEditProperty_Click() {
     PrintObject* o = firstSelected(m_Layout.Objects);
     if (!o) return;
-    const std::string c = o->ClassName();
-    const auto changed = [this] { SetDirty(); };
-    if (isFixed(c)) {
-        modPageSettings::EditObjectSettings(*this, *o);  // redraws when its dialog has closed
-        return;
-    }
-    if (auto* legend = dynamic_cast<printobjects::clsLegend*>(o); legend && c == "Legend")
-        EditLegendObject(this, *legend, m_MapCtrl, G::LineTypeCodes, changed);
-    else if (auto* text = dynamic_cast<printobjects::clsText*>(o); text && c == "Text")
-        EditTextObject(this, *text, changed);
-    else if (auto* line = dynamic_cast<printobjects::clsLine*>(o); line && c == "Line")
-        EditLineObject(this, *line, changed);
-    // These editors tell whether OK wrote the object; the layout is marked here.
-    else if (auto* table = dynamic_cast<printobjects::clsTable*>(o); table && c == "Table") {
-        if (EditTable(this, *table)) SetDirty();
-    } else if (auto* pic = dynamic_cast<printobjects::clsPic*>(o); pic && c == "Pic") {
-        if (EditPicture(this, *this, *pic)) SetDirty();
-    } else if (auto* rect = dynamic_cast<printobjects::clsRect*>(o); rect && c == "Rect") {
-        if (EditRect(this, *rect)) SetDirty();
-    } else if (auto* report = dynamic_cast<printobjects::clsPicReport*>(o); report && c == "PicReport") {
-        if (EditPicReport(this, *report)) SetDirty();
-    }
+    const printobjects::ObjectKind* kind = printobjects::KindOf(*o);
+    if (!kind || !kind->Edit) return;
+    PrintMainSettings host(*this);
+    printobjects::KindEditContext context;
+    context.owner = this;
+    context.form = this;
+    context.map = m_MapCtrl;
+    context.lineTypes = G::LineTypeCodes;
+    context.settings = &host;
+    context.changed = [this] { SetDirty(); };
+    // The editors that tell whether OK wrote the object leave the marking here.
+    if (kind->Edit(context, *o)) SetDirty();
     RedrawObject(false);
 }
 
@@ -161,9 +132,10 @@ void frmPrintMain::mnuEditDel_Click() {
     for (auto& o : m_Layout.Objects) {
         if (!o) continue;
         if (o->Selected) {
-            if (auto* n = dynamic_cast<printobjects::clsNorth*>(o.get())) n->Show = false;
-            else if (auto* s = dynamic_cast<printobjects::clsScale*>(o.get())) s->Show = false;
-            else continue;
+            // A fixed object is hidden; the others go.
+            const printobjects::ObjectKind* kind = printobjects::KindOf(*o);
+            if (!kind || !kind->Hide) continue;
+            kind->Hide(*o);
         }
         kept.append(std::move(o));
     }

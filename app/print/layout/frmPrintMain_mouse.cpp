@@ -5,8 +5,11 @@
 #include <QMenu>
 
 #include <exception>
+#include <optional>
+#include <vector>
 
 #include "app/print/layout/frmPrintMain.h"
+#include "app/printobjects/document/object_kinds.h"
 #include "app/printobjects/objectedit/frmPrintLineEdit.h"
 #include "app/printobjects/objects/clsLine.h"
 #include "app/printobjects/objects/clsPicReport.h"
@@ -89,7 +92,8 @@ void frmPrintMain::VSPrv_MouseDown(int button, int shift, double x, double y) {
                 m_DragIndex = i;
                 m_DragHandle = code;
                 o->SetDragStartXY(float(x), float(y));
-                if (auto* r = dynamic_cast<printobjects::clsRect*>(o)) r->RotateMode = m_RotateDrag;
+                if (const printobjects::ObjectKind* kind = printobjects::KindOf(*o); kind && kind->BeginDrag)
+                    kind->BeginDrag(*o, m_RotateDrag);
                 hit = true;
             }
             if (code == printobjects::kHitBody || code == printobjects::kHitVSplit ||
@@ -240,32 +244,17 @@ void frmPrintMain::DrawDragOutline(PrintObject& obj) {
             m_OutlineLines.assign(dLine.begin(), dLine.begin() + std::ptrdiff_t(n));
             for (int item : m_OutlineLines) VSPrv->item(item).visible = true;
         };
-        const std::string c = obj.ClassName();
-        auto* report = dynamic_cast<printobjects::clsPicReport*>(&obj);
-        auto* rect = dynamic_cast<printobjects::clsRect*>(&obj);
-        auto* line = dynamic_cast<printobjects::clsLine*>(&obj);
-        if (m_DragHandle >= printobjects::kHitVSplit && report && c == "PicReport") {
-            m_OutlineShown = false;
-            take(1);
-            const double L = report->Left, T = report->Top, W = report->Width, H = report->Height;
-            const double xs = L + W * report->VSplit;
-            if (m_DragHandle == printobjects::kHitVSplit) segment(0, xs, T, xs, T + H);
-            else segment(0, xs, T + H * report->TextSplit, L + W, T + H * report->TextSplit);
-            m_OutlineShown = true;
-        } else if (rect && c == "Rect") {
-            take(4);
-            const double w = rect->Width / 2.0, h = rect->Height / 2.0;
-            double px[4] = {-w, w, w, -w}, py[4] = {-h, -h, h, h};
-            for (int k = 0; k < 4; ++k) RotateRectPoint(*rect, px[k], py[k]);
-            for (std::size_t k = 0; k < 4; ++k)
-                segment(k, px[k], py[k], px[(k + 1) % 4], py[(k + 1) % 4]);
-            m_OutlineShown = true;
-        } else if (line && c == "Line") {
-            const int n = line->PtCount();
-            if (n < 2) return;
-            take(std::size_t(n - 1));
-            for (int i = 1; i < n && std::size_t(i - 1) < m_OutlineLines.size(); ++i)
-                segment(std::size_t(i - 1), line->GetX(i), line->GetY(i), line->GetX(i + 1), line->GetY(i + 1));
+        const printobjects::ObjectKind* kind = printobjects::KindOf(obj);
+        const auto outline = kind && kind->Outline ? kind->Outline(obj, m_DragHandle)
+                                                   : std::optional<std::vector<printobjects::OutlineSegment>>();
+        if (outline) {
+            if (outline->empty()) return;
+            // The segments taken at the first move serve the whole drag.
+            take(outline->size());
+            for (std::size_t k = 0; k < outline->size() && k < m_OutlineLines.size(); ++k) {
+                const auto& sgm = (*outline)[k];
+                segment(k, sgm[0], sgm[1], sgm[2], sgm[3]);
+            }
             m_OutlineShown = true;
         } else if (auto* box = dynamic_cast<printobjects::BoxObject*>(&obj)) {
             double x1 = box->Left, y1 = box->Top, x2 = box->Left + double(box->Width), y2 = box->Top + double(box->Height);

@@ -5,6 +5,7 @@
 
 #include "app/print/layout/frmPrintMain.h"
 #include "app/print/layout/modPrint.h"
+#include "app/printobjects/document/object_kinds.h"
 #include "app/printobjects/objects/clsNorth.h"
 #include "app/printobjects/objects/clsScale.h"
 #include "app/printobjects/settings/frmPrintLayer.h"
@@ -85,9 +86,8 @@ std::int32_t FindOrAddObject(frmPrintMain& f, const std::string& className) {
         const auto& o = f.m_Layout.Objects[static_cast<std::size_t>(p)];
         if (o && o->ClassName() == className) return p;
     }
-    std::unique_ptr<printobjects::PrintObject> fresh;
-    if (className == "North") fresh = std::make_unique<printobjects::clsNorth>();
-    else fresh = std::make_unique<printobjects::clsScale>();
+    std::unique_ptr<printobjects::PrintObject> fresh = printobjects::MakeObject(className);
+    if (!fresh) return 0;
     // It keeps the place its class gives a new object.
     fresh->Initialize(&f, &f.Page());
     return f.m_Layout.Objects.append(std::move(fresh));
@@ -123,9 +123,13 @@ void mnuSettingNorth_Click(frmPrintMain& f) {
 }
 
 bool EditObjectSettings(frmPrintMain& f, printobjects::PrintObject& object) {
-    if (auto* north = dynamic_cast<printobjects::clsNorth*>(&object)) showFor(f, *north, &frmPrintNorth::m_North);
-    else if (auto* bar = dynamic_cast<printobjects::clsScale*>(&object)) showFor(f, *bar, &frmPrintScale::m_Scale);
-    else return false;
+    const printobjects::ObjectKind* kind = printobjects::KindOf(object);
+    if (!kind || !kind->Fixed || !kind->Edit) return false;
+    PrintMainSettings host(f);
+    printobjects::KindEditContext context;
+    context.owner = &f;
+    context.settings = &host;
+    kind->Edit(context, object);
     f.RedrawObject(false);
     return true;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/printobjects/document/layout_rows.h"
 #include "app/printobjects/document/print_layout.h"
 #include "app/printobjects/objects/PrintFont.h"
 #include "app/printobjects/objects/clsLegend.h"
@@ -33,13 +34,7 @@ using dao::Value;
 
 namespace {
 
-// The current row of one print table: its reads name the table and column in their errors.
-struct Row {
-    const Recordset& rs;
-    const char* table;
-    Value get(const char* column) const { return rs.Get(column); }
-    std::string where(const char* column) const { return std::string(table) + " の列 " + column; }
-};
+using Row = StoredRow;
 
 // ---- typed reads of one column of the current row ----
 
@@ -147,14 +142,9 @@ Rows Open(dao::Database& db, const char* table, std::int32_t no, std::optional<s
     return {db.OpenRecordset(sql + order, dao::RecordsetType::ForwardOnly, args), table};
 }
 
-// What a reader knows of the object it reads, and where it leaves word of an object it
-// refuses.
-struct ReadPlace {
-    dao::Database* db = nullptr;
-    std::int32_t no = 0, index = 0;
-    const std::string* layoutName = nullptr;
-    std::vector<std::string>* refused = nullptr;
-};
+}  // namespace
+
+namespace stored {
 
 std::unique_ptr<PrintObject> ReadLegend(const Row& rs, const ReadPlace& at) {
     auto l = std::make_unique<clsLegend>();
@@ -309,17 +299,9 @@ std::unique_ptr<PrintObject> ReadScale(const Row& rs, const ReadPlace&) {
     return s;
 }
 
-using Reader = std::unique_ptr<PrintObject> (*)(const Row&, const ReadPlace&);
-struct ObjectTable {
-    const char* name;
-    Reader read;
-};
-// The order the tables are read in, which also orders objects that share an Index.
-constexpr ObjectTable kObjectTables[] = {
-    {"T_印刷凡例", ReadLegend},    {"T_印刷テキスト", ReadText}, {"T_印刷表", ReadTable},
-    {"T_印刷画像", ReadPic},       {"T_印刷写真票", ReadPicReport}, {"T_印刷ライン", ReadLine},
-    {"T_印刷矩形", ReadRect},      {"T_印刷方位", ReadNorth},     {"T_印刷縮尺", ReadScale},
-};
+}  // namespace stored
+
+namespace {
 
 // false: no page row.
 bool ReadPage(dao::Database& db, std::int32_t no, LayoutRead& out, std::string& storedName) {
@@ -354,12 +336,12 @@ void ReadObjects(dao::Database& db, std::int32_t no, const std::string& storedNa
         std::unique_ptr<PrintObject> object;
     };
     std::vector<Read> read;
-    for (const ObjectTable& t : kObjectTables) {
-        auto rows = Open(db, t.name, no);
+    for (const ObjectKind& k : ObjectKinds()) {
+        auto rows = Open(db, k.Table, no);
         for (; !rows.rs->Eof(); rows.rs->MoveNext()) {
             const Row row = rows.row();
             const std::int32_t index = Long(row, "Index");
-            if (auto o = t.read(row, {&db, no, index, &storedName, &out.Refused})) read.push_back({index, std::move(o)});
+            if (auto o = k.Read(row, {&db, no, index, &storedName, &out.Refused})) read.push_back({index, std::move(o)});
         }
     }
     // Gaps, 0 and shared indexes: every object kept, in stored order, at 1..n.

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/printobjects/document/layout_rows.h"
 #include "app/printobjects/document/print_layout.h"
 #include "app/printobjects/objects/PrintFont.h"
 #include "app/printobjects/objects/clsLegend.h"
@@ -69,45 +70,6 @@ bool sameContent(const fs::path& a, const fs::path& b) {
     return true;
 }
 
-// The pictures of a save: each copied into the print image folder under its name, or under
-// a free name where another picture already holds it; the ones that could not be copied.
-class PictureStore {
-public:
-    // The name to store for the picture at `path`; `stored` becomes the path in the folder,
-    // or stays as it is when the copy failed.
-    std::string store(std::string& path) {
-        if (path.empty()) return {};
-        const std::string name = modFile::GetFileName(path);
-        const fs::path dir(G::PrintImgDir);
-        const fs::path target = dir / name;
-        if (path == G::PrintImgDir + name) return name;
-        std::error_code ec;
-        const fs::path source(path);
-        if (!fs::is_regular_file(source, ec)) {
-            failed_.push_back(name);
-            return name;
-        }
-        fs::path chosen = target;
-        if (fs::exists(target, ec) && !sameContent(source, target)) {
-            const fs::path p(name);
-            chosen = FreeStampName(dir, p.stem().string(), p.extension().string());
-        }
-        if (!fs::exists(chosen, ec)) {
-            fs::create_directories(dir, ec);
-            if (!fs::copy_file(source, chosen, fs::copy_options::none, ec)) {
-                failed_.push_back(name);
-                return name;
-            }
-        }
-        path = chosen.string();
-        return chosen.filename().string();
-    }
-    std::vector<std::string> failed() && { return std::move(failed_); }
-
-private:
-    std::vector<std::string> failed_;
-};
-
 void savePage(const PrintLayout& f, std::int32_t no, bool asTemplate) {
     insert("T_印刷",
            {"No", "Name", "X", "Y", "Zoom", "MLeft", "MRight", "MTop", "MBottom", "MarginType", "MarginShow", "Device",
@@ -116,7 +78,39 @@ void savePage(const PrintLayout& f, std::int32_t no, bool asTemplate) {
             f.MLeft, f.MRight, f.MTop, f.MBottom, f.MarginType, f.MarginShow, f.Device, f.PaperSize, f.Orientation});
 }
 
-void saveLegend(std::int32_t no, std::int32_t i, clsLegend& l, PictureStore& pictures) {
+}  // namespace
+
+std::string PictureStore::store(std::string& path) {
+    if (path.empty()) return {};
+    const std::string name = modFile::GetFileName(path);
+    const fs::path dir(G::PrintImgDir);
+    const fs::path target = dir / name;
+    if (path == G::PrintImgDir + name) return name;
+    std::error_code ec;
+    const fs::path source(path);
+    if (!fs::is_regular_file(source, ec)) {
+        failed_.push_back(name);
+        return name;
+    }
+    fs::path chosen = target;
+    if (fs::exists(target, ec) && !sameContent(source, target)) {
+        const fs::path p(name);
+        chosen = FreeStampName(dir, p.stem().string(), p.extension().string());
+    }
+    if (!fs::exists(chosen, ec)) {
+        fs::create_directories(dir, ec);
+        if (!fs::copy_file(source, chosen, fs::copy_options::none, ec)) {
+            failed_.push_back(name);
+            return name;
+        }
+    }
+    path = chosen.string();
+    return chosen.filename().string();
+}
+
+namespace stored {
+
+void WriteLegend(std::int32_t no, std::int32_t i, clsLegend& l, PictureStore& pictures) {
     std::vector<Value> v{no, i, l.Left, l.Top, l.Width, l.Height, l.ShowTitle, l.TitleText, l.SeparateValue};
     addFont(v, l.TitleFont.get());
     addFont(v, l.ListFont.get());
@@ -142,7 +136,7 @@ void saveLegend(std::int32_t no, std::int32_t i, clsLegend& l, PictureStore& pic
     }
 }
 
-void saveText(std::int32_t no, std::int32_t i, const clsText& t) {
+void WriteText(std::int32_t no, std::int32_t i, clsText& t, PictureStore&) {
     std::vector<Value> v{no, i, t.Left, t.Top, t.Width, t.Height, t.LineX, t.LineY, t.ShowTitle, t.TitleText};
     addFont(v, t.TitleFont.get());
     addFont(v, t.TextFont.get());
@@ -155,7 +149,7 @@ void saveText(std::int32_t no, std::int32_t i, const clsText& t) {
            v);
 }
 
-void saveTable(std::int32_t no, std::int32_t i, const clsTable& t) {
+void WriteTable(std::int32_t no, std::int32_t i, clsTable& t, PictureStore&) {
     std::vector<Value> v{no, i, t.Left, t.Top, t.Width, t.Height, t.LineX, t.LineY, t.ShowTitle, t.TitleText};
     addFont(v, t.TitleFont.get());
     v.insert(v.end(), {Value(t.ShowBorder), Value(t.ShowLine), Value(t.MaxCols()), Value(t.MaxRows())});
@@ -182,13 +176,13 @@ void saveTable(std::int32_t no, std::int32_t i, const clsTable& t) {
     }
 }
 
-void savePic(std::int32_t no, std::int32_t i, clsPic& p, PictureStore& pictures) {
+void WritePic(std::int32_t no, std::int32_t i, clsPic& p, PictureStore& pictures) {
     const std::string name = pictures.store(p.FileName);
     insert("T_印刷画像", {"No", "Index", "Left", "Top", "Width", "Height", "FileName", "Stretch"},
            {no, i, p.Left, p.Top, p.Width, p.Height, name, p.Stretch});
 }
 
-void savePicReport(std::int32_t no, std::int32_t i, clsPicReport& r, PictureStore& pictures) {
+void WritePicReport(std::int32_t no, std::int32_t i, clsPicReport& r, PictureStore& pictures) {
     const std::string name = pictures.store(r.ImgFileName);
     std::vector<Value> v{no,       i,        r.Left,      r.Top,    r.Width,  r.Height,     r.VSplit,
                          r.TextSplit, r.Title1, r.Title2, r.Text1, r.Text2, r.LineX, r.LineY,
@@ -204,14 +198,14 @@ void savePicReport(std::int32_t no, std::int32_t i, clsPicReport& r, PictureStor
                {no, i, row, r.GetHeader(row), r.GetHeaderText(row)});
 }
 
-void saveLine(std::int32_t no, std::int32_t i, const clsLine& l) {
+void WriteLine(std::int32_t no, std::int32_t i, clsLine& l, PictureStore&) {
     insert("T_印刷ライン", {"No", "Index", "LineType", "Weight", "Color"}, {no, i, l.LineType, l.Weight, l.Color});
     const int count = l.PtCount();
     for (int k = 1; k <= count; ++k)
         insert("T_印刷ライン座標", {"No", "Index", "PtIndex", "X", "Y"}, {no, i, k, l.GetX(k), l.GetY(k)});
 }
 
-void saveRect(std::int32_t no, std::int32_t i, const clsRect& r) {
+void WriteRect(std::int32_t no, std::int32_t i, clsRect& r, PictureStore&) {
     insert("T_印刷矩形",
            {"No", "Index", "Left", "Top", "Width", "Height", "LineType", "Weight", "Mode", "RotateDeg", "Color",
             "FillColor", "FillInner"},
@@ -219,12 +213,12 @@ void saveRect(std::int32_t no, std::int32_t i, const clsRect& r) {
             r.FillInner});
 }
 
-void saveNorth(std::int32_t no, std::int32_t i, const clsNorth& n) {
+void WriteNorth(std::int32_t no, std::int32_t i, clsNorth& n, PictureStore&) {
     insert("T_印刷方位", {"No", "Index", "Left", "Top", "Width", "Height", "Angle", "ShowBorder", "Show"},
            {no, i, n.Left, n.Top, n.Width, n.Height, n.Angle(), n.ShowBorder, n.Show});
 }
 
-void saveScale(std::int32_t no, std::int32_t i, const clsScale& s) {
+void WriteScale(std::int32_t no, std::int32_t i, clsScale& s, PictureStore&) {
     std::vector<Value> v{no, i, s.Left, s.Top, s.Width, s.Height, s.Grid(), s.Show, s.ShowBorder};
     addFont(v, s.ScaleFont.get());
     addFont(v, s.GridFont.get());
@@ -234,33 +228,13 @@ void saveScale(std::int32_t no, std::int32_t i, const clsScale& s) {
            v);
 }
 
-using Writer = void (*)(std::int32_t, std::int32_t, PrintObject&, PictureStore&);
-struct ObjectWriter {
-    const char* className;
-    Writer write;
-};
-// The class name chooses the writer; the class it names is the one that answers it.
-template <class T, void (*F)(std::int32_t, std::int32_t, T&, PictureStore&)>
-void writeAs(std::int32_t no, std::int32_t i, PrintObject& o, PictureStore& p) {
-    F(no, i, static_cast<T&>(o), p);
-}
-template <class T, void (*F)(std::int32_t, std::int32_t, const T&)>
-void writeAs(std::int32_t no, std::int32_t i, PrintObject& o, PictureStore&) {
-    F(no, i, static_cast<const T&>(o));
-}
-constexpr ObjectWriter kWriters[] = {
-    {"Legend", writeAs<clsLegend, saveLegend>}, {"Text", writeAs<clsText, saveText>},
-    {"Table", writeAs<clsTable, saveTable>},    {"Pic", writeAs<clsPic, savePic>},
-    {"PicReport", writeAs<clsPicReport, savePicReport>}, {"Line", writeAs<clsLine, saveLine>},
-    {"Rect", writeAs<clsRect, saveRect>},       {"North", writeAs<clsNorth, saveNorth>},
-    {"Scale", writeAs<clsScale, saveScale>},
-};
+}  // namespace stored
+
+namespace {
 
 // The rows of one object; an object of another class writes nothing.
 void saveObject(std::int32_t no, std::int32_t i, PrintObject& o, PictureStore& pictures) {
-    const std::string kind = o.ClassName();
-    for (const ObjectWriter& w : kWriters)
-        if (kind == w.className) return w.write(no, i, o, pictures);
+    if (const ObjectKind* k = KindOf(o)) k->Write(no, i, o, pictures);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include "app/printobjects/document/object_kinds.h"
 #include "app/printobjects/document/print_layout.h"
 #include "app/printobjects/objects/clsLegend.h"
 #include "app/printobjects/objects/clsLine.h"
@@ -126,6 +127,28 @@ TEST_F(LayoutDocument, ATemplateKeepsTheOpenNameCentreAndScaleAndAFailureTheWhol
     EXPECT_FALSE(LoadLayout(db(), 999)) << "no page row";
     for (const std::int32_t no : {300, 301}) EXPECT_THROW(LoadLayout(db(), no), std::exception) << no;
     EXPECT_EQ(open.Objects.UBound(), 1) << "the open document is untouched";
+}
+
+}  // namespace
+}  // namespace dorn::testing
+
+namespace dorn::testing {
+namespace {
+
+TEST(ObjectKinds, EachKindMakesItsOwnClassAndNothingElseIsAKind) {
+    std::vector<std::string> names;
+    for (const printobjects::ObjectKind& k : printobjects::ObjectKinds()) {
+        names.push_back(k.ClassName);
+        const auto made = printobjects::MakeObject(k.ClassName);
+        ASSERT_NE(made, nullptr) << k.ClassName;
+        EXPECT_EQ(made->ClassName(), k.ClassName);
+        EXPECT_EQ(printobjects::KindOf(*made), &k);
+    }
+    // The order the stored tables are read in.
+    EXPECT_EQ(names, (std::vector<std::string>{"Legend", "Text", "Table", "Pic", "PicReport", "Line", "Rect", "North",
+                                               "Scale"}));
+    EXPECT_EQ(printobjects::KindOf("Probe"), nullptr);
+    EXPECT_EQ(printobjects::MakeObject("Probe"), nullptr);
 }
 
 }  // namespace
