@@ -318,10 +318,14 @@ bool ReadPage(dao::Database& db, std::int32_t no, LayoutRead& out, std::string& 
         s.Zoom = vb::Currency::fromDouble(Double(rs, "Zoom"));
         s.Name = storedName;
     }
-    s.MLeft = Long(rs, "MLeft");
-    s.MRight = Long(rs, "MRight");
-    s.MTop = Long(rs, "MTop");
-    s.MBottom = Long(rs, "MBottom");
+    // Margins as the margin box takes them.
+    const auto margin = [&](const char* column) {
+        return whole<std::int32_t>(rs, column, bounded(Double(rs, column), 0, kMaxMarginMm));
+    };
+    s.MLeft = margin("MLeft");
+    s.MRight = margin("MRight");
+    s.MTop = margin("MTop");
+    s.MBottom = margin("MBottom");
     s.MarginType = Boolean(rs, "MarginType");
     s.MarginShow = Boolean(rs, "MarginShow");
     if ((out.HasDevice = !rs.get("Device").IsNull())) s.Device = rs.get("Device").toString();

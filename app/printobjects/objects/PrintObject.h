@@ -127,6 +127,7 @@ inline constexpr std::int32_t kPageRangeTwips = 47622;
 // Font sizes as the font box offers them; pen widths as the line boxes take them.
 inline constexpr double kMinFontPoints = 1, kMaxFontPoints = 512;
 inline constexpr double kMaxPenPoints = 100;
+inline constexpr double kMaxMarginMm = 100;
 
 // Whole twips from a computed value, halves to even.
 std::int32_t RoundTwips(double v);

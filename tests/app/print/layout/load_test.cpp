@@ -6,6 +6,9 @@
 
 #include <sqlite3.h>
 
+#include <set>
+
+#include <QImage>
 #include <QListWidget>
 #include <QProcess>
 
@@ -435,6 +438,71 @@ TEST_F(DamagedLayout, APageRowWhoseNumberIsNoLongIsPassedOverOnce) {
     list.cmdOk_Click();
     EXPECT_TRUE(list.m_isOk);
     EXPECT_EQ(editor->m_Layout.Name, "読める");
+}
+
+}  // namespace
+}  // namespace dorn::testing
+
+namespace dorn::testing {
+namespace {
+
+// Every numeric column of every object table at one end of its type, the page's margins
+// too; the numbering columns and the table's counts keep ordinary values.
+class ExtremeLayout : public DamagedLayout {
+protected:
+    void storeAtExtremes(std::int32_t no, bool top) {
+        page(no, "端");
+        db().Execute(std::string("UPDATE [T_印刷] SET [MLeft] = ") + (top ? "2147483647" : "-2147483648") +
+                     ", [MTop] = " + (top ? "2147483647" : "-2147483648") + " WHERE [No] = " + std::to_string(no));
+        const std::set<std::string> numbering{"No", "Index", "Row", "Col", "PtIndex", "MaxCols", "MaxRows"};
+        std::int32_t index = 0;
+        for (const char* table : {"T_印刷凡例", "T_印刷凡例項目", "T_印刷テキスト", "T_印刷表", "T_印刷表項目",
+                                  "T_印刷画像", "T_印刷写真票", "T_印刷写真票ヘッダ", "T_印刷ライン",
+                                  "T_印刷ライン座標", "T_印刷矩形", "T_印刷方位", "T_印刷縮尺"}) {
+            const std::string t(table);
+            const bool child = t == "T_印刷凡例項目" || t == "T_印刷表項目" || t == "T_印刷写真票ヘッダ" ||
+                               t == "T_印刷ライン座標";
+            if (!child) ++index;
+            std::string columns, values;
+            auto info = db().OpenRecordset("SELECT [name], [type] FROM pragma_table_info('" + t + "')",
+                                          dao::RecordsetType::Snapshot);
+            for (; !info->Eof(); info->MoveNext()) {
+                const std::string name = info->Get(0).toString(), type = info->Get(1).toString();
+                std::string v;
+                if (name == "No") v = std::to_string(no);
+                else if (name == "Index") v = std::to_string(index);
+                else if (numbering.count(name)) v = name.rfind("Max", 0) == 0 ? "3" : "1";
+                else if (type == "INTEGER") v = top ? "2147483647" : "-2147483648";
+                else if (type == "SMALLINT") v = top ? "32767" : "-32768";
+                else if (type == "SINGLE") v = top ? "3.4e38" : "-3.4e38";
+                else if (type == "DOUBLE") v = top ? "1e308" : "-1e308";
+                else if (type == "CURRENCY") v = top ? "922337203685477" : "-922337203685477";
+                else if (type == "BOOLEAN") v = "-1";
+                else v = "'端'";
+                columns += (columns.empty() ? "[" : ", [") + name + "]";
+                values += (values.empty() ? "" : ", ") + v;
+            }
+            db().Execute("INSERT INTO [" + t + "] (" + columns + ") VALUES (" + values + ")");
+        }
+    }
+};
+
+TEST_F(ExtremeLayout, EveryStoredSizeAtItsColumnsEndsLoadsAndDraws) {
+    for (const bool top : {true, false}) {
+        const std::int32_t no = top ? 700 : 701;
+        storeAtExtremes(no, top);
+        boxes.clear();
+        ASSERT_TRUE(editor->LoadPrintData(no)) << top;
+        EXPECT_TRUE(boxes.boxes().empty()) << top;
+        EXPECT_EQ(editor->m_Layout.Objects.UBound(), 9) << top;
+        EXPECT_LE(editor->m_Layout.MLeft, kMaxMarginMm);
+        EXPECT_GE(editor->m_Layout.MTop, 0);
+        editor->InitializePrintObjects();
+        EXPECT_TRUE(editor->RedrawObject(true)) << top;
+        EXPECT_TRUE(boxes.boxes().empty()) << top;
+        QImage picture = editor->Page().pageImage(72);
+        EXPECT_FALSE(picture.isNull());
+    }
 }
 
 }  // namespace
