@@ -22,6 +22,7 @@
 #include "app/layers/rasters/modRaster.h"
 #include "app/print/layout/frmPrintMain_settings.h"
 #include "app/print/layout/frmPrintMain_file.h"
+#include "app/print/layout/layout_output.h"
 #include "app/printobjects/document/object_kinds.h"
 #include "app/printobjects/objects/print_routines.h"
 #include "app/startup/drawing_off.h"
@@ -65,7 +66,6 @@ int shiftOf(Qt::KeyboardModifiers m) {
 constexpr const char* kScalePresets[] = {"500",    "1000",   "2500",    "5000",   "10000",  "25000",
                                          "50000",  "100000", "500000",  "1000000", "5000000"};
 
-std::int32_t mmToTwips(std::int32_t mm) { return vb::CLng(mm * 1440.0 / 25.4); }
 
 QAction* addItem(QMenu* menu, const char* caption, bool enabled = false) {
     QAction* a = menu->addAction(QString::fromUtf8(caption));
@@ -511,93 +511,47 @@ void frmPrintMain::LoadFrameRasters() {
     frame.twipsPerPixelY = page_.twipsPerDeviceUnitY();
     frame.widthPx = vb::CLng(page_.pageWidth() / frame.twipsPerPixelX);
     frame.heightPx = vb::CLng(page_.pageHeight() / frame.twipsPerPixelY);
-    const std::int32_t failed = modPrint::LoadFrameRasters(*m_MapCtrl, frame, m_Raster);
+    reportRasters(modPrint::LoadFrameRasters(*m_MapCtrl, frame, m_Raster));
+}
+
+void frmPrintMain::reportRasters(std::int32_t failed) {
     if (failed <= 0 || rastersReported_) return;
     rastersReported_ = true;
     ui::MsgBox("ラスタ画像 " + std::to_string(failed) + " 件を読み込めませんでした。", ui::Exclamation, G::MainTitle);
 }
 
-namespace {
+void frmPrintMain::TakePageSettings() {
+    m_Layout.Device = page_.device().toStdString();
+    m_Layout.PaperSize = std::int16_t(page_.paperSize());
+    m_Layout.Orientation = std::int16_t(page_.orientation());
+}
 
-// One pass over the page: its drawing, then the pass ended and the page shown; an error ends
-// the pass, is shown and gives false.
-template <class Steps>
-bool pagePass(ui::PageDocument& page, ui::PagePreview& preview, bool (ui::PageDocument::*open)() const,
-              void (ui::PageDocument::*end)(), Steps&& steps) {
+bool frmPrintMain::RedrawMap() {
+    Hourglass hourglass;
+    if (!m_MapCtrl) return false;
     try {
-        steps();
-        (page.*end)();
-        preview.refresh();
+        std::int32_t failed = 0;
+        modPrintOutput::DrawMapFrame(page_, m_Layout, modPrintOutput::OpenLayoutVisibility(), *m_MapCtrl, m_Raster,
+                                     &failed);
+        VSPrv->refresh();
+        reportRasters(failed);
         return true;
     } catch (const std::exception& e) {
-        if ((page.*open)()) (page.*end)();
         modFunc::ShowErrorMessage(e);
         return false;
     }
 }
 
-}  // namespace
-
-bool frmPrintMain::RedrawMap() {
-    Hourglass hourglass;
-    if (!m_MapCtrl) return false;
-    mapcontrol::IKelvra4& map = *m_MapCtrl;
-    return pagePass(page_, *VSPrv, &ui::PageDocument::isDocOpen, &ui::PageDocument::endDoc, [&] {
-        page_.startDoc();
-        const std::int32_t bottom = vb::CLng(page_.pageHeight() / page_.twipsPerDeviceUnitY());
-        const std::int32_t right = vb::CLng(page_.pageWidth() / page_.twipsPerDeviceUnitX());
-        const std::int32_t zoom = vb::CLng(m_Layout.Zoom.toDouble());
-        {
-            // The borrowed control is hidden: its own window, redrawn while the frame's layers
-            // and rasters are set, would be drawn for nobody. It is redrawn when given back.
-            DrawingOff off(map);
-            modPrint::ApplyPrintRasters(map, zoom);
-            LoadFrameRasters();
-            modPrint::ApplyPrintLayers(map, zoom);
-            try {
-                map.KvrReDraw();
-            } catch (const std::exception&) {
-            }
-        }
-        try {
-            // The control draws the frame only while drawing is on.
-            DrawingOn on(map);
-            map.KvrUserDcDrawEx(page_.painter(), 0, 0, bottom, right, m_Layout.X, m_Layout.Y, zoom, 0);
-        } catch (const std::exception&) {
-            // A map that cannot be drawn leaves the page without it; the rest goes on.
-        }
-        for (auto& o : m_Layout.Objects)
-            if (const printobjects::ObjectKind* kind = o ? printobjects::KindOf(*o) : nullptr; kind && kind->SetMapScale)
-                kind->SetMapScale(*o, m_Layout.Zoom.toDouble());
-    });
-}
-
 bool frmPrintMain::RedrawObject(bool ForceRedraw) {
     if ((!(isEnabled() && isVisible()) || m_Saving) && !ForceRedraw) return false;
-    return pagePass(page_, *VSPrv, &ui::PageDocument::inOverlay, &ui::PageDocument::endOverlay, [&] {
-        page_.beginOverlay();
-        if (m_Layout.MarginShow) {
-            const double xL = mmToTwips(m_Layout.MLeft), xR = mmToTwips(m_Layout.MRight);
-            const double yT = mmToTwips(m_Layout.MTop), yB = mmToTwips(m_Layout.MBottom);
-            const double W = page_.pageWidth(), H = page_.pageHeight();
-            page_.setPenStyle(ui::PenNone);
-            page_.setBrushColor(0xFFFFFF);
-            page_.setBrushStyle(ui::BrushSolid);
-            page_.drawRect(0, 0, xL, 1.1 * H);
-            page_.drawRect(W - xR, 0, 1.1 * W, 1.1 * H);
-            page_.drawRect(0, 0, 1.1 * W, yT);
-            page_.drawRect(0, H - yB, 1.1 * W, 1.1 * H);
-            if (m_Layout.MarginType) {
-                page_.setPenStyle(ui::PenSolid);
-                page_.setPenColor(0);
-                page_.setBrushStyle(ui::BrushNone);
-                page_.drawRect(xL, yT, W - xR, H - yB);
-            }
-        }
-        for (auto& o : m_Layout.Objects)
-            if (o) o->Draw();
-        if (m_LineMode && m_DrawLine) m_DrawLine->Draw();
-    });
+    try {
+        modPrintOutput::DrawObjects(page_, m_Layout, m_LineMode ? m_DrawLine.get() : nullptr);
+        VSPrv->refresh();
+        return true;
+    } catch (const std::exception& e) {
+        modFunc::ShowErrorMessage(e);
+        return false;
+    }
 }
 
 bool frmPrintMain::Redraw() {

@@ -90,6 +90,8 @@ public:
     // The rasters the map frame needs, when rasters are loaded by view; a count of images
     // that could not be loaded is shown once while the editor is open.
     void LoadFrameRasters();
+    // The page's printer, paper and orientation into the layout, as the print setup left them.
+    void TakePageSettings();
     // Cascades a new object at position n down and right by 200 twips a step, restarting
     // at 200, 200 and 200 twips further right where it would leave the page.
     void FitObjectToPage(printobjects::PrintObject& obj, std::int32_t n);
@@ -238,6 +240,8 @@ private:
     bool takeTypedScale();
     // The whole page in the preview.
     void fitPreview();
+    // A count of rasters the frame could not load, told once an opening.
+    void reportRasters(std::int32_t failed);
 
     ui::PageDocument page_;
     bool filtering_ = false;

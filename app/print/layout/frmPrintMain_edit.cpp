@@ -8,6 +8,8 @@
 #include "app/print/layout/command_table.h"
 #include "app/print/layout/frmPrintMain.h"
 #include "app/print/layout/frmPrintMain_settings.h"
+#include "app/print/layout/layout_output.h"
+#include "app/startup/modFunc.h"
 #include "app/printobjects/document/object_kinds.h"
 #include "app/startup/main_services.h"
 #include "app/startup/modFile.h"
@@ -170,15 +172,14 @@ void frmPrintMain::mnuEditBack_Click() {
 // ---- the page picture ----
 
 QImage frmPrintMain::PagePicture(int dpi) {
-    const int kept = page_.resolution();
-    page_.setResolution(dpi);
-    RedrawMap();
-    RedrawObject(true);
-    QImage picture = page_.pageImage(dpi);
-    page_.setResolution(kept);
-    RedrawMap();
-    RedrawObject(true);
-    return picture;
+    try {
+        TakePageSettings();
+        return modPrintOutput::LayoutPicture(m_Layout, modPrintOutput::OpenLayoutVisibility(), m_MapCtrl, dpi, this,
+                                             &page_);
+    } catch (const std::exception& e) {
+        modFunc::ShowErrorMessage(e);
+        return {};
+    }
 }
 
 bool frmPrintMain::WritePagePicture(const QImage& picture, const QString& path) {

@@ -11,6 +11,7 @@
 
 #include "app/print/layout/frmPrintDocument.h"
 #include "app/print/layout/frmPrintMain.h"
+#include "app/print/layout/layout_output.h"
 #include "app/printobjects/settings/frmPrintSure.h"
 #include "app/startup/main_services.h"
 #include "app/startup/modFunc.h"
@@ -58,24 +59,20 @@ void showOpened(frmPrintMain& f) {
     f.setWindowTitle(QString::fromStdString(f.Caption(false)));
 }
 
-// The map frame drawn again at the output resolution for the output, then at the
-// preview's again; the output's result.
+// The layout on a page of its own at the output resolution, its map frame drawn once for
+// it; the preview's page stays as it is. The output's result.
 template <class Output>
 bool atOutputResolution(frmPrintMain& f, Output&& output) {
-    ui::PageDocument& page = f.Page();
-    const int preview = page.resolution();
-    page.setResolution(f.m_OutputDpi);
-    f.RedrawMap();
-    f.RedrawObject(true);
     bool done = false;
     try {
-        done = output(page);
+        f.TakePageSettings();
+        modPrintOutput::OutputPage out(f.m_Layout, modPrintOutput::OpenLayoutVisibility(), f.m_MapCtrl, f.m_OutputDpi,
+                                       &f, &f.Page());
+        out.page().setCopies(f.Page().copies());
+        done = output(out.page());
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);
     }
-    page.setResolution(preview);
-    f.RedrawMap();
-    f.RedrawObject(true);
     return done;
 }
 

@@ -26,9 +26,7 @@ bool frmPrintMain::SavePrintLayout(std::int32_t no, bool asTemplate) {
     Hourglass hourglass;
     std::vector<std::string> failed;
     // The page holds what the print setup chose; that is what is stored.
-    m_Layout.Device = page_.device().toStdString();
-    m_Layout.PaperSize = std::int16_t(page_.paperSize());
-    m_Layout.Orientation = std::int16_t(page_.orientation());
+    TakePageSettings();
     m_Layout.Visibility = modPrint::OpenVisibility();
     try {
         failed = printobjects::SaveLayout(*G::ProjDb, no, m_Layout, asTemplate);

@@ -73,7 +73,9 @@ void SavePrintLayers(std::int32_t no) { printobjects::WriteVisibility(*G::ProjDb
 
 bool IsTemplateRow(const dao::Value& x, const dao::Value& y) { return printobjects::IsTemplateRow(x, y); }
 
-void ApplyPrintLayers(IKelvra4& map, std::int32_t zoom) {
+void ApplyPrintLayers(IKelvra4& map, std::int32_t zoom) { ApplyPrintLayers(map, zoom, PrintLayerVisibility); }
+
+void ApplyPrintLayers(IKelvra4& map, std::int32_t zoom, const Table<PrintVisibilityEntry>& visibility) {
     DrawingOff off(map, true);
     // The lists run parallel to Layers; a code found elsewhere is looked up once by a map.
     std::unordered_map<std::string, std::int32_t> byCode;
@@ -85,8 +87,8 @@ void ApplyPrintLayers(IKelvra4& map, std::int32_t zoom) {
         const auto it = byCode.find(code);
         return it == byCode.end() ? nullptr : &G::Layers[static_cast<std::size_t>(it->second)];
     };
-    for (std::int32_t i = 1; i <= PrintLayerVisibility.UBound(); ++i) {
-        const PrintVisibilityEntry& v = PrintLayerVisibility[static_cast<std::size_t>(i)];
+    for (std::int32_t i = 1; i <= visibility.UBound(); ++i) {
+        const PrintVisibilityEntry& v = visibility[static_cast<std::size_t>(i)];
         if (v.Code.empty()) continue;
         try {
             const LayerEntry* e = layerOf(i, v.Code);
@@ -99,10 +101,12 @@ void ApplyPrintLayers(IKelvra4& map, std::int32_t zoom) {
     }
 }
 
-void ApplyPrintRasters(IKelvra4& map, std::int32_t zoom) {
+void ApplyPrintRasters(IKelvra4& map, std::int32_t zoom) { ApplyPrintRasters(map, zoom, PrintRasterVisibility); }
+
+void ApplyPrintRasters(IKelvra4& map, std::int32_t zoom, const Table<PrintVisibilityEntry>& visibility) {
     for (std::int32_t i = 1; i <= G::RasterSettings.UBound(); ++i) {
         const RasterSettingEntry& r = G::RasterSettings[static_cast<std::size_t>(i)];
-        const bool draw = i <= PrintRasterVisibility.UBound() && PrintRasterVisibility[static_cast<std::size_t>(i)].Draw;
+        const bool draw = i <= visibility.UBound() && visibility[static_cast<std::size_t>(i)].Draw;
         const bool inRange = zoom >= r.MinScale && zoom <= r.MaxScale.toDouble();
         modRaster::SetRasterVisible(map, draw && inRange, modRaster::MakeRasterCode(i));
     }
@@ -117,6 +121,11 @@ modRasterView::Extent FrameView::extent() const {
 }
 
 std::int32_t LoadFrameRasters(IKelvra4& map, const FrameView& frame, RasterMemory& memory) {
+    return LoadFrameRasters(map, frame, memory, PrintRasterVisibility);
+}
+
+std::int32_t LoadFrameRasters(IKelvra4& map, const FrameView& frame, RasterMemory& memory,
+                              const Table<PrintVisibilityEntry>& visibility) {
     if (!G::RasterDrawMode) return 0;
     try {
         map.KvrMapJumpToXY(frame.x, frame.y);
@@ -130,8 +139,8 @@ std::int32_t LoadFrameRasters(IKelvra4& map, const FrameView& frame, RasterMemor
     DrawingOff off(map);
     try {
         const std::int32_t failed = modRasterView::PassRasterRows(
-            map, view, memory.rect, memory.zoom, [](std::int32_t n) {
-                return n <= PrintRasterVisibility.UBound() && PrintRasterVisibility[static_cast<std::size_t>(n)].Draw;
+            map, view, memory.rect, memory.zoom, [&visibility](std::int32_t n) {
+                return n <= visibility.UBound() && visibility[static_cast<std::size_t>(n)].Draw;
             });
         memory.rect = view;
         memory.zoom = map.get_Zoom();

@@ -250,12 +250,12 @@ TEST_F(FileCommands, PrintingSetsTheCopiesAndLeavesNoHandlesOnPaper) {
         EXPECT_EQ(printer.copyCount(), 3);
         EXPECT_TRUE(text.Selected) << "selected again after printing";
         EXPECT_FALSE(rect.Selected);
-        // The frame drawn at 300 dpi for the paper, then at the preview's resolution again.
+        // The frame drawn once, at 300 dpi for the paper; the preview's page is left as it was.
         const auto draws = rec.callsOf("KvrUserDcDrawEx");
-        ASSERT_GE(draws.size(), 2u);
-        EXPECT_EQ(draws[draws.size() - 2].integer(3), 3508);
-        EXPECT_EQ(draws.back().integer(3), 1123);
+        ASSERT_EQ(draws.size(), 1u);
+        EXPECT_EQ(draws[0].integer(3), 3508);
         EXPECT_EQ(editor->Page().resolution(), 96);
+        EXPECT_EQ(editor->Page().mapLayer().height(), 1123);
         // Beside the box's top left corner the preview shows a handle; the paper shows none.
         ASSERT_TRUE(test::havePoppler());
         const QImage paper = test::rasterisePdf(out, QString::fromStdString(files.path().string()), 72);

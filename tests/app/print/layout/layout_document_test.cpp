@@ -6,6 +6,12 @@
 
 #include <sqlite3.h>
 
+#include <QImage>
+#include <QProcess>
+
+#include <cmath>
+
+#include "app/print/layout/layout_output.h"
 #include "app/printobjects/document/object_kinds.h"
 #include "app/printobjects/document/print_layout.h"
 #include "app/printobjects/objects/clsLegend.h"
@@ -18,6 +24,8 @@
 #include "app/printobjects/objects/clsTable.h"
 #include "app/printobjects/objects/clsText.h"
 #include "tests/app/print/layout/print_fixture.h"
+#include "common/ui/page_document.h"
+#include "tests/support/pdf_probes.h"
 #include "tests/support/test_paths.h"
 
 namespace dorn::testing {
@@ -108,6 +116,47 @@ TEST_F(LayoutDocument, EveryStoredLayoutComesBackToTheSameRows) {
         PrintLayout stored = load(no);
         SaveLayout(db(), no, stored, no != 100 && no != 500);
         EXPECT_EQ(rowsOf(no), before) << no;
+    }
+}
+
+// ImageMagick's normalised root mean square error of two pictures of one size.
+double rmse(const QString& a, const QString& b) {
+    QProcess p;
+    p.start("compare", {"-metric", "RMSE", a, b, "null:"});
+    p.waitForFinished(60000);
+    const QString out = QString::fromUtf8(p.readAllStandardError());
+    const int open = out.indexOf('('), close = out.indexOf(')');
+    return open < 0 ? 1.0 : out.mid(open + 1, close - open - 1).toDouble();
+}
+
+TEST_F(LayoutDocument, PdfAndPictureComeFromTheDocumentAndTheMapAlone) {
+    ASSERT_TRUE(test::havePoppler());
+    for (const std::int32_t no : {100, 200}) {
+        PrintLayout doc = load(no);
+        rec.clear();
+        const QString pdf = QString::fromStdString((files / ("page" + std::to_string(no) + ".pdf")).string());
+        ASSERT_TRUE(modPrintOutput::WriteLayoutPdf(doc, modPrintOutput::VisibilityOf(doc), &rec, pdf, 300)) << no;
+        // The frame drawn once, at the output's resolution, on the layout's own paper.
+        const auto draws = rec.callsOf("KvrUserDcDrawEx");
+        ASSERT_EQ(draws.size(), 1u) << no;
+        ui::PageDocument paperOf;
+        modPrintOutput::SetUpPage(paperOf, doc);
+        EXPECT_EQ(draws[0].integer(3), std::lround(paperOf.pageHeight() / 1440 * 300)) << no;
+        const auto [w, h] = test::pdfPageSizePoints(pdf);
+        EXPECT_NEAR(w, paperOf.pageSizePoints().width(), 0.01) << no;
+        EXPECT_NEAR(h, paperOf.pageSizePoints().height(), 0.01) << no;
+        // The page read back against the document's own picture of it.
+        const QString dir = QString::fromStdString(files.path().string());
+        const QImage paper = test::rasterisePdf(pdf, dir, 100);
+        const QImage picture =
+            modPrintOutput::LayoutPicture(doc, modPrintOutput::VisibilityOf(doc), &rec, 100).scaled(paper.size());
+        const QString a = QString::fromStdString((files / "paper.png").string());
+        const QString b = QString::fromStdString((files / "picture.png").string());
+        ASSERT_TRUE(paper.save(a));
+        ASSERT_TRUE(picture.save(b));
+        EXPECT_LT(rmse(a, b), 0.06) << no;
+        // The objects are bound to no page once the output is done.
+        for (const auto& o : doc.Objects) o->Draw();
     }
 }
 
