@@ -227,21 +227,39 @@ void frmPrintDocument::takeOverMainMap() {
     }
 }
 
-void frmPrintDocument::takeMainView() {
+void frmPrintDocument::takeMainView(printobjects::PrintLayout& layout) {
     MainServices* s = Services();
     if (!s) return;
     mapcontrol::IKelvra4& map = s->map();
     const QWidget* w = map.widget();
     const std::int32_t cx = w ? vb::CLng(w->width() / 2.0) : 0, cy = w ? vb::CLng(w->height() / 2.0) : 0;
-    f_.m_Layout.X = map.KvrGetScreenPosX(cx);
-    f_.m_Layout.Y = map.KvrGetScreenPosY(cy);
-    f_.m_Layout.Zoom = vb::Currency::fromDouble(vb::CLng(map.get_Zoom()));
+    layout.X = map.KvrGetScreenPosX(cx);
+    layout.Y = map.KvrGetScreenPosY(cy);
+    layout.Zoom = vb::Currency::fromDouble(vb::CLng(map.get_Zoom()));
 }
 
-void frmPrintDocument::finish() {
+void frmPrintDocument::finish(LayoutChoice choice) {
+    choice_ = std::move(choice);
     m_isOk = true;
     accept();
 }
+
+namespace {
+
+// The stored layout `no`; nothing, and the reason told once, when it cannot be read.
+std::optional<printobjects::LayoutRead> readLayout(std::int32_t no) {
+    try {
+        if (auto read = printobjects::LoadLayout(*G::ProjDb, no)) return read;
+    } catch (const std::exception& e) {
+        modFunc::ShowErrorMessage(e);
+        return std::nullopt;
+    }
+    // The list's own word is only for a layout gone.
+    nothingChosen();
+    return std::nullopt;
+}
+
+}  // namespace
 
 void frmPrintDocument::cmdOk_Click() {
     const int i = selectedRow(lstFiles);
@@ -249,14 +267,13 @@ void frmPrintDocument::cmdOk_Click() {
     takeOverMainMap();
     QApplication::processEvents();
     QApplication::processEvents();
-    // A load that failed has told why; the list's own word is only for a layout gone.
-    bool reported = false;
-    if (!f_.LoadPrintData(m_PrnNoList[static_cast<std::size_t>(i + 1)], &reported)) {
-        if (!reported) nothingChosen();
-        return;
-    }
-    f_.m_TemplateNo.clear();
-    finish();
+    LayoutChoice c;
+    c.kind = LayoutChoice::Kind::Opened;
+    c.number = m_PrnNoList[static_cast<std::size_t>(i + 1)];
+    c.read = readLayout(c.number);
+    if (!c.read) return;
+    ShowRefusedObjects(c.read->Refused);
+    finish(std::move(c));
 }
 
 void frmPrintDocument::cmdNew_Click() {
@@ -264,24 +281,28 @@ void frmPrintDocument::cmdNew_Click() {
     const std::int32_t no = modPrint::NewPrintNo();
     if (no == 0) return;
     takeOverMainMap();
-    takeMainView();
-    f_.m_Layout.Name = txtTitle->text().toStdString();
-    f_.m_PrnNo = std::to_string(no);
-    f_.m_TemplateNo.clear();
-    f_.ClearObj();
-    f_.ClearMargin();
-    f_.m_Layout.MarginShow = true;
-    f_.m_Layout.MarginType = true;
-    modPrint::LoadPrintLayers(false, 0);
-    finish();
+    LayoutChoice c;
+    c.kind = LayoutChoice::Kind::New;
+    c.number = no;
+    takeMainView(c.layout);
+    c.layout.Name = txtTitle->text().toStdString();
+    // The margins a new layout starts with, white and framed.
+    c.layout.MLeft = 10, c.layout.MRight = 10, c.layout.MTop = 15, c.layout.MBottom = 13;
+    c.layout.MarginShow = true;
+    c.layout.MarginType = true;
+    // Its layers and rasters start as the main map shows them.
+    c.layout.Visibility = printobjects::VisibilityOfMap();
+    finish(std::move(c));
 }
 
 void frmPrintDocument::cmdSave_Click() {
     const std::int32_t no = modPrint::NewPrintNo();
     if (no == 0) return;
-    f_.m_PrnNo = std::to_string(no);
-    f_.m_Layout.Name = txtTitle->text().toStdString();
-    finish();
+    LayoutChoice c;
+    c.kind = LayoutChoice::Kind::Renamed;
+    c.number = no;
+    c.layout.Name = txtTitle->text().toStdString();
+    finish(std::move(c));
 }
 
 void frmPrintDocument::txtTitle_Enter() {
@@ -296,26 +317,16 @@ void frmPrintDocument::cmdTemplate_Click() {
     const std::int32_t no = modPrint::NewPrintNo();
     if (no == 0) return;
     takeOverMainMap();
-    // The five fields a template leaves to its caller, kept for a load that fails.
-    const double x = f_.m_Layout.X, y = f_.m_Layout.Y;
-    const vb::Currency zoom = f_.m_Layout.Zoom;
-    const std::string name = f_.m_Layout.Name, templateNo = f_.m_TemplateNo, prnNo = f_.m_PrnNo;
-    takeMainView();
-    f_.m_Layout.Name = txtTitle2->text().toStdString();
-    f_.m_TemplateNo = std::to_string(m_TemplateNoList[static_cast<std::size_t>(i + 1)]);
-    f_.m_PrnNo = std::to_string(no);
-    bool reported = false;
-    if (!f_.LoadPrintData(m_TemplateNoList[static_cast<std::size_t>(i + 1)], &reported)) {
-        f_.m_Layout.X = x;
-        f_.m_Layout.Y = y;
-        f_.m_Layout.Zoom = zoom;
-        f_.m_Layout.Name = name;
-        f_.m_TemplateNo = templateNo;
-        f_.m_PrnNo = prnNo;
-        if (!reported) nothingChosen();
-        return;
-    }
-    finish();
+    LayoutChoice c;
+    c.kind = LayoutChoice::Kind::FromTemplate;
+    c.number = no;
+    c.templateNo = m_TemplateNoList[static_cast<std::size_t>(i + 1)];
+    takeMainView(c.layout);
+    c.layout.Name = txtTitle2->text().toStdString();
+    c.read = readLayout(c.templateNo);
+    if (!c.read) return;
+    ShowRefusedObjects(c.read->Refused);
+    finish(std::move(c));
 }
 
 void frmPrintDocument::deleteSelected(QListWidget* list, Table<std::int32_t>& numbers, const char* question) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/print/layout/layout_choice.h"
 #include "app/print/layout/modPrint.h"
 #include "app/printobjects/document/print_layout.h"
 #include "app/printobjects/objects/PrintObject.h"
@@ -104,6 +105,9 @@ public:
     // without a page row, or after a failure (shown; `reported` then true) that leaves the
     // editor as it was. A table larger than its editor holds is left out, and said so.
     bool LoadPrintData(std::int32_t PrintNo, bool* reported = nullptr);
+    // The layout list's choice taken as the editor's layout (or its new number and name): a
+    // stored one by the load's rules over the open one, a new one whole.
+    void AdoptChoice(LayoutChoice choice);
     // The printer the print command uses in place of the layout's device; null: the device.
     QPrinter* m_Printer = nullptr;
     // Dots per inch at which printing and PDF draw the map frame again.

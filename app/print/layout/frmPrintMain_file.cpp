@@ -50,7 +50,9 @@ bool showList(frmPrintMain& f, frmPrintDocument::Arrangement a) {
     frmPrintDocument list(f, &f);
     list.Arrange(a);
     list.exec();
-    return list.m_isOk;
+    if (!list.m_isOk) return false;
+    if (auto choice = list.TakeChoice()) f.AdoptChoice(std::move(*choice));
+    return true;
 }
 
 void showOpened(frmPrintMain& f) {
@@ -218,6 +220,7 @@ void OpenPrintDocuments(frmPrintMain& editor) {
         frmPrintDocument list(editor, owner);
         list.exec();
         chosen = list.m_isOk;
+        if (auto choice = list.TakeChoice()) editor.AdoptChoice(std::move(*choice));
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);
     }

@@ -29,12 +29,41 @@ bool frmPrintMain::LoadPrintData(std::int32_t PrintNo, bool* reported) {
     modPrint::SetOpenVisibility(std::move(m_Layout.Visibility));
     m_Layout.Visibility = {};
     if (!isTemplate) m_PrnNo = std::to_string(PrintNo);
-    if (!refused.empty()) {
-        std::string text;
-        for (const std::string& r : refused) text += (text.empty() ? "" : "\r\n") + r;
-        ui::MsgBox(text, ui::Exclamation, G::MainTitle);
-    }
+    ShowRefusedObjects(refused);
     return true;
+}
+
+void ShowRefusedObjects(const std::vector<std::string>& refused) {
+    if (refused.empty()) return;
+    std::string text;
+    for (const std::string& r : refused) text += (text.empty() ? "" : "\r\n") + r;
+    ui::MsgBox(text, ui::Exclamation, G::MainTitle);
+}
+
+void frmPrintMain::AdoptChoice(LayoutChoice c) {
+    m_PrnNo = std::to_string(c.number);
+    switch (c.kind) {
+        case LayoutChoice::Kind::Renamed: m_Layout.Name = std::move(c.layout.Name); return;
+        case LayoutChoice::Kind::New:
+            m_Layout = std::move(c.layout);
+            m_TemplateNo.clear();
+            break;
+        case LayoutChoice::Kind::Opened:
+            printobjects::TakeLayout(m_Layout, std::move(*c.read));
+            m_TemplateNo.clear();
+            break;
+        case LayoutChoice::Kind::FromTemplate:
+            // A template leaves the name, centre and scale to the one who asked for it.
+            m_Layout.Name = std::move(c.layout.Name);
+            m_Layout.X = c.layout.X;
+            m_Layout.Y = c.layout.Y;
+            m_Layout.Zoom = c.layout.Zoom;
+            printobjects::TakeLayout(m_Layout, std::move(*c.read));
+            m_TemplateNo = std::to_string(c.templateNo);
+            break;
+    }
+    modPrint::SetOpenVisibility(std::move(m_Layout.Visibility));
+    m_Layout.Visibility = {};
 }
 
 }  // namespace dorn

@@ -55,6 +55,12 @@ protected:
         for (int i = 0; i < l->count(); ++i) out.push_back(l->item(i)->text().toStdString());
         return out;
     }
+    // The list's choice taken by the editor, as its openers do.
+    void adopt(frmPrintDocument& from) {
+        auto choice = from.TakeChoice();
+        ASSERT_TRUE(choice);
+        editor->AdoptChoice(std::move(*choice));
+    }
     std::int64_t count(std::int32_t no) {
         return db().OpenRecordset("SELECT COUNT(*) FROM [T_印刷] WHERE [No]=?", dao::RecordsetType::Snapshot, {no})
             ->Get(0)
@@ -136,6 +142,7 @@ TEST_F(LayoutList, DeletingKeepsTheNumbersBesideTheirRows) {
     list->lstFiles->setCurrentRow(1);
     list->cmdOk_Click();
     EXPECT_TRUE(list->m_isOk);
+    adopt(*list);
     EXPECT_EQ(editor->m_PrnNo, "3");
     EXPECT_EQ(dynamic_cast<printobjects::clsText&>(*editor->m_Layout.Objects[1]).Text, "三の文");
     list->Form_Load();
@@ -188,6 +195,8 @@ TEST_F(LayoutList, OpenNewAndFromATemplate) {
     QListWidgetItem* first = list->lstFiles->item(0);
     emit list->lstFiles->itemDoubleClicked(first);
     EXPECT_TRUE(list->m_isOk);
+    EXPECT_EQ(editor->m_TemplateNo, "77") << "the list hands the layout back and leaves the editor's alone";
+    adopt(*list);
     EXPECT_EQ(editor->m_Layout.Name, "既存");
     EXPECT_EQ(editor->m_TemplateNo, "");
     EXPECT_EQ(services->drawMapViewToDCCalls, 1) << "the main map was taken";
@@ -199,6 +208,7 @@ TEST_F(LayoutList, OpenNewAndFromATemplate) {
     list->txtTitle->setText(QString());
     list->cmdNew_Click();
     EXPECT_TRUE(list->m_isOk);
+    adopt(*list);
     EXPECT_EQ(editor->m_Layout.Name, "");
     EXPECT_EQ(editor->m_Layout.Objects.UBound(), 0);
     EXPECT_EQ(editor->m_Layout.Zoom.str(), "5000");
@@ -212,6 +222,7 @@ TEST_F(LayoutList, OpenNewAndFromATemplate) {
     list->txtTitle2->setText(QStringLiteral("雛形から"));
     list->cmdTemplate_Click();
     EXPECT_TRUE(list->m_isOk);
+    adopt(*list);
     EXPECT_EQ(editor->m_Layout.Name, "雛形から");
     EXPECT_EQ(editor->m_TemplateNo, "2");
     EXPECT_NE(editor->m_PrnNo, "2");
@@ -287,6 +298,7 @@ TEST_F(LayoutList, TheThreeArrangementsAndEnterUnderASaveAsName) {
     d.txtTitle->setFocus();
     QTest::keyClick(d.txtTitle, Qt::Key_Return);
     EXPECT_TRUE(d.m_isOk);
+    adopt(d);
     EXPECT_EQ(editor->m_Layout.Name, "別名");
     EXPECT_NE(editor->m_PrnNo, "12");
     EXPECT_EQ(editor->m_Layout.Objects.UBound(), 1) << "作成 would have emptied the layout";
@@ -299,6 +311,7 @@ TEST_F(LayoutList, TheThreeArrangementsAndEnterUnderASaveAsName) {
     n.txtTitle->setFocus();
     QTest::keyClick(n.txtTitle, Qt::Key_Return);
     EXPECT_TRUE(n.m_isOk);
+    adopt(n);
     EXPECT_EQ(editor->m_Layout.Objects.UBound(), 0);
     modPrint::ReturnMainMap(*services);
 }

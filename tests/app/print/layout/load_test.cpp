@@ -437,6 +437,7 @@ TEST_F(DamagedLayout, APageRowWhoseNumberIsNoLongIsPassedOverOnce) {
     // The one readable layout opens.
     list.cmdOk_Click();
     EXPECT_TRUE(list.m_isOk);
+    editor->AdoptChoice(std::move(*list.TakeChoice()));
     EXPECT_EQ(editor->m_Layout.Name, "読める");
 }
 
