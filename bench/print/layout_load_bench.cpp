@@ -129,8 +129,8 @@ void BM_PdfA4_300dpi_100k(benchmark::State& state) {
 }
 BENCHMARK(BM_PdfA4_300dpi_100k)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
 
-// The peer: a plain QPainter program drawing the same lines with the map's thin round pen
-// into an A4 image at 300 dots an inch, written by QPdfWriter.
+// The peer: a plain QPainter program drawing the same lines with the map's round pen into
+// an A4 image at 300 dots an inch, written by QPdfWriter.
 void BM_PlainQPainterPdfA4_300dpi_100k(benchmark::State& state) {
     const fs::path dir = bench::ScratchPath("plainpdf");
     fs::create_directories(dir);
@@ -150,7 +150,8 @@ void BM_PlainQPainterPdfA4_300dpi_100k(benchmark::State& state) {
         frame.setDotsPerMeterY(11811);
         {
             QPainter painter(&frame);
-            painter.setPen(QPen(Qt::black, 0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            // The map's pen for a line of size 1 at 300 dots an inch: three pixels, round ends.
+            painter.setPen(QPen(Qt::black, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             for (const auto& l : lines) painter.drawPolyline(l.data(), int(l.size()));
         }
         QPdfWriter pdf(path);
