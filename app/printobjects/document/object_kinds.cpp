@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "app/printobjects/document/layout_rows.h"
+#include "app/printobjects/objects/stored_row.h"
 #include "app/printobjects/editors/frmPrintLegendEdit.h"
 #include "app/printobjects/editors/frmPrintTextEdit.h"
 #include "app/printobjects/objectedit/frmPrintImageEdit.h"
@@ -40,10 +40,6 @@ const T& as(const PrintObject& o) {
 template <class T>
 std::unique_ptr<PrintObject> make() {
     return std::make_unique<T>();
-}
-template <class T, void (*F)(std::int32_t, std::int32_t, T&, PictureStore&)>
-void write(std::int32_t no, std::int32_t i, PrintObject& o, PictureStore& p) {
-    F(no, i, as<T>(o), p);
 }
 template <class T>
 std::int32_t* leaderX(PrintObject& o) {
@@ -98,8 +94,7 @@ std::optional<std::vector<OutlineSegment>> lineOutline(const PrintObject& o, int
 std::vector<ObjectKind> makeKinds() {
     std::vector<ObjectKind> k;
     {
-        ObjectKind legend{"Legend", "T_印刷凡例", make<clsLegend>, stored::ReadLegend,
-                          write<clsLegend, stored::WriteLegend>,
+        ObjectKind legend{"Legend", "T_印刷凡例", make<clsLegend>, clsLegend::ReadStored,
                           [](const KindEditContext& c, PrintObject& o) {
                               EditLegendObject(c.owner, as<clsLegend>(o), c.map, c.lineTypes, c.changed);
                               return false;
@@ -111,7 +106,7 @@ std::vector<ObjectKind> makeKinds() {
         k.push_back(legend);
     }
     {
-        ObjectKind text{"Text", "T_印刷テキスト", make<clsText>, stored::ReadText, write<clsText, stored::WriteText>,
+        ObjectKind text{"Text", "T_印刷テキスト", make<clsText>, clsText::ReadStored,
                         [](const KindEditContext& c, PrintObject& o) {
                             EditTextObject(c.owner, as<clsText>(o), c.changed);
                             return false;
@@ -121,19 +116,18 @@ std::vector<ObjectKind> makeKinds() {
         k.push_back(text);
     }
     {
-        ObjectKind table{"Table", "T_印刷表", make<clsTable>, stored::ReadTable, write<clsTable, stored::WriteTable>,
+        ObjectKind table{"Table", "T_印刷表", make<clsTable>, clsTable::ReadStored,
                          [](const KindEditContext& c, PrintObject& o) { return EditTable(c.owner, as<clsTable>(o)); }};
         table.LeaderX = leaderX<clsTable>;
         table.LeaderY = leaderY<clsTable>;
         k.push_back(table);
     }
-    k.push_back({"Pic", "T_印刷画像", make<clsPic>, stored::ReadPic, write<clsPic, stored::WritePic>,
+    k.push_back({"Pic", "T_印刷画像", make<clsPic>, clsPic::ReadStored,
                  [](const KindEditContext& c, PrintObject& o) {
                      return c.form && EditPicture(c.owner, *c.form, as<clsPic>(o));
                  }});
     {
-        ObjectKind report{"PicReport", "T_印刷写真票", make<clsPicReport>, stored::ReadPicReport,
-                          write<clsPicReport, stored::WritePicReport>, [](const KindEditContext& c, PrintObject& o) {
+        ObjectKind report{"PicReport", "T_印刷写真票", make<clsPicReport>, clsPicReport::ReadStored, [](const KindEditContext& c, PrintObject& o) {
                               return EditPicReport(c.owner, as<clsPicReport>(o));
                           }};
         report.LeaderX = leaderX<clsPicReport>;
@@ -142,7 +136,7 @@ std::vector<ObjectKind> makeKinds() {
         k.push_back(report);
     }
     {
-        ObjectKind line{"Line", "T_印刷ライン", make<clsLine>, stored::ReadLine, write<clsLine, stored::WriteLine>,
+        ObjectKind line{"Line", "T_印刷ライン", make<clsLine>, clsLine::ReadStored,
                         [](const KindEditContext& c, PrintObject& o) {
                             EditLineObject(c.owner, as<clsLine>(o), c.changed);
                             return false;
@@ -151,14 +145,14 @@ std::vector<ObjectKind> makeKinds() {
         k.push_back(line);
     }
     {
-        ObjectKind rect{"Rect", "T_印刷矩形", make<clsRect>, stored::ReadRect, write<clsRect, stored::WriteRect>,
+        ObjectKind rect{"Rect", "T_印刷矩形", make<clsRect>, clsRect::ReadStored,
                         [](const KindEditContext& c, PrintObject& o) { return EditRect(c.owner, as<clsRect>(o)); }};
         rect.BeginDrag = [](PrintObject& o, bool rotate) { as<clsRect>(o).RotateMode = rotate; };
         rect.Outline = rectOutline;
         k.push_back(rect);
     }
     {
-        ObjectKind north{"North", "T_印刷方位", make<clsNorth>, stored::ReadNorth, write<clsNorth, stored::WriteNorth>,
+        ObjectKind north{"North", "T_印刷方位", make<clsNorth>, clsNorth::ReadStored,
                          [](const KindEditContext& c, PrintObject& o) {
                              return settingsDialog(c, o, &frmPrintNorth::m_North);
                          }};
@@ -167,7 +161,7 @@ std::vector<ObjectKind> makeKinds() {
         k.push_back(north);
     }
     {
-        ObjectKind scale{"Scale", "T_印刷縮尺", make<clsScale>, stored::ReadScale, write<clsScale, stored::WriteScale>,
+        ObjectKind scale{"Scale", "T_印刷縮尺", make<clsScale>, clsScale::ReadStored,
                          [](const KindEditContext& c, PrintObject& o) {
                              return settingsDialog(c, o, &frmPrintScale::m_Scale);
                          }};

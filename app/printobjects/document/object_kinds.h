@@ -38,17 +38,15 @@ struct KindEditContext {
 // A line of the drag outline, page twips: x1, y1, x2, y2.
 using OutlineSegment = std::array<double, 4>;
 
-// The stored rows a kind reads and writes (declared where they are read and written).
 struct StoredRow;
 struct ReadPlace;
-class PictureStore;
 
 struct ObjectKind {
     const char* ClassName;
     const char* Table;  // the table of its row
     std::unique_ptr<PrintObject> (*Make)();
+    // Its row (and child rows) read back; each object writes its own (WriteStored).
     std::unique_ptr<PrintObject> (*Read)(const StoredRow&, const ReadPlace&);
-    void (*Write)(std::int32_t no, std::int32_t index, PrintObject&, PictureStore&);
     // The editor of the properties command; true when the object was changed by it. The
     // north arrow's and scale bar's dialogs mark the layout themselves.
     bool (*Edit)(const KindEditContext&, PrintObject&);

@@ -17,6 +17,10 @@ class PageDocument;
 
 namespace dorn::printobjects {
 
+struct StoredRow;
+struct ReadPlace;
+class PictureStore;
+
 // What the objects use of the layout editor window: its conversion of one screen pixel
 // into twips, across and down.
 class PrintForm {
@@ -46,6 +50,9 @@ public:
     void setClassName(const std::string&) {}
     // A copy of the object, not selected; null for the classes that have none.
     virtual std::unique_ptr<PrintObject> Clone() const = 0;
+    // Its stored row and child rows under layout `no` at position `index`, pictures copied
+    // through the store; an object of no stored kind writes nothing.
+    virtual void WriteStored(std::int32_t no, std::int32_t index, PictureStore& pictures);
 
     bool Selected = false;
 

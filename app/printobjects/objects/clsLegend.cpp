@@ -1,5 +1,7 @@
 #include "app/printobjects/objects/clsLegend.h"
 
+#include "app/printobjects/objects/stored_row.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -219,6 +221,56 @@ std::unique_ptr<PrintObject> clsLegend::Clone() const {
     }
     copy->Initialize(form(), map_, view(), lineTypes_);
     return copy;
+}
+
+std::unique_ptr<PrintObject> clsLegend::ReadStored(const StoredRow& rs, const ReadPlace& at) {
+    using namespace stored;
+    auto l = std::make_unique<clsLegend>();
+    l->ShowTitle = Boolean(rs, "ShowTitle");
+    l->TitleText = Text(rs, "TitleText");
+    ReadBox(rs, *l);
+    // A new legend's share; the legend lays its rows out by it.
+    l->SeparateValue = Single(rs, "SeparateValue", Value(0.4f));
+    ReadFont(rs, "TitleFont", l->TitleFont);
+    ReadFont(rs, "ListFont", l->ListFont);
+    l->ShowBorder = Boolean(rs, "ShowBorder");
+    l->ClearList();
+    // SQLite gives no order of its own: the rows come back as they were numbered.
+    auto items = Open(*at.db, "T_印刷凡例項目", at.no, at.index, " ORDER BY [Row]");
+    for (; !items.rs->Eof(); items.rs->MoveNext()) {
+        const Row i = items.row();
+        l->AddList(Text(i, "Text"), Integer(i, "IconType", Value(0)), Integer(i, "IconStyle", Value(0)),
+                   Long(i, "IconColor", Value(0)), Picture(i, "IconBMP"));
+    }
+    return l;
+}
+
+void clsLegend::WriteStored(std::int32_t no, std::int32_t i, PictureStore& pictures) {
+    using namespace stored;
+    auto& l = *this;
+    std::vector<Value> v{no, i, l.Left, l.Top, l.Width, l.Height, l.ShowTitle, l.TitleText, l.SeparateValue};
+    addFont(v, l.TitleFont.get());
+    addFont(v, l.ListFont.get());
+    v.emplace_back(l.ShowBorder);
+    insert("T_印刷凡例",
+           {"No", "Index", "Left", "Top", "Width", "Height", "ShowTitle", "TitleText", "SeparateValue",
+            DORN_FONT_COLUMNS("TitleFont"), DORN_FONT_COLUMNS("ListFont"), "ShowBorder"},
+           v);
+    const int rows = l.MaxRows();
+    for (int row = 1; row <= rows; ++row) {
+        std::int16_t type = 0, style = 0;
+        std::int32_t color = 0;
+        std::string bmp;
+        l.GetIcon(row, type, style, color, bmp);
+        // The item keeps its own path; the column takes the name in the folder.
+        std::string copy = bmp;
+        const std::string name = pictures.store(copy);
+        std::vector<Value> item{no, i, row};
+        item.emplace_back(l.GetText(row));
+        item.insert(item.end(), {Value(type), Value(style), Value(color)});
+        item.emplace_back(name);
+        insert("T_印刷凡例項目", {"No", "Index", "Row", "Text", "IconType", "IconStyle", "IconColor", "IconBMP"}, item);
+    }
 }
 
 }  // namespace dorn::printobjects
