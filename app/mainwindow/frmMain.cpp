@@ -305,8 +305,8 @@ public:
     void OpenSubLayerEditor(std::int32_t layerIndex, std::int32_t classNumber) override {
         ShowSubLayerEditor(*main_.kvCtrl(), [] { emit Events().layersChanged(); }, &main_, layerIndex, classNumber);
     }
-    bool AskLoadOptions(QWidget* owner, const std::string& dataKind) override {
-        return dorn::AskLoadOptions(owner, dataKind);
+    bool AskLoadOptions(QWidget* owner, const std::string& dataKind, const std::string& path) override {
+        return dorn::AskLoadOptions(owner, dataKind, path);
     }
     bool OpenDataFile(const std::string& path) override { return main_.OpenDataFile(path); }
     void CloseImportDialog() override {
@@ -934,8 +934,8 @@ void frmMain::unloadProjectWindows() {
 
 bool frmMain::OpenDataFile(const std::string& path) { return modImport::OpenDataFile(*kvCtrl_, this, path); }
 
-bool frmMain::AskLoadOptions(const std::string& dataKind) {
-    return dorn::AskLoadOptions(this, dataKind);
+bool frmMain::AskLoadOptions(const std::string& dataKind, const std::string& path) {
+    return dorn::AskLoadOptions(this, dataKind, path);
 }
 
 void frmMain::FileOpenNew(const std::string& commandLine) {

@@ -207,7 +207,7 @@ public:
     // A data file named on the command line or dropped on the layer tree, imported into the
     // open project.
     bool OpenDataFile(const std::string& path) override;
-    bool AskLoadOptions(const std::string& dataKind) override;
+    bool AskLoadOptions(const std::string& dataKind, const std::string& path) override;
     void releaseProgramObjects() override;
     void SetNodeList();
     void loadPanels() override { LayerPanel(); }

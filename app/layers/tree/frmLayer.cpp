@@ -88,7 +88,7 @@ void LayerPanelHost::ClearSelection() {
     Services()->map().KvrReDraw();
 }
 
-bool LayerPanelHost::AskLoadOptions(QWidget*, const std::string&) { return false; }
+bool LayerPanelHost::AskLoadOptions(QWidget*, const std::string&, const std::string&) { return false; }
 
 bool LayerPanelHost::OpenDataFile(const std::string&) { return false; }
 
@@ -529,7 +529,7 @@ void frmLayer::dropData(std::vector<std::string> files) {
     }
     // A project file is opened, not imported.
     if (kind == "kvp") return;
-    if (modImport::PresetImportOptions(kind) && !host_.AskLoadOptions(this, kind)) return;
+    if (modImport::PresetImportOptions(kind) && !host_.AskLoadOptions(this, kind, files.front())) return;
 
     QWidget* main = Services()->ownerWindow();
     mapcontrol::IKelvra4& map = Services()->map();

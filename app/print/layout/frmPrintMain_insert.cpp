@@ -19,6 +19,7 @@
 #include "app/printobjects/document/object_kinds.h"
 #include "app/printobjects/objects/clsLegend.h"
 #include "app/printobjects/objects/clsPic.h"
+#include "app/printobjects/objects/picture_cache.h"
 #include "app/printobjects/objects/print_routines.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
@@ -196,8 +197,8 @@ void frmPrintMain::mnuInsertImage_Click() {
     options.filter = QStringLiteral("画像ファイル (*.jpg;*.jpeg;*.gif;*.bmp)|*.jpg;*.jpeg;*.gif;*.bmp");
     const auto chosen = ui::showOpen(this, options);
     if (!chosen) return;
-    if (QImage trial; !trial.load(*chosen)) {
-        modFunc::ShowErrorMessage("ピクチャが不正です。", 481);
+    if (const std::string problem = printobjects::PictureProblem(chosen->toStdString()); !problem.empty()) {
+        ui::MsgBox(problem, ui::Exclamation, G::MainTitle);
         return;
     }
     const auto copy = printobjects::CopyPictureToTemp(chosen->toStdString());

@@ -60,7 +60,7 @@ bool presetCommandLineImport(ProjectHost& host, const std::string& path) {
         return true;
     }
     if (kind.empty() || kind == "kvp") return true;
-    return !modImport::PresetImportOptions(kind) || host.AskLoadOptions(kind);
+    return !modImport::PresetImportOptions(kind) || host.AskLoadOptions(kind, cleaned);
 }
 
 }  // namespace

@@ -47,10 +47,11 @@ public:
         (void)path;
         return false;
     }
-    // The coordinate system and datum of data of the kind asked into the import settings
-    // (the load options dialog); false when the user cancelled or nobody can ask.
-    virtual bool AskLoadOptions(const std::string& dataKind) {
+    // The coordinate system and datum of the data file at path, of the kind, asked into the
+    // import settings (the load options dialog); false when the user cancelled or nobody can ask.
+    virtual bool AskLoadOptions(const std::string& dataKind, const std::string& path) {
         (void)dataKind;
+        (void)path;
         return false;
     }
     // Unloads the print-layout window; false when the user kept it open.

@@ -22,7 +22,7 @@ struct ImportingHost : FakeHost {
         opened.push_back(path);
         return modImport::OpenDataFile(map(), nullptr, path);
     }
-    bool AskLoadOptions(const std::string& kind) override {
+    bool AskLoadOptions(const std::string& kind, const std::string&) override {
         asked.push_back(kind);
         if (answer) G::ImportCoordType = 9;
         return answer;
