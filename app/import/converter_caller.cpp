@@ -1,6 +1,7 @@
 #include "app/import/converter_caller.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <span>
 
@@ -20,7 +21,8 @@ constexpr const char* kNames[] = {
     "GetLayerAttributeCount", "GetLayerAttributeName", "GetLayerTextCount", "GetLayerDataCount", "GetDataTextX",
     "GetDataTextY", "GetDataTextInfo", "SetCurDataIndex", "GetDataXyCount", "GetDataX", "GetDataY", "GetDataMidX",
     "GetDataMidY", "GetDataMidR", "GetDataAttribute", "GetHeaderFile", "GetLayerCode", "GetLayerName", "GetLayerInfo",
-    "GetFileXyType", "GetCoordTypeWJ", "GetDataId", "GetDataLineType", "SetArcFile", "GetFileShortfall", "DropLayersBefore"};
+    "GetFileXyType", "GetCoordTypeWJ", "GetDataId", "GetDataLineType", "SetArcFile", "GetFileShortfall", "DropLayersBefore",
+    "GetFileUnread", "GetFileSkipped"};
 
 [[noreturn]] void raise(com::HRESULT hr, const std::string& what) {
     throw vb::Error(hr.value, what);
@@ -154,6 +156,21 @@ bool ConverterReader::offers(Member m) {
 
 // A reader of another make may not have these members: it cannot tell, or keeps all.
 std::string ConverterReader::GetFileShortfall() { return offers(mGetFileShortfall) ? text(mGetFileShortfall, 0) : std::string(); }
+std::string ConverterReader::GetFileUnread() { return offers(mGetFileUnread) ? text(mGetFileUnread, 0) : std::string(); }
+std::vector<std::pair<std::string, std::int64_t>> ConverterReader::GetFileSkipped() {
+    std::vector<std::pair<std::string, std::int64_t>> kinds;
+    if (!offers(mGetFileSkipped)) return kinds;
+    const std::string lines = text(mGetFileSkipped, 0);
+    for (std::size_t at = 0; at < lines.size();) {
+        std::size_t end = lines.find('\n', at);
+        if (end == std::string::npos) end = lines.size();
+        const std::string_view line(lines.data() + at, end - at);
+        if (const std::size_t tab = line.rfind('\t'); tab != std::string_view::npos)
+            kinds.emplace_back(std::string(line.substr(0, tab)), std::atoll(std::string(line.substr(tab + 1)).c_str()));
+        at = end + 1;
+    }
+    return kinds;
+}
 void ConverterReader::DropLayersBefore(std::int32_t layer) {
     if (!offers(mDropLayersBefore)) return;
     args_[0] = com::Variant(layer);
@@ -174,8 +191,15 @@ void ReadWholeFile(ConverterReader& reader, const std::string& path, ImportPump&
             throw ImportRefusal(ShortfallMessage(path, shortfall));
         throw ImportRefusal("ファイルを読み込めません。\n" + path);
     }
-    if (const std::string shortfall = reader.GetFileShortfall(); !shortfall.empty())
-        ui::MsgBox(ShortfallMessage(path, shortfall), ui::Exclamation, modGlobal::MainTitle);
+    // One box for all the file kept back: what was read of a file cut short, the records that
+    // could not be read, the kinds left out.
+    std::string told;
+    if (const std::string shortfall = reader.GetFileShortfall(); !shortfall.empty()) told = ShortfallMessage(path, shortfall);
+    if (const std::string unread = reader.GetFileUnread(); !unread.empty())
+        told += told.empty() ? "ファイルの一部を読み込めませんでした。\n" + path + "\n" + unread : "\n" + unread;
+    if (const std::string skipped = SkippedKindsMessage(path, reader.GetFileSkipped()); !skipped.empty())
+        told += (told.empty() ? "" : "\n\n") + skipped;
+    if (!told.empty()) ui::MsgBox(told, ui::Exclamation, modGlobal::MainTitle);
 }
 
 }  // namespace dorn::modImport

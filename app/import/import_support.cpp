@@ -30,6 +30,13 @@ void RefuseEmptyImport(mapcontrol::IKelvra4& map, const std::vector<LayerEntry>&
     throw ImportRefusal(path + "には取り込める図形がありません。");
 }
 
+std::string SkippedKindsMessage(const std::string& path, const std::vector<std::pair<std::string, std::int64_t>>& skipped) {
+    if (skipped.empty()) return {};
+    std::string text = "次のデータは取り込めないため取り込みませんでした。\n" + path;
+    for (const auto& [kind, count] : skipped) text += "\n" + kind + " " + std::to_string(count) + " 件";
+    return text;
+}
+
 std::string FourDigits(std::int32_t n) {
     std::string s = std::to_string(n);
     return s.size() < 4 ? std::string(4 - s.size(), '0') + s : s;

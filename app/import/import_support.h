@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/startup/drawing_off.h"
@@ -40,6 +41,9 @@ void ReportImportError(const std::exception& error);
 // "<path>には取り込める図形がありません。": nothing of it is to become a layer.
 void RefuseEmptyImport(mapcontrol::IKelvra4& map, const std::vector<LayerEntry>& layers, std::int32_t group,
                        const std::string& path);
+// The message of an import that left data out: the path, then each kind with how many
+// ("DIMENSION 3 件"); "" when nothing was left out.
+std::string SkippedKindsMessage(const std::string& path, const std::vector<std::pair<std::string, std::int64_t>>& skipped);
 // An error whose box has been shown already.
 struct AlreadyReported {};
 // Runs an import procedure's body under that trap; any error also puts the map's drawing

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "app/import/outside/dxf_file.h"
 #include "app/import/outside/shapefile_reader.h"
 #include "bench/support/outside_files.h"
@@ -45,6 +47,26 @@ void BM_Dxf50MB(benchmark::State& state) {
     state.counters["figures"] = static_cast<double>(figures);
 }
 BENCHMARK(BM_Dxf50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DxfSelfInsertingBlocks(benchmark::State& state) {
+    const std::string text = dorn::bench::selfInsertingDxfText();
+    std::size_t points = 0;
+    for (auto _ : state) {
+        dorn::readers::ReaderModel m;
+        std::string error;
+        if (!dorn::import::outside::readDxf(text, m, &error)) state.SkipWithError(error.c_str());
+        points = 0;
+        for (const auto& l : m.layers)
+            for (const auto& d : l.data) points += d.points.size();
+        benchmark::DoNotOptimize(m);
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["bytes"] = static_cast<double>(text.size());
+    state.counters["points"] = static_cast<double>(points);
+    state.counters["peakMB"] = static_cast<double>(usage.ru_maxrss) / 1024;
+}
+BENCHMARK(BM_DxfSelfInsertingBlocks)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 const fs::path& bigShapefile() {
     static const fs::path path = [] {

@@ -1,6 +1,7 @@
 #pragma once
 // The large files of the outside-reader benchmarks: a shapefile of 100,000 polygons of 50
-// vertices (5 million) with 10 fields, and a DXF drawing of closed polylines of 50 MB.
+// vertices (5 million) with 10 fields, a DXF drawing of closed polylines of 50 MB, and a
+// small DXF file of self-inserting blocks.
 
 #include <shapefil.h>
 
@@ -53,6 +54,21 @@ inline std::string bigDxfText() {
     }
     s += "0\nENDSEC\n0\nEOF\n";
     return s;
+}
+
+// About 1 KB of blocks that insert themselves ten times over, directly and through each
+// other: each is drawn once where it is met, 60 points in all.
+inline std::string selfInsertingDxfText() {
+    std::string t = "0\nSECTION\n2\nBLOCKS\n";
+    for (const char* name : {"A", "B"}) {
+        t += std::string("0\nBLOCK\n8\n0\n2\n") + name + "\n10\n0\n20\n0\n0\nPOINT\n8\n0\n10\n1\n20\n1\n";
+        for (int k = 0; k < 10; ++k)
+            t += std::string("0\nINSERT\n8\n0\n2\n") + (k % 2 ? "A" : "B") + "\n10\n" + std::to_string(k) + "\n20\n0\n";
+        t += "0\nENDBLK\n";
+    }
+    t += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (int k = 0; k < 10; ++k) t += "0\nINSERT\n8\nL\n2\nA\n10\n" + std::to_string(k * 100) + "\n20\n0\n";
+    return t + "0\nENDSEC\n0\nEOF\n";
 }
 
 }  // namespace dorn::bench

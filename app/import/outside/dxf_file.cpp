@@ -1,11 +1,13 @@
 #include "app/import/outside/dxf_file.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <numbers>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "common/text/cp932.h"
@@ -31,7 +33,8 @@ std::string_view trimBlanks(std::string_view s) {
     return s;
 }
 
-bool tokenize(std::string_view content, std::vector<Pair>& out, std::string* error) {
+// A last group code without its value is dropped, and ended says so.
+bool tokenize(std::string_view content, std::vector<Pair>& out, std::string* error, std::string& ended) {
     std::size_t pos = 0, lineNo = 0;
     auto nextLine = [&](std::string_view& line) {
         if (pos >= content.size()) return false;
@@ -55,8 +58,8 @@ bool tokenize(std::string_view content, std::vector<Pair>& out, std::string* err
             return false;
         }
         if (!nextLine(value)) {
-            if (error) *error = "the file ends after a group code without its value";
-            return false;
+            ended = "the file ends after a group code without its value";
+            break;
         }
         out.push_back(Pair{code, value});
     }
@@ -168,19 +171,50 @@ struct Drawing {
     }
 };
 
-// x' = a x + b y + tx, y' = c x + d y + ty
+// An affine map of space, seen from above once applied: row r gives coordinate r of
+// m[r][0] x + m[r][1] y + m[r][2] z + m[r][3].
 struct Xform {
-    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
-    ReaderPoint apply(double x, double y, double z = 0) const { return {a * x + b * y + tx, c * x + d * y + ty, z}; }
-    Xform then(const Xform& inner) const {  // this ∘ inner
-        return {a * inner.a + b * inner.c, a * inner.b + b * inner.d, c * inner.a + d * inner.c,
-                c * inner.b + d * inner.d, a * inner.tx + b * inner.ty + tx, c * inner.tx + d * inner.ty + ty};
+    double m[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+
+    // The columns of the linear part and the move.
+    static Xform of(const double* ex, const double* ey, const double* ez, const double* move) {
+        Xform f;
+        for (int r = 0; r < 3; ++r) {
+            f.m[r][0] = ex[r];
+            f.m[r][1] = ey[r];
+            f.m[r][2] = ez[r];
+            f.m[r][3] = move[r];
+        }
+        return f;
     }
-    double scale() const { return std::sqrt(std::fabs(a * d - b * c)); }
+    ReaderPoint apply(double x, double y, double z = 0) const {
+        return {m[0][0] * x + m[0][1] * y + m[0][2] * z + m[0][3], m[1][0] * x + m[1][1] * y + m[1][2] * z + m[1][3],
+                m[2][0] * x + m[2][1] * y + m[2][2] * z + m[2][3]};
+    }
+    Xform then(const Xform& inner) const {  // this ∘ inner
+        Xform f;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c) {
+                double v = c == 3 ? m[r][3] : 0;
+                for (int k = 0; k < 3; ++k) v += m[r][k] * inner.m[k][c];
+                f.m[r][c] = v;
+            }
+        return f;
+    }
+    // The plan angle of a direction in the map's x-y plane, degrees in and out.
     double angleOf(double degrees) const {
         const double r = degrees * std::numbers::pi / 180;
-        const double dx = a * std::cos(r) + b * std::sin(r), dy = c * std::cos(r) + d * std::sin(r);
+        const double dx = m[0][0] * std::cos(r) + m[0][1] * std::sin(r), dy = m[1][0] * std::cos(r) + m[1][1] * std::sin(r);
         return std::atan2(dy, dx) * 180 / std::numbers::pi;
+    }
+    // The scale of a circle in the x-y plane when its plan is a circle too; nothing when it
+    // becomes an ellipse (an uneven scale, a tilted plane).
+    std::optional<double> circleScale() const {
+        const double ux = m[0][0], uy = m[1][0], vx = m[0][1], vy = m[1][1];
+        const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+        const double tolerance = 1e-9 * std::max(lu, lv);
+        if (std::fabs(lu - lv) > tolerance || std::fabs(ux * vx + uy * vy) > tolerance * std::max(lu, lv)) return std::nullopt;
+        return lu;
     }
 };
 
@@ -189,12 +223,26 @@ struct Entity {
 };
 
 struct Block {
-    double baseX = 0, baseY = 0;
+    double base[3] = {0, 0, 0};
     std::vector<Entity> entities;
+    mutable bool open = false;       // being drawn
+    mutable bool counting = false;   // its figures being counted
+    mutable double figures = -1;     // per insert, once counted
 };
 
-constexpr int kMaxDepth = 16;
+constexpr int kMaxDepth = 64;
+// What inserts may make in one file, in group codes copied (each figure counted 8 more): a
+// handful of nested blocks can otherwise ask for more than memory holds.
+constexpr double kMaxExpanded = 2e7;
 constexpr double kStep = 5 * std::numbers::pi / 180;
+
+// The sweep from a to b turning positively, in (0, 2 pi]; by remainder, since a file's
+// angles may be far beyond one turn.
+double sweepOf(double a, double b) {
+    double s = std::fmod(b - a, 2 * std::numbers::pi);
+    if (s <= 1e-12) s += 2 * std::numbers::pi;
+    return s;
+}
 
 class Builder {
 public:
@@ -202,6 +250,10 @@ public:
         : p_(pairs), drawing_(drawing), model_(model) {}
 
     std::unordered_map<std::string, Block> blocks;
+
+    // Each kind left out, with how many entities of the file it met (an entity of a block
+    // counts once however often the block is inserted).
+    std::vector<std::pair<std::string, std::int64_t>> skipped() const { return skipped_; }
 
     void emitAll(const std::vector<Entity>& entities, const Xform& xf, std::string_view insertLayer, int depth) {
         for (std::size_t i = 0; i < entities.size(); ++i) {
@@ -211,6 +263,13 @@ public:
                 std::vector<Entity> vertices;
                 while (i + 1 < entities.size() && trimBlanks(p_[entities[i + 1].begin].value) == "VERTEX") vertices.push_back(entities[++i]);
                 polyline(e, vertices, xf, insertLayer);
+            } else if (type == "INSERT" || type == "MINSERT") {
+                insert(e, xf, insertLayer, depth);
+                // Attribute values stand where the file puts them, outside the block.
+                while (i + 1 < entities.size() && trimBlanks(p_[entities[i + 1].begin].value) == "ATTRIB") {
+                    const Entity& a = entities[++i];
+                    if (!(whole(a, 70) & 1)) text(a, xf, layerOf(e, insertLayer), 74);
+                }
             } else {
                 emit(e, xf, insertLayer, depth);
             }
@@ -245,9 +304,22 @@ private:
         return model_.layers[it->second];
     }
 
+    // An extrusion direction made of length 1; none given is up. Scaled by its largest part
+    // first, so that no square overflows.
+    static void unit(double* n) {
+        const double largest = std::max({std::fabs(n[0]), std::fabs(n[1]), std::fabs(n[2])});
+        if (largest == 0) {
+            n[0] = n[1] = 0, n[2] = 1;
+            return;
+        }
+        for (int i = 0; i < 3; ++i) n[i] /= largest;
+        const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        for (int i = 0; i < 3; ++i) n[i] /= length;
+    }
+
     // The entity's own frame (its object coordinate system) by the arbitrary-axis rule of
-    // its extrusion direction (210, 220, 230), seen from above: the frame's x and y axes
-    // and its elevation (38, or else the z of its first point) put into the plane.
+    // its extrusion direction (210, 220, 230), raised by its elevation (38, or else the z
+    // of its first point).
     static Xform ocs(const std::vector<Pair>& p, const Entity& e, const Xform& xf) {
         double n[3] = {0, 0, 1}, elevation = 0;
         bool haveElevation = false;
@@ -257,10 +329,12 @@ private:
             else if (code == 38) elevation = number(p[k].value), haveElevation = true;
             else if (code == 30 && !haveElevation) elevation = number(p[k].value), haveElevation = true;
         }
-        const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        if (length == 0) return xf;
-        for (double& c : n) c /= length;
-        if (n[0] == 0 && n[1] == 0 && n[2] > 0) return xf;  // the world's own frame
+        unit(n);
+        if (n[0] == 0 && n[1] == 0 && n[2] > 0) {  // the world's own frame
+            static constexpr double ex[3] = {1, 0, 0}, ey[3] = {0, 1, 0}, ez[3] = {0, 0, 1};
+            const double move[3] = {0, 0, elevation};
+            return xf.then(Xform::of(ex, ey, ez, move));
+        }
         auto cross = [](const double* u, const double* v, double* out) {
             out[0] = u[1] * v[2] - u[2] * v[1];
             out[1] = u[2] * v[0] - u[0] * v[2];
@@ -273,12 +347,19 @@ private:
         double ax[3], ay[3];
         cross(std::fabs(n[0]) < kNearPole && std::fabs(n[1]) < kNearPole ? worldY : worldZ, n, ax);
         cross(n, ax, ay);
-        return xf.then(Xform{ax[0], ay[0], ax[1], ay[1], elevation * n[0], elevation * n[1]});
+        const double move[3] = {elevation * n[0], elevation * n[1], elevation * n[2]};
+        return xf.then(Xform::of(ax, ay, n, move));
     }
 
     double value(const Entity& e, int code, double fallback = 0) const {
         for (std::size_t k = e.begin + 1; k < e.end; ++k)
             if (p_[k].code == code) return number(p_[k].value);
+        return fallback;
+    }
+    // An integer value (flags, counts, numbers of points); 0 where it is none.
+    int whole(const Entity& e, int code, int fallback = 0) const {
+        for (std::size_t k = e.begin + 1; k < e.end; ++k)
+            if (p_[k].code == code) return integer(p_[k].value);
         return fallback;
     }
     bool has(const Entity& e, int code) const {
@@ -298,10 +379,11 @@ private:
 
     // Points from (x1, y1) to (x2, y2) along a bulge, the first point left out.
     static void bulgeTo(std::vector<ReaderPoint>& out, const Xform& xf, double x1, double y1, double x2, double y2,
-                        double bulge) {
-        const double dx = x2 - x1, dy = y2 - y1, chord = std::hypot(dx, dy);
-        if (std::fabs(bulge) < 1e-12 || chord == 0) {
-            out.push_back(xf.apply(x2, y2));
+                        double bulge, double z2 = 0) {
+        const double dx = x2 - x1, dy = y2 - y1;
+        const double chord = std::fabs(bulge) < 1e-12 ? 0 : std::hypot(dx, dy);
+        if (chord == 0) {
+            out.push_back(xf.apply(x2, y2, z2));
             return;
         }
         const double theta = 4 * std::atan(bulge);
@@ -313,7 +395,7 @@ private:
     }
 
     struct Vertex {
-        double x, y, bulge;
+        double x, y, bulge, z = 0;  // z only where the line is in space, not in a plane
     };
 
     void addPath(const std::string& layerName, const std::vector<Vertex>& v, bool closed, const Xform& xf) {
@@ -321,10 +403,11 @@ private:
         ReaderData d;
         // One point a vertex and the closing one; only bulges add more.
         d.points.reserve(v.size() + 1);
-        d.points.push_back(xf.apply(v[0].x, v[0].y));
-        for (std::size_t k = 1; k < v.size(); ++k) bulgeTo(d.points, xf, v[k - 1].x, v[k - 1].y, v[k].x, v[k].y, v[k - 1].bulge);
+        d.points.push_back(xf.apply(v[0].x, v[0].y, v[0].z));
+        for (std::size_t k = 1; k < v.size(); ++k)
+            bulgeTo(d.points, xf, v[k - 1].x, v[k - 1].y, v[k].x, v[k].y, v[k - 1].bulge, v[k].z);
         if (closed && v.size() >= 2) {
-            bulgeTo(d.points, xf, v.back().x, v.back().y, v[0].x, v[0].y, v.back().bulge);
+            bulgeTo(d.points, xf, v.back().x, v.back().y, v[0].x, v[0].y, v.back().bulge, v[0].z);
             d.points.back() = d.points.front();
         }
         const bool ring = closed && d.points.size() >= 4;
@@ -333,17 +416,40 @@ private:
     }
 
     void polyline(const Entity& e, const std::vector<Entity>& vertices, const Xform& outer, std::string_view insertLayer) {
-        const int flags = static_cast<int>(value(e, 70));
-        if (flags & (16 | 64)) return;  // meshes
+        const int flags = whole(e, 70);
+        if (flags & 64) return polyface(e, vertices, outer, insertLayer);
+        if (flags & 16) return skip(e, "POLYLINE (polygon mesh)");
         const Xform xf = (flags & 8) ? outer : ocs(p_, e, outer);
         std::vector<Vertex> v;
         v.reserve(vertices.size());
         for (const Entity& ve : vertices) {
-            const int vf = static_cast<int>(value(ve, 70));
+            const int vf = whole(ve, 70);
             if (vf & (16 | 128)) continue;  // spline frame points, polyface records
-            v.push_back({value(ve, 10), value(ve, 20), value(ve, 42)});
+            v.push_back({value(ve, 10), value(ve, 20), value(ve, 42), (flags & 8) ? value(ve, 30) : 0});
         }
         addPath(layerOf(e, insertLayer), v, flags & 1, xf);
+    }
+
+    // Vertices flagged 64 are the mesh's points, the others its faces: up to four point
+    // numbers from 1, negative where the edge is hidden. Each face is a polygon.
+    void polyface(const Entity& e, const std::vector<Entity>& vertices, const Xform& xf, std::string_view insertLayer) {
+        std::vector<ReaderPoint> points;
+        std::vector<const Entity*> faces;
+        for (const Entity& ve : vertices) {
+            if (whole(ve, 70) & 64) points.push_back(xf.apply(value(ve, 10), value(ve, 20), value(ve, 30)));
+            else faces.push_back(&ve);
+        }
+        const std::string name = layerOf(e, insertLayer);
+        for (const Entity* f : faces) {
+            ReaderData d;
+            for (int code : {71, 72, 73, 74}) {
+                const auto index = static_cast<std::size_t>(std::abs(static_cast<long>(whole(*f, code))));
+                if (index >= 1 && index <= points.size()) d.points.push_back(points[index - 1]);
+            }
+            if (d.points.size() < 3) continue;
+            d.points.push_back(d.points.front());
+            layer(name, readers::LayerPolygon).data.push_back(std::move(d));
+        }
     }
 
     void lwpolyline(const Entity& e, const Xform& xf, std::string_view insertLayer) {
@@ -362,7 +468,7 @@ private:
     }
 
     // A hatch is a polygon of its boundary paths, each ring closed in turn so that the
-    // store keeps holes. A path with an ellipse or spline edge drops the whole hatch.
+    // store keeps holes.
     void hatch(const Entity& e, const Xform& xf, std::string_view insertLayer) {
         std::size_t k = e.begin + 1;
         while (k < e.end && p_[k].code != 91) ++k;
@@ -419,13 +525,58 @@ private:
                         const double toRad = std::numbers::pi / 180;
                         double s0 = *a0 * toRad, s1 = *a1 * toRad;
                         if (integer(*ccw) != 0) {
-                            while (s1 <= s0) s1 += 2 * std::numbers::pi;
+                            s1 = s0 + sweepOf(s0, s1);
                         } else {  // clockwise: the angles are stored mirrored
                             s0 = -s0;
-                            s1 = -s1;
-                            while (s1 >= s0) s1 -= 2 * std::numbers::pi;
+                            s1 = s0 - sweepOf(-s0, -s1);
                         }
                         arcPoints(part, xf, *cx, *cy, *r, s0, s1 - s0, true);
+                    } else if (type == 3) {
+                        auto cx = num(10), cy = num(20), mx = num(11), my = num(21), ratio = num(40), a0 = num(50), a1 = num(51);
+                        auto ccw = expect(73);
+                        if (!cx || !cy || !mx || !my || !ratio || !a0 || !a1 || !ccw) return;
+                        const double toRad = std::numbers::pi / 180;
+                        const double s0 = *a0 * toRad, s1 = s0 + sweepOf(s0, *a1 * toRad);
+                        // Clockwise, the minor axis turns the other way.
+                        const double turn = integer(*ccw) != 0 ? 1 : -1;
+                        const double nx = -*my * *ratio * turn, ny = *mx * *ratio * turn;
+                        const int steps = std::max(1, static_cast<int>(std::ceil((s1 - s0) / kStep - 1e-9)));
+                        for (int j = 0; j <= steps; ++j) {
+                            const double t = s0 + (s1 - s0) * j / steps;
+                            part.push_back(xf.apply(*cx + std::cos(t) * *mx + std::sin(t) * nx, *cy + std::cos(t) * *my + std::sin(t) * ny));
+                        }
+                    } else if (type == 4) {
+                        const int degree = integer(expect(94).value_or("0"));  // checked by bSpline
+                        const bool rational = integer(expect(73).value_or("0")) != 0;
+                        expect(74);
+                        const int knotCount = integer(expect(95).value_or("0"));
+                        const int controlCount = integer(expect(96).value_or("0"));
+                        std::vector<double> knots, weights;
+                        std::vector<ReaderPoint> control, fit;
+                        for (int j = 0; j < knotCount; ++j) {
+                            auto t = num(40);
+                            if (!t) return;
+                            knots.push_back(*t);
+                        }
+                        for (int j = 0; j < controlCount; ++j) {
+                            auto x = num(10), y = num(20);
+                            if (!x || !y) return;
+                            control.push_back({*x, *y, 0});
+                            if (rational && k < e.end && p_[k].code == 42) weights.push_back(number(p_[k++].value));
+                        }
+                        while (rational && k < e.end && p_[k].code == 42) weights.push_back(number(p_[k++].value));
+                        if (k < e.end && p_[k].code == 97) {
+                            const int fitCount = integer(p_[k++].value);
+                            for (int j = 0; j < fitCount; ++j) {
+                                auto x = num(11), y = num(21);
+                                if (!x || !y) return;
+                                fit.push_back({*x, *y, 0});
+                            }
+                        }
+                        std::vector<ReaderPoint> curve;
+                        if (!bSpline(curve, degree, knots, weights, control, 8 * control.size())) curve = fit.size() >= 2 ? fit : control;
+                        if (curve.empty()) return;
+                        for (const ReaderPoint& q : curve) part.push_back(xf.apply(q.x, q.y));
                     } else {
                         return;
                     }
@@ -440,19 +591,39 @@ private:
         if (d.points.size() >= 4) layer(layerOf(e, insertLayer), readers::LayerPolygon).data.push_back(std::move(d));
     }
 
-    static std::string plainMText(std::string_view s) {
+    // MTEXT's text without its formatting: \P (and the column and dimension breaks \N, \X)
+    // a line end, \~ a space, ^I and the other carets their control characters, \\ \{ \}
+    // the characters; groups, switches (\L \O \K ...) and codes with a value up to their
+    // ";" (\f \H \C \W ...) dropped, a stack \S a^b; written a/b. Any other escaped
+    // character stands for itself.
+    // In CP932 the second byte of a character may be "\\", "^", "{" or "}": such pairs are
+    // passed whole.
+    static std::string plainMText(std::string_view s, bool cp932) {
         std::string out;
         for (std::size_t i = 0; i < s.size(); ++i) {
             const char c = s[i];
+            const auto u = static_cast<unsigned char>(c);
+            if (cp932 && ((u >= 0x81 && u <= 0x9F) || (u >= 0xE0 && u <= 0xFC)) && i + 1 < s.size()) {
+                out += c;
+                out += s[++i];
+                continue;
+            }
             if (c == '{' || c == '}') continue;
+            if (c == '^' && i + 1 < s.size()) {
+                const char k = s[i + 1];
+                if (k == ' ') out += '^', ++i;
+                else if (k >= '@' && k <= '_') out += static_cast<char>(k - '@'), ++i;
+                else out += c;
+                continue;
+            }
             if (c != '\\' || i + 1 >= s.size()) {
                 out += c;
                 continue;
             }
             const char k = s[++i];
             switch (k) {
-                case 'P': case 'X': case '~': out += ' '; break;
-                case '\\': case '{': case '}': out += k; break;
+                case 'P': case 'N': case 'X': out += '\n'; break;
+                case '~': out += ' '; break;  // no-break space, which CP932 lacks
                 case 'L': case 'l': case 'O': case 'o': case 'K': case 'k': break;
                 case 'U': case 'u': out += '\\'; out += k; break;  // left for the escape reader
                 case 'S': {
@@ -461,10 +632,12 @@ private:
                     i = end == std::string_view::npos ? s.size() : end;
                     break;
                 }
-                default: {  // \f...; \H...; \W...; and the other codes with a value
+                case 'A': case 'C': case 'c': case 'F': case 'f': case 'H': case 'p': case 'Q': case 'T': case 'W': {
                     const std::size_t end = s.find(';', i);
                     i = end == std::string_view::npos ? s.size() : end;
+                    break;
                 }
+                default: out += k;
             }
         }
         return out;
@@ -505,9 +678,11 @@ private:
             layer(layerOf(e, insertLayer), readers::LayerPoint).data.push_back(std::move(d));
         } else if (type == "LINE") {
             ReaderData d;
-            d.points.push_back(outer.apply(value(e, 10), value(e, 20)));
-            d.points.push_back(outer.apply(value(e, 11), value(e, 21)));
+            d.points.push_back(outer.apply(value(e, 10), value(e, 20), value(e, 30)));
+            d.points.push_back(outer.apply(value(e, 11), value(e, 21), value(e, 31)));
             layer(layerOf(e, insertLayer), readers::LayerLine).data.push_back(std::move(d));
+        } else if (type == "3DFACE" || type == "SOLID" || type == "TRACE") {
+            corners(e, type == "3DFACE" ? outer : ocs(p_, e, outer), insertLayer, type == "3DFACE");
         } else if (type == "HATCH") {
             hatch(e, ocs(p_, e, outer), insertLayer);
         } else if (type == "LWPOLYLINE") {
@@ -515,63 +690,256 @@ private:
         } else if (type == "CIRCLE") {
             const Xform xf = ocs(p_, e, outer);
             ReaderData d;
-            const ReaderPoint c = xf.apply(value(e, 10), value(e, 20));
-            d.centreX = c.x;
-            d.centreY = c.y;
-            d.radius = value(e, 40) * xf.scale();
-            d.points.push_back(c);
-            layer(layerOf(e, insertLayer), readers::LayerCircle).data.push_back(std::move(d));
+            const double cx = value(e, 10), cy = value(e, 20), r = value(e, 40);
+            if (const auto scale = xf.circleScale()) {
+                const ReaderPoint c = xf.apply(cx, cy);
+                d.centreX = c.x;
+                d.centreY = c.y;
+                d.radius = r * *scale;
+                d.points.push_back(c);
+                layer(layerOf(e, insertLayer), readers::LayerCircle).data.push_back(std::move(d));
+            } else {  // the ellipse it is in plan, as a closed line
+                arcPoints(d.points, xf, cx, cy, r, 0, 2 * std::numbers::pi, true);
+                d.points.back() = d.points.front();
+                layer(layerOf(e, insertLayer), readers::LayerLine).data.push_back(std::move(d));
+            }
         } else if (type == "ARC") {
             const Xform xf = ocs(p_, e, outer);
             const double a0 = value(e, 50) * std::numbers::pi / 180;
-            double a1 = value(e, 51) * std::numbers::pi / 180;
-            while (a1 <= a0) a1 += 2 * std::numbers::pi;
             ReaderData d;
-            arcPoints(d.points, xf, value(e, 10), value(e, 20), value(e, 40), a0, a1 - a0, true);
+            arcPoints(d.points, xf, value(e, 10), value(e, 20), value(e, 40), a0, sweepOf(a0, value(e, 51) * std::numbers::pi / 180), true);
             layer(layerOf(e, insertLayer), readers::LayerLine).data.push_back(std::move(d));
         } else if (type == "TEXT") {
-            const Xform xf = ocs(p_, e, outer);
-            const bool aligned = (value(e, 72) != 0 || value(e, 73) != 0) && has(e, 11);
-            const ReaderPoint at = aligned ? xf.apply(value(e, 11), value(e, 21)) : xf.apply(value(e, 10), value(e, 20));
-            std::string raw;
-            for (std::size_t k = e.begin + 1; k < e.end; ++k)
-                if (p_[k].code == 1) raw = specials(p_[k].value);
-            addText(layerOf(e, insertLayer), at, std::move(raw), xf.angleOf(value(e, 50)));
+            text(e, outer, insertLayer, 73);
+        } else if (type == "ELLIPSE") {
+            ellipse(e, outer, insertLayer);
+        } else if (type == "SPLINE") {
+            spline(e, outer, insertLayer);
         } else if (type == "MTEXT") {
             std::string chunks, last;
             for (std::size_t k = e.begin + 1; k < e.end; ++k) {
                 if (p_[k].code == 3) chunks += p_[k].value;
                 else if (p_[k].code == 1) last = std::string(p_[k].value);
             }
-            double angle = value(e, 50);
-            if (has(e, 11)) angle = std::atan2(value(e, 21), value(e, 11)) * 180 / std::numbers::pi;
-            addText(layerOf(e, insertLayer), outer.apply(value(e, 10), value(e, 20)), specials(plainMText(chunks + last)),
-                    outer.angleOf(angle));
+            // Its place and its direction (11, 21, 31) are in world coordinates, its angle
+            // (50) in its own frame.
+            double angle = ocs(p_, e, outer).angleOf(value(e, 50));
+            if (has(e, 11)) {
+                const ReaderPoint o = outer.apply(0, 0), d = outer.apply(value(e, 11), value(e, 21), value(e, 31));
+                angle = std::atan2(d.y - o.y, d.x - o.x) * 180 / std::numbers::pi;
+            }
+            addText(layerOf(e, insertLayer), outer.apply(value(e, 10), value(e, 20), value(e, 30)),
+                    specials(plainMText(chunks + last, drawing_.encoding == Encoding::Cp932)), angle);
         } else if (type == "INSERT") {
-            if (depth >= kMaxDepth) return;
-            std::string name;
-            for (std::size_t k = e.begin + 1; k < e.end; ++k)
-                if (p_[k].code == 2) name = std::string(trimBlanks(p_[k].value));
-            auto it = blocks.find(name);
-            if (it == blocks.end()) return;
-            const Block& block = it->second;
-            const double sx = value(e, 41, 1), sy = value(e, 42, 1);
-            const double r = value(e, 50) * std::numbers::pi / 180;
-            const double cr = std::cos(r), sr = std::sin(r);
-            const ReaderPoint at{value(e, 10), value(e, 20), 0};
-            // T(at) R(r) S(sx, sy) T(-base)
-            Xform local{cr * sx, -sr * sy, sr * sx, cr * sy, 0, 0};
-            local.tx = at.x - (local.a * block.baseX + local.b * block.baseY);
-            local.ty = at.y - (local.c * block.baseX + local.d * block.baseY);
-            const std::string here = layerOf(e, insertLayer);
-            emitAll(block.entities, ocs(p_, e, outer).then(local), here, depth + 1);
+            insert(e, outer, insertLayer, depth);
+        } else if (type != "VERTEX" && type != "SEQEND" && type != "ATTRIB" && type != "ATTDEF") {
+            // An attribute definition is the template of the values its inserts carry.
+            skip(e, type);
         }
+    }
+
+    // A text or an attribute value; verticalCode is where the kind keeps its vertical alignment.
+    void text(const Entity& e, const Xform& outer, std::string_view insertLayer, int verticalCode) {
+        const Xform xf = ocs(p_, e, outer);
+        const bool aligned = (value(e, 72) != 0 || value(e, verticalCode) != 0) && has(e, 11);
+        const ReaderPoint at = aligned ? xf.apply(value(e, 11), value(e, 21)) : xf.apply(value(e, 10), value(e, 20));
+        std::string raw;
+        for (std::size_t k = e.begin + 1; k < e.end; ++k)
+            if (p_[k].code == 1) raw = specials(p_[k].value);
+        addText(layerOf(e, insertLayer), at, std::move(raw), xf.angleOf(value(e, 50)));
+    }
+
+    // Centre, major axis end and extrusion are in world coordinates; 41 and 42 are the
+    // parameters where the curve starts and ends.
+    void ellipse(const Entity& e, const Xform& xf, std::string_view insertLayer) {
+        const double c[3] = {value(e, 10), value(e, 20), value(e, 30)};
+        const double m[3] = {value(e, 11), value(e, 21), value(e, 31)};
+        double n[3] = {value(e, 210), value(e, 220), value(e, 230, 1)};
+        unit(n);
+        const double ratio = value(e, 40, 1);
+        const double minor[3] = {ratio * (n[1] * m[2] - n[2] * m[1]), ratio * (n[2] * m[0] - n[0] * m[2]),
+                                 ratio * (n[0] * m[1] - n[1] * m[0])};
+        const double t0 = value(e, 41, 0);
+        const double sweep = sweepOf(t0, value(e, 42, 2 * std::numbers::pi));
+        const bool round = std::fabs(sweep - 2 * std::numbers::pi) < 1e-9;
+        const int steps = std::max(1, static_cast<int>(std::ceil(sweep / kStep - 1e-9)));
+        ReaderData d;
+        d.points.reserve(static_cast<std::size_t>(steps) + 1);
+        for (int k = 0; k <= steps; ++k) {
+            const double t = t0 + sweep * k / steps, ct = std::cos(t), st = std::sin(t);
+            d.points.push_back(xf.apply(c[0] + ct * m[0] + st * minor[0], c[1] + ct * m[1] + st * minor[1],
+                                        c[2] + ct * m[2] + st * minor[2]));
+        }
+        if (round) d.points.back() = d.points.front();
+        layer(layerOf(e, insertLayer), readers::LayerLine).data.push_back(std::move(d));
+    }
+
+    // A spline in world coordinates: the curve of its control points where the file gives
+    // its knots, eight points to each control point; else the line through its fit points.
+    void spline(const Entity& e, const Xform& xf, std::string_view insertLayer) {
+        const int degree = whole(e, 71, 3);
+        std::vector<double> knots, weights;
+        std::vector<ReaderPoint> control, fit;
+        for (std::size_t k = e.begin + 1; k < e.end; ++k) {
+            const Pair& q = p_[k];
+            switch (q.code) {
+                case 40: knots.push_back(number(q.value)); break;
+                case 41: weights.push_back(number(q.value)); break;
+                case 10: control.push_back({number(q.value), 0, 0}); break;
+                case 20: if (!control.empty()) control.back().y = number(q.value); break;
+                case 30: if (!control.empty()) control.back().z = number(q.value); break;
+                case 11: fit.push_back({number(q.value), 0, 0}); break;
+                case 21: if (!fit.empty()) fit.back().y = number(q.value); break;
+                case 31: if (!fit.empty()) fit.back().z = number(q.value); break;
+                default: break;
+            }
+        }
+        ReaderData d;
+        if (!bSpline(d.points, degree, knots, weights, control, 8 * control.size())) {
+            const auto& through = fit.size() >= 2 ? fit : control;
+            for (const ReaderPoint& q : through) d.points.push_back(q);
+        }
+        if (d.points.size() < 2) return;
+        for (ReaderPoint& q : d.points) q = xf.apply(q.x, q.y, q.z);
+        layer(layerOf(e, insertLayer), readers::LayerLine).data.push_back(std::move(d));
+    }
+
+    // count points of the (rational where weights are given) B-spline, evenly in its
+    // parameter; false where the knots do not fit the control points.
+    static bool bSpline(std::vector<ReaderPoint>& out, int degree, const std::vector<double>& knots,
+                        const std::vector<double>& weights, const std::vector<ReaderPoint>& control, std::size_t count) {
+        const std::size_t n = control.size();
+        // Drawings use low degrees; a high one would cost its square at every point.
+        if (degree < 1 || degree > 16 || n < static_cast<std::size_t>(degree) + 1 || knots.size() != n + degree + 1 || count < 2)
+            return false;
+        const std::size_t p = static_cast<std::size_t>(degree);
+        const double a = knots[p], b = knots[n];
+        if (!(b > a)) return false;
+        const bool rational = weights.size() == n;
+        std::vector<std::array<double, 4>> h(p + 1);
+        std::size_t span = p;
+        out.reserve(out.size() + count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const double t = i + 1 == count ? b : a + (b - a) * static_cast<double>(i) / static_cast<double>(count - 1);
+            while (span + 1 < n && knots[span + 1] <= t) ++span;
+            for (std::size_t j = 0; j <= p; ++j) {
+                const ReaderPoint& c = control[span - p + j];
+                const double w = rational ? weights[span - p + j] : 1;
+                h[j] = {c.x * w, c.y * w, c.z * w, w};
+            }
+            for (std::size_t r = 1; r <= p; ++r)
+                for (std::size_t j = p; j >= r; --j) {
+                    const std::size_t k = span - p + j;
+                    const double span_ = knots[k + p - r + 1] - knots[k];
+                    const double alpha = span_ == 0 ? 0 : (t - knots[k]) / span_;
+                    for (int c = 0; c < 4; ++c) h[j][c] = (1 - alpha) * h[j - 1][c] + alpha * h[j][c];
+                }
+            const double w = h[p][3] == 0 ? 1 : h[p][3];
+            out.push_back({h[p][0] / w, h[p][1] / w, h[p][2] / w});
+        }
+        return true;
+    }
+
+    void insert(const Entity& e, const Xform& outer, std::string_view insertLayer, int depth) {
+        const std::string name = blockName(e);
+        auto it = blocks.find(name);
+        if (it == blocks.end()) return;
+        const Block& block = it->second;
+        // A block met again inside itself would repeat without end; it is drawn once.
+        if (block.open) return skip(e, text::utf8ToCp932("自身の中に挿入されたブロック ").value() + drawing_.text(name));
+        if (depth >= kMaxDepth) return skip(e, text::utf8ToCp932("入れ子が深すぎるブロック ").value() + drawing_.text(name));
+        const int columns = std::max(1, whole(e, 70, 1)), rows = std::max(1, whole(e, 71, 1));
+        if (depth == 0) {  // the inserts inside were counted with it
+            const double figures = std::max(1.0, figuresOf(block, 0)) * columns * rows;
+            if (expanded_ + figures > kMaxExpanded)
+                return skip(e, text::utf8ToCp932("図形が多すぎて展開しなかったブロック ").value() + drawing_.text(name));
+            expanded_ += figures;
+        }
+        const double sx = value(e, 41, 1), sy = value(e, 42, 1), sz = value(e, 43, 1);
+        const double r = value(e, 50) * std::numbers::pi / 180;
+        const double cr = std::cos(r), sr = std::sin(r);
+        const double columnStep = value(e, 44), rowStep = value(e, 45);
+        const Xform frame = ocs(p_, e, outer);
+        const std::string here = layerOf(e, insertLayer);
+        block.open = true;
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column) {
+                // T(at + R(r) (column, row) steps) R(r) S(sx, sy, sz) T(-base); the
+                // insert's own z is its elevation, in its frame
+
+                const double ox = column * columnStep, oy = row * rowStep;
+                const double at[3] = {value(e, 10) + cr * ox - sr * oy, value(e, 20) + sr * ox + cr * oy, 0};
+                const double ex[3] = {cr * sx, sr * sx, 0}, ey[3] = {-sr * sy, cr * sy, 0}, ez[3] = {0, 0, sz};
+                const double move[3] = {at[0] - (ex[0] * block.base[0] + ey[0] * block.base[1]),
+                                        at[1] - (ex[1] * block.base[0] + ey[1] * block.base[1]),
+                                        at[2] - sz * block.base[2]};
+                emitAll(block.entities, frame.then(Xform::of(ex, ey, ez, move)), here, depth + 1);
+            }
+        block.open = false;
+    }
+
+    std::string blockName(const Entity& e) const {
+        for (std::size_t k = e.begin + 1; k < e.end; ++k)
+            if (p_[k].code == 2) return std::string(trimBlanks(p_[k].value));
+        return {};
+    }
+
+    // How much one insert of the block makes, in the group codes of its entities and 8 for
+    // each figure, its own inserts within itself cut as they are when drawn; worked out
+    // once per block.
+    double figuresOf(const Block& block, int depth) {
+        if (block.figures >= 0) return block.figures;
+        if (block.counting || depth >= kMaxDepth) return 0;
+        block.counting = true;
+        double n = 0;
+        for (const Entity& e : block.entities) {
+            const std::string_view type = trimBlanks(p_[e.begin].value);
+            if (type == "INSERT" || type == "MINSERT") {
+                auto it = blocks.find(blockName(e));
+                if (it != blocks.end())
+                    n += std::max(1.0, figuresOf(it->second, depth + 1)) * std::max(1, whole(e, 70, 1)) * std::max(1, whole(e, 71, 1));
+            } else {
+                n += static_cast<double>(e.end - e.begin) + (type == "VERTEX" || type == "SEQEND" ? 0 : 8);
+            }
+        }
+        block.counting = false;
+        return block.figures = n;
+    }
+
+    // A face of three or four corners as a closed polygon in plan. A 3D face gives its
+    // corners round the face; a solid gives its third and fourth crosswise.
+    void corners(const Entity& e, const Xform& xf, std::string_view insertLayer, bool inOrder) {
+        const int third = inOrder ? 12 : 13, fourth = inOrder ? 13 : 12;
+        const int order[4][2] = {{10, 20}, {11, 21}, {third, third + 10}, {fourth, fourth + 10}};
+        ReaderData d;
+        for (const auto& [cx, cy] : order) {
+            if (!has(e, cx) && !has(e, cy)) continue;
+            const ReaderPoint q = xf.apply(value(e, cx), value(e, cy), inOrder ? value(e, cx + 20) : 0);
+            if (!d.points.empty() && q.x == d.points.back().x && q.y == d.points.back().y) continue;
+            d.points.push_back(q);
+        }
+        if (d.points.size() > 1 && d.points.back().x == d.points.front().x && d.points.back().y == d.points.front().y)
+            d.points.pop_back();
+        if (d.points.size() < 3) return;
+        d.points.push_back(d.points.front());
+        layer(layerOf(e, insertLayer), readers::LayerPolygon).data.push_back(std::move(d));
+    }
+
+    void skip(const Entity& e, std::string_view kind) {
+        if (!skippedAt_.insert(e.begin).second) return;
+        auto [it, added] = skippedIndex_.try_emplace(std::string(kind), skipped_.size());
+        if (added) skipped_.emplace_back(std::string(kind), 0);
+        ++skipped_[it->second].second;
     }
 
     const std::vector<Pair>& p_;
     const Drawing& drawing_;
     ReaderModel& model_;
     std::unordered_map<std::string, std::size_t> index_;
+    std::vector<std::pair<std::string, std::int64_t>> skipped_;
+    std::unordered_map<std::string, std::size_t> skippedIndex_;
+    std::unordered_set<std::size_t> skippedAt_;  // entities already counted
+    double expanded_ = 0;  // made by inserts so far, as figuresOf counts
 };
 
 }  // namespace
@@ -583,7 +951,8 @@ bool readDxf(std::string_view content, ReaderModel& model, std::string* error) {
     };
     if (content.substr(0, 18) == "AutoCAD Binary DXF") return fail("a binary DXF file cannot be read; save the drawing as ASCII DXF");
     std::vector<Pair> p;
-    if (!tokenize(content, p, error)) return false;
+    std::string ended;
+    if (!tokenize(content, p, error, ended)) return false;
 
     Drawing drawing;
     std::vector<Entity> entities;
@@ -595,65 +964,107 @@ bool readDxf(std::string_view content, ReaderModel& model, std::string* error) {
         while (k < p.size() && p[k].code != 0) ++k;
         return k;
     };
+    // A section whose heading is missing is known by what it holds.
+    auto guessSection = [&](std::size_t at) -> std::string_view {
+        if (at >= p.size()) return {};
+        if (p[at].code == 9) return "HEADER";
+        if (p[at].code != 0) return {};
+        const std::string_view type = trimBlanks(p[at].value);
+        if (type == "ENDSEC" || type == "EOF" || type == "SECTION") return {};
+        if (type == "BLOCK" || type == "ENDBLK") return "BLOCKS";
+        if (type == "TABLE" || type == "CLASS" || type == "DICTIONARY") return "OTHER";
+        return "ENTITIES";
+    };
+    std::string_view section;
+    bool inSection = false;
+    std::optional<std::string> openBlock;
     while (i < p.size()) {
-        if (p[i].code == 0 && trimBlanks(p[i].value) == "EOF") {
-            sawEof = true;
-            break;
-        }
-        if (!(p[i].code == 0 && trimBlanks(p[i].value) == "SECTION")) {
+        if (p[i].code == 0) {
+            const std::string_view type = trimBlanks(p[i].value);
+            if (type == "EOF") {
+                sawEof = true;
+                break;
+            }
+            if (type == "SECTION") {
+                inSection = true;
+                openBlock.reset();
+                if (i + 1 < p.size() && p[i + 1].code == 2) {
+                    section = trimBlanks(p[i + 1].value);
+                    i += 2;
+                } else {
+                    section = guessSection(++i);
+                }
+                continue;
+            }
+            if (type == "ENDSEC") {
+                inSection = false;
+                ++i;
+                continue;
+            }
+            if (!inSection) {
+                section = guessSection(i);
+                inSection = true;
+                openBlock.reset();
+            }
+        } else if (!inSection) {
             ++i;
             continue;
         }
-        const std::string_view section = i + 1 < p.size() && p[i + 1].code == 2 ? trimBlanks(p[i + 1].value) : "";
-        i += 2;
-        std::optional<std::string> openBlock;
-        while (i < p.size() && !(p[i].code == 0 && trimBlanks(p[i].value) == "ENDSEC")) {
-            if (section == "HEADER") {
-                if (p[i].code == 9 && i + 1 < p.size()) {
-                    const std::string_view var = trimBlanks(p[i].value), v = trimBlanks(p[i + 1].value);
-                    if (var == "$ACADVER" && v.size() == 6 && v.substr(0, 2) == "AC" && v >= "AC1021")
-                        drawing.encoding = Encoding::Utf8;
-                    else if (var == "$DWGCODEPAGE" && drawing.encoding != Encoding::Utf8)
-                        drawing.encoding = (v == "ANSI_932" || v == "DOS932" || v.empty()) ? Encoding::Cp932 : Encoding::Latin;
-                }
-                ++i;
-                continue;
+        if (section == "HEADER") {
+            if (p[i].code == 9 && i + 1 < p.size()) {
+                const std::string_view var = trimBlanks(p[i].value), v = trimBlanks(p[i + 1].value);
+                if (var == "$ACADVER" && v.size() == 6 && v.substr(0, 2) == "AC" && v >= "AC1021")
+                    drawing.encoding = Encoding::Utf8;
+                else if (var == "$DWGCODEPAGE" && drawing.encoding != Encoding::Utf8)
+                    drawing.encoding = (v == "ANSI_932" || v == "DOS932" || v.empty()) ? Encoding::Cp932 : Encoding::Latin;
             }
-            if (p[i].code != 0) {
-                ++i;
-                continue;
-            }
-            const std::size_t end = entityEnd(i);
-            const std::string_view type = trimBlanks(p[i].value);
-            if (section == "ENTITIES") {
-                entities.push_back({i, end});
-            } else if (section == "BLOCKS") {
-                if (type == "BLOCK") {
-                    std::string name;
-                    Block b;
-                    for (std::size_t k = i + 1; k < end; ++k) {
-                        if (p[k].code == 2) name = std::string(trimBlanks(p[k].value));
-                        else if (p[k].code == 10) b.baseX = number(p[k].value);
-                        else if (p[k].code == 20) b.baseY = number(p[k].value);
-                    }
-                    openBlock = name;
-                    blocks[name] = std::move(b);
-                } else if (type == "ENDBLK") {
-                    openBlock.reset();
-                } else if (openBlock) {
-                    blocks[*openBlock].entities.push_back({i, end});
-                }
-            }
-            i = end;
+            ++i;
+            continue;
         }
-        if (i >= p.size()) return fail("the file ends inside a section");
-        ++i;  // ENDSEC
+        if (p[i].code != 0) {
+            ++i;
+            continue;
+        }
+        const std::size_t end = entityEnd(i);
+        const std::string_view type = trimBlanks(p[i].value);
+        if (section == "ENTITIES") {
+            entities.push_back({i, end});
+        } else if (section == "BLOCKS") {
+            if (type == "BLOCK") {
+                std::string name;
+                Block b;
+                for (std::size_t k = i + 1; k < end; ++k) {
+                    if (p[k].code == 2) name = std::string(trimBlanks(p[k].value));
+                    else if (p[k].code == 10) b.base[0] = number(p[k].value);
+                    else if (p[k].code == 20) b.base[1] = number(p[k].value);
+                    else if (p[k].code == 30) b.base[2] = number(p[k].value);
+                }
+                openBlock = name;
+                blocks[name] = std::move(b);
+            } else if (type == "ENDBLK") {
+                openBlock.reset();
+            } else if (openBlock) {
+                blocks[*openBlock].entities.push_back({i, end});
+            }
+        }
+        i = end;
     }
-    if (!sawEof) return fail("the file ends before its EOF");
+    const bool cut = !sawEof;
 
     Builder builder(p, drawing, model);
     builder.blocks = std::move(blocks);
     builder.emitAll(entities, Xform{}, {}, 0);
+    model.skipped = builder.skipped();
+    if (cut) {
+        // A file that stops short gives what it holds, and says how much that is.
+        std::size_t figures = 0, texts = 0;
+        for (const ReaderLayer& l : model.layers) {
+            figures += l.data.size();
+            texts += l.texts.size();
+        }
+        if (figures + texts == 0) return fail(ended.empty() ? "the file ends before its EOF" : ended);
+        model.shortfall = text::utf8ToCp932("図形 " + std::to_string(figures) + " 個と文字 " + std::to_string(texts) + " 個").value();
+    }
     return true;
 }
 

@@ -1,25 +1,44 @@
 #pragma once
 // ASCII DXF drawings: group-code pairs, read after the public DXF reference.
 //
-// Served per DXF layer and kind of figure, one reader layer each, in the order first met:
+// Figures are placed in space (their frames, elevations and the inserts around them) and
+// seen from above. Served per DXF layer and kind of figure, one reader layer each, in the order first met:
 //   POINT                        points
 //   LINE, ARC, open LWPOLYLINE and POLYLINE
 //                                lines; an arc and a bulged segment become points along
 //                                the arc, one at least every 5 degrees
+//   ELLIPSE                      lines, a point at least every 5 degrees of its parameter
+//   SPLINE                       lines: 8 points of the curve to each control point where
+//                                its knots are given, else the line through its fit points
 //   closed LWPOLYLINE, POLYLINE  polygons, the ring closed
-//   HATCH                        polygons of its boundary paths (polylines, lines and
-//                                arcs), each ring closed in turn so that holes stay holes
-//   CIRCLE                       circles: centre and radius
-//   TEXT, MTEXT                  texts with their angle; MTEXT formatting codes dropped
-//   INSERT                       the block's figures, moved, scaled and turned as the
-//                                insert says, nested up to 16 deep; figures of a block on
-//                                layer "0" take the layer of the insert
-// Anything else (ellipses, splines, hatches with ellipse or spline edges, 3D faces, meshes, dimensions, attributes,
-// the rows and columns of an array insert) is skipped. Text is CP932 unless the header's
+//   POLYLINE polyface mesh       a polygon of each face
+//   HATCH                        polygons of its boundary paths (polylines, lines, arcs,
+//                                elliptic arcs and splines), each ring closed in turn so
+//                                that holes stay holes
+//   CIRCLE                       circles: centre and radius; a circle whose plan is no
+//                                circle (an uneven block scale, a tilted frame) is the
+//                                ellipse it becomes, as a closed line
+//   3DFACE, SOLID, TRACE         polygons of their corners in plan, closed; a repeated
+//                                last corner makes a triangle
+//   TEXT, MTEXT, ATTRIB          texts with their angle; MTEXT codes read (breaks as line
+//                                ends, formatting dropped); an insert's hidden attribute
+//                                values are not drawn
+//   INSERT, MINSERT              the block's figures, moved, scaled and turned as the
+//                                insert says, once for every cell of its rows and columns,
+//                                nested up to 64 deep; figures of a block on layer "0"
+//                                take the layer of the insert. A block met again inside
+//                                itself is not drawn there, and the inserts of a file make
+//                                no more than some 20 million group codes would hold; both
+//                                are counted as skipped
+// Entities of any other kind (dimensions, leaders, multi-lines, polygon meshes, ...) are
+// left out, and the model's skipped list counts them by kind, an entity of a block once.
+// Text is CP932 unless the header's
 // $DWGCODEPAGE names another code page or $ACADVER says UTF-8 (AC1021 and later); a
 // value under a Western code page that is valid UTF-8 is read as UTF-8; \U+XXXX escapes
-// are read. A binary DXF, broken group codes or a file cut before its
-// EOF are refused.
+// are read. A section without its name or its heading is known by what it holds. A file
+// that stops short (no EOF, a last group code without its value) gives what it holds, and
+// the model's shortfall says how many figures and texts that is; a binary DXF, broken
+// group codes, or a file cut short with nothing readable in it are refused.
 
 #include <string>
 #include <string_view>

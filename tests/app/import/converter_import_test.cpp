@@ -301,6 +301,41 @@ TEST_F(ConverterImport, ASimaFileThatStopsShortIsImportedAsFarAsItGoesAndSaysSo)
     EXPECT_TRUE(shown().empty()) << ::testing::PrintToString(shown());
 }
 
+// Where the file itself tells that a record was not read or that it was cut inside an
+// object, what was read is imported and the user is told with the path and what was read.
+TEST_F(ConverterImport, RecordsLostInAFileAreToldWithWhatWasRead) {
+    ASSERT_EQ(registry.regsvr("libKelvraSm.so"), 0);
+    const struct {
+        const char* what;
+        const char* name;
+        const char* format;
+        std::string text;
+        const char* code;
+        int features;
+        std::string message;  // after the path
+    } cases[] = {
+        {"a SIMA coordinate that does not parse", "bad.sim", "SIMA",
+         cp932("G00,01,現場X,\nA00,\nA01,1,P1,-50000.000,-100000.000,,\nA01,2,P2,-500x0.000,-100020.000,,\n"
+               "A01,3,P3,-50020.000,-100040.000,,\nA99\n"),
+         "SIMA0001", 2, "\n読めなかったのは 座標が数値でない座標レコード 1 件 です。読み込めたのは 座標 2 点、画地 0 件です。"},
+        {"a MIF cut inside an object", "cut.mif", "MIF",
+         "Version 300\nData\nPoint 1 1\nPoint 2 2\nPline 3\n0 0\n1 1\n", "MIF0001", 2, ""},
+    };
+    int group = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        const auto path = write(c.name, c.text);
+        ASSERT_TRUE(converter(path, c.format, group, 1)) << ::testing::PrintToString(shown());
+        EXPECT_EQ(map.KvrGetLayDatCnt(c.code, group), c.features);
+        const std::string expected = std::string(c.format) == "MIF"
+                                         ? modImport::ShortfallMessage(path.string(), "図形 2 件")
+                                         : "ファイルの一部を読み込めませんでした。\n" + path.string() + c.message;
+        EXPECT_EQ(shown(), std::vector<std::string>{expected});
+        ++group;
+    }
+}
+
 // A MIF and MID that stop short of each other cannot be paired row by row: refused, with
 // what was read of each as a file that stops short tells it.
 TEST_F(ConverterImport, AMifPairThatStopsShortIsRefusedWithWhatWasRead) {
@@ -342,4 +377,57 @@ TEST_F(ConverterImport, ADxfDrawingThroughTheShippedReaderKeepsOgrsPositions) {
     EXPECT_EQ(xs("DXF0003", 1, 1),
               (std::vector<double>{0, 0, 100, 0, 100, 100, 0, 100, 0, 0, 10, 10, 20, 10, 20, 20, 10, 20, 10, 10}));
     EXPECT_FALSE(db().TableExists("A_DXF0001"));  // a drawing carries no attributes
+}
+
+// What a drawing's import could not take is said in the end: the kinds the reader does not
+// take with their counts, and how much a file that stops short held; an empty section
+// before the end costs nothing.
+TEST_F(ConverterImport, ADxfDrawingSaysWhatItLeftOut) {
+    ASSERT_EQ(registry.regsvr("libKelvraDXF.so"), 0);
+    auto lines = [](std::initializer_list<const char*> l) {
+        std::string text;
+        for (const char* line : l) text.append(line).append("\n");
+        return text;
+    };
+    const std::string head = lines({"0", "SECTION", "2", "ENTITIES"});
+    const std::string line = lines({"0", "LINE", "8", "0", "10", "0", "20", "0", "11", "1", "21", "1"});
+    const std::string hatch = lines({"0", "HATCH", "8", "0", "10", "0", "20", "0", "30", "0", "2", "SOLID", "70", "1",
+                                     "71", "0", "91", "1", "92", "2", "72", "0", "73", "1", "93", "3", "10", "0", "20", "0",
+                                     "10", "4", "20", "0", "10", "4", "20", "3", "97", "0"});
+    const std::string others = lines({"0", "MLINE", "8", "0", "0", "HELIX", "8", "0", "0", "MLINE", "8", "0"});
+    const std::string face = lines({"0", "3DFACE", "8", "0", "10", "0", "20", "0", "11", "5", "21", "0", "12", "5", "22",
+                                    "5", "13", "5", "23", "5"});
+    const std::string end = lines({"0", "ENDSEC", "0", "EOF"});
+    const std::string leftOut = "次のデータは取り込めないため取り込みませんでした。\n";
+    const std::string kinds = "\nMLINE 2 件\nHELIX 1 件";
+    const std::string cut = "ファイルが途中で終わっています。\n";
+    const struct {
+        const char* name;
+        std::string content;
+        const char* layer;
+        std::vector<std::string> said;  // with <path> for the file's path
+    } cases[] = {
+        {"kinds left out", head + others + face + line + end, "DXF0003", {leftOut + "<path>" + kinds}},
+        {"an empty section before the end", head + hatch + hatch + lines({"0", "ENDSEC", "0", "SECTION", "0", "EOF"}),
+         "DXF0003", {}},
+        {"cut short", head + line, "DXF0002", {cut + "<path>\n読み込めたのは 図形 1 個と文字 0 個 です。"}},
+        {"cut short with kinds left out", head + line + others, "DXF0002",
+         {cut + "<path>\n読み込めたのは 図形 1 個と文字 0 個 です。\n\n" + leftOut + "<path>" + kinds}},
+    };
+    int group = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        layers.clear();
+        const auto dxf = write("left" + std::to_string(group) + ".dxf", c.content);
+        ASSERT_TRUE(converter(dxf, "DXF", group, 1)) << ::testing::PrintToString(shown());
+        EXPECT_GE(map.KvrGetLayDatCnt(c.layer, group), 1);
+        std::vector<std::string> said;
+        for (std::string s : c.said) {
+            for (std::size_t at; (at = s.find("<path>")) != std::string::npos;) s.replace(at, 6, dxf.string());
+            said.push_back(s);
+        }
+        EXPECT_EQ(shown(), said);
+        ++group;
+    }
 }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <numbers>
 #include <regex>
 #include <sstream>
 
@@ -33,6 +35,7 @@ struct SimaCase {
     bool ok;
     std::size_t points;     // records of the coordinate layer
     std::vector<std::size_t> rings;  // vertex counts of the lots served
+    const char* unread = "";         // what the user is told was not read
 };
 
 TEST(SimaFile, RecordsBecomePointsAndClosedLots) {
@@ -47,8 +50,16 @@ TEST(SimaFile, RecordsBecomePointsAndClosedLots) {
         {"a corner found by its name", "A01,7,P,0,0,\nA01,8,Q,0,1,\nA01,9,R,1,1,\nD00,1,a\nB01,,P\nB01,,Q\nB01,99,R\nD99\n",
          true, 3, {4}},
         {"an unknown corner is left out, the lot too when under three", "A01,1,,0,0,\nA01,2,,0,1,\nD00,1,a\nB01,1,\nB01,2,\nB01,5,\nD99\n",
-         true, 2, {}},
-        {"a coordinate without numbers is skipped", "G00,01,s,\nA01,1,K1,abc,0,\nA01,2,K2,1,2,\n", true, 1, {}},
+         true, 2, {},
+         "読めなかったのは 角が 3 点に満たない画地 1 件 です。読み込めたのは 座標 2 点、画地 0 件です。"},
+        {"a coordinate without numbers is skipped", "G00,01,s,\nA01,1,K1,abc,0,\nA01,2,K2,1,2,\n", true, 1, {},
+         "読めなかったのは 座標が数値でない座標レコード 1 件 です。読み込めたのは 座標 1 点、画地 0 件です。"},
+        {"a lot without its end before the next, a corner outside any lot",
+         "A00\nA01,1,,0,0,\nA01,2,,0,1,\nA00\nA01,3,,1,1,\nA99\nD00,1,a\nB01,1,\nB01,2,\nB01,3,\n"
+         "D00,2,b\nB01,1,\nB01,2,\nB01,3,\nD99\nB01,1,\n",
+         true, 3, {4, 4},
+         "読めなかったのは 終わりのレコードがない区間 2 件、画地の外の角レコード 1 件 です。読み込めたのは 座標 3 点、"
+         "画地 2 件です。"},
         {"header only", "G00,03,現場,\r\n", true, 0, {}},
         {"not a SIMA file", "hello\nworld\n", false, 0, {}},
         {"empty file", "", false, 0, {}},
@@ -62,6 +73,7 @@ TEST(SimaFile, RecordsBecomePointsAndClosedLots) {
             EXPECT_FALSE(error.empty());
             continue;
         }
+        EXPECT_EQ(utf8(m.unread), c.unread);
         ASSERT_GE(m.layers.size(), 1u);
         EXPECT_EQ(m.layers[0].type, 1);
         EXPECT_EQ(m.layers[0].data.size(), c.points);
@@ -116,39 +128,59 @@ TEST(SimaFile, FieldsKeepNorthingFirstAndTheirText) {
 
 // ---------------------------------------------------------------- DXF
 
+double distance(const ReaderPoint& p, double x, double y) { return std::hypot(p.x - x, p.y - y); }
+
 std::string pairs(std::initializer_list<const char*> lines) {
     std::string s;
     for (const char* l : lines) s.append(l).append("\r\n");
     return s;
 }
 
-TEST(DxfFile, RefusesWhatItCannotReadWhole) {
-    const std::string good = pairs({"0", "SECTION", "2", "ENTITIES", "0", "POINT", "8", "A", "10", "1", "20", "2", "0",
-                                    "ENDSEC", "0", "EOF"});
+// A file is read for what it holds: an empty or nameless section, a section without its
+// heading; a file that stops short gives what it holds and says how much that is. What
+// holds nothing readable is refused with its reason.
+TEST(DxfFile, ReadsWhatAFileHoldsAndRefusesWhatItCannotRead) {
+    const std::string point = pairs({"0", "POINT", "8", "A", "10", "1", "20", "2"});
+    const std::string head = pairs({"0", "SECTION", "2", "HEADER", "0", "ENDSEC"});
+    const std::string good = pairs({"0", "SECTION", "2", "ENTITIES"}) + point + pairs({"0", "ENDSEC", "0", "EOF"});
+    const std::string cut = "図形 1 個と文字 0 個";
     struct {
         const char* name;
         std::string content;
         bool ok;
+        std::string shortfall;  // UTF-8
     } cases[] = {
-        {"whole", good, true},
-        {"binary", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "xyz", false},
-        {"cut before EOF", good.substr(0, good.find("EOF")), false},
-        {"cut inside the entities", good.substr(0, good.find("ENDSEC")), false},
-        {"a group code that is no number", pairs({"0", "SECTION", "x", "ENTITIES", "0", "EOF"}), false},
-        {"a code without its value", pairs({"0", "SECTION", "2"}), false},
+        {"whole", good, true, ""},
+        {"an empty section before the end", good.substr(0, good.find("0\r\nEOF")) + pairs({"0", "SECTION", "0", "EOF"}), true, ""},
+        {"a section without its name", pairs({"0", "SECTION"}) + point + pairs({"0", "ENDSEC", "0", "EOF"}), true, ""},
+        {"the last section without its heading", head + point + pairs({"0", "ENDSEC", "0", "EOF"}), true, ""},
+        {"blocks without their heading",
+         pairs({"0", "BLOCK", "2", "B", "10", "0", "20", "0"}) + point +
+             pairs({"0", "ENDBLK", "0", "ENDSEC", "0", "SECTION", "2", "ENTITIES", "0", "INSERT", "2", "B", "0", "ENDSEC", "0", "EOF"}),
+         true, ""},
+        {"cut before EOF", good.substr(0, good.find("0\r\nEOF")), true, cut},
+        {"cut inside the entities", good.substr(0, good.find("0\r\nENDSEC")), true, cut},
+        {"cut after a group code", good.substr(0, good.find("EOF")), true, cut},
+        {"binary", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "xyz", false, ""},
+        {"a heading and nothing more", pairs({"0", "SECTION"}), false, ""},
+        {"a group code that is no number", pairs({"0", "SECTION", "x", "ENTITIES", "0", "EOF"}), false, ""},
+        {"a code without its value", pairs({"0", "SECTION", "2"}), false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ReaderModel m;
         std::string error;
-        EXPECT_EQ(outside::readDxf(c.content, m, &error), c.ok) << error;
+        ASSERT_EQ(outside::readDxf(c.content, m, &error), c.ok) << error;
         if (!c.ok) {
             EXPECT_FALSE(error.empty());
+            continue;
         }
+        EXPECT_EQ(utf8(m.shortfall), c.shortfall);
+        ASSERT_EQ(m.layers.size(), 1u);
+        ASSERT_EQ(m.layers[0].data.size(), 1u);
+        EXPECT_EQ(distance(m.layers[0].data[0].points.at(0), 1, 2), 0);
     }
 }
-
-double distance(const ReaderPoint& p, double x, double y) { return std::hypot(p.x - x, p.y - y); }
 
 const dorn::readers::ReaderLayer* layerNamed(const ReaderModel& m, const std::string& name, int type) {
     for (const auto& l : m.layers)
@@ -213,7 +245,7 @@ TEST(DxfFile, FiguresOfAnotherWriterInClosedForm) {
     EXPECT_NEAR(texts->texts[0].angle, 30, 1e-9);
     EXPECT_EQ(texts->texts[0].x, 1);
     EXPECT_EQ(texts->texts[0].y, 2);
-    EXPECT_EQ(utf8(texts->texts[1].text), "一行目 二行目");
+    EXPECT_EQ(utf8(texts->texts[1].text), "一行目\n二行目");
 
     // OUTER at (1000, 2000) twice the size holds INNER at (10, 0) turned 90 degrees; INNER's
     // base is (1, 1). Its line on layer "0" takes the layer of the outermost insert.
@@ -283,6 +315,348 @@ TEST(DxfFile, EntitiesOfAnArbitraryExtrusionLandWhereOgrPutsThem) {
             EXPECT_NEAR(points[k].x, expected[f][3 * k], 1e-6);
             EXPECT_NEAR(points[k].y, expected[f][3 * k + 1], 1e-6);
         }
+    }
+}
+
+// What ogr2ogr reads of a DXF file: the numbers of each geometry, in order, z dropped
+// where the geometry has one.
+std::vector<std::vector<double>> ogrPlanNumbers(const fs::path& dxf, const std::string& options = "") {
+    const auto r = dorn::test::runCommand(options + " ogr2ogr -f CSV -lco GEOMETRY=AS_WKT /vsistdout/ '" + dxf.string() +
+                                          "' 2>/dev/null");
+    EXPECT_EQ(r.status, 0);
+    std::vector<std::vector<double>> out;
+    std::istringstream lines(r.out);
+    std::string line;
+    std::getline(lines, line);
+    const std::regex number(R"(-?[0-9]+(\.[0-9]+)?([eE][-+]?[0-9]+)?)");
+    while (std::getline(lines, line)) {
+        if (line.size() < 2 || line[0] != '"') continue;
+        const std::string wkt = line.substr(1, line.find('"', 1) - 1);
+        const std::size_t open = wkt.find('(');
+        const std::size_t stride = wkt.substr(0, open).find(" Z") != std::string::npos ? 3 : 2;
+        std::vector<double> all, v;
+        for (auto it = std::sregex_iterator(wkt.begin(), wkt.end(), number); it != std::sregex_iterator(); ++it)
+            all.push_back(std::stod(it->str()));
+        for (std::size_t k = 0; k + 1 < all.size(); k += stride) v.insert(v.end(), {all[k], all[k + 1]});
+        out.push_back(std::move(v));
+    }
+    return out;
+}
+
+std::vector<std::vector<double>> ourNumbers(const ReaderModel& m, int type) {
+    std::vector<std::vector<double>> out;
+    for (const auto& l : m.layers)
+        if (l.type == type)
+            for (const auto& d : l.data) {
+                std::vector<double> v;
+                for (const auto& p : d.points) v.insert(v.end(), {p.x, p.y});
+                out.push_back(std::move(v));
+            }
+    return out;
+}
+
+void expectNear(const std::vector<std::vector<double>>& ours, const std::vector<std::vector<double>>& ogr, double tolerance) {
+    ASSERT_EQ(ours.size(), ogr.size());
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        SCOPED_TRACE("figure " + std::to_string(i));
+        ASSERT_EQ(ours[i].size(), ogr[i].size());
+        for (std::size_t k = 0; k < ours[i].size(); ++k) EXPECT_NEAR(ours[i][k], ogr[i][k], tolerance) << k;
+    }
+}
+
+std::string dxfText(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const auto& l : lines) s += l + "\n";
+    return s;
+}
+
+// Faces and solids are closed polygons in plan, a solid's last two corners crosswise and a
+// repeated last corner making a triangle; kinds that are not read are counted.
+TEST(DxfFile, FacesAndSolidsArePolygonsAndOtherKindsAreCounted) {
+    dorn::test::TempDir dir;
+    const fs::path dxf = dir / "faces.dxf";
+    dorn::test::writeFile(dxf, dxfText({
+        "0", "SECTION", "2", "ENTITIES",
+        "0", "3DFACE", "8", "F", "10", "0", "20", "0", "30", "0", "11", "10", "21", "0", "31", "0",
+        "12", "10", "22", "10", "32", "5", "13", "0", "23", "10", "33", "0",
+        "0", "3DFACE", "8", "F", "10", "0", "20", "0", "30", "0", "11", "10", "21", "0", "31", "0",
+        "12", "10", "22", "10", "32", "5", "13", "10", "23", "10", "33", "5",
+        "0", "SOLID", "8", "S", "10", "0", "20", "0", "11", "10", "21", "0", "12", "0", "22", "10", "13", "10", "23", "10",
+        "0", "SOLID", "8", "S", "10", "0", "20", "0", "11", "10", "21", "0", "12", "5", "22", "10", "13", "5", "23", "10",
+        "0", "DIMENSION", "8", "0",
+        "0", "LEADER", "8", "0",
+        "0", "DIMENSION", "8", "0",
+        "0", "ENDSEC", "0", "EOF"}));
+    const ReaderModel m = readFileModel(dxf);
+    auto ogr = ogrPlanNumbers(dxf);
+    ASSERT_GE(ogr.size(), 4u);
+    ogr.resize(4);  // what it makes of the dimensions and the leader is not ours to match
+    expectNear(ourNumbers(m, 3), ogr, 1e-12);
+    EXPECT_EQ(m.skipped, (std::vector<std::pair<std::string, std::int64_t>>{{"DIMENSION", 2}, {"LEADER", 1}}));
+}
+
+std::vector<std::vector<double>> flat(const std::vector<std::vector<double>>& figures) {
+    std::vector<double> all;
+    for (const auto& f : figures) all.insert(all.end(), f.begin(), f.end());
+    return {all};
+}
+
+std::vector<std::vector<double>> allNumbers(const ReaderModel& m) {
+    std::vector<std::vector<double>> out;
+    for (const auto& l : m.layers)
+        for (const auto& d : l.data) {
+            std::vector<double> v;
+            for (const auto& p : d.points) v.insert(v.end(), {p.x, p.y});
+            out.push_back(std::move(v));
+        }
+    return out;
+}
+
+// A block inserted inside itself, directly (A) or through another (B in C in B), is drawn
+// once, and the end says so once per such insert.
+TEST(DxfFile, ABlockInsideItselfIsDrawnOnce) {
+    dorn::test::TempDir dir;
+    std::vector<std::string> l = {"0", "SECTION", "2", "HEADER", "0", "ENDSEC", "0", "SECTION", "2", "BLOCKS",
+                                  "0", "BLOCK", "8", "0", "2", "A", "10", "0", "20", "0",
+                                  "0", "POINT", "8", "0", "10", "1", "20", "1"};
+    for (int k = 0; k < 10; ++k) l.insert(l.end(), {"0", "INSERT", "8", "0", "2", "A", "10", std::to_string(k), "20", "0"});
+    l.insert(l.end(), {"0", "ENDBLK", "0", "BLOCK", "8", "0", "2", "B", "10", "0", "20", "0",
+                       "0", "LINE", "8", "0", "10", "0", "20", "0", "11", "1", "21", "0",
+                       "0", "INSERT", "8", "0", "2", "C", "10", "5", "20", "5", "0", "ENDBLK",
+                       "0", "BLOCK", "8", "0", "2", "C", "10", "0", "20", "0", "0", "POINT", "8", "0", "10", "2", "20", "2",
+                       "0", "INSERT", "8", "0", "2", "B", "10", "7", "20", "7", "0", "ENDBLK", "0", "ENDSEC",
+                       "0", "SECTION", "2", "ENTITIES", "0", "INSERT", "8", "X", "2", "A", "10", "100", "20", "0",
+                       "0", "INSERT", "8", "Y", "2", "B", "10", "0", "20", "100", "0", "ENDSEC", "0", "EOF"});
+    const fs::path dxf = dir / "self.dxf";
+    dorn::test::writeFile(dxf, dxfText(l));
+    const ReaderModel m = readFileModel(dxf);
+    expectNear(flat(allNumbers(m)), flat(ogrPlanNumbers(dxf)), 1e-12);
+    EXPECT_EQ(allNumbers(m).size(), 3u);
+    EXPECT_EQ(m.skipped, (std::vector<std::pair<std::string, std::int64_t>>{{cp932("自身の中に挿入されたブロック A"), 10},
+                                                                           {cp932("自身の中に挿入されたブロック B"), 1}}));
+}
+
+// A few lines can ask for more than memory holds: blocks that each insert the next ten
+// times, or a long line in a large grid. Such an insert is refused whole, quickly, and said;
+// a smaller insert of the same blocks is drawn.
+TEST(DxfFile, InsertsCannotAskForMoreThanMemoryHolds) {
+    std::vector<std::string> nested = {"0", "SECTION", "2", "BLOCKS"};
+    for (int b = 0; b < 7; ++b) {
+        nested.insert(nested.end(), {"0", "BLOCK", "2", "B" + std::to_string(b), "10", "0", "20", "0"});
+        for (int k = 0; k < 10; ++k)
+            nested.insert(nested.end(), {"0", "INSERT", "2", "B" + std::to_string(b + 1), "10", std::to_string(k)});
+        nested.insert(nested.end(), {"0", "ENDBLK"});
+    }
+    nested.insert(nested.end(), {"0", "BLOCK", "2", "B7", "0", "POINT", "10", "1", "20", "1", "0", "ENDBLK", "0", "ENDSEC",
+                                 "0", "SECTION", "2", "ENTITIES", "0", "INSERT", "2", "B6", "0", "INSERT", "2", "B0",
+                                 "0", "ENDSEC", "0", "EOF"});
+    std::vector<std::string> grid = {"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "L", "0", "LWPOLYLINE", "90", "1000"};
+    for (int k = 0; k < 1000; ++k) grid.insert(grid.end(), {"10", std::to_string(k), "20", "0"});
+    grid.insert(grid.end(), {"0", "ENDBLK", "0", "ENDSEC", "0", "SECTION", "2", "ENTITIES",
+                             "0", "INSERT", "2", "L", "70", "10", "71", "10", "44", "1", "45", "1",
+                             "0", "INSERT", "2", "L", "70", "200", "71", "100", "44", "1", "45", "1",
+                             "0", "ENDSEC", "0", "EOF"});
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        std::size_t kept;  // figures
+        const char* refused;
+    } cases[] = {
+        {"ten million points through seven blocks", nested, 10, "図形が多すぎて展開しなかったブロック B0"},
+        {"a long line in a grid of twenty thousand", grid, 100, "図形が多すぎて展開しなかったブロック L"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReaderModel m;
+        std::string error;
+        ASSERT_TRUE(outside::readDxf(dxfText(c.lines), m, &error)) << error;
+        ASSERT_EQ(m.layers.size(), 1u);
+        EXPECT_EQ(m.layers[0].data.size(), c.kept);
+        EXPECT_EQ(m.skipped, (std::vector<std::pair<std::string, std::int64_t>>{{cp932(c.refused), 1}}));
+    }
+}
+
+// The figures ogr2ogr reads, by layer: the plan numbers of each, in the file's order.
+std::map<std::string, std::vector<std::vector<double>>> ogrByLayer(const fs::path& dxf) {
+    const auto r = dorn::test::runCommand("OGR_ARC_STEPSIZE=5 ogr2ogr -f CSV -lco GEOMETRY=AS_WKT /vsistdout/ '" +
+                                          dxf.string() + "' 2>/dev/null");
+    EXPECT_EQ(r.status, 0);
+    std::map<std::string, std::vector<std::vector<double>>> out;
+    std::istringstream lines(r.out);
+    std::string line;
+    const std::regex number(R"(-?[0-9]+(\.[0-9]+)?([eE][-+]?[0-9]+)?)");
+    while (std::getline(lines, line)) {
+        if (line.size() < 2 || line[0] != '"') continue;
+        const std::size_t close = line.find('"', 1);
+        const std::string wkt = line.substr(1, close - 1);
+        const std::string layer = line.substr(close + 2, line.find(',', close + 2) - close - 2);
+        if (wkt.starts_with("POINT")) continue;  // texts
+        const std::size_t stride = wkt.substr(0, wkt.find('(')).find(" Z") != std::string::npos ? 3 : 2;
+        std::vector<double> all;
+        for (auto it = std::sregex_iterator(wkt.begin(), wkt.end(), number); it != std::sregex_iterator(); ++it)
+            all.push_back(std::stod(it->str()));
+        // A surface is one figure per face here, and a block's lines one figure each.
+        std::vector<std::string> parts{wkt};
+        if (wkt.starts_with("POLYHEDRALSURFACE")) {
+            parts.clear();
+            for (std::size_t at = wkt.find("(("); at != std::string::npos; at = wkt.find("((", at + 2))
+                parts.push_back(wkt.substr(at, wkt.find("))", at) - at));
+        } else if (wkt.starts_with("MULTILINESTRING")) {
+            parts.clear();
+            for (std::size_t at = wkt.find('(', wkt.find('(') + 1); at != std::string::npos; at = wkt.find('(', at + 1))
+                parts.push_back(wkt.substr(at, wkt.find(')', at) - at));
+        }
+        for (const std::string& part : parts) {
+            std::vector<double> v, n;
+            for (auto it = std::sregex_iterator(part.begin(), part.end(), number); it != std::sregex_iterator(); ++it)
+                n.push_back(std::stod(it->str()));
+            for (std::size_t k = 0; k + 1 < n.size(); k += stride) v.insert(v.end(), {n[k], n[k + 1]});
+            out[layer].push_back(std::move(v));
+        }
+    }
+    return out;
+}
+
+// Ellipses, splines, a trace, a polyface mesh, an array insert and a hatch with ellipse and
+// spline edges come out where GDAL puts them, and an insert's visible attribute values as
+// texts where the file puts them.
+TEST(DxfFile, KindsBeyondLinesAgreeWithOgr) {
+    dorn::test::TempDir dir;
+    const fs::path dxf = dir / "kinds.dxf";
+    const auto r = dorn::test::runCommand("/usr/bin/python3 '" + (dorn::test::dataDir() / "outside/make_kinds_dxf.py").string() +
+                                          "' '" + dxf.string() + "' 2>&1");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const ReaderModel m = readFileModel(dxf);
+    EXPECT_TRUE(m.skipped.empty()) << m.skipped.front().first;
+    auto ogr = ogrByLayer(dxf);
+    // GDAL leaves out a spline given by fit points alone; it is the line through them.
+    EXPECT_EQ(ogr.count("SP"), 0u);
+    ogr["SP"] = {{0, 0, 10, 10, 20, 0, 30, 10}};
+    for (const auto& [name, figures] : ogr) {
+        SCOPED_TRACE(name);
+        std::vector<std::vector<double>> ours;
+        for (const auto& l : m.layers)
+            if (utf8(l.name) == name)
+                for (const auto& d : l.data) {
+                    std::vector<ReaderPoint> points = d.points;
+                    if (name == "E") std::reverse(points.begin(), points.end());  // GDAL runs them from the end back
+                    std::vector<double> v;
+                    for (const auto& p : points) v.insert(v.end(), {p.x, p.y});
+                    ours.push_back(std::move(v));
+                }
+        expectNear(ours, figures, 1e-9);
+    }
+    const auto* texts = layerNamed(m, "A", 5);
+    ASSERT_TRUE(texts);
+    ASSERT_EQ(texts->texts.size(), 2u);  // the hidden value is not drawn
+    EXPECT_EQ(texts->texts[0].text, "value 1");
+    EXPECT_EQ(texts->texts[0].x, 201);
+    EXPECT_EQ(texts->texts[0].y, 203);
+    EXPECT_EQ(texts->texts[1].text, "second");
+    EXPECT_NEAR(texts->texts[1].angle, 45, 1e-12);
+}
+
+// Where a block's uneven scale or a tilted frame does not keep a circle a circle in plan,
+// it is the ellipse it becomes, as a closed line; an arc in space lands where GDAL puts it.
+TEST(DxfFile, CirclesThatAreNoLongerCirclesInPlanAreEllipses) {
+    dorn::test::TempDir dir;
+    const fs::path dxf = dir / "circles.dxf";
+    dorn::test::writeFile(dxf, dxfText({
+        "0", "SECTION", "2", "HEADER", "0", "ENDSEC", "0", "SECTION", "2", "BLOCKS",
+        "0", "BLOCK", "8", "0", "2", "C", "10", "0", "20", "0", "30", "0",
+        "0", "CIRCLE", "8", "0", "10", "5", "20", "0", "30", "2", "40", "2",
+        "0", "ARC", "8", "0", "10", "0", "20", "0", "30", "1", "40", "1", "50", "0", "51", "90", "0", "ENDBLK", "0", "ENDSEC",
+        "0", "SECTION", "2", "ENTITIES",
+        "0", "INSERT", "8", "S", "2", "C", "10", "100", "20", "0", "41", "2", "42", "0.5",
+        "0", "INSERT", "8", "T", "2", "C", "10", "10", "20", "20", "30", "3", "210", "0.3", "220", "-0.2", "230", "0.933",
+        "0", "CIRCLE", "8", "V", "10", "1", "20", "2", "30", "3", "40", "4", "210", "1", "220", "0", "230", "0",
+        "0", "INSERT", "8", "U", "2", "C", "10", "0", "20", "0", "41", "3", "42", "3", "50", "30",
+        "0", "ENDSEC", "0", "EOF"}));
+    const ReaderModel m = readFileModel(dxf);
+    auto ogr = ogrByLayer(dxf);
+    ogr.erase("U");  // GDAL makes a line of every circle
+    for (const auto& [name, figures] : ogr) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(layerNamed(m, name, 4));
+        const auto* lines = layerNamed(m, name, 2);
+        ASSERT_TRUE(lines);
+        std::vector<std::vector<double>> ours;
+        for (const auto& d : lines->data) {
+            std::vector<double> v;
+            for (auto p = d.points.rbegin(); p != d.points.rend(); ++p) v.insert(v.end(), {p->x, p->y});
+            ours.push_back(std::move(v));
+        }
+        expectNear(ours, figures, 1e-9);
+    }
+    EXPECT_NEAR(ogr.at("S")[0][0], 114, 1e-12);  // 2 x 2 wide, 2 x 0.5 high
+    const auto* kept = layerNamed(m, "U", 4);
+    ASSERT_TRUE(kept);
+    EXPECT_NEAR(kept->data.at(0).radius, 6, 1e-12);
+    EXPECT_NEAR(kept->data.at(0).centreX, 15 * std::cos(std::numbers::pi / 6), 1e-12);
+    EXPECT_NEAR(kept->data.at(0).centreY, 7.5, 1e-12);
+}
+
+// MTEXT's codes are read for what they mean: breaks, spaces, tabs and escaped characters
+// kept, formatting dropped; a CP932 character whose second byte is "\\" stays whole.
+TEST(DxfFile, MTextCodesAreInterpreted) {
+    const struct {
+        const char* raw;   // UTF-8, written as CP932
+        const char* text;  // UTF-8
+    } cases[] = {
+        {"test^Itext ab\\/c\\~d", "test\ttext ab/c d"},
+        {"一行目\\P二行目\\Xdim\\Ncolumn", "一行目\n二行目\ndim\ncolumn"},
+        {"{\\fArial|b1|i0;bold} \\H2.5x;big \\C1;red \\W0.8;\\Q15;\\T1.1;\\A1;\\pxi-3;x", "bold big red x"},
+        {"\\\\x \\{y\\} {z}", "\\x {y} z"},
+        {"\\Lunder\\l \\Oover\\o \\Kstrike\\k", "under over strike"},
+        {"\\S1/2; \\S3^4; a^ b", "1/2 3/4 a^b"},
+        {"表示\\P能力{ソ}", "表示\n能力ソ"},
+        {"\\U+4E00\\P%%d", "一\n°"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.raw);
+        ReaderModel m;
+        std::string error;
+        ASSERT_TRUE(outside::readDxf(cp932(dxfText({"0", "SECTION", "2", "ENTITIES", "0", "MTEXT", "8", "T", "10", "1", "20",
+                                                    "2", "1", c.raw, "0", "ENDSEC", "0", "EOF"})),
+                                     m, &error))
+            << error;
+        const auto* texts = layerNamed(m, "T", 5);
+        ASSERT_TRUE(texts);
+        ASSERT_EQ(texts->texts.size(), 1u);
+        EXPECT_EQ(utf8(texts->texts[0].text), c.text);
+    }
+}
+
+// Angles and parameters far beyond one turn are read by their remainder, quickly.
+TEST(DxfFile, AnglesBeyondOneTurnAreReadByTheirRemainder) {
+    const struct {
+        const char* name;
+        std::vector<std::string> entity;
+        std::size_t points;  // 0: any, at most one turn's worth
+    } cases[] = {
+        {"an arc ten turns on", {"0", "ARC", "8", "A", "10", "0", "20", "0", "40", "1", "50", "3630", "51", "3720"}, 19},
+        {"an arc at a huge angle", {"0", "ARC", "8", "A", "10", "0", "20", "0", "40", "1", "50", "1e300", "51", "0"}, 0},
+        {"an ellipse of huge parameters",
+         {"0", "ELLIPSE", "8", "A", "10", "0", "20", "0", "11", "2", "21", "0", "40", "0.5", "41", "-1e300", "42", "1e300"}, 0},
+        {"a hatch arc at a huge angle",
+         {"0", "HATCH", "8", "A", "91", "1", "92", "1", "93", "2", "72", "1", "10", "0", "20", "0", "11", "1", "21", "0",
+          "72", "2", "10", "0", "20", "0", "40", "1", "50", "0", "51", "-1e300", "73", "0"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> l = {"0", "SECTION", "2", "ENTITIES"};
+        l.insert(l.end(), c.entity.begin(), c.entity.end());
+        l.insert(l.end(), {"0", "ENDSEC", "0", "EOF"});
+        ReaderModel m;
+        std::string error;
+        ASSERT_TRUE(outside::readDxf(dxfText(l), m, &error)) << error;
+        ASSERT_EQ(m.layers.size(), 1u);
+        ASSERT_EQ(m.layers[0].data.size(), 1u);
+        const std::size_t n = m.layers[0].data[0].points.size();
+        if (c.points) {
+            EXPECT_EQ(n, c.points);
+        }
+        EXPECT_LE(n, 80u);
     }
 }
 
