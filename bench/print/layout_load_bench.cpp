@@ -1,9 +1,13 @@
 // Opening a stored layout and writing it out: LoadPrintData of 200 objects holding 5,000
 // table cells, beside the sqlite3 program running the same SELECTs (.timer on, its own
 // figures printed once); and the PDF command of an A4 page with 100,000 features, the map
-// frame drawn again at 300 dots an inch.
+// frame drawn again at 300 dots an inch, beside a plain QPainter program drawing the same
+// lines into a page picture written by QPdfWriter.
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QString>
 #include <benchmark/benchmark.h>
 
@@ -61,9 +65,9 @@ std::string storeLayout(bench::Project& p) {
     for (const char* t : {"T_印刷凡例", "T_印刷テキスト", "T_印刷表", "T_印刷画像", "T_印刷写真票", "T_印刷ライン",
                           "T_印刷矩形", "T_印刷方位", "T_印刷縮尺"})
         sql += std::string("SELECT * FROM [") + t + "] WHERE [No]=" + n + ";\n";
-    for (std::int32_t i = 1; i <= p.editor.m_Objects.UBound(); ++i) {
+    for (std::int32_t i = 1; i <= p.editor.m_Layout.Objects.UBound(); ++i) {
         const std::string k = std::to_string(i);
-        const std::string kind = p.editor.m_Objects[static_cast<std::size_t>(i)]->ClassName();
+        const std::string kind = p.editor.m_Layout.Objects[static_cast<std::size_t>(i)]->ClassName();
         if (kind == "Table") sql += "SELECT * FROM [T_印刷表項目] WHERE [No]=" + n + " AND [Index]=" + k + ";\n";
         if (kind == "Legend")
             sql += "SELECT * FROM [T_印刷凡例項目] WHERE [No]=" + n + " AND [Index]=" + k + " ORDER BY [Row];\n";
@@ -80,7 +84,7 @@ void BM_LoadPrintData_200Objects_5000Cells(benchmark::State& state) {
     if (storeLayout(p).empty()) return state.SkipWithError("the layout was not saved");
     for (auto _ : state)
         if (!p.editor.LoadPrintData(kNo)) return state.SkipWithError("the layout did not load");
-    state.counters["objects"] = p.editor.m_Objects.UBound();
+    state.counters["objects"] = p.editor.m_Layout.Objects.UBound();
 }
 BENCHMARK(BM_LoadPrintData_200Objects_5000Cells)->Unit(benchmark::kMillisecond);
 
@@ -123,7 +127,44 @@ void BM_PdfA4_300dpi_100k(benchmark::State& state) {
     p.editor.m_Dirty = false;
     p.editor.Unload();
 }
-BENCHMARK(BM_PdfA4_300dpi_100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PdfA4_300dpi_100k)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
+
+// The peer: a plain QPainter program drawing the same lines with the map's round pen into
+// an A4 image at 300 dots an inch, written by QPdfWriter.
+void BM_PlainQPainterPdfA4_300dpi_100k(benchmark::State& state) {
+    const fs::path dir = bench::ScratchPath("plainpdf");
+    fs::create_directories(dir);
+    const QString path = QString::fromStdString((dir / "page.pdf").string());
+    std::vector<std::vector<QPointF>> lines;
+    lines.reserve(100000);
+    // Map units to pixels of the frame: the A4 page at zoom 10000 holds 2100 x 2970 of them.
+    const double sx = 2480.0 / 2100, sy = 3508.0 / 2970;
+    bench::forEachFeature([&](int, const std::vector<double>& xs, const std::vector<double>& ys) {
+        std::vector<QPointF>& l = lines.emplace_back();
+        for (std::size_t k = 0; k < xs.size(); ++k) l.emplace_back((xs[k] + 1050) * sx, (1485 - ys[k]) * sy);
+    });
+    for (auto _ : state) {
+        QImage frame(2480, 3508, QImage::Format_RGB32);
+        frame.fill(Qt::white);
+        frame.setDotsPerMeterX(11811);
+        frame.setDotsPerMeterY(11811);
+        {
+            QPainter painter(&frame);
+            // The map's pen for a line of size 1 at 300 dots an inch: three pixels, round ends.
+            painter.setPen(QPen(Qt::black, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            for (const auto& l : lines) painter.drawPolyline(l.data(), int(l.size()));
+        }
+        QPdfWriter pdf(path);
+        pdf.setResolution(300);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&pdf);
+        painter.drawImage(QRectF(0, 0, 2480, 3508), frame);
+        if (!painter.end()) return state.SkipWithError("no PDF");
+    }
+    state.counters["pdf_bytes"] = double(fs::file_size(path.toStdString()));
+}
+BENCHMARK(BM_PlainQPainterPdfA4_300dpi_100k)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 

@@ -45,7 +45,7 @@ void BM_DragMove(benchmark::State& state) {
     p.editor.Page().endDoc();
     p.editor.RedrawObject(true);
     p.editor.VSPrv->setTwipsPerPixel(15);
-    const std::int32_t n = p.editor.m_Objects.UBound();
+    const std::int32_t n = p.editor.m_Layout.Objects.UBound();
     dragged->Selected = true;
     p.editor.m_DragIndex = n;
     p.editor.m_DragHandle = kHitBody;

@@ -66,7 +66,7 @@ void BM_RedrawObject50(benchmark::State& state) {
             p.editor.Page().paintPage(painter);
         }
     }
-    state.counters["objects"] = p.editor.m_Objects.UBound();
+    state.counters["objects"] = p.editor.m_Layout.Objects.UBound();
     state.counters["map_renders"] = p.rec.count("KvrUserDcDrawEx") + p.rec.count("KvrReDraw");
 }
 BENCHMARK(BM_RedrawObject50)->ArgName("painted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -50,11 +50,11 @@ struct Project {
         ctrl->put_Zoom(10000);
         ctrl->KvrMapJumpToXY(0, 0);
         services.owner = &owner;
-        editor.m_Zoom = vb::Currency::fromDouble(10000);
-        editor.m_PrnName = "bench";
+        editor.m_Layout.Zoom = vb::Currency::fromDouble(10000);
+        editor.m_Layout.Name = "bench";
         editor.m_PrnNo = "100";
         editor.ClearMargin();
-        editor.m_MarginShow = editor.m_MarginType = true;
+        editor.m_Layout.MarginShow = editor.m_Layout.MarginType = true;
     }
     ~Project() {
         modDB::CloseDb(G::ProjDb);
@@ -70,7 +70,20 @@ struct Project {
     }
 };
 
-// 100,000 lines of 8 points over an A4 frame at zoom 10000 (2100 x 2970 map units).
+// The 100,000 lines of 8 points over an A4 frame at zoom 10000 (2100 x 2970 map units)
+// that the benchmarks draw, one call each.
+template <class Line>
+void forEachFeature(Line&& line) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> x(-1050, 1050), y(-1485, 1485), d(-20, 20);
+    std::vector<double> xs(8), ys(8);
+    for (int id = 1; id <= 100000; ++id) {
+        xs[0] = x(rng), ys[0] = y(rng);
+        for (int k = 1; k < 8; ++k) xs[k] = xs[k - 1] + d(rng), ys[k] = ys[k - 1] + d(rng);
+        line(id, xs, ys);
+    }
+}
+
 inline void addFeatures(mapcontrol::IKelvra4& map) {
     LayerEntry e;
     e.Code = "ROAD";
@@ -81,14 +94,10 @@ inline void addFeatures(mapcontrol::IKelvra4& map) {
     e.MaxScale = vb::Currency::fromDouble(1e9);
     G::Layers.append(e);
     map.KvrAddLayer("ROAD", 1, 2, 10);
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<double> x(-1050, 1050), y(-1485, 1485), d(-20, 20);
-    std::vector<double> xs(8), ys(8), zs(8, 0.0);
-    for (int id = 1; id <= 100000; ++id) {
-        xs[0] = x(rng), ys[0] = y(rng);
-        for (int k = 1; k < 8; ++k) xs[k] = xs[k - 1] + d(rng), ys[k] = ys[k - 1] + d(rng);
+    const std::vector<double> zs(8, 0.0);
+    forEachFeature([&](int id, const std::vector<double>& xs, const std::vector<double>& ys) {
         map.KvrAddDatEx("ROAD", 1, id, 0, xs, ys, zs);
-    }
+    });
     map.KvrSetLayDspMode("ROAD", true);
     map.KvrSortLayer();
 }
@@ -96,6 +105,7 @@ inline void addFeatures(mapcontrol::IKelvra4& map) {
 }  // namespace print_detail
 
 using print_detail::addFeatures;
+using print_detail::forEachFeature;
 using print_detail::Project;
 
 }  // namespace dorn::bench

@@ -18,6 +18,7 @@
 
 #include "common/ui/dialogs.h"
 #include "common/ui/fonts.h"
+#include "common/ui/messagebox.h"
 #include "common/ui/paper_size.h"
 #include "common/vb/numbers.h"
 
@@ -595,7 +596,12 @@ PrinterChoice OpenPrinter(QWidget* parent, const QString& deviceName, const QStr
         out.printer = std::move(printer);
         return out;
     }
-    // A system without any printer: the page is written as a PDF file instead.
+    // A system without any printer: the page is written as a PDF file instead, which the
+    // user is told before a file dialog asks for its name.
+    const std::string stored =
+        deviceName.isEmpty() ? std::string() : "（印刷設定のプリンタ「" + deviceName.toStdString() + "」もありません）";
+    MsgBox("このシステムにはプリンタがありません" + stored + "。\r\nページを PDF ファイルに出力します。", Information,
+           title.toStdString());
     FileDialogOptions o;
     o.title = title;
     o.filter = QStringLiteral("PDF ファイル (*.pdf)|*.pdf|");

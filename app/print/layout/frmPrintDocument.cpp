@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <exception>
+#include <optional>
 
 #include "app/startup/form_support.h"
 #include "app/print/layout/frmPrintMain.h"
@@ -67,6 +68,14 @@ int selectedRow(const QListWidget* list) {
 void nothingChosen() { ui::MsgBox(kNothingChosen, ui::Exclamation, G::MainTitle); }
 
 }  // namespace
+
+std::optional<std::int32_t> LayoutNumberOf(const dao::Value& v) {
+    if (v.IsNull()) return std::nullopt;
+    if (v.isText() && !vb::IsNumeric(v.toString())) return std::nullopt;
+    const double d = v.toDouble();
+    if (!(d >= -2147483648.5 && d < 2147483647.5)) return std::nullopt;
+    return vb::CLng(d);
+}
 
 std::string NextDefaultCounter(const std::string& counter, const std::string& name) {
     if (vb::Len(name) != 5 || vb::Left(name, 4) != "印刷設定") return counter;
@@ -181,14 +190,24 @@ void frmPrintDocument::Form_Load() {
     // One read; the loader's rule puts every row in exactly one of the two lists.
     auto rs = G::ProjDb->OpenRecordset("SELECT [No], [Name], [X], [Y] FROM [T_印刷] ORDER BY [No]",
                                        dao::RecordsetType::ForwardOnly);
+    std::string unreadable;
     for (; !rs->Eof(); rs->MoveNext()) {
         const std::string name = rs->Get(1).IsNull() ? std::string() : rs->Get(1).toString();
+        // A row without a number a layout can carry is passed over: the others stay open.
+        const std::optional<std::int32_t> no = LayoutNumberOf(rs->Get(0));
+        if (!no) {
+            unreadable += "\r\n" + name + " (" + (rs->Get(0).IsNull() ? std::string("Null") : rs->Get(0).toString()) + ")";
+            continue;
+        }
         const bool isTemplate = modPrint::IsTemplateRow(rs->Get(2), rs->Get(3));
         (isTemplate ? lstTemplateFiles : lstFiles)->addItem(QString::fromStdString(name));
-        (isTemplate ? m_TemplateNoList : m_PrnNoList).append(vb::CLng(rs->Get(0).toDouble()));
+        (isTemplate ? m_TemplateNoList : m_PrnNoList).append(*no);
         counter = NextDefaultCounter(counter, name);
     }
     rs->Close();
+    if (!unreadable.empty())
+        ui::MsgBox("次の印刷設定は番号を読み取れないため一覧に表示しません。" + unreadable, ui::Exclamation,
+                   G::MainTitle);
     const bool layouts = lstFiles->count() > 0, templates = lstTemplateFiles->count() > 0;
     cmdOk->setEnabled(layouts);
     cmdDel->setEnabled(layouts);
@@ -208,21 +227,39 @@ void frmPrintDocument::takeOverMainMap() {
     }
 }
 
-void frmPrintDocument::takeMainView() {
+void frmPrintDocument::takeMainView(printobjects::PrintLayout& layout) {
     MainServices* s = Services();
     if (!s) return;
     mapcontrol::IKelvra4& map = s->map();
     const QWidget* w = map.widget();
     const std::int32_t cx = w ? vb::CLng(w->width() / 2.0) : 0, cy = w ? vb::CLng(w->height() / 2.0) : 0;
-    f_.m_X = map.KvrGetScreenPosX(cx);
-    f_.m_Y = map.KvrGetScreenPosY(cy);
-    f_.m_Zoom = vb::Currency::fromDouble(vb::CLng(map.get_Zoom()));
+    layout.X = map.KvrGetScreenPosX(cx);
+    layout.Y = map.KvrGetScreenPosY(cy);
+    layout.Zoom = vb::Currency::fromDouble(vb::CLng(map.get_Zoom()));
 }
 
-void frmPrintDocument::finish() {
+void frmPrintDocument::finish(LayoutChoice choice) {
+    choice_ = std::move(choice);
     m_isOk = true;
     accept();
 }
+
+namespace {
+
+// The stored layout `no`; nothing, and the reason told once, when it cannot be read.
+std::optional<printobjects::LayoutRead> readLayout(std::int32_t no) {
+    try {
+        if (auto read = printobjects::LoadLayout(*G::ProjDb, no)) return read;
+    } catch (const std::exception& e) {
+        modFunc::ShowErrorMessage(e);
+        return std::nullopt;
+    }
+    // The list's own word is only for a layout gone.
+    nothingChosen();
+    return std::nullopt;
+}
+
+}  // namespace
 
 void frmPrintDocument::cmdOk_Click() {
     const int i = selectedRow(lstFiles);
@@ -230,9 +267,13 @@ void frmPrintDocument::cmdOk_Click() {
     takeOverMainMap();
     QApplication::processEvents();
     QApplication::processEvents();
-    if (!f_.LoadPrintData(m_PrnNoList[static_cast<std::size_t>(i + 1)])) return nothingChosen();
-    f_.m_TemplateNo.clear();
-    finish();
+    LayoutChoice c;
+    c.kind = LayoutChoice::Kind::Opened;
+    c.number = m_PrnNoList[static_cast<std::size_t>(i + 1)];
+    c.read = readLayout(c.number);
+    if (!c.read) return;
+    ShowRefusedObjects(c.read->Refused);
+    finish(std::move(c));
 }
 
 void frmPrintDocument::cmdNew_Click() {
@@ -240,24 +281,28 @@ void frmPrintDocument::cmdNew_Click() {
     const std::int32_t no = modPrint::NewPrintNo();
     if (no == 0) return;
     takeOverMainMap();
-    takeMainView();
-    f_.m_PrnName = txtTitle->text().toStdString();
-    f_.m_PrnNo = std::to_string(no);
-    f_.m_TemplateNo.clear();
-    f_.ClearObj();
-    f_.ClearMargin();
-    f_.m_MarginShow = true;
-    f_.m_MarginType = true;
-    modPrint::LoadPrintLayers(false, 0);
-    finish();
+    LayoutChoice c;
+    c.kind = LayoutChoice::Kind::New;
+    c.number = no;
+    takeMainView(c.layout);
+    c.layout.Name = txtTitle->text().toStdString();
+    // The margins a new layout starts with, white and framed.
+    c.layout.MLeft = 10, c.layout.MRight = 10, c.layout.MTop = 15, c.layout.MBottom = 13;
+    c.layout.MarginShow = true;
+    c.layout.MarginType = true;
+    // Its layers and rasters start as the main map shows them.
+    c.layout.Visibility = printobjects::VisibilityOfMap();
+    finish(std::move(c));
 }
 
 void frmPrintDocument::cmdSave_Click() {
     const std::int32_t no = modPrint::NewPrintNo();
     if (no == 0) return;
-    f_.m_PrnNo = std::to_string(no);
-    f_.m_PrnName = txtTitle->text().toStdString();
-    finish();
+    LayoutChoice c;
+    c.kind = LayoutChoice::Kind::Renamed;
+    c.number = no;
+    c.layout.Name = txtTitle->text().toStdString();
+    finish(std::move(c));
 }
 
 void frmPrintDocument::txtTitle_Enter() {
@@ -272,28 +317,20 @@ void frmPrintDocument::cmdTemplate_Click() {
     const std::int32_t no = modPrint::NewPrintNo();
     if (no == 0) return;
     takeOverMainMap();
-    // The five fields a template leaves to its caller, kept for a load that fails.
-    const double x = f_.m_X, y = f_.m_Y;
-    const vb::Currency zoom = f_.m_Zoom;
-    const std::string name = f_.m_PrnName, templateNo = f_.m_TemplateNo, prnNo = f_.m_PrnNo;
-    takeMainView();
-    f_.m_PrnName = txtTitle2->text().toStdString();
-    f_.m_TemplateNo = std::to_string(m_TemplateNoList[static_cast<std::size_t>(i + 1)]);
-    f_.m_PrnNo = std::to_string(no);
-    if (!f_.LoadPrintData(m_TemplateNoList[static_cast<std::size_t>(i + 1)])) {
-        f_.m_X = x;
-        f_.m_Y = y;
-        f_.m_Zoom = zoom;
-        f_.m_PrnName = name;
-        f_.m_TemplateNo = templateNo;
-        f_.m_PrnNo = prnNo;
-        return nothingChosen();
-    }
-    finish();
+    LayoutChoice c;
+    c.kind = LayoutChoice::Kind::FromTemplate;
+    c.number = no;
+    c.templateNo = m_TemplateNoList[static_cast<std::size_t>(i + 1)];
+    takeMainView(c.layout);
+    c.layout.Name = txtTitle2->text().toStdString();
+    c.read = readLayout(c.templateNo);
+    if (!c.read) return;
+    ShowRefusedObjects(c.read->Refused);
+    finish(std::move(c));
 }
 
 void frmPrintDocument::deleteSelected(QListWidget* list, Table<std::int32_t>& numbers, const char* question) {
-    if (ui::MsgBox(question, ui::OkCancel | ui::Question, G::MainTitle) != ui::ResOk) return;
+    if (ui::MsgBox(question, ui::OkCancel | ui::Information, G::MainTitle) != ui::ResOk) return;
     SetModified(true);
     const int i = selectedRow(list);
     if (i < 0) return;

@@ -1,14 +1,17 @@
 #pragma once
 // frmPrintDocument: the layout list. It opens a stored layout, starts a new one or one from
 // a template, gives the editor's layout a new number and name (save as), and deletes
-// layouts and templates. It prepares the editor and tells its opener through m_isOk; it
-// never shows the editor itself.
+// layouts and templates. It hands its opener the chosen layout and tells it through m_isOk;
+// it never shows the editor itself nor changes the layout the editor holds.
 
 #include <QDialog>
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <string>
 
+#include "app/print/layout/layout_choice.h"
 #include "app/startup/table.h"
 
 class QGroupBox;
@@ -18,6 +21,9 @@ class QPushButton;
 
 namespace dorn::ui {
 class TextBox;
+}
+namespace dorn::dao {
+class Value;
 }
 
 namespace dorn {
@@ -39,8 +45,10 @@ public:
     // The load: both lists and number lists read again, the name proposed, m_isOk false.
     void Form_Load();
 
-    // True once the user confirmed and the editor holds the layout (or its new number).
+    // True once the user confirmed; the choice is then waiting for the editor.
     bool m_isOk = false;
+    // The confirmed choice, once; nothing before a confirmation.
+    std::optional<LayoutChoice> TakeChoice() { return std::exchange(choice_, std::nullopt); }
     // The numbers behind the list rows: element k + 1 for row k.
     const Table<std::int32_t>& PrnNoList() const { return m_PrnNoList; }
     const Table<std::int32_t>& TemplateNoList() const { return m_TemplateNoList; }
@@ -67,16 +75,21 @@ protected:
 private:
     // The main map taken from the main window when the editor does not hold it yet.
     void takeOverMainMap();
-    // The centre and scale of the main map into the editor.
-    void takeMainView();
-    void finish();
+    // The centre and scale of the main map.
+    void takeMainView(printobjects::PrintLayout& layout);
+    void finish(LayoutChoice choice);
     // Deletes the selected row of a list after the question.
     void deleteSelected(QListWidget* list, Table<std::int32_t>& numbers, const char* question);
 
     frmPrintMain& f_;
     Table<std::int32_t> m_PrnNoList, m_TemplateNoList;
     bool tookMap_ = false;
+    std::optional<LayoutChoice> choice_;
 };
+
+// The layout number a T_印刷 row's No gives; none for a Null, a text that is no number
+// or a value beyond a Long.
+std::optional<std::int32_t> LayoutNumberOf(const dao::Value& no);
 
 // The default-name rule: the counter after a stored name ("印刷設定" and one digit d
 // raise it to d + 1 when it is not above d).

@@ -22,8 +22,8 @@
 #include "app/layers/rasters/modRaster.h"
 #include "app/print/layout/frmPrintMain_settings.h"
 #include "app/print/layout/frmPrintMain_file.h"
-#include "app/printobjects/objects/clsLegend.h"
-#include "app/printobjects/objects/clsScale.h"
+#include "app/print/layout/layout_output.h"
+#include "app/printobjects/document/object_kinds.h"
 #include "app/printobjects/objects/print_routines.h"
 #include "app/startup/drawing_off.h"
 #include "app/startup/main_services.h"
@@ -66,7 +66,6 @@ int shiftOf(Qt::KeyboardModifiers m) {
 constexpr const char* kScalePresets[] = {"500",    "1000",   "2500",    "5000",   "10000",  "25000",
                                          "50000",  "100000", "500000",  "1000000", "5000000"};
 
-std::int32_t mmToTwips(std::int32_t mm) { return vb::CLng(mm * 1440.0 / 25.4); }
 
 QAction* addItem(QMenu* menu, const char* caption, bool enabled = false) {
     QAction* a = menu->addAction(QString::fromUtf8(caption));
@@ -186,13 +185,13 @@ void frmPrintMain::SetupScaleAndPage() {
     // The page keeps what it cannot take (an unknown paper code, an orientation code).
     page_.setDevice(QString());
     page_.setOrientation(1);
-    if (!m_Device.empty()) page_.setDevice(QString::fromStdString(m_Device));
-    if (m_PaperSize > 0) page_.setPaperSize(m_PaperSize);
-    if (m_PaperOrientation >= 1) page_.setOrientation(m_PaperOrientation);
+    if (!m_Layout.Device.empty()) page_.setDevice(QString::fromStdString(m_Layout.Device));
+    if (m_Layout.PaperSize > 0) page_.setPaperSize(m_Layout.PaperSize);
+    if (m_Layout.Orientation >= 1) page_.setOrientation(m_Layout.Orientation);
 }
 
 std::string frmPrintMain::Caption(bool dirty) const {
-    return m_PrnName + (dirty ? " *- " : " - ") + G::MainTitle + " [定型印刷]";
+    return m_Layout.Name + (dirty ? " *- " : " - ") + G::MainTitle + " [定型印刷]";
 }
 
 void frmPrintMain::Load() {
@@ -226,7 +225,7 @@ bool frmPrintMain::Unload() {
     if (!m_isLoad) return true;  // never loaded: nothing borrowed to give back
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     if (m_Dirty) {
-        const int answer = ui::MsgBox(m_PrnName + " は変更されています。\r\n保存しますか？",
+        const int answer = ui::MsgBox(m_Layout.Name + " は変更されています。\r\n保存しますか？",
                                       ui::YesNoCancel | ui::Question, G::MainTitle);
         if (answer == ui::ResCancel) return false;
         // A save that fails keeps the editor open with its changes; its error was shown.
@@ -256,9 +255,9 @@ bool frmPrintMain::Unload() {
         step([&] { modRaster::RefreshRasterVisibility(map); });
     }
     m_Raster = {};
-    m_Device.clear();
-    m_X = m_SavedX;
-    m_Y = m_SavedY;
+    m_Layout.Device.clear();
+    m_Layout.X = m_SavedX;
+    m_Layout.Y = m_SavedY;
     m_MapCtrl = nullptr;
     if (services) {
         step([&] { modPrint::ReturnMainMap(*services); });
@@ -350,7 +349,7 @@ bool frmPrintMain::eventFilter(QObject* watched, QEvent* event) {
 
 void frmPrintMain::Form_KeyDown(int keyCode, int shift) {
     PrintObject* selected = nullptr;
-    for (auto& o : m_Objects)
+    for (auto& o : m_Layout.Objects)
         if (o && o->Selected) {
             selected = o.get();
             break;
@@ -393,7 +392,7 @@ bool frmPrintMain::IsScaleText(const std::string& text) {
 void frmPrintMain::restoreScaleText() {
     // The preset of that scale made current too: a box whose text differs from its current
     // item reports a choice from the list when it loses the focus.
-    const QString text = QString::fromStdString(m_Zoom.str());
+    const QString text = QString::fromStdString(m_Layout.Zoom.str());
     cmbScale->setCurrentIndex(cmbScale->findText(text));
     cmbScale->setEditText(text);
 }
@@ -402,7 +401,7 @@ void frmPrintMain::cmbScale_Click() {
     const std::string text = cmbScale->currentText().toStdString();
     if (!IsScaleText(text)) return;
     SetDirty();
-    m_Zoom = vb::Currency::fromDouble(vb::Val(text));
+    m_Layout.Zoom = vb::Currency::fromDouble(vb::Val(text));
     Redraw();
 }
 
@@ -415,9 +414,9 @@ bool frmPrintMain::takeTypedScale() {
     }
     const vb::Currency value = vb::Currency::fromDouble(vb::Val(text));
     typedInBox_ = false;
-    if (value == m_Zoom) return false;
+    if (value == m_Layout.Zoom) return false;
     SetDirty();
-    m_Zoom = value;
+    m_Layout.Zoom = value;
     return true;
 }
 
@@ -442,12 +441,12 @@ void frmPrintMain::cmbScale_LostFocus() {
 void frmPrintMain::ClearRect() { m_Raster.rect = {}; }
 
 void frmPrintMain::ClearMargin() {
-    m_MLeft = 10;
-    m_MRight = 10;
-    m_MTop = 15;
-    m_MBottom = 13;
-    m_MarginType = false;
-    m_MarginShow = false;
+    m_Layout.MLeft = 10;
+    m_Layout.MRight = 10;
+    m_Layout.MTop = 15;
+    m_Layout.MBottom = 13;
+    m_Layout.MarginType = false;
+    m_Layout.MarginShow = false;
 }
 
 void frmPrintMain::SetDirty() {
@@ -456,18 +455,18 @@ void frmPrintMain::SetDirty() {
     setWindowTitle(QString::fromStdString(Caption(true)));
 }
 
-void frmPrintMain::ClearObj() { m_Objects = {}; }
+void frmPrintMain::ClearObj() { m_Layout.Objects = {}; }
 
 void frmPrintMain::DeselectObj() {
     m_PickLinePoint = false;
     VSPrv->setMousePointer(1);
-    for (auto& o : m_Objects)
+    for (auto& o : m_Layout.Objects)
         if (o) o->Selected = false;
 }
 
 void frmPrintMain::AddObject(std::unique_ptr<PrintObject> obj) {
-    const std::int32_t n = m_Objects.append(std::move(obj));
-    FitObjectToPage(*m_Objects[static_cast<std::size_t>(n)], n);
+    const std::int32_t n = m_Layout.Objects.append(std::move(obj));
+    FitObjectToPage(*m_Layout.Objects[static_cast<std::size_t>(n)], n);
 }
 
 void frmPrintMain::FitObjectToPage(PrintObject& obj, std::int32_t n) {
@@ -489,10 +488,11 @@ void frmPrintMain::FitObjectToPage(PrintObject& obj, std::int32_t n) {
 
 void frmPrintMain::InitializePrintObjects() {
     MainServices* services = Services();
-    for (auto& o : m_Objects) {
+    for (auto& o : m_Layout.Objects) {
         if (!o) continue;
-        if (auto* legend = dynamic_cast<printobjects::clsLegend*>(o.get()); legend && o->ClassName() == "Legend")
-            legend->Initialize(this, services ? &services->map() : nullptr, &page_, G::LineTypeCodes);
+        const printobjects::ObjectKind* kind = printobjects::KindOf(*o);
+        if (kind && kind->BindMap)
+            kind->BindMap(*o, this, services ? &services->map() : nullptr, &page_, G::LineTypeCodes);
         else
             o->Initialize(this, &page_);
     }
@@ -504,100 +504,54 @@ void frmPrintMain::InitializePrintObjects() {
 void frmPrintMain::LoadFrameRasters() {
     if (!m_MapCtrl) return;
     modPrint::FrameView frame;
-    frame.x = m_X;
-    frame.y = m_Y;
-    frame.zoom = vb::CLng(m_Zoom.toDouble());
+    frame.x = m_Layout.X;
+    frame.y = m_Layout.Y;
+    frame.zoom = vb::CLng(m_Layout.Zoom.toDouble());
     frame.twipsPerPixelX = page_.twipsPerDeviceUnitX();
     frame.twipsPerPixelY = page_.twipsPerDeviceUnitY();
     frame.widthPx = vb::CLng(page_.pageWidth() / frame.twipsPerPixelX);
     frame.heightPx = vb::CLng(page_.pageHeight() / frame.twipsPerPixelY);
-    const std::int32_t failed = modPrint::LoadFrameRasters(*m_MapCtrl, frame, m_Raster);
+    reportRasters(modPrint::LoadFrameRasters(*m_MapCtrl, frame, m_Raster));
+}
+
+void frmPrintMain::reportRasters(std::int32_t failed) {
     if (failed <= 0 || rastersReported_) return;
     rastersReported_ = true;
     ui::MsgBox("ラスタ画像 " + std::to_string(failed) + " 件を読み込めませんでした。", ui::Exclamation, G::MainTitle);
 }
 
-namespace {
+void frmPrintMain::TakePageSettings() {
+    m_Layout.Device = page_.device().toStdString();
+    m_Layout.PaperSize = std::int16_t(page_.paperSize());
+    m_Layout.Orientation = std::int16_t(page_.orientation());
+}
 
-// One pass over the page: its drawing, then the pass ended and the page shown; an error ends
-// the pass, is shown and gives false.
-template <class Steps>
-bool pagePass(ui::PageDocument& page, ui::PagePreview& preview, bool (ui::PageDocument::*open)() const,
-              void (ui::PageDocument::*end)(), Steps&& steps) {
+bool frmPrintMain::RedrawMap() {
+    Hourglass hourglass;
+    if (!m_MapCtrl) return false;
     try {
-        steps();
-        (page.*end)();
-        preview.refresh();
+        std::int32_t failed = 0;
+        modPrintOutput::DrawMapFrame(page_, m_Layout, modPrintOutput::OpenLayoutVisibility(), *m_MapCtrl, m_Raster,
+                                     &failed);
+        VSPrv->refresh();
+        reportRasters(failed);
         return true;
     } catch (const std::exception& e) {
-        if ((page.*open)()) (page.*end)();
         modFunc::ShowErrorMessage(e);
         return false;
     }
 }
 
-}  // namespace
-
-bool frmPrintMain::RedrawMap() {
-    Hourglass hourglass;
-    if (!m_MapCtrl) return false;
-    mapcontrol::IKelvra4& map = *m_MapCtrl;
-    return pagePass(page_, *VSPrv, &ui::PageDocument::isDocOpen, &ui::PageDocument::endDoc, [&] {
-        page_.startDoc();
-        const std::int32_t bottom = vb::CLng(page_.pageHeight() / page_.twipsPerDeviceUnitY());
-        const std::int32_t right = vb::CLng(page_.pageWidth() / page_.twipsPerDeviceUnitX());
-        const std::int32_t zoom = vb::CLng(m_Zoom.toDouble());
-        {
-            // The borrowed control is hidden: its own window, redrawn while the frame's layers
-            // and rasters are set, would be drawn for nobody. It is redrawn when given back.
-            DrawingOff off(map);
-            modPrint::ApplyPrintRasters(map, zoom);
-            LoadFrameRasters();
-            modPrint::ApplyPrintLayers(map, zoom);
-            try {
-                map.KvrReDraw();
-            } catch (const std::exception&) {
-            }
-        }
-        try {
-            // The control draws the frame only while drawing is on.
-            DrawingOn on(map);
-            map.KvrUserDcDrawEx(page_.painter(), 0, 0, bottom, right, m_X, m_Y, zoom, 0);
-        } catch (const std::exception&) {
-            // A map that cannot be drawn leaves the page without it; the rest goes on.
-        }
-        for (auto& o : m_Objects)
-            if (auto* s = dynamic_cast<printobjects::clsScale*>(o.get()))
-                s->Zoom = printobjects::clsScale::ZoomOfScale(m_Zoom.toDouble());
-    });
-}
-
 bool frmPrintMain::RedrawObject(bool ForceRedraw) {
     if ((!(isEnabled() && isVisible()) || m_Saving) && !ForceRedraw) return false;
-    return pagePass(page_, *VSPrv, &ui::PageDocument::inOverlay, &ui::PageDocument::endOverlay, [&] {
-        page_.beginOverlay();
-        if (m_MarginShow) {
-            const double xL = mmToTwips(m_MLeft), xR = mmToTwips(m_MRight);
-            const double yT = mmToTwips(m_MTop), yB = mmToTwips(m_MBottom);
-            const double W = page_.pageWidth(), H = page_.pageHeight();
-            page_.setPenStyle(ui::PenNone);
-            page_.setBrushColor(0xFFFFFF);
-            page_.setBrushStyle(ui::BrushSolid);
-            page_.drawRect(0, 0, xL, 1.1 * H);
-            page_.drawRect(W - xR, 0, 1.1 * W, 1.1 * H);
-            page_.drawRect(0, 0, 1.1 * W, yT);
-            page_.drawRect(0, H - yB, 1.1 * W, 1.1 * H);
-            if (m_MarginType) {
-                page_.setPenStyle(ui::PenSolid);
-                page_.setPenColor(0);
-                page_.setBrushStyle(ui::BrushNone);
-                page_.drawRect(xL, yT, W - xR, H - yB);
-            }
-        }
-        for (auto& o : m_Objects)
-            if (o) o->Draw();
-        if (m_LineMode && m_DrawLine) m_DrawLine->Draw();
-    });
+    try {
+        modPrintOutput::DrawObjects(page_, m_Layout, m_LineMode ? m_DrawLine.get() : nullptr);
+        VSPrv->refresh();
+        return true;
+    } catch (const std::exception& e) {
+        modFunc::ShowErrorMessage(e);
+        return false;
+    }
 }
 
 bool frmPrintMain::Redraw() {

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "app/print/layout/layout_choice.h"
 #include "app/print/layout/modPrint.h"
+#include "app/printobjects/document/print_layout.h"
 #include "app/printobjects/objects/PrintObject.h"
 #include "app/printobjects/objects/clsLine.h"
 #include "app/startup/table.h"
@@ -55,16 +57,12 @@ public:
     // user asked for failed).
     bool Unload();
 
-    // ---- public variables, filled by the layout list before the window is shown ----
-    double m_X = 0, m_Y = 0;  // centre of the map frame, map coordinates
-    vb::Currency m_Zoom;      // scale denominator of the map frame
-    std::string m_PrnName;
+    // ---- the layout shown, given by the layout list before the window is shown ----
+    // Its visibility lives in modPrint's lists while the editor shows it.
+    printobjects::PrintLayout m_Layout;
     std::string m_PrnNo;       // layout number as decimal text
     std::string m_TemplateNo;  // the template the layout came from; empty otherwise
     bool m_isOpen = false;
-    std::int32_t m_MLeft = 0, m_MRight = 0, m_MTop = 0, m_MBottom = 0;  // millimetres
-    bool m_MarginType = false;  // a black frame along the inner edge of the margins
-    bool m_MarginShow = false;  // the margins painted white over the map
     bool m_isLoad = false;
 
     // ---- public members ----
@@ -93,6 +91,8 @@ public:
     // The rasters the map frame needs, when rasters are loaded by view; a count of images
     // that could not be loaded is shown once while the editor is open.
     void LoadFrameRasters();
+    // The page's printer, paper and orientation into the layout, as the print setup left them.
+    void TakePageSettings();
     // Cascades a new object at position n down and right by 200 twips a step, restarting
     // at 200, 200 and 200 twips further right where it would leave the page.
     void FitObjectToPage(printobjects::PrintObject& obj, std::int32_t n);
@@ -102,8 +102,12 @@ public:
     // ---- stored layouts, the file commands and output ----
     // Reads layout or template `PrintNo`: the page row (centre, scale, name and number only
     // of a layout), its visibility and its objects at 1..n in (Index, table order). False
-    // without a page row, or after a failure (shown) that leaves the editor as it was.
-    bool LoadPrintData(std::int32_t PrintNo);
+    // without a page row, or after a failure (shown; `reported` then true) that leaves the
+    // editor as it was. A table larger than its editor holds is left out, and said so.
+    bool LoadPrintData(std::int32_t PrintNo, bool* reported = nullptr);
+    // The layout list's choice taken as the editor's layout (or its new number and name): a
+    // stored one by the load's rules over the open one, a new one whole.
+    void AdoptChoice(LayoutChoice choice);
     // The printer the print command uses in place of the layout's device; null: the device.
     QPrinter* m_Printer = nullptr;
     // Dots per inch at which printing and PDF draw the map frame again.
@@ -115,14 +119,10 @@ public:
 
     // ---- the editor's own state (its commands and tests read it) ----
     mapcontrol::IKelvra4* m_MapCtrl = nullptr;
-    std::string m_Device;
-    std::int16_t m_PaperSize = 0;         // 0 or less: leave the page's paper
-    std::int16_t m_PaperOrientation = 0;  // 1 portrait, 2 landscape; below 1: leave
     bool m_Dirty = false;
     std::int16_t m_MoveButton = 0;
     std::int16_t m_DragHandle = 0;
     std::int32_t m_DragIndex = 0;
-    Table<std::unique_ptr<printobjects::PrintObject>> m_Objects;
     bool m_RotateDrag = false;
     bool m_CtrlDown = false;
     double m_SavedX = 0, m_SavedY = 0;
@@ -223,7 +223,7 @@ public:
     void tbMenu_MouseDown(int button, int shift, int x, int y);
     void tbMenu_MouseUp();
     void tmrMove_Timer();
-    // The map frame's centre one step (m_Zoom / 100) the way of move button 1-4.
+    // The map frame's centre one step (m_Layout.Zoom / 100) the way of move button 1-4.
     void MoveFrame(int button);
     QAction* tbButton(const QString& key) const;
     QTimer* tmrMove = nullptr;
@@ -244,6 +244,8 @@ private:
     bool takeTypedScale();
     // The whole page in the preview.
     void fitPreview();
+    // A count of rasters the frame could not load, told once an opening.
+    void reportRasters(std::int32_t failed);
 
     ui::PageDocument page_;
     bool filtering_ = false;

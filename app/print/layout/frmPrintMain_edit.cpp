@@ -8,22 +8,9 @@
 #include "app/print/layout/command_table.h"
 #include "app/print/layout/frmPrintMain.h"
 #include "app/print/layout/frmPrintMain_settings.h"
-#include "app/printobjects/editors/frmPrintLegendEdit.h"
-#include "app/printobjects/objectedit/frmPrintLineEdit.h"
-#include "app/printobjects/editors/frmPrintTextEdit.h"
-#include "app/printobjects/objectedit/frmPrintImageEdit.h"
-#include "app/printobjects/objectedit/frmPrintPicReportEdit.h"
-#include "app/printobjects/objectedit/frmPrintRectEdit.h"
-#include "app/printobjects/tableedit/frmPrintTableEdit.h"
-#include "app/printobjects/objects/clsLegend.h"
-#include "app/printobjects/objects/clsLine.h"
-#include "app/printobjects/objects/clsNorth.h"
-#include "app/printobjects/objects/clsPic.h"
-#include "app/printobjects/objects/clsPicReport.h"
-#include "app/printobjects/objects/clsRect.h"
-#include "app/printobjects/objects/clsScale.h"
-#include "app/printobjects/objects/clsTable.h"
-#include "app/printobjects/objects/clsText.h"
+#include "app/print/layout/layout_output.h"
+#include "app/startup/modFunc.h"
+#include "app/printobjects/document/object_kinds.h"
 #include "app/startup/main_services.h"
 #include "app/startup/modFile.h"
 #include "app/startup/modGlobal.h"
@@ -40,7 +27,10 @@ namespace {
 // The page pictures are drawn as the page is printed.
 constexpr int kPictureDpi = 300;
 
-bool isFixed(const std::string& c) { return c == "North" || c == "Scale"; }
+bool isFixed(const std::string& c) {
+    const printobjects::ObjectKind* kind = printobjects::KindOf(c);
+    return kind && kind->Fixed;
+}
 
 PrintObject* firstSelected(Table<std::unique_ptr<PrintObject>>& objects) {
     for (auto& o : objects)
@@ -67,55 +57,38 @@ void frmPrintMain::SetupEditCommands() {
 }
 
 bool frmPrintMain::HasObjectEditor(const std::string& c) {
-    for (const char* name : {"Legend", "Text", "Table", "Pic", "Line", "Rect", "PicReport", "North", "Scale"})
-        if (c == name) return true;
-    return false;
+    const printobjects::ObjectKind* kind = printobjects::KindOf(c);
+    return kind && kind->Edit;
 }
 
 bool frmPrintMain::LeaderTarget(PrintObject& obj, std::int32_t*& lineX, std::int32_t*& lineY) {
-    const std::string c = obj.ClassName();
-    auto take = [&](auto* o) {
-        if (!o) return false;
-        lineX = &o->LineX;
-        lineY = &o->LineY;
-        return true;
-    };
-    if (c == "Text") return take(dynamic_cast<printobjects::clsText*>(&obj));
-    if (c == "Table") return take(dynamic_cast<printobjects::clsTable*>(&obj));
-    if (c == "PicReport") return take(dynamic_cast<printobjects::clsPicReport*>(&obj));
-    return false;
+    const printobjects::ObjectKind* kind = printobjects::KindOf(obj);
+    if (!kind || !kind->LeaderX) return false;
+    lineX = kind->LeaderX(obj);
+    lineY = kind->LeaderY(obj);
+    return true;
 }
 
 void frmPrintMain::mnuEditProperty_Click() {
-    PrintObject* o = firstSelected(m_Objects);
+    PrintObject* o = firstSelected(m_Layout.Objects);
     if (!o) return;
-    const std::string c = o->ClassName();
-    const auto changed = [this] { SetDirty(); };
-    if (isFixed(c)) {
-        modPageSettings::EditObjectSettings(*this, *o);  // redraws when its dialog has closed
-        return;
-    }
-    if (auto* legend = dynamic_cast<printobjects::clsLegend*>(o); legend && c == "Legend")
-        EditLegendObject(this, *legend, m_MapCtrl, G::LineTypeCodes, changed);
-    else if (auto* text = dynamic_cast<printobjects::clsText*>(o); text && c == "Text")
-        EditTextObject(this, *text, changed);
-    else if (auto* line = dynamic_cast<printobjects::clsLine*>(o); line && c == "Line")
-        EditLineObject(this, *line, changed);
-    // These editors tell whether OK wrote the object; the layout is marked here.
-    else if (auto* table = dynamic_cast<printobjects::clsTable*>(o); table && c == "Table") {
-        if (EditTable(this, *table)) SetDirty();
-    } else if (auto* pic = dynamic_cast<printobjects::clsPic*>(o); pic && c == "Pic") {
-        if (EditPicture(this, *this, *pic)) SetDirty();
-    } else if (auto* rect = dynamic_cast<printobjects::clsRect*>(o); rect && c == "Rect") {
-        if (EditRect(this, *rect)) SetDirty();
-    } else if (auto* report = dynamic_cast<printobjects::clsPicReport*>(o); report && c == "PicReport") {
-        if (EditPicReport(this, *report)) SetDirty();
-    }
+    const printobjects::ObjectKind* kind = printobjects::KindOf(*o);
+    if (!kind || !kind->Edit) return;
+    PrintMainSettings host(*this);
+    printobjects::KindEditContext context;
+    context.owner = this;
+    context.form = this;
+    context.map = m_MapCtrl;
+    context.lineTypes = G::LineTypeCodes;
+    context.settings = &host;
+    context.changed = [this] { SetDirty(); };
+    // The editors that tell whether OK wrote the object leave the marking here.
+    if (kind->Edit(context, *o)) SetDirty();
     RedrawObject(false);
 }
 
 void frmPrintMain::mnuEditLineAdd_Click() {
-    PrintObject* o = firstSelected(m_Objects);
+    PrintObject* o = firstSelected(m_Layout.Objects);
     std::int32_t *x = nullptr, *y = nullptr;
     if (!o || !LeaderTarget(*o, x, y)) return;
     m_PickLinePoint = true;
@@ -123,7 +96,7 @@ void frmPrintMain::mnuEditLineAdd_Click() {
 }
 
 void frmPrintMain::mnuEditLineDel_Click() {
-    PrintObject* o = firstSelected(m_Objects);
+    PrintObject* o = firstSelected(m_Layout.Objects);
     std::int32_t *x = nullptr, *y = nullptr;
     if (!o || !LeaderTarget(*o, x, y)) return;
     *x = 0;
@@ -134,21 +107,21 @@ void frmPrintMain::mnuEditLineDel_Click() {
 }
 
 void frmPrintMain::mnuEditCopy_Click() {
-    PrintObject* o = firstSelected(m_Objects);
+    PrintObject* o = firstSelected(m_Layout.Objects);
     if (!o || isFixed(o->ClassName())) return;
     // Only a copy that was made joins the list.
     std::unique_ptr<PrintObject> copy = o->Clone();
     if (!copy) return;
     DeselectObj();
     copy->Selected = true;
-    m_Objects.append(std::move(copy));
+    m_Layout.Objects.append(std::move(copy));
     SetDirty();
     RedrawObject(false);
 }
 
 void frmPrintMain::mnuEditDel_Click() {
     bool any = false, removing = false;
-    for (auto& o : m_Objects)
+    for (auto& o : m_Layout.Objects)
         if (o && o->Selected) {
             any = true;
             removing = removing || !isFixed(o->ClassName());
@@ -158,16 +131,17 @@ void frmPrintMain::mnuEditDel_Click() {
                                G::MainTitle) != ui::ResOk)
         return;
     Table<std::unique_ptr<PrintObject>> kept;
-    for (auto& o : m_Objects) {
+    for (auto& o : m_Layout.Objects) {
         if (!o) continue;
         if (o->Selected) {
-            if (auto* n = dynamic_cast<printobjects::clsNorth*>(o.get())) n->Show = false;
-            else if (auto* s = dynamic_cast<printobjects::clsScale*>(o.get())) s->Show = false;
-            else continue;
+            // A fixed object is hidden; the others go.
+            const printobjects::ObjectKind* kind = printobjects::KindOf(*o);
+            if (!kind || !kind->Hide) continue;
+            kind->Hide(*o);
         }
         kept.append(std::move(o));
     }
-    m_Objects = std::move(kept);
+    m_Layout.Objects = std::move(kept);
     RedrawObject(false);
     SetDirty();
 }
@@ -184,13 +158,13 @@ void reorder(Table<std::unique_ptr<PrintObject>>& objects, bool selectedFirst) {
 }  // namespace
 
 void frmPrintMain::mnuEditFront_Click() {
-    reorder(m_Objects, false);
+    reorder(m_Layout.Objects, false);
     SetDirty();
     RedrawObject(false);
 }
 
 void frmPrintMain::mnuEditBack_Click() {
-    reorder(m_Objects, true);
+    reorder(m_Layout.Objects, true);
     SetDirty();
     RedrawObject(false);
 }
@@ -198,15 +172,14 @@ void frmPrintMain::mnuEditBack_Click() {
 // ---- the page picture ----
 
 QImage frmPrintMain::PagePicture(int dpi) {
-    const int kept = page_.resolution();
-    page_.setResolution(dpi);
-    RedrawMap();
-    RedrawObject(true);
-    QImage picture = page_.pageImage(dpi);
-    page_.setResolution(kept);
-    RedrawMap();
-    RedrawObject(true);
-    return picture;
+    try {
+        TakePageSettings();
+        return modPrintOutput::LayoutPicture(m_Layout, modPrintOutput::OpenLayoutVisibility(), m_MapCtrl, dpi, this,
+                                             &page_);
+    } catch (const std::exception& e) {
+        modFunc::ShowErrorMessage(e);
+        return {};
+    }
 }
 
 bool frmPrintMain::WritePagePicture(const QImage& picture, const QString& path) {
@@ -231,7 +204,7 @@ void withoutSelection(Table<std::unique_ptr<PrintObject>>& objects, frmPrintMain
 }  // namespace
 
 void frmPrintMain::mnuEditCopyClipBoard_Click() {
-    withoutSelection(m_Objects, *this, [&] {
+    withoutSelection(m_Layout.Objects, *this, [&] {
         const QImage picture = PagePicture(kPictureDpi);
         QClipboard* clipboard = QApplication::clipboard();
         clipboard->clear();
@@ -246,7 +219,7 @@ void frmPrintMain::mnuEditCopyFile_Click() {
     options.overwritePrompt = true;
     const auto path = ui::showSave(this, options);
     if (!path) return;
-    withoutSelection(m_Objects, *this, [&] {
+    withoutSelection(m_Layout.Objects, *this, [&] {
         if (!WritePagePicture(PagePicture(kPictureDpi), *path))
             ui::MsgBox(path->toStdString() + " に画像を書き込めませんでした。", ui::Exclamation, G::MainTitle);
     });

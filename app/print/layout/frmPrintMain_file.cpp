@@ -11,6 +11,7 @@
 
 #include "app/print/layout/frmPrintDocument.h"
 #include "app/print/layout/frmPrintMain.h"
+#include "app/print/layout/layout_output.h"
 #include "app/printobjects/settings/frmPrintSure.h"
 #include "app/startup/main_services.h"
 #include "app/startup/modFunc.h"
@@ -38,7 +39,7 @@ std::string programTitle() {
 // Before a layout replaces one with changes: false when the user cancels.
 bool askToSave(frmPrintMain& f) {
     if (!f.m_Dirty) return true;
-    const int answer = ui::MsgBox(f.m_PrnName + " は変更されています。\r\n保存しますか？",
+    const int answer = ui::MsgBox(f.m_Layout.Name + " は変更されています。\r\n保存しますか？",
                                   ui::YesNoCancel | ui::Question, programTitle());
     if (answer == ui::ResCancel) return false;
     if (answer == ui::ResYes) f.SavePrintLayout(numberOf(f.m_PrnNo), false);
@@ -49,33 +50,31 @@ bool showList(frmPrintMain& f, frmPrintDocument::Arrangement a) {
     frmPrintDocument list(f, &f);
     list.Arrange(a);
     list.exec();
-    return list.m_isOk;
+    if (!list.m_isOk) return false;
+    if (auto choice = list.TakeChoice()) f.AdoptChoice(std::move(*choice));
+    return true;
 }
 
 void showOpened(frmPrintMain& f) {
-    f.cmbScale->setEditText(QString::fromStdString(f.m_Zoom.str()));
+    f.cmbScale->setEditText(QString::fromStdString(f.m_Layout.Zoom.str()));
     f.m_Dirty = false;
     f.setWindowTitle(QString::fromStdString(f.Caption(false)));
 }
 
-// The map frame drawn again at the output resolution for the output, then at the
-// preview's again; the output's result.
+// The layout on a page of its own at the output resolution, its map frame drawn once for
+// it; the preview's page stays as it is. The output's result.
 template <class Output>
 bool atOutputResolution(frmPrintMain& f, Output&& output) {
-    ui::PageDocument& page = f.Page();
-    const int preview = page.resolution();
-    page.setResolution(f.m_OutputDpi);
-    f.RedrawMap();
-    f.RedrawObject(true);
     bool done = false;
     try {
-        done = output(page);
+        f.TakePageSettings();
+        modPrintOutput::OutputPage out(f.m_Layout, modPrintOutput::OpenLayoutVisibility(), f.m_MapCtrl, f.m_OutputDpi,
+                                       &f, &f.Page());
+        out.page().setCopies(f.Page().copies());
+        done = output(out.page());
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);
     }
-    page.setResolution(preview);
-    f.RedrawMap();
-    f.RedrawObject(true);
     return done;
 }
 
@@ -102,7 +101,7 @@ void mnuFileNew_Click(frmPrintMain& f) {
     if (!showList(f, frmPrintDocument::Arrangement::New)) return;
     showOpened(f);
     // A new layout starts on the default printer, portrait, A4.
-    f.m_Device.clear();
+    f.m_Layout.Device.clear();
     f.Page().setDevice(QString());
     f.Page().setOrientation(1);
     f.Page().setPaperSize(9);
@@ -116,9 +115,9 @@ void mnuFileOpen_Click(frmPrintMain& f) {
     if (!showList(f, frmPrintDocument::Arrangement::Open)) return;
     f.InitializePrintObjects();
     showOpened(f);
-    f.Page().setDevice(QString::fromStdString(f.m_Device));
-    f.Page().setOrientation(f.m_PaperOrientation);
-    f.Page().setPaperSize(f.m_PaperSize);
+    f.Page().setDevice(QString::fromStdString(f.m_Layout.Device));
+    f.Page().setOrientation(f.m_Layout.Orientation);
+    f.Page().setPaperSize(f.m_Layout.PaperSize);
     f.Redraw();
 }
 
@@ -146,15 +145,15 @@ bool mnuFilePrint_Click(frmPrintMain& f) {
     sure.exec();
     if (!sure.m_isOk) return false;
     std::int32_t selected = 0;
-    for (std::int32_t i = 1; i <= f.m_Objects.UBound() && !selected; ++i)
-        if (auto& o = f.m_Objects[static_cast<std::size_t>(i)]; o && o->Selected) selected = i;
+    for (std::int32_t i = 1; i <= f.m_Layout.Objects.UBound() && !selected; ++i)
+        if (auto& o = f.m_Layout.Objects[static_cast<std::size_t>(i)]; o && o->Selected) selected = i;
     if (selected) {
-        for (auto& o : f.m_Objects)
+        for (auto& o : f.m_Layout.Objects)
             if (o) o->Selected = false;
         f.RedrawObject(false);
     }
     f.Page().setCopies(sure.m_Copies);
-    const QString title = QString::fromStdString(f.m_PrnName);
+    const QString title = QString::fromStdString(f.m_Layout.Name);
     const bool printed = atOutputResolution(f, [&](ui::PageDocument& page) {
         if (f.m_Printer) return ui::PrintDocumentOn(*f.m_Printer, page);
         const ui::PrintResult r = ui::PrintDocument(&f, page, title);
@@ -163,7 +162,7 @@ bool mnuFilePrint_Click(frmPrintMain& f) {
         return true;
     });
     if (selected) {
-        f.m_Objects[static_cast<std::size_t>(selected)]->Selected = true;
+        f.m_Layout.Objects[static_cast<std::size_t>(selected)]->Selected = true;
         f.RedrawObject(false);
     }
     return printed;
@@ -173,7 +172,7 @@ bool mnuPrintPDF_Click(frmPrintMain& f) {
     ui::FileDialogOptions o;
     o.filter = QStringLiteral("PDF ファイル (*.pdf)|*.pdf|全てのファイル (*.*)|*.*|");
     o.overwritePrompt = true;
-    o.fileName = QString::fromStdString(f.m_PrnName + ".pdf");
+    o.fileName = QString::fromStdString(f.m_Layout.Name + ".pdf");
     const auto path = ui::showSave(&f, o);
     if (!path) return false;
     const bool written = atOutputResolution(f, [&](ui::PageDocument& page) { return page.writePdf(*path); });
@@ -221,6 +220,7 @@ void OpenPrintDocuments(frmPrintMain& editor) {
         frmPrintDocument list(editor, owner);
         list.exec();
         chosen = list.m_isOk;
+        if (auto choice = list.TakeChoice()) editor.AdoptChoice(std::move(*choice));
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);
     }

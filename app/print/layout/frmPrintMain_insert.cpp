@@ -16,13 +16,10 @@
 #include "app/print/layout/frmPrintMain_settings.h"
 #include "app/printobjects/editors/frmPrintMakeLegend.h"
 #include "app/printobjects/imagesize/modImageSize.h"
+#include "app/printobjects/document/object_kinds.h"
 #include "app/printobjects/objects/clsLegend.h"
 #include "app/printobjects/objects/clsPic.h"
-#include "app/printobjects/objects/clsPicReport.h"
 #include "app/printobjects/objects/picture_cache.h"
-#include "app/printobjects/objects/clsRect.h"
-#include "app/printobjects/objects/clsTable.h"
-#include "app/printobjects/objects/clsText.h"
 #include "app/printobjects/objects/print_routines.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
@@ -160,41 +157,35 @@ QAction* frmPrintMain::tbButton(const QString& key) const {
 // ---- the Insert menu ----
 
 namespace {
-// A new object of the class on top of the others, bound, placed and drawn.
-template <class T>
-void insertNew(frmPrintMain& f) {
+// The object on top of the others, bound as its kind is (a legend also to the map), placed
+// and drawn.
+void insertObject(frmPrintMain& f, std::unique_ptr<PrintObject> object) {
+    if (!object) return;
     f.DeselectObj();
-    const std::int32_t n = f.m_Objects.append(std::make_unique<T>());
-    PrintObject& o = *f.m_Objects[std::size_t(n)];
-    o.Initialize(&f, &f.Page());
+    const std::int32_t n = f.m_Layout.Objects.append(std::move(object));
+    PrintObject& o = *f.m_Layout.Objects[std::size_t(n)];
+    const printobjects::ObjectKind* kind = printobjects::KindOf(o);
+    if (kind && kind->BindMap) kind->BindMap(o, &f, f.m_MapCtrl, &f.Page(), G::LineTypeCodes);
+    else o.Initialize(&f, &f.Page());
     f.FitObjectToPage(o, n);
     f.RedrawObject(false);
     f.SetDirty();
 }
 }  // namespace
 
-void frmPrintMain::mnuInsertText_Click() { insertNew<printobjects::clsText>(*this); }
-void frmPrintMain::mnuInsertTable_Click() { insertNew<printobjects::clsTable>(*this); }
-void frmPrintMain::mnuInsertRect_Click() { insertNew<printobjects::clsRect>(*this); }
-void frmPrintMain::mnuInsertPicReport_Click() { insertNew<printobjects::clsPicReport>(*this); }
-
-void frmPrintMain::mnuInsertLegendEmpty_Click() {
-    DeselectObj();
-    const std::int32_t n = m_Objects.append(std::make_unique<printobjects::clsLegend>());
-    auto& legend = static_cast<printobjects::clsLegend&>(*m_Objects[std::size_t(n)]);
-    legend.Initialize(this, m_MapCtrl, &page_, G::LineTypeCodes);
-    FitObjectToPage(legend, n);
-    RedrawObject(false);
-    SetDirty();
-}
+void frmPrintMain::mnuInsertText_Click() { insertObject(*this, printobjects::MakeObject("Text")); }
+void frmPrintMain::mnuInsertTable_Click() { insertObject(*this, printobjects::MakeObject("Table")); }
+void frmPrintMain::mnuInsertRect_Click() { insertObject(*this, printobjects::MakeObject("Rect")); }
+void frmPrintMain::mnuInsertPicReport_Click() { insertObject(*this, printobjects::MakeObject("PicReport")); }
+void frmPrintMain::mnuInsertLegendEmpty_Click() { insertObject(*this, printobjects::MakeObject("Legend")); }
 
 void frmPrintMain::mnuInsertLegendLayer_Click() {
     frmPrintMakeLegend dlg(page_, m_LayerTree, [this] { SetDirty(); }, this);
     dlg.exec();
     if (!dlg.m_isOk || !dlg.m_Legend) return;
     DeselectObj();
-    const std::int32_t n = m_Objects.append(std::move(dlg.m_Legend));
-    auto& legend = static_cast<printobjects::clsLegend&>(*m_Objects[std::size_t(n)]);
+    const std::int32_t n = m_Layout.Objects.append(std::move(dlg.m_Legend));
+    auto& legend = static_cast<printobjects::clsLegend&>(*m_Layout.Objects[std::size_t(n)]);
     legend.Initialize(this, m_MapCtrl, &page_, G::LineTypeCodes);
     FitObjectToPage(legend, n);
     SetDirty();
@@ -222,8 +213,8 @@ void frmPrintMain::mnuInsertImage_Click() {
         return;
     }
     DeselectObj();
-    const std::int32_t n = m_Objects.append(std::make_unique<printobjects::clsPic>());
-    auto& pic = static_cast<printobjects::clsPic&>(*m_Objects[std::size_t(n)]);
+    const std::int32_t n = m_Layout.Objects.append(std::make_unique<printobjects::clsPic>());
+    auto& pic = static_cast<printobjects::clsPic&>(*m_Layout.Objects[std::size_t(n)]);
     pic.Initialize(this, &page_);
     FitObjectToPage(pic, n);
     pic.FileName = copy->string();
@@ -320,11 +311,11 @@ void frmPrintMain::tbMenu_MouseUp() {
 }
 
 void frmPrintMain::MoveFrame(int button) {
-    const double step = m_Zoom.toDouble() / 100;
-    if (button == 1) m_Y += step;
-    if (button == 2) m_X -= step;
-    if (button == 3) m_Y -= step;
-    if (button == 4) m_X += step;
+    const double step = m_Layout.Zoom.toDouble() / 100;
+    if (button == 1) m_Layout.Y += step;
+    if (button == 2) m_Layout.X -= step;
+    if (button == 3) m_Layout.Y -= step;
+    if (button == 4) m_Layout.X += step;
 }
 
 void frmPrintMain::tmrMove_Timer() {

@@ -5,8 +5,11 @@
 #include <QMenu>
 
 #include <exception>
+#include <optional>
+#include <vector>
 
 #include "app/print/layout/frmPrintMain.h"
+#include "app/printobjects/document/object_kinds.h"
 #include "app/printobjects/objectedit/frmPrintLineEdit.h"
 #include "app/printobjects/objects/clsLine.h"
 #include "app/printobjects/objects/clsPicReport.h"
@@ -81,15 +84,16 @@ void frmPrintMain::VSPrv_MouseDown(int button, int shift, double x, double y) {
         // The Ctrl key as the window saw it, and held at this press.
         m_RotateDrag = m_CtrlDown && (shift & 2) != 0;
         bool hit = false;
-        for (std::int32_t i = m_Objects.UBound(); i >= 1; --i) {
-            PrintObject* o = m_Objects[std::size_t(i)].get();
+        for (std::int32_t i = m_Layout.Objects.UBound(); i >= 1; --i) {
+            PrintObject* o = m_Layout.Objects[std::size_t(i)].get();
             if (!o) continue;
             const std::int16_t code = o->HitTest(float(x), float(y));
             if (code > 0) {
                 m_DragIndex = i;
                 m_DragHandle = code;
                 o->SetDragStartXY(float(x), float(y));
-                if (auto* r = dynamic_cast<printobjects::clsRect*>(o)) r->RotateMode = m_RotateDrag;
+                if (const printobjects::ObjectKind* kind = printobjects::KindOf(*o); kind && kind->BeginDrag)
+                    kind->BeginDrag(*o, m_RotateDrag);
                 hit = true;
             }
             if (code == printobjects::kHitBody || code == printobjects::kHitVSplit ||
@@ -107,8 +111,8 @@ void frmPrintMain::VSPrv_MouseDown(int button, int shift, double x, double y) {
         RedrawObject(false);
         if (button != kRight) return;
         PrintObject* selected = nullptr;
-        for (std::int32_t i = m_Objects.UBound(); i >= 1 && !selected; --i)
-            if (auto* o = m_Objects[std::size_t(i)].get(); o && o->Selected) selected = o;
+        for (std::int32_t i = m_Layout.Objects.UBound(); i >= 1 && !selected; --i)
+            if (auto* o = m_Layout.Objects[std::size_t(i)].get(); o && o->Selected) selected = o;
         if (!selected) return;
         const std::string c = selected->ClassName();
         const bool fixed = c == "North" || c == "Scale";
@@ -141,15 +145,15 @@ void frmPrintMain::VSPrv_MouseMove(int button, int, double x, double y) {
         VSPrv->clientToPage(x, y);
         if (button == 0) {
             int code = 0;
-            for (std::int32_t i = m_Objects.UBound(); i >= 1 && code <= 0; --i)
-                if (auto* o = m_Objects[std::size_t(i)].get()) code = o->HitTest(float(x), float(y));
+            for (std::int32_t i = m_Layout.Objects.UBound(); i >= 1 && code <= 0; --i)
+                if (auto* o = m_Layout.Objects[std::size_t(i)].get()) code = o->HitTest(float(x), float(y));
             if (code == printobjects::kHitVSplit) VSPrv->setMouseIcon(QCursor(Qt::SplitHCursor));
             if (code == printobjects::kHitTextSplit) VSPrv->setMouseIcon(QCursor(Qt::SplitVCursor));
             if (const int pointer = pointerOf(code < 0 ? -1 : code); pointer) VSPrv->setMousePointer(pointer);
         } else if (button == kLeft) {
             // The Delete key may have taken the object away while the button is held.
-            if (still || m_DragHandle <= 0 || m_DragIndex < 1 || m_DragIndex > m_Objects.UBound()) return;
-            PrintObject* o = m_Objects[std::size_t(m_DragIndex)].get();
+            if (still || m_DragHandle <= 0 || m_DragIndex < 1 || m_DragIndex > m_Layout.Objects.UBound()) return;
+            PrintObject* o = m_Layout.Objects[std::size_t(m_DragIndex)].get();
             if (!o || !o->Selected) return;
             o->ChangeSize(m_DragHandle, float(x), float(y));
             DrawDragOutline(*o);
@@ -164,7 +168,7 @@ void frmPrintMain::VSPrv_MouseUp(int, int, double x, double y) {
     if (m_PickLinePoint) {
         m_PickLinePoint = false;
         PrintObject* first = nullptr;
-        for (auto& o : m_Objects)
+        for (auto& o : m_Layout.Objects)
             if (o && o->Selected) {
                 first = o.get();
                 break;
@@ -193,8 +197,8 @@ void frmPrintMain::VSPrv_DblClick() {
     m_DragIndex = 0;
     m_DragHandle = 0;
     if (!m_LineMode) {
-        for (std::int32_t i = m_Objects.UBound(); i >= 1; --i)
-            if (auto* o = m_Objects[std::size_t(i)].get(); o && o->Selected) {
+        for (std::int32_t i = m_Layout.Objects.UBound(); i >= 1; --i)
+            if (auto* o = m_Layout.Objects[std::size_t(i)].get(); o && o->Selected) {
                 mnuEditProperty_Click();
                 return;
             }
@@ -207,7 +211,7 @@ void frmPrintMain::VSPrv_DblClick() {
     if (line)
         for (int i = 2; i <= line->PtCount() && !drawn; ++i)
             drawn = line->GetX(i) != line->GetX(1) || line->GetY(i) != line->GetY(1);
-    if (drawn && EditLineObject(this, *line, [this] { SetDirty(); })) m_Objects.append(std::move(line));
+    if (drawn && EditLineObject(this, *line, [this] { SetDirty(); })) m_Layout.Objects.append(std::move(line));
     mnuInsertLine->setChecked(false);
     if (QAction* b = tbButton(QStringLiteral("Line"))) b->setChecked(false);
     VSPrv->item(lineDraw).visible = false;
@@ -240,32 +244,17 @@ void frmPrintMain::DrawDragOutline(PrintObject& obj) {
             m_OutlineLines.assign(dLine.begin(), dLine.begin() + std::ptrdiff_t(n));
             for (int item : m_OutlineLines) VSPrv->item(item).visible = true;
         };
-        const std::string c = obj.ClassName();
-        auto* report = dynamic_cast<printobjects::clsPicReport*>(&obj);
-        auto* rect = dynamic_cast<printobjects::clsRect*>(&obj);
-        auto* line = dynamic_cast<printobjects::clsLine*>(&obj);
-        if (m_DragHandle >= printobjects::kHitVSplit && report && c == "PicReport") {
-            m_OutlineShown = false;
-            take(1);
-            const double L = report->Left, T = report->Top, W = report->Width, H = report->Height;
-            const double xs = L + W * report->VSplit;
-            if (m_DragHandle == printobjects::kHitVSplit) segment(0, xs, T, xs, T + H);
-            else segment(0, xs, T + H * report->TextSplit, L + W, T + H * report->TextSplit);
-            m_OutlineShown = true;
-        } else if (rect && c == "Rect") {
-            take(4);
-            const double w = rect->Width / 2.0, h = rect->Height / 2.0;
-            double px[4] = {-w, w, w, -w}, py[4] = {-h, -h, h, h};
-            for (int k = 0; k < 4; ++k) RotateRectPoint(*rect, px[k], py[k]);
-            for (std::size_t k = 0; k < 4; ++k)
-                segment(k, px[k], py[k], px[(k + 1) % 4], py[(k + 1) % 4]);
-            m_OutlineShown = true;
-        } else if (line && c == "Line") {
-            const int n = line->PtCount();
-            if (n < 2) return;
-            take(std::size_t(n - 1));
-            for (int i = 1; i < n && std::size_t(i - 1) < m_OutlineLines.size(); ++i)
-                segment(std::size_t(i - 1), line->GetX(i), line->GetY(i), line->GetX(i + 1), line->GetY(i + 1));
+        const printobjects::ObjectKind* kind = printobjects::KindOf(obj);
+        const auto outline = kind && kind->Outline ? kind->Outline(obj, m_DragHandle)
+                                                   : std::optional<std::vector<printobjects::OutlineSegment>>();
+        if (outline) {
+            if (outline->empty()) return;
+            // The segments taken at the first move serve the whole drag.
+            take(outline->size());
+            for (std::size_t k = 0; k < outline->size() && k < m_OutlineLines.size(); ++k) {
+                const auto& sgm = (*outline)[k];
+                segment(k, sgm[0], sgm[1], sgm[2], sgm[3]);
+            }
             m_OutlineShown = true;
         } else if (auto* box = dynamic_cast<printobjects::BoxObject*>(&obj)) {
             double x1 = box->Left, y1 = box->Top, x2 = box->Left + double(box->Width), y2 = box->Top + double(box->Height);

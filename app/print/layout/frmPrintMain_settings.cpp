@@ -5,6 +5,7 @@
 
 #include "app/print/layout/frmPrintMain.h"
 #include "app/print/layout/modPrint.h"
+#include "app/printobjects/document/object_kinds.h"
 #include "app/printobjects/objects/clsNorth.h"
 #include "app/printobjects/objects/clsScale.h"
 #include "app/printobjects/settings/frmPrintLayer.h"
@@ -23,15 +24,15 @@ void PrintMainSettings::ClearRect() { f_.ClearRect(); }
 bool PrintMainSettings::RedrawMap() { return f_.RedrawMap(); }
 bool PrintMainSettings::RedrawObject(bool force) { return f_.RedrawObject(force); }
 void PrintMainSettings::SetDirty() { f_.SetDirty(); }
-vb::Currency PrintMainSettings::Zoom() const { return f_.m_Zoom; }
+vb::Currency PrintMainSettings::Zoom() const { return f_.m_Layout.Zoom; }
 
 void PrintMainSettings::SetMargins(const PageMargins& m) {
-    f_.m_MLeft = m.Left;
-    f_.m_MRight = m.Right;
-    f_.m_MTop = m.Top;
-    f_.m_MBottom = m.Bottom;
-    f_.m_MarginType = m.MarginType;
-    f_.m_MarginShow = m.MarginShow;
+    f_.m_Layout.MLeft = m.Left;
+    f_.m_Layout.MRight = m.Right;
+    f_.m_Layout.MTop = m.Top;
+    f_.m_Layout.MBottom = m.Bottom;
+    f_.m_Layout.MarginType = m.MarginType;
+    f_.m_Layout.MarginShow = m.MarginShow;
 }
 
 std::int32_t PrintMainSettings::LayerUBound() const { return PrintLayerVisibility.UBound(); }
@@ -71,26 +72,25 @@ void mnuSettingLayer_Click(frmPrintMain& f) {
 void mnuSettingMargin_Click(frmPrintMain& f) {
     PrintMainSettings host(f);
     frmPrintMargin dialog(host, &f);
-    dialog.m_Left = f.m_MLeft;
-    dialog.m_Right = f.m_MRight;
-    dialog.m_Top = f.m_MTop;
-    dialog.m_Bottom = f.m_MBottom;
-    dialog.m_MarginType = f.m_MarginType;
-    dialog.m_MarginShow = f.m_MarginShow;
+    dialog.m_Left = f.m_Layout.MLeft;
+    dialog.m_Right = f.m_Layout.MRight;
+    dialog.m_Top = f.m_Layout.MTop;
+    dialog.m_Bottom = f.m_Layout.MBottom;
+    dialog.m_MarginType = f.m_Layout.MarginType;
+    dialog.m_MarginShow = f.m_Layout.MarginShow;
     dialog.exec();
 }
 
 std::int32_t FindOrAddObject(frmPrintMain& f, const std::string& className) {
-    for (std::int32_t p = 1; p <= f.m_Objects.UBound(); ++p) {
-        const auto& o = f.m_Objects[static_cast<std::size_t>(p)];
+    for (std::int32_t p = 1; p <= f.m_Layout.Objects.UBound(); ++p) {
+        const auto& o = f.m_Layout.Objects[static_cast<std::size_t>(p)];
         if (o && o->ClassName() == className) return p;
     }
-    std::unique_ptr<printobjects::PrintObject> fresh;
-    if (className == "North") fresh = std::make_unique<printobjects::clsNorth>();
-    else fresh = std::make_unique<printobjects::clsScale>();
+    std::unique_ptr<printobjects::PrintObject> fresh = printobjects::MakeObject(className);
+    if (!fresh) return 0;
     // It keeps the place its class gives a new object.
     fresh->Initialize(&f, &f.Page());
-    return f.m_Objects.append(std::move(fresh));
+    return f.m_Layout.Objects.append(std::move(fresh));
 }
 
 namespace {
@@ -109,7 +109,7 @@ template <class Dialog, class Object>
 void editOne(frmPrintMain& f, const std::string& className, Object* Dialog::*member) {
     f.DeselectObj();
     const std::int32_t p = FindOrAddObject(f, className);
-    showFor(f, static_cast<Object&>(*f.m_Objects[static_cast<std::size_t>(p)]), member);
+    showFor(f, static_cast<Object&>(*f.m_Layout.Objects[static_cast<std::size_t>(p)]), member);
 }
 
 }  // namespace
@@ -123,9 +123,13 @@ void mnuSettingNorth_Click(frmPrintMain& f) {
 }
 
 bool EditObjectSettings(frmPrintMain& f, printobjects::PrintObject& object) {
-    if (auto* north = dynamic_cast<printobjects::clsNorth*>(&object)) showFor(f, *north, &frmPrintNorth::m_North);
-    else if (auto* bar = dynamic_cast<printobjects::clsScale*>(&object)) showFor(f, *bar, &frmPrintScale::m_Scale);
-    else return false;
+    const printobjects::ObjectKind* kind = printobjects::KindOf(object);
+    if (!kind || !kind->Fixed || !kind->Edit) return false;
+    PrintMainSettings host(f);
+    printobjects::KindEditContext context;
+    context.owner = &f;
+    context.settings = &host;
+    kind->Edit(context, object);
     f.RedrawObject(false);
     return true;
 }

@@ -47,7 +47,7 @@ void mnuSettingMargin_Click(frmPrintMain& f);
 void mnuSettingScale_Click(frmPrintMain& f);
 void mnuSettingNorth_Click(frmPrintMain& f);
 
-// The position in m_Objects of the first object of the class ("North", "Scale"); one of
+// The position in m_Layout.Objects of the first object of the class ("North", "Scale"); one of
 // the class is appended and bound to the editor when there is none.
 std::int32_t FindOrAddObject(frmPrintMain& f, const std::string& className);
 

@@ -28,14 +28,6 @@ namespace {
 constexpr std::int32_t kSecondsADay = 86400;
 constexpr std::string_view kLabelSuffix = "_LABEL";
 
-// The key T_印刷レイヤ.Code compares by: its column ignores ASCII case.
-std::string codeKey(std::string_view code) { return vb::LCase(code); }
-
-bool startsWithPrintPrefix(const std::string& name) {
-    // The first four characters, "T_印刷".
-    return vb::Left(name, 4) == "T_印刷";
-}
-
 }  // namespace
 
 std::int32_t NewPrintNo(const QTime& now) {
@@ -58,11 +50,7 @@ std::int32_t NewPrintNo(const QTime& now) {
 
 bool DeletePrintLayout(std::int32_t no) {
     try {
-        for (const dao::TableDef& t : G::ProjDb->TableDefs()) {
-            if (t.Attributes & 0x80000002) continue;
-            if (!startsWithPrintPrefix(t.Name)) continue;
-            G::ProjDb->Execute("DELETE * FROM " + dao::bracketName(t.Name) + " WHERE [No]=?", {no});
-        }
+        printobjects::DeleteLayoutRows(*G::ProjDb, no);
         return true;
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);
@@ -70,59 +58,24 @@ bool DeletePrintLayout(std::int32_t no) {
     }
 }
 
+printobjects::LayoutVisibility OpenVisibility() { return {PrintLayerVisibility, PrintRasterVisibility}; }
+
+void SetOpenVisibility(printobjects::LayoutVisibility visibility) {
+    PrintLayerVisibility = std::move(visibility.Layers);
+    PrintRasterVisibility = std::move(visibility.Rasters);
+}
+
 void LoadPrintLayers(bool existing, std::int32_t no) {
-    Table<PrintVisibilityEntry> layers, rasters;
-    layers.resize(G::Layers.UBound());
-    rasters.resize(G::RasterSettings.UBound());
-    if (!existing) {
-        for (std::int32_t i = 1; i <= G::Layers.UBound(); ++i) {
-            const LayerEntry& e = G::Layers[static_cast<std::size_t>(i)];
-            if (!e.Code.empty()) layers[static_cast<std::size_t>(i)] = {e.Code, e.Draw};
-        }
-        for (std::int32_t i = 1; i <= G::RasterSettings.UBound(); ++i) {
-            const RasterSettingEntry& r = G::RasterSettings[static_cast<std::size_t>(i)];
-            rasters[static_cast<std::size_t>(i)] = {r.Name, r.Show != 0};
-        }
-    } else {
-        // One read of the layout's rows; the first row of each code wins, layer rows and
-        // raster rows apart so a raster named like a layer code takes no layer's switch.
-        std::unordered_map<std::string, bool> layerRows, rasterRows;
-        auto rs = G::ProjDb->OpenRecordset("SELECT [Code], [Draw], [Raster] FROM [T_印刷レイヤ] WHERE [No]=?",
-                                           dao::RecordsetType::ForwardOnly, {no});
-        for (; !rs->Eof(); rs->MoveNext()) {
-            const dao::Value code = rs->Get(0);
-            if (code.IsNull()) continue;
-            auto& rows = rs->Get(2).toBool() ? rasterRows : layerRows;
-            rows.emplace(codeKey(code.toString()), rs->Get(1).toBool());
-        }
-        rs->Close();
-        for (std::int32_t i = 1; i <= G::RasterSettings.UBound(); ++i) {
-            const std::string& name = G::RasterSettings[static_cast<std::size_t>(i)].Name;
-            const auto it = rasterRows.find(codeKey(name));
-            rasters[static_cast<std::size_t>(i)] = {name, it != rasterRows.end() && it->second};
-        }
-        for (std::int32_t i = 1; i <= G::Layers.UBound(); ++i) {
-            const std::string& code = G::Layers[static_cast<std::size_t>(i)].Code;
-            if (code.empty()) continue;
-            const auto it = layerRows.find(codeKey(code));
-            layers[static_cast<std::size_t>(i)] = {code, it != layerRows.end() && it->second};
-        }
-    }
-    PrintLayerVisibility = std::move(layers);
-    PrintRasterVisibility = std::move(rasters);
+    SetOpenVisibility(existing ? printobjects::ReadVisibility(*G::ProjDb, no) : printobjects::VisibilityOfMap());
 }
 
-void SavePrintLayers(std::int32_t no) {
-    for (const PrintVisibilityEntry& e : PrintLayerVisibility) {
-        if (e.Code.empty()) continue;
-        G::ProjDb->Execute("INSERT INTO [T_印刷レイヤ] ([No], [Code], [Draw]) VALUES (?, ?, ?)", {no, e.Code, e.Draw});
-    }
-    for (const PrintVisibilityEntry& e : PrintRasterVisibility)
-        G::ProjDb->Execute("INSERT INTO [T_印刷レイヤ] ([No], [Code], [Draw], [Raster]) VALUES (?, ?, ?, ?)",
-                           {no, e.Code, e.Draw, true});
-}
+void SavePrintLayers(std::int32_t no) { printobjects::WriteVisibility(*G::ProjDb, no, OpenVisibility()); }
 
-void ApplyPrintLayers(IKelvra4& map, std::int32_t zoom) {
+bool IsTemplateRow(const dao::Value& x, const dao::Value& y) { return printobjects::IsTemplateRow(x, y); }
+
+void ApplyPrintLayers(IKelvra4& map, std::int32_t zoom) { ApplyPrintLayers(map, zoom, PrintLayerVisibility); }
+
+void ApplyPrintLayers(IKelvra4& map, std::int32_t zoom, const Table<PrintVisibilityEntry>& visibility) {
     DrawingOff off(map, true);
     // The lists run parallel to Layers; a code found elsewhere is looked up once by a map.
     std::unordered_map<std::string, std::int32_t> byCode;
@@ -134,8 +87,8 @@ void ApplyPrintLayers(IKelvra4& map, std::int32_t zoom) {
         const auto it = byCode.find(code);
         return it == byCode.end() ? nullptr : &G::Layers[static_cast<std::size_t>(it->second)];
     };
-    for (std::int32_t i = 1; i <= PrintLayerVisibility.UBound(); ++i) {
-        const PrintVisibilityEntry& v = PrintLayerVisibility[static_cast<std::size_t>(i)];
+    for (std::int32_t i = 1; i <= visibility.UBound(); ++i) {
+        const PrintVisibilityEntry& v = visibility[static_cast<std::size_t>(i)];
         if (v.Code.empty()) continue;
         try {
             const LayerEntry* e = layerOf(i, v.Code);
@@ -148,10 +101,12 @@ void ApplyPrintLayers(IKelvra4& map, std::int32_t zoom) {
     }
 }
 
-void ApplyPrintRasters(IKelvra4& map, std::int32_t zoom) {
+void ApplyPrintRasters(IKelvra4& map, std::int32_t zoom) { ApplyPrintRasters(map, zoom, PrintRasterVisibility); }
+
+void ApplyPrintRasters(IKelvra4& map, std::int32_t zoom, const Table<PrintVisibilityEntry>& visibility) {
     for (std::int32_t i = 1; i <= G::RasterSettings.UBound(); ++i) {
         const RasterSettingEntry& r = G::RasterSettings[static_cast<std::size_t>(i)];
-        const bool draw = i <= PrintRasterVisibility.UBound() && PrintRasterVisibility[static_cast<std::size_t>(i)].Draw;
+        const bool draw = i <= visibility.UBound() && visibility[static_cast<std::size_t>(i)].Draw;
         const bool inRange = zoom >= r.MinScale && zoom <= r.MaxScale.toDouble();
         modRaster::SetRasterVisible(map, draw && inRange, modRaster::MakeRasterCode(i));
     }
@@ -166,6 +121,11 @@ modRasterView::Extent FrameView::extent() const {
 }
 
 std::int32_t LoadFrameRasters(IKelvra4& map, const FrameView& frame, RasterMemory& memory) {
+    return LoadFrameRasters(map, frame, memory, PrintRasterVisibility);
+}
+
+std::int32_t LoadFrameRasters(IKelvra4& map, const FrameView& frame, RasterMemory& memory,
+                              const Table<PrintVisibilityEntry>& visibility) {
     if (!G::RasterDrawMode) return 0;
     try {
         map.KvrMapJumpToXY(frame.x, frame.y);
@@ -179,8 +139,8 @@ std::int32_t LoadFrameRasters(IKelvra4& map, const FrameView& frame, RasterMemor
     DrawingOff off(map);
     try {
         const std::int32_t failed = modRasterView::PassRasterRows(
-            map, view, memory.rect, memory.zoom, [](std::int32_t n) {
-                return n <= PrintRasterVisibility.UBound() && PrintRasterVisibility[static_cast<std::size_t>(n)].Draw;
+            map, view, memory.rect, memory.zoom, [&visibility](std::int32_t n) {
+                return n <= visibility.UBound() && visibility[static_cast<std::size_t>(n)].Draw;
             });
         memory.rect = view;
         memory.zoom = map.get_Zoom();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/printobjects/document/print_layout.h"
 #include "app/startup/project/modRasterView.h"
 #include "app/startup/table.h"
 #include "mapcontrol/view/control/ikelvra4.h"
@@ -24,14 +25,14 @@ namespace dorn::modPrint {
 
 using mapcontrol::IKelvra4;
 
-struct PrintVisibilityEntry {
-    std::string Code;  // layer code, or the raster's name; empty: no layer
-    bool Draw = false;
-};
+using PrintVisibilityEntry = printobjects::VisibilityEntry;
 
-// Parallel to Layers and to RasterSettings while a layout is open.
+// The open layout's, parallel to Layers and to RasterSettings while the editor shows it.
 inline Table<PrintVisibilityEntry> PrintLayerVisibility;
 inline Table<PrintVisibilityEntry> PrintRasterVisibility;
+// Both lists as one layout's visibility, and back.
+printobjects::LayoutVisibility OpenVisibility();
+void SetOpenVisibility(printobjects::LayoutVisibility visibility);
 
 // A number no T_印刷 row carries: the whole seconds since midnight (halves to even), or the
 // first later second that is free (round past midnight, never 0), found at once without
@@ -60,9 +61,11 @@ void SavePrintLayers(std::int32_t no);
 // and the layer's range and label-only rule; passes over failing steps; drawing is off
 // meanwhile and the map redrawn once at the end (by an outer drawing scope, when one holds).
 void ApplyPrintLayers(IKelvra4& map, std::int32_t zoom);
+void ApplyPrintLayers(IKelvra4& map, std::int32_t zoom, const Table<PrintVisibilityEntry>& layers);
 // Shows the images of every raster switched on in the layout whose range holds the zoom
 // (both ends inclusive) and hides the others, then redraws.
 void ApplyPrintRasters(IKelvra4& map, std::int32_t zoom);
+void ApplyPrintRasters(IKelvra4& map, std::int32_t zoom, const Table<PrintVisibilityEntry>& rasters);
 
 // The map frame of a layout: its centre, zoom and size on the page in device pixels at a
 // resolution.
@@ -85,6 +88,8 @@ struct RasterMemory {
 // read or loaded; -1 when the pass could not run (the memory is then kept). Nothing at all,
 // and 0, when rasters are loaded with the project.
 std::int32_t LoadFrameRasters(IKelvra4& map, const FrameView& frame, RasterMemory& memory);
+std::int32_t LoadFrameRasters(IKelvra4& map, const FrameView& frame, RasterMemory& memory,
+                              const Table<PrintVisibilityEntry>& rasters);
 
 // The main map taken over for the editor: the main window disabled, its canvas holding a
 // still picture of the map, the control not drawing and hidden.

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "app/printobjects/objects/PrintObject.h"
 #include "common/ui/page_document.h"
 #include "common/vb/error.h"
 #include "common/vb/numbers.h"
@@ -9,7 +10,7 @@
 namespace dorn::printobjects {
 
 std::int32_t TitleBoxHeight(const PrintFont* font) {
-    return font ? std::int32_t(vb::roundHalfEven(30 * font->Size)) : 0;
+    return font ? RoundTwips(30 * font->Size) : 0;
 }
 
 void SetPageFont(ui::PageDocument& page, const PrintFont* font) {

@@ -24,6 +24,8 @@ void PrintObject::Initialize(PrintForm* form, ui::PageDocument* view) {
     }
 }
 
+void PrintObject::WriteStored(std::int32_t, std::int32_t, PictureStore&) {}
+
 void BoxObject::SetDragStartXY(float X, float Y) {
     startX_ = RoundTwips(X);
     startY_ = RoundTwips(Y);

@@ -17,6 +17,10 @@ class PageDocument;
 
 namespace dorn::printobjects {
 
+struct StoredRow;
+struct ReadPlace;
+class PictureStore;
+
 // What the objects use of the layout editor window: its conversion of one screen pixel
 // into twips, across and down.
 class PrintForm {
@@ -46,6 +50,9 @@ public:
     void setClassName(const std::string&) {}
     // A copy of the object, not selected; null for the classes that have none.
     virtual std::unique_ptr<PrintObject> Clone() const = 0;
+    // Its stored row and child rows under layout `no` at position `index`, pictures copied
+    // through the store; an object of no stored kind writes nothing.
+    virtual void WriteStored(std::int32_t no, std::int32_t index, PictureStore& pictures);
 
     bool Selected = false;
 
@@ -119,6 +126,15 @@ private:
     Handles kind_;
     std::array<std::array<std::int32_t, 4>, 10> handles_{};
 };
+
+// The range a stored layout's positions and sizes are brought into when it is read: twice
+// the long side of the largest paper (A3), so that objects partly off the page stay where
+// they were, and nothing drawn from them leaves 32 bits.
+inline constexpr std::int32_t kPageRangeTwips = 47622;
+// Font sizes as the font box offers them; pen widths as the line boxes take them.
+inline constexpr double kMinFontPoints = 1, kMaxFontPoints = 512;
+inline constexpr double kMaxPenPoints = 100;
+inline constexpr double kMaxMarginMm = 100;
 
 // Whole twips from a computed value, halves to even.
 std::int32_t RoundTwips(double v);

@@ -1,5 +1,7 @@
 #include "app/printobjects/objects/clsLegend.h"
 
+#include "app/printobjects/objects/stored_row.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -177,15 +179,18 @@ void clsLegend::DrawLineSample(double cellLeft, double cellTop, double cellWidth
     ui::PageDocument& page = *view();
     const double a = page.twipsPerDeviceUnitX(), b = page.twipsPerDeviceUnitY();
     const int dpi = page.resolution();
-    const auto device = [](double v) { return std::int32_t(vb::roundHalfEven(v)); };
+    const auto device = [](double v) { return RoundTwips(v); };
     const double sampleW = float(Width) * SeparateValue;
     const std::int32_t sx = device((Left + sampleW / 5) / a), ex = device((Left + sampleW * 4 / 5) / a);
     const std::int32_t sy = device(yc / b), ey = sy;
     const std::int32_t right = std::max(1, int(std::lround(page.pageWidth() * dpi / 1440.0)));
     const std::int32_t bottom = std::max(1, int(std::lround(page.pageHeight() * dpi / 1440.0)));
-    // The cell in whole device units.
-    const int x0 = int(std::floor(cellLeft / a)), y0 = int(std::floor(cellTop / b));
-    const int x1 = int(std::ceil((cellLeft + cellWidth) / a)), y1 = int(std::ceil((cellTop + cellHeight) / b));
+    // The cell in whole device units, no more of it than lies on the page: a cell as tall
+    // as a stored size allows would ask for a picture of gigabytes.
+    const auto within = [](double v, std::int32_t limit) { return int(std::clamp(v, 0.0, double(limit))); };
+    const int x0 = within(std::floor(cellLeft / a), right), y0 = within(std::floor(cellTop / b), bottom);
+    const int x1 = within(std::ceil((cellLeft + cellWidth) / a), right);
+    const int y1 = within(std::ceil((cellTop + cellHeight) / b), bottom);
     if (x1 <= x0 || y1 <= y0) return;
     QImage cell(x1 - x0, y1 - y0, QImage::Format_ARGB32_Premultiplied);
     cell.fill(Qt::transparent);
@@ -216,6 +221,56 @@ std::unique_ptr<PrintObject> clsLegend::Clone() const {
     }
     copy->Initialize(form(), map_, view(), lineTypes_);
     return copy;
+}
+
+std::unique_ptr<PrintObject> clsLegend::ReadStored(const StoredRow& rs, const ReadPlace& at) {
+    using namespace stored;
+    auto l = std::make_unique<clsLegend>();
+    l->ShowTitle = Boolean(rs, "ShowTitle");
+    l->TitleText = Text(rs, "TitleText");
+    ReadBox(rs, *l);
+    // A new legend's share; the legend lays its rows out by it.
+    l->SeparateValue = Single(rs, "SeparateValue", Value(0.4f));
+    ReadFont(rs, "TitleFont", l->TitleFont);
+    ReadFont(rs, "ListFont", l->ListFont);
+    l->ShowBorder = Boolean(rs, "ShowBorder");
+    l->ClearList();
+    // SQLite gives no order of its own: the rows come back as they were numbered.
+    auto items = Open(*at.db, "T_印刷凡例項目", at.no, at.index, " ORDER BY [Row]");
+    for (; !items.rs->Eof(); items.rs->MoveNext()) {
+        const Row i = items.row();
+        l->AddList(Text(i, "Text"), Integer(i, "IconType", Value(0)), Integer(i, "IconStyle", Value(0)),
+                   Long(i, "IconColor", Value(0)), Picture(i, "IconBMP"));
+    }
+    return l;
+}
+
+void clsLegend::WriteStored(std::int32_t no, std::int32_t i, PictureStore& pictures) {
+    using namespace stored;
+    auto& l = *this;
+    std::vector<Value> v{no, i, l.Left, l.Top, l.Width, l.Height, l.ShowTitle, l.TitleText, l.SeparateValue};
+    addFont(v, l.TitleFont.get());
+    addFont(v, l.ListFont.get());
+    v.emplace_back(l.ShowBorder);
+    insert("T_印刷凡例",
+           {"No", "Index", "Left", "Top", "Width", "Height", "ShowTitle", "TitleText", "SeparateValue",
+            DORN_FONT_COLUMNS("TitleFont"), DORN_FONT_COLUMNS("ListFont"), "ShowBorder"},
+           v);
+    const int rows = l.MaxRows();
+    for (int row = 1; row <= rows; ++row) {
+        std::int16_t type = 0, style = 0;
+        std::int32_t color = 0;
+        std::string bmp;
+        l.GetIcon(row, type, style, color, bmp);
+        // The item keeps its own path; the column takes the name in the folder.
+        std::string copy = bmp;
+        const std::string name = pictures.store(copy);
+        std::vector<Value> item{no, i, row};
+        item.emplace_back(l.GetText(row));
+        item.insert(item.end(), {Value(type), Value(style), Value(color)});
+        item.emplace_back(name);
+        insert("T_印刷凡例項目", {"No", "Index", "Row", "Text", "IconType", "IconStyle", "IconColor", "IconBMP"}, item);
+    }
 }
 
 }  // namespace dorn::printobjects

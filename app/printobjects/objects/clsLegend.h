@@ -63,6 +63,9 @@ public:
     void Draw() override;
     std::string ClassName() const override { return "Legend"; }
     std::unique_ptr<PrintObject> Clone() const override;
+    // Its stored row (and child rows) as the layout's tables hold it.
+    static std::unique_ptr<PrintObject> ReadStored(const StoredRow& row, const ReadPlace& at);
+    void WriteStored(std::int32_t no, std::int32_t index, PictureStore& pictures) override;
 
 protected:
     std::int32_t MinHeight() const override { return TitledMinHeight(ShowTitle, TitleBoxHeight(TitleFont.get())); }

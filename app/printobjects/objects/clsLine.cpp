@@ -1,5 +1,7 @@
 #include "app/printobjects/objects/clsLine.h"
 
+#include "app/printobjects/objects/stored_row.h"
+
 #include <cmath>
 
 #include "common/ui/page_document.h"
@@ -99,6 +101,27 @@ std::unique_ptr<PrintObject> clsLine::Clone() const {
     copy->Initialize(form(), view());
     copy->Selected = false;
     return copy;
+}
+
+std::unique_ptr<PrintObject> clsLine::ReadStored(const StoredRow& rs, const ReadPlace& at) {
+    using namespace stored;
+    auto l = std::make_unique<clsLine>();
+    l->LineType = Integer(rs, "LineType", Value(0));
+    l->Weight = PenPoints(rs, "weight", Value(0));
+    l->Color = Long(rs, "Color", Value(0));
+    auto points = Open(*at.db, "T_印刷ライン座標", at.no, at.index, " ORDER BY [PtIndex]");
+    for (; !points.rs->Eof(); points.rs->MoveNext())
+        l->AddXY(float(Position(points.row(), "X", Value(0))), float(Position(points.row(), "Y", Value(0))));
+    return l;
+}
+
+void clsLine::WriteStored(std::int32_t no, std::int32_t i, PictureStore&) {
+    using namespace stored;
+    const auto& l = *this;
+    insert("T_印刷ライン", {"No", "Index", "LineType", "Weight", "Color"}, {no, i, l.LineType, l.Weight, l.Color});
+    const int count = l.PtCount();
+    for (int k = 1; k <= count; ++k)
+        insert("T_印刷ライン座標", {"No", "Index", "PtIndex", "X", "Y"}, {no, i, k, l.GetX(k), l.GetY(k)});
 }
 
 }  // namespace dorn::printobjects

@@ -21,6 +21,9 @@ public:
     void ChangeSize(std::int16_t Position, float X, float Y) override;
     std::string ClassName() const override { return "Line"; }
     std::unique_ptr<PrintObject> Clone() const override;
+    // Its stored row (and child rows) as the layout's tables hold it.
+    static std::unique_ptr<PrintObject> ReadStored(const StoredRow& row, const ReadPlace& at);
+    void WriteStored(std::int32_t no, std::int32_t index, PictureStore& pictures) override;
 
     // Element 0 of each array is not a point; points 1 to the X array's last index are
     // taken. A Y array shorter than the X array raises error 9.

@@ -1,5 +1,8 @@
 #include "app/printobjects/objects/clsNorth.h"
 
+#include "app/printobjects/objects/stored_row.h"
+#include "common/vb/numbers.h"
+
 #include <cmath>
 
 #include "app/printobjects/objects/print_routines.h"
@@ -65,6 +68,24 @@ void clsNorth::DrawFigure() {
     page.setBrushStyle(ui::BrushNone);
     page.drawEllipse(cx - 0.2 * W, cy - 0.2 * H, cx + 0.2 * W, cy + 0.2 * H);
     page.drawEllipse(cx - 0.15 * W, cy - 0.15 * H, cx + 0.15 * W, cy + 0.15 * H);
+}
+
+std::unique_ptr<PrintObject> clsNorth::ReadStored(const StoredRow& rs, const ReadPlace&) {
+    using namespace stored;
+    auto n = std::make_unique<clsNorth>();
+    ReadBox(rs, *n);
+    // Outside 0-359 the arrow keeps the angle it starts with.
+    n->setAngle(Integer(rs, "Angle", Value(0)));
+    n->ShowBorder = Boolean(rs, "ShowBorder");
+    n->Show = Boolean(rs, "Show");
+    return n;
+}
+
+void clsNorth::WriteStored(std::int32_t no, std::int32_t i, PictureStore&) {
+    using namespace stored;
+    const auto& n = *this;
+    insert("T_印刷方位", {"No", "Index", "Left", "Top", "Width", "Height", "Angle", "ShowBorder", "Show"},
+           {no, i, n.Left, n.Top, n.Width, n.Height, n.Angle(), n.ShowBorder, n.Show});
 }
 
 }  // namespace dorn::printobjects

@@ -29,6 +29,9 @@ public:
     void Draw() override;
     std::string ClassName() const override { return "North"; }
     std::unique_ptr<PrintObject> Clone() const override { return nullptr; }
+    // Its stored row as the layout's tables hold it.
+    static std::unique_ptr<PrintObject> ReadStored(const StoredRow& row, const ReadPlace& at);
+    void WriteStored(std::int32_t no, std::int32_t index, PictureStore& pictures) override;
 
 private:
     void DrawFigure();

@@ -1,5 +1,8 @@
 #include "app/printobjects/objects/clsPic.h"
 
+#include "app/printobjects/objects/stored_row.h"
+#include "common/vb/numbers.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -36,6 +39,23 @@ std::unique_ptr<PrintObject> clsPic::Clone() const {
     copy->FileName = FileName;
     copy->Stretch = Stretch;
     return copy;
+}
+
+std::unique_ptr<PrintObject> clsPic::ReadStored(const StoredRow& rs, const ReadPlace&) {
+    using namespace stored;
+    auto p = std::make_unique<clsPic>();
+    ReadBox(rs, *p);
+    p->FileName = Picture(rs, "FileName");
+    p->Stretch = Boolean(rs, "Stretch");
+    return p;
+}
+
+void clsPic::WriteStored(std::int32_t no, std::int32_t i, PictureStore& pictures) {
+    using namespace stored;
+    auto& p = *this;
+    const std::string name = pictures.store(p.FileName);
+    insert("T_印刷画像", {"No", "Index", "Left", "Top", "Width", "Height", "FileName", "Stretch"},
+           {no, i, p.Left, p.Top, p.Width, p.Height, name, p.Stretch});
 }
 
 }  // namespace dorn::printobjects

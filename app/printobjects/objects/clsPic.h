@@ -18,6 +18,9 @@ public:
     void Draw() override;
     std::string ClassName() const override { return "Pic"; }
     std::unique_ptr<PrintObject> Clone() const override;
+    // Its stored row (and child rows) as the layout's tables hold it.
+    static std::unique_ptr<PrintObject> ReadStored(const StoredRow& row, const ReadPlace& at);
+    void WriteStored(std::int32_t no, std::int32_t index, PictureStore& pictures) override;
 };
 
 // The error picture of the program folder, "bmp/error.bmp".

@@ -1,5 +1,8 @@
 #include "app/printobjects/objects/clsPicReport.h"
 
+#include "app/printobjects/objects/stored_row.h"
+#include "common/vb/numbers.h"
+
 #include <QImage>
 #include <QString>
 
@@ -185,6 +188,48 @@ std::unique_ptr<PrintObject> clsPicReport::Clone() const {
     copy->ClearHeader();
     for (int i = 1; i <= HeaderCount(); ++i) copy->AddHeader(labels_[std::size_t(i)], texts_[std::size_t(i)]);
     return copy;
+}
+
+std::unique_ptr<PrintObject> clsPicReport::ReadStored(const StoredRow& rs, const ReadPlace& at) {
+    using namespace stored;
+    auto r = std::make_unique<clsPicReport>();
+    ReadBox(rs, *r);
+    r->VSplit = Double(rs, "VSplit");
+    r->TextSplit = Double(rs, "TextSplit");
+    r->Title1 = Text(rs, "Title1");
+    r->Title2 = Text(rs, "Title2");
+    r->Text1 = Text(rs, "Text1");
+    r->Text2 = Text(rs, "Text2");
+    r->LineX = Position(rs, "LineX", Value(0));
+    r->LineY = Position(rs, "LineY", Value(0));
+    r->ShowText2 = Boolean(rs, "ShowText2");
+    r->TextColor = Long(rs, "TextColor");
+    r->HeaderColor = Long(rs, "HeaderColor");
+    r->ImgFileName = Picture(rs, "ImgFileName");
+    ReadFont(rs, "TextFont", r->TextFont);
+    r->ClearHeader();
+    auto headers = Open(*at.db, "T_印刷写真票ヘッダ", at.no, at.index, " ORDER BY [Row]");
+    for (; !headers.rs->Eof(); headers.rs->MoveNext())
+        r->AddHeader(Text(headers.row(), "Header"), Text(headers.row(), "Text"));
+    return r;
+}
+
+void clsPicReport::WriteStored(std::int32_t no, std::int32_t i, PictureStore& pictures) {
+    using namespace stored;
+    auto& r = *this;
+    const std::string name = pictures.store(r.ImgFileName);
+    std::vector<Value> v{no,       i,        r.Left,      r.Top,    r.Width,  r.Height,     r.VSplit,
+                         r.TextSplit, r.Title1, r.Title2, r.Text1, r.Text2, r.LineX, r.LineY,
+                         r.ShowText2, r.TextColor, r.HeaderColor, name};
+    addFont(v, r.TextFont.get());
+    insert("T_印刷写真票",
+           {"No", "Index", "Left", "Top", "Width", "Height", "VSplit", "TextSplit", "Title1", "Title2", "Text1", "Text2",
+            "LineX", "LineY", "ShowText2", "TextColor", "HeaderColor", "ImgFileName", DORN_FONT_COLUMNS("TextFont")},
+           v);
+    const std::int32_t count = r.HeaderCount();
+    for (std::int32_t row = 1; row <= count; ++row)
+        insert("T_印刷写真票ヘッダ", {"No", "Index", "Row", "Header", "Text"},
+               {no, i, row, r.GetHeader(row), r.GetHeaderText(row)});
 }
 
 }  // namespace dorn::printobjects

@@ -52,6 +52,9 @@ public:
     void Draw() override;
     std::string ClassName() const override { return "PicReport"; }
     std::unique_ptr<PrintObject> Clone() const override;
+    // Its stored row (and child rows) as the layout's tables hold it.
+    static std::unique_ptr<PrintObject> ReadStored(const StoredRow& row, const ReadPlace& at);
+    void WriteStored(std::int32_t no, std::int32_t index, PictureStore& pictures) override;
 
 private:
     // Left part: the header rows, then the picture or the request for one.

@@ -1,5 +1,8 @@
 #include "app/printobjects/objects/clsRect.h"
 
+#include "app/printobjects/objects/stored_row.h"
+#include "common/vb/numbers.h"
+
 #include <QPolygon>
 
 #include <cmath>
@@ -147,6 +150,30 @@ std::unique_ptr<PrintObject> clsRect::Clone() const {
     // Its own reset across is 400, not 200.
     PlaceCopy(*copy, 400);
     return copy;
+}
+
+std::unique_ptr<PrintObject> clsRect::ReadStored(const StoredRow& rs, const ReadPlace&) {
+    using namespace stored;
+    auto r = std::make_unique<clsRect>();
+    r->LineType = Integer(rs, "LineType", Value(0));
+    r->Weight = PenPoints(rs, "weight", Value(0));
+    r->Color = Long(rs, "Color", Value(0));
+    r->RotateDeg = Long(rs, "RotateDeg", Value(0));
+    r->Mode = Integer(rs, "mode", Value(0));
+    r->FillColor = Long(rs, "FillColor", Value(0));
+    r->FillInner = Boolean(rs, "FillInner");
+    ReadBox(rs, *r);
+    return r;
+}
+
+void clsRect::WriteStored(std::int32_t no, std::int32_t i, PictureStore&) {
+    using namespace stored;
+    const auto& r = *this;
+    insert("T_印刷矩形",
+           {"No", "Index", "Left", "Top", "Width", "Height", "LineType", "Weight", "Mode", "RotateDeg", "Color",
+            "FillColor", "FillInner"},
+           {no, i, r.Left, r.Top, r.Width, r.Height, r.LineType, r.Weight, r.Mode, r.RotateDeg, r.Color, r.FillColor,
+            r.FillInner});
 }
 
 }  // namespace dorn::printobjects

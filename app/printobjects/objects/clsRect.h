@@ -32,6 +32,9 @@ public:
     void ChangeSize(std::int16_t Position, float X, float Y) override;
     std::string ClassName() const override { return "Rect"; }
     std::unique_ptr<PrintObject> Clone() const override;
+    // Its stored row (and child rows) as the layout's tables hold it.
+    static std::unique_ptr<PrintObject> ReadStored(const StoredRow& row, const ReadPlace& at);
+    void WriteStored(std::int32_t no, std::int32_t index, PictureStore& pictures) override;
 
     // A point of the shape's own frame (from the box centre) turned by RotateDeg (by
     // -RotateDeg when inverse), then moved to the box centre on the page.

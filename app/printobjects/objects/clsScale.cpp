@@ -1,5 +1,7 @@
 #include "app/printobjects/objects/clsScale.h"
 
+#include "app/printobjects/objects/stored_row.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -95,6 +97,30 @@ void clsScale::DrawBar() {
     }
     SetPageFont(page, ScaleFont.get());
     page.drawTextBox(QStringLiteral("1 : %1").arg(Zoom), L, T + 2 * H / 3, W, H / 3);
+}
+
+std::unique_ptr<PrintObject> clsScale::ReadStored(const StoredRow& rs, const ReadPlace&) {
+    using namespace stored;
+    auto s = std::make_unique<clsScale>();
+    ReadBox(rs, *s);
+    s->setGrid(Integer(rs, "Grid", Value(4)));
+    s->Show = Boolean(rs, "Show");
+    s->ShowBorder = Boolean(rs, "ShowBorder");
+    ReadFont(rs, "ScaleFont", s->ScaleFont);
+    ReadFont(rs, "GridFont", s->GridFont);
+    return s;
+}
+
+void clsScale::WriteStored(std::int32_t no, std::int32_t i, PictureStore&) {
+    using namespace stored;
+    const auto& s = *this;
+    std::vector<Value> v{no, i, s.Left, s.Top, s.Width, s.Height, s.Grid(), s.Show, s.ShowBorder};
+    addFont(v, s.ScaleFont.get());
+    addFont(v, s.GridFont.get());
+    insert("T_印刷縮尺",
+           {"No", "Index", "Left", "Top", "Width", "Height", "Grid", "Show", "ShowBorder", DORN_FONT_COLUMNS("ScaleFont"),
+            DORN_FONT_COLUMNS("GridFont")},
+           v);
 }
 
 }  // namespace dorn::printobjects

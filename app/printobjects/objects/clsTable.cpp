@@ -1,5 +1,8 @@
 #include "app/printobjects/objects/clsTable.h"
 
+#include "app/printobjects/objects/stored_row.h"
+#include "common/vb/numbers.h"
+
 #include <QString>
 
 #include <exception>
@@ -135,7 +138,7 @@ void clsTable::DrawTable() {
     if (Height > h) {
         const double body = double(Height) - h;
         // Each row and column starts where the one before it ended, in whole twips.
-        std::int32_t y = Top + h;
+        std::int32_t y = RoundTwips(double(Top) + h);
         for (int r = 1; r <= MaxRows(); ++r) {
             y = RoundTwips(y + double(GetRowHeightPt(r - 1)) * body);
             const std::int32_t y2 = RoundTwips(y + double(GetRowHeightPt(r)) * body);
@@ -191,6 +194,74 @@ std::unique_ptr<PrintObject> clsTable::Clone() const {
         copy->SetRowHeightPt(r, GetRowHeightPt(r));
     }
     return copy;
+}
+
+std::unique_ptr<PrintObject> clsTable::ReadStored(const StoredRow& rs, const ReadPlace& at) {
+    using namespace stored;
+    // A grid the table editor cannot hold is refused before any cell is made.
+    const double cols = Double(rs, "MaxCols"), rows = Double(rs, "MaxRows");
+    if (!(cols >= 0 && cols <= kMaxTableCount && rows >= 0 && rows <= kMaxTableCount)) {
+        if (at.refused)
+            at.refused->push_back("印刷設定「" + (at.layoutName ? *at.layoutName : std::string()) + "」の表「" +
+                                  Text(rs, "TitleText") + "」(" + std::to_string(at.index) + " 番目)は " +
+                                  vb::CStr(cols) + " 列 × " + vb::CStr(rows) + " 行で、" +
+                                  std::to_string(kMaxTableCount) + " 列 × " + std::to_string(kMaxTableCount) +
+                                  " 行を超えるため読み込みませんでした。");
+        return nullptr;
+    }
+    auto t = std::make_unique<clsTable>();
+    t->ShowTitle = Boolean(rs, "ShowTitle");
+    t->TitleText = Text(rs, "TitleText");
+    ReadBox(rs, *t);
+    t->LineX = Position(rs, "LineX", Value(0));
+    t->LineY = Position(rs, "LineY", Value(0));
+    ReadFont(rs, "TitleFont", t->TitleFont);
+    t->ShowBorder = Boolean(rs, "ShowBorder");
+    t->ShowLine = Boolean(rs, "ShowLine");
+    t->ClearList();
+    t->CreateTable(Integer(rs, "MaxCols"), Integer(rs, "MaxRows"));
+    auto cells = Open(*at.db, "T_印刷表項目", at.no, at.index);
+    for (; !cells.rs->Eof(); cells.rs->MoveNext()) {
+        const Row c = cells.row();
+        const std::int16_t col = Integer(c, "Col"), row = Integer(c, "Row");
+        t->SetText(col, row, Text(c, "Text"));
+        t->SetCell(col, row, Long(c, "TextColor", Value(0)), Long(c, "BackColor", Value(0)), Integer(c, "Align", Value(0)));
+        std::shared_ptr<PrintFont> font;
+        ReadFont(c, "Font", font);
+        t->SetTextFont(col, row, std::move(font));
+        if (col == 1) t->SetRowHeightPt(row, Single(c, "RowHeight"));
+        if (row == 1) t->SetColWidthPt(col, Single(c, "ColWidth"));
+    }
+    return t;
+}
+
+void clsTable::WriteStored(std::int32_t no, std::int32_t i, PictureStore&) {
+    using namespace stored;
+    const auto& t = *this;
+    std::vector<Value> v{no, i, t.Left, t.Top, t.Width, t.Height, t.LineX, t.LineY, t.ShowTitle, t.TitleText};
+    addFont(v, t.TitleFont.get());
+    v.insert(v.end(), {Value(t.ShowBorder), Value(t.ShowLine), Value(t.MaxCols()), Value(t.MaxRows())});
+    insert("T_印刷表",
+           {"No", "Index", "Left", "Top", "Width", "Height", "LineX", "LineY", "ShowTitle", "TitleText",
+            DORN_FONT_COLUMNS("TitleFont"), "ShowBorder", "ShowLine", "MaxCols", "MaxRows"},
+           v);
+    const int rows = t.MaxRows();
+    for (int row = 1; row <= rows; ++row) {
+        for (int col = 1; col <= t.MaxCols(); ++col) {
+            std::int32_t textColor = 0, backColor = 0;
+            std::int16_t align = 0;
+            t.GetCell(col, row, textColor, backColor, align);
+            std::vector<Value> c{no, i, row, col, t.GetText(col, row)};
+            addFont(c, t.GetTextFont(col, row).get());
+            c.insert(c.end(), {Value(backColor), Value(textColor), Value(align),
+                               row == 1 ? Value(t.GetColWidthPt(col)) : Value(),
+                               col == 1 ? Value(t.GetRowHeightPt(row)) : Value()});
+            insert("T_印刷表項目",
+                   {"No", "Index", "Row", "Col", "Text", DORN_FONT_COLUMNS("Font"), "BackColor", "TextColor", "Align",
+                    "ColWidth", "RowHeight"},
+                   c);
+        }
+    }
 }
 
 }  // namespace dorn::printobjects

@@ -15,6 +15,9 @@
 
 namespace dorn::printobjects {
 
+// The most rows and columns a table has: what its editor can hold.
+inline constexpr int kMaxTableCount = 50;
+
 struct TableCell {
     std::string Text;
     std::shared_ptr<PrintFont> Font;  // shared with whoever gave it
@@ -65,6 +68,9 @@ public:
     void Draw() override;
     std::string ClassName() const override { return "Table"; }
     std::unique_ptr<PrintObject> Clone() const override;
+    // Its stored row (and child rows) as the layout's tables hold it.
+    static std::unique_ptr<PrintObject> ReadStored(const StoredRow& row, const ReadPlace& at);
+    void WriteStored(std::int32_t no, std::int32_t index, PictureStore& pictures) override;
 
 protected:
     std::int32_t MinHeight() const override { return TitledMinHeight(ShowTitle, TitleBoxHeight(TitleFont.get())); }

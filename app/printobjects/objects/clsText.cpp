@@ -1,5 +1,8 @@
 #include "app/printobjects/objects/clsText.h"
 
+#include "app/printobjects/objects/stored_row.h"
+#include "common/vb/numbers.h"
+
 #include <QString>
 
 #include "common/ui/page_document.h"
@@ -48,7 +51,9 @@ void clsText::Draw() {
         SetPageFont(*page, TextFont.get());
         page->setTextAlign(0);
         page->setTextColor(std::uint32_t(TextColor));
-        page->drawTextBox(QString::fromStdString(Text), Left + 0.02 * Width, Top + h, 0.96 * Width, Height - h);
+        // In doubles: a box near the 32-bit limits has a body beyond them.
+        page->drawTextBox(QString::fromStdString(Text), Left + 0.02 * Width, double(Top) + h, 0.96 * Width,
+                          double(Height) - h);
     }
 }
 
@@ -66,6 +71,40 @@ std::unique_ptr<PrintObject> clsText::Clone() const {
     copy->BorderWidth = BorderWidth;
     copy->TextColor = TextColor;
     return copy;
+}
+
+std::unique_ptr<PrintObject> clsText::ReadStored(const StoredRow& rs, const ReadPlace&) {
+    using namespace stored;
+    auto t = std::make_unique<clsText>();
+    t->ShowTitle = Boolean(rs, "ShowTitle");
+    t->TitleText = stored::Text(rs, "TitleText");
+    ReadBox(rs, *t);
+    t->LineX = Position(rs, "LineX", Value(0));
+    t->LineY = Position(rs, "LineY", Value(0));
+    t->Text = stored::Text(rs, "Text");
+    ReadFont(rs, "TitleFont", t->TitleFont);
+    ReadFont(rs, "TextFont", t->TextFont);
+    t->ShowBorder = Boolean(rs, "ShowBorder");
+    t->BackColor = Long(rs, "BackColor", Value(16777215));
+    t->BorderColor = Long(rs, "BorderColor", Value(0));
+    t->TextColor = Long(rs, "TextColor", Value(0));
+    t->BorderWidth = vb::CLng(PenPoints(rs, "BorderWidth", Value(1)));
+    return t;
+}
+
+void clsText::WriteStored(std::int32_t no, std::int32_t i, PictureStore&) {
+    using namespace stored;
+    const auto& t = *this;
+    std::vector<Value> v{no, i, t.Left, t.Top, t.Width, t.Height, t.LineX, t.LineY, t.ShowTitle, t.TitleText};
+    addFont(v, t.TitleFont.get());
+    addFont(v, t.TextFont.get());
+    v.insert(v.end(), {Value(t.Text), Value(t.ShowBorder), Value(t.BackColor), Value(t.TextColor),
+                       Value(t.BorderColor), Value(t.BorderWidth)});
+    insert("T_印刷テキスト",
+           {"No", "Index", "Left", "Top", "Width", "Height", "LineX", "LineY", "ShowTitle", "TitleText",
+            DORN_FONT_COLUMNS("TitleFont"), DORN_FONT_COLUMNS("TextFont"), "Text", "ShowBorder", "BackColor", "TextColor",
+            "BorderColor", "BorderWidth"},
+           v);
 }
 
 }  // namespace dorn::printobjects

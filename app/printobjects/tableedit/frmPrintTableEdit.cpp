@@ -35,7 +35,7 @@ using ui::CellVAlign;
 
 namespace {
 
-constexpr int kMaxCount = 50;
+constexpr int kMaxCount = printobjects::kMaxTableCount;
 constexpr double kDefaultCellFontSize = 10;
 
 // Three strokes of a text line placed as the button places the text.

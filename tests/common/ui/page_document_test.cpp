@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/ui/dialogs.h"
+#include "common/ui/messagebox.h"
 #include "common/ui/page_document.h"
 #include "common/ui/page_preview.h"
 #include "common/ui/paper_size.h"
@@ -664,10 +665,20 @@ TEST_F(PageOutput, ADeviceTheSystemLacksStillPrintsAndKeepsItsName) {
     d.setDevice("\\\\server\\事務所のプリンタ");
     d.startDoc();
     d.endDoc();
-    // No printer at all: the PDF-file route.
+    // No printer at all: the PDF-file route, told before the file is asked for.
     DialogRecorder dialogs;
+    std::vector<std::pair<MessageBoxRequest, std::size_t>> notices;  // with the dialogs asked before it
+    const MessageBoxHandler before = setMessageBoxHandler([&](const MessageBoxRequest& r) {
+        notices.emplace_back(r, dialogs.requests().size());
+        return int(ResOk);
+    });
     dialogs.answer(DialogAnswer::withPath(path("route.pdf")));
     EXPECT_EQ(PrintDocument(nullptr, d, "印刷"), PrintResult::Printed);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].second, 0u) << "the notice comes first";
+    EXPECT_EQ(notices[0].first.style, int(Information));
+    EXPECT_EQ(notices[0].first.text, "このシステムにはプリンタがありません（印刷設定のプリンタ「\\\\server\\事務所のプリンタ」"
+                                     "もありません）。\r\nページを PDF ファイルに出力します。");
     ASSERT_EQ(dialogs.requests().size(), 1u);
     EXPECT_EQ(dialogs.requests()[0].kind, DialogKind::Save);
     EXPECT_TRUE(dialogs.requests()[0].file.overwritePrompt);
@@ -678,6 +689,13 @@ TEST_F(PageOutput, ADeviceTheSystemLacksStillPrintsAndKeepsItsName) {
     // A file that cannot be written is a failure the caller reports.
     dialogs.answer(DialogAnswer::withPath("/nonexistent-folder/x.pdf"));
     EXPECT_EQ(PrintDocument(nullptr, d, "印刷"), PrintResult::Failed);
+    // Without a stored printer the notice names none.
+    notices.clear();
+    d.setDevice(QString());
+    EXPECT_EQ(PrintDocument(nullptr, d, "印刷"), PrintResult::Cancelled);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].first.text, "このシステムにはプリンタがありません。\r\nページを PDF ファイルに出力します。");
+    setMessageBoxHandler(before);
 }
 
 TEST_F(PageOutput, PagePictureAtAResolution) {

@@ -55,6 +55,12 @@ protected:
         for (int i = 0; i < l->count(); ++i) out.push_back(l->item(i)->text().toStdString());
         return out;
     }
+    // The list's choice taken by the editor, as its openers do.
+    void adopt(frmPrintDocument& from) {
+        auto choice = from.TakeChoice();
+        ASSERT_TRUE(choice);
+        editor->AdoptChoice(std::move(*choice));
+    }
     std::int64_t count(std::int32_t no) {
         return db().OpenRecordset("SELECT COUNT(*) FROM [T_印刷] WHERE [No]=?", dao::RecordsetType::Snapshot, {no})
             ->Get(0)
@@ -127,6 +133,7 @@ TEST_F(LayoutList, DeletingKeepsTheNumbersBesideTheirRows) {
     list->cmdDel_Click();
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, "印刷情報を削除します。よろしいですか？");
+    EXPECT_EQ(boxes.boxes()[0].style, ui::OkCancel | ui::Information);
     EXPECT_TRUE(G::IsModified);
     EXPECT_EQ(count(1), 0);
     EXPECT_EQ(rows(list->lstFiles), (std::vector<std::string>{"二", "三"}));
@@ -135,8 +142,9 @@ TEST_F(LayoutList, DeletingKeepsTheNumbersBesideTheirRows) {
     list->lstFiles->setCurrentRow(1);
     list->cmdOk_Click();
     EXPECT_TRUE(list->m_isOk);
+    adopt(*list);
     EXPECT_EQ(editor->m_PrnNo, "3");
-    EXPECT_EQ(dynamic_cast<printobjects::clsText&>(*editor->m_Objects[1]).Text, "三の文");
+    EXPECT_EQ(dynamic_cast<printobjects::clsText&>(*editor->m_Layout.Objects[1]).Text, "三の文");
     list->Form_Load();
     list->lstFiles->setCurrentRow(1);
     boxes.answer(ui::ResOk);
@@ -162,6 +170,7 @@ TEST_F(LayoutList, DeletingKeepsTheNumbersBesideTheirRows) {
     boxes.answer(ui::ResOk);
     list->cmdDelTemplate_Click();
     EXPECT_EQ(boxes.boxes()[0].text, "ﾃﾝﾌﾟﾚｰﾄを削除します。よろしいですか？");
+    EXPECT_EQ(boxes.boxes()[0].style, ui::OkCancel | ui::Information);
     EXPECT_EQ(count(9), 0);
     EXPECT_EQ(list->lstTemplateFiles->count(), 0);
 }
@@ -186,7 +195,9 @@ TEST_F(LayoutList, OpenNewAndFromATemplate) {
     QListWidgetItem* first = list->lstFiles->item(0);
     emit list->lstFiles->itemDoubleClicked(first);
     EXPECT_TRUE(list->m_isOk);
-    EXPECT_EQ(editor->m_PrnName, "既存");
+    EXPECT_EQ(editor->m_TemplateNo, "77") << "the list hands the layout back and leaves the editor's alone";
+    adopt(*list);
+    EXPECT_EQ(editor->m_Layout.Name, "既存");
     EXPECT_EQ(editor->m_TemplateNo, "");
     EXPECT_EQ(services->drawMapViewToDCCalls, 1) << "the main map was taken";
     EXPECT_FALSE(mainWindow.isEnabled());
@@ -197,12 +208,13 @@ TEST_F(LayoutList, OpenNewAndFromATemplate) {
     list->txtTitle->setText(QString());
     list->cmdNew_Click();
     EXPECT_TRUE(list->m_isOk);
-    EXPECT_EQ(editor->m_PrnName, "");
-    EXPECT_EQ(editor->m_Objects.UBound(), 0);
-    EXPECT_EQ(editor->m_Zoom.str(), "5000");
+    adopt(*list);
+    EXPECT_EQ(editor->m_Layout.Name, "");
+    EXPECT_EQ(editor->m_Layout.Objects.UBound(), 0);
+    EXPECT_EQ(editor->m_Layout.Zoom.str(), "5000");
     EXPECT_NE(editor->m_PrnNo, "0");
-    EXPECT_TRUE(editor->m_MarginShow && editor->m_MarginType);
-    EXPECT_EQ(editor->m_MTop, 15);
+    EXPECT_TRUE(editor->m_Layout.MarginShow && editor->m_Layout.MarginType);
+    EXPECT_EQ(editor->m_Layout.MTop, 15);
     modPrint::ReturnMainMap(*services);
 
     // From the template: the typed name, a new number, the template's objects.
@@ -210,11 +222,12 @@ TEST_F(LayoutList, OpenNewAndFromATemplate) {
     list->txtTitle2->setText(QStringLiteral("雛形から"));
     list->cmdTemplate_Click();
     EXPECT_TRUE(list->m_isOk);
-    EXPECT_EQ(editor->m_PrnName, "雛形から");
+    adopt(*list);
+    EXPECT_EQ(editor->m_Layout.Name, "雛形から");
     EXPECT_EQ(editor->m_TemplateNo, "2");
     EXPECT_NE(editor->m_PrnNo, "2");
-    EXPECT_EQ(editor->m_Zoom.str(), "5000");
-    EXPECT_EQ(dynamic_cast<printobjects::clsText&>(*editor->m_Objects[1]).Text, "雛形の文");
+    EXPECT_EQ(editor->m_Layout.Zoom.str(), "5000");
+    EXPECT_EQ(dynamic_cast<printobjects::clsText&>(*editor->m_Layout.Objects[1]).Text, "雛形の文");
     modPrint::ReturnMainMap(*services);
 }
 
@@ -227,7 +240,9 @@ TEST_F(LayoutList, ClosedWithoutAnEditorTheMainMapComesBack) {
     list->cmdOk_Click();
     EXPECT_FALSE(list->m_isOk);
     EXPECT_FALSE(mainWindow.isEnabled()) << "taken for the editor";
-    EXPECT_EQ(boxes.boxes().back().text, "印刷設定が選択されていません。");
+    // The load's own reason, alone.
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Null の列があります: T_印刷縮尺 の列 Left(94)");
     list->cmdExit_Click();
     EXPECT_FALSE(list->m_isOk);
     EXPECT_TRUE(mainWindow.isEnabled());
@@ -273,7 +288,7 @@ TEST_F(LayoutList, TheThreeArrangementsAndEnterUnderASaveAsName) {
     }
 
     // Enter under a save-as name saves under a new number and keeps the objects.
-    editor->m_Objects.append(std::make_unique<printobjects::clsText>());
+    editor->m_Layout.Objects.append(std::make_unique<printobjects::clsText>());
     editor->m_PrnNo = "12";
     frmPrintDocument d(*editor);
     d.Arrange(A::SaveAs);
@@ -283,9 +298,10 @@ TEST_F(LayoutList, TheThreeArrangementsAndEnterUnderASaveAsName) {
     d.txtTitle->setFocus();
     QTest::keyClick(d.txtTitle, Qt::Key_Return);
     EXPECT_TRUE(d.m_isOk);
-    EXPECT_EQ(editor->m_PrnName, "別名");
+    adopt(d);
+    EXPECT_EQ(editor->m_Layout.Name, "別名");
     EXPECT_NE(editor->m_PrnNo, "12");
-    EXPECT_EQ(editor->m_Objects.UBound(), 1) << "作成 would have emptied the layout";
+    EXPECT_EQ(editor->m_Layout.Objects.UBound(), 1) << "作成 would have emptied the layout";
     EXPECT_EQ(services->drawMapViewToDCCalls, 0);
     // In the other arrangements Enter runs 作成.
     frmPrintDocument n(*editor);
@@ -295,7 +311,8 @@ TEST_F(LayoutList, TheThreeArrangementsAndEnterUnderASaveAsName) {
     n.txtTitle->setFocus();
     QTest::keyClick(n.txtTitle, Qt::Key_Return);
     EXPECT_TRUE(n.m_isOk);
-    EXPECT_EQ(editor->m_Objects.UBound(), 0);
+    adopt(n);
+    EXPECT_EQ(editor->m_Layout.Objects.UBound(), 0);
     modPrint::ReturnMainMap(*services);
 }
 

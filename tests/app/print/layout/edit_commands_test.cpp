@@ -32,11 +32,11 @@ protected:
     }
     std::vector<std::int32_t> order() const {
         std::vector<std::int32_t> out;
-        for (const auto& o : editor->m_Objects) out.push_back(dynamic_cast<BoxObject&>(*o).Left / 100);
+        for (const auto& o : editor->m_Layout.Objects) out.push_back(dynamic_cast<BoxObject&>(*o).Left / 100);
         return out;
     }
     void select(std::initializer_list<int> positions) {
-        for (int i : positions) editor->m_Objects[std::size_t(i)]->Selected = true;
+        for (int i : positions) editor->m_Layout.Objects[std::size_t(i)]->Selected = true;
     }
 };
 
@@ -67,7 +67,7 @@ TEST_F(Commands, DeleteAsksOnceRemovesAndHidesTheNorthArrow) {
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, "選択されたオブジェクトを削除します。\r\nよろしいですか？");
     EXPECT_EQ(boxes.boxes()[0].style, ui::OkCancel | ui::Exclamation);
-    EXPECT_EQ(editor->m_Objects.UBound(), 4);
+    EXPECT_EQ(editor->m_Layout.Objects.UBound(), 4);
     EXPECT_TRUE(north.Show);
     EXPECT_FALSE(editor->m_Dirty);
 
@@ -75,10 +75,10 @@ TEST_F(Commands, DeleteAsksOnceRemovesAndHidesTheNorthArrow) {
     boxes.answer(ui::ResOk);
     editor->mnuEditDel->trigger();
     EXPECT_EQ(boxes.boxes().size(), 1u);
-    ASSERT_EQ(editor->m_Objects.UBound(), 2);
-    EXPECT_EQ(editor->m_Objects[1].get(), &north);
+    ASSERT_EQ(editor->m_Layout.Objects.UBound(), 2);
+    EXPECT_EQ(editor->m_Layout.Objects[1].get(), &north);
     EXPECT_FALSE(north.Show);
-    EXPECT_EQ(editor->m_Objects[2]->ClassName(), "Rect");
+    EXPECT_EQ(editor->m_Layout.Objects[2]->ClassName(), "Rect");
     EXPECT_TRUE(editor->m_Dirty);
 
     // The north arrow alone: hidden again without a question; nothing selected: nothing.
@@ -87,11 +87,11 @@ TEST_F(Commands, DeleteAsksOnceRemovesAndHidesTheNorthArrow) {
     editor->mnuEditDel->trigger();
     EXPECT_TRUE(boxes.boxes().empty());
     EXPECT_FALSE(north.Show);
-    EXPECT_EQ(editor->m_Objects.UBound(), 2);
+    EXPECT_EQ(editor->m_Layout.Objects.UBound(), 2);
     editor->DeselectObj();
     editor->mnuEditDel->trigger();
     EXPECT_TRUE(boxes.boxes().empty());
-    EXPECT_EQ(editor->m_Objects.UBound(), 2);
+    EXPECT_EQ(editor->m_Layout.Objects.UBound(), 2);
 }
 
 TEST_F(Commands, TheDeleteKeyReachesTheCommand) {
@@ -99,7 +99,7 @@ TEST_F(Commands, TheDeleteKeyReachesTheCommand) {
     run([&] {
         boxes.answer(ui::ResOk);
         QTest::keyClick(editor->VSPrv, Qt::Key_Delete);
-        EXPECT_EQ(editor->m_Objects.UBound(), 0);
+        EXPECT_EQ(editor->m_Layout.Objects.UBound(), 0);
     });
 }
 
@@ -108,21 +108,21 @@ TEST_F(Commands, DuplicateAppendsOnlyACopySelectedAlone) {
     add<clsRect>(1000, 1000);
     add<clsRect>(2000, 2000);
     editor->mnuEditCopy->trigger();  // nothing selected: nothing
-    EXPECT_EQ(editor->m_Objects.UBound(), 3);
+    EXPECT_EQ(editor->m_Layout.Objects.UBound(), 3);
     EXPECT_FALSE(editor->m_Dirty);
     select({1});
     editor->mnuEditCopy->trigger();
-    ASSERT_EQ(editor->m_Objects.UBound(), 4);
-    auto& copy = dynamic_cast<clsText&>(*editor->m_Objects[4]);
+    ASSERT_EQ(editor->m_Layout.Objects.UBound(), 4);
+    auto& copy = dynamic_cast<clsText&>(*editor->m_Layout.Objects[4]);
     EXPECT_EQ(copy.Left, 300);
     EXPECT_TRUE(copy.Selected);
-    EXPECT_FALSE(editor->m_Objects[1]->Selected);
+    EXPECT_FALSE(editor->m_Layout.Objects[1]->Selected);
     EXPECT_TRUE(editor->m_Dirty);
     // The north arrow has no copy.
     editor->DeselectObj();
     add<clsNorth>().Selected = true;
     editor->mnuEditCopy->trigger();
-    EXPECT_EQ(editor->m_Objects.UBound(), 5);
+    EXPECT_EQ(editor->m_Layout.Objects.UBound(), 5);
 }
 
 TEST_F(Commands, LeaderRemovalMarksTheLayoutAndOtherClassesHaveNone) {

@@ -74,7 +74,7 @@ protected:
             if (height) ref.Height = height;
         }
         ref.Initialize(editor.get(), &editor->Page());
-        editor->m_Objects.append(std::move(o));
+        editor->m_Layout.Objects.append(std::move(o));
         return ref;
     }
     std::string caption() const { return editor->windowTitle().toStdString(); }

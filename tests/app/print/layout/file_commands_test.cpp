@@ -126,7 +126,7 @@ TEST_F(FileCommands, NewAndOpenAskFirstAndCancelKeepsEverything) {
         modPrintFile::mnuFileOpen_Click(*editor);
         EXPECT_FALSE(text.Selected);
         EXPECT_TRUE(editor->m_Dirty);
-        EXPECT_EQ(editor->m_Objects.UBound(), 1);
+        EXPECT_EQ(editor->m_Layout.Objects.UBound(), 1);
         EXPECT_EQ(count("T_印刷", 40), 0);
         // Yes saves under the number before the list, even when the list is then cancelled.
         boxes.answer(ui::ResYes);
@@ -255,12 +255,12 @@ TEST_F(FileCommands, PrintingSetsTheCopiesAndLeavesNoHandlesOnPaper) {
         EXPECT_EQ(printer.copyCount(), 3);
         EXPECT_TRUE(text.Selected) << "selected again after printing";
         EXPECT_FALSE(rect.Selected);
-        // The frame drawn at 300 dpi for the paper, then at the preview's resolution again.
+        // The frame drawn once, at 300 dpi for the paper; the preview's page is left as it was.
         const auto draws = rec.callsOf("KvrUserDcDrawEx");
-        ASSERT_GE(draws.size(), 2u);
-        EXPECT_EQ(draws[draws.size() - 2].integer(3), 3508);
-        EXPECT_EQ(draws.back().integer(3), 1123);
+        ASSERT_EQ(draws.size(), 1u);
+        EXPECT_EQ(draws[0].integer(3), 3508);
         EXPECT_EQ(editor->Page().resolution(), 96);
+        EXPECT_EQ(editor->Page().mapLayer().height(), 1123);
         // Beside the box's top left corner the preview shows a handle; the paper shows none.
         ASSERT_TRUE(test::havePoppler());
         const QImage paper = test::rasterisePdf(out, QString::fromStdString(files.path().string()), 72);
@@ -282,7 +282,7 @@ TEST_F(FileCommands, PrintingSetsTheCopiesAndLeavesNoHandlesOnPaper) {
 // a picture of the dialog.
 TEST_F(FileCommands, APdfOfALayoutNamedWithQuotesIsTheFileNamed) {
     openLayout();
-    editor->m_PrnName = "都市計画図'A\";テスト";
+    editor->m_Layout.Name = "都市計画図'A\";テスト";
     const auto answered = ui::setDialogHandler({});
     QString proposed;
     run([&] {
@@ -313,10 +313,10 @@ TEST_F(FileCommands, APdfOfALayoutNamedWithQuotesIsTheFileNamed) {
 TEST_F(FileCommands, APdfOfAnA3LandscapePage) {
     ASSERT_TRUE(test::havePoppler());
     openLayout();
-    editor->m_Device = "";
-    editor->m_PaperSize = 8;
-    editor->m_PaperOrientation = 2;
-    editor->m_PrnName = "A3横";
+    editor->m_Layout.Device = "";
+    editor->m_Layout.PaperSize = 8;
+    editor->m_Layout.Orientation = 2;
+    editor->m_Layout.Name = "A3横";
     const fs::path pdf = files / "A3横.pdf";
     run([&] {
         auto& text = add<clsText>();

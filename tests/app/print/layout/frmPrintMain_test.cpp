@@ -85,15 +85,15 @@ protected:
     // What the layout list does for a new layout before the editor is shown.
     void newLayout(double zoom = 10000) {
         modPrint::BorrowMainMap(*services);
-        editor->m_X = map.KvrGetScreenPosX(100);
-        editor->m_Y = map.KvrGetScreenPosY(50);
-        editor->m_Zoom = vb::Currency::fromDouble(zoom);
-        editor->m_PrnName = "印刷設定1";
+        editor->m_Layout.X = map.KvrGetScreenPosX(100);
+        editor->m_Layout.Y = map.KvrGetScreenPosY(50);
+        editor->m_Layout.Zoom = vb::Currency::fromDouble(zoom);
+        editor->m_Layout.Name = "印刷設定1";
         editor->m_PrnNo = std::to_string(modPrint::NewPrintNo(QTime(9, 0, 0)));
         editor->ClearObj();
         editor->ClearMargin();
-        editor->m_MarginShow = true;
-        editor->m_MarginType = true;
+        editor->m_Layout.MarginShow = true;
+        editor->m_Layout.MarginType = true;
         modPrint::LoadPrintLayers(false, 0);
     }
     // Opens the editor, runs the steps while it is shown, and closes it if they did not.
@@ -116,7 +116,7 @@ protected:
     T& add() {
         auto o = std::make_unique<T>();
         T& ref = *o;
-        editor->m_Objects.append(std::move(o));
+        editor->m_Layout.Objects.append(std::move(o));
         return ref;
     }
 };
@@ -137,7 +137,7 @@ TEST_F(Editor, ANewLayoutShowsTheMapUnderItsMarginsWithTheLayoutsVisibility) {
         const auto& d = draws.back();
         EXPECT_EQ(d.integer(3), 1123);  // bottom: A4 at 96 dots an inch
         EXPECT_EQ(d.integer(4), 794);
-        EXPECT_DOUBLE_EQ(d.number(5), editor->m_X);
+        EXPECT_DOUBLE_EQ(d.number(5), editor->m_Layout.X);
         EXPECT_EQ(d.integer(7), 10000);
         const QImage& mapLayer = editor->Page().mapLayer();
         int dark = 0;
@@ -261,7 +261,7 @@ TEST_F(Editor, TheScaleBoxTakesOnlyScales) {
             ui::driver::replaceText(box, QString::fromUtf8(c.typed));
             QTest::keyClick(&box, Qt::Key_Return);
             EXPECT_EQ(editor->cmbScale->currentText().toStdString(), c.shown) << c.typed;
-            EXPECT_EQ(editor->m_Zoom.toDouble(), c.zoom) << c.typed;
+            EXPECT_EQ(editor->m_Layout.Zoom.toDouble(), c.zoom) << c.typed;
             EXPECT_FALSE(editor->m_Dirty) << c.typed;
         }
         // Leaving the box with a new scale redraws the map frame only.
@@ -269,23 +269,23 @@ TEST_F(Editor, TheScaleBoxTakesOnlyScales) {
         rec.clear();
         QFocusEvent toMenu(QEvent::FocusOut, Qt::PopupFocusReason);
         QApplication::sendEvent(&box, &toMenu);
-        EXPECT_EQ(editor->m_Zoom.toDouble(), 10000) << "a menu over the box takes no focus";
+        EXPECT_EQ(editor->m_Layout.Zoom.toDouble(), 10000) << "a menu over the box takes no focus";
         QFocusEvent toPage(QEvent::FocusOut, Qt::MouseFocusReason);
         QApplication::sendEvent(&box, &toPage);
-        EXPECT_EQ(editor->m_Zoom.toDouble(), 2500);
+        EXPECT_EQ(editor->m_Layout.Zoom.toDouble(), 2500);
         EXPECT_TRUE(editor->m_ScaleApplied);
         ASSERT_EQ(rec.count("KvrUserDcDrawEx"), 1);
         EXPECT_EQ(rec.callsOf("KvrUserDcDrawEx")[0].integer(7), 2500);
         // Choosing the preset of the current scale still marks the layout.
         editor->m_Dirty = false;
-        editor->m_Zoom = vb::Currency::fromDouble(2500);
+        editor->m_Layout.Zoom = vb::Currency::fromDouble(2500);
         ui::driver::pickItem(*editor->cmbScale, 2);
-        EXPECT_EQ(editor->m_Zoom.toDouble(), 2500);
+        EXPECT_EQ(editor->m_Layout.Zoom.toDouble(), 2500);
         EXPECT_TRUE(editor->m_Dirty);
         // Enter applies a different scale at once.
         ui::driver::replaceText(box, QStringLiteral("50000"));
         QTest::keyClick(&box, Qt::Key_Return);
-        EXPECT_EQ(editor->m_Zoom.toDouble(), 50000);
+        EXPECT_EQ(editor->m_Layout.Zoom.toDouble(), 50000);
         boxes.answer(ui::ResNo);
     });
 }
@@ -340,7 +340,7 @@ TEST_F(Editor, NoClosesWithoutWriting) {
 
 TEST_F(Editor, TheOverlayPassIsSkippedWhileADialogHoldsTheEditor) {
     newLayout();
-    editor->m_MLeft = editor->m_MRight = editor->m_MTop = editor->m_MBottom = 0;
+    editor->m_Layout.MLeft = editor->m_Layout.MRight = editor->m_Layout.MTop = editor->m_Layout.MBottom = 0;
     run([&] {
         const double W = editor->Page().pageWidth(), H = editor->Page().pageHeight();
         // Zero margins: strips of no width, the frame along the page's edge.
@@ -351,7 +351,7 @@ TEST_F(Editor, TheOverlayPassIsSkippedWhileADialogHoldsTheEditor) {
         editor->setEnabled(false);
         rec.clear();
         EXPECT_FALSE(editor->RedrawObject(false));
-        editor->m_MarginShow = false;
+        editor->m_Layout.MarginShow = false;
         EXPECT_TRUE(editor->RedrawObject(true));
         EXPECT_TRUE(overlayRects().empty()) << "a frame only with white margins";
         EXPECT_EQ(rec.count("KvrUserDcDrawEx"), 0) << "the overlay never draws the map";
@@ -365,7 +365,7 @@ TEST_F(Editor, TheOverlayPassIsSkippedWhileADialogHoldsTheEditor) {
         ASSERT_EQ(boxes.boxes().size(), 1u);
         EXPECT_EQ(boxes.boxes()[0].text, "描画できません(5)");
         EXPECT_FALSE(editor->Page().inOverlay());
-        editor->m_Objects.resize(editor->m_Objects.UBound() - 1);
+        editor->m_Layout.Objects.resize(editor->m_Layout.Objects.UBound() - 1);
         EXPECT_TRUE(editor->Redraw());
     });
 }
@@ -439,9 +439,9 @@ TEST_F(Editor, NewObjectsCascadeAndRestartInsideThePage) {
     }
     editor->ClearObj();
     editor->AddObject(std::make_unique<clsRect>());
-    ASSERT_EQ(editor->m_Objects.UBound(), 1);
-    EXPECT_EQ(editor->m_Objects[0], nullptr);
-    EXPECT_EQ(dynamic_cast<clsRect&>(*editor->m_Objects[1]).Left, 200);
+    ASSERT_EQ(editor->m_Layout.Objects.UBound(), 1);
+    EXPECT_EQ(editor->m_Layout.Objects[0], nullptr);
+    EXPECT_EQ(dynamic_cast<clsRect&>(*editor->m_Layout.Objects[1]).Left, 200);
     EXPECT_FALSE(editor->m_Dirty);
 }
 

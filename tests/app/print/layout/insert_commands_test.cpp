@@ -56,21 +56,21 @@ TEST_F(Insert, EachClassIsAppendedAloneOnTopAndPlaced) {
                                                          {editor->mnuInsertLegendEmpty, "Legend"}};
     for (const auto& [action, name] : commands) {
         action->trigger();
-        const std::int32_t n = editor->m_Objects.UBound();
-        EXPECT_EQ(editor->m_Objects[std::size_t(n)]->ClassName(), name);
-        EXPECT_FALSE(editor->m_Objects[std::size_t(n)]->Selected);
+        const std::int32_t n = editor->m_Layout.Objects.UBound();
+        EXPECT_EQ(editor->m_Layout.Objects[std::size_t(n)]->ClassName(), name);
+        EXPECT_FALSE(editor->m_Layout.Objects[std::size_t(n)]->Selected);
     }
     EXPECT_FALSE(old.Selected);
-    EXPECT_EQ(editor->m_Objects.UBound(), 6);
-    EXPECT_EQ(dynamic_cast<clsRect&>(*editor->m_Objects[4]).Left, 800);  // its own 0 and 4 steps
+    EXPECT_EQ(editor->m_Layout.Objects.UBound(), 6);
+    EXPECT_EQ(dynamic_cast<clsRect&>(*editor->m_Layout.Objects[4]).Left, 800);  // its own 0 and 4 steps
     EXPECT_TRUE(editor->m_Dirty);
     // The toolbar's keys and the legend drop-down reach the same commands.
     editor->tbMenu_ButtonClick("Rect");
-    EXPECT_EQ(editor->m_Objects[7]->ClassName(), "Rect");
+    EXPECT_EQ(editor->m_Layout.Objects[7]->ClassName(), "Rect");
     editor->tbButton("Legend")->menu()->actions().at(1)->trigger();  // "空の凡例"
-    EXPECT_EQ(editor->m_Objects[8]->ClassName(), "Legend");
+    EXPECT_EQ(editor->m_Layout.Objects[8]->ClassName(), "Legend");
     editor->tbMenu_ButtonClick("NoSuchKey");
-    EXPECT_EQ(editor->m_Objects.UBound(), 8);
+    EXPECT_EQ(editor->m_Layout.Objects.UBound(), 8);
 }
 
 TEST_F(Insert, APictureTakesItsPixelSizeInTwips) {
@@ -78,8 +78,8 @@ TEST_F(Insert, APictureTakesItsPixelSizeInTwips) {
     editor->mnuInsertImage->trigger();
     ASSERT_EQ(dialogs.requests().size(), 1u);
     EXPECT_EQ(dialogs.requests()[0].file.filter, "画像ファイル (*.jpg;*.jpeg;*.gif;*.bmp)|*.jpg;*.jpeg;*.gif;*.bmp");
-    ASSERT_EQ(editor->m_Objects.UBound(), 1);
-    auto& pic = dynamic_cast<clsPic&>(*editor->m_Objects[1]);
+    ASSERT_EQ(editor->m_Layout.Objects.UBound(), 1);
+    auto& pic = dynamic_cast<clsPic&>(*editor->m_Layout.Objects[1]);
     EXPECT_EQ(pic.Width, 9600);
     EXPECT_EQ(pic.Height, 7200);
     EXPECT_EQ(fs::path(pic.FileName).parent_path(), imgDir / "temp");
@@ -90,13 +90,13 @@ TEST_F(Insert, APictureTakesItsPixelSizeInTwips) {
     // A second one in the same second gets a copy of its own.
     choose(picture("other.jpg", 10, 10, "JPG"));
     editor->mnuInsertImage->trigger();
-    ASSERT_EQ(editor->m_Objects.UBound(), 2);
-    EXPECT_NE(dynamic_cast<clsPic&>(*editor->m_Objects[2]).FileName, pic.FileName);
+    ASSERT_EQ(editor->m_Layout.Objects.UBound(), 2);
+    EXPECT_NE(dynamic_cast<clsPic&>(*editor->m_Layout.Objects[2]).FileName, pic.FileName);
     // A picture the header reader does not know, but with a size, is taken.
     choose(picture("scan.tif", 4, 2, "TIFF"));
     editor->mnuInsertImage->trigger();
-    ASSERT_EQ(editor->m_Objects.UBound(), 3);
-    EXPECT_EQ(dynamic_cast<clsPic&>(*editor->m_Objects[3]).Width, 60);
+    ASSERT_EQ(editor->m_Layout.Objects.UBound(), 3);
+    EXPECT_EQ(dynamic_cast<clsPic&>(*editor->m_Layout.Objects[3]).Width, 60);
 }
 
 TEST_F(Insert, PicturesWithoutASizeOrThatDoNotLoadAreRefused) {
@@ -107,7 +107,7 @@ TEST_F(Insert, PicturesWithoutASizeOrThatDoNotLoadAreRefused) {
     editor->mnuInsertImage->trigger();
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, "画像ファイルとして読み込めません。\r\n" + text.string());
-    EXPECT_EQ(editor->m_Objects.UBound(), 0);
+    EXPECT_EQ(editor->m_Layout.Objects.UBound(), 0);
     EXPECT_EQ(tempFiles(), 0u);
     // A JPEG the decoder reads but whose header gives no size: a fill byte before a marker.
     const std::string good = picture("fill.jpg", 64, 48, "JPG");
@@ -124,7 +124,7 @@ TEST_F(Insert, PicturesWithoutASizeOrThatDoNotLoadAreRefused) {
     editor->mnuInsertImage->trigger();
     ASSERT_EQ(boxes.boxes().size(), 2u);
     EXPECT_EQ(boxes.boxes()[1].text, "画像の大きさを読み取れないため、挿入できません。");
-    EXPECT_EQ(editor->m_Objects.UBound(), 0);
+    EXPECT_EQ(editor->m_Layout.Objects.UBound(), 0);
     EXPECT_EQ(tempFiles(), 0u);  // the copy is gone, the folder's marker stays
     EXPECT_TRUE(fs::exists(imgDir / "temp" / "!! ここに保存しないで下さい !!"));
     // Cancelled: nothing.
@@ -146,7 +146,7 @@ TEST_F(Insert, LineModeTwiceLeavesNothing) {
     EXPECT_FALSE(editor->mnuInsertLine->isChecked());
     EXPECT_FALSE(editor->tbButton("Line")->isChecked());
     EXPECT_EQ(editor->m_DrawLine, nullptr);
-    EXPECT_EQ(editor->m_Objects.UBound(), 0);
+    EXPECT_EQ(editor->m_Layout.Objects.UBound(), 0);
 }
 
 TEST_F(Insert, EscapeEndsLineDrawing) {
@@ -156,7 +156,7 @@ TEST_F(Insert, EscapeEndsLineDrawing) {
         QTest::keyClick(editor->VSPrv, Qt::Key_Escape);
         EXPECT_FALSE(editor->m_LineMode);
         EXPECT_FALSE(editor->mnuInsertLine->isChecked());
-        EXPECT_EQ(editor->m_Objects.UBound(), 0);
+        EXPECT_EQ(editor->m_Layout.Objects.UBound(), 0);
         EXPECT_TRUE(editor->isVisible());
     });
 }
@@ -168,12 +168,12 @@ TEST_F(Insert, AMoveClickStepsTheFrameByAHundredthOfTheScale) {
     } cases[] = {{"Move1", 2500, 0, 25}, {"Move2", 2500, -25, 0}, {"Move3", 10000, 0, -100}, {"Move4", 10000, 100, 0}};
     run([&] {
         for (const Case& c : cases) {
-            editor->m_X = 1000, editor->m_Y = 2000;
-            editor->m_Zoom = vb::Currency::fromDouble(c.zoom);
+            editor->m_Layout.X = 1000, editor->m_Layout.Y = 2000;
+            editor->m_Layout.Zoom = vb::Currency::fromDouble(c.zoom);
             const std::size_t renders = rec.callsOf("KvrUserDcDrawEx").size();
             editor->tbButton(c.key)->trigger();
-            EXPECT_DOUBLE_EQ(editor->m_X, 1000 + c.dx) << c.key;
-            EXPECT_DOUBLE_EQ(editor->m_Y, 2000 + c.dy) << c.key;
+            EXPECT_DOUBLE_EQ(editor->m_Layout.X, 1000 + c.dx) << c.key;
+            EXPECT_DOUBLE_EQ(editor->m_Layout.Y, 2000 + c.dy) << c.key;
             EXPECT_EQ(rec.callsOf("KvrUserDcDrawEx").size(), renders + 1) << c.key;
         }
         EXPECT_TRUE(editor->m_Dirty);
@@ -182,7 +182,7 @@ TEST_F(Insert, AMoveClickStepsTheFrameByAHundredthOfTheScale) {
 
 TEST_F(Insert, HoldingAMoveButtonRepeatsEveryQuarterSecond) {
     run([&] {
-        editor->m_Zoom = vb::Currency::fromDouble(10000);
+        editor->m_Layout.Zoom = vb::Currency::fromDouble(10000);
         QWidget* button = editor->tbMenu->widgetForAction(editor->tbButton("Move2"));
         ASSERT_NE(button, nullptr);
         const std::size_t renders = rec.callsOf("KvrUserDcDrawEx").size();
@@ -191,12 +191,12 @@ TEST_F(Insert, HoldingAMoveButtonRepeatsEveryQuarterSecond) {
         EXPECT_EQ(editor->tmrMove->interval(), 250);
         EXPECT_EQ(editor->m_MoveButton, 2);
         QTest::qWait(640);
-        const double held = editor->m_X;
+        const double held = editor->m_Layout.X;
         EXPECT_DOUBLE_EQ(held, -200);  // two ticks, the map alone drawn at each
         EXPECT_EQ(rec.callsOf("KvrUserDcDrawEx").size(), renders + 2);
         QTest::mouseRelease(button, Qt::LeftButton, {}, button->rect().center());
         EXPECT_FALSE(editor->tmrMove->isActive());
-        EXPECT_DOUBLE_EQ(editor->m_X, -300);  // the click's own step on release
+        EXPECT_DOUBLE_EQ(editor->m_Layout.X, -300);  // the click's own step on release
 
         // After the scale box applied a scale, the press starts no repeat; a right press neither.
         editor->m_ScaleApplied = true;

@@ -175,12 +175,12 @@ TEST_F(Page, ALineIsDrawnPointByPointAndKeptOnlyAfterOk) {
             });
             QTest::mouseDClick(editor->VSPrv, Qt::LeftButton, {}, at(3000, 3000));
             EXPECT_FALSE(editor->m_LineMode);
-            EXPECT_EQ(editor->m_Objects.UBound(), c.lines);
+            EXPECT_EQ(editor->m_Layout.Objects.UBound(), c.lines);
             EXPECT_FALSE(editor->mnuInsertLine->isChecked());
             EXPECT_FALSE(editor->tbButton("Line")->isChecked());
             EXPECT_FALSE(editor->VSPrv->item(editor->lineDraw).visible);
-            if (c.lines && editor->m_Objects.UBound() == 1) {
-                auto& line = dynamic_cast<clsLine&>(*editor->m_Objects[1]);
+            if (c.lines && editor->m_Layout.Objects.UBound() == 1) {
+                auto& line = dynamic_cast<clsLine&>(*editor->m_Layout.Objects[1]);
                 EXPECT_EQ(line.GetX(1), 1050);
                 EXPECT_EQ(line.GetY(3), 3000);
             }
@@ -197,7 +197,7 @@ TEST_F(Page, ALineWithoutTwoDistinctPointsIsDropped) {
         QTest::mouseDClick(editor->VSPrv, Qt::LeftButton, {}, at(1050, 1050));
         QTest::qWait(30);
         EXPECT_FALSE(asked);
-        EXPECT_EQ(editor->m_Objects.UBound(), 0);
+        EXPECT_EQ(editor->m_Layout.Objects.UBound(), 0);
         EXPECT_FALSE(editor->m_LineMode);
     });
 }
@@ -328,7 +328,7 @@ TEST_F(Page, ADragRendersNoMapAndRunsNoOverlayPassUntilTheRelease) {
     line.AddXY(1000, 1000), line.AddXY(3000, 1000), line.AddXY(3000, 3000);
     auto probe = std::make_unique<Probe>();
     Probe& p = *probe;
-    editor->m_Objects.append(std::move(probe));
+    editor->m_Layout.Objects.append(std::move(probe));
     run([&] {
         press(2000, 1000);
         ASSERT_TRUE(line.Selected);

@@ -55,10 +55,10 @@ protected:
     // The main map lent and the editor given what the layout list gives it before showing it.
     void openLayoutAt(double x, double y, double zoom, const std::string& name, const std::string& no) {
         modPrint::BorrowMainMap(*services);
-        editor->m_X = x;
-        editor->m_Y = y;
-        editor->m_Zoom = vb::Currency::fromDouble(zoom);
-        editor->m_PrnName = name;
+        editor->m_Layout.X = x;
+        editor->m_Layout.Y = y;
+        editor->m_Layout.Zoom = vb::Currency::fromDouble(zoom);
+        editor->m_Layout.Name = name;
         editor->m_PrnNo = no;
         editor->ClearObj();
         editor->ClearMargin();
@@ -78,7 +78,7 @@ protected:
     static T& addObject(frmPrintMain& editor) {
         auto o = std::make_unique<T>();
         T& ref = *o;
-        editor.m_Objects.append(std::move(o));
+        editor.m_Layout.Objects.append(std::move(o));
         ref.Initialize(&editor, &editor.Page());
         return ref;
     }

@@ -42,10 +42,10 @@ protected:
         addLayer("A", 1);
         modPrint::LoadPrintLayers(false, 0);
         editor = std::make_unique<frmPrintMain>();
-        editor->m_PrnName = "北地区";
-        editor->m_X = 1234.5;
-        editor->m_Y = -77.25;
-        editor->m_Zoom = vb::Currency::fromDouble(2500);
+        editor->m_Layout.Name = "北地区";
+        editor->m_Layout.X = 1234.5;
+        editor->m_Layout.Y = -77.25;
+        editor->m_Layout.Zoom = vb::Currency::fromDouble(2500);
         editor->ClearMargin();
         SetModified(false);
     }

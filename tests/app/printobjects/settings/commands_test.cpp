@@ -48,12 +48,12 @@ void onDialog(std::function<void(Dialog&)> act, bool& seen) {
 class PageSettingsCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        f.m_PrnName = "図面";
-        f.m_Zoom = vb::Currency::fromDouble(5000);
+        f.m_Layout.Name = "図面";
+        f.m_Layout.Zoom = vb::Currency::fromDouble(5000);
         auto rect = std::make_unique<printobjects::clsRect>();
         rect->Initialize(&f, &f.Page());
         rect->Selected = true;
-        f.m_Objects.append(std::move(rect));
+        f.m_Layout.Objects.append(std::move(rect));
     }
     void TearDown() override {
         modPrint::PrintLayerVisibility.reset();
@@ -61,7 +61,7 @@ protected:
         G::Layers.reset();
         G::RasterSettings.reset();
     }
-    bool selected() const { return f.m_Objects[1]->Selected; }
+    bool selected() const { return f.m_Layout.Objects[1]->Selected; }
 
     frmPrintMain f;
     ui::MessageBoxRecorder boxes;
@@ -75,8 +75,8 @@ TEST_F(PageSettingsCommands, NorthArrowIsAppendedOnceAndEditedNextTime) {
     onDialog<frmPrintNorth>([](frmPrintNorth&) {}, seen);  // closed at once
     S::mnuSettingNorth_Click(f);
     ASSERT_TRUE(seen);
-    ASSERT_EQ(f.m_Objects.UBound(), 2);
-    auto* arrow = dynamic_cast<clsNorth*>(f.m_Objects[2].get());
+    ASSERT_EQ(f.m_Layout.Objects.UBound(), 2);
+    auto* arrow = dynamic_cast<clsNorth*>(f.m_Layout.Objects[2].get());
     ASSERT_NE(arrow, nullptr);
     EXPECT_FALSE(arrow->Show);
     EXPECT_FALSE(selected());  // the selection is cleared first
@@ -92,7 +92,7 @@ TEST_F(PageSettingsCommands, NorthArrowIsAppendedOnceAndEditedNextTime) {
         seen);
     S::mnuSettingNorth_Click(f);
     ASSERT_TRUE(seen);
-    EXPECT_EQ(f.m_Objects.UBound(), 2);
+    EXPECT_EQ(f.m_Layout.Objects.UBound(), 2);
     EXPECT_TRUE(arrow->Show);
     EXPECT_EQ(arrow->Angle(), 30);
     EXPECT_TRUE(f.m_Dirty);
@@ -102,9 +102,9 @@ TEST_F(PageSettingsCommands, OfTwoScaleBarsTheLowerIsEditedAndZoomFollowsTheLayo
     for (int k = 0; k < 2; ++k) {
         auto bar = std::make_unique<clsScale>();
         bar->Initialize(&f, &f.Page());
-        f.m_Objects.append(std::move(bar));
+        f.m_Layout.Objects.append(std::move(bar));
     }
-    auto* lower = dynamic_cast<clsScale*>(f.m_Objects[2].get());
+    auto* lower = dynamic_cast<clsScale*>(f.m_Layout.Objects[2].get());
     bool seen = false;
     onDialog<frmPrintScale>(
         [&](frmPrintScale& d) {
@@ -114,15 +114,15 @@ TEST_F(PageSettingsCommands, OfTwoScaleBarsTheLowerIsEditedAndZoomFollowsTheLayo
         seen);
     S::mnuSettingScale_Click(f);
     ASSERT_TRUE(seen);
-    EXPECT_EQ(f.m_Objects.UBound(), 3);
+    EXPECT_EQ(f.m_Layout.Objects.UBound(), 3);
     EXPECT_EQ(lower->Zoom, 5000);
-    EXPECT_EQ(dynamic_cast<clsScale*>(f.m_Objects[3].get())->Zoom, 0);
+    EXPECT_EQ(dynamic_cast<clsScale*>(f.m_Layout.Objects[3].get())->Zoom, 0);
     EXPECT_FALSE(selected());
 }
 
 TEST_F(PageSettingsCommands, MarginsGoBothWaysAndLeaveTheSelection) {
-    f.m_MLeft = 10, f.m_MRight = 11, f.m_MTop = 15, f.m_MBottom = 13;
-    f.m_MarginType = true, f.m_MarginShow = true;
+    f.m_Layout.MLeft = 10, f.m_Layout.MRight = 11, f.m_Layout.MTop = 15, f.m_Layout.MBottom = 13;
+    f.m_Layout.MarginType = true, f.m_Layout.MarginShow = true;
     bool seen = false;
     onDialog<frmPrintMargin>(
         [&](frmPrintMargin& d) {
@@ -135,10 +135,10 @@ TEST_F(PageSettingsCommands, MarginsGoBothWaysAndLeaveTheSelection) {
         seen);
     S::mnuSettingMargin_Click(f);
     ASSERT_TRUE(seen);
-    EXPECT_EQ(f.m_MTop, 20);
-    EXPECT_EQ(f.m_MRight, 11);
-    EXPECT_FALSE(f.m_MarginType);
-    EXPECT_TRUE(f.m_MarginShow);
+    EXPECT_EQ(f.m_Layout.MTop, 20);
+    EXPECT_EQ(f.m_Layout.MRight, 11);
+    EXPECT_FALSE(f.m_Layout.MarginType);
+    EXPECT_TRUE(f.m_Layout.MarginShow);
     EXPECT_TRUE(f.m_Dirty);
     EXPECT_TRUE(selected());
 
@@ -147,7 +147,7 @@ TEST_F(PageSettingsCommands, MarginsGoBothWaysAndLeaveTheSelection) {
     onDialog<frmPrintMargin>([](frmPrintMargin& d) { drv::replaceText(*d.imTop, "50"); }, seen);
     S::mnuSettingMargin_Click(f);
     EXPECT_TRUE(seen);
-    EXPECT_EQ(f.m_MTop, 20);
+    EXPECT_EQ(f.m_Layout.MTop, 20);
 }
 
 TEST_F(PageSettingsCommands, LayersWriteTheLayoutArraysAndLeaveTheSelection) {
@@ -185,7 +185,7 @@ TEST_F(PageSettingsCommands, PrinterSetupMarksOnlyWhenConfirmedAndAlwaysRedraws)
     auto arrow = std::make_unique<clsNorth>();
     arrow->Initialize(&f, &f.Page());
     arrow->Show = true;
-    f.m_Objects.append(std::move(arrow));
+    f.m_Layout.Objects.append(std::move(arrow));
     f.show();
     ASSERT_TRUE(f.Page().overlay().commands.empty());
     S::mnuFileSetting_Click(f);  // cancelled: the recorder's queue is empty
@@ -212,18 +212,18 @@ TEST_F(PageSettingsCommands, MenuItemsAreEnabledAndReachTheirCommands) {
     onDialog<frmPrintScale>([](frmPrintScale&) {}, seen);
     f.mnuSettingScale->trigger();
     EXPECT_TRUE(seen);
-    EXPECT_EQ(f.m_Objects[f.m_Objects.UBound()]->ClassName(), "Scale");
+    EXPECT_EQ(f.m_Layout.Objects[f.m_Layout.Objects.UBound()]->ClassName(), "Scale");
 }
 
 TEST_F(PageSettingsCommands, ObjectPropertiesOpenTheArrowAndBarEditorsOnly) {
     auto bar = std::make_unique<clsScale>();
     bar->Initialize(&f, &f.Page());
     clsScale& b = *bar;
-    f.m_Objects.append(std::move(bar));
+    f.m_Layout.Objects.append(std::move(bar));
     bool seen = false;
     onDialog<frmPrintScale>([&](frmPrintScale& d) { EXPECT_EQ(d.m_Scale, &b); }, seen);
     EXPECT_TRUE(S::EditObjectSettings(f, b));
     EXPECT_TRUE(seen);
     EXPECT_TRUE(selected());  // the properties command leaves the selection
-    EXPECT_FALSE(S::EditObjectSettings(f, *f.m_Objects[1]));  // a rectangle has its own editor
+    EXPECT_FALSE(S::EditObjectSettings(f, *f.m_Layout.Objects[1]));  // a rectangle has its own editor
 }

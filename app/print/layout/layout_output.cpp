@@ -1,0 +1,156 @@
+#include "app/print/layout/layout_output.h"
+
+#include <exception>
+
+#include "app/printobjects/document/object_kinds.h"
+#include "app/startup/drawing_off.h"
+#include "app/startup/modGlobal.h"
+#include "common/ui/page_document.h"
+#include "common/vb/numbers.h"
+
+namespace dorn::modPrintOutput {
+namespace G = modGlobal;
+using printobjects::PrintLayout;
+
+namespace {
+
+std::int32_t mmToTwips(std::int32_t mm) { return vb::CLng(mm * 1440.0 / 25.4); }
+
+// The screen's measure where no window gives one.
+struct ScreenForm : printobjects::PrintForm {
+    double TwipsPerPixelX() const override { return 15; }
+    double TwipsPerPixelY() const override { return 15; }
+};
+ScreenForm screenForm;
+
+}  // namespace
+
+void SetUpPage(ui::PageDocument& page, const PrintLayout& layout) {
+    page.setDevice(QString::fromStdString(layout.Device));
+    if (layout.PaperSize > 0) page.setPaperSize(layout.PaperSize);
+    if (layout.Orientation >= 1) page.setOrientation(layout.Orientation);
+}
+
+void DrawMapFrame(ui::PageDocument& page, PrintLayout& layout, Visibility shown, IKelvra4& map,
+                  modPrint::RasterMemory& raster, std::int32_t* failedRasters) {
+    try {
+        page.startDoc();
+        const std::int32_t bottom = vb::CLng(page.pageHeight() / page.twipsPerDeviceUnitY());
+        const std::int32_t right = vb::CLng(page.pageWidth() / page.twipsPerDeviceUnitX());
+        const std::int32_t zoom = vb::CLng(layout.Zoom.toDouble());
+        {
+            // The borrowed control is hidden: its own window, redrawn while the frame's layers
+            // and rasters are set, would be drawn for nobody. It is redrawn when given back.
+            DrawingOff off(map);
+            modPrint::ApplyPrintRasters(map, zoom, shown.Rasters);
+            modPrint::FrameView frame;
+            frame.x = layout.X;
+            frame.y = layout.Y;
+            frame.zoom = zoom;
+            frame.twipsPerPixelX = page.twipsPerDeviceUnitX();
+            frame.twipsPerPixelY = page.twipsPerDeviceUnitY();
+            frame.widthPx = vb::CLng(page.pageWidth() / frame.twipsPerPixelX);
+            frame.heightPx = vb::CLng(page.pageHeight() / frame.twipsPerPixelY);
+            const std::int32_t failed = modPrint::LoadFrameRasters(map, frame, raster, shown.Rasters);
+            if (failedRasters) *failedRasters = failed;
+            modPrint::ApplyPrintLayers(map, zoom, shown.Layers);
+            try {
+                map.KvrReDraw();
+            } catch (const std::exception&) {
+            }
+        }
+        try {
+            // The control draws the frame only while drawing is on.
+            DrawingOn on(map);
+            map.KvrUserDcDrawEx(page.painter(), 0, 0, bottom, right, layout.X, layout.Y, zoom, 0);
+        } catch (const std::exception&) {
+            // A map that cannot be drawn leaves the page without it; the rest goes on.
+        }
+        // The scale bar shows the scale of the layout it is drawn in.
+        for (auto& o : layout.Objects)
+            if (const printobjects::ObjectKind* kind = o ? printobjects::KindOf(*o) : nullptr; kind && kind->SetMapScale)
+                kind->SetMapScale(*o, layout.Zoom.toDouble());
+        page.endDoc();
+    } catch (...) {
+        if (page.isDocOpen()) page.endDoc();
+        throw;
+    }
+}
+
+void DrawObjects(ui::PageDocument& page, const PrintLayout& layout, printobjects::PrintObject* drawing) {
+    try {
+        page.beginOverlay();
+        if (layout.MarginShow) {
+            const double xL = mmToTwips(layout.MLeft), xR = mmToTwips(layout.MRight);
+            const double yT = mmToTwips(layout.MTop), yB = mmToTwips(layout.MBottom);
+            const double W = page.pageWidth(), H = page.pageHeight();
+            page.setPenStyle(ui::PenNone);
+            page.setBrushColor(0xFFFFFF);
+            page.setBrushStyle(ui::BrushSolid);
+            page.drawRect(0, 0, xL, 1.1 * H);
+            page.drawRect(W - xR, 0, 1.1 * W, 1.1 * H);
+            page.drawRect(0, 0, 1.1 * W, yT);
+            page.drawRect(0, H - yB, 1.1 * W, 1.1 * H);
+            if (layout.MarginType) {
+                page.setPenStyle(ui::PenSolid);
+                page.setPenColor(0);
+                page.setBrushStyle(ui::BrushNone);
+                page.drawRect(xL, yT, W - xR, H - yB);
+            }
+        }
+        for (const auto& o : layout.Objects)
+            if (o) o->Draw();
+        if (drawing) drawing->Draw();
+        page.endOverlay();
+    } catch (...) {
+        if (page.inOverlay()) page.endOverlay();
+        throw;
+    }
+}
+
+OutputPage::OutputPage(PrintLayout& layout, Visibility shown, IKelvra4* map, int dpi, printobjects::PrintForm* form,
+                       ui::PageDocument* view)
+    : layout_(layout), map_(map), form_(form ? form : &screenForm), view_(view),
+      page_(std::make_unique<ui::PageDocument>()) {
+    SetUpPage(*page_, layout);
+    page_->setResolution(dpi);
+    bindTo(page_.get());
+    try {
+        if (map_) {
+            modPrint::RasterMemory raster;
+            DrawMapFrame(*page_, layout_, shown, *map_, raster);
+        } else {
+            page_->startDoc();
+            page_->endDoc();
+        }
+        DrawObjects(*page_, layout_);
+    } catch (...) {
+        bindTo(view_);
+        throw;
+    }
+}
+
+OutputPage::~OutputPage() { bindTo(view_); }
+
+void OutputPage::bindTo(ui::PageDocument* page) {
+    for (auto& o : layout_.Objects) {
+        if (!o) continue;
+        const printobjects::ObjectKind* kind = printobjects::KindOf(*o);
+        if (kind && kind->BindMap) kind->BindMap(*o, form_, map_, page, G::LineTypeCodes);
+        else o->Initialize(form_, page);
+    }
+}
+
+bool WriteLayoutPdf(PrintLayout& layout, Visibility shown, IKelvra4* map, const QString& path, int dpi,
+                    printobjects::PrintForm* form, ui::PageDocument* view) {
+    OutputPage out(layout, shown, map, dpi, form, view);
+    return out.page().writePdf(path);
+}
+
+QImage LayoutPicture(PrintLayout& layout, Visibility shown, IKelvra4* map, int dpi, printobjects::PrintForm* form,
+                     ui::PageDocument* view) {
+    OutputPage out(layout, shown, map, dpi, form, view);
+    return out.page().pageImage(dpi);
+}
+
+}  // namespace dorn::modPrintOutput
