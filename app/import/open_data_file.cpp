@@ -2,6 +2,7 @@
 
 #include "app/import/detect_format.h"
 #include "app/import/modImport.h"
+#include "app/layers/bridge/modBridge.h"
 #include "app/startup/wait_view.h"
 #include "app/startup/modGlobal.h"
 #include "common/ui/messagebox.h"
@@ -9,6 +10,7 @@
 namespace dorn::modImport {
 
 bool OpenDataFile(mapcontrol::IKelvra4& map, QWidget* owner, const std::string& path) {
+    if (OpenDataFileStandIn) return OpenDataFileStandIn(path);
     std::string cleaned = path;
     const std::string format = DetectFormat(cleaned);
     if (format.empty()) return false;
@@ -20,6 +22,11 @@ bool OpenDataFile(mapcontrol::IKelvra4& map, QWidget* owner, const std::string& 
     if (!ok && !modGlobal::AbortRequested)
         ui::MsgBox(std::string(cleaned).append("は読み込めませんでした。"), ui::Exclamation, modGlobal::MainTitle);
     return ok;
+}
+
+void ShowImportedData(mapcontrol::IKelvra4& map) {
+    map.KvrDspFit();
+    modBridge::ApplyLayerSettings(map, 0, true);
 }
 
 }  // namespace dorn::modImport

@@ -49,6 +49,13 @@ public:
     virtual std::optional<std::string> chooseSaveFile(const std::string& caption, const std::string& start,
                                                       const std::string& filter) = 0;
 
+    // The coordinate system and datum of data of the kind asked into the import settings
+    // (the load options dialog); false when the user cancelled, or without a window to ask.
+    virtual bool AskLoadOptions(const std::string& dataKind) {
+        (void)dataKind;
+        return false;
+    }
+
     // The main window's run mode (frmMain::SetRunMode: the mode's menu item and button, the
     // control's interaction, the status text); -1 returns to the base mode.
     virtual void SetRunMode(std::int16_t mode) = 0;

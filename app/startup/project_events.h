@@ -8,6 +8,8 @@
 
 #include <QObject>
 
+#include "app/startup/project_view.h"
+
 namespace dorn {
 
 class ProjectEvents : public QObject {
@@ -18,8 +20,13 @@ public:
 signals:
     // The set of layers, their order, names or settings changed.
     void layersChanged();
-    void projectOpened();
+    // A project was opened or created and its layers are on the map: the window shows its view.
+    void projectOpened(const dorn::ProjectView& view);
+    // The project is being given up: its map is emptied and the windows that show its features
+    // let them go while its database is still open (a window may still write what it holds).
     void projectClosed();
+    // The open project took another name (saved under a new one): the window's caption.
+    void projectRenamed(const std::string& caption);
     // modGlobal::IsModified changed value.
     void modifiedChanged(bool modified);
     // The attribute rows or the fields of Layers(layerIndex) changed: a view that lists them

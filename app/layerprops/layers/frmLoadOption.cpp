@@ -127,7 +127,7 @@ void frmLoadRaster::cmdApply_Click() {
     accept();
 }
 
-bool AskLoadOptions(QWidget* owner, const std::string& dataKind) {
+bool ShowLoadOptions(QWidget* owner, const std::string& dataKind) {
     frmLoadOption dialog(owner);
     dialog.DataKind = dataKind;
     dialog.Form_Load();

@@ -67,7 +67,7 @@ public:
 // The openers of the file drop: the options into ImportCoordType and ImportDatumIsWorld,
 // true when the user confirmed (the caller presets ImportDatumIsWorld); and the 0-based
 // raster layer for dropped images, -1 when the user cancelled.
-bool AskLoadOptions(QWidget* owner, const std::string& dataKind);
+bool ShowLoadOptions(QWidget* owner, const std::string& dataKind);
 std::int32_t AskRasterLayer(QWidget* owner);
 
 }  // namespace dorn

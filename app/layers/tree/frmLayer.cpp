@@ -20,6 +20,7 @@
 #include "app/startup/form_support.h"
 #include "app/layerprops/fields/frmLayerAtrProperty.h"
 #include "app/import/detect_format.h"
+#include "app/import/open_data_file.h"
 #include "app/layerprops/fields/frmLayerLabel.h"
 #include "app/layerprops/layers/frmLayerAdd.h"
 #include "app/layerprops/layers/frmLayerRename.h"
@@ -87,10 +88,6 @@ void LayerPanelHost::ClearSelection() {
     modGlobal::SelectionFilterOn = false;
     Services()->map().KvrReDraw();
 }
-
-bool LayerPanelHost::AskLoadOptions(QWidget*, const std::string&) { return false; }
-
-bool LayerPanelHost::OpenDataFile(const std::string&) { return false; }
 
 std::int32_t LayerPanelHost::ChooseRasterLayer(QWidget* owner) { return AskRasterLayer(owner); }
 
@@ -529,7 +526,7 @@ void frmLayer::dropData(std::vector<std::string> files) {
     }
     // A project file is opened, not imported.
     if (kind == "kvp") return;
-    if (modImport::PresetImportOptions(kind) && !host_.AskLoadOptions(this, kind)) return;
+    if (modImport::PresetImportOptions(kind) && !Services()->AskLoadOptions(kind)) return;
 
     QWidget* main = Services()->ownerWindow();
     mapcontrol::IKelvra4& map = Services()->map();
@@ -544,19 +541,18 @@ void frmLayer::dropData(std::vector<std::string> files) {
             if (kind == "SDF") {
                 std::string list;
                 for (const auto& f : files) list.append(list.empty() ? "" : ",").append(f);
-                host_.OpenDataFile(list);
+                modImport::OpenDataFile(map, main, list);
             } else {
                 for (const auto& f : files) {
-                    host_.OpenDataFile(f);
+                    modImport::OpenDataFile(map, main, f);
                     dorn::SetModified(true);
                     if (G::AbortRequested) break;
                 }
             }
         }
         QCoreApplication::processEvents();
-        map.KvrDspFit();
+        modImport::ShowImportedData(map);
         drawingOff.reset();
-        modBridge::ApplyLayerSettings(map, 0, true);
         dorn::SetModified(true);
         emit Events().layersChanged();
         G::AbortRequested = false;

@@ -45,11 +45,6 @@ public:
     virtual std::int32_t ChooseRasterLayer(QWidget* owner);
 
     // ---- data files dropped on the tree ----
-    // Asks the coordinate system and datum of dropped data of the kind into the import
-    // settings; false when the user cancels (or nobody can ask: the drop is then refused).
-    virtual bool AskLoadOptions(QWidget* owner, const std::string& dataKind);
-    // Imports one path (a ","-list for text sets); false when it failed.
-    virtual bool OpenDataFile(const std::string& path);
     // The import dialog is closed before a drop is handled.
     virtual void CloseImportDialog() {}
     // True: the current view stands still on the main window's canvas with the control

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QWidget>
 #include <QByteArray>
 
 #include <cmath>
@@ -128,7 +129,7 @@ bool stageFiles(ProjectHost& host, Staging& s, const std::string& sourceProjectF
         } else {
             fs::copy_file(G::AppPath() / "dorn.ini", stagedProject, fs::copy_options::overwrite_existing);
         }
-        modFile::SaveProjectFile(stagedProject.string(), host);
+        modFile::SaveProjectFile(stagedProject.string(), modFunc::CurrentView(Services()->map()));
         save_commit::Sync(stagedProject);
     } catch (const std::exception& e) {
         ui::MsgBox("プロジェクトファイルを保存できません。\n" + std::string(e.what()), ui::Critical, G::MainTitle);
@@ -428,7 +429,7 @@ void loadRasters(mapcontrol::IKelvra4& map, const std::string& projectFile) {
 
 }  // namespace
 
-bool OpenProject(ProjectHost& host, const std::string& name, const std::string& projectFile) {
+bool OpenProject(const std::string& name, const std::string& projectFile) {
     (void)name;
     auto read = [&](std::string_view section, std::string_view key) {
         return modFunc::ReadIniValue(projectFile, section, key);
@@ -487,22 +488,24 @@ bool OpenProject(ProjectHost& host, const std::string& name, const std::string& 
         return true;
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);
-        host.setWindowEnabled(true);
+        if (QWidget* owner = Services()->ownerWindow()) owner->setEnabled(true);
         return false;
     }
 }
 
-bool OpenExistingProject(ProjectHost& host, const std::string& name, const std::string& projectFile) {
+bool OpenExistingProject(const std::string& name, const std::string& projectFile, ProjectView* shown) {
     bool ok = save_commit::RecoverProjectSave(projectFile);
     if (!ok) {
         ui::MsgBox("前回の保存を完了できないため、プロジェクトを開けません。\n(" + projectFile + ")", ui::Critical,
                    G::MainTitle);
     } else {
         try {
-            if (const auto view = modFunc::LoadProjectFile(projectFile)) host.showProject(*view);
+            if (const auto view = modFunc::LoadProjectFile(projectFile)) {
+                modFunc::ApplyView(Services()->map(), *view);
+                if (shown) *shown = *view;
+            }
             DrawingOff drawingOff(Services()->map());
-            host.setMapVisible(false);
-            ok = OpenProject(host, name, projectFile);
+            ok = OpenProject(name, projectFile);
         } catch (const std::exception& e) {
             modFunc::ShowErrorMessage(e);
             ok = false;
@@ -513,7 +516,7 @@ bool OpenExistingProject(ProjectHost& host, const std::string& name, const std::
         return true;
     }
     // Nothing of the failed project stays open, and nothing names a project to save into.
-    CloseDocument(host);
+    CloseDocument();
     G::ProjFilePath.clear();
     G::ProjName.clear();
     G::IsUnnamedProject = false;
@@ -733,7 +736,7 @@ bool SaveProjectAs(ProjectHost& host) {
             G::ProjFilePath.clear();
         return false;
     }
-    host.setCaption(captionOf());
+    emit Events().projectRenamed(captionOf());
     emit Events().layersChanged();
     SaveRecentFile();
     dorn::SetModified(false);
@@ -743,11 +746,11 @@ bool SaveProjectAs(ProjectHost& host) {
 // ---------------------------------------------------------------------------------------
 // Closing and the recent list
 
-void CloseDocument(ProjectHost& host) {
+void CloseDocument() {
     mapcontrol::IKelvra4& map = Services()->map();
     map.KvrTermRast();
     map.KvrTerm();
-    host.unloadProjectWindows();
+    emit Events().projectClosed();
     map.KvrDelLayDat("BUFLAYER");
     if (G::ProjDb) {
         try {
@@ -757,10 +760,8 @@ void CloseDocument(ProjectHost& host) {
     }
     modDB::CloseDb(G::ProjDb);
     G::Layers.reset();
-    host.setCaption(G::MainTitle);
     Services()->SetRunMode(0);
     G::SelectionFilterOn = false;
-    emit Events().projectClosed();
 }
 
 void SaveRecentFile() {

@@ -96,11 +96,11 @@ TEST_F(Lifecycle, CreateSaveCloseOpenKeepsLayersLinksRastersAndMap) {
     EXPECT_EQ(modFunc::ReadIniValue(kvp.string(), "Project", "CoodType"), "9");
     EXPECT_TRUE(fs::exists(work / "町.bmp"));
 
-    modProject::CloseDocument(host);
+    modProject::CloseDocument();
     EXPECT_FALSE(G::ProjDb);
     EXPECT_EQ(G::Layers.UBound(), 0);
     host.InitMapControl();
-    ASSERT_TRUE(modProject::OpenExistingProject(host, "町", kvp.string()));
+    ASSERT_TRUE(modProject::OpenExistingProject("町", kvp.string()));
     EXPECT_TRUE(modProject::IsProjectOpen());
     ASSERT_EQ(G::Layers.UBound(), 5);
     EXPECT_EQ(G::Layers[1].Code, "EDIT0001");
@@ -117,7 +117,7 @@ TEST_F(Lifecycle, ClosingWithoutSavingLeavesTheDatabaseAsSaved) {
     makeSavedProject();
     const auto before = snapshot(work.path());
     editEverything();
-    modProject::CloseDocument(host);
+    modProject::CloseDocument();
     EXPECT_EQ(snapshot(work.path()), before);
 }
 
@@ -150,9 +150,9 @@ TEST_F(Lifecycle, AFailedStepCommitsNothingAndLosesNothing) {
         rs->Close();
 
         if (step == SaveStep::Moves) {
-            modProject::CloseDocument(host);
+            modProject::CloseDocument();
             host.InitMapControl();
-            ASSERT_TRUE(modProject::OpenExistingProject(host, "町", kvp.string()));
+            ASSERT_TRUE(modProject::OpenExistingProject("町", kvp.string()));
             EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 2);
             EXPECT_EQ(G::Layers[1].Name, "変更後");
         } else {
@@ -189,9 +189,9 @@ TEST_F(Lifecycle, SaveAsGivesTheCopyThePendingEditsAndLeavesTheOldProjectAsSaved
     EXPECT_EQ(onDisk(other / "写し.mdb", "SELECT [DatID] FROM [A_EDIT0001] ORDER BY [DatID]"),
               (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(modFunc::ReadIniValue((other / "写し.kvp").string(), "Project", "DBPath"), ".\\写し.mdb");
-    modProject::CloseDocument(host);
+    modProject::CloseDocument();
     host.InitMapControl();
-    ASSERT_TRUE(modProject::OpenExistingProject(host, "写し", (other / "写し.kvp").string()));
+    ASSERT_TRUE(modProject::OpenExistingProject("写し", (other / "写し.kvp").string()));
     EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 2);
     EXPECT_EQ(G::Layers[1].Name, "変更後");
 }
@@ -217,12 +217,12 @@ TEST_F(Lifecycle, AFailedOpenLeavesNoProjectToSaveInto) {
         SCOPED_TRACE(c.name);
         startAfresh();
         makeSavedProject();
-        modProject::CloseDocument(host);
+        modProject::CloseDocument();
         c.spoil(*this);
         const auto before = snapshot(work.path());
         boxes.clear();
         host.InitMapControl();
-        EXPECT_FALSE(modProject::OpenExistingProject(host, "町", kvp.string()));
+        EXPECT_FALSE(modProject::OpenExistingProject("町", kvp.string()));
         EXPECT_FALSE(boxes.boxes().empty());
         EXPECT_FALSE(modProject::IsProjectOpen());
         EXPECT_FALSE(G::ProjDb);
@@ -324,7 +324,7 @@ TEST_F(Lifecycle, StartUpWithoutArgumentMakesTheUnnamedProjectAfresh) {
 
 TEST_F(Lifecycle, StartUpWithAProjectFileOpensIt) {
     makeSavedProject();
-    modProject::CloseDocument(host);
+    modProject::CloseDocument();
     modRasterView::RasterView view;
     modProjectCommands::FileOpenNew(host, view, kvp.string());
     EXPECT_FALSE(G::IsUnnamedProject);
@@ -404,11 +404,11 @@ TEST_F(Lifecycle, ASaveIntoAVanishedProjectIsRefusedAndSaveAsElsewhereKeepsAll) 
         EXPECT_EQ(onDisk(other / "救出.mdb", "SELECT [DatID] FROM [A_EDIT0001] ORDER BY [DatID]"),
                   (std::vector<std::string>{"1", "2"}));
         EXPECT_EQ(onDisk(other / "救出.mdb", "SELECT [Name] FROM [T_レイヤ] ORDER BY [No]")[0], "変更後");
-        modProject::CloseDocument(host);
+        modProject::CloseDocument();
         host.InitMapControl();
-        ASSERT_TRUE(modProject::OpenExistingProject(host, "救出", (other / "救出.kvp").string()));
+        ASSERT_TRUE(modProject::OpenExistingProject("救出", (other / "救出.kvp").string()));
         EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 2);
-        modProject::CloseDocument(host);
+        modProject::CloseDocument();
         fs::remove_all(work.path().string() + "-moved");
         fs::create_directories(work.path());
     }
