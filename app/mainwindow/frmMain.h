@@ -352,6 +352,9 @@ private:
     bool settingRunMode_ = false;
     // The zoom is being set back to a project bound.
     bool settingZoomBound_ = false;
+    // The window's steps after a zoom change are queued and not yet run.
+    bool zoomFollowPending_ = false;
+    void followZoom();
     // Load has run: the attribute sheet it may show goes with the window.
     bool loaded_ = false;
     std::function<std::string()> selectedTreeKey_;
