@@ -308,7 +308,7 @@ void frmMain::OnEditorEnd(const std::string& code, std::int32_t meshNo, std::int
             if (li >= 1) modBridge::ApplyLayerSettings(*kvCtrl_, li, true);
             kvCtrl_->KvrResetActiveAll();
         }
-        dorn::SetModified(true);
+        emit Events().contentChanged();
         QApplication::processEvents();
         SetRunMode(CurrentRunMode);
         if (li >= 1 && li <= G::Layers.UBound()) {
@@ -547,7 +547,7 @@ void frmMain::DeleteSelectedFigures() {
     }
     for (const std::int32_t li : r.layersTouched) emit Events().attributesChanged(li);
     if (!r.lastLinkTable.empty()) emit Events().linkRowsChanged(r.lastLinkTable);
-    if (r.deleted) dorn::SetModified(true);
+    if (r.deleted) emit Events().contentChanged();
     emit Events().figuresChanged();
 }
 

@@ -39,12 +39,27 @@ signals:
     void selectionCleared();
     // Figures were cut, split or replaced on the map: a window that shows one figure lets it go.
     void figuresChanged();
+    // Something else the project stores changed (a figure edited in place, a raster's
+    // registration, a print layout, a setting): no view follows, the project is to be saved.
+    void contentChanged();
 };
 
 // The program's one instance.
 ProjectEvents& Events();
 
 // The one place modGlobal::IsModified is set; emits modifiedChanged when the value changes.
+// The announcements of a changed layer set, changed link rows and changed content set it,
+// unless a project is loading or a ProjectReading lives.
 void SetModified(bool modified);
+
+// While one lives, the change announcements mark nothing modified: a project being read or
+// opened shows its layers without being changed.
+class ProjectReading {
+public:
+    ProjectReading();
+    ~ProjectReading();
+    ProjectReading(const ProjectReading&) = delete;
+    ProjectReading& operator=(const ProjectReading&) = delete;
+};
 
 }  // namespace dorn

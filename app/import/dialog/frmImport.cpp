@@ -413,7 +413,6 @@ void frmImport::runImport(const std::string& kind) {
         modImport::ShowImportedData(map);
     } catch (const std::exception&) {
     }
-    dorn::SetModified(true);
     emit Events().layersChanged();
     drawingOff.reset();
     host_.SetMapVisible(true);

@@ -35,7 +35,7 @@ bool nameTakenByOther(std::int32_t layerIndex, const std::string& name) {
 // project stays modified, so the change is not lost unseen.
 bool saveChanged() {
     const bool saved = modFunc::SaveLayerTable(G::ProjFilePath);
-    SetModified(true);
+    emit Events().contentChanged();
     return saved;
 }
 
@@ -163,7 +163,7 @@ void AddRasterLayer(std::int32_t index, const std::string& name) {
     r.MaxScale = vb::Currency::fromDouble(200000);
     r.Name = name;
     r.Show = -1;
-    dorn::SetModified(true);
+    emit Events().contentChanged();
 }
 
 bool CopyAttributeRows(dao::Database& db, const std::string& sourceCode, const std::string& targetCode) {

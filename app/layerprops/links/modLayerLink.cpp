@@ -85,7 +85,7 @@ void registered(LinkHost& host) {
     RebuildLinkLists();
     host.ClearPaneLinkList();
     host.SetCmbBox();
-    dorn::SetModified(true);
+    emit Events().contentChanged();
 }
 
 struct SourceSchema {
@@ -330,7 +330,6 @@ void ReleaseLink(LinkHost& host, std::int32_t layerIndex) {
         }
     }
     RebuildLinkLists();
-    dorn::SetModified(true);
     try {
         host.SetCmbBox();
     } catch (const std::exception&) {

@@ -264,7 +264,7 @@ void frmLayer::toggle(const std::string& key, bool explicitCommand, bool show) {
     const std::vector<bool> before = shownState();
     modLayerTree::ToggleNodeVisibility(tree_, key, explicitCommand, show, *Services(), drawBeforeToggle_);
     syncPictures();
-    if (shownState() != before) SetModified(true);
+    if (shownState() != before) emit Events().contentChanged();
 }
 
 void frmLayer::xTreeView_NodeClick(const std::string& key) {
@@ -445,7 +445,6 @@ void frmLayer::mnuLayerDel_Click() {
         if (changed) host_.ClearSelection();
     }
     if (!changed) return;
-    dorn::SetModified(true);
     Services()->map().KvrReDraw();
     tree_.Remove(key);
     emit Events().layersChanged();
@@ -545,7 +544,7 @@ void frmLayer::dropData(std::vector<std::string> files) {
             } else {
                 for (const auto& f : files) {
                     modImport::OpenDataFile(map, main, f);
-                    dorn::SetModified(true);
+                    emit Events().contentChanged();
                     if (G::AbortRequested) break;
                 }
             }
@@ -553,7 +552,6 @@ void frmLayer::dropData(std::vector<std::string> files) {
         QCoreApplication::processEvents();
         modImport::ShowImportedData(map);
         drawingOff.reset();
-        dorn::SetModified(true);
         emit Events().layersChanged();
         G::AbortRequested = false;
         host_.ShowStillPicture(false);

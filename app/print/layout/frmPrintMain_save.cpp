@@ -293,7 +293,7 @@ bool frmPrintMain::SavePrintLayout(std::int32_t no, bool asTemplate) {
         modFunc::ShowErrorMessage(e);
         return false;
     }
-    SetModified(true);
+    emit Events().contentChanged();
     setWindowTitle(QString::fromStdString(Caption(false)));
     m_Dirty = false;
     pictures.report();

@@ -36,6 +36,7 @@ const std::string kLayerSetting = "レイヤ設定中です。しばらくお待
 void finishOpen(const ProjectView& shown) {
     Services()->SetRunMode(0);
     G::IsProjectLoading = false;
+    const ProjectReading reading;
     emit Events().projectOpened(shown);
     emit Events().layersChanged();
 }
@@ -191,7 +192,7 @@ void FileOpenNew(ProjectHost& host, modRasterView::RasterView& view, const std::
     G::ProjFilePath = tmpFile;
     if (!cmd.empty() && presetCommandLineImport(cmd)) {
         modImport::OpenDataFile(Services()->map(), Services()->ownerWindow(), cmd);
-        dorn::SetModified(true);
+        emit Events().contentChanged();
         G::AbortRequested = false;
         modImport::ShowImportedData(Services()->map());
     }
