@@ -5,6 +5,7 @@
 #include "app/layers/bridge/modBridge.h"
 #include "app/startup/wait_view.h"
 #include "app/startup/modGlobal.h"
+#include "app/startup/main_services.h"
 #include "common/ui/messagebox.h"
 
 namespace dorn::modImport {
@@ -20,7 +21,7 @@ bool OpenDataFile(mapcontrol::IKelvra4& map, QWidget* owner, const std::string& 
     modGlobal::ImportAttributes = true;  // data opened this way always bring their attributes
     const bool ok = ImportByFormat(map, cleaned, format, 0, 0, *wait);
     if (!ok && !modGlobal::AbortRequested)
-        ui::MsgBox(std::string(cleaned).append("は読み込めませんでした。"), ui::Exclamation, modGlobal::MainTitle);
+        ShowMessage(std::string(cleaned).append("は読み込めませんでした。"), ui::Exclamation, modGlobal::MainTitle);
     return ok;
 }
 

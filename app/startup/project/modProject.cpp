@@ -132,7 +132,7 @@ bool stageFiles(ProjectHost& host, Staging& s, const std::string& sourceProjectF
         modFile::SaveProjectFile(stagedProject.string(), modFunc::CurrentView(Services()->map()));
         save_commit::Sync(stagedProject);
     } catch (const std::exception& e) {
-        ui::MsgBox("プロジェクトファイルを保存できません。\n" + std::string(e.what()), ui::Critical, G::MainTitle);
+        ShowMessage("プロジェクトファイルを保存できません。\n" + std::string(e.what()), ui::Critical, G::MainTitle);
         return false;
     }
     s.moves.push_back({stagedProject, projectFile});
@@ -148,7 +148,7 @@ bool stageFiles(ProjectHost& host, Staging& s, const std::string& sourceProjectF
         const bool drawn = !save_commit::faultAt(SaveStep::Thumbnail) && !picture.isNull() &&
                            picture.save(&buffer, "BMP");
         if (!drawn || !save_commit::WriteSynced(stagedBmp, bytes.toStdString())) {
-            ui::MsgBox("サムネイル画像を保存できません。(" + (projectFile.parent_path() / bmpName).string() + ")",
+            ShowMessage("サムネイル画像を保存できません。(" + (projectFile.parent_path() / bmpName).string() + ")",
                        ui::Critical, G::MainTitle);
             return false;
         }
@@ -174,7 +174,7 @@ bool stageFiles(ProjectHost& host, Staging& s, const std::string& sourceProjectF
             }
         }
         if (!written || members.empty()) {
-            ui::MsgBox("地図データを保存できません。(" + mapFile.string() + ")", ui::Critical, G::MainTitle);
+            ShowMessage("地図データを保存できません。(" + mapFile.string() + ")", ui::Critical, G::MainTitle);
             return false;
         }
     }
@@ -255,7 +255,7 @@ bool IsProjectOpen() { return G::ProjDb && !G::ProjFilePath.empty() && !isTempla
 bool CreateProject(const std::string& name, const std::string& projectFile, std::int16_t coordCode,
                    std::int16_t datum) {
     if (const std::string existing = ExistingProjectFile(projectFile); !existing.empty()) {
-        ui::MsgBox(existing + " は既に存在するので作成できません。\r\n削除するか、名前を変えて再試行してください。",
+        ShowMessage(existing + " は既に存在するので作成できません。\r\n削除するか、名前を変えて再試行してください。",
                    ui::Information, G::MainTitle);
         return false;
     }
@@ -294,7 +294,7 @@ bool CreateProject(const std::string& name, const std::string& projectFile, std:
     fs::copy_file(app / "dorn.mdb", dbFile, fs::copy_options::overwrite_existing, ec);
     if (ec) {
         if (ec == std::errc::permission_denied)
-            ui::MsgBox("プロジェクトを作成できません", ui::Critical, G::MainTitle);
+            ShowMessage("プロジェクトを作成できません", ui::Critical, G::MainTitle);
         else
             modFunc::ShowErrorMessage(ec.message() + " (" + dbFile + ")", vb::PathFileAccess);
         undo();
@@ -452,7 +452,7 @@ bool OpenProject(const std::string& name, const std::string& projectFile) {
             if (!(mapFile.size() >= 4 && mapFile.ends_with("dorn"))) {
                 if (!Services()->map().KvrGetGFileB(mapFile)) {
                     // An open that went on here would save an empty map over the file set.
-                    ui::MsgBox("地図データを読み込めません。\n(" + mapFile + ")", ui::Critical, G::MainTitle);
+                    ShowMessage("地図データを読み込めません。\n(" + mapFile + ")", ui::Critical, G::MainTitle);
                     return false;
                 }
             }
@@ -496,7 +496,7 @@ bool OpenProject(const std::string& name, const std::string& projectFile) {
 bool OpenExistingProject(const std::string& name, const std::string& projectFile, ProjectView* shown) {
     bool ok = save_commit::RecoverProjectSave(projectFile);
     if (!ok) {
-        ui::MsgBox("前回の保存を完了できないため、プロジェクトを開けません。\n(" + projectFile + ")", ui::Critical,
+        ShowMessage("前回の保存を完了できないため、プロジェクトを開けません。\n(" + projectFile + ")", ui::Critical,
                    G::MainTitle);
     } else {
         try {
@@ -554,7 +554,7 @@ bool refuseFolderInTheWay(const std::vector<save_commit::Move>& moves) {
     for (const save_commit::Move& m : moves) {
         std::error_code ec;
         if (!fs::is_directory(m.to, ec)) continue;
-        ui::MsgBox("同じ名前のフォルダがあるため保存できません。(" + m.to.string() + ")", ui::Critical, G::MainTitle);
+        ShowMessage("同じ名前のフォルダがあるため保存できません。(" + m.to.string() + ")", ui::Critical, G::MainTitle);
         return true;
     }
     return false;
@@ -562,7 +562,7 @@ bool refuseFolderInTheWay(const std::vector<save_commit::Move>& moves) {
 
 bool refuseWithoutProject() {
     if (IsProjectOpen()) return false;
-    ui::MsgBox("保存するプロジェクトが開かれていません。", ui::Critical, G::MainTitle);
+    ShowMessage("保存するプロジェクトが開かれていません。", ui::Critical, G::MainTitle);
     return true;
 }
 
@@ -579,7 +579,7 @@ bool SaveProject(ProjectHost& host) {
     dao::Database& db = *G::ProjDb;
     if (databaseMoved(db)) {
         // The edits stay in the open transaction, for Save As to take elsewhere.
-        ui::MsgBox("データベースファイルが移動または削除されたため保存できません。\n名前を付けて保存してください。(" +
+        ShowMessage("データベースファイルが移動または削除されたため保存できません。\n名前を付けて保存してください。(" +
                        modFile::CanonicalizePath(G::DbPath, G::ProjFilePath) + ")",
                    ui::Critical, G::MainTitle);
         return false;
@@ -596,7 +596,7 @@ bool SaveProject(ProjectHost& host) {
     try {
         if (auto pending = save_commit::ReadJournal(db); !pending.empty()) {
             if (!save_commit::ApplyMoves(pending)) {
-                ui::MsgBox("前回の保存を完了できません。", ui::Critical, G::MainTitle);
+                ShowMessage("前回の保存を完了できません。", ui::Critical, G::MainTitle);
                 return false;
             }
         }
@@ -607,7 +607,7 @@ bool SaveProject(ProjectHost& host) {
 
     Staging s;
     if (!makeStaging(s, projectFile, mapFile)) {
-        ui::MsgBox("保存用のフォルダを作成できません。(" + projectFile.parent_path().string() + ")", ui::Critical,
+        ShowMessage("保存用のフォルダを作成できません。(" + projectFile.parent_path().string() + ")", ui::Critical,
                    G::MainTitle);
         return false;
     }
@@ -639,7 +639,7 @@ bool SaveProject(ProjectHost& host) {
         beginAgainIfNone();
         s.clean();
         if (journalWritten) {
-            ui::MsgBox("データベースを保存できません。\n" + std::string(e.what()), ui::Critical, G::MainTitle);
+            ShowMessage("データベースを保存できません。\n" + std::string(e.what()), ui::Critical, G::MainTitle);
         } else {
             modFunc::ShowErrorMessage(e);
         }
@@ -648,7 +648,7 @@ bool SaveProject(ProjectHost& host) {
     const bool finished = finishMoves(db, s);
     beginAgainIfNone();
     if (!finished) {
-        ui::MsgBox("保存を完了できません。次に保存するか開くときに完了します。", ui::Critical, G::MainTitle);
+        ShowMessage("保存を完了できません。次に保存するか開くときに完了します。", ui::Critical, G::MainTitle);
         return false;
     }
     dorn::SetModified(false);
@@ -677,7 +677,7 @@ bool SaveProjectAs(ProjectHost& host) {
     auto fail = [&](Staging* s, const std::string& message) {
         if (s) s->clean();
         old.restore();
-        if (!message.empty()) ui::MsgBox(message, ui::Critical, G::MainTitle);
+        if (!message.empty()) ShowMessage(message, ui::Critical, G::MainTitle);
         return false;
     };
 
@@ -717,7 +717,7 @@ bool SaveProjectAs(ProjectHost& host) {
     }
     if (save_commit::faultAt(SaveStep::Moves) || !save_commit::ApplyMoves(s.moves)) {
         old.restore();
-        ui::MsgBox("保存を完了できません。" + newFile + " を次に開くときに完了します。", ui::Critical, G::MainTitle);
+        ShowMessage("保存を完了できません。" + newFile + " を次に開くときに完了します。", ui::Critical, G::MainTitle);
         return false;
     }
     // The old project stays as it was last saved; the new one is opened.

@@ -83,7 +83,7 @@ bool presetCommandLineImport(const std::string& path) {
 
 bool ConfirmSaveChanges(ProjectHost& host) {
     if (!G::IsModified) return true;
-    const int answer = ui::MsgBox(G::ProjName + " への変更を保存しますか？", ui::YesNoCancel | ui::Information, G::MainTitle);
+    const int answer = ShowMessage(G::ProjName + " への変更を保存しますか？", ui::YesNoCancel | ui::Information, G::MainTitle);
     if (answer == ui::ResCancel) return false;
     if (answer == ui::ResNo) return true;
     const auto wait = ShowWait(Services()->ownerWindow(), "只今、終了処理中です。しばらくお待ちください．．．");
@@ -153,7 +153,7 @@ void FileOpenNew(ProjectHost& host, modRasterView::RasterView& view, const std::
             std::optional<DrawingOff> drawingOff(std::in_place, Services()->map());
             ProjectView shown;
             if (!modProject::OpenExistingProject("", cmd, &shown)) {
-                ui::MsgBox("起動に失敗しました。", ui::Critical, "ｴﾗｰ");
+                ShowMessage("起動に失敗しました。", ui::Critical, "ｴﾗｰ");
                 G::IsProjectLoading = false;
                 return;
             }

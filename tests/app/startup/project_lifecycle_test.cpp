@@ -445,3 +445,29 @@ TEST_F(Lifecycle, AFolderUnderAFileNameOfTheSaveRefusesItBeforeAnythingMoves) {
     ASSERT_TRUE(modProject::SaveProject(host));
     EXPECT_EQ(storedRows(), (std::vector<std::string>{"1", "2"}));
 }
+
+namespace dorn::testing {
+namespace {
+
+// A procedure's messages reach the window through the services, in their order, and no box
+// of its own comes up.
+TEST_F(Lifecycle, TheProceduresMessagesGoThroughTheServices) {
+    struct Telling : FakeHost {
+        std::vector<std::string> told;
+        int Message(const std::string& text, int, const std::string& title) override {
+            told.push_back(title + "|" + text);
+            return ui::ResOk;
+        }
+    } window;
+    G::MainTitle = "Dorn";
+    EXPECT_FALSE(modProject::SaveProject(window));
+    const fs::path missing = work / "無い.kvp";
+    test::writeFile(missing, "[Project]\r\nDatum=1\r\nCoodType=9\r\nDBPath=.\\無い.mdb\r\n");
+    EXPECT_FALSE(modProject::OpenExistingProject("", missing.string()));
+    ASSERT_GE(window.told.size(), 2u);
+    EXPECT_EQ(window.told[0], "Dorn|保存するプロジェクトが開かれていません。");
+    EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes().front().text;
+}
+
+}  // namespace
+}  // namespace dorn::testing
