@@ -23,8 +23,22 @@ export QT_QPA_PLATFORM=offscreen
 case "$mode" in
   normal)
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    # First what ./run.sh builds, and the program started from it.
+    cmake --build build -j"$jobs" --target program
+    scripts/start_check.sh build/bin
     cmake --build build -j"$jobs"
-    ctest --test-dir build --output-on-failure -j"$jobs"
+    # The program folder is the program's: a test that writes into it fails the run.
+    stamp=build/tests/.program-folder-stamp
+    mkdir -p build/tests && touch "$stamp"
+    status=0
+    ctest --test-dir build --output-on-failure -j"$jobs" || status=$?
+    written=$(find build/bin -newer "$stamp" -type f ! -path 'build/bin/temp/*' ! -name '*.lock' | sort)
+    if [[ -n "$written" ]]; then
+      echo "Tests wrote into the program folder build/bin:" >&2
+      printf '  %s\n' $written >&2
+      status=1
+    fi
+    exit $status
     ;;
   sanitize)
     cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDORN_SANITIZE=ON -DDORN_BENCH=OFF >/dev/null

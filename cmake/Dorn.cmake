@@ -67,6 +67,7 @@ function(dorn_com_library name)
     COMMAND $<TARGET_FILE:regsvr> $<TARGET_FILE:${name}>
     COMMENT "Registering ${name}" VERBATIM)
   add_dependencies(${name} regsvr)
+  set_property(GLOBAL APPEND PROPERTY DORN_PROGRAM_PARTS ${name})
 endfunction()
 
 # dorn_test(name SOURCES ... [DEPS ...] [ARGS ...])

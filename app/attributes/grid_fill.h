@@ -3,8 +3,8 @@
 // holds is noted while the rows are written and applied once they stand, so that a fill of
 // 10^5 rows reads every value once.
 
-#include <QString>
 #include <cstdint>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,7 +13,7 @@
 namespace dorn::gridfill {
 
 // A cell whose text begins "http://" (exact lower case) is a link: blue and underlined.
-inline bool isLinkText(const QString& text) { return text.startsWith(QLatin1String("http://"), Qt::CaseSensitive); }
+inline bool isLinkText(std::string_view text) { return text.starts_with("http://"); }
 
 class CellMarks {
 public:
@@ -21,7 +21,7 @@ public:
     CellMarks(int firstCol, int cols) : first_(firstCol), cols_(cols) {}
     void reserveRows(std::int64_t rows) { numeric_.reserve(std::size_t(rows) * std::size_t(cols_)); }
     // Cells are noted row by row, column by column.
-    void note(int col, int row, bool numeric, const QString& text) {
+    void note(int col, int row, bool numeric, std::string_view text) {
         numeric_.push_back(numeric);
         if (isLinkText(text)) links_.emplace_back(col, row);
     }

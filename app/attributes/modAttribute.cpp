@@ -1,17 +1,14 @@
 #include "app/attributes/modAttribute.h"
 
-#include <fstream>
 #include <stdexcept>
 #include <unordered_set>
 
 #include "app/attributes/csv_text.h"
-#include "app/attributes/grid_fill.h"
 #include "app/startup/attribute_table.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
-#include "common/text/cp932.h"
 #include "common/ui/grid.h"
 #include "common/vb/error.h"
 #include "common/vb/numbers.h"
@@ -28,6 +25,14 @@ struct FeatureHash {
 };
 
 }  // namespace
+
+void appendCell(AttributeRows& rows, const dao::Value& value, std::string& scratch) {
+    // Null shows as 0; text goes in without a copy.
+    if (value.IsNull()) return rows.addCell("0");
+    if (const auto* text = std::get_if<std::string>(&value.raw())) return rows.addCell(*text);
+    scratch = value.toString();
+    rows.addCell(scratch);
+}
 
 void CleanAttributeValue(std::string& value) {
     // One pass does the steps in their order: no step can make what another removes.
@@ -97,89 +102,47 @@ void JoinValuesByName(std::vector<std::string>& values, const std::vector<std::s
     }
 }
 
-void FillAttributeGrid(dao::Database& db, std::string_view layerIndexText, ui::Grid& grid) {
+std::optional<AttributeRows> ReadAttributeRows(dao::Database& db, std::string_view layerIndexText,
+                                               const RowFilter& filter) {
     const std::string indexText(layerIndexText);
-    if (!vb::IsNumeric(indexText)) return;
+    if (!vb::IsNumeric(indexText)) return std::nullopt;
     const double indexValue = vb::CDbl(indexText);
-    if (indexValue > modGlobal::Layers.UBound()) return;
+    if (indexValue > modGlobal::Layers.UBound()) return std::nullopt;
+    if (indexValue < 0) vb::raise(vb::SubscriptOutOfRange);
+    const std::int32_t index = vb::CLng(indexValue);
+    AttributeRows rows;
+    rows.kind = AttributeRows::Kind::Attributes;
+    rows.code = modGlobal::Layers[std::size_t(index)].Code;
+    const std::string table = tableOf(rows.code);
+
+    auto rs = db.OpenRecordset("SELECT * FROM " + table + " ORDER BY [Group], [DatID]", dao::RecordsetType::ForwardOnly);
+    const int fields = rs->FieldCount();
+    for (int i = 2; i < fields; ++i) rows.header.push_back(rs->FieldName(i));
+    const int groupField = rs->FieldIndex("Group");
+    const int datIdField = rs->FieldIndex("DatID");
+
+    // The selected features of this layer, looked up once per record.
+    std::unordered_set<std::pair<std::int32_t, std::int32_t>, FeatureHash> selected;
+    if (filter.features)
+        for (const auto& s : *filter.features)
+            if (s.Code == rows.code) selected.insert({s.Group, s.DatID});
+    std::string number;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const auto group = std::int32_t(rs->Peek(groupField).toInt());
+        const auto datId = std::int32_t(rs->Peek(datIdField).toInt());
+        const bool held = !selected.empty() && selected.count({group, datId});
+        if (filter.selectedOnly && !held) continue;
+        rows.beginRow({group, datId, {}}, held);
+        for (int i = 2; i < fields; ++i) appendCell(rows, rs->Peek(i), number);
+    }
+    rs->Close();
+    return rows;
+}
+
+void FillAttributeGrid(dao::Database& db, std::string_view layerIndexText, ui::Grid& grid) {
     try {
-        if (indexValue < 0) vb::raise(vb::SubscriptOutOfRange);
-        const std::int32_t index = vb::CLng(indexValue);
-        const std::string code = modGlobal::Layers[std::size_t(index)].Code;
-        const std::string table = tableOf(code);
-
-        int fields = 0;
-        std::vector<QString> names;
-        {
-            auto rs = db.OpenRecordset("SELECT * FROM " + table + " WHERE 1=0", dao::RecordsetType::ForwardOnly);
-            fields = rs->FieldCount();
-            for (int i = 0; i < fields; ++i) names.push_back(QString::fromStdString(rs->FieldName(i)));
-        }
-        grid.setRedraw(false);
-        grid.setMaxCols(fields + 1);
-        grid.setMaxRows(0);
-        for (int i = 2; i < fields; ++i) grid.setText(i + 2, 0, names[std::size_t(i)]);
-        for (int c = 1; c <= 3; ++c) grid.setColWidth(c, 0);
-
-        const std::int64_t total =
-            db.OpenRecordset("SELECT COUNT(*) FROM " + table, dao::RecordsetType::ForwardOnly)->Get(0).toInt();
-        if (total == 0) {
-            grid.setRedraw(true);
-            return;
-        }
-
-        // The selected features of this layer, looked up once per record.
-        std::unordered_set<std::pair<std::int32_t, std::int32_t>, FeatureHash> selected;
-        const bool filter = modGlobal::SelectionFilterOn;
-        if (filter)
-            for (const auto& s : modGlobal::SelectionLayerList)
-                if (s.Code == code) selected.insert({s.Group, s.DatID});
-
-        auto rs = db.OpenRecordset("SELECT * FROM " + table + " ORDER BY [Group], [DatID]",
-                                   dao::RecordsetType::ForwardOnly);
-        const int groupField = rs->FieldIndex("Group");
-        const int datIdField = rs->FieldIndex("DatID");
-        const QString codeText = QString::fromStdString(code);
-        const int lastCol = fields + 1;
-        // Sized for every row at once; trimmed when the filter leaves some out.
-        grid.setMaxRows(int(total));
-        gridfill::CellMarks marks(4, fields - 2);
-        if (!filter) marks.reserveRows(total);
-        int r = 0;
-        auto finish = [&] {
-            grid.setMaxRows(r);
-            if (r > 0) grid.setStaticText(ui::CellRange(4, 1, lastCol, r));
-            marks.markLinks(grid);
-        };
-        try {
-            for (; !rs->Eof(); rs->MoveNext()) {
-                const auto group = std::int32_t(rs->Get(groupField).toInt());
-                const auto datId = std::int32_t(rs->Get(datIdField).toInt());
-                if (filter && !selected.count({group, datId})) continue;
-                ++r;
-                grid.setText(1, r, codeText);
-                grid.setText(2, r, QString::number(group));
-                grid.setText(3, r, QString::number(datId));
-                for (int i = 2; i < fields; ++i) {
-                    const std::string value = modFunc::NullToDefault(rs->Get(i)).toString();
-                    const QString text = QString::fromStdString(value);
-                    grid.setText(i + 2, r, text);
-                    marks.note(i + 2, r, value.empty() || vb::IsNumeric(value), text);
-                }
-            }
-        } catch (...) {
-            finish();
-            throw;
-        }
-        rs->Close();
-        finish();
-
-        if (r > 0) grid.setLocked(ui::CellRange(1, 1, lastCol, r), true);
-        for (int c = 4; c <= lastCol; ++c) {
-            if (marks.columnNumeric(c)) grid.setInteger(ui::CellRange(c, 1, c, r));
-            if (grid.colWidth(c) < 12) grid.setColWidth(c, 12);
-        }
-        grid.setRedraw(true);
+        if (auto rows = ReadAttributeRows(db, layerIndexText, RowFilter::Current()))
+            attributerows::ShowRows(*rows, grid);
     } catch (const std::exception& e) {
         grid.setRedraw(true);
         modFunc::ShowErrorMessage(e);
@@ -196,15 +159,7 @@ bool WriteGridCsv(const std::filesystem::path& path, ui::Grid& grid, std::string
         text += csv::JoinLine(fields);
         text += "\r\n";
     }
-    text::ConvertError err;
-    auto bytes = text::utf8ToCp932(text, &err);
-    if (!bytes)
-        throw std::runtime_error("CSV ファイルに書けない文字があります（" + std::to_string(err.offset) + " バイト目）。");
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("ファイル '" + path.string() + "' を作成できません。");
-    out.write(bytes->data(), std::streamsize(bytes->size()));
-    out.close();
-    if (!out) throw std::runtime_error("ファイル '" + path.string() + "' に書き込めません。");
+    attributerows::WriteCp932File(path, text);
     return true;
 }
 

@@ -6,12 +6,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/attributes/attribute_rows.h"
+
 namespace dorn::dao {
 class Database;
+class Value;
 }
 namespace dorn::ui {
 class Grid;
@@ -42,14 +46,19 @@ void AddAttributeRowByName(dao::Database& db, std::string_view code, std::int32_
 void JoinValuesByName(std::vector<std::string>& values, const std::vector<std::string>& names,
                       std::vector<std::string>& joined);
 
-// Fills the grid with the rows of A_<code> of the layer Layers[index], ordered by
-// [Group], [DatID]: hidden columns 1-3 hold code, group and data id, the fields follow
-// from column 4 with their names in row 0. With the selection filter on, only features of
-// SelectionLayerList are listed. Null shows as "0"; cells beginning "http://" are blue and
-// underlined; all cells are locked; a value column of numbers and empty cells gets the
-// integer cell type (the stored text shown unchanged); columns are at least 12 wide.
-// A non-numeric index text, or one above the last layer, leaves the grid untouched; other
-// failures show the error box and keep what was filled.
+// The rows of A_<code> of the layer Layers[index], ordered by [Group], [DatID]: the field
+// names after [Group] and [DatID] as header, Null as "0"; with filter.selectedOnly only the
+// features the filter's selection holds. nullopt for a non-numeric index text or one above
+// the last layer; a negative index, a missing table or a database failure throws.
+std::optional<AttributeRows> ReadAttributeRows(dao::Database& db, std::string_view layerIndexText,
+                                               const RowFilter& filter);
+
+// A value as a view shows it (Null as "0") appended as the next cell.
+void appendCell(AttributeRows& rows, const dao::Value& value, std::string& scratch);
+
+// ReadAttributeRows under the program's selection filter, shown in the grid as
+// attributerows::ShowRows lays rows out. A refused index text leaves the grid untouched;
+// a failure shows the error box.
 void FillAttributeGrid(dao::Database& db, std::string_view layerIndexText, ui::Grid& grid);
 
 // Writes the first line, then every row of the grid from the header row 0, all columns

@@ -8,7 +8,7 @@
 
 #include "app/attributes/access_file.h"
 #include "app/attributes/csv_text.h"
-#include "app/attributes/grid_fill.h"
+#include "app/attributes/modAttribute.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/dao/dao.h"
@@ -80,77 +80,58 @@ std::string GetPrimaryKeyField(dao::Database& db, std::string_view table) {
     return pk && !pk->Fields.empty() ? pk->Fields.front() : std::string();
 }
 
-void FillLinkGrid(dao::Database& db, std::string_view table, ui::Grid& grid) {
-    std::string code;
+std::optional<AttributeRows> ReadLinkRows(dao::Database& db, std::string_view table, const RowFilter& filter) {
+    AttributeRows rows;
+    rows.kind = AttributeRows::Kind::Link;
     for (const auto& def : modGlobal::LinkDefinitions)
         if (def.Table == table && !def.Code.empty()) {
-            code = def.Code;
+            rows.code = def.Code;
             break;
         }
-    if (code.empty()) return;
+    if (rows.code.empty()) return std::nullopt;
 
-    grid.setRedraw(false);
-    grid.clear();
-    grid.setMaxRows(0);
-    int n = 0;
-    std::unique_ptr<gridfill::CellMarks> marks;
-    auto finish = [&] {
-        grid.setMaxRows(n);
-        if (!marks) return;
-        marks->staticTextWhereNotNumeric(grid);
-        marks->markLinks(grid);
-    };
-    try {
-        const bool filter = modGlobal::SelectionFilterOn;
-        bool named = false;
-        std::unordered_set<std::string> keys;
-        for (const auto& s : modGlobal::SelectionLinkList)
+    bool named = false;
+    std::unordered_set<std::string> keys;
+    if (filter.linkRows)
+        for (const auto& s : *filter.linkRows)
             if (s.Table == table) {
                 named = true;
                 keys.insert(s.Key);
             }
-        std::string pkField;
-        try {
-            pkField = GetPrimaryKeyField(db, table);
-        } catch (const dao::Error&) {
-        }
-
-        auto rs = db.OpenRecordset("SELECT * FROM " + dao::bracketName(table), dao::RecordsetType::ForwardOnly);
-        const int fields = rs->FieldCount();
-        if (!filter || named) {
-            grid.setMaxCols(fields);
-            for (int c = 1; c <= fields; ++c) grid.setText(c, 0, QString::fromStdString(GetLinkColumnCaption(code, c)));
-        }
-        // Fields beyond the columns of a header left as it was have nowhere to go.
-        const int cols = std::min(fields, grid.maxCols());
-        marks = std::make_unique<gridfill::CellMarks>(1, cols);
-        const int pk = pkField.empty() ? -1 : rs->FieldIndex(pkField);
-        const std::int64_t total =
-            db.OpenRecordset("SELECT COUNT(*) FROM " + dao::bracketName(table), dao::RecordsetType::ForwardOnly)
-                ->Get(0)
-                .toInt();
-        // Sized for every row at once; trimmed when the filter leaves some out.
-        grid.setMaxRows(int(total));
-        if (!filter) marks->reserveRows(total);
-        for (; !rs->Eof(); rs->MoveNext()) {
-            if (filter && !keys.count(pk >= 0 ? rs->Get(pk).toString() : std::string())) continue;
-            ++n;
-            if (n > grid.maxRows()) grid.setMaxRows(n);
-            for (int f = 0; f < cols; ++f) {
-                const std::string value = modFunc::NullToDefault(rs->Get(f)).toString();
-                const QString text = QString::fromStdString(value);
-                grid.setText(f + 1, n, text);
-                marks->note(f + 1, n, vb::IsNumeric(value), text);
-            }
-        }
-        finish();
-        if (n > 0) grid.setLocked(ui::CellRange(1, 1, grid.maxCols(), n), true);
-        for (int c = 1; c <= grid.maxCols(); ++c)
-            if (marks->columnNumeric(c)) grid.setInteger(ui::CellRange(c, 1, c, n));
-    } catch (const std::exception&) {
-        finish();
+    std::string pkField;
+    try {
+        pkField = GetPrimaryKeyField(db, table);
+    } catch (const dao::Error&) {
     }
-    grid.setRedraw(true);
+    auto rs = db.OpenRecordset("SELECT * FROM " + dao::bracketName(table), dao::RecordsetType::ForwardOnly);
+    const int fields = rs->FieldCount();
+    rows.headerKnown = !filter.selectedOnly || named;
+    for (int c = 1; c <= fields; ++c) rows.header.push_back(GetLinkColumnCaption(rows.code, c));
+    const int pk = pkField.empty() ? -1 : rs->FieldIndex(pkField);
+    std::string scratch;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        std::string key = pk >= 0 ? rs->Peek(pk).toString() : std::string();
+        const bool held = named && keys.count(key);
+        if (filter.selectedOnly && !held) continue;
+        rows.beginRow({0, 0, std::move(key)}, held);
+        for (int f = 0; f < fields; ++f) modAttribute::appendCell(rows, rs->Peek(f), scratch);
+    }
+    rs->Close();
+    return rows;
+}
+
+void FillLinkGrid(dao::Database& db, std::string_view table, ui::Grid& grid) {
+    std::optional<AttributeRows> rows;
+    try {
+        rows = ReadLinkRows(db, table, RowFilter::Current());
+    } catch (const std::exception&) {
+        // A table that cannot be read shows no rows, silently.
+        grid.clear();
+        grid.setMaxRows(0);
+        grid.setRedraw(true);
+        return;
+    }
+    if (rows) attributerows::ShowRows(*rows, grid);
 }
 
 bool ImportTextTable(dao::Database& db, const std::filesystem::path& file, std::string_view table, bool header) {

@@ -5,8 +5,11 @@
 // attached, or copied in when that file is an Access database).
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "app/attributes/attribute_rows.h"
 
 namespace dorn::dao {
 class Database;
@@ -26,13 +29,17 @@ std::string GetLinkColumnCaption(std::string_view code, int index);
 std::string GetPrimaryKeyField(std::string_view table);
 std::string GetPrimaryKeyField(dao::Database& db, std::string_view table);
 
-// Fills the grid with the rows of the table, column c showing field c with the caption of
-// the link definition that uses the table. With the selection filter on, only rows whose
-// primary-key text SelectionLinkList holds for this table are listed, and the header is
-// left as it was when no entry names the table. Null shows as "0", a non-numeric value
-// gets a static-text cell, "http://" values are blue and underlined, every cell is locked
-// and an all-numeric column gets the integer cell type. A table no link definition uses
-// leaves the grid untouched; a failure ends the fill silently, keeping what was filled.
+// The rows of the table, with the captions of the link definition that uses it (one a
+// field, "" past its captions) and each row's primary-key text as its key (the empty text
+// for a table without a primary key). With filter.selectedOnly only rows whose key the
+// filter's selection holds for this table; when no entry names the table, no rows and
+// headerKnown false. nullopt for a table no link definition uses; a missing table or a
+// database failure throws.
+std::optional<AttributeRows> ReadLinkRows(dao::Database& db, std::string_view table, const RowFilter& filter);
+
+// ReadLinkRows under the program's selection filter, shown in the grid as
+// attributerows::ShowRows lays rows out. A table no link definition uses leaves the grid
+// untouched; one that cannot be read empties its rows, silently.
 void FillLinkGrid(dao::Database& db, std::string_view table, ui::Grid& grid);
 
 // Copies a CSV file (CP932, CR LF) into the table `table`: [No] (Long, primary index

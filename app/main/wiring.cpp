@@ -113,23 +113,18 @@ private:
     frmData*& pane_;
 };
 
-// The exports and the polygon and point dialogs: the map, the pane and the hidden export grid.
-class MainExportHost : public ExportHost {
+// The exports and the polygon and point dialogs: the map and the pane's lists.
+class MainExportDialogHost : public ExportDialogHost {
 public:
-    MainExportHost(frmMain& w, frmData& pane) : w_(w), pane_(pane), ssExp_(new ui::Grid(&w)) {
-        ssExp_->setObjectName("ssExp");
-        ssExp_->hide();
-    }
+    MainExportDialogHost(frmMain& w, frmData& pane) : w_(w), pane_(pane) {}
     int MapHeightTwips() const override {
         return static_cast<int>(std::lround(w_.control()->height() * w_.twipsPerPixelY()));
     }
-    ui::Grid& ExportGrid() override { return *ssExp_; }
-    frmData& DataPane() override { return pane_; }
+    void RefreshPaneLists() override { pane_.SetCmbBox(); }
 
 private:
     frmMain& w_;
     frmData& pane_;
-    ui::Grid* ssExp_;  // owned by the main window
 };
 
 // The main window and its panels as the import dialog sees them.
@@ -170,7 +165,7 @@ public:
         if (!forms::frmSheet.isLoaded()) return {};
         return {forms::frmSheet->LayerCode, forms::frmSheet->GroupNo, forms::frmSheet->DataID, {}};
     }
-    ui::Grid* AttributeList() override { return pane_->AttributeList(); }
+    ChosenRows PaneAttributeRows() override { return pane_->ChosenAttributeRows(); }
 
 private:
     frmMain& w_;
@@ -378,7 +373,7 @@ private:
     MainTallyHost tallyHost_{w_, pane_};
     QPointer<frmAnalizeBuff> buffTally_;
     QPointer<frmAnalizeGResult> areaTally_;
-    MainExportHost exportHost_{w_, *pane_};
+    MainExportDialogHost exportHost_{w_, *pane_};
     QPointer<analysis::frmLineCut> lineCut_;  // owned by the main window while open
     // Owned by the main window; made on first use and kept for the run.
     frmSaveAttribute* saveAttribute_ = nullptr;

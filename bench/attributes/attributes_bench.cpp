@@ -1,14 +1,19 @@
 // Attribute and linked-table grids of 10^5 rows x 20 fields, filled whole and under a
-// selection of 5 x 10^4 features or rows; and a CSV file of 10^5 lines x 10 columns read
-// into a linked table.
+// selection of 5 x 10^4 features or rows; the rows read alone against SQLite stepping the
+// same query, and shown in the pane's grid against a bare QTableWidget given the same
+// cells; and a CSV file of 10^5 lines x 10 columns read into a linked table.
+
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QFile>
+#include <QTableWidget>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
 #include "bench/support/scratch_database.h"
+#include "app/attributes/attribute_rows.h"
 #include "app/attributes/modAttribute.h"
 #include "app/attributes/modLinkTable.h"
 #include "app/startup/modGlobal.h"
@@ -119,6 +124,90 @@ void BM_FillLinkGrid(benchmark::State& state) {
     select(false);
 }
 BENCHMARK(BM_FillLinkGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+const AttributeRows& allRows() {
+    static const AttributeRows rows = *modAttribute::ReadAttributeRows(*project().db, std::to_string(project().layer),
+                                                                      RowFilter::All());
+    return rows;
+}
+
+void BM_ReadAttributeRows(benchmark::State& state) {
+    auto& p = project();
+    select(false);
+    for (auto _ : state) {
+        auto rows = modAttribute::ReadAttributeRows(*p.db, std::to_string(p.layer), RowFilter::All());
+        benchmark::DoNotOptimize(rows->rowCount());
+        state.counters["rows"] = rows->rowCount();
+    }
+}
+BENCHMARK(BM_ReadAttributeRows)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The peer: the same query stepped on the same connection, every cell's text copied out.
+void BM_SqliteReadRows(benchmark::State& state) {
+    auto& p = project();
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(p.db->handle(), "SELECT * FROM [A_0001] ORDER BY [Group], [DatID]", -1, &st, nullptr) !=
+            SQLITE_OK) {
+            state.SkipWithError("prepare failed");
+            break;
+        }
+        const int cols = sqlite3_column_count(st);
+        std::string text;
+        std::vector<std::uint32_t> ends;
+        int rows = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ++rows;
+            for (int c = 0; c < cols; ++c) {
+                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                text.append(t ? t : "", std::size_t(sqlite3_column_bytes(st, c)));
+                ends.push_back(std::uint32_t(text.size()));
+            }
+        }
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(text.data());
+        state.counters["rows"] = rows;
+    }
+}
+BENCHMARK(BM_SqliteReadRows)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_ShowRowsInPaneGrid(benchmark::State& state) {
+    const AttributeRows& rows = allRows();
+    for (auto _ : state) {
+        ui::Grid grid;
+        attributerows::ShowRows(rows, grid);
+        benchmark::DoNotOptimize(grid.maxRows());
+        state.counters["rows"] = grid.maxRows();
+        state.counters["cols"] = grid.maxCols();
+    }
+}
+BENCHMARK(BM_ShowRowsInPaneGrid)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The peer: the same cells (keys and values) as items of a QTableWidget.
+void BM_QTableWidgetFill(benchmark::State& state) {
+    const AttributeRows& rows = allRows();
+    const QString code = QString::fromStdString(rows.code);
+    for (auto _ : state) {
+        QTableWidget table;
+        table.setUpdatesEnabled(false);
+        table.setColumnCount(rows.columns() + 3);
+        table.setRowCount(rows.rowCount());
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            table.setItem(r, 0, new QTableWidgetItem(code));
+            table.setItem(r, 1, new QTableWidgetItem(QString::number(rows.key(r).group)));
+            table.setItem(r, 2, new QTableWidgetItem(QString::number(rows.key(r).datId)));
+            for (int c = 0; c < rows.columns(); ++c) {
+                const std::string_view v = rows.cell(r, c);
+                table.setItem(r, c + 3, new QTableWidgetItem(QString::fromUtf8(v.data(), qsizetype(v.size()))));
+            }
+        }
+        table.setUpdatesEnabled(true);
+        benchmark::DoNotOptimize(table.rowCount());
+        state.counters["rows"] = table.rowCount();
+        state.counters["cols"] = table.columnCount();
+    }
+}
+BENCHMARK(BM_QTableWidgetFill)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_ImportTextTable(benchmark::State& state) {
     auto& p = project();

@@ -12,6 +12,7 @@
 #include "common/geodesy/shift_grid.h"
 #include "common/geodesy/utm.h"
 #include "readers/elevation/mesh_import.h"
+#include "bench/support/scratch_folder.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ BENCHMARK(BM_LoadGrid)->Unit(benchmark::kMillisecond);
 // the zone 9 projection, as the mesh import does it.
 void BM_SemFileShiftPlane(benchmark::State& state) {
     if (!std::filesystem::exists(kGrid)) return state.SkipWithError("TKY2JGD.par not found");
-    const auto path = std::filesystem::temp_directory_path() / "geodesy_bench_5339.sem";
+    const auto path = dorn::bench::ScratchFolder("geodesy_bench") / "5339.sem";
     {
         std::ofstream out(path, std::ios::binary);
         std::string h = "533900";

@@ -127,9 +127,10 @@ BENCHMARK(BM_ReaderAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 // The peer: ogr2ogr converting the same pair into a GeoPackage, as a GIS user imports it.
 void BM_Ogr2ogrToGpkg(benchmark::State& state) {
     const fs::path gpkg = bench::ScratchPath("big.gpkg");
-    bench::timePeer(state, __func__, "ogr2ogr",
-                    {"-f", "GPKG", QString::fromStdString(gpkg.string()), QString::fromStdString(mifPair().string())}, gpkg);
-    state.counters["peak_MB"] = bench::peerPeakMb();
+    bench::timePeerPeak(state, __func__, "ogr2ogr",
+                        {"-f", "GPKG", QString::fromStdString(gpkg.string()), QString::fromStdString(mifPair().string())},
+                        gpkg);
+    state.counters["peak_MB"] = bench::peerPeak();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pairBytes()));
 }
 BENCHMARK(BM_Ogr2ogrToGpkg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -17,6 +17,7 @@
 #include "app/startup/modMain.h"
 #include "bench/support/qt_bench_main.h"
 #include "common/ui/messagebox.h"
+#include "bench/support/scratch_folder.h"
 
 namespace {
 
@@ -25,9 +26,7 @@ void copyFile(const std::filesystem::path& from, const std::filesystem::path& to
 }
 
 void BM_StartupToVisibleWindow(benchmark::State& state) {
-    const auto dir = std::filesystem::temp_directory_path() / "dorn-startup-bench";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const auto dir = dorn::bench::ScratchFolder("dorn-startup-bench");
     copyFile(std::filesystem::path(DORN_SOURCE_DIR) / "data" / "line.dat", dir / "line.dat");
     copyFile(std::filesystem::path(DORN_SOURCE_DIR) / "data" / "dornsys.ini", dir / "dornsys.ini");
     std::ofstream(dir / "dorn.ini") << "[Project]\r\nName=\r\n";

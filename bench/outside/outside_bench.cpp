@@ -14,14 +14,14 @@
 #include "app/import/outside/dxf_file.h"
 #include "app/import/outside/shapefile_reader.h"
 #include "bench/support/outside_files.h"
+#include "bench/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 fs::path scratch() {
-    const fs::path dir = fs::temp_directory_path() / "dorn-outside-bench";
-    fs::create_directories(dir);
+    static const fs::path dir = dorn::bench::ScratchFolder("dorn-outside-bench");
     return dir;
 }
 

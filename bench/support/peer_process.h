@@ -7,12 +7,12 @@
 #include <QString>
 #include <QStringList>
 
-#include <sys/resource.h>
-
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "bench/support/first_run.h"
+#include "bench/support/scratch_folder.h"
 
 namespace dorn::bench {
 
@@ -58,12 +58,31 @@ inline void timePeer(benchmark::State& state, const std::string& key, const char
     }
 }
 
-// The largest peak memory of the peers run so far (what the kernel kept of every child
-// that was waited for), in MB.
-inline double peerPeakMb() {
-    rusage usage {};
-    if (getrusage(RUSAGE_CHILDREN, &usage) != 0) return 0;
-    return static_cast<double>(usage.ru_maxrss) / 1024;
+#ifdef DORN_PEAK_RSS
+// The peer's own peak memory in MB in its last run by timePeerPeak, or 0 when it could not be
+// measured.
+inline double& peerPeak() {
+    static double mb = 0;
+    return mb;
 }
+
+// timePeer with each run started through peak_rss.
+inline void timePeerPeak(benchmark::State& state, const std::string& key, const char* program,
+                         const QStringList& args, const std::filesystem::path& output = {}) {
+    const std::string found = QStandardPaths::findExecutable(QString::fromUtf8(program)).toStdString();
+    if (found.empty()) {
+        state.SkipWithError((std::string(program) + " is not installed").c_str());
+        return;
+    }
+    const std::filesystem::path report = ScratchPath("peer-peak.txt");
+    QStringList wrapped{QString::fromStdString(report.string()), QString::fromStdString(found)};
+    wrapped += args;
+    peerPeak() = 0;
+    timePeer(state, key, DORN_PEAK_RSS, wrapped, output);
+    std::ifstream in(report);
+    long kb = 0;
+    if (in >> kb) peerPeak() = static_cast<double>(kb) / 1024;
+}
+#endif
 
 }  // namespace dorn::bench

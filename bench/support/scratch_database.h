@@ -1,6 +1,6 @@
 #pragma once
 // The project database of the attribute, search and totals benchmarks: a fresh empty file
-// in a folder of the temporary directory, open as the project's database under the
+// in a folder of this run's own, open as the project's database under the
 // project transaction.
 
 #include <filesystem>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/startup/modGlobal.h"
+#include "bench/support/scratch_folder.h"
 #include "common/dao/dao.h"
 
 namespace dorn::bench {
@@ -17,9 +18,7 @@ struct ScratchDatabase {
     dao::Workspace ws;
     std::shared_ptr<dao::Database> db;
 
-    explicit ScratchDatabase(const std::string& folder) : dir(std::filesystem::temp_directory_path() / folder) {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+    explicit ScratchDatabase(const std::string& folder) : dir(ScratchFolder(folder)) {
         dao::Database::Create(dir / "bench.mdb")->Close();
         db = ws.OpenDatabase(dir / "bench.mdb");
         modGlobal::ProjDb = db;

@@ -31,6 +31,13 @@ std::filesystem::path binDir() {
 #endif
 }
 
+std::filesystem::path outputDir() {
+    const auto dir = binDir().parent_path() / "tests" / "output";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return dir;
+}
+
 TempDir::TempDir() {
     static std::atomic<int> counter{0};
     path_ = std::filesystem::temp_directory_path() /

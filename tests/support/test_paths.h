@@ -10,8 +10,11 @@ namespace dorn::test {
 std::filesystem::path dataDir();
 // ../shared/data/ beside the project; may be absent.
 std::filesystem::path sharedDataDir();
-// The program folder laid out by the build.
+// The program folder laid out by the build: read it, never write into it.
 std::filesystem::path binDir();
+// Where tests leave pictures for a person to look at: under the build folder, beside the
+// test programs, made on first use.
+std::filesystem::path outputDir();
 
 // A fresh empty folder, removed when the object goes.
 class TempDir {

@@ -88,8 +88,8 @@ frmAnalizeBuff::frmAnalizeBuff(TallyHost& host, QWidget* parent) : TallyDialog(h
     resize(640, 520);
 
     // The attribute list's layer and fields.
-    ui::Grid* list = host_.AttributeList();
-    const std::string listCode = list ? list->text(1, 1).toStdString() : std::string();
+    const ChosenRows list = host_.PaneAttributeRows();
+    const std::string listCode = list.rows && list.rows->rowCount() > 0 ? list.rows->code : std::string();
     for (const LayerEntry& l : G::Layers)
         if (!l.Code.empty() && l.Code == listCode) cmbBuffLay->addItem(q(l.Name));
     if (cmbBuffLay->count() >= 1) {
@@ -99,10 +99,10 @@ frmAnalizeBuff::frmAnalizeBuff(TallyHost& host, QWidget* parent) : TallyDialog(h
         cmdCalc->setEnabled(false);
         Frame3->show();
     }
-    if (list)
-        for (int k = 1; k <= list->maxCols() - 3; ++k) {
-            lstBuffFld->addItem(list->text(k + 3, 0));
-            lstBuffFld->item(k - 1)->setSelected(true);
+    if (list.rows)
+        for (int k = 0; k < list.rows->columns(); ++k) {
+            lstBuffFld->addItem(q(list.rows->header[std::size_t(k)]));
+            lstBuffFld->item(k)->setSelected(true);
         }
 
     LoadTargets(modTally::TargetLayers(true, listCode));
@@ -110,11 +110,11 @@ frmAnalizeBuff::frmAnalizeBuff(TallyHost& host, QWidget* parent) : TallyDialog(h
 
 void frmAnalizeBuff::cmdCalc_Click() {
     std::vector<std::string> names;
-    std::vector<int> columns;  // SpDat columns of the selected fields
+    std::vector<int> columns;  // value columns of the selected fields
     for (int k = 0; k < lstBuffFld->count(); ++k)
         if (lstBuffFld->item(k)->isSelected()) {
             names.push_back(lstBuffFld->item(k)->text().toStdString());
-            columns.push_back(k + 4);
+            columns.push_back(k);
         }
     const int s = static_cast<int>(names.size());
     ssData->setMaxRows(0);
@@ -125,19 +125,20 @@ void frmAnalizeBuff::cmdCalc_Click() {
     ssData->setText(s + 2, 0, "属性内容");
     ssData->setText(s + 3, 0, "面積（m2）");
 
-    ui::Grid* list = host_.AttributeList();
+    const ChosenRows list = host_.PaneAttributeRows();
     const modTally::Target target = ChosenTarget();
-    if (!list || list->activeRow() < 1 || target.code.empty() || !G::ProjDb) {
+    if (!list.rows || list.chosen.empty() || target.code.empty() || !G::ProjDb) {
         ssData->setRedraw(true);
         return;
     }
     std::vector<modTally::Source> sources;
-    for (int r = list->selBlockRow(); r <= list->selBlockRow2(); ++r) {
+    for (int r : list.chosen) {
         modTally::Source src;
-        src.code = list->text(1, r).toStdString();
-        src.group = vb::CLng(vb::Val(list->text(2, r).toStdString()));
-        src.datId = vb::CLng(vb::Val(list->text(3, r).toStdString()));
-        for (int c : columns) src.values.push_back(list->text(c, r).toStdString());
+        src.code = list.rows->code;
+        src.group = list.rows->key(r).group;
+        src.datId = list.rows->key(r).datId;
+        for (int c : columns)
+            src.values.emplace_back(c < list.rows->columns() ? list.rows->cell(r, c) : std::string_view());
         sources.push_back(std::move(src));
     }
     const bool keepId = chkIsID->isChecked();

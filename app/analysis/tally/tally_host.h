@@ -1,16 +1,13 @@
 #pragma once
 // What the two area tally windows read of the windows around them beyond the services (the
 // map control, the run mode): the main window's remembered choice, the feature of the
-// attribute sheet and the attribute list of the data pane.
+// attribute sheet and the rows the data pane lists with its selection.
 
 #include <cstdint>
 #include <string>
 
 #include "app/analysis/tally/modTally.h"
-
-namespace dorn::ui {
-class Grid;
-}
+#include "app/attributes/attribute_rows.h"
 
 namespace dorn {
 
@@ -22,8 +19,8 @@ public:
     virtual std::int32_t& CalcAtrFld() = 0;
     // The feature the attribute sheet shows now (its m_LCode, m_Grp, m_Datid).
     virtual modTally::Source SheetFeature() = 0;
-    // The data pane's attribute list SpDat; null when there is none.
-    virtual ui::Grid* AttributeList() = 0;
+    // The attribute rows the data pane lists now and the rows chosen among them.
+    virtual ChosenRows PaneAttributeRows() = 0;
 };
 
 }  // namespace dorn

@@ -150,14 +150,41 @@ ui::Grid& frmData::currentGrid() { return tabAtr->currentTab() != 0 ? *SpLnk : *
 
 bool frmData::zoomToSelection() const { return chkIsResize[0]->isChecked(); }
 
-void frmData::RefillAttributes() {
+void frmData::fill(int tab, const std::string& source) {
     if (!G::ProjDb) return;
-    modAttribute::FillAttributeGrid(*G::ProjDb, ChosenLayerIndex(), *SpDat);
+    ui::Grid& grid = tab == 0 ? *SpDat : *SpLnk;
+    try {
+        auto rows = tab == 0 ? modAttribute::ReadAttributeRows(*G::ProjDb, source, RowFilter::Current())
+                             : modLinkTable::ReadLinkRows(*G::ProjDb, source, RowFilter::Current());
+        if (!rows) return;
+        rows_[tab] = std::make_shared<const AttributeRows>(std::move(*rows));
+        attributerows::ShowRows(*rows_[tab], grid);
+    } catch (const std::exception& e) {
+        grid.setRedraw(true);
+        if (tab == 0) {
+            modFunc::ShowErrorMessage(e);
+            return;
+        }
+        // A linked table that cannot be read shows no rows, silently.
+        grid.clear();
+        grid.setMaxRows(0);
+        rows_[1].reset();
+    }
+}
+
+void frmData::RefillAttributes() {
+    fill(0, ChosenLayerIndex());
     lblInfo_Disp(*SpDat);
 }
 
-void frmData::RefillLink(const std::string& table) {
-    if (G::ProjDb) modLinkTable::FillLinkGrid(*G::ProjDb, table, *SpLnk);
+void frmData::RefillLink(const std::string& table) { fill(1, table); }
+
+ChosenRows frmData::ChosenAttributeRows() const {
+    ChosenRows c{rows_[0], {}};
+    if (!c.rows || SpDat->activeRow() < 1) return c;
+    for (int r = std::max(SpDat->selBlockRow(), 1); r <= SpDat->selBlockRow2() && r <= c.rows->rowCount(); ++r)
+        c.chosen.push_back(r - 1);
+    return c;
 }
 
 void frmData::RefillAfterClear() {
@@ -200,30 +227,29 @@ void frmData::SetCmbBox() {
 
         // The previous choice where it is still listed, else the first entry; an empty box
         // empties its grid.
-        const auto restore = [](QComboBox* box, ui::Grid* grid, const std::vector<std::string>& items,
-                                const std::string& previous) {
+        const auto restore = [this](QComboBox* box, int tab, const std::vector<std::string>& items,
+                                    const std::string& previous) {
             const int choice = modDataPane::ChoiceAfterRebuild(items, previous);
             if (choice < 0) {
+                ui::Grid* grid = tab == 0 ? SpDat : SpLnk;
                 grid->setMaxRows(0);
                 grid->setMaxCols(0);
+                rows_[tab].reset();
                 return false;
             }
             QSignalBlocker block(box);
             box->setCurrentIndex(choice);
             return true;
         };
-        if (restore(cmbAtr, SpDat, lists.layerNames, previousLayer)) cmbAtr_Click();
-        if (restore(cmbLnk, SpLnk, lists.linkNames, previousLink)) cmbLnk_Click();
+        if (restore(cmbAtr, 0, lists.layerNames, previousLayer)) cmbAtr_Click();
+        if (restore(cmbLnk, 1, lists.linkNames, previousLink)) cmbLnk_Click();
     } while (rebuildAgain_);
     building_ = false;
 }
 
 void frmData::cmbAtr_Click() {
     WindowHourglass wait(this);
-    if (host_.DataPaneShown() && tabAtr->currentTab() == 0 && G::ProjDb) {
-        modAttribute::FillAttributeGrid(*G::ProjDb, ChosenLayerIndex(), *SpDat);
-        lblInfo_Disp(*SpDat);
-    }
+    if (host_.DataPaneShown() && tabAtr->currentTab() == 0 && G::ProjDb) RefillAttributes();
 }
 
 void frmData::cmbLnk_Click() {
@@ -235,23 +261,17 @@ void frmData::cmbLnk_Click() {
 }
 
 void frmData::SetLinkData(const std::string& linkName) {
-    if (!G::ProjDb) return;
-    try {
-        for (std::int32_t k = 1; k <= G::LinkNames.UBound(); ++k) {
-            if (G::LinkNames[std::size_t(k)] != linkName) continue;
-            if (k <= G::LinkTables.UBound())
-                modLinkTable::FillLinkGrid(*G::ProjDb, G::LinkTables[std::size_t(k)], *SpLnk);
-            return;
-        }
-    } catch (const std::exception&) {
+    for (std::int32_t k = 1; k <= G::LinkNames.UBound(); ++k) {
+        if (G::LinkNames[std::size_t(k)] != linkName) continue;
+        if (k <= G::LinkTables.UBound()) fill(1, G::LinkTables[std::size_t(k)]);
+        return;
     }
 }
 
 void frmData::tabAtr_Click(int previousTab) {
     WindowHourglass wait(this);
     if (previousTab != 0) {
-        if (G::ProjDb) modAttribute::FillAttributeGrid(*G::ProjDb, ChosenLayerIndex(), *SpDat);
-        lblInfo_Disp(*SpDat);
+        RefillAttributes();
     } else {
         SetLinkData(textOf(cmbLnk));
     }
@@ -401,10 +421,27 @@ void frmData::mnuDataFind_Click() {
 }
 
 void frmData::sortRows(bool ascending) {
+    const int tab = tabAtr->currentTab() != 0 ? 1 : 0;
     ui::Grid& grid = currentGrid();
     const auto keys = modDataPane::SortKeys(grid, ascending);
-    if (keys.empty() || grid.maxRows() < 1) return;
-    grid.sortBlock(1, 1, grid.maxCols(), grid.maxRows(), keys);
+    const int n = grid.maxRows(), cols = grid.maxCols();
+    if (keys.empty() || n < 1) return;
+    const auto& rows = rows_[tab];
+    if (!rows || rows->rowCount() != n) {
+        grid.sortBlock(1, 1, cols, n, keys);
+        return;
+    }
+    // The grid sorts as it compares its cells; a column of row numbers sorted along tells
+    // the kept rows their new order.
+    grid.setRedraw(false);
+    grid.setMaxCols(cols + 1);
+    for (int r = 1; r <= n; ++r) grid.setText(cols + 1, r, QString::number(r - 1));
+    grid.sortBlock(1, 1, cols + 1, n, keys);
+    std::vector<int> order(static_cast<std::size_t>(n));
+    for (int r = 1; r <= n; ++r) order[std::size_t(r - 1)] = grid.text(cols + 1, r).toInt();
+    grid.setMaxCols(cols);
+    grid.setRedraw(true);
+    rows_[tab] = std::make_shared<const AttributeRows>(rows->reordered(order));
 }
 
 void frmData::mnuDataAll_Click() {
@@ -420,8 +457,11 @@ void frmData::mnuDataSave_Click() {
     if (!path) return;
     try {
         WindowHourglass wait(this);
-        if (tabAtr->currentTab() == 0) modAttribute::WriteGridCsv(path->toStdString(), *SpDat, textOf(cmbAtr));
-        else modAttribute::WriteGridCsv(path->toStdString(), *SpLnk, textOf(cmbLnk));
+        const int tab = tabAtr->currentTab() != 0 ? 1 : 0;
+        AttributeRows none;
+        none.kind = AttributeRows::Kind::Link;
+        attributerows::WriteRowsCsv(path->toStdString(), rows_[tab] ? *rows_[tab] : none,
+                                    textOf(tab == 0 ? cmbAtr : cmbLnk));
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);
         return;

@@ -6,9 +6,11 @@
 #include <QDialog>
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/attributes/attribute_rows.h"
 #include "app/attributes/datapane/datapane_host.h"
 #include "app/attributes/datapane/modDataPane.h"
 
@@ -76,14 +78,17 @@ public:
     // The link box cmbLnk: its text, and emptied.
     std::string ChosenLinkName() const;
     void ClearLinkList();
-    // FillAttributeGrid of the chosen layer into SpDat and lblInfo_Disp; FillLinkGrid of a
-    // table into SpLnk; after the selection filter is cleared, the current tab's grid
-    // refilled with row 1 column 1 active.
+    // The chosen layer's rows into SpDat and lblInfo_Disp; a linked table's rows into
+    // SpLnk; after the selection filter is cleared, the current tab's grid refilled with
+    // row 1 column 1 active.
     void RefillAttributes();
     void RefillLink(const std::string& table);
     void RefillAfterClear();
-    // The attribute list SpDat, as the area tallies read it.
-    ui::Grid* AttributeList() { return SpDat; }
+    // The rows a tab (0 attributes, 1 links) shows now, in the order shown; null while it
+    // shows none.
+    std::shared_ptr<const AttributeRows> CurrentRows(int tab) const { return rows_[tab != 0 ? 1 : 0]; }
+    // The attribute tab's rows with its selected block, as the area tallies take them.
+    ChosenRows ChosenAttributeRows() const;
     bool zoomToSelection() const;
 
     void cmbAtr_Click();
@@ -123,12 +128,16 @@ private:
     void sortRows(bool ascending);
     void showMenu();
     ui::Grid& currentGrid();
+    // The one fill of both tabs: tab 0 the layer of that AttrLayerIndexes text, tab 1 that
+    // linked table, read under the selection filter and kept as the tab's rows.
+    void fill(int tab, const std::string& source);
 
     DataPaneHost& host_;
     QWidget* pages_[2];
     bool building_ = false;
     bool unloading_ = false;
     bool rebuildAgain_ = false;
+    std::shared_ptr<const AttributeRows> rows_[2];
 };
 
 }  // namespace dorn

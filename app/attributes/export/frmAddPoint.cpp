@@ -39,7 +39,7 @@ using dorn::form_units::px;
 
 }  // namespace
 
-frmAddPoint::frmAddPoint(ExportHost& host, QWidget* parent) : QDialog(parent), host_(host) {
+frmAddPoint::frmAddPoint(ExportDialogHost& host, QWidget* parent) : QDialog(parent), host_(host) {
     setWindowTitle(QStringLiteral("図形の追加"));
     setModal(false);
     auto* top = new QVBoxLayout(this);

@@ -15,7 +15,7 @@ class QRadioButton;
 
 namespace dorn {
 
-class ExportHost;
+class ExportDialogHost;
 namespace ui {
 class Grid;
 }
@@ -23,7 +23,7 @@ class Grid;
 class frmAddPoint : public QDialog {
     Q_OBJECT
 public:
-    explicit frmAddPoint(ExportHost& host, QWidget* parent = nullptr);
+    explicit frmAddPoint(ExportDialogHost& host, QWidget* parent = nullptr);
 
     // Element 0 empty; element k the code of the layer of cmbAtr item k - 1.
     std::vector<std::string> TargetLayerCodes;
@@ -48,7 +48,7 @@ public:
 private:
     std::int32_t targetIndex() const;
     void resetCoordGrid();
-    ExportHost& host_;
+    ExportDialogHost& host_;
 };
 
 }  // namespace dorn

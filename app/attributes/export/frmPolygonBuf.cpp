@@ -26,7 +26,7 @@ namespace G = modGlobal;
 std::string tableOf(const std::string& code) { return dao::bracketName("A_" + code); }
 }  // namespace
 
-frmPolygonBuf::frmPolygonBuf(ExportHost& host, QWidget* parent) : PolygonForm(parent), host_(host) { Form_Load(); }
+frmPolygonBuf::frmPolygonBuf(ExportDialogHost& host, QWidget* parent) : PolygonForm(parent), host_(host) { Form_Load(); }
 
 void frmPolygonBuf::Form_Load() {
     Hourglass wait;

@@ -11,13 +11,13 @@
 
 namespace dorn {
 
-class ExportHost;
+class ExportDialogHost;
 
 class frmPolygonBuf : public PolygonForm {
     Q_OBJECT
 public:
     // Loads the dialog from the selection of this moment.
-    explicit frmPolygonBuf(ExportHost& host, QWidget* parent = nullptr);
+    explicit frmPolygonBuf(ExportDialogHost& host, QWidget* parent = nullptr);
 
     // 0 common part, 1 joined area; set by the opener.
     std::int16_t CombineMode = 0;
@@ -32,7 +32,7 @@ public:
 
 private:
     std::int32_t targetIndex() const;
-    ExportHost& host_;
+    ExportDialogHost& host_;
 };
 
 }  // namespace dorn

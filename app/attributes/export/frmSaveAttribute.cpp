@@ -2,7 +2,6 @@
 
 #include <QButtonGroup>
 #include <cstdlib>
-#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -11,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/startup/main_services.h"
-#include "app/attributes/datapane/frmData.h"
+#include "app/attributes/datapane/modDataPane.h"
 #include "app/attributes/export/export_host.h"
 #include "app/attributes/export/modExport.h"
 #include "app/attributes/export/save_dialog.h"
@@ -19,7 +18,6 @@
 #include "app/attributes/modLinkTable.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
-#include "common/ui/grid.h"
 #include "common/ui/messagebox.h"
 #include "mapcontrol/view/control/ikelvra4.h"
 
@@ -31,29 +29,9 @@ namespace G = modGlobal;
 
 const QString kCsvFilter = QStringLiteral("CSV ファイル (*.csv)|*.csv|全てのファイル (*.*)|*.*|");
 
-// Keeps the pane's grids from repainting while the export grid is filled and written.
-struct PaneRedrawOff {
-    explicit PaneRedrawOff(frmData& pane) : pane_(pane) {
-        pane_.SpDat->setRedraw(false);
-        pane_.SpLnk->setRedraw(false);
-    }
-    ~PaneRedrawOff() {
-        pane_.SpDat->setRedraw(true);
-        pane_.SpLnk->setRedraw(true);
-    }
-    frmData& pane_;
-};
-
-// The selection filter off for a while, back as it was afterwards.
-struct FilterOff {
-    FilterOff() : saved_(G::SelectionFilterOn) { G::SelectionFilterOn = false; }
-    ~FilterOff() { G::SelectionFilterOn = saved_; }
-    bool saved_;
-};
-
 }  // namespace
 
-frmSaveAttribute::frmSaveAttribute(ExportHost& host, QWidget* parent) : QDialog(parent), host_(host) {
+frmSaveAttribute::frmSaveAttribute(ExportDialogHost& host, QWidget* parent) : QDialog(parent), host_(host) {
     setWindowTitle(QStringLiteral("CSVデータの出力"));
     setModal(true);
     auto* top = new QVBoxLayout(this);
@@ -115,23 +93,22 @@ void frmSaveAttribute::setOptionsByPane() {
 
 void frmSaveAttribute::fillFromPane() {
     xList->clear();
-    frmData& pane = host_.DataPane();
+    // The lists the pane offers, from where the pane builds them.
+    const modDataPane::PaneLists lists = modDataPane::BuildPaneLists();
     // Each entry keeps what it stands for: same-named layers or links stay apart.
-    for (int j = 0; j < pane.cmbAtr->count(); ++j) {
-        auto* item = new QListWidgetItem(pane.cmbAtr->itemText(j), xList);
+    for (std::size_t j = 0; j < lists.layerNames.size(); ++j) {
+        auto* item = new QListWidgetItem(QString::fromStdString(lists.layerNames[j]), xList);
         item->setData(KindRole, LayerEntryKind);
-        const std::string index = j + 1 <= G::AttrLayerIndexes.UBound() ? G::AttrLayerIndexes[std::size_t(j + 1)] : "";
-        item->setData(IndexRole, QString::fromStdString(index));
+        item->setData(IndexRole, QString::number(lists.layerIndexes[j]));
     }
-    for (int k = 0; k < pane.cmbLnk->count(); ++k) {
-        const std::string name = pane.cmbLnk->itemText(k).toStdString();
+    for (const std::string& name : lists.linkNames) {
         std::int32_t link = 0;
         for (std::int32_t i = 1; i <= G::LinkNames.UBound(); ++i)
             if (G::LinkNames[std::size_t(i)] == name) {
                 link = i;
                 break;
             }
-        auto* item = new QListWidgetItem(pane.cmbLnk->itemText(k), xList);
+        auto* item = new QListWidgetItem(QString::fromStdString(name), xList);
         item->setData(KindRole, LinkEntryKind);
         item->setData(IndexRole, link);
     }
@@ -140,7 +117,7 @@ void frmSaveAttribute::fillFromPane() {
 void frmSaveAttribute::Form_Load() {
     Hourglass wait;
     setOptionsByPane();
-    host_.DataPane().SetCmbBox();
+    host_.RefreshPaneLists();
     optData[0]->setChecked(true);
     optData_Click(0);
 }
@@ -191,48 +168,43 @@ void frmSaveAttribute::xList_Click() {
 
 void frmSaveAttribute::xOK_Click() {
     Hourglass wait;
-    frmData& pane = host_.DataPane();
-    PaneRedrawOff redrawOff(pane);
     if (optData[1]->isChecked()) {
         Expdat2();
         return;
     }
     const auto items = xList->selectedItems();
-    ui::Grid& ssExp = host_.ExportGrid();
-    auto exportEntry = [&] {
-        if (items.isEmpty() || !G::ProjDb) return;
-        const QListWidgetItem* item = items.front();
+    if (items.isEmpty() || !G::ProjDb) return;
+    const QListWidgetItem* item = items.front();
+    const RowFilter filter = xOption[1]->isChecked() ? RowFilter::All() : RowFilter::Current();
+    std::optional<AttributeRows> rows;
+    std::string header;
+    try {
         if (item->data(KindRole).toInt() == LayerEntryKind) {
             const std::string indexText = item->data(IndexRole).toString().toStdString();
-            modAttribute::FillAttributeGrid(*G::ProjDb, indexText, ssExp);
             const std::int32_t n = std::atoi(indexText.c_str());
             if (n < 1 || n > G::Layers.UBound()) return;
+            rows = modAttribute::ReadAttributeRows(*G::ProjDb, indexText, filter);
             const LayerEntry& l = G::Layers[std::size_t(n)];
-            Expdat(l.Code + "," + l.Name);
+            header = l.Code + "," + l.Name;
         } else {
             const std::int32_t k = item->data(IndexRole).toInt();
             if (k < 1 || k > G::LinkTables.UBound() || k > G::LinkNames.UBound()) return;
-            modLinkTable::FillLinkGrid(*G::ProjDb, G::LinkTables[std::size_t(k)], ssExp);
-            Expdat("," + G::LinkNames[std::size_t(k)]);
+            rows = modLinkTable::ReadLinkRows(*G::ProjDb, G::LinkTables[std::size_t(k)], filter);
+            header = "," + G::LinkNames[std::size_t(k)];
         }
-    };
-    if (xOption[1]->isChecked()) {
-        FilterOff all;
-        exportEntry();
-    } else {
-        exportEntry();
+    } catch (const std::exception& e) {
+        modFunc::ShowErrorMessage(e);
+        return;
     }
-    ssExp.clear();
-    ssExp.setMaxCols(0);
-    ssExp.setMaxRows(0);
+    if (rows) Expdat(*rows, header);
 }
 
-void frmSaveAttribute::Expdat(const std::string& header) {
+void frmSaveAttribute::Expdat(const AttributeRows& rows, const std::string& header) {
     const auto path = exportui::askSavePath(this, kCsvFilter);
     if (!path) return;
     try {
         Hourglass wait;
-        modAttribute::WriteGridCsv(*path, host_.ExportGrid(), header);
+        attributerows::WriteRowsCsv(*path, rows, header);
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);
         return;

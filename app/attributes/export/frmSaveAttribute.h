@@ -14,12 +14,13 @@ class QRadioButton;
 
 namespace dorn {
 
-class ExportHost;
+class AttributeRows;
+class ExportDialogHost;
 
 class frmSaveAttribute : public QDialog {
     Q_OBJECT
 public:
-    explicit frmSaveAttribute(ExportHost& host, QWidget* parent = nullptr);
+    explicit frmSaveAttribute(ExportDialogHost& host, QWidget* parent = nullptr);
 
     // Non-zero when the attribute pane is not shown; set before every showing.
     std::int16_t PaneHidden = 0;
@@ -39,8 +40,8 @@ public:
     void xOK_Click();
     void xCancel_Click() { close(); }
 
-    // Asks for a file and writes the export grid with the header as line 1.
-    void Expdat(const std::string& header);
+    // Asks for a file and writes the rows as CSV with the header as line 1.
+    void Expdat(const AttributeRows& rows, const std::string& header);
     // Asks for a file and writes the coordinates of the layer chosen in xList.
     void Expdat2();
 
@@ -54,7 +55,7 @@ private:
     void setOptionsByPane();
     std::int32_t chosenLayerIndex() const;
 
-    ExportHost& host_;
+    ExportDialogHost& host_;
 };
 
 }  // namespace dorn

@@ -24,7 +24,7 @@ namespace G = modGlobal;
 const QString kShapeFilter = QStringLiteral("SHAPE ファイル (*.shp)|*.shp|全てのファイル (*.*)|*.*|");
 }  // namespace
 
-frmSaveShape::frmSaveShape(ExportHost& host, QWidget* parent) : QDialog(parent), host_(host) {
+frmSaveShape::frmSaveShape(ExportDialogHost& host, QWidget* parent) : QDialog(parent), host_(host) {
     setWindowTitle(QStringLiteral("Shapeファイルの出力"));
     setModal(true);
     auto* top = new QVBoxLayout(this);

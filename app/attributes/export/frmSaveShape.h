@@ -15,12 +15,12 @@ class QRadioButton;
 
 namespace dorn {
 
-class ExportHost;
+class ExportDialogHost;
 
 class frmSaveShape : public QDialog {
     Q_OBJECT
 public:
-    explicit frmSaveShape(ExportHost& host, QWidget* parent = nullptr);
+    explicit frmSaveShape(ExportDialogHost& host, QWidget* parent = nullptr);
 
     QListWidget* xList;
     QGroupBox* Frame1;
@@ -39,7 +39,7 @@ public:
     void ExpShp(std::int32_t layerIndex);
 
 private:
-    ExportHost& host_;
+    ExportDialogHost& host_;
 };
 
 }  // namespace dorn

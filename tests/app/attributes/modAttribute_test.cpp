@@ -214,3 +214,67 @@ TEST_F(AttributeRows, CsvOfAnEmptyGridAndUnwritablePaths) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rows as one line each: group/id, held mark, cells.
+std::vector<std::string> rowLines(const dorn::AttributeRows& rows) {
+    std::vector<std::string> out;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        std::string line = std::to_string(rows.key(r).group) + "/" + std::to_string(rows.key(r).datId) +
+                           (rows.selected(r) ? "*" : "");
+        for (int c = 0; c < rows.columns(); ++c) line += "|" + std::string(rows.cell(r, c));
+        out.push_back(line);
+    }
+    return out;
+}
+
+TEST_F(AttributeRows, ReadTakesTheFilterItIsGivenNotTheProgramsSwitch) {
+    addRow("0001", 1, 1, {"a", "1", nullptr});
+    addRow("0001", 0, 2, {"b", "", "http://x"});
+    addRow("0001", 0, 1, {"c", "3", "z"});
+    Table<SelectedFeature> chosen;
+    chosen.append({"0001", 0, 2});
+    chosen.append({"0001", 1, 1});
+    chosen.append({"0002", 0, 1});
+    struct Case {
+        bool programFilter;
+        bool selectedOnly;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {false, false, {"0/1|c|3|z", "0/2*|b||http://x", "1/1*|a|1|0"}},
+        {true, false, {"0/1|c|3|z", "0/2*|b||http://x", "1/1*|a|1|0"}},
+        {false, true, {"0/2*|b||http://x", "1/1*|a|1|0"}},
+    };
+    for (const auto& c : cases) {
+        modGlobal::SelectionFilterOn = c.programFilter;
+        const auto rows = ReadAttributeRows(db(), indexText(), RowFilter{c.selectedOnly, &chosen, nullptr});
+        ASSERT_TRUE(rows);
+        EXPECT_EQ(rows->code, "0001");
+        EXPECT_EQ(rows->header, (std::vector<std::string>{"名称", "面積", "URL"}));
+        EXPECT_EQ(rowLines(*rows), c.lines) << c.programFilter << c.selectedOnly;
+    }
+    modGlobal::SelectionFilterOn = false;
+    EXPECT_FALSE(ReadAttributeRows(db(), "abc", RowFilter::All()));
+    EXPECT_FALSE(ReadAttributeRows(db(), std::to_string(layer + 1), RowFilter::All()));
+    EXPECT_THROW(ReadAttributeRows(db(), "-1", RowFilter::All()), std::exception);
+}
+
+TEST_F(AttributeRows, RowsCsvIsTheGridCsvOfTheSameRows) {
+    addRow("0001", 0, 1, {"東京,都", "say \"hi\"", "二\n行"});
+    addRow("0001", 2, 5, {nullptr, "1", ""});
+    const auto rows = ReadAttributeRows(db(), indexText(), RowFilter::All());
+    ASSERT_TRUE(rows);
+    ui::Grid grid;
+    attributerows::ShowRows(*rows, grid);
+    attributerows::WriteRowsCsv(dir / "rows.csv", *rows, "0001,層");
+    WriteGridCsv(dir / "grid.csv", grid, "0001,層");
+    EXPECT_EQ(test::readFile(dir / "rows.csv"), test::readFile(dir / "grid.csv"));
+    // Reordered rows carry their keys and marks along.
+    const auto back = rows->reordered({1, 0});
+    EXPECT_EQ(back.key(0).datId, 5);
+    EXPECT_EQ(back.cell(1, 0), "東京,都");
+    EXPECT_EQ(back.cell(0, 0), "0");
+}
+
+}  // namespace

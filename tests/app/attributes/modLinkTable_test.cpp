@@ -109,6 +109,36 @@ TEST_F(LinkTables, FillFollowsTheSelection) {
     EXPECT_EQ(grid.maxRows(), 2);
 }
 
+TEST_F(LinkTables, ReadMarksTheSelectedKeysUnderEitherFilter) {
+    makeLinkedTable();
+    Table<SelectedLinkRow> chosen;
+    chosen.append({"L_台帳", "K2"});
+    chosen.append({"L_他", "K1"});
+    for (bool only : {false, true}) {
+        const auto rows = ReadLinkRows(db(), "L_台帳", RowFilter{only, nullptr, &chosen});
+        ASSERT_TRUE(rows);
+        EXPECT_EQ(rows->code, "0001");
+        EXPECT_EQ(rows->header, (std::vector<std::string>{"コード", "名前", "", ""}));
+        EXPECT_TRUE(rows->headerKnown);
+        std::vector<std::string> keys;
+        for (int r = 0; r < rows->rowCount(); ++r)
+            keys.push_back(rows->key(r).linkKey + (rows->selected(r) ? "*" : "") + "|" + std::string(rows->cell(r, 3)));
+        const std::vector<std::string> expected =
+            only ? std::vector<std::string>{"K2*|0"} : std::vector<std::string>{"K1|1", "K2*|0", "K3|"};
+        EXPECT_EQ(keys, expected);
+    }
+    // A filter naming no row of the table: no rows, and the view keeps its header.
+    Table<SelectedLinkRow> other;
+    other.append({"L_他", "K1"});
+    const auto none = ReadLinkRows(db(), "L_台帳", RowFilter{true, nullptr, &other});
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->rowCount(), 0);
+    EXPECT_FALSE(none->headerKnown);
+    EXPECT_FALSE(ReadLinkRows(db(), "L_他", RowFilter::All()));
+    modGlobal::LinkDefinitions[1].Table = "L_無い";
+    EXPECT_THROW(ReadLinkRows(db(), "L_無い", RowFilter::All()), dao::Error);
+}
+
 TEST_F(LinkTables, FillLeavesTheGridAloneForAnUnlinkedTable) {
     makeLinkedTable();
     ui::Grid grid;

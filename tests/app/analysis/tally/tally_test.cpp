@@ -254,26 +254,27 @@ struct Host : TallyHost, test::TestServices {
     std::string& CalcLCode() override { return code; }
     std::int32_t& CalcAtrFld() override { return field; }
     modTally::Source SheetFeature() override { return sheet; }
-    ui::Grid* AttributeList() override { return list; }
+    ChosenRows PaneAttributeRows() override { return list; }
 
     std::vector<std::int16_t> runModes;
     std::string code;
     std::int32_t field = 0;
     modTally::Source sheet{"SRC", 1, 1, {}};
-    ui::Grid* list = nullptr;
+    ChosenRows list;
 };
 
 struct TallyForms : Tally {
-    // The attribute list as the data pane fills it: hidden code, group, id, then fields.
-    ui::Grid spDat;
+    // The attribute rows as the data pane lists them: code, group, id, then fields.
+    ChosenRows paneRows;
     void fillList(const std::vector<std::vector<std::string>>& rows) {
-        spDat.setMaxCols(5);
-        spDat.setMaxRows(static_cast<int>(rows.size()));
-        spDat.setText(4, 0, "名称");
-        spDat.setText(5, 0, "区分");
-        for (std::size_t r = 0; r < rows.size(); ++r)
-            for (std::size_t c = 0; c < rows[r].size(); ++c)
-                spDat.setText(static_cast<int>(c) + 1, static_cast<int>(r) + 1, QString::fromStdString(rows[r][c]));
+        auto list = std::make_shared<AttributeRows>();
+        list->header = {"名称", "区分"};
+        for (const auto& r : rows) {
+            list->code = r[0];
+            list->beginRow({std::stoi(r[1]), std::stoi(r[2]), {}}, false);
+            for (std::size_t c = 3; c < r.size(); ++c) list->addCell(r[c]);
+        }
+        paneRows.rows = list;
     }
     static std::vector<std::string> gridRows(const ui::Grid& g) {
         std::vector<std::string> out;
@@ -339,7 +340,7 @@ TEST_F(TallyForms, TheRememberedChoiceCrossesBothWindows) {
     makeLayer("TG2", mapcontrol::LTypePolygon, {"[p] VARCHAR(5)", "[q] VARCHAR(5)", "[r] VARCHAR(5)"});
     fillList({{"SRC", "1", "1", "東", "甲"}});
     Host host(map());
-    host.list = &spDat;
+    host.list = paneRows;
     {
         auto* f = new frmAnalizeGResult(host);
         f->cmbAtr->setCurrentIndex(2);
@@ -378,7 +379,7 @@ TEST_F(TallyForms, BufferWindowGroupsBlocksAndTheActiveRow) {
     addPolygon("SRC", 2, 5, rect(1.25, 1.25, 1.75, 1.75));
     fillList({{"SRC", "1", "1", "東", "甲"}, {"SRC", "2", "1", "西", "甲"}, {"SRC", "2", "5", "東", "甲"}});
     Host host(map());
-    host.list = &spDat;
+    host.list = paneRows;
     auto* b = new frmAnalizeBuff(host);
     EXPECT_TRUE(b->Frame3->isHidden());
     EXPECT_EQ(b->cmbBuffLay->currentText(), "層SRC");
@@ -389,12 +390,12 @@ TEST_F(TallyForms, BufferWindowGroupsBlocksAndTheActiveRow) {
     b->lstBuffFld->item(1)->setSelected(false);
 
     // One active row.
-    spDat.setActiveCell(4, 3);
+    host.list.chosen = {2};
     b->cmdCalc->click();
     EXPECT_EQ(gridRows(*b->ssData), (std::vector<std::string>{"ID|名称|属性内容|面積（m2）", "5|東|C|0.25"}));
 
     // A block of rows, data ids kept.
-    spDat.setSelBlock(1, 1, 5, 3);
+    host.list.chosen = {0, 1, 2};
     b->cmdCalc->click();
     EXPECT_EQ(gridRows(*b->ssData), (std::vector<std::string>{"ID|名称|属性内容|面積（m2）", "1|東|A|0.5", "1|東|B|0.25",
                                                               "1|東|C|0.25", "1|西|A|0.25", "5|東|C|0.25"}));
@@ -416,7 +417,8 @@ TEST_F(TallyForms, BufferWindowGroupsBlocksAndTheActiveRow) {
 TEST_F(TallyForms, BufferWindowWithoutAListedLayer) {
     grid();
     Host host(map());
-    host.list = &spDat;  // an empty list
+    fillList({});
+    host.list = paneRows;  // an empty list
     auto* b = new frmAnalizeBuff(host);
     EXPECT_FALSE(b->cmdCalc->isEnabled());
     EXPECT_FALSE(b->Frame3->isHidden());

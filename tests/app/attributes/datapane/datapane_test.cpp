@@ -287,6 +287,50 @@ TEST_F(DataPane, SortKeysRunFromTheFirstToTheLastSelectedColumn) {
     }
 }
 
+TEST_F(DataPane, SortedRowsStayTheRowsShownForTheSaveAndTheTallies) {
+    chooseLayer(0);  // 道路: 幅員 is 9, 8, ... 5 for ids 1 ... 5
+    pane->SpDat->setActiveCell(5, 1);
+    pane->mnuDataSortA_Click();
+    ASSERT_EQ(pane->SpDat->text(3, 1), "5");
+    const auto rows = pane->CurrentRows(0);
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->rowCount(), pane->SpDat->maxRows());
+    for (int r = 1; r <= rows->rowCount(); ++r) {
+        EXPECT_EQ(std::to_string(rows->key(r - 1).datId), pane->SpDat->text(3, r).toStdString()) << r;
+        EXPECT_EQ(rows->cell(r - 1, 1), pane->SpDat->text(5, r).toStdString()) << r;
+    }
+    EXPECT_EQ(pane->SpDat->maxCols(), 5) << "the sort leaves the columns as they were";
+    for (int c = 1; c <= 3; ++c) EXPECT_TRUE(pane->SpDat->isColHidden(c)) << c;
+    EXPECT_EQ(pane->SpDat->cellKind(5, 1), ui::CellKind::Integer);
+
+    // The block of grid rows 2-3 is what the tallies get.
+    pane->SpDat->setActiveCell(4, 2);
+    pane->SpDat->setSelBlock(1, 2, 5, 3);
+    const ChosenRows chosen = pane->ChosenAttributeRows();
+    ASSERT_EQ(chosen.chosen, (std::vector<int>{1, 2}));
+    EXPECT_EQ(chosen.rows->key(chosen.chosen[0]).datId, 4);
+    EXPECT_EQ(chosen.rows->key(chosen.chosen[1]).datId, 3);
+    pane->SpDat->clearSelection();
+    pane->SpDat->setActiveCell(4, 5);
+    EXPECT_EQ(pane->ChosenAttributeRows().chosen, std::vector<int>{4});
+
+    // The save writes the rows in the order shown.
+    const std::string out = dir.filePath("sorted.csv").toStdString();
+    const std::string ref = dir.filePath("grid.csv").toStdString();
+    ui::DialogRecorder dialogs;
+    ui::MessageBoxRecorder boxes;
+    dialogs.answer(ui::DialogAnswer::withPath(QString::fromStdString(out)));
+    pane->mnuDataSave_Click();
+    modAttribute::WriteGridCsv(ref, *pane->SpDat, "道路");
+    EXPECT_EQ(readAll(out), readAll(ref));
+
+    // An emptied list leaves nothing to take.
+    G::Layers[1].HasAttrTable = G::Layers[2].HasAttrTable = G::Layers[3].HasAttrTable = false;
+    pane->SetCmbBox();
+    EXPECT_FALSE(pane->CurrentRows(0));
+    EXPECT_TRUE(pane->ChosenAttributeRows().chosen.empty());
+}
+
 TEST_F(DataPane, ExportWritesTheGridAsTheCsvWriterDoes) {
     const std::string out = dir.filePath("出力.csv").toStdString();
     const std::string ref = dir.filePath("ref.csv").toStdString();

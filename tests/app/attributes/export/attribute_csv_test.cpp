@@ -149,8 +149,6 @@ TEST_F(AttributeCsv, AttributeRowsAreWhatWriteGridCsvWrites) {
     modAttribute::FillAttributeGrid(db(), "4", expected);
     ASSERT_TRUE(modAttribute::WriteGridCsv(path("b.csv"), expected, "0004,道路.幹線"));
     EXPECT_EQ(readBytes(path("a.csv")), readBytes(path("b.csv")));
-    EXPECT_EQ(host.ssExp.maxRows(), 0);
-    EXPECT_EQ(host.ssExp.maxCols(), 0);
 }
 
 TEST_F(AttributeCsv, AllDataUnderASelectionWritesEveryRowAndKeepsTheFilter) {

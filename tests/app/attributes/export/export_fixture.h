@@ -28,15 +28,13 @@
 
 namespace dorn::testing {
 
-struct TestExportHost : ExportHost, test::TestServices {
+struct TestExportDialogHost : ExportDialogHost, test::TestServices {
     frmData* pane = nullptr;
     QWidget main;
-    ui::Grid ssExp;
     int setMaps = 0;
-    TestExportHost() { owner = &main; }
+    TestExportDialogHost() { owner = &main; }
     int MapHeightTwips() const override { return 1500; }
-    ui::Grid& ExportGrid() override { return ssExp; }
-    frmData& DataPane() override { return *pane; }
+    void RefreshPaneLists() override { pane->SetCmbBox(); }
     void SetMap() override { ++setMaps; }
 };
 
@@ -44,7 +42,7 @@ class ExportFixture : public BridgeFixture {
 protected:
     RecordingPaneHost paneHost;
     std::unique_ptr<frmData> pane;
-    TestExportHost host;
+    TestExportDialogHost host;
     ui::MessageBoxRecorder boxes;
     ui::DialogRecorder dialogs;
     QTemporaryDir out;

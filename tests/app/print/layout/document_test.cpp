@@ -102,7 +102,7 @@ TEST_F(LayoutList, EveryRowInExactlyOneListAndAnEmptyProject) {
     page(2, "二番");
     list->Form_Load();
     list->show();
-    list->grab().save(QString::fromStdString((test::binDir() / "print_layout_list_0.png").string()));
+    list->grab().save(QString::fromStdString((test::outputDir() / "print_layout_list_0.png").string()));
     list->hide();
     EXPECT_EQ(rows(list->lstFiles), (std::vector<std::string>{"二番", "普通"}));
     EXPECT_EQ(rows(list->lstTemplateFiles), (std::vector<std::string>{"雛形", "片側", "座標なし"}));
@@ -268,7 +268,7 @@ TEST_F(LayoutList, TheThreeArrangementsAndEnterUnderASaveAsName) {
         EXPECT_EQ(kept->y(), 135 / 15);
         if (c.a == A::SaveAs) EXPECT_EQ(d.fraNew->title(), "名前を付けて保存");
         d.grab().save(QString::fromStdString(
-            (test::binDir() / ("print_layout_list_" + std::to_string(int(c.a)) + ".png")).string()));
+            (test::outputDir() / ("print_layout_list_" + std::to_string(int(c.a)) + ".png")).string()));
         d.hide();
     }
 

@@ -202,7 +202,7 @@ TEST_F(FileCommands, TheCopiesBoxStartsAtOneAndRefusesZero) {
     frmPrintSure sure;
     sure.Form_Load();
     sure.show();
-    sure.grab().save(QString::fromStdString((test::binDir() / "print_layout_sure.png").string()));
+    sure.grab().save(QString::fromStdString((test::outputDir() / "print_layout_sure.png").string()));
     sure.hide();
     EXPECT_EQ(sure.windowTitle(), "Dorn");
     EXPECT_FALSE(sure.m_isOk);
@@ -316,14 +316,14 @@ TEST_F(FileCommands, APdfOfAnA3LandscapePage) {
         const QString dir = QString::fromStdString(files.path().string());
         const QImage paper = test::rasterisePdf(file, dir, 100);
         const QImage preview = editor->Page().pageImage(100).scaled(paper.size());
-        const QString a = QString::fromStdString((test::binDir() / "print_layout_pdf_page.png").string());
-        const QString b = QString::fromStdString((test::binDir() / "print_layout_preview_page.png").string());
+        const QString a = QString::fromStdString((test::outputDir() / "print_layout_pdf_page.png").string());
+        const QString b = QString::fromStdString((test::outputDir() / "print_layout_preview_page.png").string());
         ASSERT_TRUE(paper.save(a));
         ASSERT_TRUE(preview.save(b));
         const double e = rmse(a, b);
         std::printf("RMSE of the PDF page against the preview: %.4f\n", e);
         EXPECT_LT(e, 0.06);
-        editor->grab().save(QString::fromStdString((test::binDir() / "print_layout_a3.png").string()));
+        editor->grab().save(QString::fromStdString((test::outputDir() / "print_layout_a3.png").string()));
 
         // A file that cannot be written is told.
         dialogs.answer(ui::DialogAnswer::withPath(QString::fromStdString((files / "no" / "such" / "x.pdf").string())));

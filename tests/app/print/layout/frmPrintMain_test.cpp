@@ -165,7 +165,7 @@ TEST_F(Editor, ANewLayoutShowsTheMapUnderItsMarginsWithTheLayoutsVisibility) {
         //     --gtest_filter=*ANewLayout* & sleep 3; import -window root shot.png'
         if (const char* look = std::getenv("DORN_LOOK_SECONDS")) QTest::qWait(std::atoi(look) * 1000);
         const QImage shot = editor->grab().toImage();
-        EXPECT_TRUE(shot.save(QString::fromStdString((test::binDir() / "print_layout_editor.png").string())));
+        EXPECT_TRUE(shot.save(QString::fromStdString((test::outputDir() / "print_layout_editor.png").string())));
     });
     EXPECT_FALSE(editor->isVisible());
     EXPECT_FALSE(editor->m_isOpen);
