@@ -20,7 +20,8 @@ constexpr const char* kNames[] = {
     "GetLayerAttributeCount", "GetLayerAttributeName", "GetLayerTextCount", "GetLayerDataCount", "GetDataTextX",
     "GetDataTextY", "GetDataTextInfo", "SetCurDataIndex", "GetDataXyCount", "GetDataX", "GetDataY", "GetDataMidX",
     "GetDataMidY", "GetDataMidR", "GetDataAttribute", "GetHeaderFile", "GetLayerCode", "GetLayerName", "GetLayerInfo",
-    "GetFileXyType", "GetCoordTypeWJ", "GetDataId", "GetDataLineType", "SetArcFile", "GetFileShortfall", "DropLayersBefore"};
+    "GetFileXyType", "GetCoordTypeWJ", "GetDataId", "GetDataLineType", "SetArcFile", "GetFileShortfall", "DropLayersBefore",
+    "GetFileUnread"};
 
 [[noreturn]] void raise(com::HRESULT hr, const std::string& what) {
     throw vb::Error(hr.value, what);
@@ -154,6 +155,7 @@ bool ConverterReader::offers(Member m) {
 
 // A reader of another make may not have these members: it cannot tell, or keeps all.
 std::string ConverterReader::GetFileShortfall() { return offers(mGetFileShortfall) ? text(mGetFileShortfall, 0) : std::string(); }
+std::string ConverterReader::GetFileUnread() { return offers(mGetFileUnread) ? text(mGetFileUnread, 0) : std::string(); }
 void ConverterReader::DropLayersBefore(std::int32_t layer) {
     if (!offers(mDropLayersBefore)) return;
     args_[0] = com::Variant(layer);
@@ -174,8 +176,12 @@ void ReadWholeFile(ConverterReader& reader, const std::string& path, ImportPump&
             throw ImportRefusal(ShortfallMessage(path, shortfall));
         throw ImportRefusal("ファイルを読み込めません。\n" + path);
     }
-    if (const std::string shortfall = reader.GetFileShortfall(); !shortfall.empty())
-        ui::MsgBox(ShortfallMessage(path, shortfall), ui::Exclamation, modGlobal::MainTitle);
+    const std::string shortfall = reader.GetFileShortfall(), unread = reader.GetFileUnread();
+    if (!shortfall.empty())
+        ui::MsgBox(ShortfallMessage(path, shortfall) + (unread.empty() ? "" : "\n" + unread), ui::Exclamation,
+                   modGlobal::MainTitle);
+    else if (!unread.empty())
+        ui::MsgBox("ファイルの一部を読み込めませんでした。\n" + path + "\n" + unread, ui::Exclamation, modGlobal::MainTitle);
 }
 
 }  // namespace dorn::modImport

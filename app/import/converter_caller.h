@@ -68,6 +68,9 @@ public:
     // What was read of a file that stopped short; "" when it ended as its format says, or
     // when the reader cannot tell.
     std::string GetFileShortfall();
+    // The records of the file that could not be read and what was read; "" when all were,
+    // or when the reader cannot tell.
+    std::string GetFileUnread();
     // Tells the reader that no layer below layer is asked for again, so that it may free them.
     void DropLayersBefore(std::int32_t layer);
 
@@ -77,7 +80,7 @@ private:
         mGetLayerAttributeCount, mGetLayerAttributeName, mGetLayerTextCount, mGetLayerDataCount, mGetDataTextX,
         mGetDataTextY, mGetDataTextInfo, mSetCurDataIndex, mGetDataXyCount, mGetDataX, mGetDataY, mGetDataMidX,
         mGetDataMidY, mGetDataMidR, mGetDataAttribute, mGetHeaderFile, mGetLayerCode, mGetLayerName, mGetLayerInfo,
-        mGetFileXyType, mGetCoordTypeWJ, mGetDataId, mGetDataLineType, mSetArcFile, mGetFileShortfall, mDropLayersBefore, kMembers
+        mGetFileXyType, mGetCoordTypeWJ, mGetDataId, mGetDataLineType, mSetArcFile, mGetFileShortfall, mDropLayersBefore, mGetFileUnread, kMembers
     };
     // The member's result; args_[0..count) hold the arguments.
     com::Variant& invoke(Member m, int count, std::uint16_t flags = com::DISPATCH_METHOD | com::DISPATCH_PROPERTYGET);
@@ -102,7 +105,8 @@ class ImportPump;
 // Init, OpenFile, ReadFile and CloseFile of path, pumping the window while the reader parses.
 // ImportRefusal names the step that failed. A file that stops short is imported as far as
 // it goes, and the user is told with the path and what was read; a file refused for
-// stopping short is refused with the same words.
+// stopping short is refused with the same words. Records the reader could not read are
+// told the same way once the file is read.
 void ReadWholeFile(ConverterReader& reader, const std::string& path, ImportPump& pump);
 // The message for a file that stopped short.
 std::string ShortfallMessage(const std::string& path, const std::string& whatWasRead);

@@ -58,6 +58,35 @@ std::string joinedText(xmlNode* n) {
     return out;
 }
 
+std::string valueText(xmlNode* n) {
+    bool nested = false;
+    for (xmlNode* c = n ? n->children : nullptr; c && !nested; c = c->next) nested = c->type == XML_ELEMENT_NODE;
+    if (!nested) return text(n);
+    std::string out;
+    bool first = true;
+    std::vector<xmlNode*> stack{n};
+    while (!stack.empty()) {
+        xmlNode* c = stack.back();
+        stack.pop_back();
+        if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
+            std::string_view t = c->content ? str(c->content) : "";
+            const char* blanks = " \t\r\n";
+            const std::size_t b = t.find_first_not_of(blanks);
+            if (b == std::string_view::npos) continue;
+            t = t.substr(b, t.find_last_not_of(blanks) - b + 1);
+            if (!first) out += ',';
+            out += t;
+            first = false;
+            continue;
+        }
+        if (c->type != XML_ELEMENT_NODE) continue;
+        std::vector<xmlNode*> kids;
+        for (xmlNode* k = c->children; k; k = k->next) kids.push_back(k);
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
+    }
+    return out;
+}
+
 xmlNode* FindParentOfElement(xmlNode* node, std::string_view name) {
     if (!node) return nullptr;
     // Iterative: a crafted document may nest deeper than the stack allows.

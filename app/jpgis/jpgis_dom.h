@@ -38,6 +38,10 @@ inline std::string text(xmlNode* n) { return xml::Node(n).text(); }
 // The texts below a node joined by single blanks, so that positions held in separate
 // elements stay apart.
 std::string joinedText(xmlNode* n);
+// An attribute's value: the text of an element that holds only text, trimmed; of one that
+// holds elements, their texts without the layout's blanks between them, joined by "," as
+// the values of repeated elements are.
+std::string valueText(xmlNode* n);
 
 // Depth-first below node: the parent of the first element, in document order, whose
 // local name is name; null when there is none.

@@ -314,11 +314,11 @@ bool jpgis_import::FileOpen(const std::filesystem::path& path, bool readAttribut
                         (*targetNames)[m] = std::string(dom::localName(k));
                         std::string value;
                         const xmlAttr* attrs = dom::firstAttribute(k);
-                        if (!attrs) value = dom::text(k);
+                        if (!attrs) value = dom::valueText(k);
                         for (const xmlAttr* a = attrs; a; a = a->next)
                             value = std::string_view(reinterpret_cast<const char*>(a->name)) == "idref"
                                         ? dom::attributeValue(a)
-                                        : dom::text(k);
+                                        : dom::valueText(k);
                         (*targetValues)[m] = std::move(value);
                     }
                 }

@@ -202,6 +202,8 @@ bool BuildJpgisLayers(mapcontrol::IKelvra4& map, const jpgis::JpgisReader& reade
     // templates up by; not when the name is a template code its layer did not take, lest
     // the templates stand in for a layer they do not hold.
     if (made == 1 && (templateCodeTaken || !template_)) layers[1].Name = n;
+    // Else the registration would stand the dataset's templates in for the layers it lacks.
+    if (!G::IsProjectLoading) RefuseEmptyImport(map, layers, groupNo, sourcePath);
     return true;
 }
 

@@ -39,7 +39,8 @@ bool ImportJpgisSax(mapcontrol::IKelvra4& map, const std::string& path, bool att
 // The layer building over a reader that holds the file: layers, features in project
 // coordinates and attribute rows; the new layers are appended to layers after its entry
 // 0. False when the user stopped it. sourcePath names the layers of a dataset without a
-// name.
+// name. Outside a project's loading, a reader holding no figure is refused with
+// ImportRefusal ("<sourcePath>には取り込める図形がありません。").
 bool BuildJpgisLayers(mapcontrol::IKelvra4& map, const jpgis::JpgisReader& reader, const std::string& sourcePath,
                       bool attrs, dao::Database& db, std::int32_t groupNo, std::int32_t firstLayerNo,
                       std::vector<LayerEntry>& layers, ImportPump& pump, Feedback& feedback);

@@ -13,6 +13,7 @@
 #include "common/ui/fonts.h"
 
 int main(int argc, char** argv) {
+    dorn::PresetJapaneseTimeLocale();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Dorn");
     dorn::ui::installFontSubstitutions();

@@ -7,9 +7,15 @@ class QCoreApplication;
 
 namespace dorn {
 
-// Installs Qt's Japanese translations ("qtbase_ja") into the application, taken from the
-// system's Qt translations or, failing that, from the program folder or its
-// "translations" folder. False when none was found: Qt's dialogs then stay in English.
+// Called before the application object exists: dates in Qt's file dialog follow the
+// system's time locale, which a "C" system would leave in English. An explicit LC_ALL or
+// LC_TIME is kept.
+void PresetJapaneseTimeLocale();
+
+// Makes Japanese the default locale and installs Qt's Japanese translations ("qtbase_ja"),
+// taken from the system's Qt translations or, failing that, from the program folder or
+// its "translations" folder, with the few texts that catalogue lacks. False when it was
+// not found: Qt's dialogs then stay in English.
 bool InstallQtTranslations(QCoreApplication& app, const QString& programFolder);
 
 }  // namespace dorn

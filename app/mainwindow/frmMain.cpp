@@ -950,7 +950,9 @@ void frmMain::unloadProjectWindows() {
     }
 }
 
-bool frmMain::AskLoadOptions(const std::string& dataKind) { return ShowLoadOptions(this, dataKind); }
+bool frmMain::AskLoadOptions(const std::string& dataKind, const std::string& path) {
+    return ShowLoadOptions(this, dataKind, path);
+}
 
 void frmMain::FileOpenNew(const std::string& commandLine) {
     // The window is up and laid out before the project is read: a data file named with it

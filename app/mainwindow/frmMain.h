@@ -200,7 +200,7 @@ public:
     void RefreshRasterVisibility() override;
     void SetAddFigureButton(const std::string& picture, bool enabled) override;
 
-    bool AskLoadOptions(const std::string& dataKind) override;
+    bool AskLoadOptions(const std::string& dataKind, const std::string& path) override;
 
     // ---- what the project procedures ask the user ----
     bool mapHoldsLayers() override;

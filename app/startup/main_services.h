@@ -49,10 +49,12 @@ public:
     virtual std::optional<std::string> chooseSaveFile(const std::string& caption, const std::string& start,
                                                       const std::string& filter) = 0;
 
-    // The coordinate system and datum of data of the kind asked into the import settings
-    // (the load options dialog); false when the user cancelled, or without a window to ask.
-    virtual bool AskLoadOptions(const std::string& dataKind) {
+    // The coordinate system and datum of the data file at path, of the kind, asked into the
+    // import settings (the load options dialog); false when the user cancelled, or without a
+    // window to ask.
+    virtual bool AskLoadOptions(const std::string& dataKind, const std::string& path) {
         (void)dataKind;
+        (void)path;
         return false;
     }
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/import/import_support.h"
@@ -110,6 +111,72 @@ void BM_ImportMifWithAttributes(benchmark::State& state) {
 }
 // Argument: 1 with the attribute tables and rows, 0 without (the share of the database).
 BENCHMARK(BM_ImportMifWithAttributes)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// A pair of about 200 MB: the 50 MB pair's objects and rows four times over.
+const fs::path& bigMifPair() {
+    static const fs::path mif = [] {
+        const fs::path path = bench::ScratchPath("big200.mif");
+        std::ifstream inMif(mifPair(), std::ios::binary), inMid(fs::path(mifPair()).replace_extension(".mid"), std::ios::binary);
+        const std::string m((std::istreambuf_iterator<char>(inMif)), {}), d((std::istreambuf_iterator<char>(inMid)), {});
+        const std::size_t data = m.find("Data\n") + 5;
+        std::ofstream outMif(path, std::ios::binary), outMid(fs::path(path).replace_extension(".mid"), std::ios::binary);
+        outMif << m.substr(0, data);
+        for (int k = 0; k < 4; ++k) {
+            outMif.write(m.data() + data, static_cast<std::streamsize>(m.size() - data));
+            outMid << d;
+        }
+        return path;
+    }();
+    return mif;
+}
+
+// The memory of one import of the 200 MB pair in a process of its own (run it alone):
+// the process's peak against what the map must hold, 16 bytes a point and 4 an id.
+void BM_ImportMif200MBMemory(benchmark::State& state) {
+    const fs::path mif = bigMifPair();
+    const double mifMb = static_cast<double>(fs::file_size(mif) + fs::file_size(fs::path(mif).replace_extension(".mid"))) / 1e6;
+    double baseMb = 0, peakMb = 0, mapMb = 0, storeMb = 0, readMb = 0, endMb = 0;
+    for (auto _ : state) {
+        auto project = std::make_unique<Project>();
+        G::ImportAttributes = true;
+        baseMb = bench::statusMb("VmRSS:");
+        modImport::FeatureObserver = [&](std::int64_t n) {
+            if (n == 1) readMb = bench::statusMb("VmRSS:");
+        };
+        if (!modImport::ImportByFormat(*project->ctrl, mif.string(), "MIF", 0, 0)) {
+            state.SkipWithError("import failed");
+            break;
+        }
+        peakMb = bench::statusMb("VmHWM:");
+        endMb = bench::statusMb("VmRSS:");
+        modImport::FeatureObserver = nullptr;
+        std::size_t points = 0, ids = 0, held = 0;
+        const auto& store = project->ctrl->store();
+        for (int g = 0; g < store.groupCount(); ++g) {
+            const auto& data = store.group(g).data;
+            for (const auto& d : data) {
+                points += d.points.size();
+                held += d.points.capacity() * sizeof(d.points[0]) + d.keptPoints.capacity() * sizeof(d.points[0]);
+            }
+            ids += data.size();
+            held += data.capacity() * sizeof(data[0]);
+        }
+        mapMb = static_cast<double>(points * 16 + ids * 4) / (1024.0 * 1024.0);
+        storeMb = static_cast<double>(held) / (1024.0 * 1024.0);
+        project.reset();
+    }
+    state.counters["set_MB"] = mifMb;
+    state.counters["base_MB"] = baseMb;
+    state.counters["peak_MB"] = peakMb;
+    // Once the file is read, before the first figure; and once the import is done.
+    state.counters["read_MB"] = readMb;
+    state.counters["end_MB"] = endMb;
+    state.counters["map_MB"] = mapMb;
+    // What the map's store takes for them as it holds them now.
+    state.counters["store_MB"] = storeMb;
+    state.counters["peak_over_map"] = mapMb > 0 ? (peakMb - baseMb) / mapMb : 0;
+}
+BENCHMARK(BM_ImportMif200MBMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The reader alone, for the share of the import that is parsing.
 void BM_ReaderAlone(benchmark::State& state) {

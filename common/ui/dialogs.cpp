@@ -2,10 +2,15 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 
 #include "common/ui/fonts.h"
 #include "common/ui/paper_size.h"
@@ -23,10 +28,41 @@ std::optional<DialogAnswer> handled(const DialogRequest& r) {
     return handlerSlot()(r);
 }
 
+// Qt reads a typed name holding '"' as a list of quoted names; a save names one file, so the
+// text as typed is the name, whatever characters it holds.
+class SaveDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    QString typedPath;
+
+    void accept() override {
+        typedPath.clear();
+        const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString typed = edit ? edit->text() : QString();
+        if (acceptMode() != AcceptSave || !typed.contains(QLatin1Char('"'))) {
+            QFileDialog::accept();
+            return;
+        }
+        const QString path = QDir::cleanPath(directory().absoluteFilePath(typed));
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            setDirectory(path);
+            return;
+        }
+        if (info.exists() && !testOption(DontConfirmOverwrite) &&
+            QMessageBox::warning(this, windowTitle(),
+                                 QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(info.fileName()),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            return;
+        typedPath = path;
+        QDialog::accept();
+    }
+};
+
 std::optional<QString> runFileDialog(QWidget* parent, const FileDialogOptions& o, bool save) {
     if (auto a = handled({save ? DialogKind::Save : DialogKind::Open, o, {}, {}, {}}))
         return a->cancelled ? std::nullopt : std::optional<QString>(a->path);
-    QFileDialog dlg(parent, o.title, o.initialDir);
+    SaveDialog dlg(parent, o.title, o.initialDir);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -37,7 +73,9 @@ std::optional<QString> runFileDialog(QWidget* parent, const FileDialogOptions& o
         dlg.selectNameFilter(filters.value(std::clamp(o.filterIndex, 1, int(filters.size())) - 1));
     }
     if (!o.fileName.isEmpty()) dlg.selectFile(o.fileName);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    if (!dlg.typedPath.isEmpty()) return dlg.typedPath;
+    if (dlg.selectedFiles().isEmpty()) return std::nullopt;
     return dlg.selectedFiles().front();
 }
 
@@ -58,7 +96,25 @@ std::vector<FileFilter> parseFileFilter(const QString& filter) {
 
 QStringList qtNameFilters(const std::vector<FileFilter>& filters) {
     QStringList out;
-    for (const auto& f : filters) out.push_back(f.description + QStringLiteral(" (") + f.patterns.join(' ') + ')');
+    for (const auto& f : filters) {
+        // A description that already ends with its patterns shows them once, in the
+        // space-separated form the dialog matches by.
+        const qsizetype open = f.description.lastIndexOf('(');
+        if (open >= 0 && f.description.endsWith(')')) {
+            const QString inside = f.description.mid(open + 1, f.description.size() - open - 2);
+            QStringList listed = inside.split(QRegularExpression(QStringLiteral("[ ,;]+")), Qt::SkipEmptyParts);
+            QStringList patterns = f.patterns;
+            listed.sort();
+            patterns.sort();
+            if (listed == patterns) {
+                out.push_back(inside == f.patterns.join(' ')
+                                  ? f.description
+                                  : f.description.left(open) + '(' + f.patterns.join(' ') + ')');
+                continue;
+            }
+        }
+        out.push_back(f.description + QStringLiteral(" (") + f.patterns.join(' ') + ')');
+    }
     return out;
 }
 

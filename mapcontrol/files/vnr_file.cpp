@@ -247,9 +247,12 @@ Fail VnrParser::arcs() {
         if (f.size() > 1) d.lineTag = leadingInt(f[1]);
         if (f.size() > 2) d.datID = leadingInt(f[2]);
         const std::int32_t n = leadingInt(tail_);
-        // Room for the points at once, never beyond what the header allows in all.
-        const std::int64_t room = std::min<std::int64_t>(n, static_cast<std::int64_t>(declaredPoints_) -
-                                                                static_cast<std::int64_t>(before));
+        // Room for the points at once, never beyond what the header allows in all nor what
+        // the rest of the file can hold: a coordinate line takes at least ",\r\n".
+        const std::int64_t room = std::min<std::int64_t>(
+            {static_cast<std::int64_t>(n),
+             static_cast<std::int64_t>(declaredPoints_) - static_cast<std::int64_t>(before),
+             static_cast<std::int64_t>((data_.size() - pos_) / 3)});
         if (room > 0) d.points.reserve(static_cast<std::size_t>(room));
         for (std::int32_t p = 0; p < n; ++p) {
             if (atEnd()) return Fail::Silent;

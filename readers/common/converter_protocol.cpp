@@ -272,6 +272,8 @@ void ConverterObject::declareMembers() {
     getter0(Ids{50, 50, 50, 50}, "GetFileShortfall", &ConverterObject::GetFileShortfall);
     // Ours, in every family: the caller asks for no layer below the one given again.
     addMethod(51, "DropLayersBefore", [this](int32_t layer) { DropLayersBefore(layer); });
+    // Ours, in every family: the records that could not be read, "" when all were.
+    getter0(Ids{52, 52, 52, 52}, "GetFileUnread", &ConverterObject::GetFileUnread);
     getter0(Ids{12, 8, 5, 33}, isDual(f) ? "GetFileXyType" : "GetFileXYType", &ConverterObject::GetFileXyType);
     getter0(Ids{11, 9, -1, -1}, "GetCoordTypeWJ", &ConverterObject::GetCoordTypeWJ);
 }
@@ -481,6 +483,7 @@ void ConverterObject::DropLayersBefore(int32_t layer) {
 
 std::string ConverterObject::GetHeaderFile() { return toBstr(source_->model().header); }
 std::string ConverterObject::GetFileShortfall() { return toBstr(source_->model().shortfall); }
+std::string ConverterObject::GetFileUnread() { return toBstr(source_->model().unread); }
 std::string ConverterObject::GetFileType() { return toBstr(source_->model().fileType); }
 int32_t ConverterObject::GetFileXyType() { return source_->model().fileXyType; }
 void ConverterObject::SetFileXyType(int32_t value) { source_->model().fileXyType = value; }

@@ -57,8 +57,9 @@ enum class ConverterFamily { Gmap, GXml, Dm, SimaDm, Sima, Dxf };
 // The outside readers (SIMA, DXF) are plain dispatch objects called late bound by name:
 // every member a method, the lifecycle answering VARIANT_BOOL, the selection stored as
 // given (as GXml). They add GetDataLineType, and SIMA its GetHeaderFile. Every family
-// adds GetFileShortfall (id 50): what was read of a file that stops short, else "", and
-// DropLayersBefore (id 51): the caller is done with the layers below the one it names.
+// adds GetFileShortfall (id 50): what was read of a file that stops short, else "",
+// DropLayersBefore (id 51): the caller is done with the layers below the one it names, and
+// GetFileUnread (id 52): the records of the file that could not be read, else "".
 constexpr bool isOutsideFamily(ConverterFamily f) { return f == ConverterFamily::Sima || f == ConverterFamily::Dxf; }
 
 // The KelvraGXml type library's names for the items of GetLayerInfo. The InfoType that
@@ -165,6 +166,7 @@ public:
 
     std::string GetHeaderFile();
     std::string GetFileShortfall();
+    std::string GetFileUnread();
     // The caller will ask for no layer below layer again: a reader that keeps its layers
     // pooled frees them, and they answer as layers out of range from then on.
     void DropLayersBefore(int32_t layer);

@@ -150,6 +150,10 @@ public:
         ++size_;
     }
     const T& operator[](std::size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
+    const T& back() const { return (*this)[size_ - 1]; }
+    void pop_back() {
+        if (--size_ % kChunk == 0) chunks_.pop_back();
+    }
     // The chunks wholly below i are freed; what they held must not be read again.
     void dropBefore(std::size_t i) {
         for (; freed_ < i / kChunk && freed_ < chunks_.size(); ++freed_) chunks_[freed_].reset();
@@ -206,6 +210,14 @@ public:
         texts_.push_back(std::move(text));
         ++generation_;
     }
+    // The last layer goes when nothing was added to it (an object the file cut short).
+    void dropLastIfEmpty() {
+        if (layers_.size() <= dropped_) return;
+        const Layer& last = layers_.back();
+        if (last.firstRecord != records_.size() || last.firstText != texts_.size()) return;
+        layers_.pop_back();
+        ++generation_;
+    }
 
     // Layer i made whole into out, reusing what out holds; false for a layer let go.
     bool layer(std::size_t i, ReaderLayer& out) const;
@@ -242,6 +254,10 @@ struct ReaderModel {
     // stops short (its end records missing, fewer records than its header counts). After a
     // ReadFile that failed, what was read of a file refused for stopping short.
     std::string shortfall;
+    // Empty when every record was read; else, in words for the user, the records the file
+    // holds that could not be read (a coordinate that does not parse, a section missing its
+    // end among other records) and what was read.
+    std::string unread;
     int32_t fileXyType = 0;
     int32_t coordTypeWJ = 0;
     int32_t curLayer = 0;
@@ -260,6 +276,7 @@ struct ReaderModel {
         fileType.clear();
         header.clear();
         shortfall.clear();
+        unread.clear();
         fileXyType = 0;
         coordTypeWJ = 0;
     }

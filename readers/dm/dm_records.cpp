@@ -37,6 +37,16 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
+// A coordinate field of a body line that holds what no number is: blanks and a line that
+// ends before the field are the format's padding.
+bool damaged(std::string_view line, std::size_t start, std::size_t width) {
+    for (std::size_t i = start; i < start + width && i < line.size(); ++i) {
+        const char c = line[i];
+        if (c != ' ' && c != '-' && (c < '0' || c > '9') && c != '\r') return true;
+    }
+    return false;
+}
+
 // Vectors grown by push_back keep up to twice their size; a finished record is trimmed so
 // that large files stay within a small multiple of their size in memory.
 void trim(ReaderData& record) {
@@ -60,6 +70,7 @@ void DmRecords::reset() {
     decimals_ = 0;
     promisedLines_ = bodyLines_ = 0;
     elements_ = 0;
+    shortElements_ = badLines_ = 0;
 }
 
 void DmRecords::finish() {
@@ -67,6 +78,14 @@ void DmRecords::finish() {
 }
 
 void DmRecords::checkEnd() {
+    if (shortElements_ || badLines_) {
+        std::string unread;
+        if (shortElements_) unread = "本体の行が足りない要素 " + std::to_string(shortElements_) + " 件";
+        if (badLines_) unread += (unread.empty() ? "" : "、") + std::string("座標が数値でない行 ") + std::to_string(badLines_) + " 行";
+        model_.unread = text::utf8ToCp932("読めなかったのは " + unread + " です。読み込めたのは 要素 " +
+                                          std::to_string(elements_) + " 件です。")
+                            .value_or(std::string());
+    }
     if (bodyLines_ >= promisedLines_) return;
     const std::string read = "要素 " + std::to_string(elements_) + " 件（最後の要素は " + std::to_string(bodyLines_) +
                              " / " + std::to_string(promisedLines_) + " 行）";
@@ -118,6 +137,8 @@ void DmRecords::appendRecord(ReaderLayer& layer) {
 }
 
 void DmRecords::elementHeader(std::string_view line) {
+    // The next element's header ends the one before, whatever lines it still owed.
+    if (context_ == Context::Element && bodyLines_ < promisedLines_) ++shortElements_;
     std::string_view element = field(line, 0, 2);
     std::string_view code = field(line, 2, 4);
     int32_t type = layerTypeOf(element);
@@ -186,7 +207,10 @@ void DmRecords::elementBody(std::string_view line) {
     switch (bodyKind_) {
         case 2:
             for (std::size_t col = 0; col < 84; col += 14) {
-                if (!isNumericField(line, col, 7) || !isNumericField(line, col + 7, 7)) break;
+                if (!isNumericField(line, col, 7) || !isNumericField(line, col + 7, 7)) {
+                    if (damaged(line, col, 14)) ++badLines_;
+                    break;
+                }
                 int32_t x = leadingInt(field(line, col, 7));
                 int32_t y = leadingInt(field(line, col + 7, 7));
                 if (x == 0 && y == 0) continue;
@@ -197,8 +221,10 @@ void DmRecords::elementBody(std::string_view line) {
             if (element_ != "E3") {
                 for (std::size_t col = 0; col < 84; col += 21) {
                     if (!isNumericField(line, col, 7) || !isNumericField(line, col + 7, 7) ||
-                        !isNumericField(line, col + 14, 7))
+                        !isNumericField(line, col + 14, 7)) {
+                        if (damaged(line, col, 21)) ++badLines_;
                         break;
+                    }
                     int32_t x = leadingInt(field(line, col, 7));
                     int32_t y = leadingInt(field(line, col + 7, 7));
                     int32_t z = leadingInt(field(line, col + 14, 7));
@@ -208,7 +234,10 @@ void DmRecords::elementBody(std::string_view line) {
             } else if (flavour_ == Flavour::Dm) {
                 int64_t raw[6];
                 for (int k = 0; k < 6; ++k) {
-                    if (!isNumericField(line, 7 * k, 7)) return;
+                    if (!isNumericField(line, 7 * k, 7)) {
+                        if (damaged(line, 0, 42)) ++badLines_;
+                        return;
+                    }
                     raw[k] = leadingInt(field(line, 7 * k, 7));
                 }
                 // Circle through three points, worked in the file's integer units relative

@@ -64,6 +64,9 @@ private:
     int32_t originX_ = 0, originY_ = 0;
     int32_t promisedLines_ = 0, bodyLines_ = 0;  // of the current element
     std::size_t elements_ = 0;
+    // Elements whose body ended before the lines their header counts, and body lines whose
+    // coordinates do not parse: what the file holds and was not read.
+    std::size_t shortElements_ = 0, badLines_ = 0;
     int32_t divisor_ = 1;  // 10^decimals_
     int decimals_ = 0;
 };

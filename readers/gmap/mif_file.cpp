@@ -76,7 +76,15 @@ public:
             if (!inData_) continue;
             const Object kind = objectKind(keyword);
             if (kind == Object::Other) continue;  // pen, brush, symbol and other clauses
-            if (!object(kind, keyword, rest, nextRow())) return fail(error);
+            if (!object(kind, keyword, rest, nextRow())) {
+                if (!cutShort_) return fail(error);
+                // What came before the object the end cut short is whole: it is kept, and
+                // the file is told to stop short with it.
+                model_.pooled.dropLastIfEmpty();
+                const std::string read = "図形 " + std::to_string(objects_ - 1) + " 件";
+                model_.shortfall = text::utf8ToCp932(read).value_or(std::string());
+                return true;
+            }
         }
         // The MID holds one row per object: a row left over or missing means that one of
         // the two files stops short.
@@ -148,6 +156,10 @@ private:
     bool problem(std::string what) {
         problem_ = std::move(what);
         return false;
+    }
+    bool endsInside(std::string what) {
+        cutShort_ = true;
+        return problem(std::move(what));
     }
 
     std::string_view nextRow() {
@@ -223,7 +235,7 @@ private:
         if (!number(rest, value, what)) return false;
         if (value < 0 || value != std::floor(value)) return problem(std::string("bad ") + what);
         // Every point takes at least one line: a larger count cannot be filled.
-        if (value > static_cast<double>(lines_.remaining())) return problem(std::string("the file ends inside the ") + what);
+        if (value > static_cast<double>(lines_.remaining())) return endsInside(std::string("the file ends inside the ") + what);
         n = static_cast<std::size_t>(value);
         return true;
     }
@@ -234,7 +246,7 @@ private:
         points.resize(n);
         for (std::size_t i = 0; i < n; ++i) {
             std::string_view line;
-            if (!nextContent(line)) return problem("the file ends inside a coordinate list");
+            if (!nextContent(line)) return endsInside("the file ends inside a coordinate list");
             if (!xy(line, points[i])) return false;
         }
         return true;
@@ -243,7 +255,7 @@ private:
     bool countHereOrNext(std::string_view rest, std::size_t& n, const char* what) {
         if (!trim(rest).empty()) return count(rest, n, what);
         std::string_view line;
-        if (!nextContent(line)) return problem(std::string("the file ends before the ") + what);
+        if (!nextContent(line)) return endsInside(std::string("the file ends before the ") + what);
         return count(line, n, what);
     }
 
@@ -285,7 +297,7 @@ private:
                 // Writers put the radius on the keyword line or on the line after it.
                 std::string_view radiusText = rest;
                 if (trim(rest).empty() && !nextContent(radiusText))
-                    return problem("the file ends before the corner radius");
+                    return endsInside("the file ends before the corner radius");
                 if (!number(radiusText, radius, "corner radius")) return false;
             }
             addLayer(keyword, LayerPolygon);
@@ -355,21 +367,23 @@ private:
     }
 
     // The parts of a collection are a region, a polyline and a multipoint, each taking the
-    // collection's row.
+    // collection's row. Any other object counts as a part and is left out; the pen, brush
+    // and symbol clauses between parts count for nothing.
     bool collection(std::string_view rest) {
         std::size_t parts = 0;
         if (!countHereOrNext(rest, parts, "part count")) return false;
-        for (std::size_t i = 0; i < parts; ++i) {
+        for (std::size_t i = 0; i < parts;) {
             std::string_view line;
-            if (!nextContent(line)) return problem("the file ends inside a collection");
+            if (!nextContent(line)) return endsInside("the file ends inside a collection");
             std::string_view partRest = line;
             const std::string_view keyword = takeWord(partRest);
             const Object kind = objectKind(keyword);
-            bool ok = false;
+            if (kind == Object::Other) continue;
+            ++i;
+            bool ok = true;
             if (kind == Object::Region) ok = region(keyword, partRest);
             else if (kind == Object::Pline) ok = pline(keyword, partRest);
             else if (kind == Object::Multipoint) ok = multipoint(keyword, partRest);
-            else return problem("not a part of a collection: " + std::string(keyword));
             if (!ok) return false;
         }
         return true;
@@ -378,13 +392,13 @@ private:
     bool textObject(std::string_view keyword, std::string_view rest) {
         std::string_view quoted = trim(rest);
         if (quoted.empty()) {
-            if (!nextContent(quoted)) return problem("the file ends before the text");
+            if (!nextContent(quoted)) return endsInside("the file ends before the text");
             quoted = trim(quoted);
         }
         ReaderText t;
         if (quoted.size() >= 2) t.text = modelText(quoted.substr(1, quoted.size() - 2));
         std::string_view position;
-        if (!nextContent(position)) return problem("the file ends before the text position");
+        if (!nextContent(position)) return endsInside("the file ends before the text position");
         ReaderPoint p;
         if (!xy(position, p)) return false;
         t.x = p.x;
@@ -424,6 +438,7 @@ private:
     std::string_view pending_;
     bool pushedBack_ = false;
     std::string problem_;
+    bool cutShort_ = false;  // the problem is the file's end inside an object
     std::string_view mifBytes_, midBytes_;
     std::string charset_;
     bool utf8_ = false;

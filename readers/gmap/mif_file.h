@@ -16,10 +16,12 @@ namespace dorn::readers::gmap {
 // names and the object's row as the values of each of its records. A polyline section
 // and a multipoint member are one record each; a region is one record holding all its
 // rings, each ring closed on its first point.
-// Keywords are read in any case. Returns false, with the model's layers dropped and a
-// message in error, when the file ends inside an object or a coordinate or count is not
-// a number. A MIF and MID that stop short of each other are refused with what was read of
-// each as the model's shortfall.
+// Keywords are read in any case. A file that ends inside an object keeps the objects
+// before it, with what was read as the model's shortfall. Returns false, with the model's
+// layers dropped and a message in error, when a coordinate or count is not a number. A
+// MIF and MID that stop short of each other are refused with what was read of each as
+// the model's shortfall. A collection's parts other than regions, polylines and
+// multipoints are left out.
 // consumed, when given, is called now and then with the offsets in the MIF and the MID
 // below which nothing is read again.
 bool readMif(std::string_view mif, std::optional<std::string_view> mid, ReaderModel& model,

@@ -27,6 +27,7 @@ enum : com::DISPID {
     DISPID_LayerCount = 5,
     DISPID_GetDataPtCount = 7,
     DISPID_ZoneNo = 8,
+    DISPID_Unread = 9,
 };
 
 // The typed face of the interface, for in-process callers.
@@ -44,6 +45,9 @@ public:
     virtual com::HRESULT LayerCount(int32_t* Count) = 0;
     virtual com::HRESULT GetDataPtCount(int32_t DataIndex, int32_t* Count) = 0;
     virtual com::HRESULT ZoneNo(int16_t* Zone) = 0;
+    // Ours: what the set names and could not be read, and what was read, in words for the
+    // user; "" after a whole read.
+    virtual com::HRESULT Unread(std::string& Text) = 0;
 };
 
 }  // namespace dorn::readers::serrat

@@ -66,6 +66,7 @@ public:
         addMethod(DISPID_GetDataPtCount, "GetDataPtCount",
                   [this](int32_t index, int32_t* n) { return GetDataPtCount(index, n); });
         addProperty(DISPID_ZoneNo, "ZoneNo", [this](int16_t* zone) { return ZoneNo(zone); }, nullptr);
+        addMethod(DISPID_Unread, "Unread", [this](std::string& text) { return Unread(text); });
     }
 
     HRESULT Open(const std::string& FilePath, int32_t* OpenState) override {
@@ -119,6 +120,17 @@ public:
 
     HRESULT ZoneNo(int16_t* Zone) override {
         *Zone = set_.zoneNo();
+        return S_OK;
+    }
+
+    HRESULT Unread(std::string& Text) override {
+        Text.clear();
+        std::string what;
+        for (const std::string& f : set_.unreadFiles()) what += (what.empty() ? "ファイル " : "、") + f;
+        if (set_.unreadLines())
+            what += (what.empty() ? "" : "、") + std::string("座標のない行 ") + std::to_string(set_.unreadLines()) + " 行";
+        if (!what.empty())
+            Text = "読めなかったのは " + what + " です。読み込めたのは データ " + std::to_string(set_.dataCount()) + " 件です。";
         return S_OK;
     }
 

@@ -131,6 +131,8 @@ int32_t TextSet::openSet(const std::string& filePath) {
     codes_.clear();
     strs_.clear();
     radii_.clear();
+    unreadFiles_.clear();
+    unreadLines_ = 0;
 
     const std::size_t cut = filePath.find_last_of("\\/");
     const fs::path folder = cut == std::string::npos ? fs::path() : fs::path(filePath.substr(0, cut));
@@ -196,10 +198,13 @@ void TextSet::addPoint(double x, double y) {
 }
 
 void TextSet::readMemberFile(const fs::path& path, std::string_view kind) {
-    const auto file = readWholeFile(path);
-    if (!file) return;
     const int16_t type = typeOfKind(kind);
     if (type == TypeUnknown) return;
+    const auto file = readWholeFile(path);
+    if (!file) {
+        unreadFiles_.push_back(path.filename().string());
+        return;
+    }
     const std::string_view content = std::string_view(*file);
     LineReader reader(content);
     std::string_view line;
@@ -213,7 +218,10 @@ void TextSet::readMemberFile(const fs::path& path, std::string_view kind) {
         arcName.replace(arcName.size() - std::min<std::size_t>(3, arcName.size()), 3, "arc");
         const auto arcPath = text::findFileNoCase(path.parent_path(), arcName);
         if (arcPath) companion = readWholeFile(*arcPath);
-        if (!companion) return;
+        if (!companion) {
+            unreadFiles_.push_back(arcPath ? arcPath->filename().string() : arcName);
+            return;
+        }
     } else {
         // A line holds at most one record or point: about one per 16 bytes or fewer.
         const std::size_t guess = static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n')) + 1;
@@ -233,7 +241,11 @@ void TextSet::readMemberFile(const fs::path& path, std::string_view kind) {
         if (type == TypeText) fx = 9, fy = 10;
         while (reader.next(line)) {
             const Fields f(line);
-            if (f.blank() || !f.has(fy)) continue;
+            if (f.blank()) continue;
+            if (!f.has(fy)) {
+                ++unreadLines_;
+                continue;
+            }
             TextSetRecord& rec = records_.emplace_back();
             setCode(rec, f[1]);
             rec.datId = leadingInt(f[2]);

@@ -68,6 +68,11 @@ public:
     std::string_view str(const TextSetRecord& rec) const;
     // The radius of a circle, which has a single point; 0 for other types.
     double radius(const TextSetRecord& rec) const;
+    // What the set names and could not be read: member files (and the line files their
+    // polygons are made of) that are missing, and lines of points, symbols, circles and
+    // texts without their coordinates. Empty after a whole read.
+    const std::vector<std::string>& unreadFiles() const { return unreadFiles_; }
+    std::size_t unreadLines() const { return unreadLines_; }
 
     // Reads one member file (CP932 bytes of its kind) and appends its records.
     void readMemberFile(const std::filesystem::path& path, std::string_view kind);
@@ -84,6 +89,8 @@ private:
     std::string codes_;
     std::vector<std::string> strs_;
     std::vector<double> radii_;
+    std::vector<std::string> unreadFiles_;  // UTF-8 file names
+    std::size_t unreadLines_ = 0;
     int16_t zoneNo_ = 0;
 };
 

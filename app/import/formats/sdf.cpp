@@ -91,6 +91,7 @@ bool ImportSdf(mapcontrol::IKelvra4& map, const std::string& path, std::int32_t 
         std::map<std::string, std::size_t> byCode;
         std::map<std::string, std::int64_t> homeless;
         std::vector<std::string> empty;
+        std::string unread;  // per set: what it names and could not be read
         ImportPump pump;
         std::vector<double> X, Y, R;
         bool aborted = false;
@@ -101,6 +102,8 @@ bool ImportSdf(mapcontrol::IKelvra4& map, const std::string& path, std::int32_t 
                 std::int32_t state = -1;
                 reader->Open(set, &state);
                 if (state != 0) throw ImportRefusal("テキストデータを開けません。\n" + set);
+                if (std::string text; com::SUCCEEDED(reader->Unread(text)) && !text.empty())
+                    unread += "\n" + set + "\n" + text;
                 std::int16_t zone = 0;
                 reader->ZoneNo(&zone);
                 G::ImportCoordType = zone;
@@ -177,6 +180,10 @@ bool ImportSdf(mapcontrol::IKelvra4& map, const std::string& path, std::int32_t 
         if (!empty.empty()) {
             notes += "次のテキストデータにはレイヤがないため何も取り込みませんでした。";
             for (const std::string& s : empty) notes += "\n" + s;
+        }
+        if (!unread.empty()) {
+            if (!notes.empty()) notes += "\n\n";
+            notes += "次のテキストデータには読み込めなかったものがあります。" + unread;
         }
         if (!homeless.empty()) {
             if (!notes.empty()) notes += "\n\n";

@@ -66,6 +66,7 @@ public:
                        std::vector<std::string>& values) override {
         return reader_.readRecord(record, x, y, values);
     }
+    std::vector<std::int32_t> ShpPartStarts(std::int32_t record) override { return reader_.partStarts(record); }
     void ShpClose() override { reader_.close(); }
 
 private:

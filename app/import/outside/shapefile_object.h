@@ -28,6 +28,8 @@ public:
     virtual std::int32_t ShpPointCount(std::int32_t record) = 0;
     virtual bool ShpReadRecord(std::int32_t record, std::vector<double>& x, std::vector<double>& y,
                                std::vector<std::string>& values) = 0;
+    // Typed only: where each part of a line record begins among its points ({0}: one part).
+    virtual std::vector<std::int32_t> ShpPartStarts(std::int32_t record) = 0;
     virtual void ShpClose() = 0;
 
 protected:

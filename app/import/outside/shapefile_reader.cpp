@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <utility>
 
 #include "app/import/outside/shapelib_hooks.h"
@@ -82,7 +84,6 @@ struct ShapefileReader::Impl {
     int storedType = 0, type = 0, shapes = 0;
     Encoding encoding = Encoding::Cp932;
     std::vector<ShapeField> fields;
-    std::vector<std::pair<int, int>> parts;  // a polyline's records: shape, part
     int cachedIndex = -1;
     Shape cached;
 
@@ -93,32 +94,29 @@ struct ShapefileReader::Impl {
 
     SHPObject* shape(int index) {
         if (index != cachedIndex) {
-            cached.reset(SHPReadObject(shp, index));
+            cached.reset(indexLeadsToRecord(index) ? SHPReadObject(shp, index) : nullptr);
             cachedIndex = index;
         }
         return cached.get();
     }
 
-    // The shape and the range of its vertices that a record covers.
-    bool locate(int record, SHPObject*& o, int& first, int& last, int& shapeIndex) {
-        if (record < 0) return false;
-        if (type == SHPT_ARC) {
-            if (static_cast<std::size_t>(record) >= parts.size()) return false;
-            const auto [s, p] = parts[static_cast<std::size_t>(record)];
-            o = shape(s);
-            if (!o) return false;
-            first = o->nParts ? o->panPartStart[p] : 0;
-            last = p + 1 < o->nParts ? o->panPartStart[p + 1] : o->nVertices;
-            shapeIndex = s;
-            return true;
-        }
-        if (record >= shapes) return false;
-        o = shape(record);
-        if (!o) return false;
-        first = 0;
-        last = o->nVertices;
-        shapeIndex = record;
-        return true;
+    // The .shx entry's length is the length the record's own header in the .shp gives;
+    // an entry that does not lead to its record reads a record of another's bytes.
+    bool indexLeadsToRecord(int index) const {
+        if (index < 0 || index >= shp->nRecords) return false;
+        unsigned char h[8];
+        if (shp->sHooks.FSeek(shp->fpSHP, shp->panRecOffset[index], SEEK_SET) != 0 ||
+            shp->sHooks.FRead(h, 8, 1, shp->fpSHP) != 1)
+            return false;
+        const std::uint32_t words = (std::uint32_t(h[4]) << 24) | (std::uint32_t(h[5]) << 16) |
+                                    (std::uint32_t(h[6]) << 8) | std::uint32_t(h[7]);
+        return std::uint64_t(words) * 2 == shp->panRecSize[index];
+    }
+
+    // A line or polygon without parts has no figure, whatever vertices it counts.
+    bool empty(const SHPObject* o) const {
+        return o->nSHPType == SHPT_NULL || o->nVertices <= 0 ||
+               ((type == SHPT_ARC || type == SHPT_POLYGON) && o->nParts <= 0);
     }
 };
 
@@ -151,13 +149,6 @@ bool ShapefileReader::open(const std::string& path) {
             impl->fields.push_back({toUtf8(trimmed(name), impl->encoding), width, decimals});
         }
     }
-    if (impl->type == SHPT_ARC) {
-        for (int s = 0; s < impl->shapes; ++s) {
-            SHPObject* o = impl->shape(s);
-            const int count = o && o->nVertices > 0 ? std::max(1, o->nParts) : 1;
-            for (int p = 0; p < count; ++p) impl->parts.emplace_back(s, p);
-        }
-    }
     impl_ = std::move(impl);
     return true;
 }
@@ -173,16 +164,15 @@ const std::vector<ShapeField>& ShapefileReader::fields() const {
 }
 
 int ShapefileReader::recordCount() const {
-    if (!impl_) return 0;
-    return impl_->type == SHPT_ARC ? static_cast<int>(impl_->parts.size()) : impl_->shapes;
+    return impl_ ? impl_->shapes : 0;
 }
 
 int ShapefileReader::pointCount(int record) {
-    if (!impl_) return 0;
-    SHPObject* o = nullptr;
-    int first = 0, last = 0, s = 0;
-    if (!impl_->locate(record, o, first, last, s) || o->nSHPType == SHPT_NULL) return 0;
-    int n = last - first;
+    if (!impl_ || record < 0 || record >= impl_->shapes) return 0;
+    SHPObject* o = impl_->shape(record);
+    if (!o) return -1;
+    if (impl_->empty(o)) return 0;
+    int n = o->nVertices;
     if (impl_->type == SHPT_POLYGON) {  // rings closed where the file leaves one open
         for (int p = 0; p < o->nParts; ++p) {
             const int a = o->panPartStart[p], b = (p + 1 < o->nParts ? o->panPartStart[p + 1] : o->nVertices) - 1;
@@ -197,11 +187,11 @@ bool ShapefileReader::readRecord(int record, std::vector<double>& x, std::vector
     x.clear();
     y.clear();
     values.clear();
-    if (!impl_) return false;
-    SHPObject* o = nullptr;
-    int first = 0, last = 0, s = 0;
-    if (!impl_->locate(record, o, first, last, s)) return false;
-    if (o->nSHPType != SHPT_NULL) {
+    if (!impl_ || record < 0 || record >= impl_->shapes) return false;
+    SHPObject* o = impl_->shape(record);
+    if (!o) return false;
+    const int s = record;
+    if (!impl_->empty(o)) {
         if (impl_->type == SHPT_POLYGON && o->nParts > 0) {
             for (int p = 0; p < o->nParts; ++p) {
                 const int a = o->panPartStart[p], b = p + 1 < o->nParts ? o->panPartStart[p + 1] : o->nVertices;
@@ -214,8 +204,8 @@ bool ShapefileReader::readRecord(int record, std::vector<double>& x, std::vector
                 }
             }
         } else {
-            x.assign(o->padfX + first, o->padfX + last);
-            y.assign(o->padfY + first, o->padfY + last);
+            x.assign(o->padfX, o->padfX + o->nVertices);
+            y.assign(o->padfY, o->padfY + o->nVertices);
         }
     }
     if (impl_->dbf && s < DBFGetRecordCount(impl_->dbf)) {
@@ -229,6 +219,18 @@ bool ShapefileReader::readRecord(int record, std::vector<double>& x, std::vector
         values.resize(impl_->fields.size());
     }
     return true;
+}
+
+std::vector<int> ShapefileReader::partStarts(int record) {
+    std::vector<int> starts{0};
+    if (!impl_ || impl_->type != SHPT_ARC || record < 0 || record >= impl_->shapes) return starts;
+    const SHPObject* o = impl_->shape(record);
+    if (!o || impl_->empty(o)) return starts;
+    for (int p = 1; p < o->nParts; ++p) {
+        const int at = o->panPartStart[p];
+        if (at > starts.back() && at < o->nVertices) starts.push_back(at);
+    }
+    return starts;
 }
 
 }  // namespace dorn::import::outside

@@ -1,9 +1,8 @@
 #pragma once
 // Shapefiles through shapelib, as the shapefile import reads them: one shape type for the
-// file with Z and M dropped, records served one feature each (a line of several parts is
-// one record per part, each with the shape's attribute values; the rings of a polygon
-// stay one record, each ring closed), DBF text converted from the code page its .cpg or
-// language-driver byte names, CP932 when neither says.
+// file with Z and M dropped, one record a shape (the parts of a line told by partStarts;
+// the rings of a polygon in one list, each ring closed), DBF text converted from the code
+// page its .cpg or language-driver byte names, CP932 when neither says.
 
 #include <memory>
 #include <string>
@@ -35,11 +34,15 @@ public:
     int storedShapeType() const;
     const std::vector<ShapeField>& fields() const;
     int recordCount() const;
-    // Points of a record; 0 for a null shape or an index outside the file.
+    // Points of a record; 0 for a shape without points (null, or a line or polygon without
+    // parts) or an index outside the file; -1 for a record that cannot be read.
     int pointCount(int record);
     // The record's points (x easting or longitude, y northing or latitude) and its
     // attribute values as text in field order ("" for a null value).
     bool readRecord(int record, std::vector<double>& x, std::vector<double>& y, std::vector<std::string>& values);
+    // Where each part of a line record begins in what readRecord gives, ascending from 0;
+    // {0} for every other record.
+    std::vector<int> partStarts(int record);
     const std::string& lastError() const { return error_; }
 
 private:

@@ -68,6 +68,9 @@ bool readSima(std::string_view content, readers::ReaderModel& model, std::string
     Lot* open = nullptr;
     bool header = false;
     bool coordinatesOpen = false;  // an A00 section waiting for its A99
+    // Records the file holds that make nothing, for the user to be told.
+    std::size_t badCoordinates = 0, unended = 0, strayCorners = 0, shortLots = 0;
+    bool lastLineBad = false;  // the last coordinate, without its line end, does not parse
 
     std::size_t pos = 0;
     while (pos < content.size()) {
@@ -81,12 +84,17 @@ bool readSima(std::string_view content, readers::ReaderModel& model, std::string
             if (!header) model.header = std::string(trim(line));
             header = true;
         } else if (isCode(code, "A00")) {
+            if (coordinatesOpen) ++unended;
             coordinatesOpen = true;
         } else if (isCode(code, "A99")) {
             coordinatesOpen = false;
         } else if (isCode(code, "A01")) {
             double x = 0, y = 0, z = 0;
-            if (!readers::gmap::parseNumber(field(f, 3), x) || !readers::gmap::parseNumber(field(f, 4), y)) continue;
+            if (!readers::gmap::parseNumber(field(f, 3), x) || !readers::gmap::parseNumber(field(f, 4), y)) {
+                ++badCoordinates;
+                lastLineBad = end == content.size();
+                continue;
+            }
             if (!field(f, 5).empty() && !readers::gmap::parseNumber(field(f, 5), z)) z = 0;
             ReaderData d;
             d.points.push_back(ReaderPoint{x, y, z});
@@ -96,10 +104,12 @@ bool readSima(std::string_view content, readers::ReaderModel& model, std::string
             if (!field(f, 2).empty()) byName.emplace(std::string(field(f, 2)), index);
             points.data.push_back(std::move(d));
         } else if (isCode(code, "D00")) {
+            if (open) ++unended;
             lotList.push_back(Lot{std::string(field(f, 1)), std::string(field(f, 2)), {}});
             open = &lotList.back();
         } else if (isCode(code, "B01")) {
             if (open) open->corners.emplace_back(std::string(field(f, 1)), std::string(field(f, 2)));
+            else ++strayCorners;
         } else if (isCode(code, "D99")) {
             open = nullptr;
         }
@@ -109,10 +119,12 @@ bool readSima(std::string_view content, readers::ReaderModel& model, std::string
         return false;
     }
     // A section without its end record: the file stops short.
-    if (coordinatesOpen || open)
+    if (coordinatesOpen || open) {
+        if (lastLineBad) --badCoordinates;  // where the file is cut, not a record of its own
         model.shortfall = cp932(("座標 " + std::to_string(points.data.size()) + " 点、画地 " +
                                  std::to_string(lotList.size()) + " 件")
                                     .c_str());
+    }
 
     for (const Lot& lot : lotList) {
         ReaderData d;
@@ -128,10 +140,27 @@ bool readSima(std::string_view content, readers::ReaderModel& model, std::string
         }
         if (d.points.size() >= 2 && (d.points.front().x != d.points.back().x || d.points.front().y != d.points.back().y))
             d.points.push_back(d.points.front());
-        if (d.points.size() < 4) continue;  // a ring needs three corners and its closing point
+        if (d.points.size() < 4) {  // a ring needs three corners and its closing point
+            ++shortLots;
+            continue;
+        }
         d.attributes = {lot.number, lot.name};
         lots.data.push_back(std::move(d));
     }
+
+    std::string unread;
+    auto note = [&](std::size_t n, const char* what) {
+        if (n) unread += (unread.empty() ? "" : "、") + std::string(what) + " " + std::to_string(n) + " 件";
+    };
+    note(badCoordinates, "座標が数値でない座標レコード");
+    note(unended, "終わりのレコードがない区間");
+    note(strayCorners, "画地の外の角レコード");
+    note(shortLots, "角が 3 点に満たない画地");
+    if (!unread.empty())
+        model.unread = cp932(("読めなかったのは " + unread + " です。読み込めたのは 座標 " +
+                              std::to_string(points.data.size()) + " 点、画地 " + std::to_string(lots.data.size()) +
+                              " 件です。")
+                                 .c_str());
 
     model.layers.push_back(std::move(points));
     if (!lots.data.empty()) model.layers.push_back(std::move(lots));

@@ -13,7 +13,9 @@
 // point number, else by its point name; a lot left with fewer than three corners is not
 // a polygon and is skipped. Every other record is skipped. A coordinate section without its
 // A99, or a lot without its D99, at the end means the file stops short: the model's
-// shortfall says what was read.
+// shortfall says what was read. Records that make nothing (a coordinate that does not
+// parse, a section whose end record is missing before the next, a corner outside a lot, a
+// lot left with fewer than three corners) are counted in the model's unread.
 
 #include <string>
 #include <string_view>

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <optional>
+#include <span>
 
 #include "app/attributes/modAttribute.h"
 #include "app/import/attribute_rows.h"
@@ -101,6 +103,12 @@ public:
         }
         for (std::size_t k = 0; k < values.size(); ++k) values[k] = va[k].bstr();
     }
+    // Where each part of a line record begins; a reader reached only by dispatch tells
+    // none, and its record is one figure.
+    std::vector<std::int32_t> PartStarts(std::int32_t record) {
+        if (typed_) return typed_->ShpPartStarts(record);
+        return {0};
+    }
     void Close() {
         if (typed_) return typed_->ShpClose();
         invoke(9, com::DISPATCH_METHOD, {});
@@ -139,6 +147,40 @@ std::string shapeTypeName(std::int32_t t) {
     }
 }
 
+// The records of one file that made no figure, told once the import ends.
+struct SkippedRecords {
+    std::string path;
+    int empty = 0;       // no points, or a line or polygon without parts
+    int nonFinite = 0;   // a coordinate that is no finite number
+    int unreadable = 0;  // its place or length in the .shx does not lead to it in the .shp
+    int read = 0;        // records that became features
+    bool any() const { return empty + nonFinite + unreadable > 0; }
+    std::string text() const {
+        std::vector<std::string> kinds;
+        if (empty) kinds.push_back("点のないレコード " + std::to_string(empty) + " 件");
+        if (nonFinite) kinds.push_back("座標が有限の数でないレコード " + std::to_string(nonFinite) + " 件");
+        if (unreadable) kinds.push_back("読めないレコード " + std::to_string(unreadable) + " 件");
+        std::string t = path + "\n";
+        for (std::size_t k = 0; k < kinds.size(); ++k) t += (k ? "、" : "") + kinds[k];
+        return t + "。読み込めたのは " + std::to_string(read) + " 件です。";
+    }
+};
+
+// The attribute file the reader looks for beside a shapefile, when neither spelling of it
+// is there.
+std::optional<fs::path> missingAttributeFile(const fs::path& shp) {
+    std::error_code ec;
+    fs::path lower = shp, upper = shp;
+    lower.replace_extension(".dbf");
+    upper.replace_extension(".DBF");
+    if (fs::exists(lower, ec) || fs::exists(upper, ec)) return std::nullopt;
+    return lower;
+}
+
+bool finite(const std::vector<double>& v) {
+    return std::all_of(v.begin(), v.end(), [](double d) { return std::isfinite(d); });
+}
+
 }  // namespace
 
 bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool attributes, dao::Database& db,
@@ -167,6 +209,8 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
         ImportPump pump;
         std::array<std::int32_t, 9> nextId{};
         std::vector<std::string> unreadable;
+        std::vector<SkippedRecords> skipped;
+        std::vector<std::string> withoutAttributes;
         std::vector<double> x, y, z;
         std::vector<std::string> values;
         // Per layer entry: the columns of the table made for it (-1 when none was made)
@@ -190,6 +234,8 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
                 throw ImportRefusal("このシェープファイルの図形の種類（" + shapeTypeName(shapeType) +
                                     "）は取り込めません。取り込めるのはポイント、ライン、ポリゴンです。\n" + file.string());
             }
+            if (attributes)
+                if (const auto dbf = missingAttributeFile(file)) withoutAttributes.push_back(dbf->string());
             int entry = -1;
             for (std::size_t i = 0; i < layers.size(); ++i)
                 if (layers[i].Type == t) {
@@ -228,12 +274,21 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
                 ++G::ImportLayerCounters[6];
             }
             const std::int32_t records = reader->RecordCount();
+            SkippedRecords skips{file.string()};
             for (std::int32_t i = 0; i < records; ++i) {
                 const std::int32_t p = reader->PointCount(i);
-                if (p <= 0) continue;
+                if (p <= 0) {
+                    ++(p < 0 ? skips.unreadable : skips.empty);
+                    continue;
+                }
                 x.assign(static_cast<std::size_t>(p), 0.0);
                 y.assign(static_cast<std::size_t>(p), 0.0);
                 reader->ReadRecord(i, x, y, values);
+                if (!finite(x) || !finite(y)) {
+                    ++skips.nonFinite;
+                    continue;
+                }
+                ++skips.read;
                 for (std::size_t j = 0; j < x.size(); ++j) {
                     double px = 0, py = 0;
                     ConvertImportCoordinates(y[j], x[j], px, py);
@@ -244,7 +299,20 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
                 z.assign(x.size(), 0.0);
                 const std::int32_t id = map.KvrGetLayDatCnt(e.Code, groupNo) + 1;
                 nextId[static_cast<std::size_t>(t)] = id;
-                map.KvrAddDatEx(e.Code, groupNo, id, 0, x, y, z);
+                // A figure of the map is one unbroken line: the parts of a line record are
+                // figures of the record's one id, sharing its one row.
+                const std::vector<std::int32_t> starts =
+                    t == 2 ? reader->PartStarts(i) : std::vector<std::int32_t>{0};
+                for (std::size_t k = 0; k < starts.size(); ++k) {
+                    const auto from = static_cast<std::size_t>(std::clamp<std::int32_t>(starts[k], 0, p));
+                    const auto to = k + 1 < starts.size()
+                                        ? static_cast<std::size_t>(std::clamp<std::int32_t>(starts[k + 1], 0, p))
+                                        : x.size();
+                    if (to <= from) continue;
+                    const std::span<const double> px(x.data() + from, to - from), py(y.data() + from, to - from),
+                        pz(z.data() + from, to - from);
+                    map.KvrAddDatEx(e.Code, groupNo, id, 0, px, py, pz);
+                }
                 if (rowInsert) {
                     rowInsert->Insert(groupNo, id, values);
                 } else if (attributes && fields != 0) {
@@ -257,11 +325,22 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
                 }
             }
             reader->Close();
+            if (skips.any()) skipped.push_back(std::move(skips));
         }
         if (!unreadable.empty()) {
             std::string list;
             for (const std::string& n : unreadable) list += "\n" + n;
             ui::MsgBox("次のシェープファイルは開けなかったため取り込みませんでした。" + list, ui::Exclamation, G::MainTitle);
+        }
+        if (!withoutAttributes.empty()) {
+            std::string list;
+            for (const std::string& n : withoutAttributes) list += "\n" + n;
+            ui::MsgBox("次の属性ファイルがないため、図形だけを取り込みました。" + list, ui::Exclamation, G::MainTitle);
+        }
+        if (!skipped.empty()) {
+            std::string list;
+            for (const SkippedRecords& r : skipped) list += "\n" + r.text();
+            ui::MsgBox("次のシェープファイルには取り込めなかったレコードがあります。" + list, ui::Exclamation, G::MainTitle);
         }
         return true;
     } catch (const std::exception& e) {

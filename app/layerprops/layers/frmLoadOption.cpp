@@ -1,12 +1,15 @@
 #include "app/layerprops/layers/frmLoadOption.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "app/startup/modGlobal.h"
 #include "common/ui/button_row.h"
@@ -31,7 +34,7 @@ void fill(QComboBox* box, const std::vector<std::string>& items) {
 }  // namespace
 
 LoadOptionLists MakeLoadOptionLists(const std::string& kind, std::int16_t projCoordType, std::int16_t projDatum,
-                                    std::int16_t importDatumIsWorld) {
+                                    std::int16_t importDatumIsWorld, const modImport::StatedSystem& stated) {
     LoadOptionLists l;
     if (!oneOf(kind, {"DM", "SIMA", "SXF", "SIMADM", "DXF"})) l.coords.emplace_back(kLatLon);
     l.firstIsLatLon = !l.coords.empty();
@@ -45,6 +48,10 @@ LoadOptionLists MakeLoadOptionLists(const std::string& kind, std::int16_t projCo
         // for the user, OK waits for one.
         if (own >= 0 && own < count) l.coordSelected = own;
         else if (own >= count) l.coordSelected = 8;
+        if (stated.coordCode) {
+            const int position = l.firstIsLatLon ? *stated.coordCode : *stated.coordCode - 1;
+            if (position >= 0 && position < count) l.coordSelected = position;
+        }
     } else {
         l.coordSelected = 0;
         l.coordHidden = true;
@@ -55,6 +62,7 @@ LoadOptionLists MakeLoadOptionLists(const std::string& kind, std::int16_t projCo
     l.datumSelected = importDatumIsWorld >= 0 && importDatumIsWorld < static_cast<int>(l.datums.size())
                           ? importDatumIsWorld
                           : 0;
+    if (stated.datum && *stated.datum < static_cast<int>(l.datums.size())) l.datumSelected = *stated.datum;
     return l;
 }
 
@@ -65,12 +73,16 @@ std::int16_t CoordCodeOfPosition(const LoadOptionLists& lists, int position) {
 frmLoadOption::frmLoadOption(QWidget* owner) : QDialog(owner) {
     setWindowTitle("ファイルの座標系を指定してください。");
     setModal(true);
+    lblFile = new QLabel;
+    lblFile->setTextInteractionFlags(Qt::TextSelectableByMouse);
     cmbCood = new QComboBox;
     cmbDatum = new QComboBox;
     cmdApply = new QPushButton("OK");
     cmdClose = new QPushButton("キャンセル");
     auto* top = new QVBoxLayout(this);
     auto* form = new QFormLayout;
+    lblFileCaption_ = new QLabel("ファイル");
+    form->addRow(lblFileCaption_, lblFile);
     form->addRow("座標系", cmbCood);
     form->addRow(cmbDatum);
     top->addLayout(form);
@@ -78,11 +90,18 @@ frmLoadOption::frmLoadOption(QWidget* owner) : QDialog(owner) {
     connect(cmbCood, &QComboBox::currentIndexChanged, this, [this](int i) { cmdApply->setEnabled(i >= 0); });
     connect(cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    // The title bar also holds the window's buttons; the caption must not be cut.
+    setMinimumWidth(QFontMetrics(font()).horizontalAdvance(windowTitle()) + 160);
 }
 
 void frmLoadOption::Form_Load() {
     IsApplied = false;
-    lists_ = MakeLoadOptionLists(DataKind, G::ProjCoordType, G::ProjDatum, G::ImportDatumIsWorld);
+    lblFile->setText(QString::fromStdString(std::filesystem::path(FilePath).filename().string()));
+    lblFile->setToolTip(QString::fromStdString(FilePath));
+    lblFile->setVisible(!FilePath.empty());
+    lblFileCaption_->setVisible(!FilePath.empty());
+    lists_ = MakeLoadOptionLists(DataKind, G::ProjCoordType, G::ProjDatum, G::ImportDatumIsWorld,
+                                 modImport::StatedSystemOfFile(FilePath, DataKind));
     fill(cmbCood, lists_.coords);
     cmbCood->setCurrentIndex(lists_.coordSelected);
     cmbCood->setVisible(!lists_.coordHidden);
@@ -127,9 +146,10 @@ void frmLoadRaster::cmdApply_Click() {
     accept();
 }
 
-bool ShowLoadOptions(QWidget* owner, const std::string& dataKind) {
+bool ShowLoadOptions(QWidget* owner, const std::string& dataKind, const std::string& path) {
     frmLoadOption dialog(owner);
     dialog.DataKind = dataKind;
+    dialog.FilePath = path;
     dialog.Form_Load();
     dialog.exec();
     return dialog.IsApplied;

@@ -9,12 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "app/import/stated_coordsys.h"
+
 class QComboBox;
+class QLabel;
 class QPushButton;
 
 namespace dorn {
 
-// The coordinate and datum lists for a data kind in the current project.
+// The coordinate and datum lists for a data kind in the current project. What the file
+// states of itself is preselected where the lists hold it; elsewhere the project's own.
 struct LoadOptionLists {
     std::vector<std::string> coords;
     bool firstIsLatLon = false;
@@ -25,7 +29,7 @@ struct LoadOptionLists {
     bool datumHidden = false;
 };
 LoadOptionLists MakeLoadOptionLists(const std::string& dataKind, std::int16_t projCoordType, std::int16_t projDatum,
-                                    std::int16_t importDatumIsWorld);
+                                    std::int16_t importDatumIsWorld, const modImport::StatedSystem& stated = {});
 // The coordinate code of a list position.
 std::int16_t CoordCodeOfPosition(const LoadOptionLists& lists, int position);
 
@@ -35,8 +39,10 @@ public:
     explicit frmLoadOption(QWidget* owner);
 
     std::string DataKind;
+    std::string FilePath;  // the file asked about; empty when unknown
     bool IsApplied = false;
 
+    QLabel* lblFile;
     QComboBox* cmbCood;
     QComboBox* cmbDatum;
     QPushButton* cmdApply;
@@ -47,6 +53,7 @@ public:
 
 private:
     LoadOptionLists lists_;
+    QLabel* lblFileCaption_;
 };
 
 class frmLoadRaster : public QDialog {
@@ -64,10 +71,10 @@ public:
     void cmdApply_Click();
 };
 
-// The openers of the file drop: the options into ImportCoordType and ImportDatumIsWorld,
-// true when the user confirmed (the caller presets ImportDatumIsWorld); and the 0-based
-// raster layer for dropped images, -1 when the user cancelled.
-bool ShowLoadOptions(QWidget* owner, const std::string& dataKind);
+// The openers of the file drop: the options of the file at path into ImportCoordType and
+// ImportDatumIsWorld, true when the user confirmed (the caller presets ImportDatumIsWorld);
+// and the 0-based raster layer for dropped images, -1 when the user cancelled.
+bool ShowLoadOptions(QWidget* owner, const std::string& dataKind, const std::string& path);
 std::int32_t AskRasterLayer(QWidget* owner);
 
 }  // namespace dorn

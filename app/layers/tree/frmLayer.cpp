@@ -525,7 +525,7 @@ void frmLayer::dropData(std::vector<std::string> files) {
     }
     // A project file is opened, not imported.
     if (kind == "kvp") return;
-    if (modImport::PresetImportOptions(kind) && !Services()->AskLoadOptions(kind)) return;
+    if (modImport::PresetImportOptions(kind) && !Services()->AskLoadOptions(kind, files.front())) return;
 
     QWidget* main = Services()->ownerWindow();
     mapcontrol::IKelvra4& map = Services()->map();

@@ -247,8 +247,9 @@ void frmEditPt::cmdOk_Click() {
         }
     }
 
-    // The figure as it is: its line tag and Z values (heights, or a circle's radius) are
-    // kept, and it is put back if the map refuses the new vertices.
+    // The vertices are moved where the figure lies: deleted and added again it would lose
+    // what the control keeps of it (sub-layer class, selection, label, place in the group).
+    // Z values (heights, or a circle's radius) stay; a refusal puts the old vertices back.
     std::int32_t type = 0, tag = 0, count = 0, active = 0;
     if (!map.KvrGetDatInfoEx(EditCode, EditGroup, EditDatID, type, tag, count, active) || count != n) {
         warn("座標を編集する図形が見つかりません。");
@@ -256,9 +257,9 @@ void frmEditPt::cmdOk_Click() {
     }
     std::vector<double> oldX(n), oldY(n), Z(n);
     map.KvrGetDatPntEx(EditCode, EditGroup, EditDatID, oldX, oldY, Z);
-    map.KvrDelDat(EditCode, EditGroup, EditDatID);
-    if (!map.KvrAddDatEx(EditCode, EditGroup, EditDatID, tag, X, Y, Z)) {
-        map.KvrAddDatEx(EditCode, EditGroup, EditDatID, tag, oldX, oldY, Z);
+    for (int i = 0; i < n; ++i) {
+        if (map.KvrEditDatPnt(EditCode, EditGroup, EditDatID, i, X[i], Y[i], Z[i])) continue;
+        for (int k = 0; k < i; ++k) map.KvrEditDatPnt(EditCode, EditGroup, EditDatID, k, oldX[k], oldY[k], Z[k]);
         warn("図形の座標を変更できませんでした。");
         return;
     }

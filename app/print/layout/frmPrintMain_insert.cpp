@@ -19,6 +19,7 @@
 #include "app/printobjects/objects/clsLegend.h"
 #include "app/printobjects/objects/clsPic.h"
 #include "app/printobjects/objects/clsPicReport.h"
+#include "app/printobjects/objects/picture_cache.h"
 #include "app/printobjects/objects/clsRect.h"
 #include "app/printobjects/objects/clsTable.h"
 #include "app/printobjects/objects/clsText.h"
@@ -205,8 +206,8 @@ void frmPrintMain::mnuInsertImage_Click() {
     options.filter = QStringLiteral("画像ファイル (*.jpg;*.jpeg;*.gif;*.bmp)|*.jpg;*.jpeg;*.gif;*.bmp");
     const auto chosen = ui::showOpen(this, options);
     if (!chosen) return;
-    if (QImage trial; !trial.load(*chosen)) {
-        modFunc::ShowErrorMessage("ピクチャが不正です。", 481);
+    if (const std::string problem = printobjects::PictureProblem(chosen->toStdString()); !problem.empty()) {
+        ui::MsgBox(problem, ui::Exclamation, G::MainTitle);
         return;
     }
     const auto copy = printobjects::CopyPictureToTemp(chosen->toStdString());

@@ -19,8 +19,10 @@
 #include "app/printobjects/editors/editor_common.h"
 #include "app/printobjects/objects/PrintFont.h"
 #include "app/printobjects/objects/clsPicReport.h"
+#include "app/printobjects/objects/picture_cache.h"
 #include "app/printobjects/objects/print_routines.h"
 #include "app/startup/modFunc.h"
+#include "app/startup/modGlobal.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/grid.h"
 #include "common/ui/messagebox.h"
@@ -84,6 +86,9 @@ frmPrintPicReportEdit::frmPrintPicReportEdit(QWidget* parent) : ObjectEditDialog
     colours->addWidget(Label3);
     colours->addWidget(picBackColor);
     colours->addStretch();
+    // A label shows its "&" unless it names the control it belongs to.
+    Label1->setBuddy(picTextColor);
+    Label3->setBuddy(picBackColor);
 
     Frame2 = new QGroupBox("項目の編集");
     ssHeader = new ui::Grid;
@@ -182,9 +187,13 @@ void frmPrintPicReportEdit::Form_Load() {
 bool frmPrintPicReportEdit::ShowPicture(const std::string& path) {
     QImageReader reader(QString::fromStdString(path));
     reader.setAutoTransform(true);
+    // A large photo is read at the preview's size: read whole it may pass the reader's limit.
+    const QSize box = kPreview - QSize(4, 4);
+    if (const QSize native = reader.size(); native.isValid() && (native.width() > box.width() || native.height() > box.height()))
+        reader.setScaledSize(native.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     const QImage img = reader.read();
     if (img.isNull()) return false;
-    ltPic->setPixmap(QPixmap::fromImage(img.scaled(kPreview - QSize(4, 4), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    ltPic->setPixmap(QPixmap::fromImage(img.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     return true;
 }
 
@@ -240,7 +249,11 @@ void frmPrintPicReportEdit::cmdPic_Click() {
         return;
     }
     if (!ShowPicture(copy->string())) {
-        modFunc::ShowErrorMessage(vb::Error(481, "ピクチャが不正です。"));
+        std::string problem = printobjects::PictureProblem(chosen->toStdString());
+        if (problem.empty()) problem = "画像ファイルとして読み込めません。\r\n" + chosen->toStdString();
+        ui::MsgBox(problem, ui::Exclamation, modGlobal::MainTitle);
+        std::error_code ec;
+        std::filesystem::remove(*copy, ec);
         return;
     }
     ltPicTag = copy->string();

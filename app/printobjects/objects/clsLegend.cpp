@@ -153,7 +153,7 @@ void clsLegend::DrawRows() {
             case IconPicture: {
                 std::error_code ec;
                 if (!row.IconBMP.empty() && std::filesystem::is_regular_file(row.IconBMP, ec)) {
-                    const QImage picture = LoadPicture(row.IconBMP);
+                    const QImage picture = LoadPicture(row.IconBMP, DrawnSize(sampleW, 3 * unit, page.resolution()), false);
                     if (picture.isNull()) throw vb::Error(481, "ピクチャが不正です。");
                     page.drawPicture(picture, L + 2 * px(), y0, sampleW, 3 * unit, ui::PictureStretch);
                 }

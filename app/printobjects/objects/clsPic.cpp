@@ -24,7 +24,7 @@ void clsPic::Draw() {
     const std::filesystem::path file(FileName);
     const std::string path = !FileName.empty() && std::filesystem::is_regular_file(file, ec) ? FileName : ErrorPicturePath();
     // A picture that cannot be decoded is skipped; the handles still follow.
-    const QImage picture = LoadPicture(path);
+    const QImage picture = LoadPicture(path, DrawnSize(R - Left, B - Top, page->resolution()), !Stretch);
     if (!picture.isNull())
         page->drawPicture(picture, Left, Top, R - Left, B - Top, Stretch ? ui::PictureStretch : ui::PictureKeepAspect);
     if (Selected) DrawHandles();

@@ -127,7 +127,8 @@ void clsPicReport::DrawHeaderAndPicture(double P) {
     const double G = T + y;
     // A picture that cannot be decoded leaves the area empty.
     if (IsPictureFile(ImgFileName)) {
-        const QImage picture = LoadPicture(ImgFileName);
+        const QImage picture =
+            LoadPicture(ImgFileName, DrawnSize(0.95 * P, 0.95 * (B - G), page.resolution()), true);
         if (!picture.isNull())
             page.drawPicture(picture, L + 0.025 * P, G + 0.025 * (B - G), 0.95 * P, 0.95 * (B - G), ui::PictureKeepAspect);
     } else {

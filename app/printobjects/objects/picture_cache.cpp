@@ -2,6 +2,7 @@
 
 #include <QImageReader>
 
+#include <cmath>
 #include <list>
 #include <system_error>
 
@@ -15,6 +16,8 @@ struct Entry {
     fs::path path;
     std::uintmax_t size = 0;
     fs::file_time_type time;
+    QSize asked;
+    bool keepAspect = true;
     QImage image;
 };
 
@@ -26,9 +29,32 @@ std::list<Entry>& entries() {
     return list;
 }
 
+// The size to read a picture of the given size at: never larger than it is.
+QSize readSize(QSize native, QSize drawnAt, bool keepAspect) {
+    if (!native.isValid() || !drawnAt.isValid() || drawnAt.isEmpty()) return {};
+    if (native.width() <= drawnAt.width() && native.height() <= drawnAt.height()) return {};
+    if (!keepAspect) return native.boundedTo(drawnAt);
+    const QSize fitted = native.scaled(drawnAt, Qt::KeepAspectRatio);
+    return QSize(std::max(1, fitted.width()), std::max(1, fitted.height()));
+}
+
+QImage decode(const fs::path& path, QSize drawnAt, bool keepAspect) {
+    QImageReader reader(QString::fromStdString(path.string()));
+    reader.setAutoTransform(false);
+    if (const QSize scaled = readSize(reader.size(), drawnAt, keepAspect); scaled.isValid())
+        reader.setScaledSize(scaled);
+    return reader.read();
+}
+
 }  // namespace
 
-QImage LoadPicture(const fs::path& path) {
+QSize DrawnSize(double widthTwips, double heightTwips, int dpi) {
+    dpi = std::max(dpi, 300);
+    const auto px = [dpi](double twips) { return static_cast<int>(std::ceil(std::abs(twips) * dpi / 1440.0)); };
+    return {std::max(1, px(widthTwips)), std::max(1, px(heightTwips))};
+}
+
+QImage LoadPicture(const fs::path& path, QSize drawnAt, bool keepAspect) {
     std::error_code ec;
     if (path.empty() || !fs::is_regular_file(path, ec)) return {};
     const std::uintmax_t size = fs::file_size(path, ec);
@@ -37,7 +63,7 @@ QImage LoadPicture(const fs::path& path) {
     if (ec) return {};
     auto& list = entries();
     for (auto it = list.begin(); it != list.end(); ++it) {
-        if (it->path != path) continue;
+        if (it->path != path || it->asked != drawnAt || it->keepAspect != keepAspect) continue;
         if (it->size == size && it->time == time) {
             list.splice(list.begin(), list, it);
             return list.front().image;
@@ -45,12 +71,28 @@ QImage LoadPicture(const fs::path& path) {
         list.erase(it);
         break;
     }
-    QImageReader reader(QString::fromStdString(path.string()));
-    reader.setAutoTransform(false);
-    QImage image = reader.read();  // null when it cannot be decoded, kept so as not to try again
-    list.push_front({path, size, time, image});
+    // Null when it cannot be decoded, kept so as not to try again.
+    QImage image = decode(path, drawnAt, keepAspect);
+    list.push_front({path, size, time, drawnAt, keepAspect, image});
     if (list.size() > kKept) list.pop_back();
     return image;
+}
+
+std::string PictureProblem(const fs::path& path) {
+    std::error_code ec;
+    const std::string shown = "\r\n" + path.string();
+    if (path.empty() || !fs::is_regular_file(path, ec)) return "画像ファイルが見つかりません。" + shown;
+    QImageReader reader(QString::fromStdString(path.string()));
+    if (!reader.canRead()) return "画像ファイルとして読み込めません。" + shown;
+    const QSize native = reader.size();
+    // Read small: only whether it decodes at all is asked here.
+    if (const QSize scaled = readSize(native, QSize(256, 256), true); scaled.isValid()) reader.setScaledSize(scaled);
+    if (!reader.read().isNull()) return {};
+    const double bytes = native.isValid() ? 4.0 * native.width() * native.height() : 0;
+    if (bytes > 1024.0 * 1024.0 * QImageReader::allocationLimit() && QImageReader::allocationLimit() > 0)
+        return "画像が大きすぎるため読み込めません（" + std::to_string(native.width()) + " × " +
+               std::to_string(native.height()) + " ピクセル）。" + shown;
+    return "画像ファイルとして読み込めません。" + shown;
 }
 
 void ClearPictureCache() { entries().clear(); }

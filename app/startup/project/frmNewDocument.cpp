@@ -286,6 +286,7 @@ void frmNewDocument::cmdRefIni_Click() {
     o.initialDir = q(G::AppPath().string());
     auto f = ui::showOpen(this, o);
     if (!f) return;
+    modNewDocument::RememberProjectFolder(f->toStdString());
     txtIni->setText(*f);
     showPreviewPanel(true);
     ShowProjectPreview(f->toStdString());
@@ -328,6 +329,7 @@ void frmNewDocument::cmdOk_Click() {
         m_Datum = static_cast<std::int16_t>(cmbDatum->currentIndex());
         m_IsNew = true;
         modNewDocument::AddRecentFile(m_Path);
+        modNewDocument::RememberProjectFolder(txtDir->text().toStdString());
         accept();
         return;
     }

@@ -1,6 +1,7 @@
 #include "app/startup/project/modNewDocument.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 
 #include <chrono>
@@ -24,7 +25,29 @@ namespace {
 std::string sysIni() { return (G::AppPath() / "dornsys.ini").string(); }
 const char* kUnnamed = "新規プロジェクト.tmp";
 
+std::string& lastProjectFolder() {
+    static std::string folder;
+    return folder;
+}
+
 }  // namespace
+
+std::string ProjectStartFolder() {
+    std::error_code ec;
+    if (const std::string& last = lastProjectFolder(); !last.empty() && fs::is_directory(last, ec)) return last;
+    if (!G::IsUnnamedProject && !G::ProjFilePath.empty()) {
+        const fs::path own = fs::path(G::ProjFilePath).parent_path();
+        if (fs::is_directory(own, ec) && !fs::equivalent(own, G::AppPath(), ec)) return own.string();
+    }
+    return QDir::homePath().toStdString();
+}
+
+void RememberProjectFolder(const std::string& fileOrFolder) {
+    std::error_code ec;
+    const fs::path p(fileOrFolder);
+    const fs::path folder = fs::is_directory(p, ec) ? p : p.parent_path();
+    if (!folder.empty()) lastProjectFolder() = folder.string();
+}
 
 std::vector<std::string> RecentPaths() {
     std::vector<std::string> out;

@@ -24,6 +24,13 @@ std::vector<std::string> RecentPaths();
 void AddRecentFile(const std::string& path);
 // Removes every occurrence of the path and renumbers from 1; Selected goes with the section.
 void DeleteRecentFile(const std::string& path);
+// The folder the project file dialogs start in: the one last used for a project in this
+// session, else the open project's own, else the user's home folder. The program folder is
+// no place for the user's projects.
+std::string ProjectStartFolder();
+// A project file or folder the user chose: the next dialog starts in its folder.
+void RememberProjectFolder(const std::string& fileOrFolder);
+
 // Selected: the row position (from 1) to select, 0 for none.
 std::int32_t SelectedRow(std::int32_t rowCount);
 void StoreSelectedRow(std::int32_t row);

@@ -23,6 +23,7 @@
 #include "app/startup/project_file.h"
 #include "app/startup/modGlobal.h"
 #include "app/startup/form_support.h"
+#include "app/startup/project/modNewDocument.h"
 #include "app/startup/project/save_commit.h"
 #include "common/dao/dao.h"
 #include "common/text/filename.h"
@@ -94,6 +95,8 @@ struct Staging {
     fs::path projectStage;  // beside the project file
     fs::path mapStage;      // beside the map data (may be the same folder)
     std::vector<save_commit::Move> moves;
+    std::error_code failure;  // of the staging folder that could not be made
+    fs::path failedFolder;
 
     void clean() const {
         std::error_code ec;
@@ -108,11 +111,25 @@ bool makeStaging(Staging& s, const fs::path& projectFile, const fs::path& mapFil
     s.projectStage = save_commit::StageDirOf(projectFile.parent_path(), projectFile);
     s.mapStage = save_commit::StageDirOf(mapFile.parent_path(), projectFile);
     s.clean();
+    for (const fs::path& stage : {s.projectStage, s.mapStage}) {
+        fs::create_directories(stage, s.failure);
+        if (!s.failure) continue;
+        s.failedFolder = stage.parent_path();
+        return false;
+    }
+    return true;
+}
+
+// What the user is told when the staging folders cannot be made: a folder that is there
+// but takes no new entry is no folder that "cannot be made".
+std::string stagingFailure(const Staging& s) {
     std::error_code ec;
-    fs::create_directories(s.projectStage, ec);
-    if (ec) return false;
-    fs::create_directories(s.mapStage, ec);
-    return !ec;
+    const auto e = s.failure;
+    const bool refused = e == std::errc::permission_denied || e == std::errc::operation_not_permitted ||
+                         e == std::errc::read_only_file_system;
+    if (refused && fs::is_directory(s.failedFolder, ec))
+        return "保存先のフォルダに書き込めません。(" + s.failedFolder.string() + ")";
+    return "保存用のフォルダを作成できません。(" + s.failedFolder.string() + ")";
 }
 
 // Stages the project file, the thumbnail and the map data; adds their moves. Shows the
@@ -607,8 +624,7 @@ bool SaveProject(ProjectHost& host) {
 
     Staging s;
     if (!makeStaging(s, projectFile, mapFile)) {
-        ShowMessage("保存用のフォルダを作成できません。(" + projectFile.parent_path().string() + ")", ui::Critical,
-                   G::MainTitle);
+        ShowMessage(stagingFailure(s), ui::Critical, G::MainTitle);
         return false;
     }
     if (!stageFiles(host, s, G::ProjFilePath, projectFile, mapFile, mapWasNamed) || refuseFolderInTheWay(s.moves)) {
@@ -657,8 +673,11 @@ bool SaveProject(ProjectHost& host) {
 
 bool SaveProjectAs(ProjectHost& host) {
     if (refuseWithoutProject()) return false;
-    std::optional<std::string> chosen = Services()->chooseSaveFile("", G::ProjFilePath, kProjectFilter);
+    // An unnamed project lies in the program folder, which is no place for the user's files.
+    const std::string start = G::IsUnnamedProject ? modNewDocument::ProjectStartFolder() : G::ProjFilePath;
+    std::optional<std::string> chosen = Services()->chooseSaveFile("", start, kProjectFilter);
     if (!chosen || chosen->empty()) return false;
+    modNewDocument::RememberProjectFolder(*chosen);
     std::string newFile = *chosen;
     // The names below are cut from the extension, so a typed name gets it.
     if (vb::LCase(fs::path(newFile).extension().string()) != ".kvp") newFile += ".kvp";
@@ -691,8 +710,7 @@ bool SaveProjectAs(ProjectHost& host) {
     const fs::path mapFile(ResolveMapFile());
 
     Staging s;
-    if (!makeStaging(s, projectFile, mapFile))
-        return fail(&s, "保存用のフォルダを作成できません。(" + projectFile.parent_path().string() + ")");
+    if (!makeStaging(s, projectFile, mapFile)) return fail(&s, stagingFailure(s));
     if (!stageFiles(host, s, sourceProjectFile, projectFile, mapFile, false)) return fail(&s, "");
     // The layer table is rewritten in the open transaction, then the database with its
     // pending edits is copied; the old database itself is not committed.

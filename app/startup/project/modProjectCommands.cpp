@@ -76,7 +76,7 @@ bool presetCommandLineImport(const std::string& path) {
         return true;
     }
     if (kind.empty() || kind == "kvp") return true;
-    return !modImport::PresetImportOptions(kind) || Services()->AskLoadOptions(kind);
+    return !modImport::PresetImportOptions(kind) || Services()->AskLoadOptions(kind, cleaned);
 }
 
 }  // namespace

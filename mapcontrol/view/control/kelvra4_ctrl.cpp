@@ -643,15 +643,15 @@ void CKelvra4Ctrl::fireZoomChange(std::int32_t zoom) {
     fireEvent(DISPID_OnZoomChange, {com::Variant(zoom)}, DIID__DKelvra4Events);
 }
 
-void CKelvra4Ctrl::mapJumpToXY(double x, double y) {
+void CKelvra4Ctrl::mapJumpToXY(double x, double y, double inset) {
     const QSize c = clientSize();
     const double W = mapLength(c.width()), H = mapLength(c.height());
     y = -y;
     const double rot = store_.view().Rotate;
     if (rot != 0.0) CMapDataStore::RotateByDegrees(&x, &y, rot);
     if (view_.AreaLeft < x && x < view_.AreaRight && view_.AreaTop < y && y < view_.AreaBottom) {
-        view_.viewOriginX = x - W / 2;
-        view_.viewOriginY = y - H / 2;
+        view_.viewOriginX = x - W / 2 + mapLength(inset);
+        view_.viewOriginY = y - H / 2 + mapLength(inset);
     }
     if (view_.viewOriginX + W > view_.AreaRight) view_.viewOriginX = view_.AreaRight - W;
     if (view_.viewOriginY + H > view_.AreaBottom) view_.viewOriginY = view_.AreaBottom - H;
@@ -664,13 +664,17 @@ void CKelvra4Ctrl::KvrMapJumpToXY(double x, double y) { mapJumpToXY(x, y); }
 
 void CKelvra4Ctrl::fitView(bool withRate, std::int16_t rate) {
     const QSize c = clientSize();
+    // The rulers cover the right and bottom strips (as wide as the back buffers leave them):
+    // the data are fitted into what they leave free and centred there.
+    const int ruler = buffers_.display.ScaleBarMode != 0 ? 20 : 0;
+    const int w = std::max(1, c.width() - ruler), h = std::max(1, c.height() - ruler);
     double cx = 0, cy = 0;
-    const int z = withRate ? store_.FitExtent(c.width(), c.height(), 1, std::min<std::int16_t>(rate, 50), cx, cy)
-                           : store_.FitExtent(c.width(), c.height(), 0, 0, cx, cy);
+    const int z = withRate ? store_.FitExtent(w, h, 1, std::min<std::int16_t>(rate, 50), cx, cy)
+                           : store_.FitExtent(w, h, 0, 0, cx, cy);
     if (z <= 0) return;
     store_.view().Zoom = std::clamp(z, kMinZoom, kMaxZoom);
     fireZoomChange(store_.view().Zoom);
-    mapJumpToXY(cx, cy);
+    mapJumpToXY(cx, cy, ruler / 2.0);
 }
 
 void CKelvra4Ctrl::KvrDspFit() { fitView(false, 0); }

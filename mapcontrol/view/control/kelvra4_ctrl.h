@@ -123,7 +123,8 @@ private:
     MapBuffers& buffers() { return buffers_; }
     QSize clientSize() const;
     double mapLength(double pixels) const { return view_.pixelsToMap(pixels, store_.view().Zoom); }
-    void mapJumpToXY(double x, double y);
+    // Centres the view on (x, y), or on the point inset pixels up and left of the centre.
+    void mapJumpToXY(double x, double y, double inset = 0);
     void fitView(bool withRate, std::int16_t rate);
     void fireZoomChange(std::int32_t zoom);
 

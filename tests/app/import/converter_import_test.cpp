@@ -301,6 +301,41 @@ TEST_F(ConverterImport, ASimaFileThatStopsShortIsImportedAsFarAsItGoesAndSaysSo)
     EXPECT_TRUE(shown().empty()) << ::testing::PrintToString(shown());
 }
 
+// Where the file itself tells that a record was not read or that it was cut inside an
+// object, what was read is imported and the user is told with the path and what was read.
+TEST_F(ConverterImport, RecordsLostInAFileAreToldWithWhatWasRead) {
+    ASSERT_EQ(registry.regsvr("libKelvraSm.so"), 0);
+    const struct {
+        const char* what;
+        const char* name;
+        const char* format;
+        std::string text;
+        const char* code;
+        int features;
+        std::string message;  // after the path
+    } cases[] = {
+        {"a SIMA coordinate that does not parse", "bad.sim", "SIMA",
+         cp932("G00,01,現場X,\nA00,\nA01,1,P1,-50000.000,-100000.000,,\nA01,2,P2,-500x0.000,-100020.000,,\n"
+               "A01,3,P3,-50020.000,-100040.000,,\nA99\n"),
+         "SIMA0001", 2, "\n読めなかったのは 座標が数値でない座標レコード 1 件 です。読み込めたのは 座標 2 点、画地 0 件です。"},
+        {"a MIF cut inside an object", "cut.mif", "MIF",
+         "Version 300\nData\nPoint 1 1\nPoint 2 2\nPline 3\n0 0\n1 1\n", "MIF0001", 2, ""},
+    };
+    int group = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        const auto path = write(c.name, c.text);
+        ASSERT_TRUE(converter(path, c.format, group, 1)) << ::testing::PrintToString(shown());
+        EXPECT_EQ(map.KvrGetLayDatCnt(c.code, group), c.features);
+        const std::string expected = std::string(c.format) == "MIF"
+                                         ? modImport::ShortfallMessage(path.string(), "図形 2 件")
+                                         : "ファイルの一部を読み込めませんでした。\n" + path.string() + c.message;
+        EXPECT_EQ(shown(), std::vector<std::string>{expected});
+        ++group;
+    }
+}
+
 // A MIF and MID that stop short of each other cannot be paired row by row: refused, with
 // what was read of each as a file that stops short tells it.
 TEST_F(ConverterImport, AMifPairThatStopsShortIsRefusedWithWhatWasRead) {

@@ -189,6 +189,19 @@ TEST(JpgisFirstGeneration, AttributesOfAFeatureWithOneChildStayOpen) {
     EXPECT_EQ(p.AtrValues, (Strings{"second", "p1"})) << "the idref attribute, visited last, decides";
 }
 
+// The blanks between child elements are the file's layout: a value made of children is
+// their texts joined as repeated elements are joined.
+TEST(JpgisFirstGeneration, NestedValuesLeaveTheLayoutOut) {
+    Read r(gi(point("p1", "35.5 139.25") +
+              "<A id='f1'>\n  <kind>\n    <Kind>\n      <type>湿式</type>\n      <size> 572 </size>\n"
+              "      <depth><m>100</m></depth>\n    </Kind>\n  </kind>\n  <name> 泉 の 名 </name>\n"
+              "  <note note='x'>\n    <a>1</a>\n  </note>\n  <geom idref='p1'/>\n</A>"));
+    ASSERT_TRUE(r.ok);
+    const JpgisPoint& p = r.reader.points()[0];
+    EXPECT_EQ(p.AtrNames, (Strings{"kind", "name", "note", "geom"}));
+    EXPECT_EQ(p.AtrValues, (Strings{"湿式,572,100", "泉 の 名", "1", "p1"}));
+}
+
 TEST(JpgisFirstGeneration, FcodeElementsStandInWhenNoElementCarriesAnIdref) {
     // The point has no id, so the empty reference of the feature names it.
     Read r(gi("<GM_Point><GM_Point.position><DirectPosition><DirectPosition.coordinate>35.5 139.25"

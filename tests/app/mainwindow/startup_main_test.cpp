@@ -48,8 +48,14 @@ TEST(ProgramStart, RefusesWhatItCannotOpenAndNamesTheMissingFile) {
         {"missing line.dat", false, true, "", "{dir}/line.datがありません。", "KELVRA"},
         {"missing template", true, false, "", "{dir}/dorn.iniがありません。", "KELVRA"},
         {"both missing: line.dat only", false, false, "", "{dir}/line.datがありません。", "KELVRA"},
-        {"missing file before any other check", false, false, "{dir}/none.sim", "起動に失敗しました。", "ｴﾗｰ"},
-        {"existing file of no known kind", true, true, "{dir}/line.dat", "起動に失敗しました。", "ｴﾗｰ"},
+        {"missing file before any other check", false, false, "{dir}/none.sim",
+         "起動に失敗しました。\r\n{dir}/none.sim\r\nが見つかりません。", "ｴﾗｰ"},
+        {"existing file of no known kind", true, true, "{dir}/line.dat",
+         "起動に失敗しました。\r\n{dir}/line.dat\r\nは開くことのできない種類のファイルです。", "ｴﾗｰ"},
+        {"folder of no known kind", true, true, "\"{dir}/bmp\"",
+         "起動に失敗しました。\r\n{dir}/bmp\r\nは取り込める種類のフォルダではありません（フォルダ名で種類を判定します）。", "ｴﾗｰ"},
+        {"missing, relative to the program folder", true, true, ".\\none.sim",
+         "起動に失敗しました。\r\n{dir}/none.sim\r\nが見つかりません。", "ｴﾗｰ"},
         {"empty command line", true, true, "", "", ""},
         {"quoted path of a known kind", true, true, "\"{dir}/a b.sim\"", "", ""},
         {"relative to the program folder", true, true, ".\\a b.sim", "", ""},
@@ -58,8 +64,9 @@ TEST(ProgramStart, RefusesWhatItCannotOpenAndNamesTheMissingFile) {
         SCOPED_TRACE(c.name);
         ProgramFolder dir(c.lineDat, c.templateIni);
         test::writeFile(dir / "a b.sim", "G00,01,site,\r\n");
+        std::filesystem::create_directories(dir / "bmp");
         auto fill = [&](std::string s) {
-            if (auto p = s.find("{dir}"); p != std::string::npos) s.replace(p, 5, dir.str());
+            for (auto p = s.find("{dir}"); p != std::string::npos; p = s.find("{dir}")) s.replace(p, 5, dir.str());
             return s;
         };
         const MainRun run = runMain(fill(c.commandLine));

@@ -72,9 +72,13 @@ struct FakeHost : ProjectHost, test::TestServices {
         image.fill(Qt::white);
         return image;
     }
-    std::optional<std::string> chooseSaveFile(const std::string&, const std::string&, const std::string&) override {
+    std::optional<std::string> chooseSaveFile(const std::string&, const std::string& start,
+                                              const std::string& filter) override {
+        saveStart = start;
+        saveFilter = filter;
         return saveAs;
     }
+    std::string saveStart, saveFilter;
     NewDocumentChoice chooseDocument(std::int16_t) override {
         ++dialogs;
         return document;

@@ -4,8 +4,13 @@
 
 #include <filesystem>
 
+#include <QLineEdit>
+
+#include <unistd.h>
+
 #include "app/startup/modFunc.h"
 #include "app/startup/project_file.h"
+#include "app/startup/project/frmNewDocument.h"
 #include "app/startup/project/modProject.h"
 #include "app/startup/project/modProjectCommands.h"
 #include "tests/app/startup/project_fixture.h"
@@ -196,6 +201,35 @@ TEST_F(Lifecycle, SaveAsGivesTheCopyThePendingEditsAndLeavesTheOldProjectAsSaved
     EXPECT_EQ(G::Layers[1].Name, "変更後");
 }
 
+// A folder that is there but takes no new file is told as a folder that cannot be written.
+TEST_F(Lifecycle, SaveAsIntoAFolderThatCannotBeWrittenSaysSo) {
+    makeSavedProject();
+    test::TempDir other;
+    // The superuser writes into any folder whose mode forbids it; the kernel's own does not.
+    fs::path locked = other / "読み取り専用";
+    if (::geteuid() == 0) {
+        locked = "/sys";
+    } else {
+        fs::create_directories(locked);
+        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    const auto before = snapshot(work.path());
+    host.saveAs = (locked / "写し.kvp").string();
+    boxes.clear();
+    EXPECT_FALSE(modProject::SaveProjectAs(host));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "保存先のフォルダに書き込めません。(" + locked.string() + ")");
+    EXPECT_EQ(G::ProjFilePath, kvp.string());
+    EXPECT_EQ(snapshot(work.path()), before);
+    // A folder missing under one that takes no new entry is one that cannot be made.
+    host.saveAs = (locked / "新しい" / "写し.kvp").string();
+    boxes.clear();
+    EXPECT_FALSE(modProject::SaveProjectAs(host));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "保存用のフォルダを作成できません。(" + (locked / "新しい").string() + ")");
+    if (::geteuid() != 0) fs::permissions(locked, fs::perms::owner_all);
+}
+
 // An open that cannot read the map data or the layer table stops, and leaves nothing that
 // a save could write into.
 TEST_F(Lifecycle, AFailedOpenLeavesNoProjectToSaveInto) {
@@ -320,6 +354,37 @@ TEST_F(Lifecycle, StartUpWithoutArgumentMakesTheUnnamedProjectAfresh) {
     EXPECT_FALSE(modProjectCommands::QueryUnload(host));
     EXPECT_FALSE(fs::exists(modProjectCommands::UnnamedProjectFile()));
     EXPECT_FALSE(fs::exists(modProjectCommands::UnnamedDatabaseFile()));
+}
+
+// The project's Save As starts in the user's folder, then in the one last used (the
+// new-project dialog's included); the new-project dialog itself starts in the program folder.
+TEST_F(Lifecycle, SaveAsStartsInTheUsersFolderThenTheLastUsed) {
+    test::TempDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString(home.path().string()));
+    modRasterView::RasterView view;
+    modProjectCommands::FileOpenNew(host, view, "");
+    ASSERT_TRUE(G::IsUnnamedProject);
+    host.saveAs.reset();
+    EXPECT_FALSE(modProject::SaveProjectAs(host));
+    EXPECT_EQ(host.saveStart, home.path().string());
+    {
+        frmNewDocument dlg;
+        EXPECT_EQ(dlg.txtDir->text().toStdString(), G::AppPath().string());
+    }
+    host.saveAs = (work / "命名.kvp").string();
+    ASSERT_TRUE(modProject::SaveProjectAs(host)) << (boxes.boxes().empty() ? "" : boxes.boxes().back().text);
+    modProject::CloseDocument();
+    modProjectCommands::FileOpenNew(host, view, "");
+    ASSERT_TRUE(G::IsUnnamedProject);
+    host.saveAs.reset();
+    EXPECT_FALSE(modProject::SaveProjectAs(host));
+    EXPECT_EQ(host.saveStart, work.path().string());
+    {
+        frmNewDocument dlg;
+        EXPECT_EQ(dlg.txtDir->text().toStdString(), G::AppPath().string());
+    }
+    qputenv("HOME", savedHome);
 }
 
 TEST_F(Lifecycle, StartUpWithAProjectFileOpensIt) {

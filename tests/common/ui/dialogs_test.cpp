@@ -1,8 +1,12 @@
 #include <QApplication>
 #include <QColorDialog>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -31,7 +35,21 @@ TEST(FileFilter, ParsesDescriptionAndPatternPairs) {
             EXPECT_EQ(got[i].patterns, c.expected[i].patterns);
         }
     }
-    EXPECT_EQ(qtNameFilters(parseFileFilter("テキスト|*.txt;*.csv|")), (QStringList{"テキスト (*.txt *.csv)"}));
+    // The patterns are shown once, in the form the dialog matches by.
+    const struct {
+        const char* filter;
+        const char* shown;
+    } shown[] = {
+        {"テキスト|*.txt;*.csv|", "テキスト (*.txt *.csv)"},
+        {"PDF ファイル (*.pdf)|*.pdf|", "PDF ファイル (*.pdf)"},
+        {"ﾌﾟﾛｼﾞｪｸﾄ ﾌｧｲﾙ(*.kvp)|*.kvp", "ﾌﾟﾛｼﾞｪｸﾄ ﾌｧｲﾙ(*.kvp)"},
+        {"画像ファイル (*.bmp,*.jpg,*.gif,*.tif)|*.bmp;*.jpg;*.gif;*.tif|", "画像ファイル (*.bmp *.jpg *.gif *.tif)"},
+        {"画像ファイル (*.jpg;*.jpeg)|*.jpeg;*.jpg|", "画像ファイル (*.jpeg *.jpg)"},
+        {"PDF (Adobe)|*.pdf|", "PDF (Adobe) (*.pdf)"},
+        {"CSV (*.txt)|*.csv|", "CSV (*.txt) (*.csv)"},
+    };
+    for (const auto& c : shown)
+        EXPECT_EQ(qtNameFilters(parseFileFilter(QString::fromUtf8(c.filter))), QStringList{QString::fromUtf8(c.shown)});
 }
 
 TEST(Dialogs, TheRecorderAnswersAndCancelIsAResult) {
@@ -114,4 +132,52 @@ TEST(Dialogs, RealDialogsReturnCancelAsNoValue) {
     EXPECT_EQ(showSave(nullptr, o), path);
     whenShown<QFileDialog>([](QFileDialog* d) { d->reject(); });
     EXPECT_FALSE(browseFolder(nullptr, "フォルダの選択", dir.path()).has_value());
+}
+
+// The real save dialog writes to the name typed, whatever it holds: quoted text is no
+// list of names. An existing file is replaced only when the user says so.
+TEST(Dialogs, TheSavedNameIsTheNameTyped) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* typed;
+        bool exists;
+        QMessageBox::StandardButton replace;  // the answer to the overwrite question
+        bool chosen;
+    } cases[] = {
+        {"都市計画図'A\";テスト.pdf", false, QMessageBox::NoButton, true},
+        {"a;b.csv", false, QMessageBox::NoButton, true},
+        {"\"引用\".kvp", false, QMessageBox::NoButton, true},
+        {"\"a\" \"b\".png", true, QMessageBox::Yes, true},
+        {"\"a\" \"b\".png", true, QMessageBox::No, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString name = QString::fromUtf8(c.typed);
+        const QString path = dir.filePath(name);
+        if (c.exists) QFile(path).open(QIODevice::WriteOnly);
+        FileDialogOptions o;
+        o.filter = "PDF ファイル (*.pdf)|*.pdf|全てのファイル (*.*)|*.*|";
+        o.initialDir = dir.path();
+        o.fileName = name;
+        o.overwritePrompt = true;
+        bool asked = false;
+        whenShown<QFileDialog>([&](QFileDialog* d) {
+            EXPECT_EQ(d->findChild<QLineEdit*>("fileNameEdit")->text(), name);
+            if (c.exists) {
+                QTimer::singleShot(0, [&] {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    ASSERT_NE(box, nullptr);
+                    asked = true;
+                    box->button(c.replace)->click();
+                    // Kept open after "no": the user may type another name or cancel.
+                    if (c.replace == QMessageBox::No) QTimer::singleShot(0, [d] { d->reject(); });
+                });
+            }
+            QMetaObject::invokeMethod(d, "accept");
+        });
+        const auto got = showSave(nullptr, o);
+        EXPECT_EQ(asked, c.exists);
+        if (c.chosen) EXPECT_EQ(got, path);
+        else EXPECT_FALSE(got.has_value());
+    }
 }

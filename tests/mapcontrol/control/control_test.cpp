@@ -289,6 +289,33 @@ TEST(ControlView, FitShowsAllDataAndRaisesTheZoom) {
     EXPECT_GT(c->get_Zoom(), expected);
 }
 
+// With the rulers on, the fit puts the data into the strip they leave free, centred there.
+TEST(ControlView, FitKeepsTheDataOutOfTheRulers) {
+    for (const bool rotated : {false, true}) {
+        SCOPED_TRACE(rotated ? "rotated" : "upright");
+        auto c = makeControl(220, 120);
+        c->KvrInit();
+        if (rotated) c->put_Rotate(30);
+        ASSERT_TRUE(c->KvrAddLayer("a", 1, LTypeLine, 0));
+        const double xs[] = {0, 400}, ys[] = {-100, 100}, zs[] = {0, 0};
+        ASSERT_TRUE(c->KvrAddDatEx("a", 1, 1, 0, xs, ys, zs));
+        c->put_ScaleBarMode(1);
+        c->KvrDspFit();
+        double cx, cy;
+        EXPECT_EQ(c->get_Zoom(), c->store().FitExtent(200, 100, 0, 0, cx, cy));
+        if (rotated) continue;
+        // The data's centre at the centre of the 200 x 100 pixels left of and above the rulers.
+        EXPECT_DOUBLE_EQ(c->KvrGetScreenPosX(100), 200.0);
+        EXPECT_DOUBLE_EQ(c->KvrGetScreenPosY(50), 0.0);
+        // Without the rulers, the whole client area.
+        c->put_ScaleBarMode(0);
+        c->KvrDspFit();
+        EXPECT_EQ(c->get_Zoom(), c->store().FitExtent(220, 120, 0, 0, cx, cy));
+        EXPECT_DOUBLE_EQ(c->KvrGetScreenPosX(110), 200.0);
+        EXPECT_DOUBLE_EQ(c->KvrGetScreenPosY(60), 0.0);
+    }
+}
+
 TEST(ControlView, JumpToDataScrollAndWheelSettings) {
     auto c = makeControl(200, 100);
     c->KvrInit();

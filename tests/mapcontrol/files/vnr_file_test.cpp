@@ -99,6 +99,8 @@ TEST_F(VnrTest, FormatErrorsAndSilentFailures) {
         {"header cut by the end-of-file mark", "k.pnt", "FH,1,,2\x1a,1\r\nP,1,2,3\r\n", false},
         {"data ends inside a record header", "l.arc", vnr(1, 4, 2, "L,0,1,1\r\n1,1\r\nL,0,2"), false},
         {"more records declared than there are", "m.pnt", vnr(1, 2000000002, 2000000000, "P,1,1,1\r\n"), false},
+        {"more points declared than the file holds", "m2.arc", vnr(1, 2000000000, 1, "L,0,1,2000000000\r\n1,1\r\n"),
+         false},
         {"points cut by the end-of-file mark", "n.arc", vnr(1, 5, 1, "L,0,1,3\r\n1,1\r\n\x1a" "2,2\r\n3,3\r\n"), false},
         {"no record at all", "o.pnt", vnr(1, 1, 0, ""), false},
         {"unknown ending", "p.txt", vnr(1, 2, 1, "P,1,1,1\r\n"), false},
@@ -120,6 +122,18 @@ TEST_F(VnrTest, FormatErrorsAndSilentFailures) {
             EXPECT_EQ(boxes.shown[0].second, "DATA FORMAT ERROR");
         }
     }
+}
+
+// A fuzz find: its header and record claim two thousand million points in 185 bytes.
+TEST_F(VnrTest, CountsBeyondTheFileAskForNoMemory) {
+    const std::string input = dorn::test::readFile(
+        dorn::test::dataDir() / "../../fuzz/corpus/files_vnr_fuzz/crash-cf55dedcf0b0d6160c55b09de73606152bf179c5");
+    ASSERT_EQ(input.size(), 185u);
+    VnrSheet sheet;
+    // The fuzz target's first byte picks the kind: 1 is a line file.
+    ASSERT_EQ(input[0], 1);
+    EXPECT_EQ(ParseVnrSheet("arc", std::string_view(input).substr(1), nullptr, sheet), VnrStatus::Silent)
+        << "the data ends inside the points, and nothing was sized by the claim";
 }
 
 TEST_F(VnrTest, PolygonsAreAssembledFromArcs) {

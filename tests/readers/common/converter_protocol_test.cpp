@@ -131,7 +131,7 @@ TEST(ConverterProtocol, DispatchIdsOfEachLibrary) {
           {28, "GetDataTextX"},         {29, "GetDataTextY"},         {30, "GetDataTextCurBPoint"},
           {31, "GetDataTextCurTPoint"}, {32, "GetDataTextFont"},      {33, "GetDataTextAngle"},
           {34, "GetDataTextTBType"},    {35, "GetLayerAttributeName"}, {50, "GetFileShortfall"},
-          {51, "DropLayersBefore"}}},
+          {51, "DropLayersBefore"}, {52, "GetFileUnread"}}},
         {ConverterFamily::GXml,
          {{1, "SetCurLayerIndex"},     {2, "SetCurDataIndex"},       {3, "Init"},
           {4, "OpenFile"},             {5, "ReadFile"},              {6, "CloseFile"},
@@ -144,7 +144,7 @@ TEST(ConverterProtocol, DispatchIdsOfEachLibrary) {
           {25, "GetLayerAttributeName"}, {26, "GetFileType"},        {27, "GetLayerName"},
           {28, "GetDataTextInfo"},     {29, "GetDataTextX"},         {30, "GetDataTextY"},
           {50, "GetFileShortfall"},
-          {51, "DropLayersBefore"}}},
+          {51, "DropLayersBefore"}, {52, "GetFileUnread"}}},
         {ConverterFamily::Dm,
          {{1, "Init"},                 {2, "OpenFile"},              {5, "GetFileXyType"},
           {7, "GetLayerCount"},        {8, "SetFileXyType"},         {9, "GetFileType"},
@@ -158,7 +158,7 @@ TEST(ConverterProtocol, DispatchIdsOfEachLibrary) {
           {32, "SetCurDataIndex"},     {33, "SetCurLayerIndex"},     {34, "GetLayerTextCount"},
           {35, "GetLayerAttributeCount"}, {36, "GetLayerDataCount"}, {37, "GetLayerType"},
           {38, "Term"},                {50, "GetFileShortfall"},
-          {51, "DropLayersBefore"}}},
+          {51, "DropLayersBefore"}, {52, "GetFileUnread"}}},
         {ConverterFamily::SimaDm,
          {{1, "Init"},                 {2, "OpenFile"},              {3, "ReadFile"},
           {4, "CloseFile"},            {5, "GetLayerCount"},         {6, "GetLayerCode"},
@@ -172,7 +172,7 @@ TEST(ConverterProtocol, DispatchIdsOfEachLibrary) {
           {28, "GetDataTextFont"},     {29, "GetDataTextAngle"},     {30, "GetDataTextTBType"},
           {31, "GetFileType"},         {32, "SetFileXyType"},        {33, "GetFileXyType"},
           {34, "Term"},                {35, "GetLayerName"},         {50, "GetFileShortfall"},
-          {51, "DropLayersBefore"}}},
+          {51, "DropLayersBefore"}, {52, "GetFileUnread"}}},
     };
     for (ConverterFamily f : kAll) {
         auto obj = makeConverter(f, sample());

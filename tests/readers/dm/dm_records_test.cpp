@@ -134,6 +134,7 @@ TEST(DmRecords, AnElementShortOfTheLinesItsHeaderCountsEndsAShortFile) {
         const char* what;
         std::string file;
         const char* shortfall;
+        const char* unread = "";
     } cases[] = {
         {"whole", lines({counted("0001", 2), two, two, counted("0002", 1), two}), ""},
         {"no counts", lines({header("E2", "0001", 2), two}), ""},
@@ -142,12 +143,17 @@ TEST(DmRecords, AnElementShortOfTheLinesItsHeaderCountsEndsAShortFile) {
          "要素 2 件（最後の要素は 1 / 3 行）"},
         {"cut after a header", lines({counted("0001", 2), two, two, counted("0002", 1)}),
          "要素 2 件（最後の要素は 0 / 1 行）"},
+        {"an element short of its lines before the next", lines({counted("0001", 3), two, counted("0002", 1), two}), "",
+         "読めなかったのは 本体の行が足りない要素 1 件 です。読み込めたのは 要素 2 件です。"},
+        {"a coordinate that does not parse", lines({counted("0001", 2), two, "   x  1      2"}), "",
+         "読めなかったのは 座標が数値でない行 1 行 です。読み込めたのは 要素 1 件です。"},
     };
     for (const Flavour flavour : {Flavour::Dm, Flavour::SimaDm}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.what);
             ReaderModel m = read(flavour, c.file);
             EXPECT_EQ(m.shortfall, cp932(c.shortfall));
+            EXPECT_EQ(m.unread, cp932(c.unread));
         }
     }
 }

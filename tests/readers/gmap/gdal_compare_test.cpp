@@ -300,3 +300,41 @@ TEST(GdalCompare, RoundrectWithItsRadiusOnTheNextLine) {
         EXPECT_GT(m.layers[i].data[0].radius, 0);
     }
 }
+
+// A collection whose parts the other reader does not all take: the Line part counts as a
+// part and is left out, the clauses between parts count for nothing, and the rest of the
+// collection and of the file is read as that reader reads it.
+TEST(GdalCompare, CollectionWithALinePart) {
+    if (!onPath("ogrinfo")) GTEST_SKIP() << "gdal-bin is not installed";
+    dorn::test::TempDir dir;
+    dorn::test::writeFile(dir / "c.mif",
+                          "Version 300\nDelimiter \",\"\nColumns 1\n  NAME Char(10)\nData\n\n"
+                          "Collection 4\n  Region 1\n  4\n0 0\n0 1\n1 1\n0 0\n    Pen (1,2,0)\n"
+                          "    Brush (1,0,16777215)\n  Line 0 0 5 5\n    Pen (1,2,0)\n  Pline 3\n0 0\n5 5\n6 7\n"
+                          "    Pen (1,2,0)\n  Multipoint 2\n1 2\n3 4\n    Symbol (35,0,12)\n"
+                          "Point 9 9\nPline 2\n1 1\n2 2\n");
+    dorn::test::writeFile(dir / "c.mid", "c\np\nl\n");
+    const std::vector<OgrRow> want = ogrRows(ogrinfo(dir / "c.mif", dir), {"NAME"});
+    ASSERT_EQ(want.size(), 3u);
+    GmapReader reader;
+    ASSERT_TRUE(reader.openFile(dir / "c.mif"));
+    ASSERT_TRUE(reader.readFile()) << reader.lastError();
+    const ReaderModel m = dorn::readers::test::wholeLayers(reader.model());
+    // Every record of ours, in order, against every coordinate list of the other's features.
+    std::vector<std::pair<std::vector<ReaderPoint>, std::string>> got, expected;
+    for (const ReaderLayer& l : m.layers)
+        for (const auto& d : l.data) got.emplace_back(d.points, dorn::text::cp932ToUtf8(d.attributes.at(0)).value_or(""));
+    for (const OgrRow& row : want)
+        for (auto& seq : wktSequences(row.geometry)) expected.emplace_back(std::move(seq), row.values.at(0));
+    ASSERT_EQ(got.size(), expected.size());
+    ASSERT_EQ(got.size(), 6u);
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].second, expected[i].second);
+        ASSERT_EQ(got[i].first.size(), expected[i].first.size());
+        for (std::size_t p = 0; p < got[i].first.size(); ++p) {
+            EXPECT_EQ(got[i].first[p].x, expected[i].first[p].x);
+            EXPECT_EQ(got[i].first[p].y, expected[i].first[p].y);
+        }
+    }
+}

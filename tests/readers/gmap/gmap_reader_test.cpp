@@ -60,7 +60,7 @@ TEST(GmapReader, LifecycleResets) {
     TempDir dir;
     writeFile(dir / "a.txt", "Z02,1,9,\nA01,K,\nA01,L,\n");
     writeFile(dir / "b.htf", "%POINT P1\n1 2\n");
-    writeFile(dir / "bad.mif", "Data\nRegion 1\n 5\n0 0\n");
+    writeFile(dir / "bad.mif", "Data\nRegion 1\n 3\n0 0\n1 x\n0 0\n");
     GmapReader r;
     r.model().curLayer = 1;
     ASSERT_TRUE(r.openFile(dir / "a.txt"));

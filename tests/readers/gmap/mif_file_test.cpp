@@ -190,24 +190,15 @@ TEST(MifFile, HeaderClauses) {
 
 TEST(MifFile, DamagedFilesAreRefused) {
     const char* const cases[] = {
-        "Region 2\n 3\n0 0\n1 1\n2 2\n",            // second ring missing
-        "Region 1\n 4\n0 0\n1 1\n",                 // ring cut short
-        "Pline 3\n0 0\n",                           // points cut short
         "Pline Multiple\n",                         // no section count
         "Point 1\n",                                // no y
         "Point 1 abc\n",                            // not a number
         "Line 0 0 1\n",
-        "Roundrect 0 0 1 1\n",                      // no corner radius
         "Roundrect 0 0 1 1\n  Pen (1,2,0)\n",
-        "Roundrect 0 0 1 1\n\n",
         "Region -1\n",
         "Region 1.5\n",
-        "Region 99999999999999\n",                  // more rings than the file could hold
-        "Region 3e94\n",
         "Pline 2\n0 0\n1 x\n",
-        "Text\n",                                   // no string
-        "Text\n\"a\"\n",                            // no position
-        "Collection 1\nPoint 1 1\n",                // not a collection part
+        "Pline 3\n0 0\nPoint 1 1\n",               // an object where a point belongs
     };
     for (const char* body : cases) {
         SCOPED_TRACE(body);
@@ -219,6 +210,39 @@ TEST(MifFile, DamagedFilesAreRefused) {
     }
     ReaderModel m;
     EXPECT_FALSE(readMif("Columns 3\n A\n", std::nullopt, m));
+}
+
+// An object the end of the file cuts short: the objects before it are read, and the file
+// stops short with them, its MID's rows left over or not.
+TEST(MifFile, AnObjectCutShortByTheEndKeepsWhatCameBefore) {
+    const struct {
+        const char* body;
+        Values codes;
+    } cases[] = {
+        {"Region 2\n 3\n0 0\n1 1\n2 2\n", {"Point"}},  // second ring missing
+        {"Region 1\n 4\n0 0\n1 1\n", {"Point"}},       // ring cut short
+        {"Pline 3\n0 0\n", {"Point"}},                 // points cut short
+        {"Roundrect 0 0 1 1\n", {"Point"}},             // no corner radius
+        {"Roundrect 0 0 1 1\n\n", {"Point"}},
+        {"Region 99999999999999\n", {"Point"}},         // more rings than the file could hold
+        {"Region 3e94\n", {"Point"}},
+        {"Text\n", {"Point"}},                          // no string
+        {"Text\n\"a\"\n", {"Point"}},                   // no position
+        {"Pline Multiple 2\n 2\n0 0\n1 1\n 3\n0 0\n", {"Point", "Pline"}},  // the whole section stays
+        {"Collection 2\n  Pline 2\n0 0\n1 1\n", {"Point", "Pline"}},        // a part missing at the end
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        for (const char* mid : {"1\n2\n", "1\n2\n3\n"}) {
+            ReaderModel m;
+            std::string error;
+            ASSERT_TRUE(readMif(std::string("Columns 1\n ID Integer\nData\nPoint 9 9\n") + c.body, mid, m, &error)) << error;
+            const ReaderModel whole = dorn::readers::test::wholeLayers(m);
+            EXPECT_EQ(codes(whole), c.codes);
+            EXPECT_EQ(whole.layers[0].data[0].attributes, Values{"1"});
+            EXPECT_EQ(dorn::text::cp932ToUtf8(m.shortfall).value_or(""), "図形 1 件");
+        }
+    }
 }
 
 // Cut between two objects, a MIF file is whole to look at: its MID, one row per object,

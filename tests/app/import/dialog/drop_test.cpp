@@ -32,7 +32,7 @@ struct DropHost : RecordingHost {
     int importClosed = 0, stills = 0, unstills = 0, paneRefreshes = 0;
     bool frozenWhileOpening = true;
     frmLayer* panel = nullptr;
-    bool AskLoadOptions(const std::string& kind) override {
+    bool AskLoadOptions(const std::string& kind, const std::string&) override {
         asked.push_back(kind);
         return answer;
     }

@@ -338,14 +338,14 @@ protected:
         DialogFixture::SetUp();
         catalogue(kAllKinds);
     }
-    // A MIF/MID pair of n points at x0, x0 + 1, ...; truncated: the last line cut short.
-    void mifFile(const std::string& name, int n, double x0, bool truncated = false) {
+    // A MIF/MID pair of n points at x0, x0 + 1, ...; damaged: a last object that does not parse.
+    void mifFile(const std::string& name, int n, double x0, bool damaged = false) {
         std::string mif = kMifHead, mid;
         for (int i = 0; i < n; ++i) {
             mif += "Point " + std::to_string(x0 + i) + " 5\n";
             mid += "\"p" + std::to_string(i) + "\"\n";
         }
-        if (truncated) mif += "Pline 3\n0 0\n1 1\n";
+        if (damaged) mif += "Pline 3\n0 0\n1 x\n2 2\n";
         write("run/" + name + ".mif", mif);
         write("run/" + name + ".mid", mid);
     }
@@ -377,7 +377,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ImportRun, ThreeMifFilesTheSecondTruncated) {
+TEST_F(ImportRun, ThreeMifFilesTheSecondDamaged) {
     if (firstLine("command -v sqlite3").empty()) GTEST_SKIP() << "the sqlite3 shell is not installed";
     mifFile("a", 3, 10);
     mifFile("b", 2, 20, true);

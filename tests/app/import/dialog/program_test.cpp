@@ -10,7 +10,11 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QColorDialog>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QLocale>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -570,6 +574,98 @@ TEST_F(ProgramImport, CommandLineDropAndDialogPlaceGdalFilesAlike) {
     wiring.reset();
 }
 
+// OK on the question as it opens puts a file that states its own system where GDAL puts it in
+// the project's frame, and the question names the file. DORN_OPTIONS_SHOT (<file.png>)
+// keeps a picture of the question.
+TEST_F(ProgramImport, OkOnThePresetPlacesAFileByItsOwnSystem) {
+    if (test::runCommand("command -v ogr2ogr").out.empty()) GTEST_SKIP() << "ogr2ogr is not installed";
+    ASSERT_EQ(registry.regsvr("libShapefileReader.so"), 0);
+    const fs::path gdal = in / "gdal";
+    fs::create_directories(gdal);
+    test::writeFile(gdal / "geo.csv",
+                    "WKT,NAME\n\"LINESTRING (138.383 34.976,138.384 34.977)\",駅前\n"
+                    "\"LINESTRING (138.38 34.97,138.385 34.972,138.39 34.971)\",通り\n");
+    auto ogr = [&](const std::string& args) {
+        const auto r = test::runCommand("cd '" + gdal.string() + "' && ogr2ogr " + args +
+                                        " geo.csv -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO 2>&1");
+        ASSERT_EQ(r.status, 0) << r.out;
+    };
+    struct Case {
+        const char* file;
+        const char* srs;
+        const char* preset;  // the entry the question opens on
+    } cases[] = {
+        {"ll.mif", "EPSG:4326", "緯度経度座標系"},
+        {"ll.shp", "EPSG:6668", "緯度経度座標系"},
+        {"zone8.mif", "EPSG:2450", "平面直角座標系 第8系"},
+        {"utm.shp", "EPSG:3100", "UTM座標系 第54系"},
+    };
+    for (const Case& c : cases) {
+        const bool shp = std::string(c.file).ends_with(".shp");
+        ogr(std::string("-f ") + (shp ? "'ESRI Shapefile'" : "'MapInfo File' -dsco FORMAT=MIF") + " -t_srs " + c.srs +
+            " -s_srs EPSG:4326 " + c.file);
+    }
+    mainwindow::frmMain w;
+    w.Load();
+    auto wiring = WireProgram(w);
+    w.resize(1200, 800);
+    w.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = gdal / c.file;
+        G::ImportCoordType = 0;
+        G::ImportDatumIsWorld = 0;
+        QString preset, named, caption;
+        bool captionFits = false;
+        auto* ask = new QTimer;
+        ask->setInterval(20);
+        QObject::connect(ask, &QTimer::timeout, [&, ask] {
+            auto* d = qobject_cast<frmLoadOption*>(QApplication::activeModalWidget());
+            if (!d) return;
+            ask->stop();
+            ask->deleteLater();
+            preset = d->cmbCood->currentText();
+            named = d->lblFile->text();
+            caption = d->windowTitle();
+            captionFits = d->width() > d->fontMetrics().horizontalAdvance(caption);
+            if (const char* shot = std::getenv("DORN_OPTIONS_SHOT"); shot && std::string(c.file) == "ll.mif") {
+                settle(500);
+                keepPicture(shot, *d);
+            }
+            drv::click(*d->cmdApply);
+        });
+        ask->start();
+        w.FileOpenNew(file.string());
+        QApplication::processEvents();
+        EXPECT_EQ(preset.toStdString(), c.preset);
+        EXPECT_EQ(named.toStdString(), c.file);
+        EXPECT_EQ(caption.toStdString(), "ファイルの座標系を指定してください。");
+        EXPECT_TRUE(captionFits);
+        ASSERT_EQ(G::ProjCoordType, 9);
+        ASSERT_EQ(G::ProjDatum, 1);
+        ASSERT_TRUE(boxes.boxes().empty()) << boxes.boxes().front().text;
+        const std::int32_t templates = 5;
+        ASSERT_GT(G::Layers.UBound(), templates);
+        const Figures placed = figuresOf(*w.kvCtrl(), templates + 1, G::ProjMaxGroupNo);
+        const Figures expected = ogrFigures(file, c.srs, "EPSG:6677");
+        ASSERT_EQ(placed.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(placed[i].size(), expected[i].size()) << i;
+            for (std::size_t k = 0; k < expected[i].size(); ++k) EXPECT_NEAR(placed[i][k], expected[i][k], 0.001);
+        }
+    }
+    // The user's choice wins over what the file states: latitude/longitude numbers taken as
+    // zone 9 metres lie nowhere near where GDAL puts the file.
+    answerLoadOptions(9, 1);
+    w.FileOpenNew((gdal / "ll.shp").string());
+    QApplication::processEvents();
+    const Figures placed = figuresOf(*w.kvCtrl(), 6, G::ProjMaxGroupNo);
+    const Figures expected = ogrFigures(gdal / "ll.shp", "EPSG:6668", "EPSG:6677");
+    ASSERT_EQ(placed.size(), expected.size());
+    EXPECT_GT(std::abs(placed[0][0] - expected[0][0]) + std::abs(placed[0][1] - expected[0][1]), 1000.0);
+    wiring.reset();
+}
+
 // The File menu's raster and property commands reach their windows, and Qt's own dialogs
 // speak the program's language.
 TEST_F(ProgramImport, FileCommandsOpenTheirWindowsAndQtDialogsSpeakJapanese) {
@@ -628,7 +724,9 @@ TEST_F(ProgramImport, FileCommandsOpenTheirWindowsAndQtDialogsSpeakJapanese) {
     EXPECT_EQ(w.CurrentRunMode, 101);
     w.SetRunMode(0);
 
-    // Qt's file dialog with the translations the program installs at its start.
+    // Qt's file dialog with the translations the program installs at its start, on a
+    // system whose locale is none of Japan's.
+    QLocale::setDefault(QLocale::c());
     ASSERT_TRUE(InstallQtTranslations(*QCoreApplication::instance(), QString::fromStdString(app.path().string())))
         << "qtbase_ja is not installed (qt6-translations-l10n)";
     QFileDialog dialog(&w);
@@ -637,5 +735,14 @@ TEST_F(ProgramImport, FileCommandsOpenTheirWindowsAndQtDialogsSpeakJapanese) {
     ASSERT_NE(lookIn, nullptr);
     EXPECT_NE(lookIn->text(), "Look in:");
     EXPECT_NE(dialog.findChild<QLabel*>("fileNameLabel")->text(), "File &name:");
+    EXPECT_EQ(QLocale().language(), QLocale::Japanese);
+    EXPECT_EQ(QLocale().toString(QDate(2026, 12, 18), QLocale::ShortFormat), "2026/12/18");
+    // Texts the Japanese catalogue lacks: a folder's kind in the file list, the colour's code.
+    EXPECT_EQ(QFileIconProvider().type(QFileInfo(QString::fromStdString(in.path().string()))), "フォルダー");
+    QColorDialog colours;
+    colours.setOption(QColorDialog::DontUseNativeDialog);
+    QStringList labels;
+    for (const QLabel* l : colours.findChildren<QLabel*>()) labels << l->text();
+    EXPECT_TRUE(labels.contains("HTML(&H):")) << labels.join(' ').toStdString();
     wiring.reset();
 }

@@ -18,7 +18,7 @@ namespace {
 struct ImportingHost : FakeHost {
     std::vector<std::string> asked;
     bool answer = true;  // the load options dialog: zone 9 on the project's datum, or cancelled
-    bool AskLoadOptions(const std::string& kind) override {
+    bool AskLoadOptions(const std::string& kind, const std::string&) override {
         asked.push_back(kind);
         if (answer) G::ImportCoordType = 9;
         return answer;

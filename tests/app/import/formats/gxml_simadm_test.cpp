@@ -154,6 +154,27 @@ TEST_F(GXmlSimaDm, SimaDmPointsInHeadersAndNoAttributes) {
     EXPECT_EQ(G::ImportCoordType, 9);
 }
 
+// An element whose body ends before the lines its header counts, and a coordinate line
+// that does not parse: what was read is imported, and the user is told what was not.
+TEST_F(GXmlSimaDm, ASimaDmFileTellsTheElementsItCouldNotReadWhole) {
+    auto e2 = [](int bodyLines) {
+        std::string h(56, ' ');
+        h.replace(0, 6, "E20001");
+        h[20] = '2';
+        h.replace(31, 4, "   " + std::to_string(bodyLines));
+        return h + "\r\n";
+    };
+    const std::string names = cp932("I\r\n0001    0001           道路\r\n");
+    const auto path = write("sdu/u.dm", names + e2(3) + "    100    200    300    400\r\n" + e2(1) +
+                                            "    500    600    700    800\r\n" + e2(1) + "    900    9x0\r\n");
+    ASSERT_TRUE(I::ImportGXmlOrSimaDm(map, path.string(), "SIMADM", true, db(), group, 1, layers))
+        << ::testing::PrintToString(shown());
+    EXPECT_EQ(map.KvrGetLayDatCnt("SIMADM0001", group), 2) << "the element of no point makes no figure";
+    EXPECT_EQ(shown(), std::vector<std::string>{"ファイルの一部を読み込めませんでした。\n" + path.string() +
+                                                "\n読めなかったのは 本体の行が足りない要素 1 件、座標が数値でない行 1 行 "
+                                                "です。読み込めたのは 要素 3 件です。"});
+}
+
 TEST_F(GXmlSimaDm, FailuresAndEmptyFolders) {
     write("bad.xml", R"(<GXML><MetricGeospace spatialreferencesystem="2451"/></GXML>)");
     std::filesystem::create_directories(data / "empty");

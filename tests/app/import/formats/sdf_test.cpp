@@ -150,3 +150,17 @@ TEST_F(Sdf, SetsThatGiveNothing) {
         EXPECT_TRUE(map.get_MapDraw());
     }
 }
+
+// Member files the index names and the set lacks, and a point line cut before its
+// coordinates: the rest is imported and the user told what was not read.
+TEST_F(Sdf, WhatASetNamesAndLacksIsTold) {
+    const std::string path = set("u", "a", {"p.pnt", "q.pnt", "r.pgn"},
+                                 "p,井戸,x,1,1,1,x,x,x,1,1,1\r\nq,池,x,1,1,1,x,x,x,1,1,1\r\nr,畑,x,1,1,1,x,x,x,1,1,1\r\n",
+                                 {{"p.pnt", "H,x,x,x,x,x,x,0,0\r\nXp,1,x,5,6\r\nXp,2,x\r\n"},
+                                  {"r.pgn", "H,x,x,x,x,x,x,0,0\r\nXr,1,x\r\n1\r\n"}});
+    ASSERT_TRUE(I::ImportSdf(map, path, group, records)) << ::testing::PrintToString(shown());
+    EXPECT_EQ(map.KvrGetLayDatCnt(records[0].Code, group), 1);
+    EXPECT_EQ(shown(), std::vector<std::string>{"次のテキストデータには読み込めなかったものがあります。\n" + path +
+                                                "\n読めなかったのは ファイル q.pnt、r.arc、座標のない行 1 行 です。"
+                                                "読み込めたのは データ 1 件です。"});
+}

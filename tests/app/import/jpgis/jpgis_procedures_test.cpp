@@ -295,6 +295,42 @@ TEST_F(JpgisImport, FilesThatFailOrStop) {
     EXPECT_EQ(shown()[2], "このフォーマットには対応していません。");
 }
 
+// Files whose features carry no figure the readers take: no layer, no template in their
+// place, and the user told, whichever reader reads them.
+TEST_F(JpgisImport, AFileWithNothingToImportAddsNoLayer) {
+    const auto gen2 = write("n2/survey.xml",
+                            "<?xml version='1.0' encoding='UTF-8'?>\n"
+                            "<GI xmlns:jps='http://example.org/jpgis/standardSchemas2.1'><dataset>"
+                            "<Survey id='s1'><fid>1</fid><name>測量</name><date>2020-01-01</date></Survey>"
+                            "</dataset></GI>\n");
+    const auto gen1 = write("n1/survey.xml",
+                            "<?xml version='1.0' encoding='UTF-8'?>\n"
+                            "<GI xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
+                            "xsi:schemaLocation='http://example.org/jpgis/standardSchemas survey.xsd'>"
+                            "<dataset><Survey id='s1'><Survey.name>測量</Survey.name></Survey></dataset></GI>\n");
+    const struct {
+        const char* road;
+        std::filesystem::path path;
+        std::function<bool()> run;
+    } cases[] = {
+        {"second generation, SAX", gen2, [&] { return I::ImportByFormat(map, gen2.string(), "JPGIS", 0, 0); }},
+        {"second generation, document tree", gen2,
+         [&] {
+             Feedback none;
+             return I::ImportJpgisDom(map, gen2.string(), true, db(), 1, 1, layers, "VER2", none);
+         }},
+        {"first generation", gen1, [&] { return I::ImportByFormat(map, gen1.string(), "JPGIS", 0, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.road);
+        boxes.clear();
+        EXPECT_FALSE(c.run());
+        EXPECT_EQ(shown(), Strings{c.path.string() + "には取り込める図形がありません。"});
+        EXPECT_EQ(G::Layers.UBound(), 0);
+        EXPECT_EQ(map.KvrGetLayCount(), 0);
+    }
+}
+
 TEST_F(JpgisImport, OneLongValueIsKeptWholeAndTheRestImported) {
     // The sample's second spot has a name of 400 characters, more than a text column holds.
     const auto sample = test::dataDir() / "jpgis" / "gen2_sample.xml";

@@ -33,6 +33,7 @@ struct SimaCase {
     bool ok;
     std::size_t points;     // records of the coordinate layer
     std::vector<std::size_t> rings;  // vertex counts of the lots served
+    const char* unread = "";         // what the user is told was not read
 };
 
 TEST(SimaFile, RecordsBecomePointsAndClosedLots) {
@@ -47,8 +48,16 @@ TEST(SimaFile, RecordsBecomePointsAndClosedLots) {
         {"a corner found by its name", "A01,7,P,0,0,\nA01,8,Q,0,1,\nA01,9,R,1,1,\nD00,1,a\nB01,,P\nB01,,Q\nB01,99,R\nD99\n",
          true, 3, {4}},
         {"an unknown corner is left out, the lot too when under three", "A01,1,,0,0,\nA01,2,,0,1,\nD00,1,a\nB01,1,\nB01,2,\nB01,5,\nD99\n",
-         true, 2, {}},
-        {"a coordinate without numbers is skipped", "G00,01,s,\nA01,1,K1,abc,0,\nA01,2,K2,1,2,\n", true, 1, {}},
+         true, 2, {},
+         "読めなかったのは 角が 3 点に満たない画地 1 件 です。読み込めたのは 座標 2 点、画地 0 件です。"},
+        {"a coordinate without numbers is skipped", "G00,01,s,\nA01,1,K1,abc,0,\nA01,2,K2,1,2,\n", true, 1, {},
+         "読めなかったのは 座標が数値でない座標レコード 1 件 です。読み込めたのは 座標 1 点、画地 0 件です。"},
+        {"a lot without its end before the next, a corner outside any lot",
+         "A00\nA01,1,,0,0,\nA01,2,,0,1,\nA00\nA01,3,,1,1,\nA99\nD00,1,a\nB01,1,\nB01,2,\nB01,3,\n"
+         "D00,2,b\nB01,1,\nB01,2,\nB01,3,\nD99\nB01,1,\n",
+         true, 3, {4, 4},
+         "読めなかったのは 終わりのレコードがない区間 2 件、画地の外の角レコード 1 件 です。読み込めたのは 座標 3 点、"
+         "画地 2 件です。"},
         {"header only", "G00,03,現場,\r\n", true, 0, {}},
         {"not a SIMA file", "hello\nworld\n", false, 0, {}},
         {"empty file", "", false, 0, {}},
@@ -62,6 +71,7 @@ TEST(SimaFile, RecordsBecomePointsAndClosedLots) {
             EXPECT_FALSE(error.empty());
             continue;
         }
+        EXPECT_EQ(utf8(m.unread), c.unread);
         ASSERT_GE(m.layers.size(), 1u);
         EXPECT_EQ(m.layers[0].type, 1);
         EXPECT_EQ(m.layers[0].data.size(), c.points);

@@ -90,7 +90,7 @@ struct ShapeCase {
     const char* csv;
     const char* options;
     int shapeType;
-    bool splitParts;  // each part of a shape served as a record of its own
+    bool lineParts;  // the parts told apart by partStarts
 };
 
 TEST(ShapefileReader, AgreesWithOgrRecordByRecord) {
@@ -117,27 +117,26 @@ TEST(ShapefileReader, AgreesWithOgrRecordByRecord) {
         if (c.shapeType == 8) continue;
         int record = 0;
         for (const OgrRow& row : rows) {
-            // Polygon records hold all their rings; line records one part each.
+            // One record a shape, with all its parts.
             std::vector<double> expected;
-            for (std::size_t p = 0; p < row.parts.size(); ++p) {
-                const auto& part = row.parts[p];
+            std::vector<int> starts;
+            for (const auto& part : row.parts) {
+                starts.push_back(static_cast<int>(expected.size() / 2));
                 const std::size_t dim = std::string(c.name).find(" Z ") != std::string::npos ? 3 : 2;
                 for (std::size_t k = 0; k + dim - 1 < part.size(); k += dim) expected.insert(expected.end(), {part[k], part[k + 1]});
-                if (c.splitParts || p + 1 == row.parts.size()) {
-                    std::vector<double> x, y;
-                    std::vector<std::string> values;
-                    ASSERT_EQ(r.pointCount(record), static_cast<int>(expected.size() / 2));
-                    ASSERT_TRUE(r.readRecord(record, x, y, values));
-                    ASSERT_EQ(x.size() * 2, expected.size());
-                    for (std::size_t k = 0; k < x.size(); ++k) {
-                        EXPECT_EQ(x[k], expected[2 * k]);
-                        EXPECT_EQ(y[k], expected[2 * k + 1]);
-                    }
-                    EXPECT_EQ(values, row.values);
-                    expected.clear();
-                    ++record;
-                }
             }
+            std::vector<double> x, y;
+            std::vector<std::string> values;
+            ASSERT_EQ(r.pointCount(record), static_cast<int>(expected.size() / 2));
+            ASSERT_TRUE(r.readRecord(record, x, y, values));
+            ASSERT_EQ(x.size() * 2, expected.size());
+            for (std::size_t k = 0; k < x.size(); ++k) {
+                EXPECT_EQ(x[k], expected[2 * k]);
+                EXPECT_EQ(y[k], expected[2 * k + 1]);
+            }
+            EXPECT_EQ(values, row.values);
+            EXPECT_EQ(r.partStarts(record), c.lineParts ? starts : std::vector<int>{0});
+            ++record;
         }
         EXPECT_EQ(r.recordCount(), record);
         EXPECT_EQ(r.pointCount(record), 0);

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 #include <shapefil.h>
 
+#include <cstring>
+#include <limits>
+#include <sstream>
+
 #include "app/import/modImport.h"
 #include "app/import/shape/modImportShape.h"
 #include "common/text/cp932.h"
 #include "tests/app/import/import_fixture.h"
+#include "tests/support/com_registry.h"
 
 using namespace dorn;
 using namespace dorn::testing;
@@ -22,6 +27,23 @@ struct Record {
     std::vector<Part> parts;     // none: a null shape
     std::vector<std::string> values;
 };
+
+// A record as the file stores it, whatever shapelib's writer would make of it.
+struct RawRecord {
+    std::vector<std::int32_t> parts;
+    std::vector<double> xy;
+    std::string value;
+};
+
+void putBE(std::string& s, std::int32_t v) {
+    for (int k = 3; k >= 0; --k) s += static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * k)) & 0xFF);
+}
+template <class T>
+void putLE(std::string& s, T v) {
+    char b[sizeof(T)];
+    std::memcpy(b, &v, sizeof(T));
+    s.append(b, sizeof(T));
+}
 
 class ShapeImport : public ImportFixture {
 protected:
@@ -66,6 +88,70 @@ protected:
         DBFClose(d);
         return p;
     }
+    // A point (type 1) or line (type 3) shapefile written byte by byte, with a one-field
+    // table through shapelib.
+    std::filesystem::path raw(const std::string& name, int type, const std::vector<RawRecord>& records) {
+        std::string body, index;
+        std::int32_t offset = 50;  // in 16-bit words, after the header
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const RawRecord& r = records[i];
+            std::string c;
+            putLE<std::int32_t>(c, type);
+            if (type == SHPT_POINT) {
+                putLE(c, r.xy[0]);
+                putLE(c, r.xy[1]);
+            } else {
+                for (int k = 0; k < 4; ++k) putLE(c, 0.0);
+                putLE<std::int32_t>(c, static_cast<std::int32_t>(r.parts.size()));
+                putLE<std::int32_t>(c, static_cast<std::int32_t>(r.xy.size() / 2));
+                for (std::int32_t p : r.parts) putLE(c, p);
+                for (double v : r.xy) putLE(c, v);
+            }
+            putBE(body, static_cast<std::int32_t>(i + 1));
+            putBE(body, static_cast<std::int32_t>(c.size() / 2));
+            body += c;
+            putBE(index, offset);
+            putBE(index, static_cast<std::int32_t>(c.size() / 2));
+            offset += static_cast<std::int32_t>(4 + c.size() / 2);
+        }
+        auto header = [&](std::size_t bytes) {
+            std::string h;
+            putBE(h, 9994);
+            for (int k = 0; k < 5; ++k) putBE(h, 0);
+            putBE(h, static_cast<std::int32_t>((100 + bytes) / 2));
+            putLE<std::int32_t>(h, 1000);
+            putLE<std::int32_t>(h, type);
+            for (double v : {0.0, 0.0, 100.0, 100.0, 0.0, 0.0, 0.0, 0.0}) putLE(h, v);
+            return h;
+        };
+        const auto p = data / name;
+        write(name, header(body.size()) + body);
+        auto shx = p;
+        write(shx.replace_extension(".shx").filename().string(), header(index.size()) + index);
+        DBFHandle d = DBFCreateEx(p.c_str(), "CP932");
+        DBFAddField(d, "name", FTString, 20, 0);
+        for (std::size_t i = 0; i < records.size(); ++i)
+            DBFWriteStringAttribute(d, static_cast<int>(i), 0, records[i].value.c_str());
+        DBFClose(d);
+        return p;
+    }
+    // The geometries ogrinfo reads from the file, empty ones left out, and those with a
+    // coordinate that is not finite, which GDAL keeps as it stands.
+    static std::vector<std::string> ogrGeometries(const std::filesystem::path& p) {
+        const auto r = dorn::test::runCommand("ogrinfo -al -q '" + p.string() + "' 2>/dev/null");
+        std::vector<std::string> out;
+        std::istringstream in(r.out);
+        for (std::string line; std::getline(in, line);) {
+            const auto at = line.find_first_not_of(' ');
+            if (at == std::string::npos) continue;
+            line = line.substr(at);
+            if ((line.starts_with("POINT") || line.starts_with("LINESTRING") || line.starts_with("MULTILINESTRING")) &&
+                line.find("EMPTY") == std::string::npos && line.find("nan") == std::string::npos &&
+                line.find("inf") == std::string::npos)
+                out.push_back(line);
+        }
+        return out;
+    }
     static std::vector<Record> points(int n, const std::string& prefix) {
         std::vector<Record> r;
         for (int i = 0; i < n; ++i) r.push_back({{{{100.0 + i, 200.0 + i}}}, {prefix + std::to_string(i)}});
@@ -73,6 +159,18 @@ protected:
     }
     bool import(const std::filesystem::path& path, std::int32_t group, std::int32_t number, bool attributes = true) {
         return I::ImportShapefile(map, path.string(), attributes, db(), group, number, layers);
+    }
+    // Every figure of the layer in the map's order: its id and points.
+    std::vector<std::pair<int, std::vector<double>>> figures(const std::string& code, int group) {
+        std::vector<std::pair<int, std::vector<double>>> out;
+        const int slot = ctrl->store().FindGroupSlot(code, group);
+        if (slot < 0) return out;
+        for (const auto& d : ctrl->store().group(slot).data) {
+            std::vector<double> p;
+            for (const auto& q : d.points) p.insert(p.end(), {q.x, q.y});
+            out.emplace_back(d.datID, std::move(p));
+        }
+        return out;
     }
     std::string folder(const std::string& name) { return (data / name).string() + "/"; }
     std::vector<double> xy(const std::string& code, int group, int id) {
@@ -128,14 +226,20 @@ TEST_F(ShapeImport, FilesOfAKindShareALayerAndRunTheirIdsOn) {
     EXPECT_EQ(sql("SELECT count(*) FROM A_SHP0001 WHERE [名称] = '空'"), "0");
 }
 
-TEST_F(ShapeImport, PartsOfALineAreFeaturesAndRingsOfAPolygonStayOne) {
+TEST_F(ShapeImport, PartsOfALineShareTheRecordsIdAndRowAndRingsOfAPolygonStayOne) {
     if (firstLine("command -v sqlite3").empty()) GTEST_SKIP() << "the sqlite3 shell is not installed";
-    shp("l.shp", SHPT_ARC, {"名称"}, {{{{{0, 0, 10, 0}}, {{20, 20, 30, 30, 40, 20}}}, {"二本"}}});
+    shp("l.shp", SHPT_ARC, {"名称"},
+        {{{{{0, 0, 10, 0}}, {{20, 20, 30, 30, 40, 20}}}, {"二本"}}, {{{{5, 5, 6, 6}}}, {"一本"}}});
     ASSERT_TRUE(import(data / "l.shp", 1, 1));
     EXPECT_EQ(made(), (std::vector<std::pair<std::string, std::int16_t>>{{"SHP0002", 2}}));
-    EXPECT_EQ(xy("SHP0002", 1, 1), (std::vector<double>{0, 0, 10, 0}));
-    EXPECT_EQ(xy("SHP0002", 1, 2), (std::vector<double>{20, 20, 30, 30, 40, 20}));
-    EXPECT_EQ(sql("SELECT group_concat([名称]) FROM A_SHP0002"), "二本,二本");
+    // No segment joins the parts: each is a figure of its own under the record's id.
+    EXPECT_EQ(figures("SHP0002", 1), (std::vector<std::pair<int, std::vector<double>>>{
+                                         {1, {0, 0, 10, 0}}, {1, {20, 20, 30, 30, 40, 20}}, {3, {5, 5, 6, 6}}}));
+    EXPECT_EQ(sql("SELECT group_concat(DatID || [名称]) FROM A_SHP0002"), "1二本,3一本");
+    // GDAL reads the same records: a feature a record, its parts in the same order.
+    const auto gdal = ogrGeometries(data / "l.shp");
+    EXPECT_EQ(gdal, (std::vector<std::string>{"MULTILINESTRING ((0 0,10 0),(20 20,30 30,40 20))", "LINESTRING (5 5,6 6)"}));
+    EXPECT_EQ(sql("SELECT count(*) FROM A_SHP0002"), std::to_string(gdal.size()));
 
     // An outer ring and a hole; the hole as written, left open, is closed.
     shp("p.shp", SHPT_POLYGON, {"名称"},
@@ -143,6 +247,84 @@ TEST_F(ShapeImport, PartsOfALineAreFeaturesAndRingsOfAPolygonStayOne) {
     ASSERT_TRUE(import(data / "p.shp", 2, 4));
     EXPECT_EQ(xy("SHP0006", 2, 1),
               (std::vector<double>{0, 0, 0, 100, 100, 100, 100, 0, 0, 0, 10, 10, 20, 10, 20, 20, 10, 20, 10, 10}));
+}
+
+// A line record without parts holds no line, whatever points it counts; a coordinate
+// that is no finite number makes no place on the map. Neither is a feature, and the user
+// is told how many of each were left out.
+TEST_F(ShapeImport, RecordsWithoutPartsOrFiniteCoordinatesAreNoFeaturesAndAreCounted) {
+    if (firstLine("command -v sqlite3").empty()) GTEST_SKIP() << "the sqlite3 shell is not installed";
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* what;
+        int type;
+        std::vector<RawRecord> records;
+        std::vector<std::pair<int, std::vector<double>>> figures;
+        const char* rows;
+        const char* counted;
+    } cases[] = {
+        {"lines", SHPT_ARC,
+         {{{0}, {0, 0, 10, 0}, "a"}, {{}, {5, 5, 6, 6}, "no parts"}, {{0, 2}, {0, 0, 1, 1, 5, 5, 6, 6}, "b"},
+          {{0}, {1, nan, 2, 2}, "nan"}},
+         {{1, {0, 0, 10, 0}}, {2, {0, 0, 1, 1}}, {2, {5, 5, 6, 6}}},
+         "1a,2b", "点のないレコード 1 件、座標が有限の数でないレコード 1 件"},
+        {"points", SHPT_POINT,
+         {{{}, {1, 2}, "a"}, {{}, {nan, nan}, "nan"}, {{}, {inf, 4}, "inf"}, {{}, {3, 4}, "b"}},
+         {{1, {1, 2}}, {2, {3, 4}}},
+         "1a,2b", "座標が有限の数でないレコード 2 件"},
+    };
+    int group = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        const auto path = raw(std::string(c.what) + ".shp", c.type, c.records);
+        ASSERT_TRUE(import(path, group, group * 10)) << ::testing::PrintToString(shown());
+        const std::string code = layers[0].Code;
+        EXPECT_EQ(figures(code, group), c.figures);
+        EXPECT_EQ(sql("SELECT group_concat(DatID || name) FROM A_" + code), c.rows);
+        // GDAL reads a geometry from the same records and leaves the others empty.
+        EXPECT_EQ(sql("SELECT count(*) FROM A_" + code), std::to_string(ogrGeometries(path).size()));
+        ASSERT_EQ(shown().size(), 1u);
+        EXPECT_NE(shown()[0].find(path.string() + "\n" + c.counted), std::string::npos) << shown()[0];
+        ++group;
+    }
+}
+
+// The index gives each record's place and length in the .shp: a record it does not lead
+// to is not read, and the user is told with what was read.
+TEST_F(ShapeImport, ARecordTheIndexDoesNotLeadToIsCountedWithWhatWasRead) {
+    if (firstLine("command -v sqlite3").empty()) GTEST_SKIP() << "the sqlite3 shell is not installed";
+    const struct {
+        const char* what;
+        std::size_t at;  // of the second record's entry in the .shx
+        std::int32_t by;
+        std::size_t gdal;  // geometries GDAL reads: it takes a record whose index length is
+                           // too long at the length of the record's own header
+    } cases[] = {{"place", 108, 2, 2}, {"length", 112, 5, 3}, {"length short", 112, -3, 2}};
+    int group = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        const auto path = raw(std::string(c.what) + ".shp", SHPT_POINT, {{{}, {1, 2}, "a"}, {{}, {5, 6}, "x"}, {{}, {3, 4}, "b"}});
+        auto shx = path;
+        shx.replace_extension(".shx");
+        std::string index = dorn::test::readFile(shx);
+        std::int32_t v = 0;
+        for (int k = 0; k < 4; ++k) v = (v << 8) | static_cast<unsigned char>(index[c.at + k]);
+        std::string patched;
+        putBE(patched, v + c.by);
+        index.replace(c.at, 4, patched);
+        dorn::test::writeFile(shx, index);
+
+        ASSERT_TRUE(import(path, group, group * 10)) << ::testing::PrintToString(shown());
+        const std::string code = layers[0].Code;
+        EXPECT_EQ(figures(code, group), (std::vector<std::pair<int, std::vector<double>>>{{1, {1, 2}}, {2, {3, 4}}}));
+        EXPECT_EQ(sql("SELECT group_concat(DatID || name) FROM A_" + code), "1a,2b");
+        EXPECT_EQ(ogrGeometries(path).size(), c.gdal);
+        EXPECT_EQ(shown(), std::vector<std::string>{"次のシェープファイルには取り込めなかったレコードがあります。\n" +
+                                                    path.string() + "\n読めないレコード 1 件。読み込めたのは 2 件です。"});
+        ++group;
+    }
 }
 
 TEST_F(ShapeImport, RefusalsAreNamedAndEmptyFoldersAreNoFailure) {
@@ -180,6 +362,21 @@ TEST_F(ShapeImport, RefusalsAreNamedAndEmptyFoldersAreNoFailure) {
         }
         ++group;
     }
+}
+
+TEST_F(ShapeImport, AShapefileWithoutItsAttributeFileSaysSoAndKeepsItsFigures) {
+    const auto a = shp("a.shp", SHPT_POINT, {"名称"}, points(3, "p"));
+    auto dbf = a;
+    std::filesystem::remove(dbf.replace_extension(".dbf"));
+    ASSERT_TRUE(import(a, 1, 1));
+    EXPECT_EQ(map.KvrGetLayDatCnt("SHP0001", 1), 3);
+    EXPECT_EQ(shown(), std::vector<std::string>{"次の属性ファイルがないため、図形だけを取り込みました。\n" + dbf.string()});
+
+    // Nothing is missed where no attribute is asked for.
+    boxes.clear();
+    ASSERT_TRUE(import(a, 2, 4, false));
+    EXPECT_EQ(map.KvrGetLayDatCnt("SHP0004", 2), 3);
+    EXPECT_TRUE(shown().empty()) << ::testing::PrintToString(shown());
 }
 
 TEST_F(ShapeImport, WithoutAttributesNoTableAndTheSameFeatures) {

@@ -453,6 +453,36 @@ TEST_F(EditPt, TheFigureKeepsItsIdentityLineTagAndZ) {
     EXPECT_TRUE(boxes.boxes().empty());
 }
 
+// What the control keeps of a figure besides its vertices survives the edit: its sub-layer
+// class, its label and its place among the group's figures.
+TEST_F(EditPt, TheFigureKeepsItsClassLabelAndPlace) {
+    addFeature("L", mapcontrol::LTypeLine, kLine);
+    ASSERT_TRUE(ctrl->KvrAddDatEx("L", 1, 8, 0, std::vector<double>{1, 2}, std::vector<double>{1, 2},
+                                  std::vector<double>{0, 0}));
+    ASSERT_TRUE(ctrl->KvrSetSubLayer("L", "国道", 2, true, 1, 3, 0x0000FF, 0));
+    ASSERT_TRUE(ctrl->KvrSetDatSubLayer("L", 1, 7, 2));
+    ASSERT_TRUE(ctrl->KvrSetDatString("L", 1, 7, 10, 20, "本町通り"));
+    const auto x0 = points("L", 0);
+    run("L", [](frmEditPt& f) {
+        nudge(f, 1, 2, 30);
+        f.cmdOk->click();
+    });
+    const mapcontrol::DatumRecord* d = ctrl->store().findDatum("L", 1, 7);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->subNo, 2);
+    EXPECT_EQ(d->lineTag, 3);
+    ASSERT_TRUE(d->label);
+    EXPECT_EQ(d->label->text, "本町通り");
+    EXPECT_EQ(ctrl->KvrGetDatInfo("L", 1, 0), 7);
+    EXPECT_EQ(ctrl->KvrGetLayDatCnt("L", 1), 2);
+    const auto x1 = points("L", 0);
+    ASSERT_EQ(x1.size(), 3u);
+    EXPECT_EQ(x1[0], x0[0]);
+    EXPECT_NE(x1[1], x0[1]);
+    EXPECT_EQ(x1[2], x0[2]);
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
 TEST_F(EditPt, AFeatureTheMapDoesNotHoldIsReportedAndNotShown) {
     bool shown = false;
     EXPECT_EQ(run("NONE", [&](frmEditPt&) { shown = true; }), QDialog::Rejected);

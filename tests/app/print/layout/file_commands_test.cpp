@@ -7,6 +7,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QScreen>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPushButton>
@@ -14,6 +18,7 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <cstdlib>
 #include <functional>
 
 #include "app/print/layout/frmPrintDocument.h"
@@ -270,6 +275,39 @@ TEST_F(FileCommands, PrintingSetsTheCopiesAndLeavesNoHandlesOnPaper) {
         EXPECT_GT(marks(preview), 0) << "the handle is on the preview";
         EXPECT_EQ(marks(paper), 0) << "and not on paper";
     });
+}
+
+// The file dialog itself, with the name it proposes for a layout whose name holds quotes
+// and a semicolon: the PDF written is the file named. DORN_PDF_SAVE_SHOT (<file.png>) keeps
+// a picture of the dialog.
+TEST_F(FileCommands, APdfOfALayoutNamedWithQuotesIsTheFileNamed) {
+    openLayout();
+    editor->m_PrnName = "都市計画図'A\";テスト";
+    const auto answered = ui::setDialogHandler({});
+    QString proposed;
+    run([&] {
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            d->setDirectory(QString::fromStdString(files.path().string()));
+            proposed = d->findChild<QLineEdit*>("fileNameEdit")->text();
+            if (const char* shot = std::getenv("DORN_PDF_SAVE_SHOT")) {
+                QElapsedTimer t;
+                t.start();
+                while (t.elapsed() < 500) QApplication::processEvents();
+                const QImage screen = d->screen() ? d->screen()->grabWindow(0).toImage() : QImage();
+                (screen.isNull() || QGuiApplication::platformName() == "offscreen" ? d->grab().toImage() : screen)
+                    .save(QString::fromUtf8(shot));
+            }
+            QMetaObject::invokeMethod(d, "accept");
+        });
+        EXPECT_TRUE(modPrintFile::mnuPrintPDF_Click(*editor));
+    });
+    ui::setDialogHandler(answered);
+    EXPECT_EQ(proposed.toStdString(), "都市計画図'A\";テスト.pdf");
+    EXPECT_TRUE(fs::is_regular_file(files / "都市計画図'A\";テスト.pdf"));
+    EXPECT_FALSE(fs::exists(files / ";テスト.pdf"));
+    EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes().front().text;
 }
 
 TEST_F(FileCommands, APdfOfAnA3LandscapePage) {

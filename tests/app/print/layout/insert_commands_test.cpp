@@ -106,7 +106,7 @@ TEST_F(Insert, PicturesWithoutASizeOrThatDoNotLoadAreRefused) {
     choose(text.string());
     editor->mnuInsertImage->trigger();
     ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].title, "エラーメッセージ");
+    EXPECT_EQ(boxes.boxes()[0].text, "画像ファイルとして読み込めません。\r\n" + text.string());
     EXPECT_EQ(editor->m_Objects.UBound(), 0);
     EXPECT_EQ(tempFiles(), 0u);
     // A JPEG the decoder reads but whose header gives no size: a fill byte before a marker.

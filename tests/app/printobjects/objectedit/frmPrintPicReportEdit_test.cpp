@@ -241,13 +241,43 @@ TEST_F(PicReportEditTest, APictureThatCannotBeReadIsToldAndTheOldPathStays) {
     text.close();
     dialogs.answer(ui::DialogAnswer::withPath(dir.filePath("text.jpg")));
     drv::click(*f.cmdPic);
-    ASSERT_TRUE(dorn::testing::toldLoadFailure(boxes));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "画像ファイルとして読み込めません。\r\n" + dir.filePath("text.jpg").toStdString());
     EXPECT_EQ(f.ltPicTag, sheet.ImgFileName);
+    EXPECT_TRUE(tempFiles().empty());
     dialogs.answer(ui::DialogAnswer::withPath(dir.filePath("missing.jpg")));
     drv::click(*f.cmdPic);
     EXPECT_EQ(boxes.boxes().size(), 2u);
     drv::click(*f.cmdApply);
     EXPECT_EQ(sheet.ImgFileName, dir.filePath("gone.jpg").toStdString());
+}
+
+// A caption's "(&T)" marks its shortcut: a label shows the "&" itself unless it names the
+// control it belongs to.
+TEST_F(PicReportEditTest, EveryShortcutCaptionNamesItsControl) {
+    open();
+    int marked = 0;
+    for (const QLabel* label : f.findChildren<QLabel*>()) {
+        if (!label->text().contains(QStringLiteral("(&"))) continue;
+        ++marked;
+        EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+    }
+    EXPECT_GE(marked, 2);
+}
+
+// A photo larger than the reader takes whole is shown, read at the preview's size.
+TEST_F(PicReportEditTest, ALargePhotoIsTaken) {
+    QImage photo(12000, 9000, QImage::Format_RGB888);
+    photo.fill(QColor(30, 160, 60));
+    ASSERT_TRUE(photo.save(dir.filePath("large.jpg"), "JPEG", 80));
+    photo = QImage();
+    open();
+    dialogs.answer(ui::DialogAnswer::withPath(dir.filePath("large.jpg")));
+    drv::click(*f.cmdPic);
+    EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes().front().text;
+    ASSERT_FALSE(f.ltPic->pixmap().isNull());
+    EXPECT_NEAR(double(f.ltPic->pixmap().width()) / f.ltPic->pixmap().height(), 4.0 / 3, 0.02);
+    EXPECT_EQ(f.ltPicTag, tempFiles().at(0).string());
 }
 
 TEST_F(PicReportEditTest, FontAndColoursAreEditedOnCopiesAndWrittenOnOk) {

@@ -437,6 +437,59 @@ TEST_F(Picture, DecodedOnceUntilTheFileChanges) {
     EXPECT_TRUE(LoadPicture("").isNull());
 }
 
+// A photo too large to be read whole within the reader's limit is read at the size it is
+// drawn at, on the screen and at the output's resolution.
+TEST_F(Picture, ALargePhotoIsReadAtTheSizeItIsDrawn) {
+    const std::string file = (dir / "large.jpg").string();
+    {
+        // Red on the left half, blue on the right: the picture read small is the same picture.
+        QImage photo(12000, 9000, QImage::Format_RGB888);
+        for (int y = 0; y < photo.height(); ++y) {
+            uchar* row = photo.scanLine(y);
+            for (int x = 0; x < photo.width(); ++x) {
+                const bool left = x < photo.width() / 2;
+                row[3 * x] = left ? 220 : 0, row[3 * x + 1] = 0, row[3 * x + 2] = left ? 0 : 220;
+            }
+        }
+        ASSERT_TRUE(photo.save(QString::fromStdString(file), "JPEG", 80));
+    }
+    ASSERT_TRUE(QImage(QString::fromStdString(file)).isNull()) << "the reader's limit no longer refuses it whole";
+    EXPECT_EQ(PictureProblem(file), "");
+    clsPic pic;
+    init(pic);
+    pic.Width = 4320, pic.Height = 4320;  // three inches square
+    pic.FileName = file;
+    EXPECT_TRUE(drawn(page, pic).contains("picture 0 0 4320 4320 10 900x675")) << drawn(page, pic).toStdString();
+    page.setResolution(600);
+    pic.Stretch = true;
+    EXPECT_TRUE(drawn(page, pic).contains("picture 0 0 4320 4320 11 1800x1800")) << drawn(page, pic).toStdString();
+    const QImage read = LoadPicture(file, QSize(1800, 1800), false);
+    EXPECT_GT(qRed(read.pixel(100, 900)), 180);
+    EXPECT_GT(qBlue(read.pixel(1700, 900)), 180);
+    // A small picture is never read larger than it is.
+    EXPECT_EQ(LoadPicture(picture("small.png", 40, 30), QSize(400, 400)).size(), QSize(40, 30));
+}
+
+TEST_F(Picture, APictureThatCannotBeReadSaysWhy) {
+    // Pixmaps whose headers give their sizes: no reader takes them at a smaller size, and
+    // their data is cut short.
+    test::writeFile(dir / "huge.ppm", std::string("P6\n20000 20000\n255\n") + std::string(6, '\0'));
+    test::writeFile(dir / "cut.ppm", std::string("P6\n200 200\n255\n") + std::string(6, '\0'));
+    test::writeFile(dir / "text.jpg", "not a picture");
+    struct Case {
+        std::filesystem::path file;
+        const char* says;
+    } cases[] = {
+        {dir / "huge.ppm", "画像が大きすぎるため読み込めません（20000 × 20000 ピクセル）。"},
+        {dir / "cut.ppm", "画像ファイルとして読み込めません。"},
+        {dir / "text.jpg", "画像ファイルとして読み込めません。"},
+        {dir / "none.jpg", "画像ファイルが見つかりません。"},
+        {dir.path(), "画像ファイルが見つかりません。"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PictureProblem(c.file), std::string(c.says) + "\r\n" + c.file.string());
+}
+
 // Not a check beyond the file's being written: a page to look at.
 TEST_F(Picture, PdfPageWithPictureEllipseAndLine) {
     if (!test::havePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
