@@ -2,13 +2,16 @@
 
 #include "app/import/detect_format.h"
 #include "app/import/modImport.h"
+#include "app/layers/bridge/modBridge.h"
 #include "app/startup/wait_view.h"
 #include "app/startup/modGlobal.h"
+#include "app/startup/main_services.h"
 #include "common/ui/messagebox.h"
 
 namespace dorn::modImport {
 
 bool OpenDataFile(mapcontrol::IKelvra4& map, QWidget* owner, const std::string& path) {
+    if (OpenDataFileStandIn) return OpenDataFileStandIn(path);
     std::string cleaned = path;
     const std::string format = DetectFormat(cleaned);
     if (format.empty()) return false;
@@ -18,8 +21,13 @@ bool OpenDataFile(mapcontrol::IKelvra4& map, QWidget* owner, const std::string& 
     modGlobal::ImportAttributes = true;  // data opened this way always bring their attributes
     const bool ok = ImportByFormat(map, cleaned, format, 0, 0, *wait);
     if (!ok && !modGlobal::AbortRequested)
-        ui::MsgBox(std::string(cleaned).append("は読み込めませんでした。"), ui::Exclamation, modGlobal::MainTitle);
+        ShowMessage(std::string(cleaned).append("は読み込めませんでした。"), ui::Exclamation, modGlobal::MainTitle);
     return ok;
+}
+
+void ShowImportedData(mapcontrol::IKelvra4& map) {
+    map.KvrDspFit();
+    modBridge::ApplyLayerSettings(map, 0, true);
 }
 
 }  // namespace dorn::modImport

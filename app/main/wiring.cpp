@@ -305,6 +305,11 @@ public:
         frmLayer00Property::OpenFieldCalc = [&w](const std::string& code, QWidget* owner) {
             ShowFieldCalc(*w.kvCtrl(), owner, code);
         };
+        // The project's life: the window shows what was opened and lets go of what is closed.
+        follow(&ProjectEvents::projectOpened, [this](const ProjectView& view) { w_.OnProjectOpened(view); });
+        follow(&ProjectEvents::projectClosed, [this] { w_.OnProjectClosed(); });
+        follow(&ProjectEvents::projectRenamed,
+               [this](const std::string& caption) { w_.setWindowTitle(QString::fromStdString(caption)); });
         // The one handler after the layer set changed: the views that show it follow.
         follow(&ProjectEvents::layersChanged, [this] { LayersChanged(); });
         frmSheet::RefreshDataPane = [this] {

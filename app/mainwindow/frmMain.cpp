@@ -5,6 +5,7 @@
 #include "app/startup/form_support.h"
 #include "app/startup/frmWait.h"
 #include "app/startup/project_events.h"
+#include "app/startup/project_file.h"
 
 #include <charconv>
 #include <cmath>
@@ -305,10 +306,6 @@ public:
     void OpenSubLayerEditor(std::int32_t layerIndex, std::int32_t classNumber) override {
         ShowSubLayerEditor(*main_.kvCtrl(), [] { emit Events().layersChanged(); }, &main_, layerIndex, classNumber);
     }
-    bool AskLoadOptions(QWidget* owner, const std::string& dataKind, const std::string& path) override {
-        return dorn::AskLoadOptions(owner, dataKind, path);
-    }
-    bool OpenDataFile(const std::string& path) override { return main_.OpenDataFile(path); }
     void CloseImportDialog() override {
         emit main_.importDialogCloseRequested();
     }
@@ -633,26 +630,46 @@ void frmMain::ShowAbout() {
     about.exec();
 }
 
-// ---- the project file's view of the window ------------------------------------------------
+// ---- the project's view on the window -----------------------------------------------------
 
-void frmMain::setCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
-std::int16_t frmMain::scaleBarMode() const { return kvCtrl_->get_ScaleBarMode(); }
-void frmMain::setScaleBarMode(std::int16_t mode) { kvCtrl_->put_ScaleBarMode(mode); }
-double frmMain::zoom() const { return kvCtrl_->get_Zoom(); }
-void frmMain::setZoom(double zoom) { kvCtrl_->put_Zoom(vb::CLng(zoom)); }
-void frmMain::showWindow() { show(); }
-void frmMain::processEvents() { QApplication::processEvents(); }
+void frmMain::showProject(const ProjectView& view) {
+    modFunc::ApplyView(*kvCtrl_, view);
+    showOpenedView(view);
+}
+
+void frmMain::showOpenedView(const ProjectView& view) {
+    setWindowTitle(QString::fromStdString(view.caption));
+    show();
+    if (view.centre) {
+        // The control has its size before the view is moved.
+        QApplication::processEvents();
+        jumpTo(view.centre->first, view.centre->second);
+        SetMap();
+    }
+    statusPanel(2)->setText(QString::fromStdString("1 : " + std::to_string(kvCtrl_->get_Zoom())));
+    if (!view.icon.empty()) setWindowIcon(QIcon(QString::fromStdString(view.icon)));
+}
+
 void frmMain::jumpTo(double x, double y) { kvCtrl_->KvrMapJumpToXY(x, y); }
 
 std::pair<double, double> frmMain::viewCentre() const {
-    // Half the control's size, in pixels rounded half to even, as the keys take the centre.
-    const auto px = static_cast<std::int32_t>(vb::roundHalfEven(control_->width() / 2.0));
-    const auto py = static_cast<std::int32_t>(vb::roundHalfEven(control_->height() / 2.0));
-    return {kvCtrl_->KvrGetScreenPosX(px), kvCtrl_->KvrGetScreenPosY(py)};
+    return modFunc::CurrentView(*kvCtrl_).centre.value_or(std::pair{std::nan(""), std::nan("")});
 }
 
-void frmMain::setZoomText(const std::string& text) { statusPanel(2)->setText(QString::fromStdString(text)); }
-void frmMain::setProjectIcon(const std::string& path) { setWindowIcon(QIcon(QString::fromStdString(path))); }
+void frmMain::OnProjectOpened(const ProjectView& view) {
+    ArrangeMainWindow();
+    setMapVisible(true);
+    showOpenedView(view);
+    showLayerPane();
+}
+
+void frmMain::OnProjectClosed() {
+    unloadProjectWindows();
+    setWindowTitle(QString::fromStdString(modGlobal::MainTitle));
+    InitMapControl();
+    setMapVisible(false);
+    ArrangeMainWindow();
+}
 
 void frmMain::setLensWindow(LensWindow* lens) {
     lens_ = lens;
@@ -889,6 +906,7 @@ void frmMain::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
+    releaseProgramObjects();
     e->accept();
 }
 
@@ -932,13 +950,14 @@ void frmMain::unloadProjectWindows() {
     }
 }
 
-bool frmMain::OpenDataFile(const std::string& path) { return modImport::OpenDataFile(*kvCtrl_, this, path); }
-
 bool frmMain::AskLoadOptions(const std::string& dataKind, const std::string& path) {
-    return dorn::AskLoadOptions(this, dataKind, path);
+    return ShowLoadOptions(this, dataKind, path);
 }
 
 void frmMain::FileOpenNew(const std::string& commandLine) {
+    // The window is up and laid out before the project is read: a data file named with it
+    // is fitted to the map's real size.
+    show();
     modProjectCommands::FileOpenNew(*this, rasterView_, commandLine);
     StartupOpenPending = false;
 }

@@ -18,6 +18,7 @@
 #include "app/startup/project/modRasterView.h"
 #include "app/startup/main_services.h"
 #include "app/startup/project/project_host.h"
+#include "app/startup/project_view.h"
 #include "common/com/dispatch.h"
 #include "mapcontrol/view/control/ikelvra4.h"
 
@@ -168,22 +169,22 @@ public:
     void LayerPaneVisible();
     bool LayerPanelLoaded() const { return layerPanel_ != nullptr; }
 
-    // ---- what the project file reads from and writes into the window ----
-    void setCaption(const std::string& caption) override;
-    std::int16_t scaleBarMode() const override;
-    void setScaleBarMode(std::int16_t mode) override;
-    double zoom() const override;
-    void setZoom(double zoom) override;
-    bool scaleFlag() const override { return scaleFlag_; }
-    void setScaleFlag(bool on) override { scaleFlag_ = on; }
-    bool xyCurFlag() const override { return xyCurFlag_; }
-    void setXYCurFlag(bool on) override { xyCurFlag_ = on; }
-    void showWindow() override;
-    void processEvents() override;
-    void jumpTo(double x, double y) override;
-    std::pair<double, double> viewCentre() const override;
-    void setZoomText(const std::string& text) override;
-    void setProjectIcon(const std::string& path) override;
+    // ---- the project's view on the window ----
+    // The scale bar and the zoom put on the map, then showOpenedView.
+    void showProject(const ProjectView& view);
+    // The caption, the window shown and, once it has its size, moved to the centre (the
+    // rasters by view following); the zoom panel and the icon. The procedure that read the
+    // file has put its scale bar and zoom on the map already, and what it did since stays.
+    void showOpenedView(const ProjectView& view);
+    void jumpTo(double x, double y);
+    // The map point at the centre of the map control.
+    std::pair<double, double> viewCentre() const;
+    // After a project was opened: the window laid out, the map shown with the project's
+    // view, the layer panel loaded and shown.
+    void OnProjectOpened(const ProjectView& view);
+    // A project being closed: its windows let go, the caption, the map control emptied with
+    // its start-up settings and hidden until the next project is on it.
+    void OnProjectClosed();
 
     // ---- what a procedure may ask of the window (the services) ----
     mapcontrol::IKelvra4& map() override { return *kvCtrl_; }
@@ -199,21 +200,17 @@ public:
     void RefreshRasterVisibility() override;
     void SetAddFigureButton(const std::string& picture, bool enabled) override;
 
-    // ---- what the project procedures need of the window ----
-    void setWindowEnabled(bool enabled) override { setEnabled(enabled); }
-    void setMapVisible(bool shown) override;
+    bool AskLoadOptions(const std::string& dataKind, const std::string& path) override;
+
+    // ---- what the project procedures ask the user ----
     bool mapHoldsLayers() override;
     NewDocumentChoice chooseDocument(std::int16_t mode) override;
-    // A data file named on the command line or dropped on the layer tree, imported into the
-    // open project.
-    bool OpenDataFile(const std::string& path) override;
-    bool AskLoadOptions(const std::string& dataKind, const std::string& path) override;
-    void releaseProgramObjects() override;
+
+    void setMapVisible(bool shown);
     void SetNodeList();
-    void loadPanels() override { LayerPanel(); }
-    void showLayerPane() override;
-    void unloadProjectWindows() override;
-    void hideDataPane() override;
+    void showLayerPane();
+    void unloadProjectWindows();
+    void hideDataPane();
     // The start-up project (the project file on the command line, or the unnamed project).
     void FileOpenNew(const std::string& commandLine);
     // Rasters by view: after every change of the view, and before it when the rows changed.
@@ -305,6 +302,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The program's close: the toolbar bands stored, the program started for a clicked
+    // feature ended, the layer panel and the outside objects released.
+    void releaseProgramObjects();
     modRasterView::RasterView rasterView_;
     void connectMapEvents();
     void setRunModeSteps(std::int16_t mode);
@@ -352,13 +352,14 @@ private:
     bool settingRunMode_ = false;
     // The zoom is being set back to a project bound.
     bool settingZoomBound_ = false;
+    // The window's steps after a zoom change are queued and not yet run.
+    bool zoomFollowPending_ = false;
+    void followZoom();
     // Load has run: the attribute sheet it may show goes with the window.
     bool loaded_ = false;
     std::function<std::string()> selectedTreeKey_;
     std::unique_ptr<class MainLayerHost> layerHost_;
     frmLayer* layerPanel_ = nullptr;
-    bool scaleFlag_ = false;
-    bool xyCurFlag_ = false;
     bool arranging_ = false;
     // The key press last handled and the widget it was last seen at: Qt hands a press on
     // from the focus widget to its parents, and each hand-on passes the filter again.

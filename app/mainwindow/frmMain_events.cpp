@@ -154,6 +154,16 @@ void frmMain::OnZoomChange(std::int32_t zoom) {
         return;
     }
     if (!isEnabled()) return;
+    // The window follows once the work that set the zoom has returned, once however often
+    // it was set: a procedure's zoom never runs the window's steps in its middle.
+    if (zoomFollowPending_) return;
+    zoomFollowPending_ = true;
+    QMetaObject::invokeMethod(this, [this] { followZoom(); }, Qt::QueuedConnection);
+}
+
+void frmMain::followZoom() {
+    zoomFollowPending_ = false;
+    const std::int32_t zoom = kvCtrl_->get_Zoom();
     statusPanel(2)->setText(QString::fromStdString("1 : " + vb::Format(static_cast<double>(zoom), "0")));
     modBridge::RefreshLayerVisibility(*kvCtrl_, false);
     if (G::RasterDrawMode)
@@ -298,7 +308,7 @@ void frmMain::OnEditorEnd(const std::string& code, std::int32_t meshNo, std::int
             if (li >= 1) modBridge::ApplyLayerSettings(*kvCtrl_, li, true);
             kvCtrl_->KvrResetActiveAll();
         }
-        dorn::SetModified(true);
+        emit Events().contentChanged();
         QApplication::processEvents();
         SetRunMode(CurrentRunMode);
         if (li >= 1 && li <= G::Layers.UBound()) {
@@ -537,7 +547,7 @@ void frmMain::DeleteSelectedFigures() {
     }
     for (const std::int32_t li : r.layersTouched) emit Events().attributesChanged(li);
     if (!r.lastLinkTable.empty()) emit Events().linkRowsChanged(r.lastLinkTable);
-    if (r.deleted) dorn::SetModified(true);
+    if (r.deleted) emit Events().contentChanged();
     emit Events().figuresChanged();
 }
 

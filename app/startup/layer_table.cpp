@@ -9,6 +9,7 @@
 #include "app/startup/layer_row.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
+#include "app/startup/main_services.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/error.h"
 
@@ -121,7 +122,7 @@ bool SaveLayerTable(const std::string& projectFile) {
         if (!modGlobal::ProjDb) throw dao::Error(dao::err::DatabaseClosed, "データベースが開かれていません。");
         dao::Database& db = *modGlobal::ProjDb;
         if (auto failed = failedLoad().lock(); failed && failed == modGlobal::ProjDb) {
-            ui::MsgBox("レイヤ情報を読み込めなかったため、レイヤ情報は保存されません。", ui::Critical,
+            ShowMessage("レイヤ情報を読み込めなかったため、レイヤ情報は保存されません。", ui::Critical,
                        modGlobal::MainTitle);
             return false;
         }

@@ -49,6 +49,19 @@ public:
     virtual std::optional<std::string> chooseSaveFile(const std::string& caption, const std::string& start,
                                                       const std::string& filter) = 0;
 
+    // The coordinate system and datum of the data file at path, of the kind, asked into the
+    // import settings (the load options dialog); false when the user cancelled, or without a
+    // window to ask.
+    virtual bool AskLoadOptions(const std::string& dataKind, const std::string& path) {
+        (void)dataKind;
+        (void)path;
+        return false;
+    }
+
+    // A message a procedure shows: the text, the buttons and icon (ui::MsgStyle) and the
+    // title; the answer (ui::MsgResult). Shown as the program's message box.
+    virtual int Message(const std::string& text, int style, const std::string& title);
+
     // The main window's run mode (frmMain::SetRunMode: the mode's menu item and button, the
     // control's interaction, the status text); -1 returns to the base mode.
     virtual void SetRunMode(std::int16_t mode) = 0;
@@ -61,6 +74,9 @@ public:
     // whether it is enabled.
     virtual void SetAddFigureButton(const std::string& picture, bool enabled) = 0;
 };
+
+// A procedure's message through the installed services; a message box when none are.
+int ShowMessage(const std::string& text, int style = 0, const std::string& title = "");
 
 // The installed services; null before the program's start (or a test) installs them.
 MainServices* Services();

@@ -7,6 +7,7 @@
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/text/filename.h"
+#include "app/startup/main_services.h"
 #include "common/ui/messagebox.h"
 
 namespace dorn::modDB {
@@ -52,7 +53,7 @@ bool OpenDb(const std::string& path, std::shared_ptr<dao::Database>& db, const s
     std::error_code ec;
     auto found = text::resolveNoCase(path);
     if (!found || !std::filesystem::is_regular_file(*found, ec)) {
-        ui::MsgBox("ＤＢが見つかりません！！\n(" + path + ")", ui::Critical);
+        ShowMessage("ＤＢが見つかりません！！\n(" + path + ")", ui::Critical);
         return false;
     }
     std::shared_ptr<dao::Database> opened;
@@ -63,7 +64,7 @@ bool OpenDb(const std::string& path, std::shared_ptr<dao::Database>& db, const s
         options.joinWorkspaceTransactions = !system;
         opened = modGlobal::DbWorkspace->OpenDatabase(*found, options);
         if (!opened || !opened->IsOpen()) {
-            ui::MsgBox("参照DBが正しくありません。", ui::Critical);
+            ShowMessage("参照DBが正しくありません。", ui::Critical);
             return false;
         }
         // Reading the schema makes a file that is no database fail here, not at first use.

@@ -6,7 +6,7 @@
 #include <string_view>
 
 namespace dorn {
-class ProjectWindow;
+struct ProjectView;
 }
 
 namespace dorn::modFile {
@@ -18,7 +18,7 @@ namespace dorn::modFile {
 // keys change in place and keep their bytes when their text is unchanged; new keys go to
 // the end of their section. The file is written once, whole or not at all. Raises
 // vb::Error when a text has no form in the file's code page or the file cannot be written.
-void SaveProjectFile(const std::string& file, const ProjectWindow& window);
+void SaveProjectFile(const std::string& file, const ProjectView& view);
 
 // A path beginning with "." is taken relative to the folder of base when base is a
 // program, settings, temporary or project file (".exe", ".ini", ".tmp", ".kvp", in lower

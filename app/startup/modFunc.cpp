@@ -10,6 +10,7 @@
 
 #include "app/startup/modGlobal.h"
 #include "common/ini/ini_file.h"
+#include "app/startup/main_services.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/error.h"
 #include "common/vb/format.h"
@@ -34,7 +35,7 @@ void ShowHelp() {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(help, ec) ||
         !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(help.string()))))
-        ui::MsgBox("ヘルプを表示できません。\r\nヘルプファイルか、それを表示するブラウザがありません。\r\n" + help.string(),
+        ShowMessage("ヘルプを表示できません。\r\nヘルプファイルか、それを表示するブラウザがありません。\r\n" + help.string(),
                    ui::Information, modGlobal::MainTitle);
 }
 
@@ -54,7 +55,7 @@ dao::Value NullToDefault(const dao::Value& value, const std::optional<dao::Value
 }
 
 void ShowErrorMessage(const std::string& description, int number) {
-    ui::MsgBox(description + "(" + std::to_string(number) + ")", ui::Critical, "エラーメッセージ");
+    ShowMessage(description + "(" + std::to_string(number) + ")", ui::Critical, "エラーメッセージ");
 }
 
 void ShowErrorMessage(const std::exception& error) {

@@ -140,6 +140,10 @@ inline Table<SelectedFeature> SelectionLayerList;
 inline Table<SelectedLinkRow> SelectionLinkList;
 inline bool SelectionFilterOn = false;
 
+// The project file's scale and pointer-position flags, kept only to be written back.
+inline bool ScaleFlag = false;
+inline bool XYCurFlag = false;
+
 // Program flags and folders.
 inline bool IsModified = false;
 inline bool IsProjectLoading = false;

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <filesystem>
 
+#include <QWidget>
+
 #include "app/startup/modFile.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
-#include "app/startup/project_window.h"
+#include "app/startup/project_view.h"
 #include "common/ini/ini_file.h"
 #include "common/text/cp932.h"
 #include "common/text/filename.h"
@@ -90,19 +92,24 @@ private:
 
 }  // namespace
 
-void ProjectWindow::showProject(const ProjectView& view) {
-    setCaption(view.caption);
-    setScaleBarMode(view.scaleBarMode);
-    setScaleFlag(view.scaleFlag);
-    setXYCurFlag(view.xyCurFlag);
-    setZoom(view.zoom);
-    showWindow();
-    if (view.centre) {
-        processEvents();
-        jumpTo(view.centre->first, view.centre->second);
+void modFunc::ApplyView(mapcontrol::IKelvra4& map, const ProjectView& view) {
+    map.put_ScaleBarMode(view.scaleBarMode);
+    map.put_Zoom(vb::CLng(view.zoom));
+}
+
+ProjectView modFunc::CurrentView(mapcontrol::IKelvra4& map) {
+    ProjectView view;
+    view.scaleBarMode = map.get_ScaleBarMode();
+    view.zoom = map.get_Zoom();
+    view.scaleFlag = modGlobal::ScaleFlag;
+    view.xyCurFlag = modGlobal::XYCurFlag;
+    if (const QWidget* w = map.widget()) {
+        // Half the control's size, in pixels rounded half to even, as the keys take the centre.
+        const auto px = static_cast<std::int32_t>(vb::roundHalfEven(w->width() / 2.0));
+        const auto py = static_cast<std::int32_t>(vb::roundHalfEven(w->height() / 2.0));
+        view.centre.emplace(map.KvrGetScreenPosX(px), map.KvrGetScreenPosY(py));
     }
-    setZoomText("1 : " + wholeNumber(zoom()));
-    if (!view.icon.empty()) setProjectIcon(view.icon);
+    return view;
 }
 
 std::optional<ProjectView> modFunc::LoadProjectFile(const std::string& file) {
@@ -136,6 +143,8 @@ std::optional<ProjectView> modFunc::LoadProjectFile(const std::string& file) {
 
     ProjDatum = datum;
     ProjCoordType = coordType;
+    ScaleFlag = view.scaleFlag;
+    XYCurFlag = view.xyCurFlag;
     DataClickExe = read("Project", "DataClickEXE");
     DbPath = read("Project", "DBPath");
     NewDocumentTitle = read("NewDocument", "Title");
@@ -162,17 +171,17 @@ std::optional<ProjectView> modFunc::LoadProjectFile(const std::string& file) {
     return view;
 }
 
-void modFile::SaveProjectFile(const std::string& file, const ProjectWindow& window) {
+void modFile::SaveProjectFile(const std::string& file, const ProjectView& view) {
     using namespace modGlobal;
     ProjectFileWriter out(file);
     auto flag = [](bool b) { return std::string(b ? "1" : "0"); };
 
-    const auto [x, y] = window.viewCentre();
+    const auto [x, y] = view.centre.value_or(std::pair{std::nan(""), std::nan("")});
     if (std::isfinite(x) && std::isfinite(y)) {
         out.put("Project", "CenterX", vb::CStr(x));
         out.put("Project", "CenterY", vb::CStr(y));
     }
-    out.put("Project", "Zoom", wholeNumber(window.zoom()));
+    out.put("Project", "Zoom", wholeNumber(view.zoom));
     out.put("Project", "Name", ProjName);
     out.put("Project", "DBPath", DbPath);
     out.put("Project", "KVFile", MapFilePath);
@@ -186,9 +195,9 @@ void modFile::SaveProjectFile(const std::string& file, const ProjectWindow& wind
     out.put("Sheet", "Title", SheetTitle);
     out.put("Sheet", "OpenType", std::to_string(SheetOpenType));
     out.put("MainWindow", "Title", MainTitle);
-    out.put("MainWindow", "ScaleBar", std::to_string(window.scaleBarMode()));
-    out.put("MainWindow", "Scale", flag(window.scaleFlag()));
-    out.put("MainWindow", "XYCur", flag(window.xyCurFlag()));
+    out.put("MainWindow", "ScaleBar", std::to_string(view.scaleBarMode));
+    out.put("MainWindow", "Scale", flag(view.scaleFlag));
+    out.put("MainWindow", "XYCur", flag(view.xyCurFlag));
 
     // Old link sections go; a layer whose code names one of the program's sections
     // must not take that section with it.

@@ -16,6 +16,7 @@
 #include "app/startup/project_file.h"
 #include "app/startup/modGlobal.h"
 #include "app/startup/project/modProject.h"
+#include "app/startup/project_events.h"
 #include "bench/support/first_run.h"
 #include "bench/support/qt_bench_main.h"
 #include "common/com/dispatch.h"
@@ -37,23 +38,10 @@ struct Host : ProjectHost, dorn::test::TestServices {
         setMap(ctrl.get());
         ctrl->resize(400, 300);
         ctrl->KvrInit();
+        // A closed project's map is made ready for the next one, as the window does.
+        QObject::connect(&Events(), &ProjectEvents::projectClosed, &follows, [this] { ctrl->KvrInit(); });
     }
-    void setCaption(const std::string&) override {}
-    std::int16_t scaleBarMode() const override { return 1; }
-    void setScaleBarMode(std::int16_t) override {}
-    double zoom() const override { return ctrl->get_Zoom(); }
-    void setZoom(double z) override { ctrl->put_Zoom(static_cast<std::int32_t>(z)); }
-    bool scaleFlag() const override { return true; }
-    void setScaleFlag(bool) override {}
-    bool xyCurFlag() const override { return true; }
-    void setXYCurFlag(bool) override {}
-    void showWindow() override {}
-    void processEvents() override {}
-    void jumpTo(double x, double y) override { ctrl->KvrMapJumpToXY(x, y); }
-    std::pair<double, double> viewCentre() const override { return {0, 0}; }
-    void setZoomText(const std::string&) override {}
-    void setProjectIcon(const std::string&) override {}
-    void InitMapControl() override { ctrl->KvrInit(); }
+    QObject follows;
     bool mapHoldsLayers() override { return ctrl->store().layerCount() > 0; }
     QImage DrawMapView() override {
         QImage image(400, 300, QImage::Format_RGB32);
@@ -95,7 +83,7 @@ struct BigProject {
         file = (work / "大規模.kvp").string();
         Host host;
         modProject::CreateProject("大規模", file, 9, 1);
-        if (const auto view = modFunc::LoadProjectFile(file)) host.showProject(*view);
+        if (const auto view = modFunc::LoadProjectFile(file)) modFunc::ApplyView(host.map(), *view);
         G::ProjFilePath = file;
         for (int i = 1; i <= layers; ++i) {
             char code[16];
@@ -119,7 +107,7 @@ struct BigProject {
             host.map().KvrAddDatEx(code, 1, f + 1, 0, xs, ys, zs);
         }
         if (!modProject::SaveProject(host)) std::abort();
-        modProject::CloseDocument(host);
+        modProject::CloseDocument();
     }
 };
 
@@ -138,8 +126,8 @@ void BM_OpenProject(benchmark::State& state) {
     bench::FirstRun first(state, __func__ + std::to_string(kLayers));
     for (auto _ : state) {
         first.start();
-        host.InitMapControl();
-        if (!modProject::OpenExistingProject(host, "大規模", p.file)) {
+        host.ctrl->KvrInit();
+        if (!modProject::OpenExistingProject("大規模", p.file)) {
             state.SkipWithError("open failed");
             break;
         }
@@ -151,7 +139,7 @@ void BM_OpenProject(benchmark::State& state) {
             state.SkipWithError("features missing");
             break;
         }
-        modProject::CloseDocument(host);
+        modProject::CloseDocument();
         state.ResumeTiming();
     }
     state.counters["layers"] = kLayers;
@@ -162,11 +150,11 @@ BENCHMARK(BM_OpenProject)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Unit(ben
 void BM_SaveProject(benchmark::State& state) {
     BigProject& p = project(2000);
     Host host;
-    if (!modProject::OpenExistingProject(host, "大規模", p.file)) state.SkipWithError("open failed");
+    if (!modProject::OpenExistingProject("大規模", p.file)) state.SkipWithError("open failed");
     for (auto _ : state) {
         if (!modProject::SaveProject(host)) state.SkipWithError("save failed");
     }
-    modProject::CloseDocument(host);
+    modProject::CloseDocument();
 }
 BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -153,7 +153,6 @@ CutResult CutLine(mapcontrol::IKelvra4& map, dao::Database* db, std::int32_t lay
     }
     map.KvrReDraw();
     result.redraws = pacer.redraws() + 1;
-    SetModified(true);
     emit Events().layersChanged();
     return result;
 }

@@ -49,7 +49,6 @@ void addPieces(mapcontrol::IKelvra4& map, const LayerEntry& layer, std::int32_t 
 void announce(mapcontrol::IKelvra4& map, std::int32_t targetIndex) {
     modBridge::ApplyLayerSettings(map, targetIndex, true);
     map.KvrReDraw();
-    SetModified(true);
     emit Events().layersChanged();
 }
 

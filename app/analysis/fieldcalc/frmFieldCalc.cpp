@@ -201,7 +201,7 @@ void frmFieldCalc::evaluate(bool test) {
     }
     if (test) return;
     if (r.rows > 0) {
-        SetModified(true);
+        emit Events().contentChanged();
         // A pane or sheet that lists the layer's rows shows the new values.
         emit Events().attributesChanged(modFunc::FindLayerIndexByCode(gLayCode));
     }

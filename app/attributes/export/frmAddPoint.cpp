@@ -220,7 +220,7 @@ void frmAddPoint::cmdAdd_Click() {
         if (!X.empty()) map.KvrMapJumpToXY(X.front(), Y.front());
         modBridge::ApplyLayerSettings(map, 0, true);
         Services()->SetMap();
-        dorn::SetModified(true);
+        emit Events().contentChanged();
 
         if (G::ProjDb) {
             std::unique_ptr<dao::Recordset> rs;

@@ -96,7 +96,7 @@ void frmPolygonBuf::cmdOk_Click() {
         reject();
         return;
     }
-    dorn::SetModified(true);
+    emit Events().contentChanged();
     if (target.HasAttrTable && G::ProjDb) {
         std::vector<std::string> values;
         for (int r = 1; r <= ssAtr->maxRows(); ++r) values.push_back(ssAtr->text(2, r).toStdString());

@@ -123,7 +123,7 @@ void RegistrationForm::cmdSave_Click() {
         return;  // told; the grid keeps the edits and stays changed
     cmdSave->setEnabled(false);
     afterSave();
-    dorn::SetModified(true);
+    emit Events().contentChanged();
 }
 
 frmPicAdd::frmPicAdd(QWidget* parent) : RegistrationForm("T_画像", true, parent) {

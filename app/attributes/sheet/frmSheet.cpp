@@ -385,7 +385,7 @@ bool frmSheet::SavePending() {
         mapcontrol::IKelvra4* map = SheetMap();
         if (label != 0 && map) modBridge::BuildLabelLayer(*map, LayerCode, label);
     }
-    dorn::SetModified(true);
+    emit Events().contentChanged();
     return true;
 }
 
@@ -397,7 +397,7 @@ void frmSheet::chkEdit_Click() {
             return;
         }
     }
-    dorn::SetModified(true);
+    emit Events().contentChanged();
     dorn::ShowFeatureSheet(LayerCode, DataID, GroupNo);
 }
 

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "app/startup/form_support.h"
+#include "app/import/open_data_file.h"
 #include "app/import/detect_format.h"
 #include "app/import/dialog/folder_lists.h"
 #include "app/import/modImport.h"
@@ -409,12 +410,9 @@ void frmImport::runImport(const std::string& kind) {
     }
 
     try {
-        map.KvrDspFit();
-        modBridge::ApplyLayerSettings(map, 0, true);
-        modBridge::RefreshLayerVisibility(map, true);
+        modImport::ShowImportedData(map);
     } catch (const std::exception&) {
     }
-    dorn::SetModified(true);
     emit Events().layersChanged();
     drawingOff.reset();
     host_.SetMapVisible(true);

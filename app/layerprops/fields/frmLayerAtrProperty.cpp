@@ -378,7 +378,7 @@ bool frmLayerAtrProperty::cmdApply_Click() {
     }
     DeletedFieldNames.clear();
     RefreshFieldList();
-    dorn::SetModified(true);
+    emit Events().contentChanged();
     return true;
 }
 

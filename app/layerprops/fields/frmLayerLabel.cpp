@@ -149,7 +149,7 @@ bool frmLayerLabel::cmdApply_Click() {
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);
     }
-    dorn::SetModified(true);
+    emit Events().contentChanged();
     return true;
 }
 

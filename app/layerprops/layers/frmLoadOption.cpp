@@ -146,7 +146,7 @@ void frmLoadRaster::cmdApply_Click() {
     accept();
 }
 
-bool AskLoadOptions(QWidget* owner, const std::string& dataKind, const std::string& path) {
+bool ShowLoadOptions(QWidget* owner, const std::string& dataKind, const std::string& path) {
     frmLoadOption dialog(owner);
     dialog.DataKind = dataKind;
     dialog.FilePath = path;

@@ -74,7 +74,7 @@ public:
 // The openers of the file drop: the options of the file at path into ImportCoordType and
 // ImportDatumIsWorld, true when the user confirmed (the caller presets ImportDatumIsWorld);
 // and the 0-based raster layer for dropped images, -1 when the user cancelled.
-bool AskLoadOptions(QWidget* owner, const std::string& dataKind, const std::string& path);
+bool ShowLoadOptions(QWidget* owner, const std::string& dataKind, const std::string& path);
 std::int32_t AskRasterLayer(QWidget* owner);
 
 }  // namespace dorn

@@ -118,7 +118,7 @@ bool frmRasterProperty::cmdApply_Click() {
     auto& r = G::RasterSettings[static_cast<std::size_t>(RasterIndex)];
     r.MinScale = minScale;
     r.MaxScale = maxScale;
-    dorn::SetModified(true);
+    emit Events().contentChanged();
     ui::MsgBox("設定を反映しました。", ui::OkOnly, G::MainTitle);
     return true;
 }
@@ -143,7 +143,7 @@ void frmRasterProperty::cmdDel_Click() {
         modFunc::ShowErrorMessage(e);
     }
     if (!changed) return;
-    dorn::SetModified(true);
+    emit Events().contentChanged();
     host_.map().KvrReDraw();
     Form_Load();
 }

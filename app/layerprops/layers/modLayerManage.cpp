@@ -11,6 +11,7 @@
 #include "app/startup/project_events.h"
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
+#include "app/startup/main_services.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/strings.h"
 #include "mapcontrol/view/control/feature_cursor.h"
@@ -35,7 +36,7 @@ bool nameTakenByOther(std::int32_t layerIndex, const std::string& name) {
 // project stays modified, so the change is not lost unseen.
 bool saveChanged() {
     const bool saved = modFunc::SaveLayerTable(G::ProjFilePath);
-    SetModified(true);
+    emit Events().contentChanged();
     return saved;
 }
 
@@ -135,11 +136,11 @@ std::optional<std::int32_t> AddLayer(IKelvra4& map, const std::string& code, std
                                      const std::string& groupPrefix, const std::string& leaf, std::int32_t color) {
     // The code is checked before the control gets a layer, so a clash leaves nothing behind.
     if (CodeInUse(code)) {
-        ui::MsgBox(CodeInUseMessage(code), ui::OkOnly, G::MainTitle);
+        ShowMessage(CodeInUseMessage(code), ui::OkOnly, G::MainTitle);
         return std::nullopt;
     }
     if (!nameFits(layerNames::UniqueName(groupPrefix + leaf, LayerNames()))) {
-        ui::MsgBox(kLayerNameTooLong, ui::OkOnly, G::MainTitle);
+        ShowMessage(kLayerNameTooLong, ui::OkOnly, G::MainTitle);
         return std::nullopt;
     }
     const std::int32_t group = ++G::ProjMaxGroupNo;
@@ -163,7 +164,7 @@ void AddRasterLayer(std::int32_t index, const std::string& name) {
     r.MaxScale = vb::Currency::fromDouble(200000);
     r.Name = name;
     r.Show = -1;
-    dorn::SetModified(true);
+    emit Events().contentChanged();
 }
 
 bool CopyAttributeRows(dao::Database& db, const std::string& sourceCode, const std::string& targetCode) {
@@ -190,11 +191,11 @@ std::optional<std::int32_t> CopyLayer(IKelvra4& map, dao::Database& db, std::int
                                       const std::string& leaf) {
     if (!validLayer(sourceIndex)) return std::nullopt;
     if (CodeInUse(code)) {
-        ui::MsgBox(CodeInUseMessage(code), ui::OkOnly, G::MainTitle);
+        ShowMessage(CodeInUseMessage(code), ui::OkOnly, G::MainTitle);
         return std::nullopt;
     }
     if (!nameFits(layerNames::UniqueName(groupPrefix + leaf, LayerNames()))) {
-        ui::MsgBox(kLayerNameTooLong, ui::OkOnly, G::MainTitle);
+        ShowMessage(kLayerNameTooLong, ui::OkOnly, G::MainTitle);
         return std::nullopt;
     }
     const LayerEntry source = at(sourceIndex);

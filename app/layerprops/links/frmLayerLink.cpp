@@ -347,7 +347,7 @@ void frmLayerLink::cmdApply_Click() {
         }
     }
     LoadLinkDialog();
-    dorn::SetModified(true);
+    emit Events().contentChanged();
 }
 
 void frmLayerLink::cmdCancel_Click() { reject(); }

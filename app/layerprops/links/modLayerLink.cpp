@@ -85,7 +85,7 @@ void registered(LinkHost& host) {
     RebuildLinkLists();
     host.ClearPaneLinkList();
     host.SetCmbBox();
-    dorn::SetModified(true);
+    emit Events().contentChanged();
 }
 
 struct SourceSchema {
@@ -212,7 +212,7 @@ std::string RegisterCsvLink(LinkHost& host, const std::string& baseName, const s
         return "";
     }
     if (values.size() > std::size_t(kMaxCsvColumns)) {
-        ui::MsgBox("フィールドが多すぎます", ui::OkOnly | ui::Exclamation, G::MainTitle);
+        ShowMessage("フィールドが多すぎます", ui::OkOnly | ui::Exclamation, G::MainTitle);
         return "";
     }
     if (!G::ProjDb) return "";
@@ -250,16 +250,16 @@ std::string RegisterAccessLink(LinkHost& host, const std::string& table, const s
     try {
         schema = readSourceSchema(path, table);
     } catch (const std::exception& e) {
-        ui::MsgBox(std::string("テーブルを開けません。\r\n").append(errorText(e)));
+        ShowMessage(std::string("テーブルを開けません。\r\n").append(errorText(e)));
         return "";
     }
     if (schema.primaryKey.size() > 1) {
-        ui::MsgBox("本機能では主キーは１つのフィールドのみで設定されている必要があります。");
+        ShowMessage("本機能では主キーは１つのフィールドのみで設定されている必要があります。");
         return "";
     }
     if (!G::ProjDb) return "";
     if (!mayTakeTableName(*G::ProjDb, code, table, path)) {
-        ui::MsgBox("テーブル '" + table + "' は既に存在します。", ui::OkOnly | ui::Exclamation, G::MainTitle);
+        ShowMessage("テーブル '" + table + "' は既に存在します。", ui::OkOnly | ui::Exclamation, G::MainTitle);
         return "";
     }
     if (!modLinkTable::LinkAccessTable(*G::ProjDb, path, table)) return "";
@@ -330,7 +330,6 @@ void ReleaseLink(LinkHost& host, std::int32_t layerIndex) {
         }
     }
     RebuildLinkLists();
-    dorn::SetModified(true);
     try {
         host.SetCmbBox();
     } catch (const std::exception&) {

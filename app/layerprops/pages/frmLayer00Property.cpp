@@ -141,7 +141,7 @@ bool frmLayer00Property::Command2_Click() {
         txtDatCnt->setText("0");
         Command2->setEnabled(false);
         cmdCut->setEnabled(false);
-        dorn::SetModified(true);
+        emit Events().contentChanged();
     }
     ui::MsgBox("図形を全て削除しました。", ui::OkOnly | ui::Information, G::MainTitle);
     return true;

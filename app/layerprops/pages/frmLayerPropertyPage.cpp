@@ -187,7 +187,7 @@ bool LayerPropertyPage::cmdApply_Click() {
         AfterApply(stored);
     } catch (...) {
     }
-    dorn::SetModified(true);
+    emit Events().contentChanged();
     return true;
 }
 

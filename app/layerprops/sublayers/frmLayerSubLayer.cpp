@@ -1004,7 +1004,7 @@ void frmLayerSubLayer::cmdApply_Click() {
                             {s(txtTitle->text()), static_cast<std::int16_t>(optTable[0]->isChecked() ? 0 : 1)},
                             classList_, conditionList_);
         // The saved rows belong to the next project save.
-        dorn::SetModified(true);
+        emit Events().contentChanged();
         if (chkSubLayer->isChecked()) {
             modSubLayerColor::PaintColor(map_, LayerIndex);
             const auto feedback = ShowWait(this, "");

@@ -183,7 +183,7 @@ void frmRaster::FillCornersFromImage() {
 }
 
 void frmRaster::cmdImport_Click() {
-    dorn::SetModified(true);
+    emit Events().contentChanged();
     const int t = tabRst->currentTab();
     const std::string path = s(txtIni[t]->text());
     if (path.empty() || !std::filesystem::is_regular_file(path)) {

@@ -12,6 +12,7 @@
 #include "app/startup/modFunc.h"
 #include "common/dao/dao.h"
 #include "common/geodesy/coord_transformer.h"
+#include "app/startup/main_services.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/error.h"
 #include "common/vb/numbers.h"
@@ -310,11 +311,11 @@ std::int32_t RegisterRasterByCorners(MainServices& host, const std::string& imag
         const auto px = numbers(pixelCorners);
         const auto xy = numbers(mapCorners);
         if (!(xy[2] > xy[0])) {
-            ui::MsgBox("地図座標Xが不正です。", ui::Information, G::MainTitle);
+            ShowMessage("地図座標Xが不正です。", ui::Information, G::MainTitle);
             return 0;
         }
         if (!(xy[3] > xy[1])) {
-            ui::MsgBox("地図座標Yが不正です。", ui::Information, G::MainTitle);
+            ShowMessage("地図座標Yが不正です。", ui::Information, G::MainTitle);
             return 0;
         }
         const std::int32_t number = NextRasterRowNo();
@@ -364,7 +365,7 @@ std::int32_t RegisterRastersFromMapCsv(MainServices& host, const std::string& cs
     if (lines.empty()) return 0;
     const auto layout = modRasterCsv::MapCsvLayoutOf(lines[0]);
     if (!layout) {
-        ui::MsgBox("CSVファイルの形式が正しく読み取れません。", ui::OkOnly);
+        ShowMessage("CSVファイルの形式が正しく読み取れません。", ui::OkOnly);
         return 0;
     }
     const std::string dir = modFile::GetDirPart(csvPath);

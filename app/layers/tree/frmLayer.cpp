@@ -20,6 +20,7 @@
 #include "app/startup/form_support.h"
 #include "app/layerprops/fields/frmLayerAtrProperty.h"
 #include "app/import/detect_format.h"
+#include "app/import/open_data_file.h"
 #include "app/layerprops/fields/frmLayerLabel.h"
 #include "app/layerprops/layers/frmLayerAdd.h"
 #include "app/layerprops/layers/frmLayerRename.h"
@@ -87,10 +88,6 @@ void LayerPanelHost::ClearSelection() {
     modGlobal::SelectionFilterOn = false;
     Services()->map().KvrReDraw();
 }
-
-bool LayerPanelHost::AskLoadOptions(QWidget*, const std::string&, const std::string&) { return false; }
-
-bool LayerPanelHost::OpenDataFile(const std::string&) { return false; }
 
 std::int32_t LayerPanelHost::ChooseRasterLayer(QWidget* owner) { return AskRasterLayer(owner); }
 
@@ -267,7 +264,7 @@ void frmLayer::toggle(const std::string& key, bool explicitCommand, bool show) {
     const std::vector<bool> before = shownState();
     modLayerTree::ToggleNodeVisibility(tree_, key, explicitCommand, show, *Services(), drawBeforeToggle_);
     syncPictures();
-    if (shownState() != before) SetModified(true);
+    if (shownState() != before) emit Events().contentChanged();
 }
 
 void frmLayer::xTreeView_NodeClick(const std::string& key) {
@@ -448,7 +445,6 @@ void frmLayer::mnuLayerDel_Click() {
         if (changed) host_.ClearSelection();
     }
     if (!changed) return;
-    dorn::SetModified(true);
     Services()->map().KvrReDraw();
     tree_.Remove(key);
     emit Events().layersChanged();
@@ -529,7 +525,7 @@ void frmLayer::dropData(std::vector<std::string> files) {
     }
     // A project file is opened, not imported.
     if (kind == "kvp") return;
-    if (modImport::PresetImportOptions(kind) && !host_.AskLoadOptions(this, kind, files.front())) return;
+    if (modImport::PresetImportOptions(kind) && !Services()->AskLoadOptions(kind, files.front())) return;
 
     QWidget* main = Services()->ownerWindow();
     mapcontrol::IKelvra4& map = Services()->map();
@@ -544,20 +540,18 @@ void frmLayer::dropData(std::vector<std::string> files) {
             if (kind == "SDF") {
                 std::string list;
                 for (const auto& f : files) list.append(list.empty() ? "" : ",").append(f);
-                host_.OpenDataFile(list);
+                modImport::OpenDataFile(map, main, list);
             } else {
                 for (const auto& f : files) {
-                    host_.OpenDataFile(f);
-                    dorn::SetModified(true);
+                    modImport::OpenDataFile(map, main, f);
+                    emit Events().contentChanged();
                     if (G::AbortRequested) break;
                 }
             }
         }
         QCoreApplication::processEvents();
-        map.KvrDspFit();
+        modImport::ShowImportedData(map);
         drawingOff.reset();
-        modBridge::ApplyLayerSettings(map, 0, true);
-        dorn::SetModified(true);
         emit Events().layersChanged();
         G::AbortRequested = false;
         host_.ShowStillPicture(false);

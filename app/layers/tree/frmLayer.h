@@ -45,12 +45,6 @@ public:
     virtual std::int32_t ChooseRasterLayer(QWidget* owner);
 
     // ---- data files dropped on the tree ----
-    // Asks the coordinate system and datum of dropped data of the kind (the file at path
-    // first) into the import settings; false when the user cancels (or nobody can ask: the
-    // drop is then refused).
-    virtual bool AskLoadOptions(QWidget* owner, const std::string& dataKind, const std::string& path);
-    // Imports one path (a ","-list for text sets); false when it failed.
-    virtual bool OpenDataFile(const std::string& path);
     // The import dialog is closed before a drop is handled.
     virtual void CloseImportDialog() {}
     // True: the current view stands still on the main window's canvas with the control

@@ -282,7 +282,7 @@ void frmEditPt::cmdOk_Click() {
         if (layer >= 1 && layer <= G::Layers.UBound() && G::Layers[layer].AtrLabNo != 0)
             modBridge::BuildLabelLayer(map, EditCode, G::Layers[layer].AtrLabNo);
         Services()->SetMap();
-        dorn::SetModified(true);
+        emit Events().contentChanged();
         if (sheet_ && !sheet_->editing()) sheet_->SaveData(EditCode, EditGroup, EditDatID);
     } catch (const std::exception& err) {
         modFunc::ShowErrorMessage(err);

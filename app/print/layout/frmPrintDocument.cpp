@@ -331,7 +331,7 @@ void frmPrintDocument::cmdTemplate_Click() {
 
 void frmPrintDocument::deleteSelected(QListWidget* list, Table<std::int32_t>& numbers, const char* question) {
     if (ui::MsgBox(question, ui::OkCancel | ui::Information, G::MainTitle) != ui::ResOk) return;
-    SetModified(true);
+    emit Events().contentChanged();
     const int i = selectedRow(list);
     if (i < 0) return;
     modPrint::DeletePrintLayout(numbers[static_cast<std::size_t>(i + 1)]);

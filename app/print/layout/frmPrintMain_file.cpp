@@ -81,7 +81,7 @@ bool atOutputResolution(frmPrintMain& f, Output&& output) {
 void saveAs(frmPrintMain& f, bool asTemplate) {
     if (!showList(f, frmPrintDocument::Arrangement::SaveAs)) return;
     f.SavePrintLayout(numberOf(f.m_PrnNo), asTemplate);
-    SetModified(true);
+    emit Events().contentChanged();
     f.setWindowTitle(QString::fromStdString(f.Caption(f.m_Dirty)));
 }
 
@@ -124,7 +124,7 @@ void mnuFileOpen_Click(frmPrintMain& f) {
 void mnuFileSave_Click(frmPrintMain& f) {
     f.m_Saving = true;
     f.SavePrintLayout(numberOf(f.m_PrnNo), false);
-    SetModified(true);
+    emit Events().contentChanged();
     f.m_Saving = false;
 }
 
@@ -133,7 +133,7 @@ void mnuTemplateFileSave_Click(frmPrintMain& f) {
     // A layout made from a template writes into that template.
     if (!f.m_TemplateNo.empty()) f.m_PrnNo = f.m_TemplateNo;
     f.SavePrintLayout(numberOf(f.m_PrnNo), true);
-    SetModified(true);
+    emit Events().contentChanged();
     f.m_Saving = false;
 }
 

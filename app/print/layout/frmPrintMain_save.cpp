@@ -36,7 +36,7 @@ bool frmPrintMain::SavePrintLayout(std::int32_t no, bool asTemplate) {
         return false;
     }
     m_Layout.Visibility = {};
-    SetModified(true);
+    emit Events().contentChanged();
     setWindowTitle(QString::fromStdString(Caption(false)));
     m_Dirty = false;
     if (!failed.empty()) {

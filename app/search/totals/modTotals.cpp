@@ -15,6 +15,7 @@
 #include "app/startup/modGlobal.h"
 #include "common/dao/sql_dialect.h"
 #include "common/ui/grid.h"
+#include "app/startup/main_services.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/dates.h"
 #include "common/vb/error.h"
@@ -350,7 +351,7 @@ bool groupInDatabase(dao::Database& db, std::string_view table, const std::vecto
         sql = GroupSumQuery(table, groupColumns, sumColumns, sums);
         result.setMaxRows(0);
         if (QueryLength(sql) > kMaxSumQueryLength) {
-            ui::MsgBox("集計に使用する項目が多すぎます。", ui::Exclamation, modGlobal::MainTitle);
+            ShowMessage("集計に使用する項目が多すぎます。", ui::Exclamation, modGlobal::MainTitle);
             return false;
         }
     }

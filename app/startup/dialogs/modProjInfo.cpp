@@ -26,7 +26,7 @@ bool ApplyProjectName(const std::string& typed) {
     modFile::SanitizeName(name);
     const bool changed = name != modGlobal::ProjName;
     if (changed) modGlobal::ProjName = name;
-    dorn::SetModified(true);
+    emit Events().contentChanged();
     return changed;
 }
 

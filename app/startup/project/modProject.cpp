@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QWidget>
 #include <QByteArray>
 
 #include <cmath>
@@ -145,10 +146,10 @@ bool stageFiles(ProjectHost& host, Staging& s, const std::string& sourceProjectF
         } else {
             fs::copy_file(G::AppPath() / "dorn.ini", stagedProject, fs::copy_options::overwrite_existing);
         }
-        modFile::SaveProjectFile(stagedProject.string(), host);
+        modFile::SaveProjectFile(stagedProject.string(), modFunc::CurrentView(Services()->map()));
         save_commit::Sync(stagedProject);
     } catch (const std::exception& e) {
-        ui::MsgBox("プロジェクトファイルを保存できません。\n" + std::string(e.what()), ui::Critical, G::MainTitle);
+        ShowMessage("プロジェクトファイルを保存できません。\n" + std::string(e.what()), ui::Critical, G::MainTitle);
         return false;
     }
     s.moves.push_back({stagedProject, projectFile});
@@ -164,7 +165,7 @@ bool stageFiles(ProjectHost& host, Staging& s, const std::string& sourceProjectF
         const bool drawn = !save_commit::faultAt(SaveStep::Thumbnail) && !picture.isNull() &&
                            picture.save(&buffer, "BMP");
         if (!drawn || !save_commit::WriteSynced(stagedBmp, bytes.toStdString())) {
-            ui::MsgBox("サムネイル画像を保存できません。(" + (projectFile.parent_path() / bmpName).string() + ")",
+            ShowMessage("サムネイル画像を保存できません。(" + (projectFile.parent_path() / bmpName).string() + ")",
                        ui::Critical, G::MainTitle);
             return false;
         }
@@ -190,7 +191,7 @@ bool stageFiles(ProjectHost& host, Staging& s, const std::string& sourceProjectF
             }
         }
         if (!written || members.empty()) {
-            ui::MsgBox("地図データを保存できません。(" + mapFile.string() + ")", ui::Critical, G::MainTitle);
+            ShowMessage("地図データを保存できません。(" + mapFile.string() + ")", ui::Critical, G::MainTitle);
             return false;
         }
     }
@@ -271,7 +272,7 @@ bool IsProjectOpen() { return G::ProjDb && !G::ProjFilePath.empty() && !isTempla
 bool CreateProject(const std::string& name, const std::string& projectFile, std::int16_t coordCode,
                    std::int16_t datum) {
     if (const std::string existing = ExistingProjectFile(projectFile); !existing.empty()) {
-        ui::MsgBox(existing + " は既に存在するので作成できません。\r\n削除するか、名前を変えて再試行してください。",
+        ShowMessage(existing + " は既に存在するので作成できません。\r\n削除するか、名前を変えて再試行してください。",
                    ui::Information, G::MainTitle);
         return false;
     }
@@ -310,7 +311,7 @@ bool CreateProject(const std::string& name, const std::string& projectFile, std:
     fs::copy_file(app / "dorn.mdb", dbFile, fs::copy_options::overwrite_existing, ec);
     if (ec) {
         if (ec == std::errc::permission_denied)
-            ui::MsgBox("プロジェクトを作成できません", ui::Critical, G::MainTitle);
+            ShowMessage("プロジェクトを作成できません", ui::Critical, G::MainTitle);
         else
             modFunc::ShowErrorMessage(ec.message() + " (" + dbFile + ")", vb::PathFileAccess);
         undo();
@@ -445,7 +446,7 @@ void loadRasters(mapcontrol::IKelvra4& map, const std::string& projectFile) {
 
 }  // namespace
 
-bool OpenProject(ProjectHost& host, const std::string& name, const std::string& projectFile) {
+bool OpenProject(const std::string& name, const std::string& projectFile) {
     (void)name;
     auto read = [&](std::string_view section, std::string_view key) {
         return modFunc::ReadIniValue(projectFile, section, key);
@@ -468,7 +469,7 @@ bool OpenProject(ProjectHost& host, const std::string& name, const std::string& 
             if (!(mapFile.size() >= 4 && mapFile.ends_with("dorn"))) {
                 if (!Services()->map().KvrGetGFileB(mapFile)) {
                     // An open that went on here would save an empty map over the file set.
-                    ui::MsgBox("地図データを読み込めません。\n(" + mapFile + ")", ui::Critical, G::MainTitle);
+                    ShowMessage("地図データを読み込めません。\n(" + mapFile + ")", ui::Critical, G::MainTitle);
                     return false;
                 }
             }
@@ -504,22 +505,24 @@ bool OpenProject(ProjectHost& host, const std::string& name, const std::string& 
         return true;
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);
-        host.setWindowEnabled(true);
+        if (QWidget* owner = Services()->ownerWindow()) owner->setEnabled(true);
         return false;
     }
 }
 
-bool OpenExistingProject(ProjectHost& host, const std::string& name, const std::string& projectFile) {
+bool OpenExistingProject(const std::string& name, const std::string& projectFile, ProjectView* shown) {
     bool ok = save_commit::RecoverProjectSave(projectFile);
     if (!ok) {
-        ui::MsgBox("前回の保存を完了できないため、プロジェクトを開けません。\n(" + projectFile + ")", ui::Critical,
+        ShowMessage("前回の保存を完了できないため、プロジェクトを開けません。\n(" + projectFile + ")", ui::Critical,
                    G::MainTitle);
     } else {
         try {
-            if (const auto view = modFunc::LoadProjectFile(projectFile)) host.showProject(*view);
+            if (const auto view = modFunc::LoadProjectFile(projectFile)) {
+                modFunc::ApplyView(Services()->map(), *view);
+                if (shown) *shown = *view;
+            }
             DrawingOff drawingOff(Services()->map());
-            host.setMapVisible(false);
-            ok = OpenProject(host, name, projectFile);
+            ok = OpenProject(name, projectFile);
         } catch (const std::exception& e) {
             modFunc::ShowErrorMessage(e);
             ok = false;
@@ -530,7 +533,7 @@ bool OpenExistingProject(ProjectHost& host, const std::string& name, const std::
         return true;
     }
     // Nothing of the failed project stays open, and nothing names a project to save into.
-    CloseDocument(host);
+    CloseDocument();
     G::ProjFilePath.clear();
     G::ProjName.clear();
     G::IsUnnamedProject = false;
@@ -568,7 +571,7 @@ bool refuseFolderInTheWay(const std::vector<save_commit::Move>& moves) {
     for (const save_commit::Move& m : moves) {
         std::error_code ec;
         if (!fs::is_directory(m.to, ec)) continue;
-        ui::MsgBox("同じ名前のフォルダがあるため保存できません。(" + m.to.string() + ")", ui::Critical, G::MainTitle);
+        ShowMessage("同じ名前のフォルダがあるため保存できません。(" + m.to.string() + ")", ui::Critical, G::MainTitle);
         return true;
     }
     return false;
@@ -576,7 +579,7 @@ bool refuseFolderInTheWay(const std::vector<save_commit::Move>& moves) {
 
 bool refuseWithoutProject() {
     if (IsProjectOpen()) return false;
-    ui::MsgBox("保存するプロジェクトが開かれていません。", ui::Critical, G::MainTitle);
+    ShowMessage("保存するプロジェクトが開かれていません。", ui::Critical, G::MainTitle);
     return true;
 }
 
@@ -593,7 +596,7 @@ bool SaveProject(ProjectHost& host) {
     dao::Database& db = *G::ProjDb;
     if (databaseMoved(db)) {
         // The edits stay in the open transaction, for Save As to take elsewhere.
-        ui::MsgBox("データベースファイルが移動または削除されたため保存できません。\n名前を付けて保存してください。(" +
+        ShowMessage("データベースファイルが移動または削除されたため保存できません。\n名前を付けて保存してください。(" +
                        modFile::CanonicalizePath(G::DbPath, G::ProjFilePath) + ")",
                    ui::Critical, G::MainTitle);
         return false;
@@ -610,7 +613,7 @@ bool SaveProject(ProjectHost& host) {
     try {
         if (auto pending = save_commit::ReadJournal(db); !pending.empty()) {
             if (!save_commit::ApplyMoves(pending)) {
-                ui::MsgBox("前回の保存を完了できません。", ui::Critical, G::MainTitle);
+                ShowMessage("前回の保存を完了できません。", ui::Critical, G::MainTitle);
                 return false;
             }
         }
@@ -621,7 +624,7 @@ bool SaveProject(ProjectHost& host) {
 
     Staging s;
     if (!makeStaging(s, projectFile, mapFile)) {
-        ui::MsgBox(stagingFailure(s), ui::Critical, G::MainTitle);
+        ShowMessage(stagingFailure(s), ui::Critical, G::MainTitle);
         return false;
     }
     if (!stageFiles(host, s, G::ProjFilePath, projectFile, mapFile, mapWasNamed) || refuseFolderInTheWay(s.moves)) {
@@ -652,7 +655,7 @@ bool SaveProject(ProjectHost& host) {
         beginAgainIfNone();
         s.clean();
         if (journalWritten) {
-            ui::MsgBox("データベースを保存できません。\n" + std::string(e.what()), ui::Critical, G::MainTitle);
+            ShowMessage("データベースを保存できません。\n" + std::string(e.what()), ui::Critical, G::MainTitle);
         } else {
             modFunc::ShowErrorMessage(e);
         }
@@ -661,7 +664,7 @@ bool SaveProject(ProjectHost& host) {
     const bool finished = finishMoves(db, s);
     beginAgainIfNone();
     if (!finished) {
-        ui::MsgBox("保存を完了できません。次に保存するか開くときに完了します。", ui::Critical, G::MainTitle);
+        ShowMessage("保存を完了できません。次に保存するか開くときに完了します。", ui::Critical, G::MainTitle);
         return false;
     }
     dorn::SetModified(false);
@@ -693,7 +696,7 @@ bool SaveProjectAs(ProjectHost& host) {
     auto fail = [&](Staging* s, const std::string& message) {
         if (s) s->clean();
         old.restore();
-        if (!message.empty()) ui::MsgBox(message, ui::Critical, G::MainTitle);
+        if (!message.empty()) ShowMessage(message, ui::Critical, G::MainTitle);
         return false;
     };
 
@@ -732,7 +735,7 @@ bool SaveProjectAs(ProjectHost& host) {
     }
     if (save_commit::faultAt(SaveStep::Moves) || !save_commit::ApplyMoves(s.moves)) {
         old.restore();
-        ui::MsgBox("保存を完了できません。" + newFile + " を次に開くときに完了します。", ui::Critical, G::MainTitle);
+        ShowMessage("保存を完了できません。" + newFile + " を次に開くときに完了します。", ui::Critical, G::MainTitle);
         return false;
     }
     // The old project stays as it was last saved; the new one is opened.
@@ -751,7 +754,7 @@ bool SaveProjectAs(ProjectHost& host) {
             G::ProjFilePath.clear();
         return false;
     }
-    host.setCaption(captionOf());
+    emit Events().projectRenamed(captionOf());
     emit Events().layersChanged();
     SaveRecentFile();
     dorn::SetModified(false);
@@ -761,11 +764,11 @@ bool SaveProjectAs(ProjectHost& host) {
 // ---------------------------------------------------------------------------------------
 // Closing and the recent list
 
-void CloseDocument(ProjectHost& host) {
+void CloseDocument() {
     mapcontrol::IKelvra4& map = Services()->map();
     map.KvrTermRast();
     map.KvrTerm();
-    host.unloadProjectWindows();
+    emit Events().projectClosed();
     map.KvrDelLayDat("BUFLAYER");
     if (G::ProjDb) {
         try {
@@ -775,10 +778,8 @@ void CloseDocument(ProjectHost& host) {
     }
     modDB::CloseDb(G::ProjDb);
     G::Layers.reset();
-    host.setCaption(G::MainTitle);
     Services()->SetRunMode(0);
     G::SelectionFilterOn = false;
-    emit Events().projectClosed();
 }
 
 void SaveRecentFile() {

@@ -31,12 +31,13 @@ bool CreateProject(const std::string& name, const std::string& projectFile, std:
 // transaction, map data, layer table, rasters, links, display order and classes. False
 // when the database, the map data or the layer table cannot be read (the message shown);
 // the caller then closes what was opened (OpenExistingProject does).
-bool OpenProject(ProjectHost& host, const std::string& name, const std::string& projectFile);
+bool OpenProject(const std::string& name, const std::string& projectFile);
 
 // The whole road for an existing project file: finishes or undoes a save a kill left,
 // reads the project file and opens the project. On failure everything is closed and no
-// project is open (the current project file is emptied).
-bool OpenExistingProject(ProjectHost& host, const std::string& name, const std::string& projectFile);
+// project is open (the current project file is emptied). The file's scale bar and zoom are
+// put on the map; the whole view it stores goes to `shown` for the window.
+bool OpenExistingProject(const std::string& name, const std::string& projectFile, ProjectView* shown = nullptr);
 
 // Whether a project is open, so that it may be saved.
 bool IsProjectOpen();
@@ -53,8 +54,8 @@ bool SaveProject(ProjectHost& host);
 bool SaveProjectAs(ProjectHost& host);
 
 // Drops the project without saving: map emptied, transaction rolled back, layer table
-// emptied, project windows reset.
-void CloseDocument(ProjectHost& host);
+// emptied; projectClosed lets the windows go while the database is still open.
+void CloseDocument();
 
 // Appends the current project file to the recent list of dornsys.ini unless it is there.
 void SaveRecentFile();

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/import/detect_format.h"
+#include "app/import/open_data_file.h"
 #include "app/layers/bridge/modBridge.h"
 #include "app/startup/drawing_off.h"
 #include "app/startup/wait_view.h"
@@ -31,15 +32,30 @@ namespace {
 
 const std::string kLayerSetting = "レイヤ設定中です。しばらくお待ちください．．．";
 
-// The common end of every road that opened or created a project.
-void finishOpen(ProjectHost& host, modRasterView::RasterView& view) {
-    host.ArrangeMainWindow();
-    host.setMapVisible(true);
+// The common end of every road that opened or created a project: the window shows `shown`.
+void finishOpen(const ProjectView& shown) {
     Services()->SetRunMode(0);
     G::IsProjectLoading = false;
-    (void)view;
-    emit Events().projectOpened();
+    const ProjectReading reading;
+    emit Events().projectOpened(shown);
     emit Events().layersChanged();
+}
+
+// Reads a fresh project's file and puts its scale bar and zoom on the map; nullopt (the
+// message shown, the project closed) when the file cannot be read.
+std::optional<ProjectView> readFreshProject(const std::string& projectFile) {
+    try {
+        ProjectView shown;
+        if (const auto view = modFunc::LoadProjectFile(projectFile)) {
+            modFunc::ApplyView(Services()->map(), *view);
+            shown = *view;
+        }
+        return shown;
+    } catch (const std::exception& e) {
+        modFunc::ShowErrorMessage(e);
+        modProject::CloseDocument();
+        return std::nullopt;
+    }
 }
 
 void removeUnnamedFiles() {
@@ -51,7 +67,7 @@ void removeUnnamedFiles() {
 // A data file named on the command line starts from the settings a file of its kind dropped
 // on the layer tree starts from, and the user is asked where the drop asks; false when the
 // user cancelled. What is no data file is handed on for the import to report.
-bool presetCommandLineImport(ProjectHost& host, const std::string& path) {
+bool presetCommandLineImport(const std::string& path) {
     std::string cleaned = path;
     std::string kind;
     try {
@@ -60,14 +76,14 @@ bool presetCommandLineImport(ProjectHost& host, const std::string& path) {
         return true;
     }
     if (kind.empty() || kind == "kvp") return true;
-    return !modImport::PresetImportOptions(kind) || host.AskLoadOptions(kind, cleaned);
+    return !modImport::PresetImportOptions(kind) || Services()->AskLoadOptions(kind, cleaned);
 }
 
 }  // namespace
 
 bool ConfirmSaveChanges(ProjectHost& host) {
     if (!G::IsModified) return true;
-    const int answer = ui::MsgBox(G::ProjName + " への変更を保存しますか？", ui::YesNoCancel | ui::Information, G::MainTitle);
+    const int answer = ShowMessage(G::ProjName + " への変更を保存しますか？", ui::YesNoCancel | ui::Information, G::MainTitle);
     if (answer == ui::ResCancel) return false;
     if (answer == ui::ResNo) return true;
     const auto wait = ShowWait(Services()->ownerWindow(), "只今、終了処理中です。しばらくお待ちください．．．");
@@ -83,11 +99,10 @@ void NewOrOpenDocument(ProjectHost& host, modRasterView::RasterView& view, std::
         return;
     }
     const auto wait = ShowWait(Services()->ownerWindow(), "只今、読み込み中です。しばらくお待ちください．．．");
-    modProject::CloseDocument(host);
-    host.InitMapControl();
+    modProject::CloseDocument();
     std::optional<DrawingOff> drawingOff(std::in_place, Services()->map());
-    host.setMapVisible(false);
 
+    ProjectView shown;
     if (choice.IsNew) {
         // A project that could not be made is not loaded, styled or saved.
         if (!modProject::CreateProject(choice.Name, choice.Path, choice.Cood, choice.Datum)) {
@@ -95,24 +110,20 @@ void NewOrOpenDocument(ProjectHost& host, modRasterView::RasterView& view, std::
             G::IsProjectLoading = false;
             return;
         }
-        try {
-            if (const auto view = modFunc::LoadProjectFile(choice.Path)) host.showProject(*view);
-        } catch (const std::exception& e) {
-            modFunc::ShowErrorMessage(e);
-            modProject::CloseDocument(host);
+        const auto read = readFreshProject(choice.Path);
+        if (!read) {
             G::ProjFilePath.clear();
             G::IsProjectLoading = false;
             return;
         }
-        host.showWindow();
+        shown = *read;
         drawingOff.reset();
         modBridge::ApplyLayerSettings(Services()->map(), 0, true);
         G::IsUnnamedProject = false;
         G::ProjFilePath = choice.Path;
         modProject::SaveProject(host);
     } else {
-        host.ArrangeMainWindow();
-        if (!modProject::OpenExistingProject(host, choice.Name, choice.Path)) {
+        if (!modProject::OpenExistingProject(choice.Name, choice.Path, &shown)) {
             G::IsProjectLoading = false;
             return;
         }
@@ -120,14 +131,12 @@ void NewOrOpenDocument(ProjectHost& host, modRasterView::RasterView& view, std::
     wait->setMessage(kLayerSetting);
     wait->setText("");
     wait->pump(true);
-    host.loadPanels();
     modRasterView::InitRasterMode(*Services(), view);
     wait->pump(true);
     drawingOff.reset();
     modBridge::ApplyLayerSettings(Services()->map(), 0, true);
-    finishOpen(host, view);
     G::IsUnnamedProject = false;
-    host.showLayerPane();
+    finishOpen(shown);
 }
 
 void FileOpenNew(ProjectHost& host, modRasterView::RasterView& view, const std::string& commandLine) {
@@ -142,9 +151,9 @@ void FileOpenNew(ProjectHost& host, modRasterView::RasterView& view, const std::
         if (modDB::OpenDb(db, probe, modDB::ConnectString())) {
             modDB::CloseDb(probe);
             std::optional<DrawingOff> drawingOff(std::in_place, Services()->map());
-            host.setMapVisible(false);
-            if (!modProject::OpenExistingProject(host, "", cmd)) {
-                ui::MsgBox("起動に失敗しました。", ui::Critical, "ｴﾗｰ");
+            ProjectView shown;
+            if (!modProject::OpenExistingProject("", cmd, &shown)) {
+                ShowMessage("起動に失敗しました。", ui::Critical, "ｴﾗｰ");
                 G::IsProjectLoading = false;
                 return;
             }
@@ -153,9 +162,8 @@ void FileOpenNew(ProjectHost& host, modRasterView::RasterView& view, const std::
             wait->setText("");
             drawingOff.reset();
             modBridge::ApplyLayerSettings(Services()->map(), 0, true);
-            host.loadPanels();
             modRasterView::InitRasterMode(*Services(), view);
-            finishOpen(host, view);
+            finishOpen(shown);
             return;
         }
         G::IsProjectLoading = false;
@@ -168,52 +176,43 @@ void FileOpenNew(ProjectHost& host, modRasterView::RasterView& view, const std::
     const std::string templ = (G::AppPath() / "dorn.ini").string();
     const std::int16_t coordCode = vb::CInt(vb::Val(modFunc::ReadIniValue(templ, "Project", "CoodType")));
     const std::int16_t datum = vb::CInt(vb::Val(modFunc::ReadIniValue(templ, "Project", "Datum")));
-    modProject::CloseDocument(host);
-    host.InitMapControl();
+    modProject::CloseDocument();
     std::optional<DrawingOff> drawingOff(std::in_place, Services()->map());
     if (!modProject::CreateProject(kUnnamedName, tmpFile, coordCode, datum)) {
         G::IsUnnamedProject = false;
         G::ProjFilePath.clear();
         return;
     }
-    try {
-        if (const auto view = modFunc::LoadProjectFile(tmpFile)) host.showProject(*view);
-    } catch (const std::exception& e) {
-        modFunc::ShowErrorMessage(e);
-        modProject::CloseDocument(host);
+    const auto shown = readFreshProject(tmpFile);
+    if (!shown) {
         G::IsUnnamedProject = false;
         G::ProjFilePath.clear();
         return;
     }
-    host.showWindow();
     G::ProjFilePath = tmpFile;
-    if (!cmd.empty() && presetCommandLineImport(host, cmd)) {
-        host.OpenDataFile(cmd);
-        dorn::SetModified(true);
+    if (!cmd.empty() && presetCommandLineImport(cmd)) {
+        modImport::OpenDataFile(Services()->map(), Services()->ownerWindow(), cmd);
+        emit Events().contentChanged();
         G::AbortRequested = false;
-        Services()->map().KvrDspFit();
+        modImport::ShowImportedData(Services()->map());
     }
     drawingOff.reset();
     modBridge::ApplyLayerSettings(Services()->map(), 0, true);
     wait->pump(true);
-    host.loadPanels();
     modRasterView::InitRasterMode(*Services(), view);
-    finishOpen(host, view);
+    finishOpen(*shown);
 }
 
 bool QueryUnload(ProjectHost& host) {
-    host.processEvents();
-    if (!host.unloadPrintLayout()) return true;
+    QApplication::processEvents();
     if (!ConfirmSaveChanges(host)) return true;
-    host.hideDataPane();
-    modProject::CloseDocument(host);
-    host.processEvents();
+    modProject::CloseDocument();
+    QApplication::processEvents();
     CloseWait();
     if (G::DbWorkspace) {
         G::DbWorkspace->Close();
         G::DbWorkspace.reset();
     }
-    host.releaseProgramObjects();
     modDB::CloseDb(G::SystemDb);
     std::error_code ec;
     fs::remove(UnnamedDatabaseFile(), ec);

@@ -130,16 +130,38 @@ TEST(MapEvents, TheZoomKeepsToTheProjectsBoundsAndShowsInTheStatusBar) {
         G::ProjMaxScale = c.max;
         k.put_Zoom(c.asked);
         EXPECT_EQ(k.get_Zoom(), c.zoom);
+        QApplication::processEvents();
         EXPECT_EQ(p.panel(2), "1 : " + std::to_string(c.zoom));
     }
     // A disabled window (a project loading, a measurement shown) leaves the status bar alone.
     G::ProjMinScale = G::ProjMaxScale = 0;
     p.w.setEnabled(false);
     k.put_Zoom(1234);
+    QApplication::processEvents();
     EXPECT_EQ(p.panel(2), "1 : 50000000");
     // Enabled again, it shows the scale in force.
     p.w.setEnabled(true);
     EXPECT_EQ(p.panel(2), "1 : 1234");
+}
+
+// A procedure that sets the zoom, however often, runs none of the window's steps in its middle:
+// the window follows the zoom it ends with, once, after it returned.
+TEST(MapEvents, TheWindowFollowsAProceduresZoomOnceAfterIt) {
+    Project p;
+    auto& k = p.c();
+    QApplication::processEvents();
+    const std::string before = p.panel(2);
+    p.w.GetToolBarItem("Navi", 0)->trigger();
+    QApplication::processEvents();
+    QRectF last = modNavi::Navigator(p.w.mainHost()).lastFrame();
+    for (std::int32_t z : {2000, 3000, 4000}) {
+        k.put_Zoom(z);
+        EXPECT_EQ(p.panel(2), before) << z;
+        EXPECT_EQ(modNavi::Navigator(p.w.mainHost()).lastFrame(), last) << z;
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(p.panel(2), "1 : 4000");
+    EXPECT_NE(modNavi::Navigator(p.w.mainHost()).lastFrame(), last);
 }
 
 TEST(MapEvents, ThePointerReadOutFollowsTheProjectsCoordinates) {
@@ -651,6 +673,7 @@ TEST(Commands, ZoomSteps) {
     k.put_Zoom(100);
     p.w.SetMapZoomInMode();
     EXPECT_EQ(k.get_Zoom(), 95);
+    QApplication::processEvents();
     EXPECT_EQ(p.panel(2), "1 : 95");
 }
 
@@ -739,8 +762,10 @@ TEST(Commands, TheNavigatorFollowsItsItemAndButtonAndTheZoom) {
     EXPECT_TRUE(p.w.menuItem("mnuViewNavi")->isChecked());
     EXPECT_TRUE(p.w.GetToolBarItem("Navi", 0)->isChecked());
     p.c().put_Zoom(5000);
+    QApplication::processEvents();
     const QRectF frame = modNavi::Navigator(p.w.mainHost()).lastFrame();
     p.c().put_Zoom(50000);
+    QApplication::processEvents();
     EXPECT_NE(modNavi::Navigator(p.w.mainHost()).lastFrame(), frame);
     // Its close box releases both.
     modNavi::Navigator(p.w.mainHost()).close();

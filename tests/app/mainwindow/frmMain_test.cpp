@@ -15,6 +15,7 @@
 #include <QToolBar>
 
 #include "app/mainwindow/coolbar.h"
+#include "app/import/open_data_file.h"
 #include "app/mainwindow/frmMain.h"
 #include "app/layers/tree/frmLayer.h"
 #include "app/startup/modFunc.h"
@@ -744,7 +745,7 @@ TEST(MainWindow, TheProjectFileReadsIntoTheWindow) {
     EXPECT_EQ(win.w.windowTitle().toStdString(), "河川 - Dorn");
     EXPECT_EQ(win.w.control()->get_Zoom(), 2500);
     EXPECT_EQ(win.w.control()->get_ScaleBarMode(), 1);
-    EXPECT_TRUE(win.w.scaleFlag());
+    EXPECT_TRUE(modGlobal::ScaleFlag);
     EXPECT_EQ(win.w.statusPanel(2)->text().toStdString(), "1 : 2500");
     // The view centre the file will store is the one the window shows.
     win.w.jumpTo(1234.0, -567.0);
@@ -803,12 +804,12 @@ TEST(Commands, ADataFileThatCannotBeImportedSaysSo) {
     test::ProgramFolder dir;
     Window win;
     // A path that names nothing is no data file: the caller reports it, not the import.
-    EXPECT_FALSE(win.w.OpenDataFile((dir / "missing.mif").string()));
+    EXPECT_FALSE(modImport::OpenDataFile(*win.w.kvCtrl(), &win.w, (dir / "missing.mif").string()));
     EXPECT_TRUE(win.rec.boxes().empty());
 
     const std::string broken = (dir / "a.mif").string();
     test::writeFile(broken, "not a MIF file");
-    EXPECT_FALSE(win.w.OpenDataFile(broken));
+    EXPECT_FALSE(modImport::OpenDataFile(*win.w.kvCtrl(), &win.w, broken));
     ASSERT_FALSE(win.rec.boxes().empty());
     EXPECT_EQ(win.rec.boxes().back().text, broken + "は読み込めませんでした。");
 }

@@ -8,7 +8,7 @@
 #include "app/startup/modFunc.h"
 #include "app/startup/project_file.h"
 #include "app/startup/modGlobal.h"
-#include "app/startup/project_window.h"
+#include "app/startup/project_view.h"
 #include "common/text/cp932.h"
 #include "common/vb/error.h"
 #include "tests/support/test_paths.h"
@@ -20,8 +20,8 @@ using dorn::test::writeFile;
 
 namespace {
 
-// The main window as the project file sees it, recording what it is told.
-struct FakeWindow : ProjectWindow {
+// What the window is given of a project file's view, and the view a save takes from it.
+struct FakeWindow {
     std::string caption;
     std::int16_t scaleBar = -1;
     double zoomValue = 0;
@@ -31,21 +31,29 @@ struct FakeWindow : ProjectWindow {
     std::pair<double, double> centre{std::numeric_limits<double>::quiet_NaN(), 0};
     std::string zoomText, icon;
 
-    void setCaption(const std::string& c) override { caption = c; }
-    std::int16_t scaleBarMode() const override { return scaleBar; }
-    void setScaleBarMode(std::int16_t m) override { scaleBar = m; }
-    double zoom() const override { return zoomValue; }
-    void setZoom(double z) override { zoomValue = z; }
-    bool scaleFlag() const override { return scale; }
-    void setScaleFlag(bool on) override { scale = on; }
-    bool xyCurFlag() const override { return xyCur; }
-    void setXYCurFlag(bool on) override { xyCur = on; }
-    void showWindow() override { shown = true; }
-    void processEvents() override { ++pumps; }
-    void jumpTo(double x, double y) override { jumps.emplace_back(x, y); }
-    std::pair<double, double> viewCentre() const override { return centre; }
-    void setZoomText(const std::string& t) override { zoomText = t; }
-    void setProjectIcon(const std::string& p) override { icon = p; }
+    void showProject(const ProjectView& v) {
+        caption = v.caption;
+        scaleBar = v.scaleBarMode;
+        scale = v.scaleFlag;
+        xyCur = v.xyCurFlag;
+        zoomValue = v.zoom;
+        shown = true;
+        if (v.centre) {
+            ++pumps;
+            jumps.push_back(*v.centre);
+        }
+        zoomText = "1 : " + std::to_string(static_cast<long long>(zoomValue));
+        if (!v.icon.empty()) icon = v.icon;
+    }
+    operator ProjectView() const {
+        ProjectView v;
+        v.scaleBarMode = scaleBar;
+        v.zoom = zoomValue;
+        v.scaleFlag = scale;
+        v.xyCurFlag = xyCur;
+        if (std::isfinite(centre.first) && std::isfinite(centre.second)) v.centre = centre;
+        return v;
+    }
 };
 
 std::string cp932(const std::string& utf8) { return *text::utf8ToCp932(utf8); }

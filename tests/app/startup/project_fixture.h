@@ -24,49 +24,44 @@
 #include "tests/support/test_services.h"
 #include "tests/support/test_paths.h"
 #include "app/startup/project_events.h"
+#include "app/startup/project_file.h"
 
 namespace dorn::testing {
 
 namespace G = modGlobal;
 namespace fs = std::filesystem;
 
-// The main window as the project procedures see it: its own steps and the services.
+// The main window as the project procedures see it: its two questions, the services and
+// what it does on the project's events.
 struct FakeHost : ProjectHost, test::TestServices {
     com::ComPtr<mapcontrol::CKelvra4Ctrl> ctrl = mapcontrol::testing::makeControl(200, 100);
     std::string caption;
-    std::int16_t scaleBar = 1;
-    bool scale = true, xyCur = true;
     int nodeLists = 0, runModes = 0, initMaps = 0;
     bool thumbnailFails = false;
     std::optional<std::string> saveAs;  // the answer of the save dialog
     NewDocumentChoice document;         // the answer of the new-document dialog
     int dialogs = 0;
+    QObject follows;
 
     FakeHost() {
         setMap(ctrl.get());
         ctrl->KvrInit();
+        // A closed project's map is made ready for the next one, as the window does.
+        QObject::connect(&Events(), &ProjectEvents::projectClosed, &follows, [this] {
+            ++initMaps;
+            ctrl->KvrInit();
+        });
+        QObject::connect(&Events(), &ProjectEvents::projectOpened, &follows,
+                         [this](const ProjectView& view) { caption = view.caption; });
+        QObject::connect(&Events(), &ProjectEvents::projectRenamed, &follows,
+                         [this](const std::string& c) { caption = c; });
     }
-    void setCaption(const std::string& c) override { caption = c; }
-    std::int16_t scaleBarMode() const override { return scaleBar; }
-    void setScaleBarMode(std::int16_t m) override { scaleBar = m; }
-    double zoom() const override { return ctrl->get_Zoom(); }
-    void setZoom(double z) override { ctrl->put_Zoom(static_cast<std::int32_t>(z)); }
-    bool scaleFlag() const override { return scale; }
-    void setScaleFlag(bool on) override { scale = on; }
-    bool xyCurFlag() const override { return xyCur; }
-    void setXYCurFlag(bool on) override { xyCur = on; }
-    void showWindow() override {}
-    void processEvents() override {}
-    void jumpTo(double x, double y) override { ctrl->KvrMapJumpToXY(x, y); }
-    std::pair<double, double> viewCentre() const override {
-        return {ctrl->KvrGetScreenPosX(100), ctrl->KvrGetScreenPosY(50)};
+    // What the window does with a project file's view and with a fresh map control.
+    void showProject(const ProjectView& view) {
+        caption = view.caption;
+        modFunc::ApplyView(*ctrl, view);
     }
-    void setZoomText(const std::string&) override {}
-    void setProjectIcon(const std::string&) override {}
-    void InitMapControl() override {
-        ++initMaps;
-        ctrl->KvrInit();
-    }
+    void InitMapControl() { ctrl->KvrInit(); }
     void SetRunMode(std::int16_t) override { ++runModes; }
     // The tree rebuilt: the project's layersChanged event.
     LayersChangedRecorder treeFollows{[this] { ++nodeLists; }};

@@ -101,11 +101,11 @@ TEST_F(Lifecycle, CreateSaveCloseOpenKeepsLayersLinksRastersAndMap) {
     EXPECT_EQ(modFunc::ReadIniValue(kvp.string(), "Project", "CoodType"), "9");
     EXPECT_TRUE(fs::exists(work / "町.bmp"));
 
-    modProject::CloseDocument(host);
+    modProject::CloseDocument();
     EXPECT_FALSE(G::ProjDb);
     EXPECT_EQ(G::Layers.UBound(), 0);
     host.InitMapControl();
-    ASSERT_TRUE(modProject::OpenExistingProject(host, "町", kvp.string()));
+    ASSERT_TRUE(modProject::OpenExistingProject("町", kvp.string()));
     EXPECT_TRUE(modProject::IsProjectOpen());
     ASSERT_EQ(G::Layers.UBound(), 5);
     EXPECT_EQ(G::Layers[1].Code, "EDIT0001");
@@ -122,7 +122,7 @@ TEST_F(Lifecycle, ClosingWithoutSavingLeavesTheDatabaseAsSaved) {
     makeSavedProject();
     const auto before = snapshot(work.path());
     editEverything();
-    modProject::CloseDocument(host);
+    modProject::CloseDocument();
     EXPECT_EQ(snapshot(work.path()), before);
 }
 
@@ -155,9 +155,9 @@ TEST_F(Lifecycle, AFailedStepCommitsNothingAndLosesNothing) {
         rs->Close();
 
         if (step == SaveStep::Moves) {
-            modProject::CloseDocument(host);
+            modProject::CloseDocument();
             host.InitMapControl();
-            ASSERT_TRUE(modProject::OpenExistingProject(host, "町", kvp.string()));
+            ASSERT_TRUE(modProject::OpenExistingProject("町", kvp.string()));
             EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 2);
             EXPECT_EQ(G::Layers[1].Name, "変更後");
         } else {
@@ -194,9 +194,9 @@ TEST_F(Lifecycle, SaveAsGivesTheCopyThePendingEditsAndLeavesTheOldProjectAsSaved
     EXPECT_EQ(onDisk(other / "写し.mdb", "SELECT [DatID] FROM [A_EDIT0001] ORDER BY [DatID]"),
               (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(modFunc::ReadIniValue((other / "写し.kvp").string(), "Project", "DBPath"), ".\\写し.mdb");
-    modProject::CloseDocument(host);
+    modProject::CloseDocument();
     host.InitMapControl();
-    ASSERT_TRUE(modProject::OpenExistingProject(host, "写し", (other / "写し.kvp").string()));
+    ASSERT_TRUE(modProject::OpenExistingProject("写し", (other / "写し.kvp").string()));
     EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 2);
     EXPECT_EQ(G::Layers[1].Name, "変更後");
 }
@@ -251,12 +251,12 @@ TEST_F(Lifecycle, AFailedOpenLeavesNoProjectToSaveInto) {
         SCOPED_TRACE(c.name);
         startAfresh();
         makeSavedProject();
-        modProject::CloseDocument(host);
+        modProject::CloseDocument();
         c.spoil(*this);
         const auto before = snapshot(work.path());
         boxes.clear();
         host.InitMapControl();
-        EXPECT_FALSE(modProject::OpenExistingProject(host, "町", kvp.string()));
+        EXPECT_FALSE(modProject::OpenExistingProject("町", kvp.string()));
         EXPECT_FALSE(boxes.boxes().empty());
         EXPECT_FALSE(modProject::IsProjectOpen());
         EXPECT_FALSE(G::ProjDb);
@@ -374,7 +374,7 @@ TEST_F(Lifecycle, SaveAsStartsInTheUsersFolderThenTheLastUsed) {
     }
     host.saveAs = (work / "命名.kvp").string();
     ASSERT_TRUE(modProject::SaveProjectAs(host)) << (boxes.boxes().empty() ? "" : boxes.boxes().back().text);
-    modProject::CloseDocument(host);
+    modProject::CloseDocument();
     modProjectCommands::FileOpenNew(host, view, "");
     ASSERT_TRUE(G::IsUnnamedProject);
     host.saveAs.reset();
@@ -389,7 +389,7 @@ TEST_F(Lifecycle, SaveAsStartsInTheUsersFolderThenTheLastUsed) {
 
 TEST_F(Lifecycle, StartUpWithAProjectFileOpensIt) {
     makeSavedProject();
-    modProject::CloseDocument(host);
+    modProject::CloseDocument();
     modRasterView::RasterView view;
     modProjectCommands::FileOpenNew(host, view, kvp.string());
     EXPECT_FALSE(G::IsUnnamedProject);
@@ -469,11 +469,11 @@ TEST_F(Lifecycle, ASaveIntoAVanishedProjectIsRefusedAndSaveAsElsewhereKeepsAll) 
         EXPECT_EQ(onDisk(other / "救出.mdb", "SELECT [DatID] FROM [A_EDIT0001] ORDER BY [DatID]"),
                   (std::vector<std::string>{"1", "2"}));
         EXPECT_EQ(onDisk(other / "救出.mdb", "SELECT [Name] FROM [T_レイヤ] ORDER BY [No]")[0], "変更後");
-        modProject::CloseDocument(host);
+        modProject::CloseDocument();
         host.InitMapControl();
-        ASSERT_TRUE(modProject::OpenExistingProject(host, "救出", (other / "救出.kvp").string()));
+        ASSERT_TRUE(modProject::OpenExistingProject("救出", (other / "救出.kvp").string()));
         EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 2);
-        modProject::CloseDocument(host);
+        modProject::CloseDocument();
         fs::remove_all(work.path().string() + "-moved");
         fs::create_directories(work.path());
     }
@@ -510,3 +510,29 @@ TEST_F(Lifecycle, AFolderUnderAFileNameOfTheSaveRefusesItBeforeAnythingMoves) {
     ASSERT_TRUE(modProject::SaveProject(host));
     EXPECT_EQ(storedRows(), (std::vector<std::string>{"1", "2"}));
 }
+
+namespace dorn::testing {
+namespace {
+
+// A procedure's messages reach the window through the services, in their order, and no box
+// of its own comes up.
+TEST_F(Lifecycle, TheProceduresMessagesGoThroughTheServices) {
+    struct Telling : FakeHost {
+        std::vector<std::string> told;
+        int Message(const std::string& text, int, const std::string& title) override {
+            told.push_back(title + "|" + text);
+            return ui::ResOk;
+        }
+    } window;
+    G::MainTitle = "Dorn";
+    EXPECT_FALSE(modProject::SaveProject(window));
+    const fs::path missing = work / "無い.kvp";
+    test::writeFile(missing, "[Project]\r\nDatum=1\r\nCoodType=9\r\nDBPath=.\\無い.mdb\r\n");
+    EXPECT_FALSE(modProject::OpenExistingProject("", missing.string()));
+    ASSERT_GE(window.told.size(), 2u);
+    EXPECT_EQ(window.told[0], "Dorn|保存するプロジェクトが開かれていません。");
+    EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes().front().text;
+}
+
+}  // namespace
+}  // namespace dorn::testing

@@ -148,12 +148,12 @@ TEST_F(RasterView, OpeningLoadsRastersIntoTheSlotsOfTheirRows) {
         host.ctrl->KvrInit();
         host.ctrl->KvrTermRast();
         host.ctrl->KvrInitRast(5);
-        ASSERT_TRUE(modProject::OpenExistingProject(host, "r", (work / "r.kvp").string()));
+        ASSERT_TRUE(modProject::OpenExistingProject("r", (work / "r.kvp").string()));
         EXPECT_EQ(host.ctrl->rasters().count(), 103);
         const bool atOpening = std::string(mode) == "0";
         EXPECT_EQ(width(1), atOpening ? 10 : 0);
         EXPECT_EQ(width(2), 0);
         EXPECT_EQ(width(3), atOpening ? 30 : 0);
-        modProject::CloseDocument(host);
+        modProject::CloseDocument();
     }
 }

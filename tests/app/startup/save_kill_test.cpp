@@ -59,7 +59,7 @@ protected:
         G::ProjFilePath = kvp().string();
         advance(host);
         ASSERT_TRUE(modProject::SaveProject(host));
-        modProject::CloseDocument(host);
+        modProject::CloseDocument();
     }
 
     // Runs this program as the saving child; kills it after the delay unless it ends first.
@@ -100,7 +100,7 @@ protected:
     Generation reopen() {
         FakeHost host;
         Generation g;
-        if (!modProject::OpenExistingProject(host, "k", kvp().string())) return g;
+        if (!modProject::OpenExistingProject("k", kvp().string())) return g;
         g.file = vb::CLng(vb::Val(modFunc::ReadIniValue(kvp().string(), "Project", "MaxGroupNo")));
         g.table = std::stoi(G::Layers[1].Name.substr(3));
         auto rs = G::ProjDb->OpenRecordset("SELECT COUNT(*) FROM [A_EDIT0001]", dao::RecordsetType::ForwardOnly);
@@ -109,7 +109,7 @@ protected:
         g.features = host.map().KvrGetLayDatCnt("GEN", 1);
         for (const auto& e : fs::directory_iterator(work.path()))
             EXPECT_FALSE(e.path().filename().string().ends_with(".saving")) << e.path();
-        modProject::CloseDocument(host);
+        modProject::CloseDocument();
         return g;
     }
     void expectWhole(const Generation& g, std::int32_t atLeast) {
@@ -133,7 +133,7 @@ TEST(SaveKillChild, DISABLED_SavesUntilKilled) {
     const std::string kvp = target.substr(bar + 1);
     FakeHost host;
     ui::MessageBoxRecorder boxes;
-    ASSERT_TRUE(modProject::OpenExistingProject(host, "k", kvp));
+    ASSERT_TRUE(modProject::OpenExistingProject("k", kvp));
     test::writeFile(G::AppPath() / "ready", "");
     if (const std::string step = std::getenv(kStepVar) ? std::getenv(kStepVar) : ""; !step.empty()) {
         const int at = std::stoi(step);

@@ -32,14 +32,19 @@ struct DropHost : RecordingHost {
     int importClosed = 0, stills = 0, unstills = 0, paneRefreshes = 0;
     bool frozenWhileOpening = true;
     frmLayer* panel = nullptr;
-    bool AskLoadOptions(QWidget*, const std::string& kind, const std::string&) override {
+    bool AskLoadOptions(const std::string& kind, const std::string&) override {
         asked.push_back(kind);
         return answer;
     }
-    bool OpenDataFile(const std::string& path) override {
+    // What the drop hands to the import procedure.
+    bool opening(const std::string& path) {
         opened.push_back(path);
         frozenWhileOpening = frozenWhileOpening && stills > unstills && panel && !panel->isEnabled() && !main.isEnabled();
-        return realImport ? modImport::OpenDataFile(*control, &main, path) : true;
+        if (!realImport) return true;
+        const auto standIn = std::exchange(modImport::OpenDataFileStandIn, nullptr);
+        const bool ok = modImport::OpenDataFile(*control, &main, path);
+        modImport::OpenDataFileStandIn = standIn;
+        return ok;
     }
     void CloseImportDialog() override { ++importClosed; }
     void ShowStillPicture(bool shown) override { ++(shown ? stills : unstills); }
@@ -60,8 +65,10 @@ protected:
         drop.control = &map;
         panel = std::make_unique<frmLayer>(drop);
         drop.panel = panel.get();
+        modImport::OpenDataFileStandIn = [this](const std::string& path) { return drop.opening(path); };
     }
     void TearDown() override {
+        modImport::OpenDataFileStandIn = nullptr;
         panel.reset();
         DialogFixture::TearDown();
     }

@@ -43,7 +43,9 @@
 #include "common/ui/formdriver.h"
 #include "common/ui/messagebox.h"
 #include "common/ui/treeview.h"
+#include "app/startup/modFunc.h"
 #include "app/startup/project/modProject.h"
+#include "mapcontrol/view/control/kelvra4_ctrl.h"
 #include "tests/support/com_registry.h"
 #include "tests/support/layers_changed.h"
 #include "tests/support/test_paths.h"
@@ -362,6 +364,46 @@ TEST_F(ProgramImport, EveryRoadRaisesLayersChangedOnce) {
 }
 
 }  // namespace
+
+// The window follows the project's life through its events alone: an opened project's view,
+// caption and layer pane; a closed one's windows let go and the map made ready again.
+TEST_F(ProgramImport, TheWindowFollowsAProjectOpenedAndClosed) {
+    const fs::path kvp = in / "川" / "川.kvp";
+    fs::create_directories(kvp.parent_path());
+    ASSERT_TRUE(modProject::CreateProject("川", kvp.string(), 9, 1));
+    modDB::CloseDb(G::ProjDb);
+    for (const auto& [key, value] : {std::pair{"Zoom", "2500"}, {"CenterX", "1234"}, {"CenterY", "-567"}})
+        modFunc::WriteIniValue(kvp.string(), "Project", key, value);
+
+    mainwindow::frmMain w;
+    w.Load();
+    auto wiring = WireProgram(w);
+    w.resize(1200, 800);
+    w.FileOpenNew(kvp.string());
+    QApplication::processEvents();
+    EXPECT_EQ(w.windowTitle().toStdString(), "川 - Dorn");
+    EXPECT_EQ(w.kvCtrl()->get_Zoom(), 2500);
+    EXPECT_EQ(w.statusPanel(2)->text().toStdString(), "1 : 2500");
+    const auto [x, y] = w.viewCentre();
+    const double pixel = w.kvCtrl()->KvrGetScreenPosX(1) - w.kvCtrl()->KvrGetScreenPosX(0);
+    EXPECT_NEAR(x, 1234, pixel);
+    EXPECT_NEAR(y, -567, pixel);
+    EXPECT_TRUE(w.control()->isVisible());
+    ASSERT_TRUE(w.LayerPanelLoaded());
+    EXPECT_TRUE(w.LayerPanel().isVisible());
+    EXPECT_TRUE(w.menuItem("mnuViewlayer")->isChecked());
+
+    modProject::CloseDocument();
+    EXPECT_EQ(w.windowTitle().toStdString(), G::MainTitle);
+    EXPECT_FALSE(w.control()->isVisible());
+    EXPECT_FALSE(w.LayerPanel().isVisible());
+    EXPECT_FALSE(w.menuItem("mnuViewlayer")->isChecked());
+    EXPECT_FALSE(w.menuItem("mnuMapSelection")->isEnabled());
+    // The control is given its start-up settings for the next project.
+    EXPECT_EQ(w.kvCtrl()->get_Zoom(), 25000);
+    EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes().front().text;
+    wiring.reset();
+}
 
 // A file written by GDAL comes in the same through the command line, a drop on the layer
 // panel and the import dialog, where GDAL puts it in the project's frame (JGD2000 zone 9).

@@ -14,14 +14,10 @@ using namespace dorn::testing;
 
 namespace {
 
-// The main window's own OpenDataFile, over the fake window's map control.
+// The services' load options question, answered.
 struct ImportingHost : FakeHost {
-    std::vector<std::string> opened, asked;
+    std::vector<std::string> asked;
     bool answer = true;  // the load options dialog: zone 9 on the project's datum, or cancelled
-    bool OpenDataFile(const std::string& path) override {
-        opened.push_back(path);
-        return modImport::OpenDataFile(map(), nullptr, path);
-    }
     bool AskLoadOptions(const std::string& kind, const std::string&) override {
         asked.push_back(kind);
         if (answer) G::ImportCoordType = 9;
@@ -43,7 +39,7 @@ protected:
         G::MainTitle = "Dorn";
     }
     void TearDown() override {
-        modProject::CloseDocument(host);
+        modProject::CloseDocument();
         ProjectFixture::TearDown();
     }
 };
@@ -56,7 +52,6 @@ TEST_F(StartUpDataFile, TheNamedFileIsImportedIntoTheUnnamedProject) {
     modProjectCommands::FileOpenNew(host, view, mif.string());
 
     EXPECT_TRUE(G::IsUnnamedProject);
-    EXPECT_EQ(host.opened, std::vector<std::string>{mif.string()});
     // The file's frame is asked as for a drop, its datum preset to the project's.
     EXPECT_EQ(host.asked, std::vector<std::string>{"MIF"});
     EXPECT_EQ(G::ImportDatumIsWorld, G::ProjDatum);
@@ -101,7 +96,6 @@ TEST_F(StartUpDataFile, ACancelledOptionsQuestionImportsNothing) {
     host.answer = false;
     modProjectCommands::FileOpenNew(host, view, mif.string());
     EXPECT_EQ(host.asked, std::vector<std::string>{"MIF"});
-    EXPECT_TRUE(host.opened.empty());
     EXPECT_EQ(G::Layers.UBound(), 5);
     EXPECT_FALSE(G::IsModified);
     EXPECT_TRUE(boxes.boxes().empty());

@@ -84,7 +84,7 @@ TEST_F(Road, EveryFormatIntoANewProjectSurvivesSaveAndReopen) {
 
     const fs::path kvp = work / "道.kvp", mdb = work / "道.mdb";
     ASSERT_TRUE(modProject::CreateProject("道", kvp.string(), 9, 1));
-    if (const auto view = modFunc::LoadProjectFile(kvp.string())) host.showProject(*view);
+    if (const auto view = modFunc::LoadProjectFile(kvp.string())) modFunc::ApplyView(host.map(), *view);
     G::ProjFilePath = kvp.string();
     ASSERT_EQ(G::ProjCoordType, 9);
     ASSERT_EQ(G::ProjDatum, 1);
@@ -119,9 +119,8 @@ TEST_F(Road, EveryFormatIntoANewProjectSurvivesSaveAndReopen) {
     for (const LayerEntry& e : G::Layers) layers += e.Code.empty() ? 0 : 1;
     dorn::SetModified(true);
     ASSERT_TRUE(modProject::SaveProject(host)) << (boxes.boxes().empty() ? "" : boxes.boxes().back().text);
-    modProject::CloseDocument(host);
-    host.InitMapControl();
-    ASSERT_TRUE(modProject::OpenExistingProject(host, "道", kvp.string()))
+    modProject::CloseDocument();
+    ASSERT_TRUE(modProject::OpenExistingProject("道", kvp.string()))
         << (boxes.boxes().empty() ? "" : boxes.boxes().back().text);
 
     // What is on disk, by the sqlite3 program, against the reopened control.
@@ -151,7 +150,7 @@ TEST_F(Road, AFailedFirstImportLeavesAProjectThatSavesAndOpens) {
     G::ImportLayerCounters = {};
     const fs::path kvp = work / "失敗.kvp";
     ASSERT_TRUE(modProject::CreateProject("失敗", kvp.string(), 9, 1));
-    if (const auto view = modFunc::LoadProjectFile(kvp.string())) host.showProject(*view);
+    if (const auto view = modFunc::LoadProjectFile(kvp.string())) modFunc::ApplyView(host.map(), *view);
     G::ProjFilePath = kvp.string();
     std::vector<std::string> before;
     for (const LayerEntry& e : G::Layers) before.push_back(e.Code);
@@ -168,9 +167,8 @@ TEST_F(Road, AFailedFirstImportLeavesAProjectThatSavesAndOpens) {
 
     dorn::SetModified(true);
     ASSERT_TRUE(modProject::SaveProject(host)) << (boxes.boxes().empty() ? "" : boxes.boxes().back().text);
-    modProject::CloseDocument(host);
-    host.InitMapControl();
-    ASSERT_TRUE(modProject::OpenExistingProject(host, "失敗", kvp.string()))
+    modProject::CloseDocument();
+    ASSERT_TRUE(modProject::OpenExistingProject("失敗", kvp.string()))
         << (boxes.boxes().empty() ? "" : boxes.boxes().back().text);
     std::vector<std::string> after;
     for (const LayerEntry& e : G::Layers) after.push_back(e.Code);

@@ -354,9 +354,9 @@ TEST_F(LinkDialog, CsvLinkKeysApplySaveAndReopen) {
 
     const LinkDefinition saved = linkOf("TEST");
     form.reset();
-    modProject::CloseDocument(host);
+    modProject::CloseDocument();
     host.InitMapControl();
-    ASSERT_TRUE(modProject::OpenExistingProject(host, "町", kvp.string()));
+    ASSERT_TRUE(modProject::OpenExistingProject("町", kvp.string()));
     const LinkDefinition& d = linkOf("TEST");
     EXPECT_EQ(d.Name, saved.Name);
     EXPECT_EQ(d.File, saved.File);
@@ -401,9 +401,9 @@ TEST_F(LinkDialog, AnAttachedSqliteFileOutlivesReopeningAndIsUntouchedByRelease)
     driver::click(*form->cmdApply);
     ASSERT_TRUE(modProject::SaveProject(host));
     form.reset();
-    modProject::CloseDocument(host);
+    modProject::CloseDocument();
     host.InitMapControl();
-    ASSERT_TRUE(modProject::OpenExistingProject(host, "町", kvp.string()));
+    ASSERT_TRUE(modProject::OpenExistingProject("町", kvp.string()));
     EXPECT_EQ(linkOf("TEST").Table, "台帳");
     EXPECT_EQ(rows("SELECT * FROM [台帳]"), std::vector<std::string>{"7|駅"});
 
