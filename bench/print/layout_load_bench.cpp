@@ -54,7 +54,7 @@ std::string storeLayout(bench::Project& p) {
     }
     for (int i = 0; i < 50; ++i) p.add<clsText>().Text = "本文";
     for (int i = 0; i < 48; ++i) p.add<clsRect>();
-    modPrint::LoadPrintLayers(false, 0);
+    p.editor.m_Layout.Visibility = modPrint::LoadPrintLayers(false, 0);
     if (!p.editor.SavePrintLayout(kNo, false)) return {};
     G::DbWorkspace->CommitTrans();
     G::DbWorkspace->BeginTrans();
@@ -114,7 +114,7 @@ BENCHMARK(BM_Sqlite3Cli_SameSelects)->Unit(benchmark::kMillisecond);
 void BM_PdfA4_300dpi_100k(benchmark::State& state) {
     bench::Project p("pdf");
     bench::addFeatures(*p.ctrl);
-    modPrint::LoadPrintLayers(false, 0);
+    p.editor.m_Layout.Visibility = modPrint::LoadPrintLayers(false, 0);
     p.editor.Load();
     p.editor.Redraw();
     const QString path = QString::fromStdString((fs::path(G::ProjDb->Name()).parent_path() / "page.pdf").string());
