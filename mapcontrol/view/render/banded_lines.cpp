@@ -20,6 +20,8 @@ constexpr int kMaxThreads = 8;
 constexpr int kMinBandRows = 192;
 // Fewer lines are drawn on the caller's painter.
 constexpr std::size_t kMinJobs = 256;
+// Points of a line short enough to be stroked in one piece.
+constexpr int kShortLine = 32;
 
 // Draws bands 0 .. count-1 on up to `threads` workers, each on its own painter over the
 // image's pixels, clipped to its band.
@@ -98,9 +100,21 @@ void BandedLines::drawJobs(QPainter& dc, const QRect& rows) const {
 
 void BandedLines::drawJobs(QPainter& dc, const std::vector<int>& jobs) const {
     dc.setPen(pens_.front());
+    const QRect clip = paintableRect(dc);
+    // The raster engine's road for whole-number points costs more than the same points given
+    // as reals.
+    QPointF real[kShortLine];
     for (int i : jobs) {
         const Job& j = jobs_[static_cast<std::size_t>(i)];
-        DrawPolylineRuns(dc, points_.data() + j.begin, j.end - j.begin);
+        const int n = j.end - j.begin;
+        // A short line the band holds whole has nothing to leave out, and cut into runs it
+        // would only take more caps.
+        if (n <= kShortLine && clip.contains(j.box)) {
+            std::copy(points_.data() + j.begin, points_.data() + j.end, real);
+            dc.drawPolyline(real, n);
+        } else {
+            DrawPolylineRuns(dc, points_.data() + j.begin, n);
+        }
     }
 }
 
