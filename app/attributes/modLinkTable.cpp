@@ -9,6 +9,7 @@
 #include "app/attributes/access_file.h"
 #include "app/attributes/csv_text.h"
 #include "app/attributes/modAttribute.h"
+#include "app/startup/main_services.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/dao/dao.h"
@@ -241,7 +242,7 @@ bool LinkAccessTable(dao::Database& db, const std::filesystem::path& file, std::
     } catch (const std::exception& e) {
         std::string text = e.what();
         if (auto* d = dynamic_cast<const dao::Error*>(&e)) text = d->Description() + "[" + std::to_string(d->Number()) + "]";
-        ui::MsgBox(text, ui::Critical, "エラーメッセージ");
+        ShowMessage(text, ui::Critical, "エラーメッセージ");
         return false;
     }
 }

@@ -7,6 +7,7 @@
 
 #include "app/import/import_support.h"
 
+#include "app/startup/main_services.h"
 #include "app/startup/modGlobal.h"
 #include "common/com/registry.h"
 #include "common/ui/messagebox.h"
@@ -199,7 +200,7 @@ void ReadWholeFile(ConverterReader& reader, const std::string& path, ImportPump&
         told += told.empty() ? "ファイルの一部を読み込めませんでした。\n" + path + "\n" + unread : "\n" + unread;
     if (const std::string skipped = SkippedKindsMessage(path, reader.GetFileSkipped()); !skipped.empty())
         told += (told.empty() ? "" : "\n\n") + skipped;
-    if (!told.empty()) ui::MsgBox(told, ui::Exclamation, modGlobal::MainTitle);
+    if (!told.empty()) ShowMessage(told, ui::Exclamation, modGlobal::MainTitle);
 }
 
 }  // namespace dorn::modImport

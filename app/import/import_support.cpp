@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/startup/main_services.h"
 #include "app/startup/modDB.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 
 void ReportImportError(const std::exception& error) {
     if (auto* refusal = dynamic_cast<const ImportRefusal*>(&error)) {
-        ui::MsgBox(refusal->what(), ui::Exclamation, modGlobal::MainTitle);
+        ShowMessage(refusal->what(), ui::Exclamation, modGlobal::MainTitle);
         return;
     }
     modFunc::ShowErrorMessage(error);

@@ -8,6 +8,7 @@
 #include "app/import/modImportConverter.h"
 #include "app/import/modImportRegister.h"
 #include "app/layers/bridge/modBridge.h"
+#include "app/startup/main_services.h"
 #include "app/startup/modFile.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/layer_templates.h"
@@ -126,14 +127,14 @@ bool ImportByFormat(mapcontrol::IKelvra4& map, const std::string& path, const st
         if (format == "JPGIS") {
             request.version = modFile::DetectJpgisVersion(path);
             if (request.version != "VER1" && request.version != "VER2") {
-                ui::MsgBox(kUnsupported, ui::OkOnly, G::MainTitle);
+                ShowMessage(kUnsupported, ui::OkOnly, G::MainTitle);
                 applyDrawingOrder(map);
                 return true;
             }
         }
         const auto found = procedures().find(ImportProcedureName(format, request.version));
         if (found == procedures().end() || !found->second) {
-            ui::MsgBox(kUnsupported, ui::OkOnly, G::MainTitle);
+            ShowMessage(kUnsupported, ui::OkOnly, G::MainTitle);
             undo();
             return false;
         }

@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include "app/import/detect_format.h"
+#include "app/startup/main_services.h"
 #include "app/startup/modDB.h"
 #include "app/startup/modFile.h"
 #include "app/startup/modFunc.h"
@@ -177,7 +178,7 @@ StartResult Main(const std::string& commandLine, const std::function<void()>& sh
 
     // 4.
     if (!valid) {
-        ui::MsgBox("起動に失敗しました。\r\n" + refusal, ui::Critical, "ｴﾗｰ");
+        ShowMessage("起動に失敗しました。\r\n" + refusal, ui::Critical, "ｴﾗｰ");
         return StartResult::Refused;
     }
 
@@ -192,11 +193,11 @@ StartResult Main(const std::string& commandLine, const std::function<void()>& sh
     // 8-9. The files without which no project can be built.
     const auto lineDat = app / "line.dat";
     if (!fileExists(lineDat)) {
-        ui::MsgBox(lineDat.string() + "がありません。", ui::Critical, "KELVRA");
+        ShowMessage(lineDat.string() + "がありません。", ui::Critical, "KELVRA");
         return StartResult::Refused;
     }
     if (!fileExists(modGlobal::ProjFilePath)) {
-        ui::MsgBox(modGlobal::ProjFilePath + "がありません。", ui::Critical, "KELVRA");
+        ShowMessage(modGlobal::ProjFilePath + "がありません。", ui::Critical, "KELVRA");
         return StartResult::Refused;
     }
 

@@ -31,6 +31,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace dorn::dao {
 
@@ -124,6 +125,9 @@ public:
 private:
     std::variant<std::monostate, std::int64_t, double, std::string> v_;
 };
+
+// A value as SQLite holds it (a column read, a function's argument), read once.
+Value ValueOf(sqlite3_value* v);
 
 // ---------------------------------------------------------------------------------
 // Table definitions

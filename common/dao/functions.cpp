@@ -254,9 +254,13 @@ Value coerce(const Value& v, DataType type, int size) {
 }
 
 Value columnValue(sqlite3_stmt* stmt, int col) {
-    // The column's value read once: connections take no mutex, so it may be read as a
-    // protected value would be.
-    sqlite3_value* v = sqlite3_column_value(stmt, col);
+    // Connections take no mutex, so the column's value may be read as a protected value would be.
+    return ValueOf(sqlite3_column_value(stmt, col));
+}
+
+}  // namespace detail
+
+Value ValueOf(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER: return Value(static_cast<long long>(sqlite3_value_int64(v)));
     case SQLITE_FLOAT: return Value(sqlite3_value_double(v));
@@ -267,6 +271,8 @@ Value columnValue(sqlite3_stmt* stmt, int col) {
     }
     }
 }
+
+namespace detail {
 
 void bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
     const auto& r = v.raw();

@@ -137,18 +137,6 @@ struct RowCalculation {
     bool failed = false;
 };
 
-dao::Value storedValue(sqlite3_value* v) {
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: return dao::Value(static_cast<long long>(sqlite3_value_int64(v)));
-    case SQLITE_FLOAT: return dao::Value(sqlite3_value_double(v));
-    case SQLITE_NULL: return dao::Value();
-    default: {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        return dao::Value(std::string(p ? p : "", static_cast<std::size_t>(sqlite3_value_bytes(v))));
-    }
-    }
-}
-
 void resultOf(sqlite3_context* ctx, const dao::Value& v) {
     const auto& r = v.raw();
     switch (r.index()) {
@@ -187,7 +175,7 @@ void calculateRow(sqlite3_context* ctx, int, sqlite3_value** argv) {
             v.num = c.e->EvaluateNumber(c.numbers.data(), pseudo);
         } else {
             for (std::size_t k = 0; k < c.types.size(); ++k)
-                c.values[k] = fromStored(storedValue(argv[k + static_cast<std::size_t>(c.first)]), c.types[k]);
+                c.values[k] = fromStored(dao::ValueOf(argv[k + static_cast<std::size_t>(c.first)]), c.types[k]);
             v = c.e->Evaluate(c.values, pseudo);
         }
         ++c.rows;

@@ -140,18 +140,7 @@ private:
         }
         const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> hold(st, sqlite3_finalize);
         sqlite3_bind_int(st, 1, group);
-        auto column = [st](int c) {
-            sqlite3_value* v = sqlite3_column_value(st, c);
-            switch (sqlite3_value_type(v)) {
-            case SQLITE_INTEGER: return dao::Value(static_cast<long long>(sqlite3_value_int64(v)));
-            case SQLITE_FLOAT: return dao::Value(sqlite3_value_double(v));
-            case SQLITE_NULL: return dao::Value();
-            default: {
-                const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-                return dao::Value(std::string(p ? p : "", static_cast<std::size_t>(sqlite3_value_bytes(v))));
-            }
-            }
-        };
+        auto column = [st](int c) { return dao::ValueOf(sqlite3_column_value(st, c)); };
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             if (!take(column(0), column(1))) return false;

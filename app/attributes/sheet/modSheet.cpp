@@ -9,6 +9,7 @@
 #include "app/attributes/modLinkTable.h"
 #include "app/mainwindow/measures/modMeasure.h"
 #include "app/attributes/modLinkKeys.h"
+#include "app/startup/main_services.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/dao/dao.h"
@@ -68,7 +69,7 @@ void showRefused(const std::vector<std::pair<std::string, std::string>>& refused
     std::string text = "次の項目に入力された値は保存できません。\n";
     for (const auto& [field, value] : refused) text.append("\n「").append(field).append("」: ").append(value);
     text.append("\n\n値を直してから保存してください。保存されている内容は変更していません。");
-    ui::MsgBox(text, ui::Exclamation, G::MainTitle);
+    ShowMessage(text, ui::Exclamation, G::MainTitle);
 }
 
 // values[k] into field k + first of the record being added or edited: empty text is Null

@@ -13,6 +13,7 @@
 #include "app/import/modImport.h"
 #include "app/import/modImportCoord.h"
 #include "app/startup/attribute_table.h"
+#include "app/startup/main_services.h"
 #include "app/startup/modFunc.h"
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
@@ -70,7 +71,7 @@ void reportUnread(const std::vector<std::string>& files) {
     if (files.empty()) return;
     std::string list;
     for (const std::string& f : files) list += "\n" + f;
-    ui::MsgBox("次のファイルは読み込めなかったため取り込みませんでした。" + list, ui::Exclamation, G::MainTitle);
+    ShowMessage("次のファイルは読み込めなかったため取り込みませんでした。" + list, ui::Exclamation, G::MainTitle);
 }
 
 // The body of an import: the reader in use, the pump, the files not read, and the

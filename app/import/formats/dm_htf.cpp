@@ -8,6 +8,7 @@
 #include "app/import/formats/format_imports.h"
 #include "app/import/import_support.h"
 #include "app/import/modImportCoord.h"
+#include "app/startup/main_services.h"
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
 #include "common/ui/messagebox.h"
@@ -80,7 +81,7 @@ public:
         if (leftOut_.empty()) return;
         std::string text = "次のレイヤは L_" + format_ + " に登録されていないため取り込みませんでした。";
         for (const auto& [code, n] : leftOut_) text += "\n" + code + " (" + std::to_string(n) + " 件)";
-        ui::MsgBox(text, ui::Information, G::MainTitle);
+        ShowMessage(text, ui::Information, G::MainTitle);
     }
 
 private:

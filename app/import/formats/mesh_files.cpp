@@ -9,6 +9,7 @@
 #include "app/import/modImportCoord.h"
 #include "app/layerprops/layers/layer_names.h"
 #include "app/layers/bridge/modBridge.h"
+#include "app/startup/main_services.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/layer_table.h"
 #include "common/com/registry.h"
@@ -124,11 +125,11 @@ bool importMeshes(mapcontrol::IKelvra4& map, const std::string& path, const std:
     if (!refused.empty()) {
         std::string list;
         for (const std::string& f : refused) list += "\n" + f;
-        ui::MsgBox("次のメッシュファイルは読み込めなかったため取り込みませんでした。" + list, ui::Exclamation, G::MainTitle);
+        ShowMessage("次のメッシュファイルは読み込めなかったため取り込みませんでした。" + list, ui::Exclamation, G::MainTitle);
     }
     if (read_ == 0) {
         if (refused.empty())
-            ui::MsgBox("取り込むメッシュファイルがありません。\n" + path, ui::Exclamation, G::MainTitle);
+            ShowMessage("取り込むメッシュファイルがありません。\n" + path, ui::Exclamation, G::MainTitle);
         return false;
     }
     if (G::IsProjectLoading) return true;

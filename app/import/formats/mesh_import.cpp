@@ -10,6 +10,7 @@
 
 #include "app/import/import_support.h"
 #include "app/import/modImportCoord.h"
+#include "app/startup/main_services.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/ui/messagebox.h"
@@ -126,7 +127,7 @@ std::int32_t mesh_import::GetOrgMeshCsv(const std::string& path, std::int32_t, b
                 codeLength = code.size();
                 level = codeLength == 6 ? 2 : codeLength == 8 ? 3 : codeLength == 9 ? 4 : codeLength == 10 ? 5 : -1;
                 if (level < 0) {
-                    ui::MsgBox("メッシュコードが対応していない形式です。", ui::OkOnly);
+                    ShowMessage("メッシュコードが対応していない形式です。", ui::OkOnly);
                     return 0;
                 }
             }

@@ -5,6 +5,7 @@
 #include "app/import/formats/format_imports.h"
 #include "app/import/import_support.h"
 #include "app/import/modImportCoord.h"
+#include "app/startup/main_services.h"
 #include "common/com/registry.h"
 #include "common/com/unknown.h"
 #include "common/ui/messagebox.h"
@@ -190,7 +191,7 @@ bool ImportSdf(mapcontrol::IKelvra4& map, const std::string& path, std::int32_t 
             notes += "次のデータは取り込み先のレイヤがないため取り込みませんでした。";
             for (const auto& [code, n] : homeless) notes += "\n" + code + " (" + std::to_string(n) + " 件)";
         }
-        if (!notes.empty()) ui::MsgBox(notes, ui::Exclamation, G::MainTitle);
+        if (!notes.empty()) ShowMessage(notes, ui::Exclamation, G::MainTitle);
         if (records.empty()) records.assign(1, LayerEntry{});
         return !records.front().Code.empty();
     } catch (const std::exception& e) {

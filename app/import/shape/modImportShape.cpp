@@ -14,6 +14,7 @@
 #include "app/import/modImportCoord.h"
 #include "app/import/outside/shapefile_object.h"
 #include "app/startup/attribute_table.h"
+#include "app/startup/main_services.h"
 #include "common/com/registry.h"
 #include "common/com/variant.h"
 #include "common/dao/dao.h"
@@ -330,17 +331,17 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
         if (!unreadable.empty()) {
             std::string list;
             for (const std::string& n : unreadable) list += "\n" + n;
-            ui::MsgBox("次のシェープファイルは開けなかったため取り込みませんでした。" + list, ui::Exclamation, G::MainTitle);
+            ShowMessage("次のシェープファイルは開けなかったため取り込みませんでした。" + list, ui::Exclamation, G::MainTitle);
         }
         if (!withoutAttributes.empty()) {
             std::string list;
             for (const std::string& n : withoutAttributes) list += "\n" + n;
-            ui::MsgBox("次の属性ファイルがないため、図形だけを取り込みました。" + list, ui::Exclamation, G::MainTitle);
+            ShowMessage("次の属性ファイルがないため、図形だけを取り込みました。" + list, ui::Exclamation, G::MainTitle);
         }
         if (!skipped.empty()) {
             std::string list;
             for (const SkippedRecords& r : skipped) list += "\n" + r.text();
-            ui::MsgBox("次のシェープファイルには取り込めなかったレコードがあります。" + list, ui::Exclamation, G::MainTitle);
+            ShowMessage("次のシェープファイルには取り込めなかったレコードがあります。" + list, ui::Exclamation, G::MainTitle);
         }
         return true;
     } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #include "app/printobjects/objects/clsTable.h"
 
 #include "app/printobjects/objects/stored_row.h"
+#include "app/startup/main_services.h"
 #include "common/vb/numbers.h"
 
 #include <QString>
@@ -107,7 +108,7 @@ void clsTable::Draw() {
     try {
         DrawTable();
     } catch (const std::exception& e) {
-        ui::MsgBox(e.what(), ui::Critical);
+        ShowMessage(e.what(), ui::Critical);
     }
 }
 

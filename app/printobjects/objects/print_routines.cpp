@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/startup/main_services.h"
 #include "app/startup/modGlobal.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/error.h"
@@ -70,7 +71,7 @@ void RemoveTempPictureCopies() {
 
 bool RefuseNegativeIndex(int first, int second) {
     if (first >= 0 && second >= 0) return false;
-    ui::MsgBox(vb::errorDescription(vb::SubscriptOutOfRange), ui::Critical);
+    ShowMessage(vb::errorDescription(vb::SubscriptOutOfRange), ui::Critical);
     return true;
 }
 

@@ -84,15 +84,8 @@ def enc(pts):
     return "%d %s" % (len(pts), " ".join("%.17g %.17g" % p for p in pts))
 
 
-def split_rings(flat):
-    """The closed rings of a point list, each ending on its first point."""
-    rings, cur = [], []
-    for p in flat:
-        cur.append(p)
-        if len(cur) >= 4 and cur[-1] == cur[0]:
-            rings.append(cur)
-            cur = []
-    return rings
+# The closed rings of a point list, each ending on its first point.
+split_rings = overlay_cases.split_rings
 
 
 def area_of_rings(flat):
