@@ -206,9 +206,11 @@ TEST_F(LayoutList, OpenNewAndFromATemplate) {
     // 作成 with an empty name: a new empty layout at the main map's centre and scale.
     list->Form_Load();
     list->txtTitle->setText(QString());
+    editor->m_Layout.OutputDpi = 150;
     list->cmdNew_Click();
     EXPECT_TRUE(list->m_isOk);
     adopt(*list);
+    EXPECT_EQ(editor->m_Layout.OutputDpi, 150) << "how the layout is put out is not the list's to change";
     EXPECT_EQ(editor->m_Layout.Name, "");
     EXPECT_EQ(editor->m_Layout.Objects.UBound(), 0);
     EXPECT_EQ(editor->m_Layout.Zoom.str(), "5000");
