@@ -99,7 +99,12 @@ void BandedLines::drawJobs(QPainter& dc, const QRect& rows) const {
 }
 
 void BandedLines::drawJobs(QPainter& dc, const std::vector<int>& jobs) const {
-    dc.setPen(pens_.front());
+    // A pen of the worker's own: every stroke copies the pen's brush, and workers sharing one
+    // would all count references on the same memory.
+    const QPen& shared = pens_.front();
+    QPen own(QBrush(shared.color()), shared.widthF(), shared.style(), shared.capStyle(), shared.joinStyle());
+    own.setCosmetic(shared.isCosmetic());
+    dc.setPen(own);
     const QRect clip = paintableRect(dc);
     // The raster engine's road for whole-number points costs more than the same points given
     // as reals.
