@@ -49,6 +49,14 @@ void inBands(uchar* bits, const QImage& img, QPainter::CompositionMode mode, int
     for (std::thread& t : pool) t.join();
 }
 
+// A copy of a solid pen sharing nothing with it: every stroke copies the pen's brush, and
+// workers sharing one would all count references on the same memory.
+QPen ownPen(const QPen& shared) {
+    QPen own(QBrush(shared.color()), shared.widthF(), shared.style(), shared.capStyle(), shared.joinStyle());
+    own.setCosmetic(shared.isCosmetic());
+    return own;
+}
+
 const QImage* imageOf(const QPainter& dc) {
     const QPaintDevice* d = dc.device();
     if (!d || d->devType() != QInternal::Image) return nullptr;
@@ -93,18 +101,13 @@ void BandedLines::drawJobs(QPainter& dc, const QRect& rows) const {
     int pen = -1;
     for (const Job& j : jobs_) {
         if (!j.box.intersects(rows)) continue;
-        if (j.pen != pen) dc.setPen(pens_[static_cast<std::size_t>(pen = j.pen)]);
+        if (j.pen != pen) dc.setPen(ownPen(pens_[static_cast<std::size_t>(pen = j.pen)]));
         DrawPolylineRuns(dc, points_.data() + j.begin, j.end - j.begin);
     }
 }
 
 void BandedLines::drawJobs(QPainter& dc, const std::vector<int>& jobs) const {
-    // A pen of the worker's own: every stroke copies the pen's brush, and workers sharing one
-    // would all count references on the same memory.
-    const QPen& shared = pens_.front();
-    QPen own(QBrush(shared.color()), shared.widthF(), shared.style(), shared.capStyle(), shared.joinStyle());
-    own.setCosmetic(shared.isCosmetic());
-    dc.setPen(own);
+    dc.setPen(ownPen(pens_.front()));
     const QRect clip = paintableRect(dc);
     // The raster engine's road for whole-number points costs more than the same points given
     // as reals.
