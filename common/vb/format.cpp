@@ -411,17 +411,24 @@ std::string formatDatePart(Date value, std::string_view s, int firstDay, int fir
 
 // Text patterns: "@" a character or a blank, "&" a character or nothing, "<" and ">"
 // letter case, "!" filling from the left; up to two sections (text; empty text).
-bool isTextPattern(std::string_view p) {
-    bool quoted = false, text = false;
+// Whether the pattern holds a code that `is` takes, outside quotes and escapes, and no digit
+// placeholder ("0", "#"), which would make it a number pattern.
+template <class Code>
+bool holdsCode(std::string_view p, Code is) {
+    bool quoted = false, held = false;
     for (std::size_t i = 0; i < p.size(); ++i) {
         char c = p[i];
         if (c == '"') quoted = !quoted;
         if (quoted) continue;
         if (c == '\\') { ++i; continue; }
         if (c == '0' || c == '#') return false;
-        if (c == '@' || c == '&' || c == '<' || c == '>' || c == '!') text = true;
+        if (is(c)) held = true;
     }
-    return text;
+    return held;
+}
+
+bool isTextPattern(std::string_view p) {
+    return holdsCode(p, [](char c) { return c == '@' || c == '&' || c == '<' || c == '>' || c == '!'; });
 }
 
 // ASCII and full-width Latin letters.
@@ -508,19 +515,11 @@ std::string formatText(std::string_view value, std::string_view section) {
 }  // namespace
 
 bool isDatePattern(std::string_view p) {
-    bool quoted = false, datePart = false;
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        char c = p[i];
-        if (c == '"') quoted = !quoted;
-        if (quoted) continue;
-        if (c == '\\') { ++i; continue; }
-        if (c == '0' || c == '#') return false;
-        char lc = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        if (lc == 'y' || lc == 'm' || lc == 'd' || lc == 'h' || lc == 'n' || lc == 's' || lc == 'w' || lc == 'q' ||
-            lc == 'g' || lc == 'e' || lc == 'c' || lc == 't' || lc == 'a')
-            datePart = true;
-    }
-    return datePart;
+    return holdsCode(p, [](char c) {
+        const char lc = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        return lc == 'y' || lc == 'm' || lc == 'd' || lc == 'h' || lc == 'n' || lc == 's' || lc == 'w' || lc == 'q' ||
+               lc == 'g' || lc == 'e' || lc == 'c' || lc == 't' || lc == 'a';
+    });
 }
 
 // The named patterns stand for number and date patterns.
