@@ -54,7 +54,7 @@ std::string storeLayout(bench::Project& p) {
     }
     for (int i = 0; i < 50; ++i) p.add<clsText>().Text = "本文";
     for (int i = 0; i < 48; ++i) p.add<clsRect>();
-    modPrint::LoadPrintLayers(false, 0);
+    p.editor.m_Layout.Visibility = modPrint::LoadPrintLayers(false, 0);
     if (!p.editor.SavePrintLayout(kNo, false)) return {};
     G::DbWorkspace->CommitTrans();
     G::DbWorkspace->BeginTrans();
@@ -114,7 +114,9 @@ BENCHMARK(BM_Sqlite3Cli_SameSelects)->Unit(benchmark::kMillisecond);
 void BM_PdfA4_300dpi_100k(benchmark::State& state) {
     bench::Project p("pdf");
     bench::addFeatures(*p.ctrl);
-    modPrint::LoadPrintLayers(false, 0);
+    // As the layout list opens the editor: the main map lent, not drawing its own window.
+    modPrint::BorrowMainMap(p.services);
+    p.editor.m_Layout.Visibility = modPrint::LoadPrintLayers(false, 0);
     p.editor.Load();
     p.editor.Redraw();
     const QString path = QString::fromStdString((fs::path(G::ProjDb->Name()).parent_path() / "page.pdf").string());
@@ -129,8 +131,9 @@ void BM_PdfA4_300dpi_100k(benchmark::State& state) {
 }
 BENCHMARK(BM_PdfA4_300dpi_100k)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
 
-// The peer: a plain QPainter program drawing the same lines with the map's round pen into
-// an A4 image at 300 dots an inch, written by QPdfWriter.
+// The peer: a plain QPainter program drawing the same lines with the map's round pen, in the
+// colour the map gives a new line layer, into an A4 image at 300 dots an inch, written by
+// QPdfWriter. (In black its picture would hold far more contrast for the PDF's JPEG.)
 void BM_PlainQPainterPdfA4_300dpi_100k(benchmark::State& state) {
     const fs::path dir = bench::ScratchPath("plainpdf");
     fs::create_directories(dir);
@@ -151,7 +154,7 @@ void BM_PlainQPainterPdfA4_300dpi_100k(benchmark::State& state) {
         {
             QPainter painter(&frame);
             // The map's pen for a line of size 1 at 300 dots an inch: three pixels, round ends.
-            painter.setPen(QPen(Qt::black, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.setPen(QPen(QColor(0xDC, 0xDC, 0xDC), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             for (const auto& l : lines) painter.drawPolyline(l.data(), int(l.size()));
         }
         QPdfWriter pdf(path);

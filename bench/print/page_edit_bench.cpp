@@ -70,7 +70,7 @@ BENCHMARK(BM_DragMove)->ArgName("kind")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark:
 void BM_PageJpeg300_A4(benchmark::State& state) {
     Project p("jpeg");
     if (state.range(0)) bench::addFeatures(*p.ctrl);
-    modPrint::LoadPrintLayers(false, 0);
+    p.editor.m_Layout.Visibility = modPrint::LoadPrintLayers(false, 0);
     p.editor.Load();
     for (int i = 0; i < 10; ++i) p.add<clsText>();
     p.editor.Redraw();
@@ -88,7 +88,7 @@ BENCHMARK(BM_PageJpeg300_A4)->ArgName("features100k")->Arg(0)->Arg(1)->Unit(benc
 void BM_PagePictureParts(benchmark::State& state) {
     Project p("jpeg");
     bench::addFeatures(*p.ctrl);
-    modPrint::LoadPrintLayers(false, 0);
+    p.editor.m_Layout.Visibility = modPrint::LoadPrintLayers(false, 0);
     p.editor.Load();
     p.editor.Page().setResolution(300);
     p.editor.RedrawMap();

@@ -74,7 +74,7 @@ BENCHMARK(BM_RedrawObject50)->ArgName("painted")->Arg(0)->Arg(1)->Unit(benchmark
 void BM_RedrawMapA4_100k(benchmark::State& state) {
     Project p("frame");
     addFeatures(*p.ctrl);
-    modPrint::LoadPrintLayers(false, 0);
+    p.editor.m_Layout.Visibility = modPrint::LoadPrintLayers(false, 0);
     p.editor.Load();
     for (auto _ : state) benchmark::DoNotOptimize(p.editor.RedrawMap());
     state.counters["pixels"] = double(p.editor.Page().mapLayer().width()) * p.editor.Page().mapLayer().height();
@@ -104,12 +104,8 @@ void BM_Visibility10kLayers(benchmark::State& state) {
         G::Layers.append(e);
         p.ctrl->KvrAddLayer(e.Code, 1, 1, i);
     }
-    modPrint::LoadPrintLayers(false, 0);
-    modPrint::SavePrintLayers(100);
-    for (auto _ : state) {
-        modPrint::LoadPrintLayers(true, 100);
-        modPrint::ApplyPrintLayers(*p.ctrl, 10000);
-    }
+    modPrint::SavePrintLayers(100, modPrint::LoadPrintLayers(false, 0));
+    for (auto _ : state) modPrint::ApplyPrintLayers(*p.ctrl, 10000, modPrint::LoadPrintLayers(true, 100).Layers);
 }
 BENCHMARK(BM_Visibility10kLayers)->Unit(benchmark::kMillisecond);
 
@@ -119,7 +115,7 @@ void BM_SaveTable50x50(benchmark::State& state) {
     table.CreateTable(50, 50);
     for (int r = 1; r <= 50; ++r)
         for (int c = 1; c <= 50; ++c) table.SetText(c, r, std::to_string(r * c));
-    modPrint::LoadPrintLayers(false, 0);
+    p.editor.m_Layout.Visibility = modPrint::LoadPrintLayers(false, 0);
     for (auto _ : state) benchmark::DoNotOptimize(p.editor.SavePrintLayout(100, false));
 }
 BENCHMARK(BM_SaveTable50x50)->Unit(benchmark::kMillisecond);

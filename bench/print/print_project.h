@@ -52,7 +52,7 @@ struct Project {
         services.owner = &owner;
         editor.m_Layout.Zoom = vb::Currency::fromDouble(10000);
         editor.m_Layout.Name = "bench";
-        editor.m_PrnNo = "100";
+        editor.m_Layout.Number = 100;
         editor.ClearMargin();
         editor.m_Layout.MarginShow = editor.m_Layout.MarginType = true;
     }

@@ -269,8 +269,8 @@ void frmPrintDocument::cmdOk_Click() {
     QApplication::processEvents();
     LayoutChoice c;
     c.kind = LayoutChoice::Kind::Opened;
-    c.number = m_PrnNoList[static_cast<std::size_t>(i + 1)];
-    c.read = readLayout(c.number);
+    c.layout.Number = m_PrnNoList[static_cast<std::size_t>(i + 1)];
+    c.read = readLayout(c.layout.Number);
     if (!c.read) return;
     ShowRefusedObjects(c.read->Refused);
     finish(std::move(c));
@@ -283,7 +283,7 @@ void frmPrintDocument::cmdNew_Click() {
     takeOverMainMap();
     LayoutChoice c;
     c.kind = LayoutChoice::Kind::New;
-    c.number = no;
+    c.layout.Number = no;
     takeMainView(c.layout);
     c.layout.Name = txtTitle->text().toStdString();
     // The margins a new layout starts with, white and framed.
@@ -300,7 +300,7 @@ void frmPrintDocument::cmdSave_Click() {
     if (no == 0) return;
     LayoutChoice c;
     c.kind = LayoutChoice::Kind::Renamed;
-    c.number = no;
+    c.layout.Number = no;
     c.layout.Name = txtTitle->text().toStdString();
     finish(std::move(c));
 }
@@ -319,11 +319,11 @@ void frmPrintDocument::cmdTemplate_Click() {
     takeOverMainMap();
     LayoutChoice c;
     c.kind = LayoutChoice::Kind::FromTemplate;
-    c.number = no;
-    c.templateNo = m_TemplateNoList[static_cast<std::size_t>(i + 1)];
+    c.layout.Number = no;
+    c.layout.TemplateNo = m_TemplateNoList[static_cast<std::size_t>(i + 1)];
     takeMainView(c.layout);
     c.layout.Name = txtTitle2->text().toStdString();
-    c.read = readLayout(c.templateNo);
+    c.read = readLayout(*c.layout.TemplateNo);
     if (!c.read) return;
     ShowRefusedObjects(c.read->Refused);
     finish(std::move(c));

@@ -229,7 +229,7 @@ bool frmPrintMain::Unload() {
                                       ui::YesNoCancel | ui::Question, G::MainTitle);
         if (answer == ui::ResCancel) return false;
         // A save that fails keeps the editor open with its changes; its error was shown.
-        if (answer == ui::ResYes && !SavePrintLayout(vb::CLng(vb::Val(m_PrnNo)), false)) return false;
+        if (answer == ui::ResYes && !SavePrintLayout(m_Layout.Number, false)) return false;
     }
     MainServices* services = Services();
     QWidget* owner = services ? services->ownerWindow() : nullptr;
@@ -245,7 +245,7 @@ bool frmPrintMain::Unload() {
         if (owner) owner->setCursor(Qt::WaitCursor);
     });
     m_isOpen = false;
-    modPrint::PrintLayerVisibility.reset();
+    m_Layout.Visibility.Layers.reset();
     if (services && m_MapCtrl) {
         mapcontrol::IKelvra4& map = *m_MapCtrl;
         // The main view's zoom first, so its layers and rasters are judged at that zoom.
@@ -277,7 +277,7 @@ bool frmPrintMain::Unload() {
         filtering_ = false;
     }
     setEnabled(true);
-    m_PrnNo.assign(1, '0');
+    m_Layout.Number = 0;
     m_isLoad = false;
     return true;
 }
@@ -511,7 +511,7 @@ void frmPrintMain::LoadFrameRasters() {
     frame.twipsPerPixelY = page_.twipsPerDeviceUnitY();
     frame.widthPx = vb::CLng(page_.pageWidth() / frame.twipsPerPixelX);
     frame.heightPx = vb::CLng(page_.pageHeight() / frame.twipsPerPixelY);
-    reportRasters(modPrint::LoadFrameRasters(*m_MapCtrl, frame, m_Raster));
+    reportRasters(modPrint::LoadFrameRasters(*m_MapCtrl, frame, m_Raster, m_Layout.Visibility.Rasters));
 }
 
 void frmPrintMain::reportRasters(std::int32_t failed) {
@@ -531,7 +531,7 @@ bool frmPrintMain::RedrawMap() {
     if (!m_MapCtrl) return false;
     try {
         std::int32_t failed = 0;
-        modPrintOutput::DrawMapFrame(page_, m_Layout, modPrintOutput::OpenLayoutVisibility(), *m_MapCtrl, m_Raster,
+        modPrintOutput::DrawMapFrame(page_, m_Layout, modPrintOutput::VisibilityOf(m_Layout), *m_MapCtrl, m_Raster,
                                      &failed);
         VSPrv->refresh();
         reportRasters(failed);

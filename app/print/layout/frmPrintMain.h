@@ -1,8 +1,8 @@
 #pragma once
 // frmPrintMain: the layout editor. It holds one layout at a time (page settings, the map
 // frame's centre and scale, the ordered list of page objects) and shows it on its page
-// preview. The form object outlives its window: the layout list fills the public
-// variables, then the window is shown modally over the main window, whose map control it
+// preview. The form object outlives its window: it takes the layout the layout list hands
+// back, then the window is shown modally over the main window, whose map control it
 // borrows for the map frame and gives back when it closes.
 
 #include <QDialog>
@@ -25,7 +25,6 @@ class QAction;
 class QComboBox;
 class QMenu;
 class QMenuBar;
-class QPrinter;
 class QToolBar;
 class QTimer;
 class QImage;
@@ -58,10 +57,7 @@ public:
     bool Unload();
 
     // ---- the layout shown, given by the layout list before the window is shown ----
-    // Its visibility lives in modPrint's lists while the editor shows it.
     printobjects::PrintLayout m_Layout;
-    std::string m_PrnNo;       // layout number as decimal text
-    std::string m_TemplateNo;  // the template the layout came from; empty otherwise
     bool m_isOpen = false;
     bool m_isLoad = false;
 
@@ -108,10 +104,6 @@ public:
     // The layout list's choice taken as the editor's layout (or its new number and name): a
     // stored one by the load's rules over the open one, a new one whole.
     void AdoptChoice(LayoutChoice choice);
-    // The printer the print command uses in place of the layout's device; null: the device.
-    QPrinter* m_Printer = nullptr;
-    // Dots per inch at which printing and PDF draw the map frame again.
-    int m_OutputDpi = 300;
 
     // PrintForm: twips in one screen pixel.
     double TwipsPerPixelX() const override;

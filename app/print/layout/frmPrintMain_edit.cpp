@@ -174,7 +174,7 @@ void frmPrintMain::mnuEditBack_Click() {
 QImage frmPrintMain::PagePicture(int dpi) {
     try {
         TakePageSettings();
-        return modPrintOutput::LayoutPicture(m_Layout, modPrintOutput::OpenLayoutVisibility(), m_MapCtrl, dpi, this,
+        return modPrintOutput::LayoutPicture(m_Layout, modPrintOutput::VisibilityOf(m_Layout), m_MapCtrl, dpi, this,
                                              &page_);
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);

@@ -29,8 +29,6 @@ namespace G = modGlobal;
 
 namespace {
 
-std::int32_t numberOf(const std::string& text) { return vb::CLng(vb::Val(text)); }
-
 std::string programTitle() {
     const std::string name = QCoreApplication::applicationName().toStdString();
     return name.empty() ? G::MainTitle : name;
@@ -42,7 +40,7 @@ bool askToSave(frmPrintMain& f) {
     const int answer = ui::MsgBox(f.m_Layout.Name + " は変更されています。\r\n保存しますか？",
                                   ui::YesNoCancel | ui::Question, programTitle());
     if (answer == ui::ResCancel) return false;
-    if (answer == ui::ResYes) f.SavePrintLayout(numberOf(f.m_PrnNo), false);
+    if (answer == ui::ResYes) f.SavePrintLayout(f.m_Layout.Number, false);
     return true;
 }
 
@@ -68,8 +66,8 @@ bool atOutputResolution(frmPrintMain& f, Output&& output) {
     bool done = false;
     try {
         f.TakePageSettings();
-        modPrintOutput::OutputPage out(f.m_Layout, modPrintOutput::OpenLayoutVisibility(), f.m_MapCtrl, f.m_OutputDpi,
-                                       &f, &f.Page());
+        modPrintOutput::OutputPage out(f.m_Layout, modPrintOutput::VisibilityOf(f.m_Layout), f.m_MapCtrl,
+                                       f.m_Layout.OutputDpi, &f, &f.Page());
         out.page().setCopies(f.Page().copies());
         done = output(out.page());
     } catch (const std::exception& e) {
@@ -80,7 +78,7 @@ bool atOutputResolution(frmPrintMain& f, Output&& output) {
 
 void saveAs(frmPrintMain& f, bool asTemplate) {
     if (!showList(f, frmPrintDocument::Arrangement::SaveAs)) return;
-    f.SavePrintLayout(numberOf(f.m_PrnNo), asTemplate);
+    f.SavePrintLayout(f.m_Layout.Number, asTemplate);
     emit Events().contentChanged();
     f.setWindowTitle(QString::fromStdString(f.Caption(f.m_Dirty)));
 }
@@ -123,7 +121,7 @@ void mnuFileOpen_Click(frmPrintMain& f) {
 
 void mnuFileSave_Click(frmPrintMain& f) {
     f.m_Saving = true;
-    f.SavePrintLayout(numberOf(f.m_PrnNo), false);
+    f.SavePrintLayout(f.m_Layout.Number, false);
     emit Events().contentChanged();
     f.m_Saving = false;
 }
@@ -131,8 +129,8 @@ void mnuFileSave_Click(frmPrintMain& f) {
 void mnuTemplateFileSave_Click(frmPrintMain& f) {
     f.m_Saving = true;
     // A layout made from a template writes into that template.
-    if (!f.m_TemplateNo.empty()) f.m_PrnNo = f.m_TemplateNo;
-    f.SavePrintLayout(numberOf(f.m_PrnNo), true);
+    if (f.m_Layout.TemplateNo) f.m_Layout.Number = *f.m_Layout.TemplateNo;
+    f.SavePrintLayout(f.m_Layout.Number, true);
     emit Events().contentChanged();
     f.m_Saving = false;
 }
@@ -155,7 +153,7 @@ bool mnuFilePrint_Click(frmPrintMain& f) {
     f.Page().setCopies(sure.m_Copies);
     const QString title = QString::fromStdString(f.m_Layout.Name);
     const bool printed = atOutputResolution(f, [&](ui::PageDocument& page) {
-        if (f.m_Printer) return ui::PrintDocumentOn(*f.m_Printer, page);
+        if (f.m_Layout.Printer) return ui::PrintDocumentOn(*f.m_Layout.Printer, page);
         const ui::PrintResult r = ui::PrintDocument(&f, page, title);
         if (r == ui::PrintResult::Cancelled) return false;
         if (r == ui::PrintResult::Failed) throw std::runtime_error("印刷できませんでした。");

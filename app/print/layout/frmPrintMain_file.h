@@ -18,7 +18,7 @@ void mnuFileSaveAs_Click(frmPrintMain& f);
 void mnuTemplateFileSave_Click(frmPrintMain& f);
 void mnuTemplateFileSaveAs_Click(frmPrintMain& f);
 // The question with the copies, then the page without selection handles on the printer
-// (m_Printer when set); false when nothing was printed.
+// (the layout's Printer when set); false when nothing was printed.
 bool mnuFilePrint_Click(frmPrintMain& f);
 // The page as a PDF file; false when none was written (cancelled or failed, the failure
 // told).

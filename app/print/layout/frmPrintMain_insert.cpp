@@ -265,7 +265,7 @@ void frmPrintMain::tbMenu_ButtonClick(const QString& key) {
             if (action->isEnabled()) action->trigger();
             return;
         }
-    if (key == QLatin1String("Save")) SavePrintLayout(vb::CLng(vb::Val(m_PrnNo)), false);
+    if (key == QLatin1String("Save")) SavePrintLayout(m_Layout.Number, false);
     else if (key == QLatin1String("PrintSet")) modPageSettings::mnuFileSetting_Click(*this);
     else if (key == QLatin1String("Reflesh")) Redraw();
     else if (key == QLatin1String("Layer")) modPageSettings::mnuSettingLayer_Click(*this);

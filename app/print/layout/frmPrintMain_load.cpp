@@ -26,9 +26,7 @@ bool frmPrintMain::LoadPrintData(std::int32_t PrintNo, bool* reported) {
     const bool isTemplate = read->IsTemplate;
     std::vector<std::string> refused = std::move(read->Refused);
     printobjects::TakeLayout(m_Layout, std::move(*read));
-    modPrint::SetOpenVisibility(std::move(m_Layout.Visibility));
-    m_Layout.Visibility = {};
-    if (!isTemplate) m_PrnNo = std::to_string(PrintNo);
+    if (!isTemplate) m_Layout.Number = PrintNo;
     ShowRefusedObjects(refused);
     return true;
 }
@@ -41,16 +39,22 @@ void ShowRefusedObjects(const std::vector<std::string>& refused) {
 }
 
 void frmPrintMain::AdoptChoice(LayoutChoice c) {
-    m_PrnNo = std::to_string(c.number);
+    m_Layout.Number = c.layout.Number;
     switch (c.kind) {
         case LayoutChoice::Kind::Renamed: m_Layout.Name = std::move(c.layout.Name); return;
-        case LayoutChoice::Kind::New:
+        case LayoutChoice::Kind::New: {
+            // The way it is put out stays with the editor's output, not with the list.
+            QPrinter* printer = m_Layout.Printer;
+            const int dpi = m_Layout.OutputDpi;
             m_Layout = std::move(c.layout);
-            m_TemplateNo.clear();
+            m_Layout.TemplateNo.reset();
+            m_Layout.Printer = printer;
+            m_Layout.OutputDpi = dpi;
             break;
+        }
         case LayoutChoice::Kind::Opened:
             printobjects::TakeLayout(m_Layout, std::move(*c.read));
-            m_TemplateNo.clear();
+            m_Layout.TemplateNo.reset();
             break;
         case LayoutChoice::Kind::FromTemplate:
             // A template leaves the name, centre and scale to the one who asked for it.
@@ -59,11 +63,9 @@ void frmPrintMain::AdoptChoice(LayoutChoice c) {
             m_Layout.Y = c.layout.Y;
             m_Layout.Zoom = c.layout.Zoom;
             printobjects::TakeLayout(m_Layout, std::move(*c.read));
-            m_TemplateNo = std::to_string(c.templateNo);
+            m_Layout.TemplateNo = c.layout.TemplateNo;
             break;
     }
-    modPrint::SetOpenVisibility(std::move(m_Layout.Visibility));
-    m_Layout.Visibility = {};
 }
 
 }  // namespace dorn

@@ -1,5 +1,5 @@
 // SavePrintLayout: the editor's layout written as a document, with the page's printer,
-// paper and orientation and the open visibility.
+// paper and orientation.
 
 #include <exception>
 #include <string>
@@ -27,15 +27,12 @@ bool frmPrintMain::SavePrintLayout(std::int32_t no, bool asTemplate) {
     std::vector<std::string> failed;
     // The page holds what the print setup chose; that is what is stored.
     TakePageSettings();
-    m_Layout.Visibility = modPrint::OpenVisibility();
     try {
         failed = printobjects::SaveLayout(*G::ProjDb, no, m_Layout, asTemplate);
     } catch (const std::exception& e) {
-        m_Layout.Visibility = {};
         modFunc::ShowErrorMessage(e);
         return false;
     }
-    m_Layout.Visibility = {};
     emit Events().contentChanged();
     setWindowTitle(QString::fromStdString(Caption(false)));
     m_Dirty = false;

@@ -17,9 +17,6 @@
 
 namespace dorn {
 
-using modPrint::PrintLayerVisibility;
-using modPrint::PrintRasterVisibility;
-
 void PrintMainSettings::ClearRect() { f_.ClearRect(); }
 bool PrintMainSettings::RedrawMap() { return f_.RedrawMap(); }
 bool PrintMainSettings::RedrawObject(bool force) { return f_.RedrawObject(force); }
@@ -35,20 +32,20 @@ void PrintMainSettings::SetMargins(const PageMargins& m) {
     f_.m_Layout.MarginShow = m.MarginShow;
 }
 
-std::int32_t PrintMainSettings::LayerUBound() const { return PrintLayerVisibility.UBound(); }
+std::int32_t PrintMainSettings::LayerUBound() const { return f_.m_Layout.Visibility.Layers.UBound(); }
 const std::string& PrintMainSettings::LayerCode(std::int32_t i) const {
-    return PrintLayerVisibility[static_cast<std::size_t>(i)].Code;
+    return f_.m_Layout.Visibility.Layers[static_cast<std::size_t>(i)].Code;
 }
-bool PrintMainSettings::LayerDraw(std::int32_t i) const { return PrintLayerVisibility[static_cast<std::size_t>(i)].Draw; }
+bool PrintMainSettings::LayerDraw(std::int32_t i) const { return f_.m_Layout.Visibility.Layers[static_cast<std::size_t>(i)].Draw; }
 void PrintMainSettings::SetLayerDraw(std::int32_t i, bool draw) {
-    PrintLayerVisibility[static_cast<std::size_t>(i)].Draw = draw;
+    f_.m_Layout.Visibility.Layers[static_cast<std::size_t>(i)].Draw = draw;
 }
-std::int32_t PrintMainSettings::RasterUBound() const { return PrintRasterVisibility.UBound(); }
+std::int32_t PrintMainSettings::RasterUBound() const { return f_.m_Layout.Visibility.Rasters.UBound(); }
 bool PrintMainSettings::RasterDraw(std::int32_t j) const {
-    return PrintRasterVisibility[static_cast<std::size_t>(j)].Draw;
+    return f_.m_Layout.Visibility.Rasters[static_cast<std::size_t>(j)].Draw;
 }
 void PrintMainSettings::SetRasterDraw(std::int32_t j, bool draw) {
-    PrintRasterVisibility[static_cast<std::size_t>(j)].Draw = draw;
+    f_.m_Layout.Visibility.Rasters[static_cast<std::size_t>(j)].Draw = draw;
 }
 
 namespace modPageSettings {

@@ -15,8 +15,8 @@ namespace printobjects {
 class PrintObject;
 }
 
-// The editor as its settings dialogs see it: its redraws, margins and map scale, and the
-// open layout's visibility arrays (modPrint).
+// The editor as its settings dialogs see it: its redraws, margins and map scale, and its
+// layout's own layer and raster visibility.
 class PrintMainSettings : public PageSettingsHost {
 public:
     explicit PrintMainSettings(frmPrintMain& editor) : f_(editor) {}

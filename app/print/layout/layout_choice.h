@@ -14,9 +14,8 @@ namespace dorn {
 struct LayoutChoice {
     enum class Kind { Opened, New, FromTemplate, Renamed };
     Kind kind = Kind::Opened;
-    std::int32_t number = 0;
-    std::int32_t templateNo = 0;  // FromTemplate
-    // New: the whole layout; FromTemplate: its name, centre and scale; Renamed: its name.
+    // Always its number; New: the whole layout; FromTemplate: its template's number, name,
+    // centre and scale; Renamed: its name.
     printobjects::PrintLayout layout;
     std::optional<printobjects::LayoutRead> read;  // Opened, FromTemplate
 };

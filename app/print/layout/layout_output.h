@@ -25,7 +25,7 @@ namespace dorn::modPrintOutput {
 
 using mapcontrol::IKelvra4;
 
-// The layers and rasters a drawing shows: a document's own, or the open layout's.
+// The layers and rasters a drawing shows.
 struct Visibility {
     const Table<printobjects::VisibilityEntry>& Layers;
     const Table<printobjects::VisibilityEntry>& Rasters;
@@ -33,7 +33,6 @@ struct Visibility {
 inline Visibility VisibilityOf(const printobjects::PrintLayout& layout) {
     return {layout.Visibility.Layers, layout.Visibility.Rasters};
 }
-inline Visibility OpenLayoutVisibility() { return {modPrint::PrintLayerVisibility, modPrint::PrintRasterVisibility}; }
 
 // The page's paper, orientation and printer as the layout stores them (where it does).
 void SetUpPage(ui::PageDocument& page, const printobjects::PrintLayout& layout);

@@ -58,22 +58,15 @@ bool DeletePrintLayout(std::int32_t no) {
     }
 }
 
-printobjects::LayoutVisibility OpenVisibility() { return {PrintLayerVisibility, PrintRasterVisibility}; }
-
-void SetOpenVisibility(printobjects::LayoutVisibility visibility) {
-    PrintLayerVisibility = std::move(visibility.Layers);
-    PrintRasterVisibility = std::move(visibility.Rasters);
+printobjects::LayoutVisibility LoadPrintLayers(bool existing, std::int32_t no) {
+    return existing ? printobjects::ReadVisibility(*G::ProjDb, no) : printobjects::VisibilityOfMap();
 }
 
-void LoadPrintLayers(bool existing, std::int32_t no) {
-    SetOpenVisibility(existing ? printobjects::ReadVisibility(*G::ProjDb, no) : printobjects::VisibilityOfMap());
+void SavePrintLayers(std::int32_t no, const printobjects::LayoutVisibility& visibility) {
+    printobjects::WriteVisibility(*G::ProjDb, no, visibility);
 }
-
-void SavePrintLayers(std::int32_t no) { printobjects::WriteVisibility(*G::ProjDb, no, OpenVisibility()); }
 
 bool IsTemplateRow(const dao::Value& x, const dao::Value& y) { return printobjects::IsTemplateRow(x, y); }
-
-void ApplyPrintLayers(IKelvra4& map, std::int32_t zoom) { ApplyPrintLayers(map, zoom, PrintLayerVisibility); }
 
 void ApplyPrintLayers(IKelvra4& map, std::int32_t zoom, const Table<PrintVisibilityEntry>& visibility) {
     DrawingOff off(map, true);
@@ -101,8 +94,6 @@ void ApplyPrintLayers(IKelvra4& map, std::int32_t zoom, const Table<PrintVisibil
     }
 }
 
-void ApplyPrintRasters(IKelvra4& map, std::int32_t zoom) { ApplyPrintRasters(map, zoom, PrintRasterVisibility); }
-
 void ApplyPrintRasters(IKelvra4& map, std::int32_t zoom, const Table<PrintVisibilityEntry>& visibility) {
     for (std::int32_t i = 1; i <= G::RasterSettings.UBound(); ++i) {
         const RasterSettingEntry& r = G::RasterSettings[static_cast<std::size_t>(i)];
@@ -118,10 +109,6 @@ modRasterView::Extent FrameView::extent() const {
     const double w = widthPx * twipsPerPixelX / 1440.0 * 0.0254 * zoom;
     const double h = heightPx * twipsPerPixelY / 1440.0 * 0.0254 * zoom;
     return {vb::CLng(x - w / 2), vb::CLng(y - h / 2), vb::CLng(x + w / 2), vb::CLng(y + h / 2)};
-}
-
-std::int32_t LoadFrameRasters(IKelvra4& map, const FrameView& frame, RasterMemory& memory) {
-    return LoadFrameRasters(map, frame, memory, PrintRasterVisibility);
 }
 
 std::int32_t LoadFrameRasters(IKelvra4& map, const FrameView& frame, RasterMemory& memory,

@@ -1,7 +1,7 @@
 #pragma once
 // The print layout's module: layout numbers and deletion, each layout's own choice of layers
-// and rasters (held while the editor is open, stored in T_印刷レイヤ, pushed into the map
-// control at every drawing of the map frame), the rasters loaded for the frame, and the
+// and rasters (stored in T_印刷レイヤ, pushed into the map control at every drawing of the
+// map frame), the rasters loaded for the frame, and the
 // borrowing of the main map while the editor is open.
 
 #include <QTime>
@@ -27,13 +27,6 @@ using mapcontrol::IKelvra4;
 
 using PrintVisibilityEntry = printobjects::VisibilityEntry;
 
-// The open layout's, parallel to Layers and to RasterSettings while the editor shows it.
-inline Table<PrintVisibilityEntry> PrintLayerVisibility;
-inline Table<PrintVisibilityEntry> PrintRasterVisibility;
-// Both lists as one layout's visibility, and back.
-printobjects::LayoutVisibility OpenVisibility();
-void SetOpenVisibility(printobjects::LayoutVisibility visibility);
-
 // A number no T_印刷 row carries: the whole seconds since midnight (halves to even), or the
 // first later second that is free (round past midnight, never 0), found at once without
 // waiting for the clock. 0 after an error (the error box shown) or when every number is
@@ -48,23 +41,21 @@ bool IsTemplateRow(const dao::Value& x, const dao::Value& y);
 // after an error (the error box shown); deletions already done stay.
 bool DeletePrintLayout(std::int32_t no);
 
-// Rebuilds both lists: from the main map's switches (existing false) or from the rows of
-// layout `no`. A layer takes the first row of its code whose Raster is false or empty, a
+// Both lists of a layout: from the main map's switches (existing false) or from the rows of
+// layout `no`, parallel to Layers and to RasterSettings. A layer takes the first row of its code whose Raster is false or empty, a
 // raster the first row of its name whose Raster is true; codes compare as the column
 // does, without regard to ASCII case. No row: not drawn. Database errors go to the caller.
-void LoadPrintLayers(bool existing, std::int32_t no);
+printobjects::LayoutVisibility LoadPrintLayers(bool existing, std::int32_t no);
 // Appends the rows of layout `no`: one per layer entry with a code, then one per raster
 // (Raster true). Database errors go to the caller.
-void SavePrintLayers(std::int32_t no);
+void SavePrintLayers(std::int32_t no, const printobjects::LayoutVisibility& visibility);
 
 // Sets every listed layer and its label layer on or off from the layout's switch, the zoom
 // and the layer's range and label-only rule; passes over failing steps; drawing is off
 // meanwhile and the map redrawn once at the end (by an outer drawing scope, when one holds).
-void ApplyPrintLayers(IKelvra4& map, std::int32_t zoom);
 void ApplyPrintLayers(IKelvra4& map, std::int32_t zoom, const Table<PrintVisibilityEntry>& layers);
 // Shows the images of every raster switched on in the layout whose range holds the zoom
 // (both ends inclusive) and hides the others, then redraws.
-void ApplyPrintRasters(IKelvra4& map, std::int32_t zoom);
 void ApplyPrintRasters(IKelvra4& map, std::int32_t zoom, const Table<PrintVisibilityEntry>& rasters);
 
 // The map frame of a layout: its centre, zoom and size on the page in device pixels at a
@@ -87,7 +78,6 @@ struct RasterMemory {
 // chooses) or closed, the memory updated. Returns the number of images that could not be
 // read or loaded; -1 when the pass could not run (the memory is then kept). Nothing at all,
 // and 0, when rasters are loaded with the project.
-std::int32_t LoadFrameRasters(IKelvra4& map, const FrameView& frame, RasterMemory& memory);
 std::int32_t LoadFrameRasters(IKelvra4& map, const FrameView& frame, RasterMemory& memory,
                               const Table<PrintVisibilityEntry>& rasters);
 

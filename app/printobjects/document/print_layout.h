@@ -17,6 +17,8 @@
 #include "app/startup/table.h"
 #include "common/vb/numbers.h"
 
+class QPrinter;
+
 namespace dorn::dao {
 class Database;
 class Value;
@@ -35,6 +37,8 @@ struct LayoutVisibility {
 };
 
 struct PrintLayout {
+    std::int32_t Number = 0;                 // the number it is stored under; 0: none yet
+    std::optional<std::int32_t> TemplateNo;  // the template it was made from
     std::string Name;
     double X = 0, Y = 0;  // centre of the map frame, map coordinates
     vb::Currency Zoom;    // scale denominator of the map frame
@@ -46,6 +50,10 @@ struct PrintLayout {
     std::int16_t Orientation = 0;  // 1 portrait, 2 landscape; below 1: leave
     Table<std::unique_ptr<PrintObject>> Objects;
     LayoutVisibility Visibility;
+    // How it is put out, never stored: the printer used in place of Device (null: Device),
+    // and the resolution at which printing and PDF draw the map frame.
+    QPrinter* Printer = nullptr;
+    int OutputDpi = 300;
 };
 
 // The one rule that sorts T_印刷 rows: a template unless X and Y both differ from -1 (a

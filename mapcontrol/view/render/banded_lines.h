@@ -4,6 +4,8 @@
 // pixels wide, so stroking and filling them is most of a print's time. Each band is painted
 // by its own painter over the same pixels, clipped to its rows, with the lines in their
 // order: a pixel lies in one band and sees the same strokes as a single pass would give it.
+// Lines of one pen paint as a union, in any order: each is then stroked once, in a band that
+// holds it whole, rather than once in every band it crosses.
 
 #include <QPainter>
 #include <QPen>
@@ -33,6 +35,10 @@ private:
         QRect box;  // what the stroke can paint
     };
     void drawJobs(QPainter& dc, const QRect& rows) const;
+    void drawJobs(QPainter& dc, const std::vector<int>& jobs) const;
+    // Each line of one pen stroked once; `rows` the height of a band.
+    void drawOnce(uchar* bits, const QImage& img, QPainter::CompositionMode mode, const QRect& area, int rows,
+                  int threads) const;
 
     std::vector<QPoint> points_;
     std::vector<Job> jobs_;

@@ -38,7 +38,7 @@ inline bool paintsAsUnion(const QPainter& dc) {
 inline bool strokesAlikeInRuns(const QPainter& dc) {
     const QPen& pen = dc.pen();
     return pen.style() == Qt::SolidLine && pen.widthF() > 1.0 && pen.capStyle() == Qt::RoundCap &&
-           pen.joinStyle() == Qt::RoundJoin && pen.color().alpha() == 255 && pen.brush().style() == Qt::SolidPattern &&
+           pen.joinStyle() == Qt::RoundJoin && pen.color().alpha() == 255 && pen.isSolid() &&
            idempotentMix(dc.compositionMode()) && !dc.testRenderHint(QPainter::Antialiasing);
 }
 

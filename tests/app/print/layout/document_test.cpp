@@ -143,7 +143,7 @@ TEST_F(LayoutList, DeletingKeepsTheNumbersBesideTheirRows) {
     list->cmdOk_Click();
     EXPECT_TRUE(list->m_isOk);
     adopt(*list);
-    EXPECT_EQ(editor->m_PrnNo, "3");
+    EXPECT_EQ(editor->m_Layout.Number, 3);
     EXPECT_EQ(dynamic_cast<printobjects::clsText&>(*editor->m_Layout.Objects[1]).Text, "三の文");
     list->Form_Load();
     list->lstFiles->setCurrentRow(1);
@@ -191,14 +191,14 @@ TEST_F(LayoutList, OpenNewAndFromATemplate) {
     EXPECT_EQ(boxes.boxes()[0].text, "印刷設定が選択されていません。");
     // A double click opens like 決定.
     list->Form_Load();
-    editor->m_TemplateNo = "77";
+    editor->m_Layout.TemplateNo = 77;
     QListWidgetItem* first = list->lstFiles->item(0);
     emit list->lstFiles->itemDoubleClicked(first);
     EXPECT_TRUE(list->m_isOk);
-    EXPECT_EQ(editor->m_TemplateNo, "77") << "the list hands the layout back and leaves the editor's alone";
+    EXPECT_EQ(editor->m_Layout.TemplateNo.value_or(0), 77) << "the list hands the layout back and leaves the editor's alone";
     adopt(*list);
     EXPECT_EQ(editor->m_Layout.Name, "既存");
-    EXPECT_EQ(editor->m_TemplateNo, "");
+    EXPECT_FALSE(editor->m_Layout.TemplateNo.has_value());
     EXPECT_EQ(services->drawMapViewToDCCalls, 1) << "the main map was taken";
     EXPECT_FALSE(mainWindow.isEnabled());
     modPrint::ReturnMainMap(*services);
@@ -206,13 +206,15 @@ TEST_F(LayoutList, OpenNewAndFromATemplate) {
     // 作成 with an empty name: a new empty layout at the main map's centre and scale.
     list->Form_Load();
     list->txtTitle->setText(QString());
+    editor->m_Layout.OutputDpi = 150;
     list->cmdNew_Click();
     EXPECT_TRUE(list->m_isOk);
     adopt(*list);
+    EXPECT_EQ(editor->m_Layout.OutputDpi, 150) << "how the layout is put out is not the list's to change";
     EXPECT_EQ(editor->m_Layout.Name, "");
     EXPECT_EQ(editor->m_Layout.Objects.UBound(), 0);
     EXPECT_EQ(editor->m_Layout.Zoom.str(), "5000");
-    EXPECT_NE(editor->m_PrnNo, "0");
+    EXPECT_NE(editor->m_Layout.Number, 0);
     EXPECT_TRUE(editor->m_Layout.MarginShow && editor->m_Layout.MarginType);
     EXPECT_EQ(editor->m_Layout.MTop, 15);
     modPrint::ReturnMainMap(*services);
@@ -224,8 +226,8 @@ TEST_F(LayoutList, OpenNewAndFromATemplate) {
     EXPECT_TRUE(list->m_isOk);
     adopt(*list);
     EXPECT_EQ(editor->m_Layout.Name, "雛形から");
-    EXPECT_EQ(editor->m_TemplateNo, "2");
-    EXPECT_NE(editor->m_PrnNo, "2");
+    EXPECT_EQ(editor->m_Layout.TemplateNo.value_or(0), 2);
+    EXPECT_NE(editor->m_Layout.Number, 2);
     EXPECT_EQ(editor->m_Layout.Zoom.str(), "5000");
     EXPECT_EQ(dynamic_cast<printobjects::clsText&>(*editor->m_Layout.Objects[1]).Text, "雛形の文");
     modPrint::ReturnMainMap(*services);
@@ -289,7 +291,7 @@ TEST_F(LayoutList, TheThreeArrangementsAndEnterUnderASaveAsName) {
 
     // Enter under a save-as name saves under a new number and keeps the objects.
     editor->m_Layout.Objects.append(std::make_unique<printobjects::clsText>());
-    editor->m_PrnNo = "12";
+    editor->m_Layout.Number = 12;
     frmPrintDocument d(*editor);
     d.Arrange(A::SaveAs);
     d.Form_Load();
@@ -300,7 +302,7 @@ TEST_F(LayoutList, TheThreeArrangementsAndEnterUnderASaveAsName) {
     EXPECT_TRUE(d.m_isOk);
     adopt(d);
     EXPECT_EQ(editor->m_Layout.Name, "別名");
-    EXPECT_NE(editor->m_PrnNo, "12");
+    EXPECT_NE(editor->m_Layout.Number, 12);
     EXPECT_EQ(editor->m_Layout.Objects.UBound(), 1) << "作成 would have emptied the layout";
     EXPECT_EQ(services->drawMapViewToDCCalls, 0);
     // In the other arrangements Enter runs 作成.

@@ -148,7 +148,7 @@ TEST_F(FileCommands, NewAndOpenSetThePrinterAndTheCaption) {
             d.cmdOk_Click();
         });
         modPrintFile::mnuFileOpen_Click(*editor);
-        EXPECT_EQ(editor->m_PrnNo, "41");
+        EXPECT_EQ(editor->m_Layout.Number, 41);
         EXPECT_EQ(caption(), "南地区 - Dorn [定型印刷]");
         EXPECT_EQ(editor->cmbScale->currentText(), "2500");
         EXPECT_EQ(editor->Page().device(), "ないプリンタ") << "a device the system lacks keeps its name";
@@ -179,16 +179,16 @@ TEST_F(FileCommands, TheSaves) {
         modPrintFile::mnuFileSave_Click(*editor);
         EXPECT_EQ(count("T_印刷テキスト", 40), 1);
         EXPECT_TRUE(G::IsModified);
-        editor->m_TemplateNo = "5";
+        editor->m_Layout.TemplateNo = 5;
         modPrintFile::mnuTemplateFileSave_Click(*editor);
-        EXPECT_EQ(editor->m_PrnNo, "5");
+        EXPECT_EQ(editor->m_Layout.Number, 5);
         auto page = db().OpenRecordset("SELECT [X], [Y] FROM [T_印刷] WHERE [No]=5");
         ASSERT_FALSE(page->Eof());
         EXPECT_EQ(page->Get(0).toDouble(), -1);
         // Save as, cancelled: nothing written, the number and name stay.
         onModal<frmPrintDocument>([](frmPrintDocument& d) { d.cmdExit_Click(); });
         modPrintFile::mnuFileSaveAs_Click(*editor);
-        EXPECT_EQ(editor->m_PrnNo, "5");
+        EXPECT_EQ(editor->m_Layout.Number, 5);
         // Save as under a new name: a new number, the old layout as it was.
         onModal<frmPrintDocument>([](frmPrintDocument& d) {
             EXPECT_TRUE(d.cmdSave->isVisible());
@@ -196,9 +196,9 @@ TEST_F(FileCommands, TheSaves) {
             d.cmdSave_Click();
         });
         modPrintFile::mnuFileSaveAs_Click(*editor);
-        EXPECT_NE(editor->m_PrnNo, "5");
+        EXPECT_NE(editor->m_Layout.Number, 5);
         EXPECT_EQ(caption(), "別の名前 - Dorn [定型印刷]");
-        EXPECT_EQ(count("T_印刷テキスト", vb::CLng(vb::Val(editor->m_PrnNo))), 1);
+        EXPECT_EQ(count("T_印刷テキスト", editor->m_Layout.Number), 1);
         EXPECT_EQ(count("T_印刷", 5), 1);
     });
 }
@@ -232,12 +232,12 @@ TEST_F(FileCommands, PrintingSetsTheCopiesAndLeavesNoHandlesOnPaper) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(out);
-    editor->m_Printer = &printer;
+    editor->m_Layout.Printer = &printer;
     run([&] {
         auto& rect = add<clsRect>();
         rect.Mode = 0;
         // A white map, so only the objects mark the paper.
-        for (auto& v : modPrint::PrintLayerVisibility) v.Draw = false;
+        for (auto& v : editor->m_Layout.Visibility.Layers) v.Draw = false;
         auto& text = add<clsText>();
         text.Left = 2880;
         text.Top = 2880;

@@ -15,6 +15,7 @@ namespace {
 class FrameRasters : public PrintFixture {
 protected:
     modPrint::RasterMemory memory;
+    printobjects::LayoutVisibility visibility;
     // A4 portrait at 96 dots an inch, zoom 5000: 1050 x 1486 map units round (0, 0); the
     // 200 x 100 pixel window at the same zoom covers 1000 x 500.
     modPrint::FrameView frame{0, 0, 5000, 794, 1123, 15, 15};
@@ -29,11 +30,11 @@ protected:
         rasterRow(3, "RST0002", png, -600, 0, -525, 10);   // touches the frame's left edge
         rasterRow(4, "RST0003", png, 100, 100, 110, 110);  // out of its range at 5000
         G::RasterSettings[3].MinScale = 6000;
-        modPrint::LoadPrintLayers(false, 0);
+        visibility = modPrint::LoadPrintLayers(false, 0);
     }
     std::int32_t pass() {
         rec.clear();
-        return modPrint::LoadFrameRasters(rec, frame, memory);
+        return modPrint::LoadFrameRasters(rec, frame, memory, visibility.Rasters);
     }
 };
 
@@ -76,7 +77,7 @@ TEST_F(FrameRasters, WithRastersLoadedWithTheProjectNothingIsCalled) {
 }
 
 TEST_F(FrameRasters, AFreshImageShowsAsTheLayoutChooses) {
-    modPrint::PrintRasterVisibility[1].Draw = false;
+    visibility.Rasters[1].Draw = false;
     pass();
     ASSERT_TRUE(loaded(1));
     EXPECT_FALSE(shown(1));

@@ -89,12 +89,12 @@ protected:
         editor->m_Layout.Y = map.KvrGetScreenPosY(50);
         editor->m_Layout.Zoom = vb::Currency::fromDouble(zoom);
         editor->m_Layout.Name = "印刷設定1";
-        editor->m_PrnNo = std::to_string(modPrint::NewPrintNo(QTime(9, 0, 0)));
+        editor->m_Layout.Number = modPrint::NewPrintNo(QTime(9, 0, 0));
         editor->ClearObj();
         editor->ClearMargin();
         editor->m_Layout.MarginShow = true;
         editor->m_Layout.MarginType = true;
-        modPrint::LoadPrintLayers(false, 0);
+        editor->m_Layout.Visibility = modPrint::LoadPrintLayers(false, 0);
     }
     // Opens the editor, runs the steps while it is shown, and closes it if they did not.
     void run(const std::function<void()>& steps, bool close = true) {
@@ -123,7 +123,7 @@ protected:
 
 TEST_F(Editor, ANewLayoutShowsTheMapUnderItsMarginsWithTheLayoutsVisibility) {
     newLayout();
-    modPrint::PrintLayerVisibility[static_cast<std::size_t>(roads)].Draw = true;
+    editor->m_Layout.Visibility.Layers[static_cast<std::size_t>(roads)].Draw = true;
     const double savedX = map.KvrGetScreenPosX(100), savedY = map.KvrGetScreenPosY(50);
     run([&] {
         EXPECT_TRUE(editor->m_isOpen);
@@ -170,7 +170,7 @@ TEST_F(Editor, ANewLayoutShowsTheMapUnderItsMarginsWithTheLayoutsVisibility) {
     EXPECT_FALSE(editor->isVisible());
     EXPECT_FALSE(editor->m_isOpen);
     EXPECT_FALSE(editor->m_isLoad);
-    EXPECT_EQ(editor->m_PrnNo, "0");
+    EXPECT_EQ(editor->m_Layout.Number, 0);
     EXPECT_TRUE(boxes.boxes().empty()) << "no change, no question";
     // The main map is back: its centre, zoom, visibility, drawing, window and rasters.
     EXPECT_EQ(map.get_Zoom(), 5000);
@@ -184,13 +184,13 @@ TEST_F(Editor, ANewLayoutShowsTheMapUnderItsMarginsWithTheLayoutsVisibility) {
     EXPECT_EQ(services->clearMapCanvasCalls, 1);
     EXPECT_EQ(services->clearRectCalls, 1);
     EXPECT_EQ(services->setMapCalls, 1);
-    EXPECT_TRUE(modPrint::PrintLayerVisibility.empty());
+    EXPECT_TRUE(editor->m_Layout.Visibility.Layers.empty());
 }
 
 TEST_F(Editor, TheLayoutHidesWhatTheMainMapShows) {
     newLayout(5000);
-    modPrint::PrintLayerVisibility[static_cast<std::size_t>(roads)].Draw = false;
-    modPrint::PrintRasterVisibility[1].Draw = false;
+    editor->m_Layout.Visibility.Layers[static_cast<std::size_t>(roads)].Draw = false;
+    editor->m_Layout.Visibility.Rasters[1].Draw = false;
     run([&] {
         EXPECT_FALSE(layer("ROAD")->display);
         EXPECT_FALSE(layer("RNG")->display) << "below its range";

@@ -70,7 +70,7 @@ TEST_F(LoadLayout, EveryNullDefaultRowByRow) {
     // The page row: a Null name reads empty, a Null flag false; a Null printer setting
     // keeps the one before.
     EXPECT_EQ(editor->m_Layout.Name, "");
-    EXPECT_EQ(editor->m_PrnNo, "100");
+    EXPECT_EQ(editor->m_Layout.Number, 100);
     EXPECT_DOUBLE_EQ(editor->m_Layout.X, 1500.5);
     EXPECT_DOUBLE_EQ(editor->m_Layout.Y, -250.25);
     EXPECT_EQ(editor->m_Layout.Zoom.str(), "2500.1234");
@@ -81,7 +81,7 @@ TEST_F(LoadLayout, EveryNullDefaultRowByRow) {
     EXPECT_EQ(editor->m_Layout.Device, "前の機械");
     EXPECT_EQ(editor->m_Layout.PaperSize, 11);
     EXPECT_EQ(editor->m_Layout.Orientation, 2);
-    EXPECT_TRUE(modPrint::PrintLayerVisibility[static_cast<std::size_t>(layerA)].Draw);
+    EXPECT_TRUE(editor->m_Layout.Visibility.Layers[static_cast<std::size_t>(layerA)].Draw);
 
     // Index 0, 1, 3 (text then table), 5 ... 10: every row kept, in order, at 1..n.
     EXPECT_EQ(classes(), (std::vector<std::string>{"Pic", "Legend", "Text", "Table", "Line", "Rect", "North", "North",
@@ -187,12 +187,12 @@ TEST_F(LoadLayout, TemplatesKeepTheCallersCentreScaleNameAndNumber) {
         editor->m_Layout.Y = 8;
         editor->m_Layout.Zoom = vb::Currency::fromDouble(9000);
         editor->m_Layout.Name = "新しい名前";
-        editor->m_PrnNo = "4321";
+        editor->m_Layout.Number = 4321;
         ASSERT_TRUE(editor->LoadPrintData(no)) << no;
         EXPECT_EQ(std::tie(editor->m_Layout.X, editor->m_Layout.Y), std::make_tuple(7.0, 8.0)) << no;
         EXPECT_EQ(editor->m_Layout.Zoom.str(), "9000") << no;
         EXPECT_EQ(editor->m_Layout.Name, "新しい名前") << no;
-        EXPECT_EQ(editor->m_PrnNo, "4321") << no;
+        EXPECT_EQ(editor->m_Layout.Number, 4321) << no;
     }
     ASSERT_TRUE(editor->LoadPrintData(200));
     EXPECT_EQ(editor->m_Layout.MLeft, 5);
@@ -210,15 +210,15 @@ TEST_F(LoadLayout, TemplatesKeepTheCallersCentreScaleNameAndNumber) {
 
 TEST_F(LoadLayout, AFailingRowLeavesTheOpenLayoutUntouched) {
     ASSERT_TRUE(editor->LoadPrintData(100));
-    editor->m_TemplateNo = "";
+    editor->m_Layout.TemplateNo.reset();
     const PrintObject* first = editor->m_Layout.Objects[1].get();
-    modPrint::PrintLayerVisibility[static_cast<std::size_t>(layerA)].Draw = true;
+    editor->m_Layout.Visibility.Layers[static_cast<std::size_t>(layerA)].Draw = true;
     for (const std::int32_t no : {300, 301}) {
         boxes.clear();
         EXPECT_FALSE(editor->LoadPrintData(no)) << no;
         ASSERT_EQ(boxes.boxes().size(), 1u) << no;
         EXPECT_EQ(boxes.boxes()[0].title, "エラーメッセージ");
-        EXPECT_EQ(editor->m_PrnNo, "100");
+        EXPECT_EQ(editor->m_Layout.Number, 100);
         EXPECT_EQ(editor->m_Layout.Name, "");
         EXPECT_DOUBLE_EQ(editor->m_Layout.X, 1500.5);
         EXPECT_EQ(editor->m_Layout.MLeft, 11);
@@ -226,7 +226,7 @@ TEST_F(LoadLayout, AFailingRowLeavesTheOpenLayoutUntouched) {
         EXPECT_EQ(editor->m_Layout.Orientation, 2);
         EXPECT_EQ(editor->m_Layout.Objects.UBound(), 10);
         EXPECT_EQ(editor->m_Layout.Objects[1].get(), first) << "the same objects";
-        EXPECT_TRUE(modPrint::PrintLayerVisibility[static_cast<std::size_t>(layerA)].Draw) << "its visibility too";
+        EXPECT_TRUE(editor->m_Layout.Visibility.Layers[static_cast<std::size_t>(layerA)].Draw) << "its visibility too";
     }
     // No page row: false, no message, nothing changed.
     boxes.clear();
@@ -276,7 +276,7 @@ TEST_F(LoadLayout, SaveLoadSaveDumpsTheSameRows) {
     editor->Page().setDevice(QStringLiteral("どこかの機械"));
     editor->Page().setPaperSize(8);
     editor->Page().setOrientation(2);
-    modPrint::LoadPrintLayers(false, 0);
+    editor->m_Layout.Visibility = modPrint::LoadPrintLayers(false, 0);
     db().Execute("DELETE FROM [T_印刷] WHERE [No] >= 0");
     for (const char* t : {"T_印刷レイヤ", "T_印刷凡例", "T_印刷凡例項目", "T_印刷テキスト", "T_印刷表", "T_印刷表項目",
                           "T_印刷画像", "T_印刷写真票", "T_印刷写真票ヘッダ", "T_印刷ライン", "T_印刷ライン座標",

@@ -14,11 +14,9 @@
 namespace dorn::testing {
 namespace {
 
-using modPrint::PrintLayerVisibility;
-using modPrint::PrintRasterVisibility;
-
 class ModPrint : public PrintFixture {
 protected:
+    printobjects::LayoutVisibility shown;
     std::vector<std::int64_t> numbers(const std::string& table) {
         std::vector<std::int64_t> out;
         auto rs = db().OpenRecordset("SELECT [No] FROM " + dao::bracketName(table) + " ORDER BY [No]");
@@ -91,31 +89,31 @@ TEST_F(ModPrint, ANewLayoutCopiesTheMainMapAndSavesLayersThenRasters) {
     G::Layers.append(LayerEntry{});  // a slot without a layer
     entry(addLayer("B", 2)).Draw = false;
     G::RasterSettings[2].Show = 0;
-    modPrint::LoadPrintLayers(false, 0);
-    ASSERT_EQ(PrintLayerVisibility.UBound(), 3);
-    EXPECT_EQ(PrintLayerVisibility[1].Code, "A");
-    EXPECT_TRUE(PrintLayerVisibility[1].Draw);
-    EXPECT_EQ(PrintLayerVisibility[2].Code, "");
-    EXPECT_FALSE(PrintLayerVisibility[3].Draw);
-    ASSERT_EQ(PrintRasterVisibility.UBound(), 3);
-    EXPECT_EQ(PrintRasterVisibility[2].Code, "地形図");
-    EXPECT_FALSE(PrintRasterVisibility[2].Draw);
+    shown = modPrint::LoadPrintLayers(false, 0);
+    ASSERT_EQ(shown.Layers.UBound(), 3);
+    EXPECT_EQ(shown.Layers[1].Code, "A");
+    EXPECT_TRUE(shown.Layers[1].Draw);
+    EXPECT_EQ(shown.Layers[2].Code, "");
+    EXPECT_FALSE(shown.Layers[3].Draw);
+    ASSERT_EQ(shown.Rasters.UBound(), 3);
+    EXPECT_EQ(shown.Rasters[2].Code, "地形図");
+    EXPECT_FALSE(shown.Rasters[2].Draw);
 
     // Switching the main map afterwards does not reach the layout.
     entry(1).Draw = false;
-    EXPECT_TRUE(PrintLayerVisibility[1].Draw);
+    EXPECT_TRUE(shown.Layers[1].Draw);
 
-    modPrint::SavePrintLayers(7);
-    modPrint::SavePrintLayers(7 + 1);
+    modPrint::SavePrintLayers(7, shown);
+    modPrint::SavePrintLayers(7 + 1, shown);
     const std::vector<std::tuple<std::string, bool, int>> expected{
         {"A", true, 2}, {"B", false, 2}, {"航空写真", true, 1}, {"地形図", false, 1}, {"旧版", true, 1}};
     EXPECT_EQ(layerRows(7), expected);
 
     // Read back, the layout's own choice returns.
-    modPrint::LoadPrintLayers(true, 7);
-    EXPECT_TRUE(PrintLayerVisibility[1].Draw);
-    EXPECT_FALSE(PrintLayerVisibility[3].Draw);
-    EXPECT_TRUE(PrintRasterVisibility[3].Draw);
+    shown = modPrint::LoadPrintLayers(true, 7);
+    EXPECT_TRUE(shown.Layers[1].Draw);
+    EXPECT_FALSE(shown.Layers[3].Draw);
+    EXPECT_TRUE(shown.Rasters[3].Draw);
 }
 
 TEST_F(ModPrint, StoredRowsAreFoundByCodeAndKind) {
@@ -132,14 +130,14 @@ TEST_F(ModPrint, StoredRowsAreFoundByCodeAndKind) {
     for (const auto& [code, draw, raster] : rows)
         db().Execute("INSERT INTO [T_印刷レイヤ] ([No], [Code], [Draw], [Raster]) VALUES (9, ?, ?, ?)",
                      {code, draw, raster});
-    modPrint::LoadPrintLayers(true, 9);
-    EXPECT_FALSE(PrintLayerVisibility[1].Draw);
-    EXPECT_EQ(PrintLayerVisibility[2].Code, "NEW");
-    EXPECT_FALSE(PrintLayerVisibility[2].Draw);
-    EXPECT_TRUE(PrintRasterVisibility[1].Draw);
-    EXPECT_TRUE(PrintRasterVisibility[2].Draw);
-    EXPECT_EQ(PrintRasterVisibility[2].Code, "O'Brien");
-    EXPECT_FALSE(PrintRasterVisibility[3].Draw);
+    shown = modPrint::LoadPrintLayers(true, 9);
+    EXPECT_FALSE(shown.Layers[1].Draw);
+    EXPECT_EQ(shown.Layers[2].Code, "NEW");
+    EXPECT_FALSE(shown.Layers[2].Draw);
+    EXPECT_TRUE(shown.Rasters[1].Draw);
+    EXPECT_TRUE(shown.Rasters[2].Draw);
+    EXPECT_EQ(shown.Rasters[2].Code, "O'Brien");
+    EXPECT_FALSE(shown.Rasters[3].Draw);
 }
 
 TEST_F(ModPrint, LayersFollowTheLayoutTheirRangeAndTheLabelOnlyRule) {
@@ -153,8 +151,8 @@ TEST_F(ModPrint, LayersFollowTheLayoutTheirRangeAndTheLabelOnlyRule) {
     entry(r).MaxScale = vb::Currency::fromDouble(5000);
     G::Layers.append(LayerEntry{});
     const std::int32_t off = addLayer("OFF", 1);
-    modPrint::LoadPrintLayers(false, 0);
-    PrintLayerVisibility[static_cast<std::size_t>(off)].Draw = false;
+    shown = modPrint::LoadPrintLayers(false, 0);
+    shown.Layers[static_cast<std::size_t>(off)].Draw = false;
 
     struct Case {
         std::int32_t zoom;
@@ -169,7 +167,7 @@ TEST_F(ModPrint, LayersFollowTheLayoutTheirRangeAndTheLabelOnlyRule) {
     };
     for (const Case& c : cases) {
         rec.clear();
-        modPrint::ApplyPrintLayers(rec, c.zoom);
+        modPrint::ApplyPrintLayers(rec, c.zoom, shown.Layers);
         std::map<std::string, bool> got;
         for (const auto& call : rec.callsOf("KvrSetLayDspMode")) got[call.text(0)] = call.integer(1) != 0;
         EXPECT_EQ(got.size(), 8u) << "no call for a slot without a layer";
@@ -182,7 +180,7 @@ TEST_F(ModPrint, LayersFollowTheLayoutTheirRangeAndTheLabelOnlyRule) {
     rec.clear();
     {
         DrawingOff outer(rec, true);
-        modPrint::ApplyPrintLayers(rec, 1000);
+        modPrint::ApplyPrintLayers(rec, 1000, shown.Layers);
         EXPECT_EQ(rec.count("KvrReDraw"), 0);
         EXPECT_FALSE(map.get_MapDraw());
     }
@@ -196,8 +194,8 @@ TEST_F(ModPrint, RastersShowByTheLayoutAndTheirRangeBothEndsIncluded) {
     rasterRow(2, "RST0002", "b.png", 0, 0, 10, 10);
     rasterRow(3, "RST0003", "c.png", 0, 0, 10, 10);
     rasterRow(4, "RST0001", "d.png", 0, 0, 10, 10);
-    modPrint::LoadPrintLayers(false, 0);
-    PrintRasterVisibility[2].Draw = false;
+    shown = modPrint::LoadPrintLayers(false, 0);
+    shown.Rasters[2].Draw = false;
     struct Case {
         std::int32_t zoom;
         std::map<std::int64_t, bool> shown;
@@ -206,7 +204,7 @@ TEST_F(ModPrint, RastersShowByTheLayoutAndTheirRangeBothEndsIncluded) {
                           {4001, {{1, true}, {2, false}, {3, false}, {4, true}}}};
     for (const Case& c : cases) {
         rec.clear();
-        modPrint::ApplyPrintRasters(rec, c.zoom);
+        modPrint::ApplyPrintRasters(rec, c.zoom, shown.Rasters);
         std::map<std::int64_t, bool> got;
         for (const auto& call : rec.callsOf("KvrRastSetDispMode")) got[call.integer(0)] = call.integer(1) != 0;
         EXPECT_EQ(got, c.shown) << c.zoom;

@@ -34,8 +34,6 @@ protected:
         std::filesystem::create_directories(imgDir / "temp");
         std::ofstream(imgDir / "temp" / "!! ここに保存しないで下さい !!") << "";
         G::PrintImgDir = imgDir.string() + "/";
-        modPrint::PrintLayerVisibility.reset();
-        modPrint::PrintRasterVisibility.reset();
     }
     void TearDown() override {
         if (editor && editor->isVisible()) {
@@ -44,8 +42,6 @@ protected:
         }
         editor.reset();
         mainWindow.hide();
-        modPrint::PrintLayerVisibility.reset();
-        modPrint::PrintRasterVisibility.reset();
         G::PrintImgDir.clear();
         G::RasterDrawMode = false;
         services.reset();
@@ -59,10 +55,10 @@ protected:
         editor->m_Layout.Y = y;
         editor->m_Layout.Zoom = vb::Currency::fromDouble(zoom);
         editor->m_Layout.Name = name;
-        editor->m_PrnNo = no;
+        editor->m_Layout.Number = std::stoi(no);
         editor->ClearObj();
         editor->ClearMargin();
-        modPrint::LoadPrintLayers(false, 0);
+        editor->m_Layout.Visibility = modPrint::LoadPrintLayers(false, 0);
     }
 
     // A raster image row with its corners in map units; pixel corners (0, 1) and (1, 0).

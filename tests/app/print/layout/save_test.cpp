@@ -40,8 +40,8 @@ protected:
         PrintFixture::SetUp();
         G::MainTitle = "Dorn";
         addLayer("A", 1);
-        modPrint::LoadPrintLayers(false, 0);
         editor = std::make_unique<frmPrintMain>();
+        editor->m_Layout.Visibility = modPrint::LoadPrintLayers(false, 0);
         editor->m_Layout.Name = "北地区";
         editor->m_Layout.X = 1234.5;
         editor->m_Layout.Y = -77.25;

@@ -56,8 +56,6 @@ protected:
         f.m_Layout.Objects.append(std::move(rect));
     }
     void TearDown() override {
-        modPrint::PrintLayerVisibility.reset();
-        modPrint::PrintRasterVisibility.reset();
         G::Layers.reset();
         G::RasterSettings.reset();
     }
@@ -157,12 +155,12 @@ TEST_F(PageSettingsCommands, LayersWriteTheLayoutArraysAndLeaveTheSelection) {
         e.Name = std::string("G.") + code;
         e.Type = 2;
         G::Layers.append(e);
-        modPrint::PrintLayerVisibility.append({code, false});
+        f.m_Layout.Visibility.Layers.append({code, false});
     }
     RasterSettingEntry r;
     r.Name = "写真";
     G::RasterSettings.append(r);
-    modPrint::PrintRasterVisibility.append({"写真", false});
+    f.m_Layout.Visibility.Rasters.append({"写真", false});
     bool seen = false;
     onDialog<frmPrintLayer>(
         [&](frmPrintLayer& d) {
@@ -173,9 +171,9 @@ TEST_F(PageSettingsCommands, LayersWriteTheLayoutArraysAndLeaveTheSelection) {
         seen);
     S::mnuSettingLayer_Click(f);
     ASSERT_TRUE(seen);
-    EXPECT_TRUE(modPrint::PrintLayerVisibility[1].Draw);
-    EXPECT_TRUE(modPrint::PrintLayerVisibility[2].Draw);
-    EXPECT_TRUE(modPrint::PrintRasterVisibility[1].Draw);
+    EXPECT_TRUE(f.m_Layout.Visibility.Layers[1].Draw);
+    EXPECT_TRUE(f.m_Layout.Visibility.Layers[2].Draw);
+    EXPECT_TRUE(f.m_Layout.Visibility.Rasters[1].Draw);
     EXPECT_TRUE(f.m_Dirty);
     EXPECT_TRUE(selected());
 }
