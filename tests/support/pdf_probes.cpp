@@ -16,6 +16,15 @@
 
 namespace dorn::test {
 
+double pictureRmse(const QString& a, const QString& b) {
+    QProcess p;
+    p.start("compare", {"-metric", "RMSE", a, b, "null:"});
+    p.waitForFinished(60000);
+    const QString out = QString::fromUtf8(p.readAllStandardError());
+    const int open = out.indexOf('('), close = out.indexOf(')');
+    return open < 0 ? 1.0 : out.mid(open + 1, close - open - 1).toDouble();
+}
+
 bool havePoppler() {
     for (const char* tool : {"pdfinfo", "pdffonts", "pdftotext", "pdftoppm", "pdftocairo"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) return false;

@@ -17,6 +17,10 @@ class QColor;
 
 namespace dorn::test {
 
+// ImageMagick's normalised root mean square error of two pictures of one size; 1 when it
+// cannot be read.
+double pictureRmse(const QString& a, const QString& b);
+
 // True when pdfinfo, pdffonts, pdftotext, pdftoppm and pdftocairo are on the path.
 bool havePoppler();
 bool haveIdentify();

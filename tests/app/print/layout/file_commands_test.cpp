@@ -45,16 +45,6 @@ namespace fs = std::filesystem;
 
 using test::onModal;
 
-// ImageMagick's normalised root mean square error of two pictures of one size.
-double rmse(const QString& a, const QString& b) {
-    QProcess p;
-    p.start("compare", {"-metric", "RMSE", a, b, "null:"});
-    p.waitForFinished(60000);
-    const QString out = QString::fromUtf8(p.readAllStandardError());
-    const int open = out.indexOf('('), close = out.indexOf(')');
-    return open < 0 ? 1.0 : out.mid(open + 1, close - open - 1).toDouble();
-}
-
 class FileCommands : public PrintFixture {
 protected:
     ui::DialogRecorder dialogs;
@@ -358,7 +348,7 @@ TEST_F(FileCommands, APdfOfAnA3LandscapePage) {
         const QString b = QString::fromStdString((test::outputDir() / "print_layout_preview_page.png").string());
         ASSERT_TRUE(paper.save(a));
         ASSERT_TRUE(preview.save(b));
-        const double e = rmse(a, b);
+        const double e = test::pictureRmse(a, b);
         std::printf("RMSE of the PDF page against the preview: %.4f\n", e);
         EXPECT_LT(e, 0.06);
         editor->grab().save(QString::fromStdString((test::outputDir() / "print_layout_a3.png").string()));

@@ -119,16 +119,6 @@ TEST_F(LayoutDocument, EveryStoredLayoutComesBackToTheSameRows) {
     }
 }
 
-// ImageMagick's normalised root mean square error of two pictures of one size.
-double rmse(const QString& a, const QString& b) {
-    QProcess p;
-    p.start("compare", {"-metric", "RMSE", a, b, "null:"});
-    p.waitForFinished(60000);
-    const QString out = QString::fromUtf8(p.readAllStandardError());
-    const int open = out.indexOf('('), close = out.indexOf(')');
-    return open < 0 ? 1.0 : out.mid(open + 1, close - open - 1).toDouble();
-}
-
 TEST_F(LayoutDocument, PdfAndPictureComeFromTheDocumentAndTheMapAlone) {
     ASSERT_TRUE(test::havePoppler());
     for (const std::int32_t no : {100, 200}) {
@@ -154,7 +144,7 @@ TEST_F(LayoutDocument, PdfAndPictureComeFromTheDocumentAndTheMapAlone) {
         const QString b = QString::fromStdString((files / "picture.png").string());
         ASSERT_TRUE(paper.save(a));
         ASSERT_TRUE(picture.save(b));
-        EXPECT_LT(rmse(a, b), 0.06) << no;
+        EXPECT_LT(test::pictureRmse(a, b), 0.06) << no;
         // The objects are bound to no page once the output is done.
         for (const auto& o : doc.Objects) o->Draw();
     }
