@@ -189,8 +189,8 @@ TEST_F(ConverterImport, TextsBecomeLabelledFeaturesWithoutRows) {
     ASSERT_TRUE(converter(path, "SIMA", 1, 1));
     EXPECT_EQ(made(), (std::vector<std::pair<std::string, std::int16_t>>{{"SIMA0005", 5}}));
     const DatumRecord* d = datum("SIMA0005", 1, 2);
-    ASSERT_TRUE(d && d->label);
-    EXPECT_EQ(d->label->text, "地名2");
+    ASSERT_TRUE(d && d->label());
+    EXPECT_EQ(d->label()->text, "地名2");
     EXPECT_EQ(xs("SIMA0005", 1, 2), (std::vector<double>{8, 7}));
     EXPECT_FALSE(db().TableExists("A_SIMA0005"));
 }

@@ -385,7 +385,7 @@ TEST(StoreData, DuplicateAndCopyOwnTheirBuffers) {
     EXPECT_EQ(a.data[1].active, 0);
     EXPECT_EQ(a.data[1].rect, kEmptyDatumRect);
     EXPECT_EQ(a.data[1].points, a.data[0].points);
-    EXPECT_NE(a.data[1].label.get(), a.data[0].label.get());
+    EXPECT_NE(a.data[1].label(), a.data[0].label());
 
     EXPECT_EQ(s.CopyDatum("A", 1, 4, "P", 1), 0);  // line into polygon
     EXPECT_EQ(s.CopyDatum("A", 1, 99, "B", 1), 0);
@@ -397,12 +397,12 @@ TEST(StoreData, DuplicateAndCopyOwnTheirBuffers) {
     EXPECT_EQ(c.active, 1);  // copied as it was
     EXPECT_EQ(c.lineTag, 2);
     EXPECT_EQ(c.rect, a.data[0].rect);
-    ASSERT_TRUE(c.label);
-    EXPECT_EQ(c.label->fontName, "IPAGothic");
-    EXPECT_EQ(c.label->size, 14);
-    EXPECT_EQ(c.label->underline, 1);
-    EXPECT_EQ(c.label->strike, 1);
-    EXPECT_EQ(c.label->text, "ラベル");
+    ASSERT_TRUE(c.label());
+    EXPECT_EQ(c.label()->fontName, "IPAGothic");
+    EXPECT_EQ(c.label()->size, 14);
+    EXPECT_EQ(c.label()->underline, 1);
+    EXPECT_EQ(c.label()->strike, 1);
+    EXPECT_EQ(c.label()->text, "ラベル");
     EXPECT_EQ(b.maxX, 5);  // extent recomputed, coordinates copied as stored
     // Changing the copy leaves the source alone.
     ASSERT_TRUE(s.EditDatumPoint("B", 1, 1, 0, 50, 50, 0));
@@ -425,28 +425,28 @@ TEST(StoreLabels, SetTextResetsStyleAndGroupSetters) {
     ASSERT_TRUE(s->SetDatumTextStyle("A", 1, 1, st));
     ASSERT_TRUE(s->SetDatumText("A", 1, 1, 7, 8, "b"));
     const DatumRecord& d = groupOf(*s, "A", 1).data[0];
-    ASSERT_TRUE(d.label);
-    EXPECT_EQ(d.label->text, "b");
-    EXPECT_EQ(d.label->x, 7);
-    EXPECT_EQ(d.label->size, 10);
-    EXPECT_EQ(d.label->backColor, 0xFFFFFFu);
-    EXPECT_EQ(d.label->angle, 0);
+    ASSERT_TRUE(d.label());
+    EXPECT_EQ(d.label()->text, "b");
+    EXPECT_EQ(d.label()->x, 7);
+    EXPECT_EQ(d.label()->size, 10);
+    EXPECT_EQ(d.label()->backColor, 0xFFFFFFu);
+    EXPECT_EQ(d.label()->angle, 0);
 
     ASSERT_TRUE(s->SetGroupFontName("A", 1, "IPAMincho"));
     ASSERT_TRUE(s->SetGroupFontColor("A", 1, 1, 2));
     ASSERT_TRUE(s->SetGroupFontStyle("A", 1, 3, 4, 90, 1, 1, 0));
     ASSERT_TRUE(s->SetGroupFontSize("A", 1, 12));
-    EXPECT_EQ(d.label->fontName, "IPAMincho");
-    EXPECT_EQ(d.label->foreColor, 1u);
-    EXPECT_EQ(d.label->backColor, 2u);
-    EXPECT_EQ(d.label->style, 3);
-    EXPECT_EQ(d.label->pos, 4);
-    EXPECT_EQ(d.label->angle, 90);
-    EXPECT_EQ(d.label->size, 12);
-    EXPECT_FALSE(groupOf(*s, "A", 1).data[1].label);
+    EXPECT_EQ(d.label()->fontName, "IPAMincho");
+    EXPECT_EQ(d.label()->foreColor, 1u);
+    EXPECT_EQ(d.label()->backColor, 2u);
+    EXPECT_EQ(d.label()->style, 3);
+    EXPECT_EQ(d.label()->pos, 4);
+    EXPECT_EQ(d.label()->angle, 90);
+    EXPECT_EQ(d.label()->size, 12);
+    EXPECT_FALSE(groupOf(*s, "A", 1).data[1].label());
     ASSERT_TRUE(s->SetGroupFontStyleAll("A", 1, st));
-    EXPECT_EQ(d.label->size, 20);
-    EXPECT_EQ(d.label->fontName, "");
+    EXPECT_EQ(d.label()->size, 20);
+    EXPECT_EQ(d.label()->fontName, "");
 }
 
 TEST(StoreMeshes, AddMeshAndSetFlagsAndColours) {
@@ -458,22 +458,22 @@ TEST(StoreMeshes, AddMeshAndSetFlagsAndColours) {
     EXPECT_FALSE(s->AddMeshDatum("A", 1, 1, 3, 2, x, y, std::span<const double>(z).first(5)));
     ASSERT_TRUE(s->AddMeshDatum("A", 1, 1, 3, 2, x, y, z));
     const DatumRecord& d = groupOf(*s, "A", 1).data[0];
-    ASSERT_TRUE(d.mesh);
+    ASSERT_TRUE(d.mesh());
     EXPECT_EQ(d.pointCount(), 6);
-    EXPECT_EQ(d.mesh->hcnt, 3);
-    EXPECT_EQ(d.mesh->vcnt, 2);
-    EXPECT_EQ(d.mesh->useFlags, std::vector<std::uint8_t>(6, 0xFF));
-    EXPECT_EQ(d.mesh->colors, std::vector<COLORREF>(6, 0));
+    EXPECT_EQ(d.mesh()->hcnt, 3);
+    EXPECT_EQ(d.mesh()->vcnt, 2);
+    EXPECT_EQ(d.mesh()->useFlags, std::vector<std::uint8_t>(6, 0xFF));
+    EXPECT_EQ(d.mesh()->colors, std::vector<COLORREF>(6, 0));
     EXPECT_EQ(d.rect, (IntRect{0, 0, 2, 1}));
 
     std::vector<COLORREF> five(5, 7), six(6, 7);
     EXPECT_FALSE(s->SetMeshColor("A", 1, 1, five));
     EXPECT_FALSE(s->SetMeshColor("A", 1, 1, {}));
     ASSERT_TRUE(s->SetMeshColor("A", 1, 1, six));
-    EXPECT_EQ(d.mesh->colors, six);
+    EXPECT_EQ(d.mesh()->colors, six);
     std::vector<std::uint8_t> flags{0, 0xFF, 0, 0xFF, 0, 0xFF};
     ASSERT_TRUE(s->SetMeshUseFlag("A", 1, 1, flags));
-    EXPECT_EQ(d.mesh->useFlags, flags);
+    EXPECT_EQ(d.mesh()->useFlags, flags);
     ASSERT_TRUE(s->AddDatum("A", 1, 2, 0));
     EXPECT_FALSE(s->SetMeshUseFlag("A", 1, 2, flags));  // no points, no mesh
 
