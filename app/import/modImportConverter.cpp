@@ -1,6 +1,8 @@
 #include "app/import/modImportConverter.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -83,6 +85,13 @@ public:
         if (G::ImportAbortRequested) return abort(reader);  // pressed during the parse
         const std::string site = kind_ == Kind::Sima ? thirdField(reader.GetHeaderFile()) : std::string();
         const std::int32_t count = reader.GetLayerCount();
+        // Figures each map layer gets from this file, so that its group grows once.
+        std::array<std::int64_t, 6> coming{};
+        for (std::int32_t i = 0; i < count; ++i) {
+            const std::int32_t t = reader.GetLayerType(i);
+            if (t >= 1 && t <= 5)
+                coming[static_cast<std::size_t>(t)] += t == 5 ? reader.GetLayerTextCount(i) : reader.GetLayerDataCount(i);
+        }
         for (std::int32_t i = 0; i < count; ++i) {
             reader.SetCurLayerIndex(i);
             const std::int32_t t = reader.GetLayerType(i);
@@ -94,6 +103,10 @@ public:
                 map_.KvrAddLayer(entry.Code, group_, t, entry.Index);
                 ++G::ImportLayerCounters[0];
                 out.added = true;
+            }
+            if (std::int64_t& n = coming[static_cast<std::size_t>(t)]; n > 0) {
+                map_.KvrReserveDat(entry.Code, group_, static_cast<std::int32_t>(std::min<std::int64_t>(n, INT32_MAX)));
+                n = 0;
             }
             if (t == 5 ? !texts(reader, i, out, entry.Code) : !records(reader, i, t, out, entry.Code, site)) return false;
             // Read in order: what the reader holds of this layer can go while the map fills.

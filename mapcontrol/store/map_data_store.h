@@ -179,6 +179,9 @@ public:
     // Deletes the data of the ids in one pass, as deleting them one by one in the list's
     // order would (an id listed twice takes its first two data); gives the number deleted.
     int DeleteData(std::string_view code, int grpNo, std::span<const std::int32_t> datIDs);
+    // Room for count more data in the group: exactly that many while the group is empty,
+    // else at least the group's next growth step. False for an unknown group or no memory.
+    bool ReserveData(std::string_view code, int grpNo, int count);
     bool DuplicateDatum(std::string_view code, int grpNo, int srcDatID, int newDatID);
     int CopyDatum(std::string_view srcCode, int srcGrpNo, int srcDatID, std::string_view dstCode, int dstGrpNo);
     bool UpdateGroupExtent(std::string_view code, int grpNo);

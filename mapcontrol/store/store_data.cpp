@@ -54,9 +54,37 @@ std::int32_t capacityForOneMore(const GroupRecord& g) {
 }
 }  // namespace
 
+namespace {
+// Records a full group's block grows by: half again while small, then at most 32 MB at a
+// time so that little is left unused, and an eighth again once that is more, so that
+// appending one by one stays linear.
+std::size_t growthStep(std::size_t capacity) {
+    constexpr std::size_t kStepBytes = std::size_t{32} << 20;
+    const std::size_t bounded = std::max(capacity / 8, kStepBytes / sizeof(DatumRecord));
+    return std::max<std::size_t>(kDataGrowth, std::min(capacity / 2, bounded));
+}
+}  // namespace
+
+bool CMapDataStore::ReserveData(std::string_view code, int grpNo, int count) {
+    const int slot = FindGroupSlot(code, grpNo);
+    if (slot < 0 || count < 0) return false;
+    std::vector<DatumRecord>& data = groups_[slot].data;
+    const std::size_t need = data.size() + static_cast<std::size_t>(count);
+    if (need <= data.capacity()) return true;
+    try {
+        data.reserve(data.empty() ? need : std::max(need, data.capacity() + growthStep(data.capacity())));
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    return true;
+}
+
 bool CMapDataStore::appendDatum(GroupRecord& g, DatumRecord&& d) {
     const std::int32_t capacity = capacityForOneMore(g);
     try {
+        if (g.data.size() == g.data.capacity()) g.data.reserve(g.data.capacity() + growthStep(g.data.capacity()));
         g.data.push_back(std::move(d));
     } catch (const std::bad_alloc&) {
         return false;
