@@ -135,6 +135,22 @@ TEST_F(FrameChangeTest, PlaneFrameHoldsAbsolutePositionsAndTheSwitchBackRestores
     EXPECT_EQ(snapshot(store), before);
 }
 
+TEST_F(FrameChangeTest, ACopyMadeInThePlaneFrameAndRecordsThatMovedComeBackExactly) {
+    const PointList road = store.findDatum("road", 1, 10)->points;
+    const PointList rail = store.findDatum("rail", 7, 10)->points;
+    ASSERT_TRUE(frame.ConvertToPlaneFrame(9));
+    ASSERT_TRUE(store.DuplicateDatum("road", 1, 10, 12));
+    EXPECT_EQ(store.CopyDatum("rail", 7, 10, "rail", 7), 11);
+    // Enough records behind them that the groups' blocks move.
+    for (int id = 100; id < 3000; ++id) {
+        ASSERT_TRUE(store.AddDatum("road", 1, id, 0));
+        ASSERT_TRUE(store.AddDatum("rail", 7, id, 0));
+    }
+    ASSERT_TRUE(frame.RestoreMeshFrame());
+    for (int id : {10, 12}) EXPECT_EQ(store.findDatum("road", 1, id)->points, road) << id;
+    for (int id : {10, 11}) EXPECT_EQ(store.findDatum("rail", 7, id)->points, rail) << id;
+}
+
 TEST_F(FrameChangeTest, DataChangedInThePlaneFrameGoBackThroughTheInverse) {
     ASSERT_TRUE(frame.ConvertToPlaneFrame(9));
     // Plane positions (easting, northing) of known mesh positions, relative to an origin.

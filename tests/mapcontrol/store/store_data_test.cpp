@@ -93,6 +93,59 @@ TEST(StoreData, CapacityGrowsByThousand) {
     EXPECT_EQ(d.drawn, 0);
 }
 
+TEST(StoreData, ReservedRoomIsExactForAnEmptyGroupAndGrowthLeavesLittleUnused) {
+    auto s = storeWith(LTypeLine);
+    EXPECT_FALSE(s->ReserveData("A", 2, 10));
+    EXPECT_FALSE(s->ReserveData("A", 1, -1));
+    ASSERT_TRUE(s->ReserveData("A", 1, 5000));
+    const std::vector<DatumRecord>& data = groupOf(*s, "A", 1).data;
+    EXPECT_EQ(data.capacity(), 5000u);
+    const DatumRecord* first = nullptr;
+    for (int i = 1; i <= 5000; ++i) {
+        ASSERT_TRUE(s->AddDatum("A", 1, i, 0));
+        if (i == 1) first = data.data();
+    }
+    EXPECT_EQ(data.data(), first) << "the reserved block never moved";
+    EXPECT_EQ(data.capacity(), 5000u);
+    // One more grows the block by half, not by doubling.
+    ASSERT_TRUE(s->AddDatum("A", 1, 5001, 0));
+    EXPECT_EQ(data.capacity(), 7500u);
+    // A group that has data grows at least by a step, so many small reservations stay linear.
+    ASSERT_TRUE(s->ReserveData("A", 1, 2499));
+    EXPECT_EQ(data.capacity(), 7500u);
+    ASSERT_TRUE(s->ReserveData("A", 1, 2500));
+    EXPECT_EQ(data.capacity(), 7500u + 3750u);
+    EXPECT_EQ(s->GetGroupDataCount("A", 1), 5001);
+}
+
+TEST(StoreData, CircleRadiiAndHeightsKeepTheirZAndFlatFiguresHoldNone) {
+    auto s = storeWith(LTypeCircle, "C");
+    ASSERT_TRUE(s->AllocGroup("L", 1, LTypeLine, "", 2, 0, 0));
+    ASSERT_TRUE(s->AddDatum("C", 1, 1, 0));
+    ASSERT_TRUE(s->AddDatumEx("C", 1, 1, std::vector<double>{10}, std::vector<double>{20}, std::vector<double>{2.5}));
+    ASSERT_TRUE(s->AddDatum("L", 1, 1, 0));
+    ASSERT_TRUE(s->AddDatumEx("L", 1, 1, std::vector<double>{0, 1, 2}, std::vector<double>{0, 1, 2},
+                              std::vector<double>{0, 0, 0}));
+    ASSERT_TRUE(s->AddDatum("L", 1, 2, 0));
+    ASSERT_TRUE(s->AddDatumEx("L", 1, 2, std::vector<double>{0, 1, 2}, std::vector<double>{0, 1, 2},
+                              std::vector<double>{5, 0, -1}));
+    const DatumRecord& circle = groupOf(*s, "C", 1).data[0];
+    EXPECT_EQ(circle.points[0], (Point3{10, 20, 2.5}));
+    EXPECT_EQ(circle.rect, (IntRect{7, 17, 13, 23}));
+    const DatumRecord& flat = groupOf(*s, "L", 1).data[0];
+    EXPECT_FALSE(flat.points.hasZ());
+    // A z put on a flat figure's middle point, and points inserted and deleted around it.
+    ASSERT_TRUE(s->EditDatumPoint("L", 1, 1, 1, 1, 1, 4));
+    ASSERT_TRUE(s->InsertDatumPoint("L", 1, 1, 1, 0.5, 0.5, 0));
+    ASSERT_TRUE(s->DeleteDatumPoint("L", 1, 1, 0));
+    EXPECT_EQ(flat.points, (std::vector<Point3>{{0.5, 0.5, 0}, {1, 1, 4}, {2, 2, 0}}));
+    const DatumRecord& raised = groupOf(*s, "L", 1).data[1];
+    EXPECT_EQ(raised.points, (std::vector<Point3>{{0, 0, 5}, {1, 1, 0}, {2, 2, -1}}));
+    const std::uint8_t drop[] = {1, 0, 0};
+    ASSERT_TRUE(s->DeleteDatumPoints("L", 1, 2, drop));
+    EXPECT_EQ(raised.points, (std::vector<Point3>{{1, 1, 0}, {2, 2, -1}}));
+}
+
 TEST(StoreData, RectangleAndExtentRules) {
     struct Case {
         const char* name;
