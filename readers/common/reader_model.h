@@ -186,7 +186,8 @@ struct LayerCount {
     std::size_t records = 0, texts = 0, points = 0;
     std::size_t fields = 0;  // values of each record
     static LayerCount of(const ReaderLayer& layer) {
-        LayerCount c{layer.data.size(), layer.texts.size(), 0, layer.data.empty() ? 0 : layer.data[0].attributes.size()};
+        LayerCount c{layer.data.size(), layer.texts.size(), 0, 0};
+        if (!layer.data.empty()) c.fields = layer.data[0].attributes.size();
         for (const ReaderData& d : layer.data) {
             c.points += d.points.size();
             if (d.attributes.size() != c.fields) c.fields = static_cast<std::size_t>(-1);
@@ -388,7 +389,9 @@ inline bool PooledLayers::placedLayer(std::size_t i, ReaderLayer& out) const {
     const LayerPlace place{p.objectStart, p.objectLength, p.rowStart, p.rowLength, p.part};
     if (source_ && source_->remake(i, place, out) && out.type == p.type) {
         const LayerCount got = LayerCount::of(out);
-        const auto same = [](std::size_t v, std::uint64_t kept, std::uint64_t most) { return std::min<std::uint64_t>(v, most) == kept; };
+        const auto same = [](std::size_t v, std::uint64_t kept, std::uint64_t most) {
+            return std::min<std::uint64_t>(v, most) == kept;
+        };
         if (same(got.records, p.records, UINT32_MAX) && same(got.texts, p.texts, 0xFF) &&
             same(got.points, p.points, UINT32_MAX) && (got.records == 0 || same(got.fields, p.fields, 0xFFFF)))
             return true;

@@ -144,7 +144,8 @@ public:
             if (kind == Object::Other) continue;  // pen, brush, symbol and other clauses
             objectStart_ = static_cast<std::size_t>(line.data() - mifBytes_.data());
             const std::string_view row = nextRow();
-            row_ = row.empty() ? LayerPlace{} : LayerPlace{0, 0, static_cast<std::size_t>(row.data() - midBytes_.data()), row.size()};
+            rowStart_ = row.empty() ? 0 : static_cast<std::size_t>(row.data() - midBytes_.data());
+            rowLength_ = row.size();
             if (!object(kind, keyword, rest, row)) {
                 if (!cutShort_) return fail(error);
                 // What came before the object the end cut short is whole: it is kept, and
@@ -195,7 +196,7 @@ private:
             const ObjectLayer& l = objectLayers_[k];
             if (source_->delimiters.empty() || source_->delimiters.back().second != delimiter_)
                 source_->delimiters.emplace_back(model_->pooled.size(), delimiter_);
-            const LayerPlace place{objectStart_, end - objectStart_, row_.rowStart, row_.rowLength, k};
+            const LayerPlace place{objectStart_, end - objectStart_, rowStart_, rowLength_, k};
             model_->pooled.addPlacedLayer(l.code, l.type, columns_, place, l.count);
         }
         objectLayers_.clear();
@@ -602,8 +603,7 @@ private:
     };
     MifLayerSource* source_ = nullptr;
     std::vector<ObjectLayer> objectLayers_;
-    std::size_t objectStart_ = 0;
-    LayerPlace row_;
+    std::size_t objectStart_ = 0, rowStart_ = 0, rowLength_ = 0;
     // Remade: the layer made whole, which of the object's layers it is, and how far it is made.
     ReaderLayer* out_ = nullptr;
     std::size_t part_ = 0, made_ = 0, remadeRecords_ = 0;

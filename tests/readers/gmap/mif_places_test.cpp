@@ -183,3 +183,29 @@ TEST(MifPlaces, AFileChangedAfterItWasReadServesTheLayerEmpty) {
         EXPECT_EQ(pool.changedLayers(), c.changed.size());
     }
 }
+
+// The import lets the layers behind it go as it reads on, past the first chunk of places.
+TEST(MifPlaces, LayersLetGoAnswerAsOutOfRangeAndTheRestAsRead) {
+    std::string mif = "Columns 1\n ID Integer\nData\n", mid;
+    for (int i = 0; i < 10000; ++i) {
+        mif += "Point " + std::to_string(i) + " " + std::to_string(-i) + "\n";
+        mid += std::to_string(i) + "\n";
+    }
+    TempDir dir;
+    GmapReader r;
+    readPair(r, dir, mif, mid.c_str());
+    PooledLayers& pool = r.model().pooled;
+    ASSERT_EQ(pool.size(), 10000u);
+    pool.dropBefore(6000);
+    ReaderLayer got;
+    EXPECT_FALSE(pool.layer(0, got));
+    EXPECT_FALSE(pool.layer(5999, got));
+    for (std::size_t i : {6000u, 9999u, 7000u}) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(pool.layer(i, got));
+        ASSERT_EQ(got.data.size(), 1u);
+        EXPECT_EQ(got.data[0].points.at(0).y, -static_cast<double>(i));
+        EXPECT_EQ(got.data[0].attributes, std::vector<std::string>{std::to_string(i)});
+    }
+    EXPECT_EQ(pool.changedLayers(), 0u);
+}
