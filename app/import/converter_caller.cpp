@@ -182,6 +182,10 @@ std::string ShortfallMessage(const std::string& path, const std::string& whatWas
     return "ファイルが途中で終わっています。\n" + path + "\n読み込めたのは " + whatWasRead + " です。";
 }
 
+std::string UnreadMessage(const std::string& path, const std::string& unread) {
+    return "ファイルの一部を読み込めませんでした。\n" + path + "\n" + unread;
+}
+
 void ReadWholeFile(ConverterReader& reader, const std::string& path, ImportPump& pump) {
     if (!reader.Init()) throw ImportRefusal("データの読み込みを始められません。\n" + path);
     if (!reader.OpenFile(path)) throw ImportRefusal("ファイルを開けません。\n" + path);
@@ -197,7 +201,7 @@ void ReadWholeFile(ConverterReader& reader, const std::string& path, ImportPump&
     std::string told;
     if (const std::string shortfall = reader.GetFileShortfall(); !shortfall.empty()) told = ShortfallMessage(path, shortfall);
     if (const std::string unread = reader.GetFileUnread(); !unread.empty())
-        told += told.empty() ? "ファイルの一部を読み込めませんでした。\n" + path + "\n" + unread : "\n" + unread;
+        told += told.empty() ? UnreadMessage(path, unread) : "\n" + unread;
     if (const std::string skipped = SkippedKindsMessage(path, reader.GetFileSkipped()); !skipped.empty())
         told += (told.empty() ? "" : "\n\n") + skipped;
     if (!told.empty()) ShowMessage(told, ui::Exclamation, modGlobal::MainTitle);

@@ -115,5 +115,7 @@ class ImportPump;
 void ReadWholeFile(ConverterReader& reader, const std::string& path, ImportPump& pump);
 // The message for a file that stopped short.
 std::string ShortfallMessage(const std::string& path, const std::string& whatWasRead);
+// "Part of the file could not be read", with the path and the reader's words on what.
+std::string UnreadMessage(const std::string& path, const std::string& unread);
 
 }  // namespace dorn::modImport

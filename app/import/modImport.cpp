@@ -139,6 +139,8 @@ bool ImportByFormat(mapcontrol::IKelvra4& map, const std::string& path, const st
             return false;
         }
         if (G::ProjDb) savepoint.emplace(*G::ProjDb);
+        std::optional<dao::PageSpill> spill;
+        if (G::ProjDb) spill.emplace(*G::ProjDb);
         const bool ok = found->second(request);
         if (isMesh(format)) {
             // The mesh procedures report their own failures; what they added stays. They

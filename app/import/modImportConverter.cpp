@@ -13,6 +13,7 @@
 #include "app/import/import_support.h"
 #include "app/import/modImportCoord.h"
 #include "app/startup/attribute_table.h"
+#include "app/startup/main_services.h"
 #include "common/dao/dao.h"
 #include "common/text/filename.h"
 #include "common/ui/messagebox.h"
@@ -83,6 +84,9 @@ public:
     bool file(ConverterReader& reader, const std::string& path) {
         ReadWholeFile(reader, path, pump_);
         if (G::ImportAbortRequested) return abort(reader);  // pressed during the parse
+        // A reader that reads its layers again from the file learns only now of a file
+        // changed since it was read: what it adds to its unread records is told at the end.
+        const std::string unreadAtRead = reader.GetFileUnread();
         const std::string site = kind_ == Kind::Sima ? thirdField(reader.GetHeaderFile()) : std::string();
         const std::int32_t count = reader.GetLayerCount();
         // Figures each map layer gets from this file, so that its group grows once.
@@ -112,6 +116,8 @@ public:
             // Read in order: what the reader holds of this layer can go while the map fills.
             reader.DropLayersBefore(i + 1);
         }
+        if (const std::string unread = reader.GetFileUnread(); unread != unreadAtRead)
+            ShowMessage(UnreadMessage(path, unread), ui::Exclamation, G::MainTitle);
         return true;
     }
 

@@ -17,6 +17,8 @@
 #include <iterator>
 #include <string>
 
+#include <sqlite3.h>
+
 #include "app/import/import_support.h"
 #include "app/import/modImport.h"
 #include "app/import/modImportRegister.h"
@@ -136,11 +138,12 @@ const fs::path& bigMifPair() {
 void BM_ImportMif200MBMemory(benchmark::State& state) {
     const fs::path mif = bigMifPair();
     const double mifMb = static_cast<double>(fs::file_size(mif) + fs::file_size(fs::path(mif).replace_extension(".mid"))) / 1e6;
-    double baseMb = 0, peakMb = 0, mapMb = 0, storeMb = 0, readMb = 0, endMb = 0;
+    double baseMb = 0, peakMb = 0, mapMb = 0, storeMb = 0, readMb = 0, endMb = 0, dbMb = 0;
     for (auto _ : state) {
         auto project = std::make_unique<Project>();
         G::ImportAttributes = true;
         baseMb = bench::statusMb("VmRSS:");
+        sqlite3_memory_highwater(1);
         modImport::FeatureObserver = [&](std::int64_t n) {
             if (n == 1) readMb = bench::statusMb("VmRSS:");
         };
@@ -149,6 +152,7 @@ void BM_ImportMif200MBMemory(benchmark::State& state) {
             break;
         }
         peakMb = bench::statusMb("VmHWM:");
+        dbMb = static_cast<double>(sqlite3_memory_highwater(0)) / (1024.0 * 1024.0);
         endMb = bench::statusMb("VmRSS:");
         modImport::FeatureObserver = nullptr;
         std::size_t points = 0, ids = 0, held = 0;
@@ -176,6 +180,8 @@ void BM_ImportMif200MBMemory(benchmark::State& state) {
     // What the map's store takes for them: the records' blocks, each figure's point block and
     // extra block with the allocator's headers.
     state.counters["store_MB"] = storeMb;
+    // The most the database library held at once: the pages of the import's rows.
+    state.counters["db_MB"] = dbMb;
     state.counters["peak_over_map"] = mapMb > 0 ? (peakMb - baseMb) / mapMb : 0;
 }
 BENCHMARK(BM_ImportMif200MBMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -12,10 +12,11 @@
 // Failures raise dorn::dao::Error, which carries the error number callers test for
 // (3078 missing table, 3022 duplicate key, 3265 missing item, ...) and a description.
 //
-// Durability: a database is opened in rollback-journal mode with cache spilling off, so
-// no page of the file is written before CommitTrans; closing or rolling back leaves the
-// file as it was, and a process killed inside a transaction leaves the last committed
-// state.
+// Durability: a database is opened in rollback-journal mode. A transaction's pages stay in
+// memory until CommitTrans unless they outgrow the cache (512 MB, or 8 MB under a
+// PageSpill); pages written out before are first kept in the journal, so closing or
+// rolling back leaves the file as it was, and a process killed inside a transaction
+// leaves the last committed state for the next open to find.
 
 #include <cstdint>
 #include <deque>
@@ -403,6 +404,7 @@ private:
     friend class RowReader;
     friend class Workspace;
     friend class Savepoint;
+    friend class PageSpill;
     Database() = default;
     void openFile(const std::string& path, const OpenOptions& options, bool create);
     sqlite3_stmt* prepare(std::string_view sql, bool translate);
@@ -444,6 +446,20 @@ private:
     Database& db_;
     std::string name_;
     bool done_ = false;
+};
+
+// While it lives, pages a transaction writes beyond a small cache go out to the database
+// file, its journal keeping what a rollback needs: a bulk write such as an import then does
+// not hold every page it wrote in memory until the project is saved.
+class PageSpill {
+public:
+    explicit PageSpill(Database& db);
+    ~PageSpill();
+    PageSpill(const PageSpill&) = delete;
+    PageSpill& operator=(const PageSpill&) = delete;
+
+private:
+    Database& db_;
 };
 
 // The default workspace: its transaction covers every database opened through it that

@@ -25,6 +25,8 @@ struct WorkspaceState {
 
 namespace {
 
+constexpr const char* kRoomyCacheKb = "-524288";
+
 std::string lower(std::string_view s) {
     std::string out(s);
     for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -65,18 +67,19 @@ void Database::openFile(const std::string& path, const OpenOptions& options, boo
     db_ = h;
     name_ = path;
     joinWorkspace_ = options.joinWorkspaceTransactions;
-    // Text in double quotes is never taken for a string, and uncommitted pages never leave
-    // memory, so the file only changes at commit.
+    // Text in double quotes is never taken for a string.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 2000);
     detail::registerFunctions(db_);
     try {
-        // Pages of a transaction stay in memory until commit; a roomy cache keeps a large
-        // transaction from searching the cache for a page it may reuse on every write.
-        execNative("PRAGMA cache_spill=OFF");
-        execNative("PRAGMA cache_size=-524288");
+        // Pages of a transaction stay in memory until commit unless it outgrows a roomy
+        // cache (which also keeps a large transaction from searching the cache for a page
+        // to reuse on every write) or a PageSpill asks for less. Spilling can only be
+        // allowed outside a transaction, so it is allowed here, once.
+        execNative("PRAGMA cache_spill=ON");
+        execNative(std::string("PRAGMA cache_size=") + kRoomyCacheKb);
         // Reading the schema tells a database from any other file.
         auto* st = prepareNative("SELECT count(*) FROM sqlite_schema");
         rc = sqlite3_step(st);
@@ -364,6 +367,20 @@ void Savepoint::Release() {
     if (done_) return;
     db_.execNative("RELEASE " + name_);
     done_ = true;
+}
+
+PageSpill::PageSpill(Database& db) : db_(db) {
+    db_.requireOpen();
+    // Pages spill only once the cache is full.
+    db_.execNative("PRAGMA cache_size=-8192");
+}
+
+PageSpill::~PageSpill() {
+    if (!db_.IsOpen()) return;
+    try {
+        db_.execNative(std::string("PRAGMA cache_size=") + kRoomyCacheKb);
+    } catch (...) {
+    }
 }
 
 void Database::Compact() {

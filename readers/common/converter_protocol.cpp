@@ -485,7 +485,15 @@ void ConverterObject::DropLayersBefore(int32_t layer) {
 
 std::string ConverterObject::GetHeaderFile() { return toBstr(source_->model().header); }
 std::string ConverterObject::GetFileShortfall() { return toBstr(source_->model().shortfall); }
-std::string ConverterObject::GetFileUnread() { return toBstr(source_->model().unread); }
+std::string ConverterObject::GetFileUnread() {
+    const ReaderModel& m = source_->model();
+    std::string told = toBstr(m.unread);
+    // Layers whose file changed after it was read are served empty; they are told with the rest.
+    if (const std::size_t changed = m.pooled.changedLayers())
+        told += (told.empty() ? "" : "\n") + std::string("読めなかったのは 読み込んだ後でファイルが変わったレイヤ ") +
+                std::to_string(changed) + " 件 です。";
+    return told;
+}
 std::string ConverterObject::GetFileSkipped() {
     std::string lines;
     for (const auto& [kind, count] : source_->model().skipped) lines += kind + '\t' + std::to_string(count) + '\n';

@@ -59,7 +59,8 @@ enum class ConverterFamily { Gmap, GXml, Dm, SimaDm, Sima, Dxf };
 // given (as GXml). They add GetDataLineType, and SIMA its GetHeaderFile. Every family
 // adds GetFileShortfall (id 50): what was read of a file that stops short, else "",
 // DropLayersBefore (id 51): the caller is done with the layers below the one it names,
-// GetFileUnread (id 52): the records of the file that could not be read, else "", and
+// GetFileUnread (id 52): the records of the file that could not be read (and the layers
+// found changed in their file since it was read), else "", and
 // GetFileSkipped (id 53): the kinds left out of the file read, a line "kind<TAB>count" each.
 constexpr bool isOutsideFamily(ConverterFamily f) { return f == ConverterFamily::Sima || f == ConverterFamily::Dxf; }
 

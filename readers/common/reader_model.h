@@ -10,6 +10,7 @@
 #include <new>
 #include <initializer_list>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -172,29 +173,59 @@ private:
     std::size_t freed_ = 0;  // chunks freed from the front
 };
 
+// Where a layer's content is in the files it was read from: the bytes of the object that
+// made it and of the object's row of values, and which of the object's layers it is.
+struct LayerPlace {
+    std::uint64_t objectStart = 0, objectLength = 0;
+    std::uint64_t rowStart = 0, rowLength = 0;
+    std::size_t part = 0;
+};
+
+// What a layer was counted to hold when its file was read, to tell a file changed since.
+struct LayerCount {
+    std::size_t records = 0, texts = 0, points = 0;
+    std::size_t fields = 0;  // values of each record
+    static LayerCount of(const ReaderLayer& layer) {
+        LayerCount c{layer.data.size(), layer.texts.size(), 0, 0};
+        if (!layer.data.empty()) c.fields = layer.data[0].attributes.size();
+        for (const ReaderData& d : layer.data) {
+            c.points += d.points.size();
+            if (d.attributes.size() != c.fields) c.fields = static_cast<std::size_t>(-1);
+        }
+        return c;
+    }
+};
+
+// Makes a placed layer whole again from its files.
+class LayerSource {
+public:
+    virtual ~LayerSource() = default;
+    // Layer `layer` into out (its attribute names already set), reusing what out holds;
+    // false when the files no longer hold it.
+    virtual bool remake(std::size_t layer, const LayerPlace& place, ReaderLayer& out) const = 0;
+};
+
 // Many small layers kept compactly: a MIF file makes a layer of every object, and a
-// ReaderLayer of its own for each would take several times the file's size. Their points
-// (without z), values and texts are held in pools shared by all of them, and a layer is
-// made whole only when it is asked for. A caller that reads the layers in order may let
-// the ones behind it go.
+// ReaderLayer of its own for each would take several times the file's size. A layer is
+// made whole only when it is asked for, either from pools shared by all of them (its
+// points without z, its values and texts held) or, for a layer placed, from its file again
+// by the source given; the layers of one PooledLayers are all held or all placed. A caller
+// that reads the layers in order may let the ones behind it go.
 class PooledLayers {
 public:
     PooledLayers() = default;
 
-    std::size_t size() const { return layers_.size(); }
-    bool empty() const { return layers_.size() == 0; }
+    std::size_t size() const { return layers_.size() + places_.size(); }
+    bool empty() const { return size() == 0; }
     // Changes whenever the layers do, so that a layer made whole earlier can be told stale.
     std::size_t generation() const { return generation_; }
 
     void clear() { *this = PooledLayers(generation_ + 1); }
     // Layers in a row usually have the same names: the list is kept once for them.
     void addLayer(std::string_view code, int32_t type, const AttributeNames& names) {
-        std::size_t c = 0;
-        while (c < codes_.size() && codes_[c] != code) ++c;
-        if (c == codes_.size()) codes_.emplace_back(code);
+        const uint32_t c = codeIndex(code);
         if (names_.empty() || !(names_.back() == names)) names_.push_back(names);
-        layers_.push_back({static_cast<uint32_t>(c), static_cast<uint32_t>(names_.size() - 1), type, records_.size(),
-                           texts_.size()});
+        layers_.push_back({c, static_cast<uint32_t>(names_.size() - 1), type, records_.size(), texts_.size()});
         ++generation_;
     }
     // A record of the last layer added.
@@ -211,6 +242,14 @@ public:
         texts_.push_back(std::move(text));
         ++generation_;
     }
+    // Placed layers are made whole by the source.
+    void setSource(std::shared_ptr<const LayerSource> source) { source_ = std::move(source); }
+    // A layer kept only by its place in its file and what it was counted to hold there.
+    void addPlacedLayer(std::string_view code, int32_t type, const AttributeNames& names, const LayerPlace& place,
+                        const LayerCount& count);
+    // The placed layers found changed in their files when they were asked for.
+    std::size_t changedLayers() const { return changed_.size(); }
+
     // The last layer goes when nothing was added to it (an object the file cut short).
     void dropLastIfEmpty() {
         if (layers_.size() <= dropped_) return;
@@ -227,6 +266,26 @@ public:
 
 private:
     explicit PooledLayers(std::size_t generation) : generation_(generation) {}
+    uint32_t codeIndex(std::string_view code) {
+        std::size_t c = 0;
+        while (c < codes_.size() && codes_[c] != code) ++c;
+        if (c == codes_.size()) codes_.emplace_back(code);
+        return static_cast<uint32_t>(c);
+    }
+    bool placedLayer(std::size_t i, ReaderLayer& out) const;
+
+    // A placed layer in 40 bytes: files of a million objects keep a million of them.
+    // Counts past a field's width keep its largest value.
+    struct Placed {
+        uint64_t objectStart : 48, code : 16;
+        uint64_t rowStart : 48, fields : 16;
+        uint32_t objectLength, rowLength, records, points, part;
+        uint8_t type, texts;
+    };
+    static_assert(sizeof(Placed) == 40);
+    static Placed packed(uint32_t code, int32_t type, const LayerPlace& place, const LayerCount& count);
+    struct NamesFrom { std::size_t layer, names; };
+
     struct Xy { double x, y; };
     struct Record { std::size_t pointEnd, valueEnd; double radius; };
     struct Layer { uint32_t code, names; int32_t type; std::size_t firstRecord, firstText; };
@@ -241,6 +300,10 @@ private:
     ChunkedPool<char> text_;
     ChunkedPool<std::size_t> valueEnds_;  // of each value in text_
     std::vector<ReaderText> texts_;
+    ChunkedPool<Placed> places_;
+    std::vector<NamesFrom> placedNames_;  // the names of the placed layers from each on
+    std::shared_ptr<const LayerSource> source_;
+    mutable std::set<std::size_t> changed_;
     std::size_t dropped_ = 0;  // layers let go
     std::size_t generation_ = 0;
 };
@@ -287,8 +350,64 @@ struct ReaderModel {
     }
 };
 
+inline PooledLayers::Placed PooledLayers::packed(uint32_t code, int32_t type, const LayerPlace& place,
+                                                 const LayerCount& count) {
+    auto to32 = [](std::uint64_t v) { return static_cast<uint32_t>(std::min<std::uint64_t>(v, UINT32_MAX)); };
+    Placed p{};
+    p.objectStart = place.objectStart;
+    p.code = std::min<uint32_t>(code, 0xFFFF);
+    p.rowStart = place.rowStart;
+    p.fields = std::min<std::size_t>(count.fields, 0xFFFF);
+    p.objectLength = to32(place.objectLength);
+    p.rowLength = to32(place.rowLength);
+    p.records = to32(count.records);
+    p.points = to32(count.points);
+    p.part = to32(place.part);
+    p.type = static_cast<uint8_t>(type);
+    p.texts = static_cast<uint8_t>(std::min<std::size_t>(count.texts, 0xFF));
+    return p;
+}
+
+inline void PooledLayers::addPlacedLayer(std::string_view code, int32_t type, const AttributeNames& names,
+                                         const LayerPlace& place, const LayerCount& count) {
+    const uint32_t c = codeIndex(code);
+    if (names_.empty() || !(names_.back() == names)) {
+        names_.push_back(names);
+        placedNames_.push_back({places_.size(), names_.size() - 1});
+    }
+    places_.push_back(packed(c, type, place, count));
+    ++generation_;
+}
+
+inline bool PooledLayers::placedLayer(std::size_t i, ReaderLayer& out) const {
+    const Placed& p = places_[i];
+    const auto names = std::upper_bound(placedNames_.begin(), placedNames_.end(), i,
+                                        [](std::size_t layer, const NamesFrom& n) { return layer < n.layer; });
+    out.attributeNames = names == placedNames_.begin() ? AttributeNames() : names_[std::prev(names)->names];
+    out.name.clear();
+    out.style = LayerStyle{};
+    const LayerPlace place{p.objectStart, p.objectLength, p.rowStart, p.rowLength, p.part};
+    if (source_ && source_->remake(i, place, out) && out.type == p.type) {
+        const LayerCount got = LayerCount::of(out);
+        const auto same = [](std::size_t v, std::uint64_t kept, std::uint64_t most) {
+            return std::min<std::uint64_t>(v, most) == kept;
+        };
+        if (same(got.records, p.records, UINT32_MAX) && same(got.texts, p.texts, 0xFF) &&
+            same(got.points, p.points, UINT32_MAX) && (got.records == 0 || same(got.fields, p.fields, 0xFFFF)))
+            return true;
+    }
+    // The file no longer holds what was read: the layer is served empty, and told.
+    changed_.insert(i);
+    out.code = codes_[p.code];
+    out.type = p.type;
+    out.data.clear();
+    out.texts.clear();
+    return true;
+}
+
 inline bool PooledLayers::layer(std::size_t i, ReaderLayer& out) const {
-    if (i < dropped_ || i >= layers_.size()) return false;
+    if (i < dropped_ || i >= size()) return false;
+    if (places_.size() > 0) return placedLayer(i, out);
     const Layer& l = layers_[i];
     out.code = codes_[l.code];
     out.name.clear();
@@ -322,8 +441,14 @@ inline bool PooledLayers::layer(std::size_t i, ReaderLayer& out) const {
 
 inline void PooledLayers::dropBefore(std::size_t i) {
     if (i <= dropped_) return;
-    if (i >= layers_.size()) i = layers_.size();
+    if (i >= size()) i = size();
     if (i == 0) return;
+    if (places_.size() > 0) {
+        places_.dropBefore(i);
+        dropped_ = i;
+        ++generation_;
+        return;
+    }
     // Each pool keeps what the first layer still held reaches back to.
     const std::size_t record = i < layers_.size() ? layers_[i].firstRecord : records_.size();
     if (record > 0) {

@@ -71,11 +71,12 @@ bool GmapReader::readFile() {
         readTxt(content, model_);
     } else {
         std::optional<DataBytes> mid;
+        int midFd = -1;
         if (auto companion = companionOf(path_)) {
-            if (const int midFd = openDataFile(*companion, nullptr); midFd >= 0) {
+            if (midFd = openDataFile(*companion, nullptr); midFd >= 0) {
                 mid = readDataFile(midFd, &readError);
-                ::close(midFd);
                 if (!mid) {
+                    ::close(midFd);
                     error_ = "the MID file cannot be read: " + readError;
                     return false;
                 }
@@ -83,11 +84,16 @@ bool GmapReader::readFile() {
         }
         std::optional<std::string_view> midView;
         if (mid) midView = *mid;
-        // The files are read once from start to end: their memory goes as the model grows.
-        const bool ok = readMif(content, midView, model_, &error_, [&](std::size_t mifOffset, std::size_t midOffset) {
-            file->release(mifOffset);
-            if (mid) mid->release(midOffset);
-        });
+        // The files are read once from start to end: their memory goes as the model grows,
+        // which keeps where each object is in them and reads it again when it is asked for.
+        const bool ok = readMif(
+            content, midView, model_, &error_,
+            [&](std::size_t mifOffset, std::size_t midOffset) {
+                file->release(mifOffset);
+                if (mid) mid->release(midOffset);
+            },
+            MifFiles{fd_, midFd});
+        if (midFd >= 0) ::close(midFd);
         if (!ok) {
             std::string shortfall = std::move(model_.shortfall);  // of a pair refused
             init();

@@ -21,7 +21,9 @@ public:
     // Remembers the name (its extension chooses the format) and opens the file.
     bool openFile(const std::filesystem::path& path);
     // Parses the open file after init(): "HTF" and "TXT", or "MIF" with its "mid"
-    // companion; another extension, no open file or a damaged MIF leave nothing.
+    // companion; another extension, no open file or a damaged MIF leave nothing. A MIF's
+    // layers are read from its files again as they are asked for: the model keeps the two
+    // open, past closeFile(), until it is cleared.
     bool readFile();
     bool closeFile();
     bool term();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/text/cp932.h"
+#include "readers/gmap/text_lines.h"
 
 namespace dorn::readers::gmap {
 
@@ -34,7 +35,7 @@ std::string_view MidFile::nextRow() {
     bool open = false;
     for (;;) {
         const std::size_t lineStart = pos_;
-        const std::size_t end = text_.find_first_of("\r\n", lineStart);
+        const std::size_t end = findLineEnd(text_, lineStart);
         const std::size_t lineEnd = end == std::string_view::npos ? text_.size() : end;
         if (oddQuotes(base + lineStart, base + lineEnd)) open = !open;
         if (end == std::string_view::npos) {

@@ -1,9 +1,15 @@
 #include "readers/gmap/mif_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "common/text/cp932.h"
@@ -57,12 +63,72 @@ Object objectKind(std::string_view keyword) {
     return Object::Other;
 }
 
+// The layers of a file read with its descriptors kept: made whole from the bytes of their
+// object and row, read again and parsed as they were the first time.
+class MifLayerSource final : public LayerSource {
+public:
+    MifLayerSource(int mif, int mid) : mif_(mif), mid_(mid) {}
+    ~MifLayerSource() override {
+        ::close(mif_);
+        if (mid_ >= 0) ::close(mid_);
+    }
+    MifLayerSource(const MifLayerSource&) = delete;
+    MifLayerSource& operator=(const MifLayerSource&) = delete;
+
+    bool remake(std::size_t layer, const LayerPlace& place, ReaderLayer& out) const override;
+
+    // How the file's texts are read, as its parse found it: the delimiter from each layer on
+    // (a Delimiter clause may come among the objects) and the code of its texts.
+    std::vector<std::pair<std::size_t, std::string>> delimiters;
+    bool utf8 = false;
+    const char* codePage = nullptr;
+
+private:
+    // The bytes last read of a file: the objects are asked for in order, so one read serves many.
+    struct Window {
+        std::vector<char> bytes;
+        std::uint64_t start = 0;
+        std::size_t size = 0;
+    };
+    static std::string_view read(int fd, Window& w, std::uint64_t start, std::uint64_t length);
+
+    int mif_, mid_;
+    mutable Window mifWindow_, midWindow_;
+};
+
+// How the parser gives what it reads: held in the model's pools; placed, the model keeping
+// where each object is and what it was counted to hold; or one layer of one object made
+// whole again.
+enum class Keep { Held, Placed, Remade };
+
 class MifParser {
 public:
     MifParser(std::string_view mif, std::optional<std::string_view> mid, ReaderModel& model,
-              const std::function<void(std::size_t, std::size_t)>& consumed)
-        : lines_(mif), model_(model), mifBytes_(mif), midBytes_(mid.value_or(std::string_view())), consumed_(consumed) {
+              const std::function<void(std::size_t, std::size_t)>& consumed, MifLayerSource* source = nullptr)
+        : lines_(mif), model_(&model), mifBytes_(mif), midBytes_(mid.value_or(std::string_view())), consumed_(consumed),
+          keep_(source ? Keep::Placed : Keep::Held), source_(source) {
         if (mid) mid_.emplace(*mid);
+    }
+    // Over the bytes of one object, to make its part-th layer whole into out.
+    MifParser(std::string_view object, ReaderLayer& out, std::size_t part, const MifLayerSource& source,
+              std::string delimiter)
+        : lines_(object), columns_(out.attributeNames), delimiter_(std::move(delimiter)), mifBytes_(object),
+          utf8_(source.utf8), codePage_(source.codePage), consumed_(noConsumed()), keep_(Keep::Remade), out_(&out),
+          part_(part) {}
+
+    // The object the bytes start with, given its row; false when they no longer hold the
+    // layer asked for.
+    bool remakeObject(std::string_view row) {
+        std::string_view line;
+        if (!nextContent(line)) return false;
+        std::string_view rest = line;
+        const std::string_view keyword = takeWord(rest);
+        const Object kind = objectKind(keyword);
+        if (kind == Object::Other) return false;
+        if (!object(kind, keyword, rest, row) && !cutShort_) return false;
+        if (made_ <= part_) return false;
+        out_->data.resize(remadeRecords_);
+        return true;
     }
 
     bool run(std::string* error) {
@@ -76,15 +142,21 @@ public:
             if (!inData_) continue;
             const Object kind = objectKind(keyword);
             if (kind == Object::Other) continue;  // pen, brush, symbol and other clauses
-            if (!object(kind, keyword, rest, nextRow())) {
+            objectStart_ = static_cast<std::size_t>(line.data() - mifBytes_.data());
+            const std::string_view row = nextRow();
+            rowStart_ = row.empty() ? 0 : static_cast<std::size_t>(row.data() - midBytes_.data());
+            rowLength_ = row.size();
+            if (!object(kind, keyword, rest, row)) {
                 if (!cutShort_) return fail(error);
                 // What came before the object the end cut short is whole: it is kept, and
                 // the file is told to stop short with it.
-                model_.pooled.dropLastIfEmpty();
+                placeObject(true);
+                model_->pooled.dropLastIfEmpty();
                 const std::string read = "図形 " + std::to_string(objects_ - 1) + " 件";
-                model_.shortfall = text::utf8ToCp932(read).value_or(std::string());
+                model_->shortfall = text::utf8ToCp932(read).value_or(std::string());
                 return true;
             }
+            placeObject(false);
         }
         // The MID holds one row per object: a row left over or missing means that one of
         // the two files stops short.
@@ -106,6 +178,30 @@ public:
     }
 
 private:
+    static const std::function<void(std::size_t, std::size_t)>& noConsumed() {
+        static const std::function<void(std::size_t, std::size_t)> none;
+        return none;
+    }
+
+    // The layers of the object just read, placed: where the object ends is known now.
+    void placeObject(bool cutShort) {
+        if (keep_ != Keep::Placed) return;
+        if (cutShort && !objectLayers_.empty()) {
+            const LayerCount& last = objectLayers_.back().count;
+            if (last.records == 0 && last.texts == 0) objectLayers_.pop_back();
+        }
+        const std::size_t end =
+            pushedBack_ ? static_cast<std::size_t>(pending_.data() - mifBytes_.data()) : lines_.position();
+        for (std::size_t k = 0; k < objectLayers_.size(); ++k) {
+            const ObjectLayer& l = objectLayers_[k];
+            if (source_->delimiters.empty() || source_->delimiters.back().second != delimiter_)
+                source_->delimiters.emplace_back(model_->pooled.size(), delimiter_);
+            const LayerPlace place{objectStart_, end - objectStart_, rowStart_, rowLength_, k};
+            model_->pooled.addPlacedLayer(l.code, l.type, columns_, place, l.count);
+        }
+        objectLayers_.clear();
+    }
+
     // Between objects of the data nothing read before is looked at again but a line
     // pushed back (the header's texts are looked at whole when the data starts).
     void tellConsumed() {
@@ -141,8 +237,8 @@ private:
 
     bool fail(std::string* error) {
         if (error) *error = "line " + std::to_string(lines_.lineNumber()) + ": " + problem_;
-        model_.layers.clear();
-        model_.pooled.clear();
+        model_->layers.clear();
+        model_->pooled.clear();
         return false;
     }
     // The pair is refused, telling what was read of each file, as a file that stops short
@@ -150,7 +246,7 @@ private:
     bool stopsShort(std::size_t objects, std::size_t rows, std::string* error) {
         fail(error);
         const std::string read = "図形 " + std::to_string(objects) + " 件、属性 " + std::to_string(rows) + " 行";
-        model_.shortfall = text::utf8ToCp932(read).value_or(std::string());
+        model_->shortfall = text::utf8ToCp932(read).value_or(std::string());
         return false;
     }
     bool problem(std::string what) {
@@ -183,7 +279,7 @@ private:
             const std::size_t close = open == std::string_view::npos ? open : rest.find('"', open + 1);
             if (close != std::string_view::npos) delimiter_ = std::string(rest.substr(open + 1, close - open - 1));
         } else if (text::equalsNoCase(keyword, "CoordSys")) {
-            if (auto projection = coordSysProjection(rest)) model_.fileXyType = *projection;
+            if (auto projection = coordSysProjection(rest)) model_->fileXyType = *projection;
         } else if (text::equalsNoCase(keyword, "Columns")) {
             const int32_t n = leadingInteger(rest);
             columns_.clear();
@@ -211,6 +307,10 @@ private:
             utf8_ = fits(mifBytes_) && fits(midBytes_) && (isNonAsciiUtf8(mifBytes_) || isNonAsciiUtf8(midBytes_));
         else
             codePage_ = mifCharsetCodePage(charset_);
+        if (source_) {
+            source_->utf8 = utf8_;
+            source_->codePage = codePage_;
+        }
         if (converts()) {
             std::vector<std::string> converted;
             for (const std::string& c : columns_) converted.push_back(modelText(c));
@@ -259,11 +359,57 @@ private:
         return count(line, n, what);
     }
 
-    // Every object is a layer of its own, kept in the model's pools.
-    void addLayer(std::string_view keyword, int32_t type) { model_.pooled.addLayer(keyword, type, columns_); }
+    // Every object is a layer of its own (a collection one for each part), kept in the model.
+    void addLayer(std::string_view keyword, int32_t type) {
+        switch (keep_) {
+        case Keep::Held: model_->pooled.addLayer(keyword, type, columns_); break;
+        case Keep::Placed: objectLayers_.push_back({keyword, type, {}}); break;
+        case Keep::Remade:
+            if (made_ == part_) {
+                out_->code = std::string(keyword);
+                out_->type = type;
+                out_->texts.clear();
+                remadeRecords_ = 0;
+            }
+            ++made_;
+            break;
+        }
+    }
+    bool remadeLayer() const { return made_ == part_ + 1; }
     // A record of the last layer; every record of an object takes the object's row.
     void addRecord(std::span<const ReaderPoint> points, double radius = 0) {
-        model_.pooled.addRecord(points, values_, radius);
+        switch (keep_) {
+        case Keep::Held: model_->pooled.addRecord(points, values_, radius); break;
+        case Keep::Placed: {
+            LayerCount& c = objectLayers_.back().count;
+            ++c.records;
+            c.points += points.size();
+            c.fields = values_.size();
+            break;
+        }
+        case Keep::Remade: {
+            if (!remadeLayer()) break;
+            if (out_->data.size() <= remadeRecords_) out_->data.resize(remadeRecords_ + 1);
+            ReaderData& d = out_->data[remadeRecords_++];
+            d.points.resize(points.size());
+            for (std::size_t i = 0; i < points.size(); ++i) d.points[i] = {points[i].x, points[i].y, 0};
+            d.attributes.assign(values_.begin(), values_.end());
+            d.radius = radius;
+            d.spare = {};
+            d.centreX = d.centreY = 0;
+            d.lineType = 0;
+            break;
+        }
+        }
+    }
+    void addText(ReaderText t) {
+        switch (keep_) {
+        case Keep::Held: model_->pooled.addText(std::move(t)); break;
+        case Keep::Placed: ++objectLayers_.back().count.texts; break;
+        case Keep::Remade:
+            if (remadeLayer()) out_->texts.push_back(std::move(t));
+            break;
+        }
     }
 
     bool object(Object kind, std::string_view keyword, std::string_view rest, std::string_view row) {
@@ -423,13 +569,13 @@ private:
             }
         }
         addLayer(keyword, LayerText);
-        model_.pooled.addText(std::move(t));
+        addText(std::move(t));
         return true;
     }
 
     TextLines lines_;
     std::optional<MidFile> mid_;
-    ReaderModel& model_;
+    ReaderModel* model_ = nullptr;
     AttributeNames columns_;  // shared by the layers of every object
     std::vector<ReaderPoint> ring_, regionPoints_;
     std::string delimiter_ = "\t";  // the format's default
@@ -447,16 +593,78 @@ private:
     static constexpr std::size_t kTellEvery = std::size_t(1) << 20;
     const std::function<void(std::size_t, std::size_t)>& consumed_;
     std::size_t toldMif_ = 0, toldMid_ = 0;
+
+    Keep keep_;
+    // Placed: the layers of the object being read, with where it and its row start.
+    struct ObjectLayer {
+        std::string_view code;
+        int32_t type;
+        LayerCount count;
+    };
+    MifLayerSource* source_ = nullptr;
+    std::vector<ObjectLayer> objectLayers_;
+    std::size_t objectStart_ = 0, rowStart_ = 0, rowLength_ = 0;
+    // Remade: the layer made whole, which of the object's layers it is, and how far it is made.
+    ReaderLayer* out_ = nullptr;
+    std::size_t part_ = 0, made_ = 0, remadeRecords_ = 0;
 };
+
+std::string_view MifLayerSource::read(int fd, Window& w, std::uint64_t start, std::uint64_t length) {
+    constexpr std::size_t kWindow = std::size_t(1) << 18;
+    if (start < w.start || start + length > w.start + w.size) {
+        const std::size_t want = std::max<std::size_t>(static_cast<std::size_t>(length), kWindow);
+        if (w.bytes.size() < want) w.bytes.resize(want);
+        std::size_t got = 0;
+        while (got < want) {
+            const ssize_t n = ::pread(fd, w.bytes.data() + got, want - got, static_cast<off_t>(start + got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        w.start = start;
+        w.size = got;
+    }
+    const std::size_t from = static_cast<std::size_t>(start - w.start);
+    return {w.bytes.data() + from, static_cast<std::size_t>(std::min<std::uint64_t>(length, w.size - from))};
+}
+
+bool MifLayerSource::remake(std::size_t layer, const LayerPlace& place, ReaderLayer& out) const {
+    const std::string_view object = read(mif_, mifWindow_, place.objectStart, place.objectLength);
+    if (object.size() != place.objectLength) return false;  // the file was cut short since
+    std::string_view row;
+    if (place.rowLength > 0) {
+        if (mid_ < 0) return false;
+        row = read(mid_, midWindow_, place.rowStart, place.rowLength);
+        if (row.size() != place.rowLength) return false;
+    }
+    const auto from = std::upper_bound(delimiters.begin(), delimiters.end(), layer,
+                                       [](std::size_t l, const auto& d) { return l < d.first; });
+    MifParser parser(object, out, place.part, *this, from == delimiters.begin() ? "\t" : std::prev(from)->second);
+    return parser.remakeObject(row);
+}
 
 }  // namespace
 
 bool readMif(std::string_view mif, std::optional<std::string_view> mid, ReaderModel& model, std::string* error,
-             const std::function<void(std::size_t, std::size_t)>& consumed) {
+             const std::function<void(std::size_t, std::size_t)>& consumed, std::optional<MifFiles> files) {
     model.fileType = "MapInfo";
     model.fileXyType = 20;
-    MifParser parser(mif, mid, model, consumed);
-    return parser.run(error);
+    std::shared_ptr<MifLayerSource> source;
+    if (files && files->mif >= 0) {
+        // Descriptors of its own, so that the caller may close the files once they are read.
+        const int mifFd = ::fcntl(files->mif, F_DUPFD_CLOEXEC, 0);
+        const int midFd = files->mid >= 0 ? ::fcntl(files->mid, F_DUPFD_CLOEXEC, 0) : -1;
+        if (mifFd >= 0 && (files->mid < 0 || midFd >= 0)) {
+            source = std::make_shared<MifLayerSource>(mifFd, midFd);
+        } else {  // held, as without the files
+            if (mifFd >= 0) ::close(mifFd);
+            if (midFd >= 0) ::close(midFd);
+        }
+    }
+    MifParser parser(mif, mid, model, consumed, source.get());
+    if (!parser.run(error)) return false;
+    if (source) model.pooled.setSource(std::move(source));
+    return true;
 }
 
 }  // namespace dorn::readers::gmap

@@ -24,8 +24,17 @@ namespace dorn::readers::gmap {
 // multipoints are left out.
 // consumed, when given, is called now and then with the offsets in the MIF and the MID
 // below which nothing is read again.
+// files, when given, are the open files the texts were read from: the layers then keep
+// only where their object and row are in them (and what they were counted to hold) and
+// are read and parsed again when asked for; a layer whose file no longer holds what was
+// counted is served empty and told as changed. readMif keeps descriptors of its own: the
+// caller may close its own.
+struct MifFiles {
+    int mif = -1, mid = -1;  // -1: no MID
+};
 bool readMif(std::string_view mif, std::optional<std::string_view> mid, ReaderModel& model,
              std::string* error = nullptr,
-             const std::function<void(std::size_t mifOffset, std::size_t midOffset)>& consumed = {});
+             const std::function<void(std::size_t mifOffset, std::size_t midOffset)>& consumed = {},
+             std::optional<MifFiles> files = std::nullopt);
 
 }  // namespace dorn::readers::gmap

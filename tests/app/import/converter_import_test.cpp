@@ -351,6 +351,30 @@ TEST_F(ConverterImport, RecordsLostInAFileAreToldWithWhatWasRead) {
     }
 }
 
+// The reader reads each object again from the file as the map asks for it: a file another
+// program changes meanwhile loses the objects that no longer read as they did, and says so.
+// The file is larger than what the reader reads ahead, so the change is met.
+TEST_F(ConverterImport, AMifChangedWhileItIsImportedIsTold) {
+    const int points = 40000, broken = 10;
+    std::string body, mid;
+    for (int i = 0; i < points; ++i) {
+        body += "Point 10000 " + std::to_string(20000 + i % 1000) + "\n";
+        mid += "\"駅\"," + std::to_string(i) + "\n";
+    }
+    const auto path = mif("moving", body, mid);
+    std::string changed = cp932(kMifHead + body);
+    for (int k = 0; k < broken; ++k) changed[changed.rfind("Point 10000", changed.size() - 1 - k * 18) + 7] = 'x';
+    I::FeatureObserver = [&](std::int64_t n) {
+        if (n == 1) write("moving.mif", changed);
+    };
+    ASSERT_TRUE(converter(path, "MIF", 1, 12));
+    I::FeatureObserver = nullptr;
+    EXPECT_EQ(map.KvrGetLayDatCnt("MIF0012", 1), points - broken);
+    EXPECT_EQ(shown(), std::vector<std::string>{I::UnreadMessage(path.string(),
+                                                                  "読めなかったのは 読み込んだ後でファイルが変わったレイヤ " +
+                                                                      std::to_string(broken) + " 件 です。")});
+}
+
 // A MIF and MID that stop short of each other cannot be paired row by row: refused, with
 // what was read of each as a file that stops short tells it.
 TEST_F(ConverterImport, AMifPairThatStopsShortIsRefusedWithWhatWasRead) {

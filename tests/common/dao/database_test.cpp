@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
 #include "tests/support/test_paths.h"
@@ -207,6 +209,68 @@ TEST(Database, KilledProcessLeavesTheLastSavedState) {
     EXPECT_EQ(count(*db, "T_レイヤ"), 3);
     auto rs = db->OpenRecordset("SELECT [Name] FROM T_レイヤ WHERE [No]=1");
     EXPECT_EQ(rs->Get(0).toString(), "saved");
+}
+
+// A bulk write under a PageSpill keeps only a small cache: its pages go out to the file
+// with their old content in the journal, so a rollback, a close, or a kill before commit
+// still leaves the last saved state.
+TEST(Database, PageSpillKeepsTheCacheSmallAndTheSavedStateWhole) {
+    TempDir dir;
+    auto path = makeProject(dir);
+    const std::string before = readFile(path);
+    const std::string big(2000, 'z');
+    const auto bulkWrite = [&](Database& db) {
+        for (int i = 100; i < 20100; ++i)
+            db.Execute("INSERT INTO T_レイヤ ([No], Code, [Name]) VALUES (?, ?, ?)", {i, "C", big});
+    };
+    const auto cacheMb = [](Database& db) {
+        int used = 0, high = 0;
+        sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_USED, &used, &high, 0);
+        return used / 1048576.0;
+    };
+    {
+        Workspace ws;
+        auto db = ws.OpenDatabase(path);
+        ws.BeginTrans();
+        {
+            PageSpill spill(*db);
+            bulkWrite(*db);  // about 40 MB of rows
+            EXPECT_LT(cacheMb(*db), 10.0);
+            EXPECT_NE(readFile(path), before);  // the pages did go out
+        }
+        EXPECT_EQ(count(*db, "T_レイヤ"), 20003);
+        ws.Rollback();
+        EXPECT_EQ(readFile(path), before);
+        ws.BeginTrans();
+        {
+            PageSpill spill(*db);
+            bulkWrite(*db);
+        }
+        db->Close();  // closed inside the transaction: rolled back
+    }
+    EXPECT_EQ(readFile(path), before);
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Workspace ws;
+        auto db = ws.OpenDatabase(path);
+        ws.BeginTrans();
+        PageSpill spill(*db);
+        bulkWrite(*db);
+        db->Execute("UPDATE T_レイヤ SET [Name]='unsaved' WHERE [No]=1");
+        raise(SIGKILL);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_NE(readFile(path), before);  // the killed write reached the file; its journal did too
+    Workspace ws;
+    auto db = ws.OpenDatabase(path);
+    EXPECT_EQ(count(*db, "T_レイヤ"), 3);
+    auto rs = db->OpenRecordset("SELECT [Name] FROM T_レイヤ WHERE [No]=1");
+    EXPECT_EQ(rs->Get(0).toString(), "layer 1");
 }
 
 TEST(Database, WorkspaceTransactionCoversItsDatabases) {

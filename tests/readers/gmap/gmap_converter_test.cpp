@@ -63,6 +63,35 @@ TEST(GmapConverter, OneReaderPerProcess) {
     EXPECT_TRUE(first->Term());
 }
 
+// The import closes the file after ReadFile and asks for the layers afterwards: a layer
+// whose file changed in between answers with its kind and no records, and the reader
+// tells it among the records it could not read.
+TEST(GmapConverter, AFileChangedAfterReadFileIsTold) {
+    dorn::test::TempDir dir;
+    const std::string mif = "Columns 1\n ID Integer\nData\nPoint 1 2\nPline 2\n0 0\n1 1\n";
+    dorn::test::writeFile(dir / "a.mif", mif);
+    dorn::test::writeFile(dir / "a.mid", "1\n2\n");
+    auto obj = makeGmapConverter();
+    ASSERT_TRUE(obj->Init());
+    ASSERT_TRUE(obj->OpenFile((dir / "a.mif").string()));
+    ASSERT_TRUE(obj->ReadFile());
+    ASSERT_TRUE(obj->CloseFile());
+    EXPECT_EQ(obj->GetFileUnread(), "");
+    dorn::test::writeFile(dir / "a.mif", mif.substr(0, mif.size() - 4));  // the last point gone
+    EXPECT_EQ(obj->GetLayerCount(), 2);
+    EXPECT_EQ(obj->GetLayerDataCount(0), 1);
+    obj->SetCurLayerIndex(0);
+    obj->SetCurDataIndex(0);
+    EXPECT_EQ(obj->GetDataY(0), 2);
+    EXPECT_EQ(obj->GetDataAttribute(0), "1");
+    EXPECT_EQ(obj->GetFileUnread(), "");
+    EXPECT_EQ(obj->GetLayerType(1), LayerLine);
+    EXPECT_EQ(obj->GetLayerCode(1), "Pline");
+    EXPECT_EQ(obj->GetLayerDataCount(1), 0);
+    EXPECT_EQ(obj->GetFileUnread(), "読めなかったのは 読み込んだ後でファイルが変わったレイヤ 1 件 です。");
+    EXPECT_TRUE(obj->Term());
+}
+
 class RegisteredLibrary : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(registry_.regsvr("libKelvraGmap.so"), 0); }
