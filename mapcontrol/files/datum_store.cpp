@@ -107,6 +107,7 @@ bool DatumSink::store(const DatumFields& d) {
             g.dataCapacity = kDataGrowth;
         else if (g.dataCount() + 1 > g.dataCapacity)
             g.dataCapacity += kDataGrowth;
+        CMapDataStore::RoomForOneMore(g.data);
         g.data.push_back(std::move(rec));
     } catch (const std::bad_alloc&) {
         ++refused_;

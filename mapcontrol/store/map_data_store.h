@@ -23,7 +23,8 @@
 // from the mutable accessors, but must go through MakeLayer/AddLayerAt for layers,
 // AppendIndexPair for pairs and SetGroupIdentity for a group's code and number, and call
 // group.ids.invalidate() after removing, reordering or renumbering data. Appending data
-// with data.push_back() is fine.
+// with data.push_back() is fine; RoomForOneMore(data) first keeps a large group's block
+// from doubling.
 
 #include "mapcontrol/store/store_types.h"
 #include "mapcontrol/store/view_state.h"
@@ -179,6 +180,8 @@ public:
     // Deletes the data of the ids in one pass, as deleting them one by one in the list's
     // order would (an id listed twice takes its first two data); gives the number deleted.
     int DeleteData(std::string_view code, int grpNo, std::span<const std::int32_t> datIDs);
+    // Room for one more record, grown by the group's growth step when the block is full.
+    static void RoomForOneMore(std::vector<DatumRecord>& data);
     // Room for count more data in the group: exactly that many while the group is empty,
     // else at least the group's next growth step. False for an unknown group or no memory.
     bool ReserveData(std::string_view code, int grpNo, int count);

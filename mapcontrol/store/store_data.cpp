@@ -65,6 +65,10 @@ std::size_t growthStep(std::size_t capacity) {
 }
 }  // namespace
 
+void CMapDataStore::RoomForOneMore(std::vector<DatumRecord>& data) {
+    if (data.size() == data.capacity()) data.reserve(data.capacity() + growthStep(data.capacity()));
+}
+
 bool CMapDataStore::ReserveData(std::string_view code, int grpNo, int count) {
     const int slot = FindGroupSlot(code, grpNo);
     if (slot < 0 || count < 0) return false;
@@ -84,7 +88,7 @@ bool CMapDataStore::ReserveData(std::string_view code, int grpNo, int count) {
 bool CMapDataStore::appendDatum(GroupRecord& g, DatumRecord&& d) {
     const std::int32_t capacity = capacityForOneMore(g);
     try {
-        if (g.data.size() == g.data.capacity()) g.data.reserve(g.data.capacity() + growthStep(g.data.capacity()));
+        RoomForOneMore(g.data);
         g.data.push_back(std::move(d));
     } catch (const std::bad_alloc&) {
         return false;

@@ -266,6 +266,27 @@ TEST(FileSetWrite, RefusalsLeaveTheSetOnDiskAlone) {
     EXPECT_EQ(back.findDatum("NAME", 1, 7)->label()->text, "two\nlines");
 }
 
+TEST(FileSetRead, ALargeGroupReadBackLeavesLittleOfItsBlockUnused) {
+    TempDir dir;
+    CMapDataStore a;
+    a.Init();
+    a.MakeLayer("P", LTypePoint);
+    a.AllocGroup("P", 1, LTypePoint, "", 1, 0, 0);
+    constexpr int kData = 5000;
+    for (int id = 1; id <= kData; ++id) {
+        ASSERT_TRUE(a.AddDatum("P", 1, id, 0));
+        ASSERT_TRUE(a.AddDatumPoint("P", 1, id, id, -id, 0));
+    }
+    ASSERT_TRUE(WriteDataFileSet(a, str(dir / "big.Kvb"), ""));
+    CMapDataStore b;
+    b.Init();
+    ASSERT_TRUE(ReadDataFileSet(b, str(dir / "big.Kvb")));
+    const auto& data = b.group(b.FindGroupSlot("P", 1)).data;
+    ASSERT_EQ(data.size(), static_cast<std::size_t>(kData));
+    // A block that doubled would be 8192 records.
+    EXPECT_LE(data.capacity(), kData * 3 / 2);
+}
+
 TEST(FileSetWrite, CompanionsThisSaveDoesNotWriteAreRemoved) {
     TempDir dir;
     CMapDataStore a;
