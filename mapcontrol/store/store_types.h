@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -244,6 +245,8 @@ private:
     DeepPtr<DatumExtras> extras_;
 };
 static_assert(sizeof(DatumRecord) <= 48);
+// A group's block that grows moves its records rather than copying them.
+static_assert(std::is_nothrow_move_constructible_v<DatumRecord>);
 
 // A group's look-up of its data by id. Covers data appended behind its back (the tail is
 // indexed on the next look-up); anything that removes, reorders or renumbers data must
