@@ -1,8 +1,6 @@
 #include "app/import/modImportConverter.h"
 
-#include <algorithm>
 #include <array>
-#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -89,13 +87,6 @@ public:
         const std::string unreadAtRead = reader.GetFileUnread();
         const std::string site = kind_ == Kind::Sima ? thirdField(reader.GetHeaderFile()) : std::string();
         const std::int32_t count = reader.GetLayerCount();
-        // Figures each map layer gets from this file, so that its group grows once.
-        std::array<std::int64_t, 6> coming{};
-        for (std::int32_t i = 0; i < count; ++i) {
-            const std::int32_t t = reader.GetLayerType(i);
-            if (t >= 1 && t <= 5)
-                coming[static_cast<std::size_t>(t)] += t == 5 ? reader.GetLayerTextCount(i) : reader.GetLayerDataCount(i);
-        }
         for (std::int32_t i = 0; i < count; ++i) {
             reader.SetCurLayerIndex(i);
             const std::int32_t t = reader.GetLayerType(i);
@@ -108,10 +99,10 @@ public:
                 ++G::ImportLayerCounters[0];
                 out.added = true;
             }
-            if (std::int64_t& n = coming[static_cast<std::size_t>(t)]; n > 0) {
-                map_.KvrReserveDat(entry.Code, group_, static_cast<std::int32_t>(std::min<std::int64_t>(n, INT32_MAX)));
-                n = 0;
-            }
+            // Room for the layer's figures at once. Counted here, not all layers up front: a
+            // reader that reads its layers again from the file would read each one twice.
+            if (const std::int32_t n = t == 5 ? reader.GetLayerTextCount(i) : reader.GetLayerDataCount(i); n > 0)
+                map_.KvrReserveDat(entry.Code, group_, n);
             if (t == 5 ? !texts(reader, i, out, entry.Code) : !records(reader, i, t, out, entry.Code, site)) return false;
             // Read in order: what the reader holds of this layer can go while the map fills.
             reader.DropLayersBefore(i + 1);

@@ -88,19 +88,15 @@ TEST_F(ConverterImport, MifPointsAndRegionsBecomeTwoLayers) {
 }
 
 // Rectangles come from the reader as two opposite corners; the map gets their outlines.
-TEST_F(ConverterImport, EachGroupTakesExactlyTheRoomItsFiguresNeed) {
-    // Five points so that a block grown by doubling would show unused room.
-    ASSERT_TRUE(converter(mif("a", "Point 1 1\nPoint 2 2\nPoint 3 3\nPoint 4 4\nPoint 5 5\n"
-                                   "Region 1\n  4\n0 0\n10 0\n10 10\n0 0\n",
-                              "\"a\",1\n\"b\",2\n\"c\",3\n\"d\",4\n\"e\",5\n\"f\",6\n"),
-                          "MIF", 1, 12))
-        << ::testing::PrintToString(shown());
-    for (const auto& [code, count] : {std::pair<std::string, std::size_t>{"MIF0012", 5}, {"MIF0014", 1}}) {
-        const auto& store = ctrl->store();
-        const auto& data = store.group(store.FindGroupSlot(code, 1)).data;
-        EXPECT_EQ(data.size(), count) << code;
-        EXPECT_EQ(data.capacity(), count) << code;
-    }
+TEST_F(ConverterImport, AGroupTakesExactlyTheRoomOfItsLayersFigures) {
+    // Five lines, so that a block grown by doubling would show unused room.
+    std::string lines = "layer 2\n";
+    for (int k = 0; k < 5; ++k) lines += "data " + std::to_string(k) + " 0; " + std::to_string(k) + " 1\n";
+    ASSERT_TRUE(converter(script("five.scr", lines), "DXF", 1, 1)) << ::testing::PrintToString(shown());
+    const auto& store = ctrl->store();
+    const auto& data = store.group(store.FindGroupSlot("DXF0002", 1)).data;
+    EXPECT_EQ(data.size(), 5u);
+    EXPECT_EQ(data.capacity(), 5u);
 }
 
 TEST_F(ConverterImport, MifRectanglesBecomeTheirOutlines) {
