@@ -99,6 +99,10 @@ public:
                 ++G::ImportLayerCounters[0];
                 out.added = true;
             }
+            // Room for the layer's figures at once. Counted here, not all layers up front: a
+            // reader that reads its layers again from the file would read each one twice.
+            if (const std::int32_t n = t == 5 ? reader.GetLayerTextCount(i) : reader.GetLayerDataCount(i); n > 0)
+                map_.KvrReserveDat(entry.Code, group_, n);
             if (t == 5 ? !texts(reader, i, out, entry.Code) : !records(reader, i, t, out, entry.Code, site)) return false;
             // Read in order: what the reader holds of this layer can go while the map fills.
             reader.DropLayersBefore(i + 1);

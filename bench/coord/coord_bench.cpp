@@ -69,7 +69,7 @@ void BM_RestoreChangedData(benchmark::State& state) {
         state.PauseTiming();
         f.ConvertToPlaneFrame(9);
         for (int i = 0; s->indexPair(i).group >= 0; ++i)
-            for (DatumRecord& d : s->groupMutable(s->indexPair(i).group).data) d.keptPoints.clear();
+            for (DatumRecord& d : s->groupMutable(s->indexPair(i).group).data) d.clearKeptPoints();
         state.ResumeTiming();
         f.RestoreMeshFrame();
     }

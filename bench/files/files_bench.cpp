@@ -43,7 +43,7 @@ void fill(CMapDataStore& s) {
             for (int p = 0; p < kPointsPerDatum; ++p) r.points.push_back({d + p * 0.5, d * 0.25 - p, 0.0});
             r.rect = {d, d - kPointsPerDatum, d + kPointsPerDatum, d};
             if (d % 50 == 0) {
-                r.label.emplace().text = numbered("label ", d);
+                r.emplaceLabel().text = numbered("label ", d);
             }
             gr.data.push_back(std::move(r));
         }

@@ -161,7 +161,7 @@ void BM_ImportMif200MBMemory(benchmark::State& state) {
             const auto& data = store.group(g).data;
             for (const auto& d : data) {
                 points += d.points.size();
-                held += d.points.capacity() * sizeof(d.points[0]) + d.keptPoints.capacity() * sizeof(d.points[0]);
+                held += d.points.heapBytes() + d.extraHeapBytes();
             }
             ids += data.size();
             held += data.capacity() * sizeof(data[0]);
@@ -177,7 +177,8 @@ void BM_ImportMif200MBMemory(benchmark::State& state) {
     state.counters["read_MB"] = readMb;
     state.counters["end_MB"] = endMb;
     state.counters["map_MB"] = mapMb;
-    // What the map's store takes for them as it holds them now.
+    // What the map's store takes for them: the records' blocks, each figure's point block and
+    // extra block with the allocator's headers.
     state.counters["store_MB"] = storeMb;
     // The most the database library held at once: the pages of the import's rows.
     state.counters["db_MB"] = dbMb;

@@ -112,7 +112,7 @@ void BM_TextPageApply100k(benchmark::State& state) {
     int styled = 0;
     for (int g = 1; g <= 4; ++g)
         for (const auto& d : ctrl->store().group(ctrl->store().FindGroupSlot("T", g)).data)
-            styled += d.label && d.label->style == G::Layers[static_cast<std::size_t>(index)].FontStyle;
+            styled += d.label() && d.label()->style == G::Layers[static_cast<std::size_t>(index)].FontStyle;
     state.counters["styled"] = styled;
     G::Layers.reset();
 }

@@ -200,8 +200,8 @@ std::string_view WriteContext::cutReported(std::string_view cp932, std::size_t m
 }
 
 bool meshWritable(const DatumRecord& d, WriteContext& ctx) {
-    if (!d.mesh) return false;
-    const MeshInfo& m = *d.mesh;
+    if (!d.mesh()) return false;
+    const MeshInfo& m = *d.mesh();
     const std::size_t n = d.points.size();
     if (m.hcnt >= 1 && m.vcnt >= 1 && static_cast<long long>(m.hcnt) * m.vcnt == static_cast<long long>(n) &&
         m.useFlags.size() == n && m.colors.size() == n)
@@ -224,8 +224,8 @@ bool buildBinaryBody(const CMapDataStore& store, std::string_view version, Write
         data += g.data.size();
         for (const DatumRecord& d : g.data) {
             total += (v110 ? kDatumHeader110 : kDatumHeader100) + d.points.size() * kPointSize;
-            if (v110 && d.mesh) total += kMeshBlock + d.points.size() * 5;
-            if (d.label) total += kLabelBlock + d.label->text.size() * 2;
+            if (v110 && d.mesh()) total += kMeshBlock + d.points.size() * 5;
+            if (d.label()) total += kLabelBlock + d.label()->text.size() * 2;
         }
     }
     try {
@@ -260,21 +260,21 @@ bool buildBinaryBody(const CMapDataStore& store, std::string_view version, Write
             w.u8(static_cast<std::uint8_t>(ctx.narrow8(d.lineTag, "line tag")));
             if (v110) {
                 w.u8(mesh ? 1 : 0);
-                w.u8(d.label ? 1 : 0);
+                w.u8(d.label() ? 1 : 0);
                 w.i32(0);
             } else {
-                w.u8(d.label ? 1 : 0);
+                w.u8(d.label() ? 1 : 0);
             }
-            if (!d.points.empty()) w.raw(d.points.data(), d.points.size() * sizeof(Point3));
+            for (const Point3& p : d.points) w.raw(&p, sizeof(Point3));
             if (mesh) {
-                w.i32(d.mesh->hcnt);
-                w.i32(d.mesh->vcnt);
+                w.i32(d.mesh()->hcnt);
+                w.i32(d.mesh()->vcnt);
                 w.u8(0);
-                w.raw(d.mesh->useFlags.data(), d.mesh->useFlags.size());
-                w.raw(d.mesh->colors.data(), d.mesh->colors.size() * sizeof(COLORREF));
+                w.raw(d.mesh()->useFlags.data(), d.mesh()->useFlags.size());
+                w.raw(d.mesh()->colors.data(), d.mesh()->colors.size() * sizeof(COLORREF));
             }
-            if (d.label) {
-                const CDatumTextLabel& l = *d.label;
+            if (d.label()) {
+                const CDatumTextLabel& l = *d.label();
                 if (!ctx.encode(l.fontName, font) || !ctx.encode(l.text, text)) return false;
                 if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return false;
                 w.f64(l.x);

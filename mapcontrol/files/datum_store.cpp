@@ -65,13 +65,18 @@ bool DatumSink::store(const DatumFields& d) {
         rec.drawn = 0;
         rec.active = 0;
         rec.rect = r;
-        rec.keptRect = r;
+        rec.keepOwnRect();
         if (d.pointCount > 0) {
-            rec.points.resize(static_cast<std::size_t>(d.pointCount));
-            std::memcpy(rec.points.data(), d.points, rec.points.size() * sizeof(Point3));
+            const auto n = static_cast<std::size_t>(d.pointCount);
+            rec.points.reserve(n);
+            for (std::size_t k = 0; k < n; ++k) {
+                Point3 p;
+                std::memcpy(&p, d.points + k * sizeof(Point3), sizeof(Point3));
+                rec.points.push_back(p);
+            }
         }
         if (d.hasMesh) {
-            MeshInfo& m = rec.mesh.emplace();
+            MeshInfo& m = rec.emplaceMesh();
             m.hcnt = d.hcnt;
             m.vcnt = d.vcnt;
             const auto n = static_cast<std::size_t>(d.pointCount);
@@ -81,7 +86,7 @@ bool DatumSink::store(const DatumFields& d) {
             if (n) std::memcpy(m.colors.data(), d.colors, n * sizeof(COLORREF));
         }
         if (d.hasLabel) {
-            CDatumTextLabel& l = rec.label.emplace();
+            CDatumTextLabel& l = rec.emplaceLabel();
             const LabelFields& f = d.label;
             l.x = f.x;
             l.y = f.y;
@@ -102,6 +107,7 @@ bool DatumSink::store(const DatumFields& d) {
             g.dataCapacity = kDataGrowth;
         else if (g.dataCount() + 1 > g.dataCapacity)
             g.dataCapacity += kDataGrowth;
+        CMapDataStore::RoomForOneMore(g.data);
         g.data.push_back(std::move(rec));
     } catch (const std::bad_alloc&) {
         ++refused_;

@@ -265,7 +265,7 @@ bool buildTextBody(const CMapDataStore& store, std::string_view version, WriteCo
             w.i(d.rect.top).c().i(d.rect.left).c().i(d.rect.bottom).c().i(d.rect.right).c();
             w.i(d.pointCount()).c().i(ctx.narrow8(d.lineTag, "line tag")).c();
             if (v110) w.i(mesh ? 1 : 0).c();
-            w.i(d.label ? 1 : 0);
+            w.i(d.label() ? 1 : 0);
             if (v110) w.c().i(0);
             w.end();
             for (const Point3& p : d.points) {
@@ -277,12 +277,12 @@ bool buildTextBody(const CMapDataStore& store, std::string_view version, WriteCo
                 w.end();
             }
             if (mesh) {
-                w.s("MH,").i(d.mesh->hcnt).c().i(d.mesh->vcnt).c().i(0).end();
-                for (std::uint8_t u : d.mesh->useFlags) w.s("M1,").i(u).end();
-                for (COLORREF c : d.mesh->colors) w.s("M2,").i(static_cast<std::int32_t>(c)).end();
+                w.s("MH,").i(d.mesh()->hcnt).c().i(d.mesh()->vcnt).c().i(0).end();
+                for (std::uint8_t u : d.mesh()->useFlags) w.s("M1,").i(u).end();
+                for (COLORREF c : d.mesh()->colors) w.s("M2,").i(static_cast<std::int32_t>(c)).end();
             }
-            if (d.label) {
-                const CDatumTextLabel& l = *d.label;
+            if (d.label()) {
+                const CDatumTextLabel& l = *d.label();
                 if (!ctx.encode(l.fontName, font) || !ctx.encode(l.text, text)) return false;
                 if (hasLineBreak(font) || hasLineBreak(text)) return false;
                 w.s("SH,").f(l.x).c().f(l.y).c().f(l.z).c();

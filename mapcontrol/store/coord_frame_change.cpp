@@ -134,18 +134,22 @@ bool CFrameChange::ConvertToPlaneFrame(int zone) {
         gf.toPlane(g.minX, g.minY, g.minX, g.minY);
         gf.toPlane(g.maxX, g.maxY, g.maxX, g.maxY);
         for (DatumRecord& d : g.data) {
-            d.keptRect = d.rect;
+            d.setKeptRect(d.rect);
             gf.rectToPlane(d.rect);
-            if (d.label) {
-                CDatumTextLabel& l = *d.label;
+            if (d.label()) {
+                CDatumTextLabel& l = *d.label();
                 l.kept[0] = l.x;
                 l.kept[1] = l.y;
                 l.kept[2] = l.z;
                 gf.toPlane(l.x, l.y, l.x, l.y);
             }
             if (!d.points.empty()) {
-                d.keptPoints.assign(d.points.begin(), d.points.end());
-                for (Point3& p : d.points) gf.toPlane(p.x, p.y, p.x, p.y);
+                d.keptPointsMutable() = d.points;
+                for (std::size_t i = 0; i < d.points.size(); ++i) {
+                    double x, y;
+                    gf.toPlane(d.points.x(i), d.points.y(i), x, y);
+                    d.points.setXY(i, x, y);
+                }
             }
         }
     });
@@ -174,19 +178,22 @@ bool CFrameChange::RestoreMeshFrame() {
         gf.restore(g.minX, g.minY, g.kept[2], g.kept[3]);
         gf.restore(g.maxX, g.maxY, g.kept[4], g.kept[5]);
         for (DatumRecord& d : g.data) {
-            gf.restoreRect(d.rect, d.keptRect);
-            if (d.label) {
-                CDatumTextLabel& l = *d.label;
+            const IntRect keptRect = d.keptRect();
+            gf.restoreRect(d.rect, keptRect);
+            if (d.label()) {
+                CDatumTextLabel& l = *d.label();
                 gf.restore(l.x, l.y, l.kept[0], l.kept[1]);
             }
             // Points beyond the kept copy (or without one) have no mesh value to go back to.
-            const std::size_t kept = d.keptPoints.size();
+            const PointList& keptPoints = d.keptPoints();
+            const std::size_t kept = keptPoints.size();
             for (std::size_t i = 0; i < d.points.size(); ++i) {
-                Point3& p = d.points[i];
+                double x = d.points.x(i), y = d.points.y(i);
                 if (i < kept)
-                    gf.restore(p.x, p.y, d.keptPoints[i].x, d.keptPoints[i].y);
+                    gf.restore(x, y, keptPoints.x(i), keptPoints.y(i));
                 else
-                    gf.toMesh(p.x, p.y, p.x, p.y);
+                    gf.toMesh(x, y, x, y);
+                d.points.setXY(i, x, y);
             }
         }
     });

@@ -23,7 +23,8 @@
 // from the mutable accessors, but must go through MakeLayer/AddLayerAt for layers,
 // AppendIndexPair for pairs and SetGroupIdentity for a group's code and number, and call
 // group.ids.invalidate() after removing, reordering or renumbering data. Appending data
-// with data.push_back() is fine.
+// with data.push_back() is fine; RoomForOneMore(data) first keeps a large group's block
+// from doubling.
 
 #include "mapcontrol/store/store_types.h"
 #include "mapcontrol/store/view_state.h"
@@ -179,6 +180,11 @@ public:
     // Deletes the data of the ids in one pass, as deleting them one by one in the list's
     // order would (an id listed twice takes its first two data); gives the number deleted.
     int DeleteData(std::string_view code, int grpNo, std::span<const std::int32_t> datIDs);
+    // Room for one more record, grown by the group's growth step when the block is full.
+    static void RoomForOneMore(std::vector<DatumRecord>& data);
+    // Room for count more data in the group: exactly that many while the group is empty,
+    // else at least the group's next growth step. False for an unknown group or no memory.
+    bool ReserveData(std::string_view code, int grpNo, int count);
     bool DuplicateDatum(std::string_view code, int grpNo, int srcDatID, int newDatID);
     int CopyDatum(std::string_view srcCode, int srcGrpNo, int srcDatID, std::string_view dstCode, int dstGrpNo);
     bool UpdateGroupExtent(std::string_view code, int grpNo);
@@ -417,25 +423,25 @@ public:
     // six-decimal rounding where a flag or the name says so) ----
     // Ring lengths of a point list; a ring closes on a point equal to its opening point
     // once it has at least 3 points. Without alwaysScan a list whose ends are equal is one ring.
-    static int SplitRings(std::span<const Point3> points, std::vector<int>& lengths, bool alwaysScan);
+    static int SplitRings(PointSpan points, std::vector<int>& lengths, bool alwaysScan);
     // x and y rounded to six decimals, repeated points dropped; returns the new count.
-    static int CleanPointList(std::span<const Point3> in, std::vector<Point3>& out);
+    static int CleanPointList(PointSpan in, std::vector<Point3>& out);
     // One edge per pair of consecutive points inside each closed ring.
-    static int BuildEdgeList(std::span<const Point3> points, std::vector<EdgeRecord>& edges);
+    static int BuildEdgeList(PointSpan points, std::vector<EdgeRecord>& edges);
     // 1 intersect (point in out), -1 none, 0 parallel.
     static int IntersectSegments(const Point3& a1, const Point3& a2, const Point3& b1, const Point3& b2, Point3* out,
                                  bool sixDecimals);
     static int PointInEdges(const Point3& p, std::span<const EdgeRecord> edges);   // crossing parity
-    static int PointInPolygon(const Point3& p, std::span<const Point3> polygon);  // cleans a copy first
+    static int PointInPolygon(const Point3& p, PointSpan polygon);  // cleans a copy first
     static double RoundSixDecimals(double v);  // as "%.6f" printed and read back
 
     // ---- polygon overlay steps ----
     static bool ExtentsOverlap(const IntRect& a, const IntRect& b);  // borders touching count
     // Q with each point within 0.0001 of a point of P moved onto the first such point.
-    static void SnapPoints(std::span<const Point3> p, std::span<const Point3> q, std::vector<Point3>& out);
-    static int BufferPolygonUnion(std::span<const Point3> a, std::span<const Point3> b, std::vector<Point3>& out);
+    static void SnapPoints(PointSpan p, PointSpan q, std::vector<Point3>& out);
+    static int BufferPolygonUnion(PointSpan a, PointSpan b, std::vector<Point3>& out);
     static void NormalizeRings(std::vector<Point3>& points);
-    static double SignedArea(std::span<const Point3> ring);  // > 0 counter-clockwise, y up
+    static double SignedArea(PointSpan ring);  // > 0 counter-clockwise, y up
 
     // ---- culling tests on whole screen coordinates ----
     static bool RectsMatch(const IntRect& a, const IntRect& b);
@@ -476,8 +482,8 @@ private:
     void widenPoint(DatumRecord& d, GroupRecord& g, const Point3& p);
 
     OverlayRecord* overlayMutable(int ID);
-    int storePolygon(std::string_view code, int grpNo, std::span<const Point3> absolutePoints);
-    int storePolygonAs(int slot, int id, std::span<const Point3> absolutePoints);
+    int storePolygon(std::string_view code, int grpNo, PointSpan absolutePoints);
+    int storePolygonAs(int slot, int id, PointSpan absolutePoints);
     int testBy(std::span<const Point2> query, int queryKind, int op, const ViewFrame& frame, bool keepSelection);
 
     StoreViewState view_;

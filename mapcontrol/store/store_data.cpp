@@ -11,6 +11,22 @@
 
 namespace dorn::mapcontrol {
 
+std::size_t DatumRecord::extraHeapBytes() const {
+    if (!extras_) return 0;
+    // Every block glibc hands out carries one size word and is rounded up to 16 bytes.
+    auto block = [](std::size_t bytes) { return (bytes + sizeof(std::size_t) + 15) / 16 * 16; };
+    std::size_t n = block(sizeof(DatumExtras)) + extras_->keptPoints.heapBytes();
+    if (const MeshInfo* m = extras_->mesh.get())
+        n += block(sizeof(MeshInfo)) + (m->useFlags.capacity() ? block(m->useFlags.capacity()) : 0) +
+             (m->colors.capacity() ? block(m->colors.capacity() * sizeof(COLORREF)) : 0);
+    if (const CDatumTextLabel* l = extras_->label.get()) {
+        n += block(sizeof(CDatumTextLabel));
+        for (const std::string* t : {&l->text, &l->fontName})
+            if (t->capacity() > 15) n += block(t->capacity() + 1);
+    }
+    return n;
+}
+
 using detail::codeOk;
 using detail::pathOk;
 
@@ -38,9 +54,41 @@ std::int32_t capacityForOneMore(const GroupRecord& g) {
 }
 }  // namespace
 
+namespace {
+// Records a full group's block grows by: half again while small, then at most 32 MB at a
+// time so that little is left unused, and an eighth again once that is more, so that
+// appending one by one stays linear.
+std::size_t growthStep(std::size_t capacity) {
+    constexpr std::size_t kStepBytes = std::size_t{32} << 20;
+    const std::size_t bounded = std::max(capacity / 8, kStepBytes / sizeof(DatumRecord));
+    return std::max<std::size_t>(kDataGrowth, std::min(capacity / 2, bounded));
+}
+}  // namespace
+
+void CMapDataStore::RoomForOneMore(std::vector<DatumRecord>& data) {
+    if (data.size() == data.capacity()) data.reserve(data.capacity() + growthStep(data.capacity()));
+}
+
+bool CMapDataStore::ReserveData(std::string_view code, int grpNo, int count) {
+    const int slot = FindGroupSlot(code, grpNo);
+    if (slot < 0 || count < 0) return false;
+    std::vector<DatumRecord>& data = groups_[slot].data;
+    const std::size_t need = data.size() + static_cast<std::size_t>(count);
+    if (need <= data.capacity()) return true;
+    try {
+        data.reserve(data.empty() ? need : std::max(need, data.capacity() + growthStep(data.capacity())));
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    return true;
+}
+
 bool CMapDataStore::appendDatum(GroupRecord& g, DatumRecord&& d) {
     const std::int32_t capacity = capacityForOneMore(g);
     try {
+        RoomForOneMore(g.data);
         g.data.push_back(std::move(d));
     } catch (const std::bad_alloc&) {
         return false;
@@ -133,20 +181,21 @@ bool CMapDataStore::AddDatumEx(std::string_view code, int grpNo, int datID, std:
     if (at < 0) return false;
     const std::size_t n = x.size();
     if (n < 1 || y.size() != n || z.size() != n) return false;
-    std::vector<Point3> pts;
+    PointList pts;
     try {
-        pts.resize(n);
+        pts.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) pts.push_back(Point3{x[i], y[i], z[i]});
     } catch (const std::bad_alloc&) {
         return false;
     }
     DatumRecord& d = g.data[at];
     const bool circle = groupLayerType(slot) == LTypeCircle;
     for (std::size_t i = 0; i < n; ++i) {
-        pts[i] = Point3{x[i], y[i], z[i]};
+        const Point3 p{x[i], y[i], z[i]};
         if (i == 0)
-            putFirstPoint(d, g, at == 0, circle, pts[i]);
+            putFirstPoint(d, g, at == 0, circle, p);
         else
-            putLaterPoint(d, g, pts[i]);
+            putLaterPoint(d, g, p);
     }
     d.points = std::move(pts);
     return true;
@@ -175,7 +224,7 @@ bool CMapDataStore::EditDatumPoint(std::string_view code, int grpNo, int datID, 
     if (!d || d->points.empty()) return false;
     if (pntIdx < 0 || pntIdx >= d->pointCount()) return false;
     const Point3 p{x, y, z};
-    d->points[pntIdx] = p;
+    d->points.set(static_cast<std::size_t>(pntIdx), p);
     widenPoint(*d, groups_[slot], p);
     return true;
 }
@@ -198,7 +247,7 @@ bool CMapDataStore::DeleteDatumPoints(std::string_view code, int grpNo, int datI
     if (drop.size() != d->points.size()) return false;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < drop.size(); ++i)
-        if (!drop[i]) d->points[kept++] = d->points[i];
+        if (!drop[i]) d->points.set(kept++, d->points[i]);
     d->points.resize(kept);
     if (d->points.empty()) {
         d->points = {};
@@ -258,8 +307,8 @@ DatumRecord copyOf(const DatumRecord& src) {
     DatumRecord c = src;  // deep: vectors and DeepPtr copy their contents
     if (src.points.empty()) {
         c.points = {};
-        c.mesh.reset();
-        c.keptPoints = {};
+        c.resetMesh();
+        c.clearKeptPoints();
     }
     return c;
 }
@@ -278,7 +327,7 @@ bool CMapDataStore::DuplicateDatum(std::string_view code, int grpNo, int srcDatI
         c.inView = 1;
         c.drawn = 0;
         c.rect = kEmptyDatumRect;
-        c.keptRect = IntRect{};
+        c.setKeptRect(IntRect{});
         return appendDatum(g, std::move(c));
     } catch (const std::bad_alloc&) {
         return false;
@@ -437,7 +486,7 @@ bool CMapDataStore::SetDatumText(std::string_view code, int grpNo, int datID, do
         l.x = x;
         l.y = y;
         l.text = std::string(text);
-        d->label.emplace() = std::move(l);
+        d->emplaceLabel() = std::move(l);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -461,8 +510,8 @@ void applyStyle(CDatumTextLabel& l, const LabelStyle& s) {
 
 bool CMapDataStore::SetDatumTextStyle(std::string_view code, int grpNo, int datID, const LabelStyle& style) {
     DatumRecord* d = findDatumMutable(code, grpNo, datID, true);
-    if (!d || !d->label) return false;
-    applyStyle(*d->label, style);
+    if (!d || !d->label()) return false;
+    applyStyle(*d->label(), style);
     return true;
 }
 
@@ -470,7 +519,7 @@ bool CMapDataStore::SetGroupFontStyleAll(std::string_view code, int grpNo, const
     const int slot = FindGroupSlot(code, grpNo);
     if (slot < 0) return false;
     for (DatumRecord& d : groups_[slot].data)
-        if (d.label) applyStyle(*d.label, style);
+        if (d.label()) applyStyle(*d.label(), style);
     return true;
 }
 
@@ -478,7 +527,7 @@ bool CMapDataStore::SetGroupFontName(std::string_view code, int grpNo, std::stri
     const int slot = FindGroupSlot(code, grpNo);
     if (slot < 0) return false;
     for (DatumRecord& d : groups_[slot].data)
-        if (d.label) d.label->fontName = std::string(fontName);
+        if (d.label()) d.label()->fontName = std::string(fontName);
     return true;
 }
 
@@ -486,7 +535,7 @@ bool CMapDataStore::SetGroupFontSize(std::string_view code, int grpNo, int size)
     const int slot = FindGroupSlot(code, grpNo);
     if (slot < 0) return false;
     for (DatumRecord& d : groups_[slot].data)
-        if (d.label) d.label->size = size;
+        if (d.label()) d.label()->size = size;
     return true;
 }
 
@@ -495,13 +544,13 @@ bool CMapDataStore::SetGroupFontStyle(std::string_view code, int grpNo, int styl
     const int slot = FindGroupSlot(code, grpNo);
     if (slot < 0) return false;
     for (DatumRecord& d : groups_[slot].data)
-        if (d.label) {
-            d.label->style = style;
-            d.label->pos = pos;
-            d.label->angle = angle;
-            d.label->fill = fill;
-            d.label->underline = uline;
-            d.label->strike = strike;
+        if (d.label()) {
+            d.label()->style = style;
+            d.label()->pos = pos;
+            d.label()->angle = angle;
+            d.label()->fill = fill;
+            d.label()->underline = uline;
+            d.label()->strike = strike;
         }
     return true;
 }
@@ -510,9 +559,9 @@ bool CMapDataStore::SetGroupFontColor(std::string_view code, int grpNo, COLORREF
     const int slot = FindGroupSlot(code, grpNo);
     if (slot < 0) return false;
     for (DatumRecord& d : groups_[slot].data)
-        if (d.label) {
-            d.label->foreColor = fcolor;
-            d.label->backColor = bcolor;
+        if (d.label()) {
+            d.label()->foreColor = fcolor;
+            d.label()->backColor = bcolor;
         }
     return true;
 }
@@ -534,9 +583,9 @@ bool CMapDataStore::AddMeshDatum(std::string_view code, int grpNo, int datID, in
     if (at < 0) return false;
     DatumRecord& d = g.data[at];
     try {
-        if (!d.mesh) d.mesh.emplace();
-        d.mesh->useFlags.assign(n, 0xFF);
-        d.mesh->colors.assign(n, 0);
+        if (!d.mesh()) d.emplaceMesh();
+        d.mesh()->useFlags.assign(n, 0xFF);
+        d.mesh()->colors.assign(n, 0);
         std::vector<Point3> pts(n);
         for (std::size_t i = 0; i < n; ++i) {
             pts[i] = Point3{x[i], y[i], z[i]};
@@ -549,8 +598,8 @@ bool CMapDataStore::AddMeshDatum(std::string_view code, int grpNo, int datID, in
     } catch (const std::bad_alloc&) {
         return false;
     }
-    d.mesh->hcnt = hcnt;
-    d.mesh->vcnt = vcnt;
+    d.mesh()->hcnt = hcnt;
+    d.mesh()->vcnt = vcnt;
     return true;
 }
 
@@ -559,8 +608,8 @@ bool CMapDataStore::SetMeshUseFlag(std::string_view code, int grpNo, int datID, 
     const int slot = FindGroupSlot(code, grpNo);
     if (slot < 0 || groupLayerType(slot) != LTypeMesh) return false;
     DatumRecord* d = datumIn(slot, datID, true);
-    if (!d || static_cast<std::size_t>(d->pointCount()) != flags.size() || !d->mesh) return false;
-    d->mesh->useFlags.assign(flags.begin(), flags.end());
+    if (!d || static_cast<std::size_t>(d->pointCount()) != flags.size() || !d->mesh()) return false;
+    d->mesh()->useFlags.assign(flags.begin(), flags.end());
     return true;
 }
 
@@ -569,8 +618,8 @@ bool CMapDataStore::SetMeshColor(std::string_view code, int grpNo, int datID, st
     const int slot = FindGroupSlot(code, grpNo);
     if (slot < 0 || groupLayerType(slot) != LTypeMesh) return false;
     DatumRecord* d = datumIn(slot, datID, true);
-    if (!d || static_cast<std::size_t>(d->pointCount()) != colors.size() || !d->mesh) return false;
-    d->mesh->colors.assign(colors.begin(), colors.end());
+    if (!d || static_cast<std::size_t>(d->pointCount()) != colors.size() || !d->mesh()) return false;
+    d->mesh()->colors.assign(colors.begin(), colors.end());
     return true;
 }
 

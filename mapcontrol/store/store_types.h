@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
+
+#include "mapcontrol/store/point_list.h"
 
 namespace dorn::mapcontrol {
 
@@ -43,13 +46,6 @@ struct Point2 {
     double x = 0.0;
     double y = 0.0;
     bool operator==(const Point2&) const = default;
-};
-
-struct Point3 {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;  // on circle layers the radius
-    bool operator==(const Point3&) const = default;
 };
 
 // Whole map units relative to the group origin.
@@ -172,6 +168,16 @@ private:
     std::unique_ptr<T> p_;
 };
 
+// What few figures carry: the frame change's kept place, a mesh, a label.
+struct DatumExtras {
+    IntRect keptRect;
+    PointList keptPoints;  // kept by the frame change
+    DeepPtr<MeshInfo> mesh;
+    DeepPtr<CDatumTextLabel> label;
+
+    bool empty() const { return keptRect == IntRect{} && keptPoints.empty() && !mesh && !label; }
+};
+
 // One feature.
 struct DatumRecord {
     std::int32_t datID = 0;
@@ -180,15 +186,67 @@ struct DatumRecord {
     std::uint8_t inView = 1;
     std::uint8_t drawn = 0;   // set by the last drawing pass; hit tests and predicates read it
     std::uint8_t active = 0;  // selected
+private:
+    std::uint8_t keptOwnRect_ = 0;
+public:
     IntRect rect = kEmptyDatumRect;
-    IntRect keptRect;
-    std::vector<Point3> points;      // relative to the group origin
-    std::vector<Point3> keptPoints;  // kept by the frame change
-    DeepPtr<MeshInfo> mesh;
-    DeepPtr<CDatumTextLabel> label;
+    PointList points;  // relative to the group origin
 
     int pointCount() const { return static_cast<int>(points.size()); }
+
+    // The rarely used members, made on first write; reads of absent ones give empty values.
+    const IntRect& keptRect() const { return keptOwnRect_ ? rect : extras_ ? extras_->keptRect : kNoRect; }
+    void setKeptRect(const IntRect& r) {
+        keptOwnRect_ = 0;
+        if (extras_ || r != IntRect{}) extras().keptRect = r;
+        dropEmptyExtras();
+    }
+    // A record read from a file keeps its own rectangle; it reads as rect, with no extra
+    // block, until a frame change keeps one of its own.
+    void keepOwnRect() {
+        if (extras_) extras_->keptRect = IntRect{};
+        keptOwnRect_ = 1;
+        dropEmptyExtras();
+    }
+    const PointList& keptPoints() const { return extras_ ? extras_->keptPoints : kNoPoints; }
+    PointList& keptPointsMutable() { return extras().keptPoints; }
+    void clearKeptPoints() {
+        if (!extras_) return;
+        extras_->keptPoints.clear();
+        dropEmptyExtras();
+    }
+    const MeshInfo* mesh() const { return extras_ ? extras_->mesh.get() : nullptr; }
+    MeshInfo* mesh() { return extras_ ? extras_->mesh.get() : nullptr; }
+    MeshInfo& emplaceMesh() { return extras().mesh.emplace(); }
+    void resetMesh() {
+        if (!extras_) return;
+        extras_->mesh.reset();
+        dropEmptyExtras();
+    }
+    const CDatumTextLabel* label() const { return extras_ ? extras_->label.get() : nullptr; }
+    CDatumTextLabel* label() { return extras_ ? extras_->label.get() : nullptr; }
+    CDatumTextLabel& emplaceLabel() { return extras().label.emplace(); }
+    void resetLabel() {
+        if (!extras_) return;
+        extras_->label.reset();
+        dropEmptyExtras();
+    }
+    bool hasExtras() const { return static_cast<bool>(extras_); }
+    // Bytes of the extra block and what it owns, the allocator's headers included.
+    std::size_t extraHeapBytes() const;
+
+private:
+    DatumExtras& extras() { return extras_ ? *extras_ : extras_.emplace(); }
+    void dropEmptyExtras() {
+        if (extras_ && extras_->empty()) extras_.reset();
+    }
+    inline static const IntRect kNoRect{};
+    inline static const PointList kNoPoints{};
+    DeepPtr<DatumExtras> extras_;
 };
+static_assert(sizeof(DatumRecord) <= 48);
+// A group's block that grows moves its records rather than copying them.
+static_assert(std::is_nothrow_move_constructible_v<DatumRecord>);
 
 // A group's look-up of its data by id. Covers data appended behind its back (the tail is
 // indexed on the next look-up); anything that removes, reorders or renumbers data must

@@ -523,6 +523,11 @@ bool RecordingMap::KvrAddDatEx(const std::string& code, std::int32_t grpNo, std:
     return inner_.KvrAddDatEx(code, grpNo, datID, lineTag, x, y, z);
 }
 
+bool RecordingMap::KvrReserveDat(const std::string& code, std::int32_t grpNo, std::int32_t count) {
+    note("KvrReserveDat", {Arg(code), Arg(grpNo), Arg(count)});
+    return inner_.KvrReserveDat(code, grpNo, count);
+}
+
 bool RecordingMap::KvrDelDat(const std::string& code, std::int32_t grpNo, std::int32_t datID) {
     note("KvrDelDat", {Arg(code), Arg(grpNo), Arg(datID)});
     return inner_.KvrDelDat(code, grpNo, datID);

@@ -122,7 +122,7 @@ bool KibanReader::readFile() {
         layer.data.push_back(std::move(r));
         ids_.push_back(d.datID);
         // The next record's copy takes the memory this one gives back.
-        std::vector<mapcontrol::Point3>().swap(d.points);
+        d.points.clear();
     }
     model_.layers.push_back(std::move(layer));
     return true;

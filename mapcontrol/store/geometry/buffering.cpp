@@ -89,7 +89,7 @@ XY endOf(const EdgeRecord& e) { return {e.ex, e.ey}; }
 
 }  // namespace
 
-double CMapDataStore::SignedArea(std::span<const Point3> r) {
+double CMapDataStore::SignedArea(PointSpan r) {
     const int m = static_cast<int>(r.size());
     double s = 0;
     for (int i = 0; i < m; ++i) {
@@ -104,7 +104,7 @@ namespace {
 struct Ring {
     int start, len;
 };
-std::vector<Ring> ringsOf(std::span<const Point3> p) {
+std::vector<Ring> ringsOf(PointSpan p) {
     std::vector<int> lengths;
     CMapDataStore::SplitRings(p, lengths, true);
     std::vector<Ring> rings;
@@ -309,7 +309,7 @@ struct Box {
     bool holds(const Box& o) const { return minX <= o.minX && o.maxX <= maxX && minY <= o.minY && o.maxY <= maxY; }
 };
 
-Box boxOf(std::span<const Point3> p) {
+Box boxOf(PointSpan p) {
     Box b;
     for (const Point3& q : p) b.add(q.x, q.y);
     return b;
@@ -379,7 +379,7 @@ private:
 };
 
 // The ring's distinct points in turn, without the closing copy.
-void ringVertices(std::span<const Point3> ring, std::vector<Point3>& v) {
+void ringVertices(PointSpan ring, std::vector<Point3>& v) {
     v.clear();
     for (const Point3& p : ring)
         if (v.empty() || v.back().x != p.x || v.back().y != p.y) v.push_back(p);
@@ -388,7 +388,7 @@ void ringVertices(std::span<const Point3> ring, std::vector<Point3>& v) {
 
 }  // namespace
 
-bool FigureCrossesItself(std::span<const Point3> points) {
+bool FigureCrossesItself(PointSpan points) {
     thread_local std::vector<std::pair<int, int>> rings;
     RingsOf(static_cast<int>(points.size()), [&](int i, int j) { return points[i].x == points[j].x && points[i].y == points[j].y; },
             rings);
@@ -397,7 +397,7 @@ bool FigureCrossesItself(std::span<const Point3> points) {
     return false;
 }
 
-bool RingCrossesItself(std::span<const Point3> ring) {
+bool RingCrossesItself(PointSpan ring) {
     thread_local std::vector<Point3> scratch;
     scratch.clear();
     for (const Point3& p : ring)
@@ -479,7 +479,7 @@ Geom polygonal(Geom g) {
 
 // The area that one closed ring fills even-odd: the ring itself when it is simple, else
 // GEOS's repair of it, which keeps the parts it winds an odd number of times.
-Geom ringArea(std::span<const Point3> ring, int& crossed) {
+Geom ringArea(PointSpan ring, int& crossed) {
     GEOSContextHandle_t h = geos();
     std::vector<Point3> v;
     ringVertices(ring, v);
@@ -523,7 +523,7 @@ Geom evenOdd(std::vector<Geom> areas) {
 
 // The area a cleaned point list covers: its rings as the store splits them, each filled
 // even-odd, and the rings together even-odd.
-Geom regionOf(std::span<const Point3> p, int& crossed) {
+Geom regionOf(PointSpan p, int& crossed) {
     std::vector<Geom> areas;
     for (const Ring& r : ringsOf(p))
         if (Geom g = ringArea(p.subspan(static_cast<std::size_t>(r.start), static_cast<std::size_t>(r.len)), crossed))
@@ -533,7 +533,7 @@ Geom regionOf(std::span<const Point3> p, int& crossed) {
 
 // One ring of a result, turned as asked, from its lowest vertex. Crossings keep the
 // coordinates GEOS computes: rounding them would move the outline by up to a micrometre.
-bool appendRing(std::span<const Point3> v, bool counterClockwise, std::vector<Point3>& out) {
+bool appendRing(PointSpan v, bool counterClockwise, std::vector<Point3>& out) {
     thread_local std::vector<Point3> r;
     ringVertices(v, r);
     if (r.size() < 3) return false;
@@ -598,7 +598,7 @@ int figureOf(const GEOSGeometry* g, std::vector<Point3>& out) {
 // and its edges for telling quickly that it covers a target whole.
 class Operand {
 public:
-    explicit Operand(std::span<const Point3> clean) : clean_(clean.begin(), clean.end()) {
+    explicit Operand(PointSpan clean) : clean_(clean.begin(), clean.end()) {
         CMapDataStore::BuildEdgeList(clean_, edges_);
         box_ = boxOf(clean_);
         edgeBoxes_.reserve(edges_.size());
@@ -611,7 +611,7 @@ public:
     Operand(const Operand&) = delete;
     Operand& operator=(const Operand&) = delete;
 
-    std::span<const Point3> points() const { return clean_; }
+    PointSpan points() const { return clean_; }
     const GEOSGeometry* region() {
         if (!made_) made_ = true, region_ = regionOf(clean_, crossed_);
         return region_.get();
@@ -666,7 +666,7 @@ private:
 
 // The area b covers, in the control's form, when it is one ring that does not cross itself:
 // the ring turned and started as a result of GEOS would be; otherwise its repaired region.
-int coverOf(std::span<const Point3> b, std::vector<Point3>& out) {
+int coverOf(PointSpan b, std::vector<Point3>& out) {
     out.clear();
     // One ring: it closes on its last point and returns to its opening point nowhere before.
     bool one = b.size() >= 4 && b.front().x == b.back().x && b.front().y == b.back().y;
@@ -682,7 +682,7 @@ int coverOf(std::span<const Point3> b, std::vector<Point3>& out) {
 
 // The box of a point list that is one ring along it: four corners joined by edges along
 // the axes.
-std::optional<Box> rectangleOf(std::span<const Point3> p) {
+std::optional<Box> rectangleOf(PointSpan p) {
     if (p.size() != 5 || p[0].x != p[4].x || p[0].y != p[4].y) return std::nullopt;
     for (int i = 0; i < 4; ++i) {
         const Point3 &a = p[static_cast<std::size_t>(i)], &b = p[static_cast<std::size_t>(i + 1)];
@@ -703,7 +703,7 @@ Geom combine(const GEOSGeometry* a, const GEOSGeometry* b, bool unionMode) {
     return polygonal(std::move(r));
 }
 
-int overlay(Operand& a, std::span<const Point3> b, std::vector<Point3>& out, bool unionMode) {
+int overlay(Operand& a, PointSpan b, std::vector<Point3>& out, bool unionMode) {
     out.clear();
     if (a.points().size() < 3 || b.size() < 3) return 0;
     if (!unionMode) {
@@ -730,17 +730,17 @@ int overlay(Operand& a, std::span<const Point3> b, std::vector<Point3>& out, boo
 
 }  // namespace
 
-int BufferPolygon(std::span<const Point3> a, std::span<const Point3> b, std::vector<Point3>& out) {
+int BufferPolygon(PointSpan a, PointSpan b, std::vector<Point3>& out) {
     Operand first(a);
     return overlay(first, b, out, false);
 }
 
-int CMapDataStore::BufferPolygonUnion(std::span<const Point3> a, std::span<const Point3> b, std::vector<Point3>& out) {
+int CMapDataStore::BufferPolygonUnion(PointSpan a, PointSpan b, std::vector<Point3>& out) {
     Operand first(a);
     return overlay(first, b, out, true);
 }
 
-void CMapDataStore::SnapPoints(std::span<const Point3> p, std::span<const Point3> q, std::vector<Point3>& out) {
+void CMapDataStore::SnapPoints(PointSpan p, PointSpan q, std::vector<Point3>& out) {
     // Cells twice the snap distance wide: a point within 0.0001 lies in a neighbouring cell.
     constexpr double kSnap = 0.0001, kCell = 0.0002;
     std::unordered_map<long long, std::vector<int>> grid;
@@ -782,12 +782,12 @@ bool CMapDataStore::ExtentsOverlap(const IntRect& a, const IntRect& b) {
     return a.left <= b.right && a.right >= b.left && a.top <= b.bottom && a.bottom >= b.top;
 }
 
-int CMapDataStore::storePolygon(std::string_view code, int grpNo, std::span<const Point3> absolutePoints) {
+int CMapDataStore::storePolygon(std::string_view code, int grpNo, PointSpan absolutePoints) {
     const int id = GetFreeDatumId(code, grpNo, 0);
     return id < 1 ? -1 : storePolygonAs(FindGroupSlot(code, grpNo), id, absolutePoints);
 }
 
-int CMapDataStore::storePolygonAs(int slot, int id, std::span<const Point3> absolutePoints) {
+int CMapDataStore::storePolygonAs(int slot, int id, PointSpan absolutePoints) {
     GroupRecord& g = groups_[static_cast<std::size_t>(slot)];
     DatumRecord d;
     d.datID = id;
@@ -931,7 +931,7 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
     for (const Stretch& st : stretches)
         for (const Found& f : st.found) {
             const int id =
-                storePolygonAs(gc, nextId, std::span<const Point3>(st.points).subspan(f.from, f.to - f.from));
+                storePolygonAs(gc, nextId, PointSpan(st.points).subspan(f.from, f.to - f.from));
             if (id < 0) continue;
             ++nextId;
             idsA.push_back(f.a);

@@ -35,11 +35,11 @@ private:
 
 // A closed ring whose edges meet other than neighbours at their common vertex: it crosses
 // or touches itself, or turns straight back. Repeated points count once.
-bool RingCrossesItself(std::span<const Point3> ring);
+bool RingCrossesItself(PointSpan ring);
 // A ring of the point list, split as the drawing fills it, crosses itself.
-bool FigureCrossesItself(std::span<const Point3> points);
+bool FigureCrossesItself(PointSpan points);
 
 // Returns the number of result points (0: empty intersection).
-int BufferPolygon(std::span<const Point3> a, std::span<const Point3> b, std::vector<Point3>& out);
+int BufferPolygon(PointSpan a, PointSpan b, std::vector<Point3>& out);
 
 }  // namespace dorn::mapcontrol

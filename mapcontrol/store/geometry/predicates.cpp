@@ -123,7 +123,7 @@ bool endsAt(const Shape& s, const Point3& p) { return same(p, s.pts.front()) || 
 
 // ---------------------------------------------------------------------------------------
 
-Shape::Shape(std::span<const Point3> points, int k) : pts(points), kind(k) {
+Shape::Shape(PointSpan points, int k) : pts(points), kind(k) {
     minX = minY = 0, maxX = maxY = 0;
     if (!pts.empty()) {
         minX = maxX = pts[0].x;
@@ -156,7 +156,7 @@ int Shape::contains(const Point3& p) const {
     return CMapDataStore::PointInEdges(p, *edges_);
 }
 
-bool PointOnPolyline(const Point3& p, std::span<const Point3> line) {
+bool PointOnPolyline(const Point3& p, PointSpan line) {
     for (std::size_t i = 0; i + 1 < line.size(); ++i)
         if (onSegment(p, line[i], line[i + 1])) return true;
     return false;

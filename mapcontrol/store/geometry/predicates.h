@@ -27,8 +27,8 @@ enum ChkOperater : int {
 // copy for point-in-polygon tests.
 class Shape {
 public:
-    Shape(std::span<const Point3> points, int kind);
-    std::span<const Point3> pts;
+    Shape(PointSpan points, int kind);
+    PointSpan pts;
     int kind;
     double minX, minY, maxX, maxY;
     bool closed() const;
@@ -51,7 +51,7 @@ int RelOverlaps(const Shape& q, const Shape& d);
 int EvaluateRelation(int op, const Shape& q, const Shape& d);
 
 // Building blocks, exposed for tests.
-bool PointOnPolyline(const Point3& p, std::span<const Point3> line);
+bool PointOnPolyline(const Point3& p, PointSpan line);
 bool SegmentsParallel(const Point3& a1, const Point3& a2, const Point3& b1, const Point3& b2);
 int SegmentContact(const Point3& a1, const Point3& a2, const Point3& b1, const Point3& b2);
 bool ParallelOverlap(const Point3& a1, const Point3& a2, const Point3& b1, const Point3& b2);

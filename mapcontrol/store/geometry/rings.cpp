@@ -30,7 +30,7 @@ double CMapDataStore::RoundSixDecimals(double v) {
     return out;
 }
 
-int CMapDataStore::SplitRings(std::span<const Point3> points, std::vector<int>& lengths, bool alwaysScan) {
+int CMapDataStore::SplitRings(PointSpan points, std::vector<int>& lengths, bool alwaysScan) {
     lengths.clear();
     const int n = static_cast<int>(points.size());
     if (n == 0) return 0;
@@ -58,7 +58,7 @@ int CMapDataStore::SplitRings(std::span<const Point3> points, std::vector<int>& 
     return static_cast<int>(lengths.size());
 }
 
-int CMapDataStore::CleanPointList(std::span<const Point3> in, std::vector<Point3>& out) {
+int CMapDataStore::CleanPointList(PointSpan in, std::vector<Point3>& out) {
     out.clear();
     if (in.empty()) return 0;
     out.reserve(in.size());
@@ -81,7 +81,7 @@ int CMapDataStore::CleanPointList(std::span<const Point3> in, std::vector<Point3
     return static_cast<int>(out.size());
 }
 
-int CMapDataStore::BuildEdgeList(std::span<const Point3> points, std::vector<EdgeRecord>& edges) {
+int CMapDataStore::BuildEdgeList(PointSpan points, std::vector<EdgeRecord>& edges) {
     edges.clear();
     std::vector<int> lengths;
     SplitRings(points, lengths, true);
@@ -217,7 +217,7 @@ int CMapDataStore::PointInEdges(const Point3& p, std::span<const EdgeRecord> edg
     return crossings % 2 == 1 ? 1 : 0;
 }
 
-int CMapDataStore::PointInPolygon(const Point3& p, std::span<const Point3> polygon) {
+int CMapDataStore::PointInPolygon(const Point3& p, PointSpan polygon) {
     std::vector<Point3> cleaned;
     CleanPointList(polygon, cleaned);
     std::vector<EdgeRecord> edges;

@@ -112,6 +112,9 @@ namespace dorn::mapcontrol {
     M(bool, KvrAddDatEx, (const std::string& code, std::int32_t grpNo, std::int32_t datID,          \
                           std::int32_t lineTag, std::span<const double> x, std::span<const double> y, \
                           std::span<const double> z))                                               \
+    /* typed only: room for count more figures in the group, so that an import that knows   \
+       how many it adds grows the group's block once */                                     \
+    M(bool, KvrReserveDat, (const std::string& code, std::int32_t grpNo, std::int32_t count))       \
     M(bool, KvrDelDat, (const std::string& code, std::int32_t grpNo, std::int32_t datID))           \
     /* typed only: deletes the figures of the ids in one pass, as KvrDelDat one by one would */  \
     M(std::int32_t, KvrDelDatEx, (const std::string& code, std::int32_t grpNo,                      \

@@ -440,6 +440,10 @@ bool CKelvra4Ctrl::KvrAddDatEx(const std::string& code, std::int32_t grpNo, std:
     return store_.AddDatumEx(code, grpNo, datID, x, y, z);
 }
 
+bool CKelvra4Ctrl::KvrReserveDat(const std::string& code, std::int32_t grpNo, std::int32_t count) {
+    return store_.ReserveData(code, grpNo, count);
+}
+
 bool CKelvra4Ctrl::KvrDelDat(const std::string& code, std::int32_t grpNo, std::int32_t datID) {
     return store_.DeleteDatum(code, grpNo, datID);
 }

@@ -345,8 +345,8 @@ void LabelDrawer::DrawTextLayer(const DrawParams& p, int gi, int li) {
     backBrush.setColor(toQColor(back));
 
     for (DatumRecord& d : g.data) {
-        if (!d.label) continue;
-        const CDatumTextLabel& lab = *d.label;
+        if (!d.label()) continue;
+        const CDatumTextLabel& lab = *d.label();
         // An earlier label of the group that was drawn with the same string hides this one.
         if (cut && d.inView == 1 && drawnTexts.contains(lab.text)) {
             d.inView = 0;
@@ -408,11 +408,11 @@ void LabelDrawer::DrawDataLabels(const DrawParams& p, int gi, int li) {
     const QPainter::CompositionMode mode = dc.compositionMode();
     dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
     for (DatumRecord& d : g.data) {
-        if (!d.label || d.drawn == 0 || d.inView == 0) continue;
+        if (!d.label() || d.drawn == 0 || d.inView == 0) continue;
         if (d.lineTag == -1 || (store_.lineTagMode == 1 && d.lineTag > 0)) continue;
         if (const int s = L.findSubLayer(d.subNo); s >= 0 && L.subLayers[s].display == 0) continue;
         if (!face) face = &dcFace(dc.font());
-        const CDatumTextLabel& lab = *d.label;
+        const CDatumTextLabel& lab = *d.label();
         const QPoint px = t.toPixel(lab.x, lab.y, g.originX, g.originY);
         writeText(dc, base, *face, face->text(lab.text), px, 0.0, Qt::AlignLeft | Qt::AlignTop, nullptr);
     }

@@ -571,8 +571,8 @@ void CMapDrawer::DrawMeshes(const DrawParams& p, int gi, int li) {
     COLORREF brushColor = 0;
     std::vector<QPointF> corners;
     for (DatumRecord& d : g.data) {
-        if (!d.inView || !d.mesh) continue;
-        const MeshInfo& m = *d.mesh;
+        if (!d.inView || !d.mesh()) continue;
+        const MeshInfo& m = *d.mesh();
         const int hc = m.hcnt, vc = m.vcnt;
         const std::size_t n = static_cast<std::size_t>(std::max(0, hc)) * static_cast<std::size_t>(std::max(0, vc));
         // One row or column has no cell to copy; such grids are not drawn.

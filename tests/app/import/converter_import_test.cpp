@@ -88,6 +88,17 @@ TEST_F(ConverterImport, MifPointsAndRegionsBecomeTwoLayers) {
 }
 
 // Rectangles come from the reader as two opposite corners; the map gets their outlines.
+TEST_F(ConverterImport, AGroupTakesExactlyTheRoomOfItsLayersFigures) {
+    // Five lines, so that a block grown by doubling would show unused room.
+    std::string lines = "layer 2\n";
+    for (int k = 0; k < 5; ++k) lines += "data " + std::to_string(k) + " 0; " + std::to_string(k) + " 1\n";
+    ASSERT_TRUE(converter(script("five.scr", lines), "DXF", 1, 1)) << ::testing::PrintToString(shown());
+    const auto& store = ctrl->store();
+    const auto& data = store.group(store.FindGroupSlot("DXF0002", 1)).data;
+    EXPECT_EQ(data.size(), 5u);
+    EXPECT_EQ(data.capacity(), 5u);
+}
+
 TEST_F(ConverterImport, MifRectanglesBecomeTheirOutlines) {
     ASSERT_TRUE(converter(mif("r", "Rect 0 0 4 3\nRoundrect 10 20 14 23 0.5\nRegion 1\n  2\n0 0\n1 1\n", "\"枠\",1\n\"角\",2\n\"線\",3\n"),
                           "MIF", 1, 1))
@@ -189,8 +200,8 @@ TEST_F(ConverterImport, TextsBecomeLabelledFeaturesWithoutRows) {
     ASSERT_TRUE(converter(path, "SIMA", 1, 1));
     EXPECT_EQ(made(), (std::vector<std::pair<std::string, std::int16_t>>{{"SIMA0005", 5}}));
     const DatumRecord* d = datum("SIMA0005", 1, 2);
-    ASSERT_TRUE(d && d->label);
-    EXPECT_EQ(d->label->text, "地名2");
+    ASSERT_TRUE(d && d->label());
+    EXPECT_EQ(d->label()->text, "地名2");
     EXPECT_EQ(xs("SIMA0005", 1, 2), (std::vector<double>{8, 7}));
     EXPECT_FALSE(db().TableExists("A_SIMA0005"));
 }

@@ -162,7 +162,7 @@ TEST_F(Bridge, LabelLayerIndexFontAndOrder) {
     entry(i).FontStrike = 1;
     ApplyLayerSettings(map, 0, true);
     EXPECT_EQ(layer("A_LABEL")->index, 39);
-    const auto* label = datum("A_LABEL", 0, 1)->label.get();
+    const auto* label = datum("A_LABEL", 0, 1)->label();
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->size, 12);
     EXPECT_EQ(label->foreColor, 0x0000FFu);
@@ -175,7 +175,7 @@ TEST_F(Bridge, LabelLayerIndexFontAndOrder) {
     entry(i).FontSize = 20;
     ApplyLayerSettings(map, i, true);
     EXPECT_EQ(layer("A")->index, 40);
-    EXPECT_EQ(datum("A_LABEL", 0, 1)->label->size, 20);
+    EXPECT_EQ(datum("A_LABEL", 0, 1)->label()->size, 20);
 }
 
 TEST_F(Bridge, TextLayerStylesEveryTextOfGroupsOneToMax) {
@@ -191,11 +191,11 @@ TEST_F(Bridge, TextLayerStylesEveryTextOfGroupsOneToMax) {
     entry(i).FontPos = 4;
     ApplyLayerSettings(map, 0, true);
     for (int id = 1; id <= 3; ++id) {
-        EXPECT_EQ(datum("T", 1, id)->label->size, 33);
-        EXPECT_EQ(datum("T", 1, id)->label->foreColor, 0x00AA00u);
-        EXPECT_EQ(datum("T", 1, id)->label->pos, 4);
+        EXPECT_EQ(datum("T", 1, id)->label()->size, 33);
+        EXPECT_EQ(datum("T", 1, id)->label()->foreColor, 0x00AA00u);
+        EXPECT_EQ(datum("T", 1, id)->label()->pos, 4);
     }
-    EXPECT_NE(datum("T", 3, 9)->label->size, 33);
+    EXPECT_NE(datum("T", 3, 9)->label()->size, 33);
 }
 
 TEST_F(Bridge, RedrawSwitchAndEmptyCodes) {
@@ -279,9 +279,9 @@ TEST_F(Bridge, LabelPointsByKindAndRowsWithoutValues) {
     for (const auto& e : labels) {
         const auto* d = datum("L_LABEL", 0, e.id);
         ASSERT_NE(d, nullptr) << e.id;
-        ASSERT_NE(d->label.get(), nullptr);
+        ASSERT_NE(d->label(), nullptr);
         EXPECT_EQ(d->points.at(0).x, e.x) << e.id;
-        EXPECT_EQ(d->label->text, e.text);
+        EXPECT_EQ(d->label()->text, e.text);
     }
     EXPECT_EQ(map.KvrGetLayDatCnt("L_LABEL", 0), 4);  // ids 1, 2, 3 and group 2's id 1
     EXPECT_EQ(datum("L_LABEL", 0, 4), nullptr);      // Null value
@@ -332,8 +332,8 @@ TEST_F(Bridge, MeshColoursReachTheControl) {
     entry(i).ZMax = 100;
     ApplyLayerSettings(map, 0, true);
     const auto* d = datum("M", 1, 1);
-    ASSERT_NE(d->mesh.get(), nullptr);
-    EXPECT_EQ(d->mesh->colors, (std::vector<COLORREF>{0, 100, 200, 50}));
+    ASSERT_NE(d->mesh(), nullptr);
+    EXPECT_EQ(d->mesh()->colors, (std::vector<COLORREF>{0, 100, 200, 50}));
 }
 
 }  // namespace

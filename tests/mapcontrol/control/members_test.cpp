@@ -171,16 +171,16 @@ TEST(ArrayArguments, MeshAndSubLayerArrays) {
     ASSERT_EQ(call(c.get(), 227, {Variant("m"), Variant(1), Variant(1), Variant::ref(flags)}, &r), com::S_OK);
     EXPECT_EQ(r, Variant(true));
     const DatumRecord* d = c->store().findDatum("m", 1, 1);
-    ASSERT_TRUE(d && d->mesh);
-    EXPECT_EQ(d->mesh->useFlags, (std::vector<std::uint8_t>{1, 0, 1, 1}));
+    ASSERT_TRUE(d && d->mesh());
+    EXPECT_EQ(d->mesh()->useFlags, (std::vector<std::uint8_t>{1, 0, 1, 1}));
     Variant vflags = variants({Variant(std::int16_t{0}), Variant(2), Variant(false), Variant(-1)});
     ASSERT_EQ(call(c.get(), 227, {Variant("m"), Variant(1), Variant(1), Variant::ref(vflags)}, &r), com::S_OK);
-    EXPECT_EQ(d->mesh->useFlags, (std::vector<std::uint8_t>{0, 1, 0, 1}));
+    EXPECT_EQ(d->mesh()->useFlags, (std::vector<std::uint8_t>{0, 1, 0, 1}));
 
     Variant colors = variants({Variant(0xFF), Variant(0xFF00), Variant(0), Variant(1)});
     ASSERT_EQ(call(c.get(), 228, {Variant("m"), Variant(1), Variant(1), Variant::ref(colors)}, &r), com::S_OK);
     EXPECT_EQ(r, Variant(true));
-    EXPECT_EQ(d->mesh->colors[1], 0xFF00u);
+    EXPECT_EQ(d->mesh()->colors[1], 0xFF00u);
 
     ASSERT_TRUE(c->KvrAddLayer("s", 1, LTypeLine, 0));
     ASSERT_TRUE(c->KvrSetSubLayer("s", "", 3, true, 0, 1, 0, 0));

@@ -28,10 +28,10 @@ std::vector<std::uint64_t> snapshot(const CMapDataStore& s) {
         for (const DatumRecord& d : g.data) {
             for (std::int32_t r : {d.rect.left, d.rect.top, d.rect.right, d.rect.bottom})
                 v.push_back(static_cast<std::uint32_t>(r));
-            if (d.label) {
-                put(d.label->x);
-                put(d.label->y);
-                put(d.label->z);
+            if (d.label()) {
+                put(d.label()->x);
+                put(d.label()->y);
+                put(d.label()->z);
             }
             v.push_back(d.points.size());
             for (const Point3& p : d.points) {
@@ -62,7 +62,7 @@ void fill(CMapDataStore& s) {
     ASSERT_TRUE(s.AddDatum("road", 1, 10, 0));
     ASSERT_TRUE(s.AddDatumEx("road", 1, 10, ax, ay, z));
     ASSERT_TRUE(s.SetDatumText("road", 1, 10, kX0 + 3000.5, kY0 + 4000.5, "label"));
-    s.findDatumMutable("road", 1, 10)->label->z = 45.0;
+    s.findDatumMutable("road", 1, 10)->label()->z = 45.0;
     ASSERT_TRUE(s.AddDatum("road", 1, 11, 0));  // no points
     ASSERT_TRUE(s.AddDatum("rail", 7, 10, 0));
     ASSERT_TRUE(s.AddDatumEx("rail", 7, 10, rx, ry, z));
@@ -107,9 +107,9 @@ TEST_F(FrameChangeTest, PlaneFrameHoldsAbsolutePositionsAndTheSwitchBackRestores
         EXPECT_NEAR(rail.originY + b.points[i].y, a.points[i].y, 1e-6) << i;
         EXPECT_EQ(b.points[i].z, a.points[i].z);
     }
-    EXPECT_NEAR(rail.originX + b.label->x, a.label->x, 1e-6);
-    EXPECT_NEAR(rail.originY + b.label->y, a.label->y, 1e-6);
-    EXPECT_EQ(a.label->z, 45.0);
+    EXPECT_NEAR(rail.originX + b.label()->x, a.label()->x, 1e-6);
+    EXPECT_NEAR(rail.originY + b.label()->y, a.label()->y, 1e-6);
+    EXPECT_EQ(a.label()->z, 45.0);
     EXPECT_NEAR(rail.originX + rail.minX, road.minX, 1e-6);
     EXPECT_NEAR(rail.originY + rail.maxY, road.maxY, 1e-6);
     // Plane coordinates of Tokyo in zone 9: some km west and south of the origin.
@@ -119,7 +119,7 @@ TEST_F(FrameChangeTest, PlaneFrameHoldsAbsolutePositionsAndTheSwitchBackRestores
     EXPECT_GT(a.points[0].y, -40000.0);
 
     // Integer rectangles are rounded half up; the "no points" marker stays.
-    conv.MeshLocalToPlane(a.keptRect.left, a.keptRect.top, 9, X, Y);
+    conv.MeshLocalToPlane(a.keptRect().left, a.keptRect().top, 9, X, Y);
     EXPECT_EQ(a.rect.left, static_cast<std::int32_t>(std::trunc(Y + 0.5)));
     EXPECT_EQ(a.rect.top, static_cast<std::int32_t>(std::trunc(X + 0.5)));
     EXPECT_EQ(road.data[1].rect, kEmptyDatumRect);
@@ -135,6 +135,22 @@ TEST_F(FrameChangeTest, PlaneFrameHoldsAbsolutePositionsAndTheSwitchBackRestores
     EXPECT_EQ(snapshot(store), before);
 }
 
+TEST_F(FrameChangeTest, ACopyMadeInThePlaneFrameAndRecordsThatMovedComeBackExactly) {
+    const PointList road = store.findDatum("road", 1, 10)->points;
+    const PointList rail = store.findDatum("rail", 7, 10)->points;
+    ASSERT_TRUE(frame.ConvertToPlaneFrame(9));
+    ASSERT_TRUE(store.DuplicateDatum("road", 1, 10, 12));
+    EXPECT_EQ(store.CopyDatum("rail", 7, 10, "rail", 7), 11);
+    // Enough records behind them that the groups' blocks move.
+    for (int id = 100; id < 3000; ++id) {
+        ASSERT_TRUE(store.AddDatum("road", 1, id, 0));
+        ASSERT_TRUE(store.AddDatum("rail", 7, id, 0));
+    }
+    ASSERT_TRUE(frame.RestoreMeshFrame());
+    for (int id : {10, 12}) EXPECT_EQ(store.findDatum("road", 1, id)->points, road) << id;
+    for (int id : {10, 11}) EXPECT_EQ(store.findDatum("rail", 7, id)->points, rail) << id;
+}
+
 TEST_F(FrameChangeTest, DataChangedInThePlaneFrameGoBackThroughTheInverse) {
     ASSERT_TRUE(frame.ConvertToPlaneFrame(9));
     // Plane positions (easting, northing) of known mesh positions, relative to an origin.
@@ -145,8 +161,8 @@ TEST_F(FrameChangeTest, DataChangedInThePlaneFrameGoBackThroughTheInverse) {
     };
     const double railOx = store.group(store.FindGroupSlot("rail", 7)).originX;
     const double railOy = store.group(store.FindGroupSlot("rail", 7)).originY;
-    const Point3 keptRoad1 = store.findDatum("road", 1, 10)->keptPoints[1];
-    const Point3 keptRoad3 = store.findDatum("road", 1, 10)->keptPoints[3];
+    const Point3 keptRoad1 = store.findDatum("road", 1, 10)->keptPoints()[1];
+    const Point3 keptRoad3 = store.findDatum("road", 1, 10)->keptPoints()[3];
 
     // Edit one point, drop the last two (fewer points than kept), add a datum, a point to a
     // datum that had none, a label, and a whole group with an origin.
@@ -185,8 +201,8 @@ TEST_F(FrameChangeTest, DataChangedInThePlaneFrameGoBackThroughTheInverse) {
     EXPECT_NEAR(kOy + added->points[0].y, kY0 + 700, tol);
     EXPECT_NEAR(kOx + added->points[1].x, kX0 + 15000, tol);
     EXPECT_NEAR(kOy + added->points[1].y, kY0 + 2500, tol);
-    EXPECT_NEAR(kOx + added->label->x, kX0 + 7000, tol);
-    EXPECT_NEAR(kOy + added->label->y, kY0 + 3000, tol);
+    EXPECT_NEAR(kOx + added->label()->x, kX0 + 7000, tol);
+    EXPECT_NEAR(kOy + added->label()->y, kY0 + 3000, tol);
     const DatumRecord* filled = store.findDatum("road", 1, 11);
     EXPECT_NEAR(filled->points[0].x, kX0 + 100, tol);
     EXPECT_NEAR(filled->points[0].y, kY0 + 200, tol);

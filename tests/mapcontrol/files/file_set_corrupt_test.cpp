@@ -204,9 +204,9 @@ TEST(CorruptTextBody, DamageEndsTheReadWithFalse) {
     sample().prime(s);
     ASSERT_TRUE(ParseTextBody(s, cases[12].body, "1.10"));
     const DatumRecord* d = s.findDatum("NAME", 1, 1);
-    ASSERT_TRUE(d && d->label);
-    EXPECT_EQ(d->label->text, longText);
-    EXPECT_EQ(d->label->fontName, std::string(64, 'f')) << "a face is at most 64 bytes";
+    ASSERT_TRUE(d && d->label());
+    EXPECT_EQ(d->label()->text, longText);
+    EXPECT_EQ(d->label()->fontName, std::string(64, 'f')) << "a face is at most 64 bytes";
 }
 
 TEST(CorruptCompanions, LayerAndManageFiles) {

@@ -87,25 +87,25 @@ void expectDataRoundTrip(const CMapDataStore& a, const CMapDataStore& b, bool v1
             EXPECT_EQ(y.drawn, 0);
             EXPECT_EQ(y.active, 0);
             EXPECT_EQ(y.rect, x.rect);
-            EXPECT_EQ(y.keptRect, x.rect);
+            EXPECT_EQ(y.keptRect(), x.rect);
             EXPECT_EQ(y.points, x.points);
-            EXPECT_TRUE(y.keptPoints.empty());
-            if (x.mesh && v110) {
-                ASSERT_TRUE(y.mesh);
-                EXPECT_EQ(y.mesh->hcnt, x.mesh->hcnt);
-                EXPECT_EQ(y.mesh->vcnt, x.mesh->vcnt);
-                std::vector<std::uint8_t> flags = x.mesh->useFlags;
+            EXPECT_TRUE(y.keptPoints().empty());
+            if (x.mesh() && v110) {
+                ASSERT_TRUE(y.mesh());
+                EXPECT_EQ(y.mesh()->hcnt, x.mesh()->hcnt);
+                EXPECT_EQ(y.mesh()->vcnt, x.mesh()->vcnt);
+                std::vector<std::uint8_t> flags = x.mesh()->useFlags;
                 if (text)
                     for (auto& f : flags) f = f ? 1 : 0;
-                EXPECT_EQ(y.mesh->useFlags, flags);
-                EXPECT_EQ(y.mesh->colors, x.mesh->colors);
+                EXPECT_EQ(y.mesh()->useFlags, flags);
+                EXPECT_EQ(y.mesh()->colors, x.mesh()->colors);
             } else {
-                EXPECT_FALSE(y.mesh);
+                EXPECT_FALSE(y.mesh());
             }
-            ASSERT_EQ(static_cast<bool>(y.label), static_cast<bool>(x.label));
-            if (x.label) {
-                const CDatumTextLabel& p = *x.label;
-                const CDatumTextLabel& q = *y.label;
+            ASSERT_EQ(static_cast<bool>(y.label()), static_cast<bool>(x.label()));
+            if (x.label()) {
+                const CDatumTextLabel& p = *x.label();
+                const CDatumTextLabel& q = *y.label();
                 EXPECT_EQ(q.x, p.x);
                 EXPECT_EQ(q.y, p.y);
                 EXPECT_EQ(q.z, p.z);
@@ -263,7 +263,28 @@ TEST(FileSetWrite, RefusalsLeaveTheSetOnDiskAlone) {
     CMapDataStore back;
     back.Init();
     ASSERT_TRUE(ReadDataFileSet(back, name));
-    EXPECT_EQ(back.findDatum("NAME", 1, 7)->label->text, "two\nlines");
+    EXPECT_EQ(back.findDatum("NAME", 1, 7)->label()->text, "two\nlines");
+}
+
+TEST(FileSetRead, ALargeGroupReadBackLeavesLittleOfItsBlockUnused) {
+    TempDir dir;
+    CMapDataStore a;
+    a.Init();
+    a.MakeLayer("P", LTypePoint);
+    a.AllocGroup("P", 1, LTypePoint, "", 1, 0, 0);
+    constexpr int kData = 5000;
+    for (int id = 1; id <= kData; ++id) {
+        ASSERT_TRUE(a.AddDatum("P", 1, id, 0));
+        ASSERT_TRUE(a.AddDatumPoint("P", 1, id, id, -id, 0));
+    }
+    ASSERT_TRUE(WriteDataFileSet(a, str(dir / "big.Kvb"), ""));
+    CMapDataStore b;
+    b.Init();
+    ASSERT_TRUE(ReadDataFileSet(b, str(dir / "big.Kvb")));
+    const auto& data = b.group(b.FindGroupSlot("P", 1)).data;
+    ASSERT_EQ(data.size(), static_cast<std::size_t>(kData));
+    // A block that doubled would be 8192 records.
+    EXPECT_LE(data.capacity(), kData * 3 / 2);
 }
 
 TEST(FileSetWrite, CompanionsThisSaveDoesNotWriteAreRemoved) {
@@ -397,12 +418,12 @@ TEST(FileSetRead, TextHeaderInLowerCaseAndLfLines) {
     EXPECT_EQ(d->rect, (IntRect{1, 10, 2, 20}));
     ASSERT_EQ(d->pointCount(), 2);
     EXPECT_EQ(d->points[1], (Point3{2, 20.25, 7}));
-    ASSERT_TRUE(d->label);
-    EXPECT_EQ(d->label->text, "a,b,c");
-    EXPECT_EQ(d->label->fontName, "face");
-    EXPECT_EQ(d->label->size, -126);
-    EXPECT_EQ(d->label->angle, 45);
-    EXPECT_EQ(d->label->foreColor, 255u);
+    ASSERT_TRUE(d->label());
+    EXPECT_EQ(d->label()->text, "a,b,c");
+    EXPECT_EQ(d->label()->fontName, "face");
+    EXPECT_EQ(d->label()->size, -126);
+    EXPECT_EQ(d->label()->angle, 45);
+    EXPECT_EQ(d->label()->foreColor, 255u);
 }
 
 struct FilterCase {

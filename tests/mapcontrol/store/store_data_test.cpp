@@ -93,6 +93,59 @@ TEST(StoreData, CapacityGrowsByThousand) {
     EXPECT_EQ(d.drawn, 0);
 }
 
+TEST(StoreData, ReservedRoomIsExactForAnEmptyGroupAndGrowthLeavesLittleUnused) {
+    auto s = storeWith(LTypeLine);
+    EXPECT_FALSE(s->ReserveData("A", 2, 10));
+    EXPECT_FALSE(s->ReserveData("A", 1, -1));
+    ASSERT_TRUE(s->ReserveData("A", 1, 5000));
+    const std::vector<DatumRecord>& data = groupOf(*s, "A", 1).data;
+    EXPECT_EQ(data.capacity(), 5000u);
+    const DatumRecord* first = nullptr;
+    for (int i = 1; i <= 5000; ++i) {
+        ASSERT_TRUE(s->AddDatum("A", 1, i, 0));
+        if (i == 1) first = data.data();
+    }
+    EXPECT_EQ(data.data(), first) << "the reserved block never moved";
+    EXPECT_EQ(data.capacity(), 5000u);
+    // One more grows the block by half, not by doubling.
+    ASSERT_TRUE(s->AddDatum("A", 1, 5001, 0));
+    EXPECT_EQ(data.capacity(), 7500u);
+    // A group that has data grows at least by a step, so many small reservations stay linear.
+    ASSERT_TRUE(s->ReserveData("A", 1, 2499));
+    EXPECT_EQ(data.capacity(), 7500u);
+    ASSERT_TRUE(s->ReserveData("A", 1, 2500));
+    EXPECT_EQ(data.capacity(), 7500u + 3750u);
+    EXPECT_EQ(s->GetGroupDataCount("A", 1), 5001);
+}
+
+TEST(StoreData, CircleRadiiAndHeightsKeepTheirZAndFlatFiguresHoldNone) {
+    auto s = storeWith(LTypeCircle, "C");
+    ASSERT_TRUE(s->AllocGroup("L", 1, LTypeLine, "", 2, 0, 0));
+    ASSERT_TRUE(s->AddDatum("C", 1, 1, 0));
+    ASSERT_TRUE(s->AddDatumEx("C", 1, 1, std::vector<double>{10}, std::vector<double>{20}, std::vector<double>{2.5}));
+    ASSERT_TRUE(s->AddDatum("L", 1, 1, 0));
+    ASSERT_TRUE(s->AddDatumEx("L", 1, 1, std::vector<double>{0, 1, 2}, std::vector<double>{0, 1, 2},
+                              std::vector<double>{0, 0, 0}));
+    ASSERT_TRUE(s->AddDatum("L", 1, 2, 0));
+    ASSERT_TRUE(s->AddDatumEx("L", 1, 2, std::vector<double>{0, 1, 2}, std::vector<double>{0, 1, 2},
+                              std::vector<double>{5, 0, -1}));
+    const DatumRecord& circle = groupOf(*s, "C", 1).data[0];
+    EXPECT_EQ(circle.points[0], (Point3{10, 20, 2.5}));
+    EXPECT_EQ(circle.rect, (IntRect{7, 17, 13, 23}));
+    const DatumRecord& flat = groupOf(*s, "L", 1).data[0];
+    EXPECT_FALSE(flat.points.hasZ());
+    // A z put on a flat figure's middle point, and points inserted and deleted around it.
+    ASSERT_TRUE(s->EditDatumPoint("L", 1, 1, 1, 1, 1, 4));
+    ASSERT_TRUE(s->InsertDatumPoint("L", 1, 1, 1, 0.5, 0.5, 0));
+    ASSERT_TRUE(s->DeleteDatumPoint("L", 1, 1, 0));
+    EXPECT_EQ(flat.points, (std::vector<Point3>{{0.5, 0.5, 0}, {1, 1, 4}, {2, 2, 0}}));
+    const DatumRecord& raised = groupOf(*s, "L", 1).data[1];
+    EXPECT_EQ(raised.points, (std::vector<Point3>{{0, 0, 5}, {1, 1, 0}, {2, 2, -1}}));
+    const std::uint8_t drop[] = {1, 0, 0};
+    ASSERT_TRUE(s->DeleteDatumPoints("L", 1, 2, drop));
+    EXPECT_EQ(raised.points, (std::vector<Point3>{{1, 1, 0}, {2, 2, -1}}));
+}
+
 TEST(StoreData, RectangleAndExtentRules) {
     struct Case {
         const char* name;
@@ -385,7 +438,7 @@ TEST(StoreData, DuplicateAndCopyOwnTheirBuffers) {
     EXPECT_EQ(a.data[1].active, 0);
     EXPECT_EQ(a.data[1].rect, kEmptyDatumRect);
     EXPECT_EQ(a.data[1].points, a.data[0].points);
-    EXPECT_NE(a.data[1].label.get(), a.data[0].label.get());
+    EXPECT_NE(a.data[1].label(), a.data[0].label());
 
     EXPECT_EQ(s.CopyDatum("A", 1, 4, "P", 1), 0);  // line into polygon
     EXPECT_EQ(s.CopyDatum("A", 1, 99, "B", 1), 0);
@@ -397,12 +450,12 @@ TEST(StoreData, DuplicateAndCopyOwnTheirBuffers) {
     EXPECT_EQ(c.active, 1);  // copied as it was
     EXPECT_EQ(c.lineTag, 2);
     EXPECT_EQ(c.rect, a.data[0].rect);
-    ASSERT_TRUE(c.label);
-    EXPECT_EQ(c.label->fontName, "IPAGothic");
-    EXPECT_EQ(c.label->size, 14);
-    EXPECT_EQ(c.label->underline, 1);
-    EXPECT_EQ(c.label->strike, 1);
-    EXPECT_EQ(c.label->text, "ラベル");
+    ASSERT_TRUE(c.label());
+    EXPECT_EQ(c.label()->fontName, "IPAGothic");
+    EXPECT_EQ(c.label()->size, 14);
+    EXPECT_EQ(c.label()->underline, 1);
+    EXPECT_EQ(c.label()->strike, 1);
+    EXPECT_EQ(c.label()->text, "ラベル");
     EXPECT_EQ(b.maxX, 5);  // extent recomputed, coordinates copied as stored
     // Changing the copy leaves the source alone.
     ASSERT_TRUE(s.EditDatumPoint("B", 1, 1, 0, 50, 50, 0));
@@ -425,28 +478,28 @@ TEST(StoreLabels, SetTextResetsStyleAndGroupSetters) {
     ASSERT_TRUE(s->SetDatumTextStyle("A", 1, 1, st));
     ASSERT_TRUE(s->SetDatumText("A", 1, 1, 7, 8, "b"));
     const DatumRecord& d = groupOf(*s, "A", 1).data[0];
-    ASSERT_TRUE(d.label);
-    EXPECT_EQ(d.label->text, "b");
-    EXPECT_EQ(d.label->x, 7);
-    EXPECT_EQ(d.label->size, 10);
-    EXPECT_EQ(d.label->backColor, 0xFFFFFFu);
-    EXPECT_EQ(d.label->angle, 0);
+    ASSERT_TRUE(d.label());
+    EXPECT_EQ(d.label()->text, "b");
+    EXPECT_EQ(d.label()->x, 7);
+    EXPECT_EQ(d.label()->size, 10);
+    EXPECT_EQ(d.label()->backColor, 0xFFFFFFu);
+    EXPECT_EQ(d.label()->angle, 0);
 
     ASSERT_TRUE(s->SetGroupFontName("A", 1, "IPAMincho"));
     ASSERT_TRUE(s->SetGroupFontColor("A", 1, 1, 2));
     ASSERT_TRUE(s->SetGroupFontStyle("A", 1, 3, 4, 90, 1, 1, 0));
     ASSERT_TRUE(s->SetGroupFontSize("A", 1, 12));
-    EXPECT_EQ(d.label->fontName, "IPAMincho");
-    EXPECT_EQ(d.label->foreColor, 1u);
-    EXPECT_EQ(d.label->backColor, 2u);
-    EXPECT_EQ(d.label->style, 3);
-    EXPECT_EQ(d.label->pos, 4);
-    EXPECT_EQ(d.label->angle, 90);
-    EXPECT_EQ(d.label->size, 12);
-    EXPECT_FALSE(groupOf(*s, "A", 1).data[1].label);
+    EXPECT_EQ(d.label()->fontName, "IPAMincho");
+    EXPECT_EQ(d.label()->foreColor, 1u);
+    EXPECT_EQ(d.label()->backColor, 2u);
+    EXPECT_EQ(d.label()->style, 3);
+    EXPECT_EQ(d.label()->pos, 4);
+    EXPECT_EQ(d.label()->angle, 90);
+    EXPECT_EQ(d.label()->size, 12);
+    EXPECT_FALSE(groupOf(*s, "A", 1).data[1].label());
     ASSERT_TRUE(s->SetGroupFontStyleAll("A", 1, st));
-    EXPECT_EQ(d.label->size, 20);
-    EXPECT_EQ(d.label->fontName, "");
+    EXPECT_EQ(d.label()->size, 20);
+    EXPECT_EQ(d.label()->fontName, "");
 }
 
 TEST(StoreMeshes, AddMeshAndSetFlagsAndColours) {
@@ -458,22 +511,22 @@ TEST(StoreMeshes, AddMeshAndSetFlagsAndColours) {
     EXPECT_FALSE(s->AddMeshDatum("A", 1, 1, 3, 2, x, y, std::span<const double>(z).first(5)));
     ASSERT_TRUE(s->AddMeshDatum("A", 1, 1, 3, 2, x, y, z));
     const DatumRecord& d = groupOf(*s, "A", 1).data[0];
-    ASSERT_TRUE(d.mesh);
+    ASSERT_TRUE(d.mesh());
     EXPECT_EQ(d.pointCount(), 6);
-    EXPECT_EQ(d.mesh->hcnt, 3);
-    EXPECT_EQ(d.mesh->vcnt, 2);
-    EXPECT_EQ(d.mesh->useFlags, std::vector<std::uint8_t>(6, 0xFF));
-    EXPECT_EQ(d.mesh->colors, std::vector<COLORREF>(6, 0));
+    EXPECT_EQ(d.mesh()->hcnt, 3);
+    EXPECT_EQ(d.mesh()->vcnt, 2);
+    EXPECT_EQ(d.mesh()->useFlags, std::vector<std::uint8_t>(6, 0xFF));
+    EXPECT_EQ(d.mesh()->colors, std::vector<COLORREF>(6, 0));
     EXPECT_EQ(d.rect, (IntRect{0, 0, 2, 1}));
 
     std::vector<COLORREF> five(5, 7), six(6, 7);
     EXPECT_FALSE(s->SetMeshColor("A", 1, 1, five));
     EXPECT_FALSE(s->SetMeshColor("A", 1, 1, {}));
     ASSERT_TRUE(s->SetMeshColor("A", 1, 1, six));
-    EXPECT_EQ(d.mesh->colors, six);
+    EXPECT_EQ(d.mesh()->colors, six);
     std::vector<std::uint8_t> flags{0, 0xFF, 0, 0xFF, 0, 0xFF};
     ASSERT_TRUE(s->SetMeshUseFlag("A", 1, 1, flags));
-    EXPECT_EQ(d.mesh->useFlags, flags);
+    EXPECT_EQ(d.mesh()->useFlags, flags);
     ASSERT_TRUE(s->AddDatum("A", 1, 2, 0));
     EXPECT_FALSE(s->SetMeshUseFlag("A", 1, 2, flags));  // no points, no mesh
 

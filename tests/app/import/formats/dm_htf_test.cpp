@@ -85,8 +85,8 @@ TEST_F(DmHtf, DmKeepsTheTemplateLayersAndNamesTheOthers) {
     EXPECT_NEAR(point("DM41094", group, 0).first, 0, 1e-9);
     EXPECT_NEAR(datum("DM41094", group, 0)->points[0].z, 10, 1e-9);
     const DatumRecord* text = datum("DM81015", group, 0);
-    ASSERT_TRUE(text && text->label);
-    EXPECT_EQ(text->label->text, "NAME");
+    ASSERT_TRUE(text && text->label());
+    EXPECT_EQ(text->label()->text, "NAME");
     EXPECT_EQ(point("DM81015", group, 0), std::make_pair(60.0, 50.0));
 
     // Element kinds without a layer type and codes without a template never become layers.
@@ -137,8 +137,8 @@ TEST_F(DmHtf, HtfCodesAndGridSquarePositions) {
     EXPECT_NEAR(q.second, east->second, 1e-3);
     EXPECT_NEAR(t.first, text->first, 1e-3);
     EXPECT_NEAR(t.second, text->second, 1e-3);
-    ASSERT_TRUE(datum("HTF51000", group, 0)->label);
-    EXPECT_EQ(datum("HTF51000", group, 0)->label->text, "駅");
+    ASSERT_TRUE(datum("HTF51000", group, 0)->label());
+    EXPECT_EQ(datum("HTF51000", group, 0)->label()->text, "駅");
 }
 
 TEST_F(DmHtf, FailuresEndTheImportWithTheirMessage) {

@@ -101,7 +101,7 @@ TEST_F(GXmlSimaDm, AGXmlFolderGivesOneCodePerLayerNameAndType) {
     // Both files' roads in the one layer, ids from 1; the ring closed.
     EXPECT_EQ(map.KvrGetLayDatCnt("GXML0003", group), 2);
     EXPECT_EQ(points("GXML0004", group, 1).size(), 4u);
-    EXPECT_EQ(datum("GXML0005", group, 1)->label->text, "霞が関");
+    EXPECT_EQ(datum("GXML0005", group, 1)->label()->text, "霞が関");
 
     // Latitude and longitude of the first file, plane coordinates of the kept zone 9 on the
     // Tokyo datum of the second.

@@ -94,9 +94,9 @@ TEST_F(MeshImports, NamesNumberOnAcrossImports) {
     EXPECT_EQ(e.MaxScale, vb::Currency::fromDouble(50'000'000));
     const auto m = meshes("S50M0001");
     ASSERT_EQ(m.size(), 1u);
-    ASSERT_TRUE(m[0]->mesh);
-    EXPECT_EQ(m[0]->mesh->hcnt, 200);
-    EXPECT_EQ(m[0]->mesh->vcnt, 200);
+    ASSERT_TRUE(m[0]->mesh());
+    EXPECT_EQ(m[0]->mesh()->hcnt, 200);
+    EXPECT_EQ(m[0]->mesh()->vcnt, 200);
     EXPECT_EQ(m[0]->datID, 1);
 }
 
@@ -110,10 +110,10 @@ TEST_F(MeshImports, AFolderOfTemFilesIsOneLayerWithEachFilesFlags) {
         SCOPED_TRACE(k);
         const DatumRecord& d = *m[static_cast<std::size_t>(k - 1)];
         EXPECT_EQ(d.datID, 1);
-        ASSERT_TRUE(d.mesh);
-        ASSERT_EQ(d.mesh->useFlags.size(), 6400u);
+        ASSERT_TRUE(d.mesh());
+        ASSERT_EQ(d.mesh()->useFlags.size(), 6400u);
         for (int row = 1; row <= 80; ++row)
-            EXPECT_EQ(d.mesh->useFlags[static_cast<std::size_t>((row - 1) * 80)] != 0, row != 10 * k) << row;
+            EXPECT_EQ(d.mesh()->useFlags[static_cast<std::size_t>((row - 1) * 80)] != 0, row != 10 * k) << row;
     }
 }
 
@@ -125,11 +125,11 @@ TEST_F(MeshImports, UnusedCellsCountInNoExtent) {
     const auto m = meshes(last().Code);
     ASSERT_EQ(m.size(), 1u);
     const DatumRecord& d = *m[0];
-    ASSERT_TRUE(d.mesh);
+    ASSERT_TRUE(d.mesh());
     double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
     std::size_t unused = 0;
     for (std::size_t i = 0; i < d.points.size(); ++i) {
-        if (d.mesh->useFlags[i] == 0) {
+        if (d.mesh()->useFlags[i] == 0) {
             ++unused;
             continue;
         }
@@ -243,12 +243,12 @@ TEST_F(MeshImports, MeshCsvFlagsAndTheLastFilesRange) {
     EXPECT_EQ(e.ZMax, 7);
     const auto m = meshes("OrgMesh0001");
     ASSERT_EQ(m.size(), 2u);
-    ASSERT_TRUE(m[1]->mesh);
-    EXPECT_EQ(m[1]->mesh->hcnt, 2);
-    EXPECT_EQ(m[1]->mesh->vcnt, 2);
+    ASSERT_TRUE(m[1]->mesh());
+    EXPECT_EQ(m[1]->mesh()->hcnt, 2);
+    EXPECT_EQ(m[1]->mesh()->vcnt, 2);
     // -999999 is a cell without value; -999998 is a value.
     const std::vector<bool> used = {true, false, true, false};  // 533945, 533946, 533955, unnamed
-    for (std::size_t i = 0; i < used.size(); ++i) EXPECT_EQ(m[1]->mesh->useFlags[i] != 0, used[i]) << i;
+    for (std::size_t i = 0; i < used.size(); ++i) EXPECT_EQ(m[1]->mesh()->useFlags[i] != 0, used[i]) << i;
 
     // The extension goes from the name as the mesh extensions do.
     ASSERT_TRUE(I::ImportMeshCsv(map, (data / "c" / "a.csv").string(), "OrgMesh", group, 0));

@@ -79,7 +79,7 @@ TEST_F(Sdf, LayerRecordsDrawingOrderAndTheSetsZone) {
     // The set's zone 9 into the zone 9 project: the file's values plus the origin, northing first.
     EXPECT_EQ(G::ImportCoordType, 9);
     EXPECT_EQ(point("SDF_003_1_p", group, 1), std::make_pair(26.0, 15.0));
-    EXPECT_EQ(datum("SDF_003_5_n", group, 1)->label->text, "駅前");
+    EXPECT_EQ(datum("SDF_003_5_n", group, 1)->label()->text, "駅前");
     EXPECT_EQ(points("SDF_003_3_area", group, 1).size(), 4u);
     // The line header without points adds nothing; the one with points does.
     EXPECT_EQ(map.KvrGetLayDatCnt("SDF_003_2_r", group), 1);

@@ -53,7 +53,7 @@ protected:
         const int slot = ctrl->store().FindGroupSlot("P_LABEL", 0);
         if (slot < 0) return out;
         for (const auto& d : ctrl->store().group(slot).data)
-            if (d.label) out.push_back(d.label->text);
+            if (d.label()) out.push_back(d.label()->text);
         return out;
     }
 };
@@ -74,7 +74,7 @@ TEST_F(Labels, ApplyBuildsOneLabelPerRowAndMarksTheProject) {
     EXPECT_TRUE(G::IsModified);
     EXPECT_EQ(host.treeRebuilds, 1);
     for (const auto& d : ctrl->store().group(ctrl->store().FindGroupSlot("P_LABEL", 0)).data)
-        EXPECT_EQ(d.label->foreColor, 0x0000FFu);
+        EXPECT_EQ(d.label()->foreColor, 0x0000FFu);
     // Off: the label layer is emptied.
     f.chkLab->setChecked(false);
     ASSERT_TRUE(f.cmdApply_Click());

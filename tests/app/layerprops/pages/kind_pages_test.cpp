@@ -322,7 +322,7 @@ protected:
         e.ZMax = 500;
         G::ProjMaxGroupNo = 1;
     }
-    std::vector<COLORREF> colours() const { return datum("M", 1, 1)->mesh->colors; }
+    std::vector<COLORREF> colours() const { return datum("M", 1, 1)->mesh()->colors; }
 };
 
 TEST_F(MeshPage, RangeAndSecondColourRecolourTheCellsWithoutTheTree) {

@@ -56,7 +56,7 @@ protected:
         return *page;
     }
     FontFrame& font() { return *page->fraFont; }
-    const CDatumTextLabel& text(int group) const { return *datum("T", group, 1)->label; }
+    const CDatumTextLabel& text(int group) const { return *datum("T", group, 1)->label(); }
 };
 
 TEST(ScreenFonts, LeaveOutVerticalAndEmptyNames) {

@@ -471,8 +471,8 @@ TEST_F(EditPt, TheFigureKeepsItsClassLabelAndPlace) {
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->subNo, 2);
     EXPECT_EQ(d->lineTag, 3);
-    ASSERT_TRUE(d->label);
-    EXPECT_EQ(d->label->text, "本町通り");
+    ASSERT_TRUE(d->label());
+    EXPECT_EQ(d->label()->text, "本町通り");
     EXPECT_EQ(ctrl->KvrGetDatInfo("L", 1, 0), 7);
     EXPECT_EQ(ctrl->KvrGetLayDatCnt("L", 1), 2);
     const auto x1 = points("L", 0);

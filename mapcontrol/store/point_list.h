@@ -1,0 +1,440 @@
+#pragma once
+// The points of one figure in one heap block: a count, a capacity, x and y of every point,
+// and z only once some point's z is other than 0 (a circle's radius, a 3-D file's height).
+// Reads give points by value; writes go through set() and the other members, so that a z
+// is never dropped behind the list's back.
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <new>
+#include <span>
+#include <stdexcept>
+#include <vector>
+
+namespace dorn::mapcontrol {
+
+struct Point3 {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;  // on circle layers the radius
+    bool operator==(const Point3&) const = default;
+};
+
+class PointList {
+public:
+    using value_type = Point3;
+    using size_type = std::size_t;
+
+    class const_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = Point3;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = const Point3;
+
+        const_iterator() = default;
+        const Point3 operator*() const { return (*list_)[i_]; }
+        const Point3 operator[](difference_type n) const { return (*list_)[i_ + static_cast<std::size_t>(n)]; }
+        const_iterator& operator++() { ++i_; return *this; }
+        const_iterator operator++(int) { const_iterator t = *this; ++i_; return t; }
+        const_iterator& operator--() { --i_; return *this; }
+        const_iterator operator--(int) { const_iterator t = *this; --i_; return t; }
+        const_iterator& operator+=(difference_type n) { i_ += static_cast<std::size_t>(n); return *this; }
+        const_iterator& operator-=(difference_type n) { i_ -= static_cast<std::size_t>(n); return *this; }
+        friend const_iterator operator+(const_iterator a, difference_type n) { return a += n; }
+        friend const_iterator operator+(difference_type n, const_iterator a) { return a += n; }
+        friend const_iterator operator-(const_iterator a, difference_type n) { return a -= n; }
+        friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
+            return static_cast<difference_type>(a.i_) - static_cast<difference_type>(b.i_);
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.i_ == b.i_; }
+        friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.i_ <=> b.i_; }
+        std::size_t index() const { return i_; }
+
+    private:
+        friend class PointList;
+        const_iterator(const PointList* l, std::size_t i) : list_(l), i_(i) {}
+        const PointList* list_ = nullptr;
+        std::size_t i_ = 0;
+    };
+    using iterator = const_iterator;
+
+    PointList() noexcept = default;
+    PointList(std::initializer_list<Point3> points) { assign(points.begin(), points.end()); }
+    PointList(const std::vector<Point3>& points) { assign(points.begin(), points.end()); }
+    template <std::forward_iterator It>
+    PointList(It first, It last) { assign(first, last); }
+    PointList(const PointList& o);
+    PointList(PointList&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+    PointList& operator=(const PointList& o);
+    PointList& operator=(PointList&& o) noexcept {
+        if (this != &o) {
+            release();
+            p_ = o.p_;
+            o.p_ = nullptr;
+        }
+        return *this;
+    }
+    PointList& operator=(const std::vector<Point3>& points) { assign(points.begin(), points.end()); return *this; }
+    PointList& operator=(std::initializer_list<Point3> points) { assign(points.begin(), points.end()); return *this; }
+    ~PointList() { release(); }
+
+    std::size_t size() const { return p_ ? p_->size : 0; }
+    bool empty() const { return size() == 0; }
+    std::size_t capacity() const { return p_ ? p_->capacity() : 0; }
+    // True once a z other than 0 is held; until then every z reads 0.
+    bool hasZ() const { return p_ && p_->hasZ(); }
+
+    double x(std::size_t i) const { return xy()[2 * i]; }
+    double y(std::size_t i) const { return xy()[2 * i + 1]; }
+    double z(std::size_t i) const { return p_->hasZ() ? zs()[i] : 0.0; }
+    const Point3 operator[](std::size_t i) const {
+        const double* v = xy() + 2 * i;
+        return Point3{v[0], v[1], z(i)};
+    }
+    const Point3 at(std::size_t i) const {
+        if (i >= size()) throw std::out_of_range("PointList::at");
+        return (*this)[i];
+    }
+    const Point3 front() const { return (*this)[0]; }
+    const Point3 back() const { return (*this)[size() - 1]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+
+    void set(std::size_t i, const Point3& p) {
+        setXY(i, p.x, p.y);
+        setZ(i, p.z);
+    }
+    void setXY(std::size_t i, double x, double y) {
+        double* v = xy() + 2 * i;
+        v[0] = x;
+        v[1] = y;
+    }
+    void setZ(std::size_t i, double z) {
+        if (!p_->hasZ()) {
+            if (zeroBits(z)) return;
+            addZ();
+        }
+        zs()[i] = z;
+    }
+
+    void push_back(const Point3& p);
+    const_iterator insert(const_iterator at, const Point3& p) { return insert(at.index(), p); }
+    const_iterator insert(std::size_t at, const Point3& p);
+    template <std::forward_iterator It>
+    const_iterator insert(const_iterator at, It first, It last) {
+        const std::size_t n = static_cast<std::size_t>(std::distance(first, last));
+        const std::size_t i = at.index();
+        openGap(i, n);
+        for (std::size_t k = 0; k < n; ++k, ++first) set(i + k, *first);
+        return {this, i};
+    }
+    const_iterator erase(const_iterator at) { return erase(at, at + 1); }
+    const_iterator erase(std::size_t at) { return erase(begin() + static_cast<std::ptrdiff_t>(at)); }
+    const_iterator erase(const_iterator first, const_iterator last);
+    // New points are (0, 0, 0).
+    void resize(std::size_t n);
+    void reserve(std::size_t n);
+    void clear() { release(); }
+    void shrink_to_fit();
+
+    template <std::forward_iterator It>
+    void assign(It first, It last) {
+        const std::size_t n = static_cast<std::size_t>(std::distance(first, last));
+        bool z = false;
+        for (It it = first; it != last && !z; ++it) z = !zeroBits(static_cast<Point3>(*it).z);
+        reshape(n, z);
+        for (std::size_t k = 0; k < n; ++k, ++first) {
+            const Point3 p = *first;
+            setXY(k, p.x, p.y);
+            if (z) zs()[k] = p.z;
+        }
+    }
+    void assign(const std::vector<Point3>& points) { assign(points.begin(), points.end()); }
+
+    std::vector<Point3> toVector() const { return {begin(), end()}; }
+    explicit operator std::vector<Point3>() const { return toVector(); }
+
+    // x0 y0 x1 y1 ...; z0 z1 ... or null while every z is 0. Valid until the list changes.
+    const double* xyData() const { return p_ ? xy() : nullptr; }
+    const double* zData() const { return hasZ() ? zs() : nullptr; }
+
+    // Bytes the block takes from the heap, the allocator's own header included.
+    std::size_t heapBytes() const;
+
+    friend bool operator==(const PointList& a, const PointList& b);
+    friend bool operator==(const PointList& a, const std::vector<Point3>& b);
+
+private:
+    struct Block {
+        std::uint32_t size;
+        std::uint32_t cap;  // top bit: z held
+        static constexpr std::uint32_t kZ = 0x80000000u;
+        std::size_t capacity() const { return cap & ~kZ; }
+        bool hasZ() const { return (cap & kZ) != 0; }
+    };
+    static_assert(sizeof(Block) == 8);
+    // -0.0 is a z of its own: a file that had it gets it back.
+    static bool zeroBits(double z) { return std::bit_cast<std::uint64_t>(z) == 0; }
+
+    double* xy() const { return reinterpret_cast<double*>(p_ + 1); }
+    double* zs() const { return xy() + 2 * p_->capacity(); }
+    void release() noexcept {
+        std::free(p_);
+        p_ = nullptr;
+    }
+    // Count n with at least room for n, z held or not; contents of the first min(size, n)
+    // points kept, those behind them undefined.
+    void reshape(std::size_t n, bool z);
+    void regrow(std::size_t capacity, bool z);
+    void addZ() { regrow(p_->capacity(), true); }
+    // n points (undefined) at i, those from i moved behind them.
+    void openGap(std::size_t i, std::size_t n);
+
+    Block* p_ = nullptr;
+};
+
+// ---- PointList members ----
+namespace point_list_detail {
+inline std::size_t blockBytes(std::size_t capacity, bool z) { return 8 + capacity * (z ? 24 : 16); }
+}  // namespace point_list_detail
+
+inline PointList::PointList(const PointList& o) {
+    if (o.empty()) return;
+    const bool z = o.hasZ();
+    reshape(o.size(), z);
+    std::memcpy(xy(), o.xy(), o.size() * 2 * sizeof(double));
+    if (z) std::memcpy(zs(), o.zs(), o.size() * sizeof(double));
+}
+
+inline PointList& PointList::operator=(const PointList& o) {
+    if (this == &o) return *this;
+    if (o.empty()) {
+        release();
+        return *this;
+    }
+    PointList c(o);
+    *this = std::move(c);
+    return *this;
+}
+
+inline void PointList::regrow(std::size_t capacity, bool z) {
+    if (capacity > (Block::kZ - 1)) throw std::bad_alloc();
+    const bool hadZ = hasZ();
+    const std::size_t oldCap = this->capacity();
+    const std::size_t n = std::min<std::size_t>(size(), capacity);
+    if (capacity == 0) {
+        release();
+        return;
+    }
+    // z moves behind the new run of x and y, so a block with z is rebuilt; one without
+    // grows in place where the allocator can.
+    if (!hadZ && !z) {
+        void* q = std::realloc(p_, point_list_detail::blockBytes(capacity, false));
+        if (!q) throw std::bad_alloc();
+        p_ = static_cast<Block*>(q);
+        p_->size = static_cast<std::uint32_t>(n);
+        p_->cap = static_cast<std::uint32_t>(capacity);
+        return;
+    }
+    auto* q = static_cast<Block*>(std::malloc(point_list_detail::blockBytes(capacity, z)));
+    if (!q) throw std::bad_alloc();
+    q->size = static_cast<std::uint32_t>(n);
+    q->cap = static_cast<std::uint32_t>(capacity) | (z ? Block::kZ : 0);
+    double* nxy = reinterpret_cast<double*>(q + 1);
+    if (p_) std::memcpy(nxy, xy(), n * 2 * sizeof(double));
+    if (z) {
+        double* nz = nxy + 2 * capacity;
+        if (hadZ)
+            std::memcpy(nz, xy() + 2 * oldCap, n * sizeof(double));
+        else
+            std::fill(nz, nz + capacity, 0.0);
+        if (hadZ) std::fill(nz + n, nz + capacity, 0.0);
+    }
+    std::free(p_);
+    p_ = q;
+}
+
+inline void PointList::reshape(std::size_t n, bool z) {
+    if (n == 0) {
+        release();
+        return;
+    }
+    if (!p_ || capacity() < n || hasZ() != z) regrow(n, z);
+    p_->size = static_cast<std::uint32_t>(n);
+}
+
+inline void PointList::reserve(std::size_t n) {
+    if (n > capacity()) regrow(n, hasZ());
+}
+
+inline void PointList::shrink_to_fit() {
+    if (capacity() > size()) regrow(size(), hasZ());
+}
+
+namespace point_list_detail {
+// Room for one more: half as much again, so that appending point by point stays linear.
+inline std::size_t grown(std::size_t capacity, std::size_t need) { return std::max(need, capacity + capacity / 2 + 1); }
+}  // namespace point_list_detail
+
+inline void PointList::openGap(std::size_t i, std::size_t n) {
+    if (n == 0) return;
+    const std::size_t old = size();
+    if (old + n > capacity()) regrow(point_list_detail::grown(capacity(), old + n), hasZ());
+    double* v = xy();
+    std::memmove(v + 2 * (i + n), v + 2 * i, (old - i) * 2 * sizeof(double));
+    if (hasZ()) {
+        double* z = zs();
+        std::memmove(z + i + n, z + i, (old - i) * sizeof(double));
+    }
+    p_->size = static_cast<std::uint32_t>(old + n);
+}
+
+inline void PointList::push_back(const Point3& p) {
+    const std::size_t n = size();
+    if (n == capacity()) regrow(point_list_detail::grown(capacity(), n + 1), hasZ() || !zeroBits(p.z));
+    p_->size = static_cast<std::uint32_t>(n + 1);
+    set(n, p);
+}
+
+inline PointList::const_iterator PointList::insert(std::size_t at, const Point3& p) {
+    openGap(at, 1);
+    set(at, p);
+    return {this, at};
+}
+
+inline PointList::const_iterator PointList::erase(const_iterator first, const_iterator last) {
+    const std::size_t i = first.index(), j = last.index(), n = size();
+    if (i >= j) return first;
+    double* v = xy();
+    std::memmove(v + 2 * i, v + 2 * j, (n - j) * 2 * sizeof(double));
+    if (hasZ()) {
+        double* z = zs();
+        std::memmove(z + i, z + j, (n - j) * sizeof(double));
+    }
+    p_->size = static_cast<std::uint32_t>(n - (j - i));
+    if (p_->size == 0) release();
+    return {this, i};
+}
+
+inline void PointList::resize(std::size_t n) {
+    const std::size_t old = size();
+    if (n <= old) {
+        if (n == 0) {
+            release();
+            return;
+        }
+        p_->size = static_cast<std::uint32_t>(n);
+        return;
+    }
+    if (n > capacity()) regrow(n, hasZ());
+    std::fill(xy() + 2 * old, xy() + 2 * n, 0.0);
+    if (hasZ()) std::fill(zs() + old, zs() + n, 0.0);
+    p_->size = static_cast<std::uint32_t>(n);
+}
+
+inline std::size_t PointList::heapBytes() const {
+    if (!p_) return 0;
+    // glibc puts one size word in front of every block it hands out.
+    return malloc_usable_size(p_) + sizeof(std::size_t);
+}
+
+inline bool operator==(const PointList& a, const PointList& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+inline bool operator==(const PointList& a, const std::vector<Point3>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// A read-only run of points, either a PointList's or Point3s side by side, so that the
+// geometry reads the store's figures in place.
+class PointSpan {
+public:
+    using value_type = Point3;
+    class const_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = Point3;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = const Point3;
+        const_iterator() = default;
+        const Point3 operator*() const { return (*s_)[i_]; }
+        const Point3 operator[](difference_type n) const { return (*s_)[i_ + static_cast<std::size_t>(n)]; }
+        const_iterator& operator++() { ++i_; return *this; }
+        const_iterator operator++(int) { const_iterator t = *this; ++i_; return t; }
+        const_iterator& operator--() { --i_; return *this; }
+        const_iterator operator--(int) { const_iterator t = *this; --i_; return t; }
+        const_iterator& operator+=(difference_type n) { i_ += static_cast<std::size_t>(n); return *this; }
+        const_iterator& operator-=(difference_type n) { i_ -= static_cast<std::size_t>(n); return *this; }
+        friend const_iterator operator+(const_iterator a, difference_type n) { return a += n; }
+        friend const_iterator operator+(difference_type n, const_iterator a) { return a += n; }
+        friend const_iterator operator-(const_iterator a, difference_type n) { return a -= n; }
+        friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
+            return static_cast<difference_type>(a.i_) - static_cast<difference_type>(b.i_);
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.i_ == b.i_; }
+        friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.i_ <=> b.i_; }
+
+    private:
+        friend class PointSpan;
+        const_iterator(const PointSpan* s, std::size_t i) : s_(s), i_(i) {}
+        const PointSpan* s_ = nullptr;
+        std::size_t i_ = 0;
+    };
+    using iterator = const_iterator;
+
+    PointSpan() = default;
+    PointSpan(const PointList& l) : xy_(l.xyData()), z_(l.zData()), n_(l.size()) {}
+    PointSpan(std::span<const Point3> p)
+        : xy_(p.empty() ? nullptr : &p.front().x), z_(p.empty() ? nullptr : &p.front().z), n_(p.size()), step_(3), zStep_(3) {}
+    PointSpan(const std::vector<Point3>& p) : PointSpan(std::span<const Point3>(p)) {}
+
+    std::size_t size() const { return n_; }
+    bool empty() const { return n_ == 0; }
+    double x(std::size_t i) const { return xy_[i * step_]; }
+    double y(std::size_t i) const { return xy_[i * step_ + 1]; }
+    double z(std::size_t i) const { return z_ ? z_[i * zStep_] : 0.0; }
+    const Point3 operator[](std::size_t i) const { return Point3{x(i), y(i), z(i)}; }
+    const Point3 front() const { return (*this)[0]; }
+    const Point3 back() const { return (*this)[n_ - 1]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, n_}; }
+    PointSpan subspan(std::size_t from, std::size_t count) const {
+        PointSpan s = *this;
+        s.xy_ = xy_ ? xy_ + from * step_ : nullptr;
+        s.z_ = z_ ? z_ + from * zStep_ : nullptr;
+        s.n_ = count;
+        return s;
+    }
+    PointSpan subspan(std::size_t from) const { return subspan(from, n_ - from); }
+    PointSpan first(std::size_t count) const { return subspan(0, count); }
+    std::vector<Point3> toVector() const { return {begin(), end()}; }
+
+private:
+    const double* xy_ = nullptr;
+    const double* z_ = nullptr;
+    std::size_t n_ = 0;
+    std::size_t step_ = 2;
+    std::size_t zStep_ = 1;
+};
+
+}  // namespace dorn::mapcontrol
