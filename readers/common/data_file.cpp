@@ -55,36 +55,44 @@ void DataBytes::release(std::size_t upTo) {
     }
 }
 
-std::optional<DataBytes> readDataFile(int fd, std::string* error) {
+std::optional<DataBytes> sizeDataFile(int fd, std::string* error) {
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         setError(error, "not a regular file");
         return std::nullopt;
     }
-    constexpr std::size_t kChunk = std::size_t(1) << 20;
-    const auto size = static_cast<std::size_t>(st.st_size);
-    DataBytes bytes;
     try {
-        bytes = DataBytes(size);
+        return DataBytes(static_cast<std::size_t>(st.st_size));
     } catch (const std::bad_alloc&) {
         setError(error, "the file is too large to read");
         return std::nullopt;
     }
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, std::min(kChunk, size - done), static_cast<off_t>(done));
+}
+
+std::size_t DataBytes::fillTo(int fd, std::size_t upTo, std::string* error) {
+    constexpr std::size_t kChunk = std::size_t(1) << 20;
+    upTo = std::min(upTo, size_);
+    while (filled_ < upTo) {
+        const ssize_t n = ::pread(fd, bytes_.get() + filled_, std::min(kChunk, size_ - filled_), static_cast<off_t>(filled_));
         if (n < 0) {
             if (errno == EINTR) continue;
             setError(error, std::string("the file cannot be read: ") + std::strerror(errno));
-            return std::nullopt;
+            break;
         }
         if (n == 0) {
             setError(error, "the file was cut short while it was read");
-            return std::nullopt;
+            break;
         }
-        done += static_cast<std::size_t>(n);
-        if (auto hook = chunkHook.load()) hook(done);
+        filled_ += static_cast<std::size_t>(n);
+        if (auto hook = chunkHook.load()) hook(filled_);
     }
+    return filled_;
+}
+
+std::optional<DataBytes> readDataFile(int fd, std::string* error) {
+    auto bytes = sizeDataFile(fd, error);
+    if (!bytes) return std::nullopt;
+    if (bytes->fillTo(fd, bytes->size(), error) < bytes->size()) return std::nullopt;
     return bytes;
 }
 

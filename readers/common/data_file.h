@@ -34,6 +34,12 @@ public:
     // a parser that reads a large file once calls it as it goes. Those bytes must not be
     // read again (they read as zeros).
     void release(std::size_t upTo);
+    // Reads on from fd, a chunk at a time, until upTo bytes (at most all) are in, and tells
+    // how many are: a parser that reads a large file once asks for its bytes as it comes to
+    // them, so that with release() behind it the file is never held whole. Fewer than asked
+    // only when the file cannot be read on (cut short meanwhile, a read error): error says why.
+    std::size_t fillTo(int fd, std::size_t upTo, std::string* error);
+    std::size_t filled() const { return filled_; }
     operator std::string_view() const { return view(); }  // NOLINT: read as text
     friend bool operator==(const DataBytes& a, std::string_view b) { return a.view() == b; }
 
@@ -41,6 +47,7 @@ private:
     std::unique_ptr<char[]> bytes_;
     std::size_t size_ = 0;
     std::size_t released_ = 0;
+    std::size_t filled_ = 0;
 };
 
 // A stream reading the bytes in place.
@@ -54,6 +61,10 @@ public:
 // The whole content of a file opened by openDataFile, as long as fstat gives it now.
 // nullopt with *error when a read fails or the file ends early (cut short meanwhile).
 std::optional<DataBytes> readDataFile(int fd, std::string* error);
+
+// A buffer the size fstat gives the file opened by openDataFile, nothing read yet: its
+// bytes come in with fillTo. nullopt with *error when it is no regular file or too large.
+std::optional<DataBytes> sizeDataFile(int fd, std::string* error);
 
 // Both in one; the descriptor is closed again.
 std::optional<DataBytes> loadDataFile(const std::filesystem::path& path, std::string* error);

@@ -59,47 +59,59 @@ bool GmapReader::readFile() {
         return false;
     }
     std::string readError;
-    auto file = readDataFile(fd_, &readError);
+    if (!mif) {
+        auto file = readDataFile(fd_, &readError);
+        if (!file) {
+            error_ = "the file cannot be read: " + readError;
+            return false;
+        }
+        if (htf) readHtf(*file, model_);
+        else readTxt(*file, model_);
+        return true;
+    }
+    // The pair is read in step with its parse, and its memory goes behind it: the model
+    // keeps where each object is and reads it again when it is asked for.
+    auto file = sizeDataFile(fd_, &readError);
     if (!file) {
         error_ = "the file cannot be read: " + readError;
         return false;
     }
-    const std::string_view content = *file;
-    if (htf) {
-        readHtf(content, model_);
-    } else if (txt) {
-        readTxt(content, model_);
-    } else {
-        std::optional<DataBytes> mid;
-        int midFd = -1;
-        if (auto companion = companionOf(path_)) {
-            if (midFd = openDataFile(*companion, nullptr); midFd >= 0) {
-                mid = readDataFile(midFd, &readError);
-                if (!mid) {
-                    ::close(midFd);
-                    error_ = "the MID file cannot be read: " + readError;
-                    return false;
-                }
+    std::optional<DataBytes> mid;
+    int midFd = -1;
+    std::string midError;
+    if (auto companion = companionOf(path_)) {
+        if (midFd = openDataFile(*companion, nullptr); midFd >= 0) {
+            mid = sizeDataFile(midFd, &midError);
+            if (!mid) {
+                ::close(midFd);
+                error_ = "the MID file cannot be read: " + midError;
+                return false;
             }
         }
-        std::optional<std::string_view> midView;
-        if (mid) midView = *mid;
-        // The files are read once from start to end: their memory goes as the model grows,
-        // which keeps where each object is in them and reads it again when it is asked for.
-        const bool ok = readMif(
-            content, midView, model_, &error_,
-            [&](std::size_t mifOffset, std::size_t midOffset) {
-                file->release(mifOffset);
-                if (mid) mid->release(midOffset);
-            },
-            MifFiles{fd_, midFd});
-        if (midFd >= 0) ::close(midFd);
-        if (!ok) {
-            std::string shortfall = std::move(model_.shortfall);  // of a pair refused
-            init();
-            model_.shortfall = std::move(shortfall);
-            return false;
-        }
+    }
+    std::optional<std::string_view> midView;
+    if (mid) midView = std::string_view(mid->data(), mid->size());
+    MifFiles files{fd_, midFd, [&](std::size_t upTo) { return file->fillTo(fd_, upTo, &readError); }, {}};
+    if (mid) files.midSupply = [&](std::size_t upTo) { return mid->fillTo(midFd, upTo, &midError); };
+    bool ok = readMif(
+        std::string_view(file->data(), file->size()), midView, model_, &error_,
+        [&](std::size_t mifOffset, std::size_t midOffset) {
+            file->release(mifOffset);
+            if (mid) mid->release(midOffset);
+        },
+        std::move(files));
+    if (midFd >= 0) ::close(midFd);
+    // A file that could not be read to its end is refused as when it was read whole first.
+    if (!readError.empty() || !midError.empty()) {
+        error_ = readError.empty() ? "the MID file cannot be read: " + midError : "the file cannot be read: " + readError;
+        init();
+        return false;
+    }
+    if (!ok) {
+        std::string shortfall = std::move(model_.shortfall);  // of a pair refused
+        init();
+        model_.shortfall = std::move(shortfall);
+        return false;
     }
     return true;
 }

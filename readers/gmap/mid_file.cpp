@@ -24,27 +24,35 @@ constexpr bool isCp932TrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7
 
 }  // namespace
 
-bool MidFile::atEnd() const {
-    return text_.find_first_not_of(" \t\r\n\x1a", pos_) == std::string_view::npos;
+bool MidFile::atEnd() {
+    for (std::size_t from = pos_;;) {
+        const std::string_view in = text_.past(from);
+        if (in.find_first_not_of(" \t\r\n\x1a", from) != std::string_view::npos) return false;
+        if (in.size() >= text_.size() || in.size() <= from) return true;
+        from = in.size();
+    }
 }
 
 std::string_view MidFile::nextRow() {
-    if (pos_ >= text_.size()) return {};
+    if (pos_ >= text_.past(pos_).size()) return {};
     const std::size_t start = pos_;
-    const char* const base = text_.data();
     bool open = false;
     for (;;) {
         const std::size_t lineStart = pos_;
-        const std::size_t end = findLineEnd(text_, lineStart);
-        const std::size_t lineEnd = end == std::string_view::npos ? text_.size() : end;
-        if (oddQuotes(base + lineStart, base + lineEnd)) open = !open;
+        const std::size_t end = findSuppliedLineEnd(text_, lineStart);
+        const std::string_view in = text_.in();
+        const std::size_t lineEnd = end == std::string_view::npos ? in.size() : end;
+        if (oddQuotes(in.data() + lineStart, in.data() + lineEnd)) open = !open;
         if (end == std::string_view::npos) {
-            pos_ = text_.size();
-            return text_.substr(start);
+            pos_ = in.size();
+            return in.substr(start);
         }
         pos_ = end + 1;
-        if (text_[end] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
-        if (!open) return text_.substr(start, end - start);
+        if (in[end] == '\r') {
+            const std::string_view after = text_.past(pos_);
+            if (pos_ < after.size() && after[pos_] == '\n') ++pos_;
+        }
+        if (!open) return text_.in().substr(start, end - start);
         // The line end belongs to the open value; the row goes on with the next line.
     }
 }

@@ -7,22 +7,24 @@
 #include <string_view>
 #include <vector>
 
+#include "readers/gmap/text_lines.h"
+
 namespace dorn::readers::gmap {
 
 class MidFile {
 public:
-    explicit MidFile(std::string_view content) : text_(content) {}
+    explicit MidFile(std::string_view content, TextSupply supply = {}) : text_(content, std::move(supply)) {}
     // The next row without its line end; a line end (LF, CR LF or a lone CR) inside quotes
     // stays in the row as it stands. A quote left open runs to the end of the file. The
     // empty string once the file is used up.
     std::string_view nextRow();
     // Whether every row has been taken; blank lines at the end count as no row.
-    bool atEnd() const;
+    bool atEnd();
     // Where the next row starts.
     std::size_t position() const { return pos_; }
 
 private:
-    std::string_view text_;
+    SuppliedText text_;
     std::size_t pos_ = 0;
 };
 

@@ -7,6 +7,8 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <span>
 #include <utility>
@@ -96,6 +98,48 @@ private:
     mutable Window mifWindow_, midWindow_;
 };
 
+// Whether a file, read in pieces, is UTF-8 throughout (valid) and holds a character past
+// ASCII (nonAscii); a piece ends before a character that runs past it.
+struct Utf8Verdict {
+    bool valid = true, nonAscii = false;
+};
+Utf8Verdict scanUtf8(int fd) {
+    Utf8Verdict v;
+    std::vector<char> buf(std::size_t(1) << 20);
+    std::size_t carried = 0;
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buf.data() + carried, buf.size() - carried, at);
+        if (n < 0 && errno == EINTR) continue;
+        const bool last = n <= 0;
+        if (n > 0) at += n;
+        std::size_t have = carried + static_cast<std::size_t>(std::max<ssize_t>(n, 0)), cut = have;
+        if (!last) {
+            for (std::size_t k = 1; k <= 3 && k <= have; ++k) {
+                const auto c = static_cast<unsigned char>(buf[have - k]);
+                if (c < 0x80) break;
+                if (c >= 0xC0) {
+                    if (k < (c >= 0xF0 ? 4u : c >= 0xE0 ? 3u : 2u)) cut = have - k;
+                    break;
+                }
+            }
+        }
+        const std::string_view piece(buf.data(), cut);
+        if (std::any_of(piece.begin(), piece.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+            if (!isNonAsciiUtf8(piece)) return {false, v.nonAscii};
+            v.nonAscii = true;
+        }
+        if (last) return v;
+        carried = have - cut;
+        std::memmove(buf.data(), buf.data() + cut, carried);
+    }
+}
+
+bool filesReadAsUtf8(int mif, int mid) {
+    const Utf8Verdict a = scanUtf8(mif), b = mid >= 0 ? scanUtf8(mid) : Utf8Verdict{};
+    return a.valid && b.valid && (a.nonAscii || b.nonAscii);
+}
+
 // How the parser gives what it reads: held in the model's pools; placed, the model keeping
 // where each object is and what it was counted to hold; or one layer of one object made
 // whole again.
@@ -104,10 +148,14 @@ enum class Keep { Held, Placed, Remade };
 class MifParser {
 public:
     MifParser(std::string_view mif, std::optional<std::string_view> mid, ReaderModel& model,
-              const std::function<void(std::size_t, std::size_t)>& consumed, MifLayerSource* source = nullptr)
-        : lines_(mif), model_(&model), mifBytes_(mif), midBytes_(mid.value_or(std::string_view())), consumed_(consumed),
-          keep_(source ? Keep::Placed : Keep::Held), source_(source) {
-        if (mid) mid_.emplace(*mid);
+              const std::function<void(std::size_t, std::size_t)>& consumed, MifLayerSource* source = nullptr,
+              const MifFiles* files = nullptr)
+        : lines_(mif, files ? files->mifSupply : TextSupply()), model_(&model), mifBytes_(mif),
+          midBytes_(mid.value_or(std::string_view())), consumed_(consumed), keep_(source ? Keep::Placed : Keep::Held),
+          source_(source) {
+        if (mid) mid_.emplace(*mid, files ? files->midSupply : TextSupply());
+        // Texts whose bytes come in as they are read cannot be looked over whole in memory.
+        if (files && files->mifSupply) readsAsUtf8_ = [m = files->mif, d = mid ? files->mid : -1] { return filesReadAsUtf8(m, d); };
     }
     // Over the bytes of one object, to make its part-th layer whole into out.
     MifParser(std::string_view object, ReaderLayer& out, std::size_t part, const MifLayerSource& source,
@@ -304,7 +352,8 @@ private:
         if (text::equalsNoCase(charset_, "UTF-8"))
             utf8_ = true;
         else if (text::equalsNoCase(charset_, "Neutral"))
-            utf8_ = fits(mifBytes_) && fits(midBytes_) && (isNonAsciiUtf8(mifBytes_) || isNonAsciiUtf8(midBytes_));
+            utf8_ = readsAsUtf8_ ? readsAsUtf8_()
+                                 : fits(mifBytes_) && fits(midBytes_) && (isNonAsciiUtf8(mifBytes_) || isNonAsciiUtf8(midBytes_));
         else
             codePage_ = mifCharsetCodePage(charset_);
         if (source_) {
@@ -575,6 +624,7 @@ private:
 
     TextLines lines_;
     std::optional<MidFile> mid_;
+    std::function<bool()> readsAsUtf8_;
     ReaderModel* model_ = nullptr;
     AttributeNames columns_;  // shared by the layers of every object
     std::vector<ReaderPoint> ring_, regionPoints_;
@@ -661,7 +711,7 @@ bool readMif(std::string_view mif, std::optional<std::string_view> mid, ReaderMo
             if (midFd >= 0) ::close(midFd);
         }
     }
-    MifParser parser(mif, mid, model, consumed, source.get());
+    MifParser parser(mif, mid, model, consumed, source.get(), files ? &*files : nullptr);
     if (!parser.run(error)) return false;
     if (source) model.pooled.setSource(std::move(source));
     return true;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "readers/common/reader_model.h"
+#include "readers/gmap/text_lines.h"
 
 namespace dorn::readers::gmap {
 
@@ -29,8 +30,11 @@ namespace dorn::readers::gmap {
 // are read and parsed again when asked for; a layer whose file no longer holds what was
 // counted is served empty and told as changed. readMif keeps descriptors of its own: the
 // caller may close its own.
+// supplies, when given, bring the texts' bytes in as the parse comes to them (the texts are
+// then the files' whole size, their bytes not read yet): a large file is never held whole.
 struct MifFiles {
     int mif = -1, mid = -1;  // -1: no MID
+    TextSupply mifSupply, midSupply;
 };
 bool readMif(std::string_view mif, std::optional<std::string_view> mid, ReaderModel& model,
              std::string* error = nullptr,

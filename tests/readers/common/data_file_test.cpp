@@ -159,6 +159,29 @@ TEST(DataFile, FileCutShortWhileReadIsAReadError) {
         EXPECT_TRUE(r.model().layers.empty());
     }
     {
+        // A MIF pair is read as it is parsed: the MIF or its MID cut meanwhile still fails
+        // the read whole, with nothing kept.
+        std::string mif = "Columns 1\n ID Integer\nData\n", mid;
+        for (int i = 0; mif.size() < 3'000'000; ++i) {
+            mif += "Point " + std::to_string(i) + " 2\n";
+            mid += std::to_string(i) + "000000\n";
+        }
+        ASSERT_GT(mid.size(), 1u << 20);
+        for (const char* cutOne : {"big.mif", "big.mid"}) {
+            SCOPED_TRACE(cutOne);
+            writeFile(dir / "big.mif", mif);
+            writeFile(dir / "big.mid", mid);
+            gmap::GmapReader r;
+            ASSERT_TRUE(r.openFile(dir / "big.mif"));
+            CutAfterFirstChunk cut(dir / cutOne, 1000);
+            EXPECT_FALSE(r.readFile());
+            EXPECT_EQ(g_cuts, 1);
+            EXPECT_NE(r.lastError().find("cut short"), std::string::npos) << r.lastError();
+            EXPECT_EQ(r.lastError().find("MID") != std::string::npos, std::string(cutOne) == "big.mid") << r.lastError();
+            EXPECT_EQ(r.model().layerCount(), 0u);
+        }
+    }
+    {
         // Cut to nothing between the open and the read: the read sees an empty file.
         writeFile(dir / "gone.htf", htf);
         gmap::GmapReader r;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "readers/common/data_file.h"
 #include "readers/gmap/gmap_reader.h"
 #include "readers/gmap/mif_file.h"
 #include "tests/readers/gmap/whole_layers.h"
@@ -139,4 +140,73 @@ TEST(GmapReader, APairGivenBackAsItIsReadGivesTheSameLayers) {
         if (!g.texts.empty()) ASSERT_EQ(g.texts[0].text, w.texts[0].text);
     }
     EXPECT_EQ(got.layers.back().data.at(0).attributes, (std::vector<std::string>{"119999", "name 119999"}));
+}
+
+namespace {
+
+const ReaderModel* g_watched = nullptr;
+std::vector<std::size_t> g_layersAtChunk;
+void countLayers(std::size_t) { g_layersAtChunk.push_back(g_watched->layerCount()); }
+
+}  // namespace
+
+// A pair is read in step with its parse, so that a large file is never held whole: by the
+// time its last megabyte comes in, most of its objects are already parsed.
+TEST(GmapReader, APairIsReadInStepWithItsParse) {
+    std::string mif = "Columns 1\n ID Integer\nData\n", mid;
+    for (int i = 0; mif.size() < (5u << 20); ++i) {
+        mif += "Pline 2\n" + std::to_string(i) + " 0\n1 " + std::to_string(i) + "\n";
+        mid += std::to_string(i) + "\n";
+    }
+    TempDir dir;
+    writeFile(dir / "big.mif", mif);
+    writeFile(dir / "big.mid", mid);
+    GmapReader r;
+    ASSERT_TRUE(r.openFile(dir / "big.mif"));
+    g_watched = &r.model();
+    g_layersAtChunk.clear();
+    setDataFileChunkHook(countLayers);
+    const bool read = r.readFile();
+    setDataFileChunkHook(nullptr);
+    ASSERT_TRUE(read) << r.lastError();
+    ASSERT_GE(g_layersAtChunk.size(), 6u);
+    EXPECT_GT(g_layersAtChunk.back(), r.model().layerCount() / 2);
+}
+
+// A file that says nothing of its characters is read as UTF-8 when the whole of both files
+// reads so. Read in pieces, a character that straddles two of them is still one character,
+// and a byte that is not UTF-8 far into the file still makes it CP932.
+TEST(GmapReader, ANeutralPairReadInPiecesJudgesItsCharactersWhole) {
+    std::string mif = "Charset \"Neutral\"\nColumns 1\n NAME Char(20)\nData\n";
+    // Rows of a three-byte character shifted by one byte each, so that some cross a megabyte.
+    std::string utf8Rows;
+    const int rows = 300000;
+    for (int i = 0; i < rows; ++i) {
+        mif += "Point " + std::to_string(i) + " 1\n";
+        utf8Rows += std::string(static_cast<std::size_t>(i % 3), 'a') + "\xE9\xA7\x85\n";  // 駅
+    }
+    ASSERT_GT(utf8Rows.size(), 1u << 20);
+    const struct {
+        const char* what;
+        std::string mid;
+    } cases[] = {
+        {"UTF-8 throughout", utf8Rows},
+        {"a CP932 character in the last row", utf8Rows.substr(0, utf8Rows.size() - 4) + "\x89\x77\n"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(dir / "n.mif", mif);
+        writeFile(dir / "n.mid", c.mid);
+        GmapReader r;
+        ASSERT_TRUE(r.openFile(dir / "n.mif"));
+        ASSERT_TRUE(r.readFile()) << r.lastError();
+        ReaderModel whole;
+        ASSERT_TRUE(readMif(mif, std::string_view(c.mid), whole));
+        const ReaderModel got = dorn::readers::test::wholeLayers(r.model());
+        const ReaderModel want = dorn::readers::test::wholeLayers(whole);
+        ASSERT_EQ(got.layers.size(), want.layers.size());
+        for (std::size_t i : {std::size_t(0), std::size_t(1), std::size_t(2), got.layers.size() / 2, got.layers.size() - 1})
+            EXPECT_EQ(got.layers[i].data.at(0).attributes, want.layers[i].data.at(0).attributes) << i;
+    }
 }
