@@ -28,44 +28,48 @@ struct Point3 {
     bool operator==(const Point3&) const = default;
 };
 
+// A random-access iterator over a sequence read by index, which gives its points by value.
+template <class Seq>
+class PointIndexIterator {
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = Point3;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = const Point3;
+
+    PointIndexIterator() = default;
+    const Point3 operator*() const { return (*s_)[i_]; }
+    const Point3 operator[](difference_type n) const { return (*s_)[i_ + static_cast<std::size_t>(n)]; }
+    PointIndexIterator& operator++() { ++i_; return *this; }
+    PointIndexIterator operator++(int) { PointIndexIterator t = *this; ++i_; return t; }
+    PointIndexIterator& operator--() { --i_; return *this; }
+    PointIndexIterator operator--(int) { PointIndexIterator t = *this; --i_; return t; }
+    PointIndexIterator& operator+=(difference_type n) { i_ += static_cast<std::size_t>(n); return *this; }
+    PointIndexIterator& operator-=(difference_type n) { i_ -= static_cast<std::size_t>(n); return *this; }
+    friend PointIndexIterator operator+(PointIndexIterator a, difference_type n) { return a += n; }
+    friend PointIndexIterator operator+(difference_type n, PointIndexIterator a) { return a += n; }
+    friend PointIndexIterator operator-(PointIndexIterator a, difference_type n) { return a -= n; }
+    friend difference_type operator-(const PointIndexIterator& a, const PointIndexIterator& b) {
+        return static_cast<difference_type>(a.i_) - static_cast<difference_type>(b.i_);
+    }
+    friend bool operator==(const PointIndexIterator& a, const PointIndexIterator& b) { return a.i_ == b.i_; }
+    friend auto operator<=>(const PointIndexIterator& a, const PointIndexIterator& b) { return a.i_ <=> b.i_; }
+    std::size_t index() const { return i_; }
+
+private:
+    friend Seq;
+    PointIndexIterator(const Seq* s, std::size_t i) : s_(s), i_(i) {}
+    const Seq* s_ = nullptr;
+    std::size_t i_ = 0;
+};
+
 class PointList {
 public:
     using value_type = Point3;
     using size_type = std::size_t;
 
-    class const_iterator {
-    public:
-        using iterator_category = std::random_access_iterator_tag;
-        using value_type = Point3;
-        using difference_type = std::ptrdiff_t;
-        using pointer = void;
-        using reference = const Point3;
-
-        const_iterator() = default;
-        const Point3 operator*() const { return (*list_)[i_]; }
-        const Point3 operator[](difference_type n) const { return (*list_)[i_ + static_cast<std::size_t>(n)]; }
-        const_iterator& operator++() { ++i_; return *this; }
-        const_iterator operator++(int) { const_iterator t = *this; ++i_; return t; }
-        const_iterator& operator--() { --i_; return *this; }
-        const_iterator operator--(int) { const_iterator t = *this; --i_; return t; }
-        const_iterator& operator+=(difference_type n) { i_ += static_cast<std::size_t>(n); return *this; }
-        const_iterator& operator-=(difference_type n) { i_ -= static_cast<std::size_t>(n); return *this; }
-        friend const_iterator operator+(const_iterator a, difference_type n) { return a += n; }
-        friend const_iterator operator+(difference_type n, const_iterator a) { return a += n; }
-        friend const_iterator operator-(const_iterator a, difference_type n) { return a -= n; }
-        friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
-            return static_cast<difference_type>(a.i_) - static_cast<difference_type>(b.i_);
-        }
-        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.i_ == b.i_; }
-        friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.i_ <=> b.i_; }
-        std::size_t index() const { return i_; }
-
-    private:
-        friend class PointList;
-        const_iterator(const PointList* l, std::size_t i) : list_(l), i_(i) {}
-        const PointList* list_ = nullptr;
-        std::size_t i_ = 0;
-    };
+    using const_iterator = PointIndexIterator<PointList>;
     using iterator = const_iterator;
 
     PointList() noexcept = default;
@@ -369,37 +373,7 @@ inline bool operator==(const PointList& a, const std::vector<Point3>& b) {
 class PointSpan {
 public:
     using value_type = Point3;
-    class const_iterator {
-    public:
-        using iterator_category = std::random_access_iterator_tag;
-        using value_type = Point3;
-        using difference_type = std::ptrdiff_t;
-        using pointer = void;
-        using reference = const Point3;
-        const_iterator() = default;
-        const Point3 operator*() const { return (*s_)[i_]; }
-        const Point3 operator[](difference_type n) const { return (*s_)[i_ + static_cast<std::size_t>(n)]; }
-        const_iterator& operator++() { ++i_; return *this; }
-        const_iterator operator++(int) { const_iterator t = *this; ++i_; return t; }
-        const_iterator& operator--() { --i_; return *this; }
-        const_iterator operator--(int) { const_iterator t = *this; --i_; return t; }
-        const_iterator& operator+=(difference_type n) { i_ += static_cast<std::size_t>(n); return *this; }
-        const_iterator& operator-=(difference_type n) { i_ -= static_cast<std::size_t>(n); return *this; }
-        friend const_iterator operator+(const_iterator a, difference_type n) { return a += n; }
-        friend const_iterator operator+(difference_type n, const_iterator a) { return a += n; }
-        friend const_iterator operator-(const_iterator a, difference_type n) { return a -= n; }
-        friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
-            return static_cast<difference_type>(a.i_) - static_cast<difference_type>(b.i_);
-        }
-        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.i_ == b.i_; }
-        friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.i_ <=> b.i_; }
-
-    private:
-        friend class PointSpan;
-        const_iterator(const PointSpan* s, std::size_t i) : s_(s), i_(i) {}
-        const PointSpan* s_ = nullptr;
-        std::size_t i_ = 0;
-    };
+    using const_iterator = PointIndexIterator<PointSpan>;
     using iterator = const_iterator;
 
     PointSpan() = default;

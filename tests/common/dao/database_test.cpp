@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
 #include "tests/support/test_paths.h"
@@ -44,6 +46,25 @@ std::filesystem::path makeProject(const TempDir& dir, const std::string& name = 
 std::int64_t count(Database& db, const std::string& table) {
     auto rs = db.OpenRecordset("SELECT COUNT(*) AS n FROM " + bracketName(table), RecordsetType::Snapshot);
     return rs->Get(0).toInt();
+}
+
+// Runs write in a child process inside a workspace transaction on path, and kills the
+// child before it commits.
+void killedInsideATransaction(const std::filesystem::path& path, const std::function<void(Database&)>& write) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Workspace ws;
+        auto db = ws.OpenDatabase(path);
+        ws.BeginTrans();
+        write(*db);
+        db->Execute("UPDATE T_レイヤ SET [Name]='unsaved' WHERE [No]=1");
+        raise(SIGKILL);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
 }
 
 }  // namespace
@@ -187,22 +208,11 @@ TEST(Database, KilledProcessLeavesTheLastSavedState) {
         ws.CommitTrans();
     }
     const std::string saved = readFile(path);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        Workspace ws;
-        auto db = ws.OpenDatabase(path);
-        ws.BeginTrans();
+    killedInsideATransaction(path, [](Database& db) {
         std::string big(400, 'y');
         for (int i = 100; i < 20100; ++i)
-            db->Execute("INSERT INTO T_レイヤ ([No], Code, [Name]) VALUES (?, ?, ?)", {i, "C", big});
-        db->Execute("UPDATE T_レイヤ SET [Name]='unsaved' WHERE [No]=1");
-        raise(SIGKILL);
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+            db.Execute("INSERT INTO T_レイヤ ([No], Code, [Name]) VALUES (?, ?, ?)", {i, "C", big});
+    });
     EXPECT_EQ(readFile(path), saved);
     Workspace ws;
     auto db = ws.OpenDatabase(path);
@@ -250,21 +260,10 @@ TEST(Database, PageSpillKeepsTheCacheSmallAndTheSavedStateWhole) {
     }
     EXPECT_EQ(readFile(path), before);
 
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        Workspace ws;
-        auto db = ws.OpenDatabase(path);
-        ws.BeginTrans();
-        PageSpill spill(*db);
-        bulkWrite(*db);
-        db->Execute("UPDATE T_レイヤ SET [Name]='unsaved' WHERE [No]=1");
-        raise(SIGKILL);
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    killedInsideATransaction(path, [&](Database& db) {
+        PageSpill spill(db);
+        bulkWrite(db);
+    });
     EXPECT_NE(readFile(path), before);  // the killed write reached the file; its journal did too
     Workspace ws;
     auto db = ws.OpenDatabase(path);
