@@ -168,7 +168,6 @@ public:
     void assign(const std::vector<Point3>& points) { assign(points.begin(), points.end()); }
 
     std::vector<Point3> toVector() const { return {begin(), end()}; }
-    explicit operator std::vector<Point3>() const { return toVector(); }
 
     // x0 y0 x1 y1 ...; z0 z1 ... or null while every z is 0. Valid until the list changes.
     const double* xyData() const { return p_ ? xy() : nullptr; }

@@ -69,22 +69,33 @@ std::optional<DataBytes> sizeDataFile(int fd, std::string* error) {
     }
 }
 
+std::size_t readAt(int fd, char* out, std::size_t n, std::uint64_t offset, int* error) {
+    std::size_t got = 0;
+    if (error) *error = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fd, out + got, n - got, static_cast<off_t>(offset + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0 && error) *error = errno;
+        if (r <= 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    return got;
+}
+
 std::size_t DataBytes::fillTo(int fd, std::size_t upTo, std::string* error) {
     constexpr std::size_t kChunk = std::size_t(1) << 20;
     upTo = std::min(upTo, size_);
     while (filled_ < upTo) {
-        const ssize_t n = ::pread(fd, bytes_.get() + filled_, std::min(kChunk, size_ - filled_), static_cast<off_t>(filled_));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            setError(error, std::string("the file cannot be read: ") + std::strerror(errno));
-            break;
-        }
-        if (n == 0) {
-            setError(error, "the file was cut short while it was read");
-            break;
-        }
-        filled_ += static_cast<std::size_t>(n);
-        if (auto hook = chunkHook.load()) hook(filled_);
+        const std::size_t want = std::min(kChunk, size_ - filled_);
+        int failed = 0;
+        const std::size_t n = readAt(fd, bytes_.get() + filled_, want, filled_, &failed);
+        filled_ += n;
+        if (n > 0)
+            if (auto hook = chunkHook.load()) hook(filled_);
+        if (n == want) continue;
+        setError(error, failed ? std::string("the file cannot be read: ") + std::strerror(failed)
+                               : std::string("the file was cut short while it was read"));
+        break;
     }
     return filled_;
 }

@@ -7,6 +7,7 @@
 // gives a read error instead of killing the process.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <istream>
 #include <memory>
@@ -61,6 +62,10 @@ public:
 // The whole content of a file opened by openDataFile, as long as fstat gives it now.
 // nullopt with *error when a read fails or the file ends early (cut short meanwhile).
 std::optional<DataBytes> readDataFile(int fd, std::string* error);
+
+// Up to n bytes of fd from offset into out: as many as the file holds there, fewer only at
+// its end or at a failed read, when *error (if given) is set to its errno, else to 0.
+std::size_t readAt(int fd, char* out, std::size_t n, std::uint64_t offset, int* error = nullptr);
 
 // A buffer the size fstat gives the file opened by openDataFile, nothing read yet: its
 // bytes come in with fillTo. nullopt with *error when it is no regular file or too large.

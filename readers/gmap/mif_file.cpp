@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -16,6 +15,7 @@
 
 #include "common/text/cp932.h"
 #include "common/text/filename.h"
+#include "readers/common/data_file.h"
 #include "readers/gmap/coordsys.h"
 #include "readers/gmap/mid_file.h"
 #include "readers/gmap/model_text.h"
@@ -107,13 +107,13 @@ Utf8Verdict scanUtf8(int fd) {
     Utf8Verdict v;
     std::vector<char> buf(std::size_t(1) << 20);
     std::size_t carried = 0;
-    off_t at = 0;
+    std::uint64_t at = 0;
     for (;;) {
-        const ssize_t n = ::pread(fd, buf.data() + carried, buf.size() - carried, at);
-        if (n < 0 && errno == EINTR) continue;
-        const bool last = n <= 0;
-        if (n > 0) at += n;
-        std::size_t have = carried + static_cast<std::size_t>(std::max<ssize_t>(n, 0)), cut = have;
+        const std::size_t n = readAt(fd, buf.data() + carried, buf.size() - carried, at);
+        const bool last = n == 0;
+        at += n;
+        const std::size_t have = carried + n;
+        std::size_t cut = have;
         if (!last) {
             for (std::size_t k = 1; k <= 3 && k <= have; ++k) {
                 const auto c = static_cast<unsigned char>(buf[have - k]);
@@ -664,13 +664,7 @@ std::string_view MifLayerSource::read(int fd, Window& w, std::uint64_t start, st
     if (start < w.start || start + length > w.start + w.size) {
         const std::size_t want = std::max<std::size_t>(static_cast<std::size_t>(length), kWindow);
         if (w.bytes.size() < want) w.bytes.resize(want);
-        std::size_t got = 0;
-        while (got < want) {
-            const ssize_t n = ::pread(fd, w.bytes.data() + got, want - got, static_cast<off_t>(start + got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
+        const std::size_t got = readAt(fd, w.bytes.data(), want, start);
         w.start = start;
         w.size = got;
     }

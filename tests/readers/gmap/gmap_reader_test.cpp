@@ -137,7 +137,9 @@ TEST(GmapReader, APairGivenBackAsItIsReadGivesTheSameLayers) {
             }
         }
         ASSERT_EQ(g.texts.size(), w.texts.size());
-        if (!g.texts.empty()) ASSERT_EQ(g.texts[0].text, w.texts[0].text);
+        if (!g.texts.empty()) {
+            ASSERT_EQ(g.texts[0].text, w.texts[0].text);
+        }
     }
     EXPECT_EQ(got.layers.back().data.at(0).attributes, (std::vector<std::string>{"119999", "name 119999"}));
 }
