@@ -249,6 +249,15 @@ Figures ogrFigures(const fs::path& file, const char* sourceSrs, const char* proj
     return out;
 }
 
+// Figure by figure, vertex by vertex, within a millimetre.
+void expectPlacedAlike(const Figures& placed, const Figures& expected) {
+    ASSERT_EQ(placed.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(placed[i].size(), expected[i].size()) << i;
+        for (std::size_t k = 0; k < expected[i].size(); ++k) EXPECT_NEAR(placed[i][k], expected[i][k], 0.001);
+    }
+}
+
 // The layer panel's tree texts.
 QStringList treeTexts(frmLayer& panel) {
     QStringList texts;
@@ -647,12 +656,7 @@ TEST_F(ProgramImport, OkOnThePresetPlacesAFileByItsOwnSystem) {
         const std::int32_t templates = 5;
         ASSERT_GT(G::Layers.UBound(), templates);
         const Figures placed = figuresOf(*w.kvCtrl(), templates + 1, G::ProjMaxGroupNo);
-        const Figures expected = ogrFigures(file, c.srs, "EPSG:6677");
-        ASSERT_EQ(placed.size(), expected.size());
-        for (std::size_t i = 0; i < expected.size(); ++i) {
-            ASSERT_EQ(placed[i].size(), expected[i].size()) << i;
-            for (std::size_t k = 0; k < expected[i].size(); ++k) EXPECT_NEAR(placed[i][k], expected[i][k], 0.001);
-        }
+        expectPlacedAlike(placed, ogrFigures(file, c.srs, "EPSG:6677"));
     }
     // The user's choice wins over what the file states: latitude/longitude numbers taken as
     // zone 9 metres lie nowhere near where GDAL puts the file.
@@ -722,12 +726,7 @@ TEST_F(ProgramImport, TheDialogPresetsThePickedFilesOwnSystem) {
         boxes.clear();
         UnloadImportDialog();
         const Figures placed = figuresOf(*w.kvCtrl(), before + 1, G::ProjMaxGroupNo);
-        const Figures expected = ogrFigures(gdal / c.file, c.srs, "EPSG:6677");
-        ASSERT_EQ(placed.size(), expected.size());
-        for (std::size_t i = 0; i < expected.size(); ++i) {
-            ASSERT_EQ(placed[i].size(), expected[i].size()) << i;
-            for (std::size_t k = 0; k < expected[i].size(); ++k) EXPECT_NEAR(placed[i][k], expected[i][k], 0.001);
-        }
+        expectPlacedAlike(placed, ogrFigures(gdal / c.file, c.srs, "EPSG:6677"));
     }
 
     // Zone 9 chosen for the latitude/longitude MIF: the user is told, and Cancel imports
