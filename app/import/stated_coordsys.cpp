@@ -11,6 +11,7 @@
 #include "common/geodesy/plane_rect.h"
 #include "common/text/filename.h"
 #include "readers/gmap/coordsys.h"
+#include "readers/gxml/gxml_document.h"
 
 namespace dorn::modImport {
 namespace {
@@ -72,7 +73,8 @@ std::optional<double> numberAfterComma(const std::string& wkt, std::size_t from)
 
 // The value of PARAMETER["name", value].
 std::optional<double> parameter(const std::string& wkt, std::string_view name) {
-    const std::string quoted = std::string("\"") + std::string(name) + "\"";
+    std::string quoted(1, '"');
+    quoted.append(name).push_back('"');
     for (std::size_t at = wkt.find(quoted); at != std::string::npos; at = wkt.find(quoted, at + 1)) {
         const std::size_t open = wkt.rfind("parameter", at);
         if (open == std::string::npos || at - open > 12) continue;
@@ -97,6 +99,33 @@ std::string readAll(const std::filesystem::path& file, std::size_t limit) {
     in.read(text.data(), static_cast<std::streamsize>(limit));
     text.resize(static_cast<std::size_t>(in.gcount()));
     return text;
+}
+
+// The spatialreferencesystem attribute of the first MetricGeospace element, looked for in
+// the file's first bytes, where writers put it: the document is not parsed for it. Nothing
+// when the element is not found; an empty optional inside when it has no such attribute.
+std::optional<std::optional<std::string>> geospaceReference(const std::filesystem::path& file) {
+    const std::string text = readAll(file, 256 * 1024);
+    for (std::size_t at = text.find("MetricGeospace"); at != std::string::npos; at = text.find("MetricGeospace", at + 1)) {
+        if (at == 0 || (text[at - 1] != '<' && text[at - 1] != ':')) continue;
+        const std::size_t end = text.find('>', at);
+        if (end == std::string::npos) return std::nullopt;
+        const std::string_view tag(text.data() + at, end - at);
+        constexpr std::string_view kName = "spatialreferencesystem";
+        for (std::size_t n = tag.find(kName); n != std::string_view::npos; n = tag.find(kName, n + 1)) {
+            std::size_t i = n + kName.size();
+            while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+            if (i >= tag.size() || tag[i] != '=') continue;
+            ++i;
+            while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+            if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) continue;
+            const std::size_t close = tag.find(tag[i], i + 1);
+            if (close == std::string_view::npos) continue;
+            return std::optional<std::string>(std::string(tag.substr(i + 1, close - i - 1)));
+        }
+        return std::optional<std::string>();
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -149,6 +178,19 @@ StatedSystem StatedSystemOfWkt(std::string_view text) {
 StatedSystem StatedSystemOfFile(const std::string& path, const std::string& kind) {
     namespace fs = std::filesystem;
     std::error_code ec;
+    if (kind == "GXML") {
+        const auto attribute = geospaceReference(path);
+        if (!attribute) return {};
+        const auto reference = readers::gxml::spatialReferenceOf(*attribute);
+        if (!reference) return {};
+        StatedSystem s;
+        s.fixed = true;
+        s.datum = static_cast<std::int16_t>(reference->coordTypeWJ == 0 ? 1 : 0);
+        if (reference->fileXyType == 20) s.coordCode = 0;
+        else if (reference->fileXyType >= 1 && reference->fileXyType <= 19)
+            s.coordCode = static_cast<std::int16_t>(reference->fileXyType);
+        return s;
+    }
     if (kind == "SHP") {
         const auto prj = text::resolveNoCase(fs::path(path).replace_extension(".prj"));
         if (!prj || !fs::is_regular_file(*prj, ec)) return {};
@@ -167,6 +209,16 @@ StatedSystem StatedSystemOfFile(const std::string& path, const std::string& kind
         }
     }
     return {};
+}
+
+std::string CoordSystemName(std::int16_t code) {
+    if (code == 0) return "緯度経度座標系";
+    if (code >= 20) return "UTM座標系 第" + std::to_string(code + 31) + "系";
+    return "平面直角座標系 第" + std::to_string(code) + "系";
+}
+
+std::string DatumName(std::int16_t datum) {
+    return datum == 0 ? "旧日本測地系(Tokyo_Bessel)" : "世界測地系(JGD2000_GRS80)";
 }
 
 }  // namespace dorn::modImport

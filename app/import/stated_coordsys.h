@@ -1,6 +1,7 @@
 #pragma once
 // The coordinate system and datum a data file states about itself: a MIF's CoordSys
-// clause, a shapefile's .prj. The load options question starts from them.
+// clause, a shapefile's .prj, a G-XML's spatial reference. The load options question and
+// the import dialog start from them.
 
 #include <cstdint>
 #include <optional>
@@ -15,11 +16,20 @@ struct StatedSystem {
     std::optional<std::int16_t> coordCode;
     // 0 the Tokyo datum, 1 the world datum (JGD2000, JGD2011, WGS 84).
     std::optional<std::int16_t> datum;
+    // The import takes what is stated from the file whatever the user chooses (G-XML):
+    // there is nothing to ask of it.
+    bool fixed = false;
 };
 
-// Nothing stated for kinds other than "MIF" and "SHP", for a file without a statement, or
-// for a system that is none of those the import knows.
+// Nothing stated for kinds other than "MIF", "SHP" and "GXML", for a file without a
+// statement, or for a system that is none of those the import knows. A G-XML file without
+// a spatial reference is read on the Tokyo datum: that datum is what it states.
 StatedSystem StatedSystemOfFile(const std::string& path, const std::string& kind);
+
+// The entries of the import's lists: "緯度経度座標系", "平面直角座標系 第9系", "UTM座標系 第54系";
+// "旧日本測地系(Tokyo_Bessel)", "世界測地系(JGD2000_GRS80)".
+std::string CoordSystemName(std::int16_t code);
+std::string DatumName(std::int16_t datum);
 
 // The words after "CoordSys".
 StatedSystem StatedSystemOfCoordSys(std::string_view afterKeyword);

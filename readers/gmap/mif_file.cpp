@@ -173,7 +173,8 @@ public:
         const std::string_view keyword = takeWord(rest);
         const Object kind = objectKind(keyword);
         if (kind == Object::Other) return false;
-        if (!object(kind, keyword, rest, row) && !cutShort_) return false;
+        if (!object(kind, keyword, rest, row)) return false;
+        commitObject();
         if (made_ <= part_) return false;
         out_->data.resize(remadeRecords_);
         return true;
@@ -181,6 +182,7 @@ public:
 
     bool run(std::string* error) {
         std::string_view line;
+        bool lastCutShort = false;  // the end of the file came inside the last object
         while (tellConsumed(), nextLine(line)) {
             const std::string_view text = trimLeft(line);
             if (text.empty()) continue;
@@ -194,18 +196,29 @@ public:
             const std::string_view row = nextRow();
             rowStart_ = row.empty() ? 0 : static_cast<std::size_t>(row.data() - midBytes_.data());
             rowLength_ = row.size();
+            cutShort_ = false;
+            // An object that cannot be read is left out, its row with it, and the lines
+            // after it are read on as the rules read any line.
             if (!object(kind, keyword, rest, row)) {
-                if (!cutShort_) return fail(error);
-                // What came before the object the end cut short is whole: it is kept, and
-                // the file is told to stop short with it.
-                placeObject(true);
-                model_->pooled.dropLastIfEmpty();
-                const std::string read = "図形 " + std::to_string(objects_ - 1) + " 件";
-                model_->shortfall = text::utf8ToCp932(read).value_or(std::string());
-                return true;
+                staged_.clear();
+                ++leftOut_;
+                lastCutShort = cutShort_;
+                continue;
             }
-            placeObject(false);
+            lastCutShort = false;
+            commitObject();
+            placeObject();
         }
+        if (lastCutShort) {
+            // What came before the object the end cut short is whole: it is kept, and the
+            // file is told to stop short with it, its MID's rows left over or not.
+            --leftOut_;
+            const std::string read = "図形 " + std::to_string(objects_ - 1 - leftOut_) + " 件";
+            model_->shortfall = text::utf8ToCp932(read).value_or(std::string());
+            tellLeftOut(objects_ - 1);
+            return true;
+        }
+        tellLeftOut(objects_);
         // The MID holds one row per object: a row left over or missing means that one of
         // the two files stops short.
         if (mid_ && !mid_->atEnd()) {
@@ -231,13 +244,17 @@ private:
         return none;
     }
 
+    // The objects left out, of the given number of objects met, in words for the user.
+    void tellLeftOut(std::size_t met) {
+        if (leftOut_ == 0) return;
+        const std::string told = "読めなかったのは 図形 " + std::to_string(leftOut_) + " 件 です。読み込めたのは 図形 " +
+                                 std::to_string(met - leftOut_) + " 件です。";
+        model_->unread = text::utf8ToCp932(told).value_or(std::string());
+    }
+
     // The layers of the object just read, placed: where the object ends is known now.
-    void placeObject(bool cutShort) {
+    void placeObject() {
         if (keep_ != Keep::Placed) return;
-        if (cutShort && !objectLayers_.empty()) {
-            const LayerCount& last = objectLayers_.back().count;
-            if (last.records == 0 && last.texts == 0) objectLayers_.pop_back();
-        }
         const std::size_t end =
             pushedBack_ ? static_cast<std::size_t>(pending_.data() - mifBytes_.data()) : lines_.position();
         for (std::size_t k = 0; k < objectLayers_.size(); ++k) {
@@ -391,12 +408,18 @@ private:
     bool xy(std::string_view& rest, ReaderPoint& p) {
         return number(rest, p.x, "x") && number(rest, p.y, "y");
     }
+    // A line read for an object that does not hold what the object needs is given back:
+    // it may begin what comes after the object.
+    bool giveBack(std::string_view line) {
+        pushBack(line);
+        return false;
+    }
     bool pointLines(std::size_t n, std::vector<ReaderPoint>& points) {
         points.resize(n);
         for (std::size_t i = 0; i < n; ++i) {
             std::string_view line;
             if (!nextContent(line)) return endsInside("the file ends inside a coordinate list");
-            if (!xy(line, points[i])) return false;
+            if (std::string_view words = line; !xy(words, points[i])) return giveBack(line);
         }
         return true;
     }
@@ -405,11 +428,41 @@ private:
         if (!trim(rest).empty()) return count(rest, n, what);
         std::string_view line;
         if (!nextContent(line)) return endsInside(std::string("the file ends before the ") + what);
-        return count(line, n, what);
+        if (std::string_view words = line; !count(words, n, what)) return giveBack(line);
+        return true;
+    }
+
+    // What an object makes is staged until the whole object is read: one that cannot be
+    // read gives the model nothing.
+    void addLayer(std::string_view keyword, int32_t type) {
+        staged_.layers.push_back({keyword, type, staged_.records.size(), staged_.texts.size()});
+    }
+    void addRecord(std::span<const ReaderPoint> points, double radius = 0) {
+        staged_.points.insert(staged_.points.end(), points.begin(), points.end());
+        staged_.records.push_back({staged_.points.size(), radius});
+    }
+    void addText(ReaderText t) { staged_.texts.push_back(std::move(t)); }
+    void commitObject() {
+        const std::span<const ReaderPoint> points(staged_.points);
+        std::size_t record = 0, point = 0, text = 0;
+        for (std::size_t k = 0; k < staged_.layers.size(); ++k) {
+            const StagedLayer& l = staged_.layers[k];
+            const bool last = k + 1 == staged_.layers.size();
+            const std::size_t recordEnd = last ? staged_.records.size() : staged_.layers[k + 1].firstRecord;
+            const std::size_t textEnd = last ? staged_.texts.size() : staged_.layers[k + 1].firstText;
+            putLayer(l.keyword, l.type);
+            for (; record < recordEnd; ++record) {
+                const StagedRecord& r = staged_.records[record];
+                putRecord(points.subspan(point, r.pointEnd - point), r.radius);
+                point = r.pointEnd;
+            }
+            for (; text < textEnd; ++text) putText(std::move(staged_.texts[text]));
+        }
+        staged_.clear();
     }
 
     // Every object is a layer of its own (a collection one for each part), kept in the model.
-    void addLayer(std::string_view keyword, int32_t type) {
+    void putLayer(std::string_view keyword, int32_t type) {
         switch (keep_) {
         case Keep::Held: model_->pooled.addLayer(keyword, type, columns_); break;
         case Keep::Placed: objectLayers_.push_back({keyword, type, {}}); break;
@@ -426,7 +479,7 @@ private:
     }
     bool remadeLayer() const { return made_ == part_ + 1; }
     // A record of the last layer; every record of an object takes the object's row.
-    void addRecord(std::span<const ReaderPoint> points, double radius = 0) {
+    void putRecord(std::span<const ReaderPoint> points, double radius) {
         switch (keep_) {
         case Keep::Held: model_->pooled.addRecord(points, values_, radius); break;
         case Keep::Placed: {
@@ -451,7 +504,7 @@ private:
         }
         }
     }
-    void addText(ReaderText t) {
+    void putText(ReaderText t) {
         switch (keep_) {
         case Keep::Held: model_->pooled.addText(std::move(t)); break;
         case Keep::Placed: ++objectLayers_.back().count.texts; break;
@@ -491,9 +544,10 @@ private:
             if (kind == Object::Roundrect) {
                 // Writers put the radius on the keyword line or on the line after it.
                 std::string_view radiusText = rest;
-                if (trim(rest).empty() && !nextContent(radiusText))
-                    return endsInside("the file ends before the corner radius");
-                if (!number(radiusText, radius, "corner radius")) return false;
+                const bool ownLine = trim(rest).empty();
+                if (ownLine && !nextContent(radiusText)) return endsInside("the file ends before the corner radius");
+                const std::string_view radiusLine = radiusText;
+                if (!number(radiusText, radius, "corner radius")) return ownLine ? giveBack(radiusLine) : false;
             }
             addLayer(keyword, LayerPolygon);
             const ReaderPoint corners[] = {a, b};
@@ -563,10 +617,12 @@ private:
 
     // The parts of a collection are a region, a polyline and a multipoint, each taking the
     // collection's row. Any other object counts as a part and is left out; the pen, brush
-    // and symbol clauses between parts count for nothing.
+    // and symbol clauses between parts count for nothing. A part that cannot be read leaves
+    // the collection out, its other parts read past so that none takes a row of its own.
     bool collection(std::string_view rest) {
         std::size_t parts = 0;
         if (!countHereOrNext(rest, parts, "part count")) return false;
+        bool whole = true;
         for (std::size_t i = 0; i < parts;) {
             std::string_view line;
             if (!nextContent(line)) return endsInside("the file ends inside a collection");
@@ -579,9 +635,10 @@ private:
             if (kind == Object::Region) ok = region(keyword, partRest);
             else if (kind == Object::Pline) ok = pline(keyword, partRest);
             else if (kind == Object::Multipoint) ok = multipoint(keyword, partRest);
-            if (!ok) return false;
+            if (!ok && cutShort_) return false;
+            whole = whole && ok;
         }
-        return true;
+        return whole;
     }
 
     bool textObject(std::string_view keyword, std::string_view rest) {
@@ -595,7 +652,7 @@ private:
         std::string_view position;
         if (!nextContent(position)) return endsInside("the file ends before the text position");
         ReaderPoint p;
-        if (!xy(position, p)) return false;
+        if (std::string_view words = position; !xy(words, p)) return giveBack(position);
         t.x = p.x;
         t.y = p.y;
         // The clauses end at an empty line, the end, or the next object.
@@ -628,13 +685,35 @@ private:
     ReaderModel* model_ = nullptr;
     AttributeNames columns_;  // shared by the layers of every object
     std::vector<ReaderPoint> ring_, regionPoints_;
+    struct StagedLayer {
+        std::string_view keyword;
+        int32_t type;
+        std::size_t firstRecord, firstText;
+    };
+    struct StagedRecord {
+        std::size_t pointEnd;
+        double radius;
+    };
+    struct Staged {
+        std::vector<StagedLayer> layers;
+        std::vector<StagedRecord> records;
+        std::vector<ReaderPoint> points;
+        std::vector<ReaderText> texts;
+        void clear() {
+            layers.clear();
+            records.clear();
+            points.clear();
+            texts.clear();
+        }
+    } staged_;
+    std::size_t leftOut_ = 0;  // objects that could not be read
     std::string delimiter_ = "\t";  // the format's default
     bool inData_ = false;
     std::vector<std::string> values_;
     std::string_view pending_;
     bool pushedBack_ = false;
     std::string problem_;
-    bool cutShort_ = false;  // the problem is the file's end inside an object
+    bool cutShort_ = false;  // the problem is the file's end inside the object
     std::string_view mifBytes_, midBytes_;
     std::string charset_;
     bool utf8_ = false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <optional>
 #include <utility>
 
 #include "common/text/cp932.h"
@@ -84,26 +85,28 @@ const char* mifCharsetCodePage(std::string_view charset) {
     return nullptr;
 }
 
-std::string codePageToModelText(std::string_view bytes, const char* codePage) {
-    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return std::string(bytes);
+std::optional<std::string> codePageToUtf8(std::string_view bytes, std::string_view codePage) {
     // Opening a converter is costly and a file asks for one code page value after value:
     // the last one is kept for the thread.
     struct Cached {
-        const char* name = nullptr;
+        std::string name;
         iconv_t cd = reinterpret_cast<iconv_t>(-1);
+        bool opened = false;
         ~Cached() {
             if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
         }
     };
     thread_local Cached cached;
-    if (cached.name != codePage) {
+    if (!cached.opened || cached.name != codePage) {
         if (cached.cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cached.cd);
-        cached.cd = iconv_open("UTF-8", codePage);
-        cached.name = codePage;
+        cached.name = std::string(codePage);
+        cached.cd = iconv_open("UTF-8", cached.name.c_str());
+        cached.opened = true;
     }
     iconv_t cd = cached.cd;
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(bytes);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(bytes);
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     std::string utf8(bytes.size() * 4 + 16, '\0');
     char* src = const_cast<char*>(bytes.data());
@@ -121,7 +124,14 @@ std::string codePageToModelText(std::string_view bytes, const char* codePage) {
         --dstLeft;
     }
     utf8.resize(utf8.size() - dstLeft);
-    return toModelText(utf8);
+    return utf8;
+}
+
+std::string codePageToModelText(std::string_view bytes, const char* codePage) {
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(bytes);
+    const std::optional<std::string> utf8 = codePageToUtf8(bytes, codePage);
+    return utf8 ? toModelText(*utf8) : std::string(bytes);
 }
 
 }  // namespace dorn::readers::gmap

@@ -1,6 +1,7 @@
 #pragma once
 // Text into the reader model, which holds CP932.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,9 @@ bool isNonAsciiUtf8(std::string_view bytes);
 // sets other than Japanese; null for "WindowsJapanese", "UTF-8", "Neutral" and names not
 // known, which are read as they are.
 const char* mifCharsetCodePage(std::string_view charset);
+// Bytes of the code page (an iconv name) to UTF-8, bytes the code page does not hold as
+// "?"; nothing when no converter reads the code page.
+std::optional<std::string> codePageToUtf8(std::string_view bytes, std::string_view codePage);
 // Bytes of the code page to CP932; characters without a CP932 form, and bytes the code
 // page does not hold, become "?".
 std::string codePageToModelText(std::string_view bytes, const char* codePage);

@@ -150,27 +150,22 @@ void GXmlLayers::addRecord(std::size_t layerIndex, const Properties& properties,
     }
 }
 
+std::optional<SpatialReference> spatialReferenceOf(std::optional<std::string_view> attribute) {
+    if (!attribute) return SpatialReference{-1, 1};
+    const int32_t code = leadingInteger(*attribute);
+    if (code == 4301) return SpatialReference{20, 1};
+    if (code == 4326) return SpatialReference{20, 0};
+    if (code >= 30161 && code <= 30179) return SpatialReference{code - 30160, 1};
+    return std::nullopt;
+}
+
 bool GXmlLayers::read(const xml::ElementTree& doc) {
     const auto geospaces = doc.getElementsByTagName("MetricGeospace");
     if (geospaces.empty()) return false;
-    if (auto srs = geospaces.front().attribute("spatialreferencesystem")) {
-        const int32_t code = leadingInteger(*srs);
-        if (code == 4301) {
-            model_.fileXyType = 20;
-            model_.coordTypeWJ = 1;
-        } else if (code == 4326) {
-            model_.fileXyType = 20;
-            model_.coordTypeWJ = 0;
-        } else if (code >= 30161 && code <= 30179) {
-            model_.fileXyType = code - 30160;
-            model_.coordTypeWJ = 1;
-        } else {
-            return false;
-        }
-    } else {
-        model_.fileXyType = -1;
-        model_.coordTypeWJ = 1;
-    }
+    const auto reference = spatialReferenceOf(geospaces.front().attribute("spatialreferencesystem"));
+    if (!reference) return false;
+    model_.fileXyType = reference->fileXyType;
+    model_.coordTypeWJ = reference->coordTypeWJ;
     propertyCache_.clear();
 
     for (const Node& point : doc.getElementsByTagName("Point")) {

@@ -3,6 +3,7 @@
 // rules, read from a parsed document into the reader model.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -51,6 +52,14 @@ private:
     std::unordered_map<std::string, std::size_t> byNameAndType_;
     std::unordered_map<uint32_t, Properties> propertyCache_;
 };
+
+// What a MetricGeospace's spatialreferencesystem attribute stands for, as the reader gives
+// it: FileXyType and CoordTypeWJ. An absent attribute (nullopt) names no system (-1) on the
+// Tokyo datum; nothing for a code the reader does not know.
+struct SpatialReference {
+    int32_t fileXyType, coordTypeWJ;
+};
+std::optional<SpatialReference> spatialReferenceOf(std::optional<std::string_view> attribute);
 
 // The numbers of a coordinate text taken in pairs; a lone last number pairs with 0.
 std::vector<ReaderPoint> coordinatePairs(std::string_view text);

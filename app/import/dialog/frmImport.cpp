@@ -19,6 +19,7 @@
 #include "app/import/detect_format.h"
 #include "app/import/dialog/folder_lists.h"
 #include "app/import/modImport.h"
+#include "app/import/stated_coordsys.h"
 #include "app/layers/bridge/modBridge.h"
 #include "app/startup/drawing_off.h"
 #include "app/startup/frmWait.h"
@@ -96,6 +97,11 @@ const KindRow* findKind(const std::string& kind) {
     for (const auto& k : kKinds)
         if (k.kind == kind) return &k;
     return nullptr;
+}
+
+// The kinds whose coordinate list the user chooses from.
+bool offersCoords(const KindRow& row) {
+    return row.coords == Coords::List0 || row.coords == Coords::List1 || row.coords == Coords::List2;
 }
 
 void selectPosition(QComboBox* box, int position) {
@@ -177,6 +183,7 @@ frmImport::frmImport(ImportDialogHost& host, QWidget* parent) : QDialog(parent),
 
     connect(treeMap, &ui::TreeView::NodeClick, this, [this](const QString& key) { treeMap_NodeClick(key.toStdString()); });
     connect(Dir1, &importdlg::FolderTree::Change, this, [this] { Dir1_Change(); });
+    connect(File1, &QListWidget::itemSelectionChanged, this, [this] { File1_Click(); });
     for (int i = 0; i < 2; ++i) {
         connect(optFileDir[static_cast<std::size_t>(i)], &QRadioButton::clicked, this, [this, i] { optFileDir_Click(i); });
         connect(Command1[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
@@ -188,8 +195,8 @@ void frmImport::Form_Load() {
     optFileDir_Click(0);
     BuildKindTree();
     ImportDialogMemory().Imported = false;
-    cmbDatum->addItem("旧日本測地系(Tokyo_Bessel)");
-    if (G::ProjDatum == 1) cmbDatum->addItem("世界測地系(JGD2000_GRS80)");
+    cmbDatum->addItem(q(modImport::DatumName(0)));
+    if (G::ProjDatum == 1) cmbDatum->addItem(q(modImport::DatumName(1)));
     cmbDatum->setEnabled(G::ProjDatum == 1);
     // The first kind, or the root when the catalogue is empty.
     for (const QString& key : treeMap->keys()) {
@@ -240,11 +247,10 @@ void frmImport::SetCoordCmb(bool enable) {
 
 void frmImport::FillCoordTypeList(int listKind) {
     cmbCoordType->clear();
-    cmbCoordType->addItem("緯度経度座標系");
+    // The position of an entry is its coordinate code.
+    const int last = listKind == 2 ? 25 : 19;
+    for (int code = 0; code <= last; ++code) cmbCoordType->addItem(q(modImport::CoordSystemName(static_cast<std::int16_t>(code))));
     cmbCoordType->setCurrentIndex(0);
-    for (int n = 1; n <= 19; ++n) cmbCoordType->addItem(QString("平面直角座標系 第%1系").arg(n));
-    if (listKind == 2)
-        for (int n = 51; n <= 56; ++n) cmbCoordType->addItem(QString("UTM座標系 第%1系").arg(n));
     selectPosition(cmbCoordType, 9);
     selectPosition(cmbCoordType, G::ProjCoordType);
     selectPosition(cmbDatum, G::ProjDatum);
@@ -327,6 +333,63 @@ void frmImport::Dir1_Change() {
     FillFolderList();
 }
 
+void frmImport::File1_Click() {
+    const std::string kind = treeMap->selectedKey().toStdString();
+    const KindRow* row = findKind(kind);
+    if (!row || !offersCoords(*row)) return;
+    // The file picked last, or the first of those picked.
+    QListWidgetItem* item = File1->currentItem();
+    if (!item || !item->isSelected()) {
+        item = nullptr;
+        for (int i = 0; i < File1->count() && !item; ++i)
+            if (File1->item(i)->isSelected()) item = File1->item(i);
+    }
+    if (!item) return;
+    // What the file states is preselected, as the question of a dropped file does; what the
+    // import takes from the file whatever is chosen is not offered.
+    const modImport::StatedSystem stated =
+        modImport::StatedSystemOfFile(join(File1->path(), item->text().toStdString()), kind);
+    SetCoordCmb(true);
+    if (stated.coordCode) selectPosition(cmbCoordType, *stated.coordCode);
+    if (stated.datum) selectPosition(cmbDatum, *stated.datum);
+    if (stated.fixed && stated.coordCode) cmbCoordType->setEnabled(false);
+    if (stated.fixed && stated.datum) cmbDatum->setEnabled(false);
+}
+
+// The files to import whose stated system is not the one chosen are named, and the user
+// says whether they are imported as chosen; true to import.
+bool frmImport::ConfirmStatedSystems(const std::string& kind) {
+    const KindRow* row = findKind(kind);
+    if (!row || !offersCoords(*row)) return true;
+    std::vector<std::string> names;
+    if (optFileDir[0]->isChecked()) {
+        names = File1->selectedNames();
+    } else {
+        for (int i = 0; i < File1->count(); ++i) names.push_back(File1->item(i)->text().toStdString());
+    }
+    const auto chosenCoord = static_cast<std::int16_t>(cmbCoordType->currentIndex());
+    const auto chosenDatum = static_cast<std::int16_t>(cmbDatum->currentIndex());
+    constexpr std::size_t kNamed = 10;
+    std::string list;
+    std::size_t differing = 0;
+    for (const std::string& name : names) {
+        const modImport::StatedSystem s = modImport::StatedSystemOfFile(join(File1->path(), name), kind);
+        if (s.fixed) continue;
+        const bool coord = s.coordCode && *s.coordCode != chosenCoord;
+        const bool datum = s.datum && *s.datum != chosenDatum;
+        if (!coord && !datum) continue;
+        if (++differing > kNamed) continue;
+        list += "\n" + name + "：" + modImport::CoordSystemName(s.coordCode.value_or(chosenCoord)) + "、" +
+                modImport::DatumName(s.datum.value_or(chosenDatum));
+    }
+    if (differing == 0) return true;
+    if (differing > kNamed) list += "\nほか " + std::to_string(differing - kNamed) + " 件";
+    const std::string chosen = modImport::CoordSystemName(chosenCoord) + "、" + modImport::DatumName(chosenDatum);
+    return ui::MsgBox("次のファイルに記されている座標系は、選ばれた座標系（" + chosen + "）と違います。" + list +
+                          "\n\n選ばれた座標系で取り込みますか？",
+                      ui::OkCancel | ui::Exclamation, G::MainTitle) == ui::ResOk;
+}
+
 void frmImport::optFileDir_Click(int index) {
     // By folder the whole folder is the unit: no file is picked.
     File1->setEnabled(index == 0);
@@ -343,6 +406,7 @@ void frmImport::Command1_Click(int index) {
     }
     const std::string kind = treeMap->selectedKey().toStdString();
     if (kind.empty()) return;
+    if (!ConfirmStatedSystems(kind)) return;
     runImport(kind);
 }
 

@@ -77,6 +77,7 @@ public:
     // The handlers, as the controls call them.
     void treeMap_NodeClick(const std::string& key);
     void Dir1_Change();
+    void File1_Click();
     void optFileDir_Click(int index);
     void Command1_Click(int index);
 
@@ -90,6 +91,7 @@ private:
     void ApplyKindSettings(const std::string& kind);
     void FillCoordTypeList(int listKind);
     void FillFolderList();
+    bool ConfirmStatedSystems(const std::string& kind);
     void runImport(const std::string& kind);
 
     ImportDialogHost& host_;

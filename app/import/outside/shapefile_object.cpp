@@ -67,6 +67,8 @@ public:
         return reader_.readRecord(record, x, y, values);
     }
     std::vector<std::int32_t> ShpPartStarts(std::int32_t record) override { return reader_.partStarts(record); }
+    std::int32_t ShpRecordShapeType(std::int32_t record) override { return reader_.recordShapeType(record); }
+    ShapefileNotes ShpNotes() override { return reader_.notes(); }
     void ShpClose() override { reader_.close(); }
 
 private:

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/import/outside/shapefile_reader.h"
 #include "common/com/dispatch.h"
 #include "common/com/guid.h"
 
@@ -30,6 +31,10 @@ public:
                                std::vector<std::string>& values) = 0;
     // Typed only: where each part of a line record begins among its points ({0}: one part).
     virtual std::vector<std::int32_t> ShpPartStarts(std::int32_t record) = 0;
+    // Typed only: the record's own shape type (0 null, -1 unreadable) and what the reader
+    // met in the open file and read past.
+    virtual std::int32_t ShpRecordShapeType(std::int32_t record) = 0;
+    virtual ShapefileNotes ShpNotes() = 0;
     virtual void ShpClose() = 0;
 
 protected:

@@ -6,53 +6,87 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "app/import/outside/shapelib_hooks.h"
 #include "common/text/cp932.h"
+#include "readers/gmap/model_text.h"
 
 namespace dorn::import::outside {
 
 namespace {
 
-enum class Encoding { Cp932, Utf8, Latin1 };
-
-std::string upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    s.erase(std::remove_if(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); }), s.end());
-    return s;
+std::string upper(std::string_view s) {
+    std::string out;
+    for (unsigned char c : s)
+        if (!std::isspace(c)) out += static_cast<char>(std::toupper(c));
+    return out;
 }
 
-// shapelib gives the .cpg content, or "LDID/<n>" from the DBF header.
-Encoding encodingOf(const char* codePage) {
-    if (!codePage) return Encoding::Cp932;
-    const std::string cp = upper(codePage);
-    if (cp == "UTF-8" || cp == "UTF8" || cp == "65001") return Encoding::Utf8;
-    if (cp == "1252" || cp == "CP1252" || cp == "WINDOWS-1252" || cp == "ISO-8859-1" || cp == "ISO88591" ||
-        cp == "8859-1" || cp == "88591" || cp == "LATIN1" || cp == "LDID/87" || cp == "LDID/3")
-        return Encoding::Latin1;
-    return Encoding::Cp932;
+bool digits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
-std::string toUtf8(std::string_view s, Encoding e) {
-    switch (e) {
-        case Encoding::Utf8: return std::string(s);
-        case Encoding::Latin1: {
-            std::string out;
-            for (unsigned char c : s) {
-                if (c < 0x80) {
-                    out += static_cast<char>(c);
-                } else {
-                    out += static_cast<char>(0xC0 | (c >> 6));
-                    out += static_cast<char>(0x80 | (c & 0x3F));
-                }
-            }
-            return out;
-        }
-        case Encoding::Cp932: break;
+std::string windowsCodePage(std::string_view number) {
+    if (number == "65001") return "UTF-8";
+    if (number == "10000") return "MACINTOSH";
+    if (number == "10029") return "MAC-CENTRALEUROPE";
+    return "CP" + std::string(number);
+}
+
+// The Windows code page of a dBASE language driver id, 0 where the id names none.
+int languageDriverCodePage(int id) {
+    static constexpr std::pair<int, int> table[] = {
+        {1, 437},    {2, 850},    {3, 1252},   {4, 10000},  {8, 865},    {9, 437},    {10, 850},   {11, 437},
+        {13, 437},   {14, 850},   {15, 437},   {16, 850},   {17, 437},   {18, 850},   {19, 932},   {20, 850},
+        {21, 437},   {22, 850},   {23, 865},   {24, 437},   {25, 437},   {26, 850},   {27, 437},   {28, 863},
+        {29, 850},   {31, 852},   {34, 852},   {35, 852},   {36, 860},   {37, 850},   {38, 866},   {55, 850},
+        {64, 852},   {77, 936},   {78, 949},   {79, 950},   {80, 874},   {88, 1252},  {89, 1252},  {100, 852},
+        {101, 866},  {102, 865},  {103, 861},  {104, 895},  {105, 620},  {106, 737},  {107, 857},  {108, 863},
+        {120, 950},  {121, 949},  {122, 936},  {123, 932},  {124, 874},  {134, 737},  {135, 852},  {136, 857},
+        {150, 10007}, {151, 10029}, {200, 1250}, {201, 1251}, {202, 1254}, {203, 1253}, {204, 1257},
+    };
+    for (const auto& [driver, codePage] : table)
+        if (driver == id) return codePage;
+    return 0;
+}
+
+}  // namespace
+
+std::string CodePageOfDbf(std::string_view named) {
+    const std::string cp = upper(named);
+    if (cp.rfind("LDID/", 0) == 0) {
+        const std::string id = cp.substr(5);
+        // 87 is the driver of ANSI text without a Windows code page.
+        if (id == "87") return "ISO-8859-1";
+        const int codePage = digits(id) && id.size() < 5 ? languageDriverCodePage(std::stoi(id)) : 0;
+        return codePage ? windowsCodePage(std::to_string(codePage)) : std::string(named);
     }
-    return text::cp932ToUtf8Lossy(s);
+    // ANSI 1252, CP1251, CP-1250, WINDOWS-1252, WIN1250
+    for (std::string_view prefix : {"ANSI", "CP", "WINDOWS", "WIN"}) {
+        if (cp.rfind(prefix, 0) != 0) continue;
+        std::string_view rest = std::string_view(cp).substr(prefix.size());
+        if (!rest.empty() && rest.front() == '-') rest.remove_prefix(1);
+        if (digits(rest)) return windowsCodePage(rest);
+    }
+    // 8859-2, 88592, ISO8859-2, ISO-8859-2, ISO_8859_2
+    if (const std::size_t at = cp.find("8859"); at == 0 || (at != std::string::npos && cp.rfind("ISO", 0) == 0)) {
+        std::string_view part = std::string_view(cp).substr(at + 4);
+        if (!part.empty() && (part.front() == '-' || part.front() == '_')) part.remove_prefix(1);
+        if (digits(part)) return "ISO-8859-" + std::string(part);
+    }
+    if (digits(cp)) return windowsCodePage(cp);
+    if (cp == "UTF8" || cp == "UTF-8") return "UTF-8";
+    if (cp == "SJIS" || cp == "SHIFT_JIS" || cp == "SHIFT-JIS" || cp == "MS932" || cp == "WINDOWS-31J") return "CP932";
+    // Other names are asked of the converters as they are written.
+    std::string_view v = named;
+    while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
+    while (!v.empty() && std::isspace(static_cast<unsigned char>(v.back()))) v.remove_suffix(1);
+    return std::string(v);
 }
+
+namespace {
 
 std::string trimmed(const char* s) {
     std::string_view v = s ? s : "";
@@ -82,10 +116,12 @@ struct ShapefileReader::Impl {
     SHPHandle shp = nullptr;
     DBFHandle dbf = nullptr;
     int storedType = 0, type = 0, shapes = 0;
-    Encoding encoding = Encoding::Cp932;
+    std::uint64_t shpSize = 0;
+    std::string codePage;  // the converters' name of the DBF's code page; empty: CP932
     std::vector<ShapeField> fields;
     int cachedIndex = -1;
     Shape cached;
+    ShapefileNotes notes;
 
     ~Impl() {
         if (shp) SHPClose(shp);
@@ -94,15 +130,16 @@ struct ShapefileReader::Impl {
 
     SHPObject* shape(int index) {
         if (index != cachedIndex) {
-            cached.reset(indexLeadsToRecord(index) ? SHPReadObject(shp, index) : nullptr);
+            cached.reset(lengthFromRecord(index) ? SHPReadObject(shp, index) : nullptr);
             cachedIndex = index;
         }
         return cached.get();
     }
 
-    // The .shx entry's length is the length the record's own header in the .shp gives;
-    // an entry that does not lead to its record reads a record of another's bytes.
-    bool indexLeadsToRecord(int index) const {
+    // A record is read by the length its own header in the .shp gives: writers that put
+    // another length in the .shx (the header's 8 bytes counted in, or less than the record)
+    // are counted, not left out. A header whose record runs past the file leads to none.
+    bool lengthFromRecord(int index) {
         if (index < 0 || index >= shp->nRecords) return false;
         unsigned char h[8];
         if (shp->sHooks.FSeek(shp->fpSHP, shp->panRecOffset[index], SEEK_SET) != 0 ||
@@ -110,7 +147,19 @@ struct ShapefileReader::Impl {
             return false;
         const std::uint32_t words = (std::uint32_t(h[4]) << 24) | (std::uint32_t(h[5]) << 16) |
                                     (std::uint32_t(h[6]) << 8) | std::uint32_t(h[7]);
-        return std::uint64_t(words) * 2 == shp->panRecSize[index];
+        const std::uint64_t bytes = std::uint64_t(words) * 2;
+        // The shape type at least; the record within the file.
+        if (bytes < 4 || shp->panRecOffset[index] + 8 + bytes > shpSize) return false;
+        if (bytes != shp->panRecSize[index]) {
+            shp->panRecSize[index] = static_cast<unsigned int>(bytes);
+            ++notes.indexLengthsDisagreeing;
+        }
+        return true;
+    }
+
+    std::string text(std::string_view bytes) const {
+        if (codePage.empty()) return text::cp932ToUtf8Lossy(bytes);
+        return readers::gmap::codePageToUtf8(bytes, codePage).value_or(std::string(bytes));
     }
 
     // A line or polygon without parts has no figure, whatever vertices it counts.
@@ -138,15 +187,25 @@ bool ShapefileReader::open(const std::string& path) {
     double minB[4], maxB[4];
     SHPGetInfo(impl->shp, &impl->shapes, &impl->storedType, minB, maxB);
     impl->type = plainType(impl->storedType);
+    SHPHandle shp = impl->shp;
+    if (shp->sHooks.FSeek(shp->fpSHP, 0, SEEK_END) == 0) impl->shpSize = shp->sHooks.FTell(shp->fpSHP);
     impl->dbf = DBFOpenLL(path.c_str(), "rb", &hooks);
     if (impl->dbf) {
-        impl->encoding = encodingOf(DBFGetCodePage(impl->dbf));
+        // The code page the .cpg or the language driver names; CP932 where neither names
+        // one, and, told, where no converter reads the one named.
+        if (const char* named = DBFGetCodePage(impl->dbf)) {
+            const std::string codePage = CodePageOfDbf(named);
+            if (codePage != "CP932") {
+                if (readers::gmap::codePageToUtf8("", codePage)) impl->codePage = codePage;
+                else impl->notes.unreadableCodePage = named;
+            }
+        }
         const int n = DBFGetFieldCount(impl->dbf);
         for (int i = 0; i < n; ++i) {
             char name[XBASE_FLDNAME_LEN_READ + 1] = {};
             int width = 0, decimals = 0;
             DBFGetFieldInfo(impl->dbf, i, name, &width, &decimals);
-            impl->fields.push_back({toUtf8(trimmed(name), impl->encoding), width, decimals});
+            impl->fields.push_back({impl->text(trimmed(name)), width, decimals});
         }
     }
     impl_ = std::move(impl);
@@ -213,13 +272,21 @@ bool ShapefileReader::readRecord(int record, std::vector<double>& x, std::vector
             if (DBFIsAttributeNULL(impl_->dbf, s, f))
                 values.emplace_back();
             else
-                values.push_back(toUtf8(trimmed(DBFReadStringAttribute(impl_->dbf, s, f)), impl_->encoding));
+                values.push_back(impl_->text(trimmed(DBFReadStringAttribute(impl_->dbf, s, f))));
         }
     } else {
         values.resize(impl_->fields.size());
     }
     return true;
 }
+
+int ShapefileReader::recordShapeType(int record) {
+    if (!impl_ || record < 0 || record >= impl_->shapes) return -1;
+    const SHPObject* o = impl_->shape(record);
+    return o ? plainType(o->nSHPType) : -1;
+}
+
+ShapefileNotes ShapefileReader::notes() const { return impl_ ? impl_->notes : ShapefileNotes{}; }
 
 std::vector<int> ShapefileReader::partStarts(int record) {
     std::vector<int> starts{0};

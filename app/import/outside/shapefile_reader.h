@@ -2,13 +2,28 @@
 // Shapefiles through shapelib, as the shapefile import reads them: one shape type for the
 // file with Z and M dropped, one record a shape (the parts of a line told by partStarts;
 // the rings of a polygon in one list, each ring closed), DBF text converted from the code
-// page its .cpg or language-driver byte names, CP932 when neither says.
+// page its .cpg or language-driver byte names, CP932 when neither says or no converter reads
+// the one named.
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dorn::import::outside {
+
+// The converters' (iconv's) name of the code page a .cpg text or a DBF language driver
+// ("LDID/<n>", as shapelib gives it) names: "ANSI 1252", "1252" and "CP1252" are "CP1252",
+// "88592" is "ISO-8859-2", Shift_JIS names are "CP932"; other names as written.
+std::string CodePageOfDbf(std::string_view named);
+
+// What the reader met in the open file and read past.
+struct ShapefileNotes {
+    // Records whose .shx length is not their .shp header's, read by the latter.
+    int indexLengthsDisagreeing = 0;
+    // The code page the .cpg or language driver names when no converter reads it.
+    std::string unreadableCodePage;
+};
 
 struct ShapeField {
     std::string name;  // UTF-8
@@ -43,6 +58,11 @@ public:
     // Where each part of a line record begins in what readRecord gives, ascending from 0;
     // {0} for every other record.
     std::vector<int> partStarts(int record);
+    // The record's own shape type (plain, as shapeType), 0 for a null shape; -1 for one that
+    // cannot be read.
+    int recordShapeType(int record);
+    // Of the records read so far.
+    ShapefileNotes notes() const;
     const std::string& lastError() const { return error_; }
 
 private:

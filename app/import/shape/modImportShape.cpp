@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -110,6 +111,9 @@ public:
         if (typed_) return typed_->ShpPartStarts(record);
         return {0};
     }
+    // The record's own shape type; a reader reached only by dispatch tells none (-2).
+    std::int32_t RecordShapeType(std::int32_t record) { return typed_ ? typed_->ShpRecordShapeType(record) : -2; }
+    import::outside::ShapefileNotes Notes() { return typed_ ? typed_->ShpNotes() : import::outside::ShapefileNotes{}; }
     void Close() {
         if (typed_) return typed_->ShpClose();
         invoke(9, com::DISPATCH_METHOD, {});
@@ -139,6 +143,9 @@ private:
 
 std::string shapeTypeName(std::int32_t t) {
     switch (t) {
+        case 1: return "ポイント";
+        case 3: return "ライン";
+        case 5: return "ポリゴン";
         case 0: return "Null";
         case 8: return "MultiPoint";
         case 18: return "MultiPointZ";
@@ -151,14 +158,24 @@ std::string shapeTypeName(std::int32_t t) {
 // The records of one file that made no figure, told once the import ends.
 struct SkippedRecords {
     std::string path;
+    std::int32_t fileType = 0;
     int empty = 0;       // no points, or a line or polygon without parts
     int nonFinite = 0;   // a coordinate that is no finite number
-    int unreadable = 0;  // its place or length in the .shx does not lead to it in the .shp
+    int unreadable = 0;  // its place in the .shx, or its length in the .shp, leads to no record
+    std::vector<std::pair<std::int32_t, int>> otherTypes;  // records of a shape type not the file's
     int read = 0;        // records that became features
-    bool any() const { return empty + nonFinite + unreadable > 0; }
+    bool any() const { return empty + nonFinite + unreadable > 0 || !otherTypes.empty(); }
+    void otherType(std::int32_t t) {
+        const auto it = std::find_if(otherTypes.begin(), otherTypes.end(), [&](const auto& o) { return o.first == t; });
+        if (it == otherTypes.end()) otherTypes.emplace_back(t, 1);
+        else ++it->second;
+    }
     std::string text() const {
         std::vector<std::string> kinds;
         if (empty) kinds.push_back("点のないレコード " + std::to_string(empty) + " 件");
+        for (const auto& [t, n] : otherTypes)
+            kinds.push_back(shapeTypeName(fileType) + "のファイルにある" + shapeTypeName(t) + "のレコード " +
+                            std::to_string(n) + " 件");
         if (nonFinite) kinds.push_back("座標が有限の数でないレコード " + std::to_string(nonFinite) + " 件");
         if (unreadable) kinds.push_back("読めないレコード " + std::to_string(unreadable) + " 件");
         std::string t = path + "\n";
@@ -167,13 +184,15 @@ struct SkippedRecords {
     }
 };
 
-// The attribute file the reader looks for beside a shapefile, when neither spelling of it
-// is there.
-std::optional<fs::path> missingAttributeFile(const fs::path& shp) {
+// The companion (".dbf", ".shx") the reader looks for beside a shapefile, when neither
+// spelling of it is there.
+std::optional<fs::path> missingCompanion(const fs::path& shp, const std::string& extension) {
     std::error_code ec;
     fs::path lower = shp, upper = shp;
-    lower.replace_extension(".dbf");
-    upper.replace_extension(".DBF");
+    lower.replace_extension(extension);
+    std::string up = extension;
+    for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    upper.replace_extension(up);
     if (fs::exists(lower, ec) || fs::exists(upper, ec)) return std::nullopt;
     return lower;
 }
@@ -212,6 +231,7 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
         std::vector<std::string> unreadable;
         std::vector<SkippedRecords> skipped;
         std::vector<std::string> withoutAttributes;
+        std::vector<std::string> readPast;  // what was read otherwise than the file says
         std::vector<double> x, y, z;
         std::vector<std::string> values;
         // Per layer entry: the columns of the table made for it (-1 when none was made)
@@ -224,8 +244,13 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
         for (const fs::path& file : files) {
             if (!reader->Open(file.string())) {
                 reader->Close();
-                if (!folder) throw ImportRefusal("シェープファイルを開けません。\n" + file.string());
-                unreadable.push_back(file.filename().string());
+                // Without its index the set cannot be read: the missing file is named.
+                const auto shx = missingCompanion(file, ".shx");
+                if (!folder)
+                    throw ImportRefusal("シェープファイルを開けません。\n" + file.string() +
+                                        (shx ? "\n次の索引ファイルがありません。\n" + shx->string() : ""));
+                unreadable.push_back(file.filename().string() +
+                                     (shx ? "（索引ファイル " + shx->filename().string() + " がありません）" : ""));
                 continue;
             }
             const std::int32_t shapeType = reader->ShapeType();
@@ -236,7 +261,7 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
                                     "）は取り込めません。取り込めるのはポイント、ライン、ポリゴンです。\n" + file.string());
             }
             if (attributes)
-                if (const auto dbf = missingAttributeFile(file)) withoutAttributes.push_back(dbf->string());
+                if (const auto dbf = missingCompanion(file, ".dbf")) withoutAttributes.push_back(dbf->string());
             int entry = -1;
             for (std::size_t i = 0; i < layers.size(); ++i)
                 if (layers[i].Type == t) {
@@ -275,8 +300,15 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
                 ++G::ImportLayerCounters[6];
             }
             const std::int32_t records = reader->RecordCount();
-            SkippedRecords skips{file.string()};
+            SkippedRecords skips;
+            skips.path = file.string();
+            skips.fileType = shapeType;
             for (std::int32_t i = 0; i < records; ++i) {
+                const std::int32_t own = reader->RecordShapeType(i);
+                if (own > 0 && own != shapeType) {
+                    skips.otherType(own);
+                    continue;
+                }
                 const std::int32_t p = reader->PointCount(i);
                 if (p <= 0) {
                     ++(p < 0 ? skips.unreadable : skips.empty);
@@ -325,24 +357,29 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
                     return false;
                 }
             }
+            const import::outside::ShapefileNotes notes = reader->Notes();
             reader->Close();
             if (skips.any()) skipped.push_back(std::move(skips));
+            if (notes.indexLengthsDisagreeing > 0)
+                readPast.push_back(file.string() + "\n索引ファイル（.shx）の長さが .shp のレコードの長さと違うレコード " +
+                                   std::to_string(notes.indexLengthsDisagreeing) + " 件は、.shp のレコードの長さで読みました。");
+            if (!notes.unreadableCodePage.empty())
+                readPast.push_back(file.string() + "\n属性ファイルのコードページ「" + notes.unreadableCodePage +
+                                   "」は読めないため、属性を CP932 として読みました。");
         }
-        if (!unreadable.empty()) {
+        // One box for each kind of what was kept back, naming the files.
+        const auto tell = [](const std::string& heading, const std::vector<std::string>& items) {
+            if (items.empty()) return;
             std::string list;
-            for (const std::string& n : unreadable) list += "\n" + n;
-            ShowMessage("次のシェープファイルは開けなかったため取り込みませんでした。" + list, ui::Exclamation, G::MainTitle);
-        }
-        if (!withoutAttributes.empty()) {
-            std::string list;
-            for (const std::string& n : withoutAttributes) list += "\n" + n;
-            ShowMessage("次の属性ファイルがないため、図形だけを取り込みました。" + list, ui::Exclamation, G::MainTitle);
-        }
-        if (!skipped.empty()) {
-            std::string list;
-            for (const SkippedRecords& r : skipped) list += "\n" + r.text();
-            ShowMessage("次のシェープファイルには取り込めなかったレコードがあります。" + list, ui::Exclamation, G::MainTitle);
-        }
+            for (const std::string& n : items) list += "\n" + n;
+            ShowMessage(heading + list, ui::Exclamation, G::MainTitle);
+        };
+        tell("次のシェープファイルは開けなかったため取り込みませんでした。", unreadable);
+        tell("次の属性ファイルがないため、図形だけを取り込みました。", withoutAttributes);
+        std::vector<std::string> skippedTexts;
+        for (const SkippedRecords& r : skipped) skippedTexts.push_back(r.text());
+        tell("次のシェープファイルには取り込めなかったレコードがあります。", skippedTexts);
+        tell("次のシェープファイルは、次のとおり読みました。", readPast);
         return true;
     } catch (const std::exception& e) {
         if (reader) {

@@ -63,6 +63,8 @@ LoadOptionLists MakeLoadOptionLists(const std::string& kind, std::int16_t projCo
                           ? importDatumIsWorld
                           : 0;
     if (stated.datum && *stated.datum < static_cast<int>(l.datums.size())) l.datumSelected = *stated.datum;
+    // A datum the import takes from the file is not asked.
+    if (stated.fixed && stated.datum) l.datumHidden = true;
     return l;
 }
 
@@ -147,6 +149,9 @@ void frmLoadRaster::cmdApply_Click() {
 }
 
 bool ShowLoadOptions(QWidget* owner, const std::string& dataKind, const std::string& path) {
+    // Nothing is asked of a file whose system and datum the import takes from it.
+    if (const auto stated = modImport::StatedSystemOfFile(path, dataKind); stated.fixed && stated.coordCode && stated.datum)
+        return true;
     frmLoadOption dialog(owner);
     dialog.DataKind = dataKind;
     dialog.FilePath = path;

@@ -18,7 +18,8 @@ class QPushButton;
 namespace dorn {
 
 // The coordinate and datum lists for a data kind in the current project. What the file
-// states of itself is preselected where the lists hold it; elsewhere the project's own.
+// states of itself is preselected where the lists hold it; elsewhere the project's own. A
+// datum the import takes from the file whatever is chosen is not shown.
 struct LoadOptionLists {
     std::vector<std::string> coords;
     bool firstIsLatLon = false;
@@ -72,7 +73,8 @@ public:
 };
 
 // The openers of the file drop: the options of the file at path into ImportCoordType and
-// ImportDatumIsWorld, true when the user confirmed (the caller presets ImportDatumIsWorld);
+// ImportDatumIsWorld, true when the user confirmed or the import takes both from the file
+// (the caller presets ImportDatumIsWorld);
 // and the 0-based raster layer for dropped images, -1 when the user cancelled.
 bool ShowLoadOptions(QWidget* owner, const std::string& dataKind, const std::string& path);
 std::int32_t AskRasterLayer(QWidget* owner);

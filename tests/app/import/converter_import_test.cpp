@@ -331,6 +331,9 @@ TEST_F(ConverterImport, RecordsLostInAFileAreToldWithWhatWasRead) {
          "SIMA0001", 2, "\n読めなかったのは 座標が数値でない座標レコード 1 件 です。読み込めたのは 座標 2 点、画地 0 件です。"},
         {"a MIF cut inside an object", "cut.mif", "MIF",
          "Version 300\nData\nPoint 1 1\nPoint 2 2\nPline 3\n0 0\n1 1\n", "MIF0001", 2, ""},
+        {"a MIF number that does not parse", "bad.mif", "MIF",
+         "Version 300\nData\nPoint 1 1\nLine 0 0 10 1%0\nPoint 2 2\n", "MIF0001", 2,
+         "\n読めなかったのは 図形 1 件 です。読み込めたのは 図形 2 件です。"},
     };
     int group = 1;
     for (const auto& c : cases) {
@@ -339,7 +342,7 @@ TEST_F(ConverterImport, RecordsLostInAFileAreToldWithWhatWasRead) {
         const auto path = write(c.name, c.text);
         ASSERT_TRUE(converter(path, c.format, group, 1)) << ::testing::PrintToString(shown());
         EXPECT_EQ(map.KvrGetLayDatCnt(c.code, group), c.features);
-        const std::string expected = std::string(c.format) == "MIF"
+        const std::string expected = c.message.empty()
                                          ? modImport::ShortfallMessage(path.string(), "図形 2 件")
                                          : "ファイルの一部を読み込めませんでした。\n" + path.string() + c.message;
         EXPECT_EQ(shown(), std::vector<std::string>{expected});

@@ -187,8 +187,8 @@ TEST_F(Dispatcher, TemplateKindsAppendTheirTemplatesOnce) {
     EXPECT_EQ(seen[1].group, 2);
 }
 
-// Through KelvraGmap: a good MIF, then a folder whose second MIF is damaged after its first
-// file has gone in.
+// Through KelvraGmap: a good MIF, then a folder whose second MIF is refused (it holds more
+// objects than its MID rows) after its first file has gone in.
 TEST_F(Dispatcher, ADamagedMifAfterAGoodOneKeepsTheFirstGroup) {
     const std::string head =
         "Version 300\nDelimiter \",\"\nCoordSys NonEarth Units \"m\" Bounds (0, 0) (1000, 1000)\nColumns 1\n  名称 Char(10)\nData\n";
@@ -198,7 +198,7 @@ TEST_F(Dispatcher, ADamagedMifAfterAGoodOneKeepsTheFirstGroup) {
     };
     const auto good = mif("good", "Point 1 2\nPoint 3 4\n");
     mif("two/a", "Point 5 6\nPoint 7 8\n");
-    mif("two/b", "Point 5 6\nRegion 1\n  4\n0 0\n10 x\n0 0\n0 0\n");
+    mif("two/b", "Point 5 6\nPoint 7 8\nPoint 9 9\n");
     ASSERT_TRUE(I::ImportByFormat(map, good.string(), "MIF", 0, 0)) << ::testing::PrintToString(shown());
     EXPECT_FALSE(I::ImportByFormat(map, (data / "two" / "").string(), "MIF", 0, 0));
     ASSERT_EQ(boxes.boxes().size(), 1u);

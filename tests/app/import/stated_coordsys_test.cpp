@@ -83,6 +83,39 @@ TEST(StatedSystem, StatementsTheQuestionCannotShowStateNothing) {
     EXPECT_EQ(show(modImport::StatedSystemOfFile((dir / "b.mif").string(), "DXF")), "-/-");
 }
 
+// A G-XML file states what its reader reads it on, whatever is chosen: its spatial reference,
+// or, without one, the Tokyo datum. The question does not offer that datum.
+TEST(StatedSystem, AGXmlFileFixesWhatItsReferenceNames) {
+    test::TempDir dir;
+    struct Case {
+        const char* geospace;  // the element's opening, or none
+        const char* expected;
+        bool fixed;
+    } cases[] = {
+        {"<MetricGeospace spatialreferencesystem=\"30169\">", "9/0", true},
+        {"<MetricGeospace spatialreferencesystem = '4301'>", "0/0", true},
+        {"<MetricGeospace\n  spatialreferencesystem=\"4326\">", "0/1", true},
+        {"<gx:MetricGeospace spatialreferencesystem=\"30161\">", "1/0", true},
+        {"<MetricGeospace>", "-/0", true},
+        {"<MetricGeospace spatialreferencesystem=\"2451\">", "-/-", false},  // refused by the reader
+        {"<Other>", "-/-", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.geospace);
+        test::writeFile(dir / "a.xml", std::string("<?xml version=\"1.0\"?>\n<GXML>\n") + c.geospace +
+                                           "<Point><Coordinates>1,2</Coordinates></Point></MetricGeospace></GXML>\n");
+        const StatedSystem s = modImport::StatedSystemOfFile((dir / "a.xml").string(), "GXML");
+        EXPECT_EQ(show(s), c.expected);
+        EXPECT_EQ(s.fixed, c.fixed);
+    }
+    StatedSystem tokyo{9, 0, true};
+    const LoadOptionLists l = MakeLoadOptionLists("GXML", 9, 1, 1, tokyo);
+    EXPECT_EQ(l.coordSelected, 9);
+    EXPECT_EQ(l.datumSelected, 0);
+    EXPECT_TRUE(l.datumHidden);
+    EXPECT_FALSE(MakeLoadOptionLists("GXML", 9, 1, 1, {0, 1}).datumHidden);
+}
+
 // The question starts on what the file states where its lists hold it; the project's own
 // system and the preset datum elsewhere.
 TEST(StatedSystem, TheQuestionPresetsTheStatedSystem) {

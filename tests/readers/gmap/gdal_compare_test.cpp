@@ -87,17 +87,8 @@ int32_t layerTypeOf(const std::string& kind) {
 
 }  // namespace
 
-static void compare(const std::filesystem::path& mif, const std::string& infoText) {
-    std::vector<OgrFeature> expected;
-    for (auto& f : parseOgrinfo(infoText))
-        if (!f.kind.empty()) expected.push_back(std::move(f));  // objects without geometry are no layer here
-    ASSERT_EQ(expected.size(), 7u);
-
-    GmapReader reader;
-    ASSERT_TRUE(reader.openFile(mif));
-    ASSERT_TRUE(reader.readFile()) << reader.lastError();
-    const ReaderModel m = dorn::readers::test::wholeLayers(reader.model());
-    EXPECT_EQ(m.fileXyType, 1);  // "CoordSys Earth Projection 1, 104"
+// Every object read here against the feature GDAL reads of it: kind, vertices, fields.
+static void compareLayers(const ReaderModel& m, const std::vector<OgrFeature>& expected) {
     ASSERT_EQ(m.layers.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE("object " + std::to_string(i));
@@ -128,6 +119,25 @@ static void compare(const std::filesystem::path& mif, const std::string& infoTex
                 EXPECT_EQ(dorn::text::cp932ToUtf8(values[k]).value_or("<not CP932>"), want.fields[k].second);
         }
     }
+}
+
+static ReaderModel readWhole(const std::filesystem::path& mif) {
+    GmapReader reader;
+    EXPECT_TRUE(reader.openFile(mif));
+    EXPECT_TRUE(reader.readFile()) << reader.lastError();
+    ReaderModel m = dorn::readers::test::wholeLayers(reader.model());
+    m.unread = reader.model().unread;
+    return m;
+}
+
+static void compare(const std::filesystem::path& mif, const std::string& infoText) {
+    std::vector<OgrFeature> expected;
+    for (auto& f : parseOgrinfo(infoText))
+        if (!f.kind.empty()) expected.push_back(std::move(f));  // objects without geometry are no layer here
+    ASSERT_EQ(expected.size(), 7u);
+    const ReaderModel m = readWhole(mif);
+    EXPECT_EQ(m.fileXyType, 1);  // "CoordSys Earth Projection 1, 104"
+    compareLayers(m, expected);
 }
 
 TEST(GdalCompare, MifWrittenByOgr2ogr) {
@@ -205,6 +215,41 @@ std::string withLineEnds(std::string s, const char* eol) {
 }
 
 }  // namespace
+
+// A damaged file is read past what cannot be read: the objects GDAL reads are read alike,
+// with their rows, but for those whose numbers GDAL reads by their leading digits, which are
+// left out here and counted; GDAL leaves out the object cut short at the end as well.
+TEST(GdalCompare, DamagedObjectsAreLeftOutAndTheRestIsRead) {
+    if (!onPath("ogrinfo")) GTEST_SKIP() << "gdal-bin is not installed";
+    dorn::test::TempDir dir;
+    const auto mif = dir / "damaged.mif";
+    dorn::test::writeFile(mif, "Version 300\nCharset \"WindowsJapanese\"\nDelimiter \",\"\nColumns 2\n  ID Integer\n"
+                               "  NAME Char(10)\nData\n\n"
+                               "Point 1 2\n"
+                               "Line 0 0 10 1%0\n"                      // left out here
+                               "Pline 3\n0 0\n1 x\n2 2\n    Pen (1,2,0)\n"  // left out here
+                               "Point 3 4\n    Symbol (35,0,12)\n"
+                               "Region 1\n  4\n0 0\n10 0\n10 10\n0 0\n"
+                               "Pline 2\n5 5\n6 6\n"
+                               "Point 5 6\n"
+                               "Line 0 0\n");                            // cut after its first point
+    dorn::test::writeFile(dir / "damaged.mid", "1,a\n2,b\n3,c\n4,d\n5,e\n6,f\n7,g\n8,h\n");
+    const std::string cmd = "ogrinfo -al -q '" + mif.string() + "' > '" + (dir / "info.txt").string() + "' 2>/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::vector<OgrFeature> gdal;
+    for (auto& f : parseOgrinfo(dorn::test::readFile(dir / "info.txt")))
+        if (!f.kind.empty()) gdal.push_back(std::move(f));
+    ASSERT_EQ(gdal.size(), 7u);
+    // "1%0" is 1 to GDAL.
+    ASSERT_EQ(gdal[1].sequences.size(), 1u);
+    ASSERT_EQ(gdal[1].sequences[0].size(), 2u);
+    EXPECT_EQ(gdal[1].sequences[0][1].y, 1);
+    std::vector<OgrFeature> expected;
+    for (std::size_t i : {0, 3, 4, 5, 6}) expected.push_back(gdal[i]);
+    const ReaderModel m = readWhole(mif);
+    compareLayers(m, expected);
+    EXPECT_EQ(dorn::text::cp932ToUtf8(m.unread).value_or(""), "読めなかったのは 図形 3 件 です。読み込めたのは 図形 5 件です。");
+}
 
 // Text fields whose quotes hold line breaks, in files with LF and with CR LF line ends.
 TEST(GdalCompare, MidFieldsWithLineBreaks) {

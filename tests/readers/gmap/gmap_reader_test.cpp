@@ -61,7 +61,7 @@ TEST(GmapReader, LifecycleResets) {
     TempDir dir;
     writeFile(dir / "a.txt", "Z02,1,9,\nA01,K,\nA01,L,\n");
     writeFile(dir / "b.htf", "%POINT P1\n1 2\n");
-    writeFile(dir / "bad.mif", "Data\nRegion 1\n 3\n0 0\n1 x\n0 0\n");
+    writeFile(dir / "bad.mif", "Columns 3\n A\n");
     GmapReader r;
     r.model().curLayer = 1;
     ASSERT_TRUE(r.openFile(dir / "a.txt"));
@@ -74,7 +74,7 @@ TEST(GmapReader, LifecycleResets) {
     EXPECT_EQ(r.model().layers.size(), 1u);
     EXPECT_EQ(r.model().fileXyType, 0);
     EXPECT_EQ(r.model().curLayer, 1);
-    // a damaged MIF leaves nothing behind
+    // a MIF refused leaves nothing behind
     ASSERT_TRUE(r.openFile(dir / "bad.mif"));
     EXPECT_FALSE(r.readFile());
     EXPECT_EQ(r.model().layerCount(), 0u);

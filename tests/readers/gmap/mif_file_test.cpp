@@ -188,26 +188,48 @@ TEST(MifFile, HeaderClauses) {
     EXPECT_TRUE(read("Point 1 1\nData\n", "").layers.empty());
 }
 
-TEST(MifFile, DamagedFilesAreRefused) {
+// An object that cannot be read is left out with its row, the lines after it read on as
+// any line is; the objects left out are counted. Only a Columns clause cut short refuses
+// the file.
+TEST(MifFile, AnObjectThatCannotBeReadIsLeftOutWithItsRow) {
     const char* const cases[] = {
-        "Pline Multiple\n",                         // no section count
-        "Point 1\n",                                // no y
-        "Point 1 abc\n",                            // not a number
+        "Pline Multiple\n",                          // no section count
+        "Point 1\n",                                 // no y
+        "Point 1 abc\n",                             // not a number
         "Line 0 0 1\n",
+        "Line 0 0 10 1%0\n",
         "Roundrect 0 0 1 1\n  Pen (1,2,0)\n",
         "Region -1\n",
         "Region 1.5\n",
+        "Region 99999999999999\n",                   // more rings than the file holds lines
         "Pline 2\n0 0\n1 x\n",
-        "Pline 3\n0 0\nPoint 1 1\n",               // an object where a point belongs
+        "Pline 3\n0 0\n",                           // an object where a point belongs
+        "Region 2\n 3\n0 0\n1 1\n2 2\n 2\n0 0\nx 1\n",
+        "Text\n  \"a\"\n  1 y 2 3\n",
+        // A part that cannot be read takes its collection; the parts after it take no row.
+        "Collection 2\n  Region 1\n  3\n0 0\n1 x\n2 2\n  Pline 2\n0 0\n1 1\n",
     };
     for (const char* body : cases) {
         SCOPED_TRACE(body);
         ReaderModel m;
         std::string error;
-        EXPECT_FALSE(readMif(std::string("Columns 1\n ID Integer\nData\nPoint 9 9\n") + body, "1\n2\n", m, &error));
-        EXPECT_EQ(m.layerCount(), 0u);
-        EXPECT_FALSE(error.empty());
+        ASSERT_TRUE(readMif(std::string("Columns 1\n ID Integer\nData\nPoint 9 9\n") + body + "Point 7 7\n",
+                            "1\n2\n3\n", m, &error))
+            << error;
+        const ReaderModel whole = dorn::readers::test::wholeLayers(m);
+        ASSERT_EQ(codes(whole), (Values{"Point", "Point"}));
+        EXPECT_EQ(whole.layers[0].data[0].attributes, Values{"1"});
+        EXPECT_EQ(whole.layers[1].data[0].attributes, Values{"3"});
+        EXPECT_EQ(whole.layers[1].data[0].points[0].x, 7);
+        EXPECT_TRUE(m.shortfall.empty());
+        EXPECT_EQ(dorn::text::cp932ToUtf8(m.unread).value_or(""), "読めなかったのは 図形 1 件 です。読み込めたのは 図形 2 件です。");
     }
+    // The last object stopping after its first point, as its line was cut.
+    ReaderModel cut;
+    ASSERT_TRUE(readMif("Columns 1\n ID Integer\nData\nPoint 9 9\nPoint 8 8\nLine 0 0", "1\n2\n3\n", cut));
+    EXPECT_EQ(codes(dorn::readers::test::wholeLayers(cut)), (Values{"Point", "Point"}));
+    EXPECT_EQ(dorn::text::cp932ToUtf8(cut.unread).value_or(""), "読めなかったのは 図形 1 件 です。読み込めたのは 図形 2 件です。");
+
     ReaderModel m;
     EXPECT_FALSE(readMif("Columns 3\n A\n", std::nullopt, m));
 }
@@ -228,8 +250,9 @@ TEST(MifFile, AnObjectCutShortByTheEndKeepsWhatCameBefore) {
         {"Region 3e94\n", {"Point"}},
         {"Text\n", {"Point"}},                          // no string
         {"Text\n\"a\"\n", {"Point"}},                   // no position
-        {"Pline Multiple 2\n 2\n0 0\n1 1\n 3\n0 0\n", {"Point", "Pline"}},  // the whole section stays
-        {"Collection 2\n  Pline 2\n0 0\n1 1\n", {"Point", "Pline"}},        // a part missing at the end
+        // The object is left out, its whole parts with it.
+        {"Pline Multiple 2\n 2\n0 0\n1 1\n 3\n0 0\n", {"Point"}},
+        {"Collection 2\n  Pline 2\n0 0\n1 1\n", {"Point"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);

@@ -111,7 +111,10 @@ TEST(MifPlaces, LayersReadAgainAreThoseOfTheTextsReadWhole) {
          "\"あ,い\"\nう\n"},
         {"no MID file", "Columns 1\n A\nData\nPoint 1 1\nLine 0 0 1 1\n", nullptr},
         {"the end cutting the last object short",
-         withHeader("Point 9 9\nPline Multiple 2\n 2\n0 0\n1 1\n 3\n0 0\n"), "1,a\n2,b\n"},
+         withHeader("Point 9 9\nPoint 8 8\nPline Multiple 2\n 2\n0 0\n1 1\n 3\n0 0\n"), "1,a\n2,b\n3,c\n"},
+        {"objects that cannot be read among others",
+         withHeader("Point 1 1\nLine 0 0 10 1%0\nPline 3\n0 0\n1 x\n2 2\nPline 3\n0 0\nPoint 2 2\nRegion 1\n 3\n0 0\n1 0\n1 1\n"),
+         "1,a\n2,b\n3,c\n4,d\n5,e\n6,f\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -122,6 +125,7 @@ TEST(MifPlaces, LayersReadAgainAreThoseOfTheTextsReadWhole) {
         ASSERT_TRUE(readMif(c.mif, c.mid ? std::optional<std::string_view>(c.mid) : std::nullopt, whole));
         const ReaderModel want = dorn::readers::test::wholeLayers(whole);
         EXPECT_EQ(r.model().shortfall, want.shortfall);
+        EXPECT_EQ(r.model().unread, want.unread);
         const PooledLayers& pool = r.model().pooled;
         ASSERT_EQ(pool.size(), want.layers.size());
         ASSERT_GE(pool.size(), 2u);

@@ -12,6 +12,7 @@ inline ReaderModel wholeLayers(const ReaderModel& m) {
     out.fileType = m.fileType;
     out.header = m.header;
     out.shortfall = m.shortfall;
+    out.unread = m.unread;
     out.fileXyType = m.fileXyType;
     out.coordTypeWJ = m.coordTypeWJ;
     for (std::size_t i = 0; i < m.pooled.size(); ++i) m.pooled.layer(i, out.layers.emplace_back());

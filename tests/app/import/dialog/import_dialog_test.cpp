@@ -338,7 +338,8 @@ protected:
         DialogFixture::SetUp();
         catalogue(kAllKinds);
     }
-    // A MIF/MID pair of n points at x0, x0 + 1, ...; damaged: a last object that does not parse.
+    // A MIF/MID pair of n points at x0, x0 + 1, ...; damaged: a last object that does not
+    // parse and has no row, so that the pair stops short of each other.
     void mifFile(const std::string& name, int n, double x0, bool damaged = false) {
         std::string mif = kMifHead, mid;
         for (int i = 0; i < n; ++i) {

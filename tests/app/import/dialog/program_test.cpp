@@ -249,6 +249,15 @@ Figures ogrFigures(const fs::path& file, const char* sourceSrs, const char* proj
     return out;
 }
 
+// Figure by figure, vertex by vertex, within a millimetre.
+void expectPlacedAlike(const Figures& placed, const Figures& expected) {
+    ASSERT_EQ(placed.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(placed[i].size(), expected[i].size()) << i;
+        for (std::size_t k = 0; k < expected[i].size(); ++k) EXPECT_NEAR(placed[i][k], expected[i][k], 0.001);
+    }
+}
+
 // The layer panel's tree texts.
 QStringList treeTexts(frmLayer& panel) {
     QStringList texts;
@@ -647,12 +656,7 @@ TEST_F(ProgramImport, OkOnThePresetPlacesAFileByItsOwnSystem) {
         const std::int32_t templates = 5;
         ASSERT_GT(G::Layers.UBound(), templates);
         const Figures placed = figuresOf(*w.kvCtrl(), templates + 1, G::ProjMaxGroupNo);
-        const Figures expected = ogrFigures(file, c.srs, "EPSG:6677");
-        ASSERT_EQ(placed.size(), expected.size());
-        for (std::size_t i = 0; i < expected.size(); ++i) {
-            ASSERT_EQ(placed[i].size(), expected[i].size()) << i;
-            for (std::size_t k = 0; k < expected[i].size(); ++k) EXPECT_NEAR(placed[i][k], expected[i][k], 0.001);
-        }
+        expectPlacedAlike(placed, ogrFigures(file, c.srs, "EPSG:6677"));
     }
     // The user's choice wins over what the file states: latitude/longitude numbers taken as
     // zone 9 metres lie nowhere near where GDAL puts the file.
@@ -663,6 +667,141 @@ TEST_F(ProgramImport, OkOnThePresetPlacesAFileByItsOwnSystem) {
     const Figures expected = ogrFigures(gdal / "ll.shp", "EPSG:6668", "EPSG:6677");
     ASSERT_EQ(placed.size(), expected.size());
     EXPECT_GT(std::abs(placed[0][0] - expected[0][0]) + std::abs(placed[0][1] - expected[0][1]), 1000.0);
+    wiring.reset();
+}
+
+// The import dialog starts a picked file on the system it states, as the question does: a
+// latitude/longitude MIF and shapefile land where GDAL puts them in the project's zone with
+// nothing chosen; a choice other than the file's is said before anything is imported.
+TEST_F(ProgramImport, TheDialogPresetsThePickedFilesOwnSystem) {
+    if (test::runCommand("command -v ogr2ogr").out.empty()) GTEST_SKIP() << "ogr2ogr is not installed";
+    ASSERT_EQ(registry.regsvr("libShapefileReader.so"), 0);
+    const fs::path gdal = in / "gdal";
+    fs::create_directories(gdal);
+    test::writeFile(gdal / "geo.csv",
+                    "WKT,NAME\n\"LINESTRING (139.70 35.68,139.71 35.69)\",駅前\n"
+                    "\"LINESTRING (139.72 35.66,139.725 35.662,139.73 35.661)\",通り\n");
+    for (const char* args : {"-f 'MapInfo File' -dsco FORMAT=MIF -a_srs EPSG:4326 ll.mif",
+                             "-f 'ESRI Shapefile' -a_srs EPSG:6668 ll.shp"}) {
+        const auto r = test::runCommand("cd '" + gdal.string() + "' && ogr2ogr " + args +
+                                        " geo.csv -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO 2>&1");
+        ASSERT_EQ(r.status, 0) << r.out;
+    }
+    mainwindow::frmMain w;
+    w.Load();
+    auto wiring = WireProgram(w);
+    w.FileOpenNew("");
+    w.resize(1200, 800);
+    QApplication::processEvents();
+    ASSERT_EQ(G::ProjCoordType, 9);
+    ASSERT_EQ(G::ProjDatum, 1);
+
+    auto openOn = [&](const char* kind, const char* file) -> frmImport* {
+        w.GetToolBarItem("Import", 0)->trigger();
+        QApplication::processEvents();
+        auto* dlg = w.findChild<frmImport*>();
+        if (!dlg) return nullptr;
+        dlg->Dir1->setPath(gdal.string());
+        EXPECT_TRUE(drv::clickNode(*dlg->treeMap, kind));
+        for (int i = 0; i < dlg->File1->count(); ++i)
+            if (dlg->File1->item(i)->text() == file) dlg->File1->item(i)->setSelected(true);
+        EXPECT_EQ(dlg->File1->selectedNames(), std::vector<std::string>{file});
+        return dlg;
+    };
+    struct Case {
+        const char* kind;
+        const char* file;
+        const char* srs;
+    } cases[] = {{"MIF", "ll.mif", "EPSG:4326"}, {"SHP", "ll.shp", "EPSG:6668"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        frmImport* dlg = openOn(c.kind, c.file);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->cmbCoordType->currentText().toStdString(), "緯度経度座標系");
+        EXPECT_EQ(dlg->cmbDatum->currentIndex(), 1);
+        const std::int32_t before = G::Layers.UBound();
+        drv::click(*dlg->Command1[0]);
+        QApplication::processEvents();
+        ASSERT_EQ(shown(), std::vector<std::string>{"取り込みが完了しました。"});
+        boxes.clear();
+        UnloadImportDialog();
+        const Figures placed = figuresOf(*w.kvCtrl(), before + 1, G::ProjMaxGroupNo);
+        expectPlacedAlike(placed, ogrFigures(gdal / c.file, c.srs, "EPSG:6677"));
+    }
+
+    // Zone 9 chosen for the latitude/longitude MIF: the user is told, and Cancel imports
+    // nothing; OK imports as chosen.
+    for (int answer : {ui::ResCancel, ui::ResOk}) {
+        frmImport* dlg = openOn("MIF", "ll.mif");
+        ASSERT_NE(dlg, nullptr);
+        dlg->cmbCoordType->setCurrentIndex(9);
+        const std::int32_t before = G::Layers.UBound();
+        boxes.answer(answer);
+        drv::click(*dlg->Command1[0]);
+        QApplication::processEvents();
+        ASSERT_FALSE(shown().empty());
+        EXPECT_EQ(shown()[0], "次のファイルに記されている座標系は、選ばれた座標系（平面直角座標系 第9系、世界測地系(JGD2000_GRS80)）と違います。"
+                              "\nll.mif：緯度経度座標系、世界測地系(JGD2000_GRS80)\n\n選ばれた座標系で取り込みますか？");
+        EXPECT_EQ(G::Layers.UBound() > before, answer == ui::ResOk);
+        EXPECT_EQ(shown().size(), answer == ui::ResOk ? 2u : 1u);
+        boxes.clear();
+        UnloadImportDialog();
+    }
+    wiring.reset();
+}
+
+// A G-XML file is read on the system its spatial reference names whatever is chosen: the
+// question is not asked of it, and the dialog shows the file's system without offering
+// another.
+TEST_F(ProgramImport, AGXmlFilesOwnSystemIsNotAsked) {
+    // The Tokyo datum is shifted by the public grid.
+    if (!fs::exists(test::binDir() / "TKY2JGD.par")) GTEST_SKIP() << "TKY2JGD.par is not in the program folder";
+    fs::copy_file(test::binDir() / "TKY2JGD.par", app / "TKY2JGD.par");
+    ASSERT_EQ(registry.regsvr("libKelvraGXml.so"), 0);
+    const fs::path file = in / "tokyo.xml";
+    test::writeFile(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- G-XML -->\n<GXML version=\"2.0\">\n"
+                          "<MetricGeospace spatialreferencesystem=\"30169\">\n<GeometricFeature category=\"道\">"
+                          "<Geometry><LineString category=\"中心線\"><Coordinates>-1000,-2000 1000,2000</Coordinates>"
+                          "</LineString></Geometry></GeometricFeature>\n</MetricGeospace>\n</GXML>\n");
+    mainwindow::frmMain w;
+    w.Load();
+    auto wiring = WireProgram(w);
+    bool asked = false;
+    auto* ask = new QTimer;
+    ask->setInterval(20);
+    QObject::connect(ask, &QTimer::timeout, [&asked] {
+        if (auto* d = qobject_cast<frmLoadOption*>(QApplication::activeModalWidget())) {
+            asked = true;
+            drv::click(*d->cmdApply);
+        }
+    });
+    ask->start();
+    w.FileOpenNew(file.string());
+    QApplication::processEvents();
+    delete ask;
+    EXPECT_FALSE(asked);
+    ASSERT_TRUE(boxes.boxes().empty()) << boxes.boxes().front().text;
+    ASSERT_EQ(G::ProjCoordType, 9);
+    ASSERT_GT(G::Layers.UBound(), 5);
+
+    w.GetToolBarItem("Import", 0)->trigger();
+    QApplication::processEvents();
+    auto* dlg = w.findChild<frmImport*>();
+    ASSERT_NE(dlg, nullptr);
+    dlg->Dir1->setPath(in.path().string());
+    ASSERT_TRUE(drv::clickNode(*dlg->treeMap, "GXML"));
+    dlg->cmbCoordType->setCurrentIndex(0);
+    dlg->cmbDatum->setCurrentIndex(1);
+    ASSERT_EQ(dlg->File1->count(), 1);
+    dlg->File1->item(0)->setSelected(true);
+    EXPECT_EQ(dlg->cmbCoordType->currentText().toStdString(), "平面直角座標系 第9系");
+    EXPECT_EQ(dlg->cmbDatum->currentIndex(), 0);
+    EXPECT_FALSE(dlg->cmbCoordType->isEnabled());
+    EXPECT_FALSE(dlg->cmbDatum->isEnabled());
+    drv::click(*dlg->Command1[0]);
+    QApplication::processEvents();
+    EXPECT_EQ(shown(), std::vector<std::string>{"取り込みが完了しました。"});
+    UnloadImportDialog();
     wiring.reset();
 }
 

@@ -2,6 +2,7 @@
 // and the automation class the import creates by class id.
 
 #include <gtest/gtest.h>
+#include <shapefil.h>
 
 #include <regex>
 #include <sstream>
@@ -48,8 +49,9 @@ std::vector<std::string> csvFields(const std::string& line) {
     return out;
 }
 
-std::vector<OgrRow> ogrRows(const fs::path& shp) {
-    const auto r = dorn::test::runCommand("ogr2ogr -f CSV -lco GEOMETRY=AS_WKT /vsistdout/ '" + shp.string() + "' 2>/dev/null");
+std::vector<OgrRow> ogrRows(const fs::path& shp, const std::string& options = "") {
+    const auto r = dorn::test::runCommand("ogr2ogr -f CSV -lco GEOMETRY=AS_WKT " + options + " /vsistdout/ '" + shp.string() +
+                                          "' 2>/dev/null");
     EXPECT_EQ(r.status, 0);
     std::vector<OgrRow> rows;
     std::istringstream in(r.out);
@@ -154,6 +156,83 @@ TEST(ShapefileReader, FieldNamesAndMissingFiles) {
     EXPECT_FALSE(r.open((dir / "missing.shp").string()));
     EXPECT_FALSE(r.lastError().empty());
     EXPECT_EQ(r.recordCount(), 0);
+}
+
+// The code page a .cpg or the DBF's language driver names: its texts read as GDAL reads
+// them (told the code page where it does not read the name), and one no converter reads
+// said so and read as CP932.
+TEST(ShapefileReader, TextsInTheCodePageTheFileNames) {
+    const struct {
+        const char* named;  // the .cpg text, or "LDID/<n>" for the driver byte
+        std::string bytes;  // the value as the file holds it
+        const char* utf8;   // as read
+        bool gdal;          // compared with GDAL's reading
+        const char* gdalOptions = "";
+    } cases[] = {
+        {"ANSI 1252", "M\xE9xico", "México", true, "-oo ENCODING=CP1252"},
+        {"1252", "M\xE9xico", "México", true},
+        {"ANSI 1250", "Plze\xF2", "Plzeň", true, "-oo ENCODING=CP1250"},
+        {"CP1251", "\xCC\xEE\xF1\xEA\xE2\xE0", "Москва", true},
+        {"ISO-8859-2", "\xA3\xF3" "d\xBC", "Łódź", true},
+        {"88592", "\xA3\xF3" "d\xBC", "Łódź", true},
+        {"UTF-8", "México", "México", true},
+        {"LDID/87", "M\xE9xico", "México", true},
+        {"LDID/201", "\xCC\xEE\xF1\xEA\xE2\xE0", "Москва", true},
+        {"LDID/19", "\x93\x8C\x8B\x9E", "東京", false},
+        {"", "\x93\x8C\x8B\x9E", "東京", false},  // neither says: CP932
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        dorn::test::TempDir dir;
+        const fs::path shp = dir / "c.shp";
+        SHPHandle h = SHPCreate(shp.c_str(), SHPT_POINT);
+        const double x = 1, y = 2;
+        SHPObject* o = SHPCreateSimpleObject(SHPT_POINT, 1, &x, &y, nullptr);
+        SHPWriteObject(h, -1, o);
+        SHPDestroyObject(o);
+        SHPClose(h);
+        const bool driver = std::string(c.named).rfind("LDID/", 0) == 0;
+        DBFHandle d = DBFCreateEx(shp.c_str(), driver ? c.named : "");
+        DBFAddField(d, "name", FTString, 20, 0);
+        DBFWriteStringAttribute(d, 0, 0, c.bytes.c_str());
+        DBFClose(d);
+        fs::remove(dir / "c.cpg");
+        if (!driver && *c.named) dorn::test::writeFile(dir / "c.cpg", std::string(c.named) + "\r\n");
+
+        ShapefileReader r;
+        ASSERT_TRUE(r.open(shp.string())) << r.lastError();
+        std::vector<double> xs, ys;
+        std::vector<std::string> values;
+        ASSERT_TRUE(r.readRecord(0, xs, ys, values));
+        EXPECT_EQ(values, std::vector<std::string>{c.utf8});
+        EXPECT_TRUE(r.notes().unreadableCodePage.empty());
+        if (c.gdal) {
+            EXPECT_EQ(ogrRows(shp, c.gdalOptions).at(0).values, std::vector<std::string>{c.utf8});
+        }
+    }
+
+    dorn::test::TempDir dir;
+    const fs::path shp = writeShapefile(dir, "u", "WKT,name\n\"POINT (1 2)\",東京\n", "-lco ENCODING=CP932");
+    dorn::test::writeFile(dir / "u.cpg", "ANSI 99999");
+    ShapefileReader r;
+    ASSERT_TRUE(r.open(shp.string()));
+    std::vector<double> xs, ys;
+    std::vector<std::string> values;
+    ASSERT_TRUE(r.readRecord(0, xs, ys, values));
+    EXPECT_EQ(values, std::vector<std::string>{"東京"});
+    EXPECT_EQ(r.notes().unreadableCodePage, "ANSI 99999");
+}
+
+TEST(ShapefileReader, CodePageNames) {
+    using dorn::import::outside::CodePageOfDbf;
+    const std::pair<const char*, const char*> cases[] = {
+        {"ANSI 1252", "CP1252"}, {"ansi1250", "CP1250"},     {"1252", "CP1252"},      {"CP1251", "CP1251"},
+        {"cp-1250", "CP1250"},  {"windows-1252", "CP1252"}, {"65001", "UTF-8"},      {"utf8", "UTF-8"},
+        {"ISO-8859-2", "ISO-8859-2"}, {"ISO8859_5", "ISO-8859-5"}, {"8859-15", "ISO-8859-15"}, {"88591", "ISO-8859-1"},
+        {"LDID/87", "ISO-8859-1"}, {"LDID/3", "CP1252"},    {"LDID/123", "CP932"},   {"LDID/4", "MACINTOSH"},
+        {"LDID/250", "LDID/250"}, {"Shift_JIS", "CP932"},   {" KOI8-R \r", "KOI8-R"}, {"932", "CP932"},
+    };
+    for (const auto& [named, name] : cases) EXPECT_EQ(CodePageOfDbf(named), name) << named;
 }
 
 TEST(ShapefileReaderClass, CreatedByClassIdFillsTheCallersArrays) {

@@ -33,6 +33,7 @@ struct RawRecord {
     std::vector<std::int32_t> parts;
     std::vector<double> xy;
     std::string value;
+    std::int32_t type = 0;  // the record's own shape type; 0: the file's
 };
 
 void putBE(std::string& s, std::int32_t v) {
@@ -96,8 +97,9 @@ protected:
         for (std::size_t i = 0; i < records.size(); ++i) {
             const RawRecord& r = records[i];
             std::string c;
-            putLE<std::int32_t>(c, type);
-            if (type == SHPT_POINT) {
+            const std::int32_t own = r.type ? r.type : type;
+            putLE<std::int32_t>(c, own);
+            if (own == SHPT_POINT) {
                 putLE(c, r.xy[0]);
                 putLE(c, r.xy[1]);
             } else {
@@ -290,17 +292,39 @@ TEST_F(ShapeImport, RecordsWithoutPartsOrFiniteCoordinatesAreNoFeaturesAndAreCou
     }
 }
 
-// The index gives each record's place and length in the .shp: a record it does not lead
-// to is not read, and the user is told with what was read.
-TEST_F(ShapeImport, ARecordTheIndexDoesNotLeadToIsCountedWithWhatWasRead) {
+// The index gives each record's place in the .shp; the record's own header there gives its
+// length. A place that leads to no record is not read, and the user is told with what was
+// read; a length in the index other than the record's own (writers count the header in, or
+// put less) is read by the record's, and counted.
+TEST_F(ShapeImport, RecordsAreReadByTheirOwnLengthAndOneTheIndexDoesNotLeadToIsCounted) {
     if (firstLine("command -v sqlite3").empty()) GTEST_SKIP() << "the sqlite3 shell is not installed";
+    using Figures = std::vector<std::pair<int, std::vector<double>>>;
+    const Figures all{{1, {1, 2}}, {2, {5, 6}}, {3, {3, 4}}};
     const struct {
         const char* what;
-        std::size_t at;  // of the second record's entry in the .shx
+        std::vector<std::size_t> at;  // of the length or place entries in the .shx patched
         std::int32_t by;
-        std::size_t gdal;  // geometries GDAL reads: it takes a record whose index length is
-                           // too long at the length of the record's own header
-    } cases[] = {{"place", 108, 2, 2}, {"length", 112, 5, 3}, {"length short", 112, -3, 2}};
+        Figures figures;
+        const char* rows;
+        std::string told;
+        std::size_t gdal;  // geometries GDAL reads
+    } cases[] = {
+        {"place", {108}, 2, {{1, {1, 2}}, {2, {3, 4}}}, "1a,2b",
+         "次のシェープファイルには取り込めなかったレコードがあります。\n{}\n読めないレコード 1 件。読み込めたのは 2 件です。", 2},
+        {"length", {112}, 5, all, "1a,2x,3b",
+         "次のシェープファイルは、次のとおり読みました。\n{}\n索引ファイル（.shx）の長さが .shp のレコードの長さと違うレコード "
+         "1 件は、.shp のレコードの長さで読みました。",
+         3},
+        // GDAL refuses a record its index gives too short a length.
+        {"length short", {112}, -3, all, "1a,2x,3b",
+         "次のシェープファイルは、次のとおり読みました。\n{}\n索引ファイル（.shx）の長さが .shp のレコードの長さと違うレコード "
+         "1 件は、.shp のレコードの長さで読みました。",
+         2},
+        {"the header counted in", {104, 112, 120}, 4, all, "1a,2x,3b",
+         "次のシェープファイルは、次のとおり読みました。\n{}\n索引ファイル（.shx）の長さが .shp のレコードの長さと違うレコード "
+         "3 件は、.shp のレコードの長さで読みました。",
+         3},
+    };
     int group = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -309,22 +333,60 @@ TEST_F(ShapeImport, ARecordTheIndexDoesNotLeadToIsCountedWithWhatWasRead) {
         auto shx = path;
         shx.replace_extension(".shx");
         std::string index = dorn::test::readFile(shx);
-        std::int32_t v = 0;
-        for (int k = 0; k < 4; ++k) v = (v << 8) | static_cast<unsigned char>(index[c.at + k]);
-        std::string patched;
-        putBE(patched, v + c.by);
-        index.replace(c.at, 4, patched);
+        for (std::size_t at : c.at) {
+            std::int32_t v = 0;
+            for (int k = 0; k < 4; ++k) v = (v << 8) | static_cast<unsigned char>(index[at + k]);
+            std::string patched;
+            putBE(patched, v + c.by);
+            index.replace(at, 4, patched);
+        }
         dorn::test::writeFile(shx, index);
 
         ASSERT_TRUE(import(path, group, group * 10)) << ::testing::PrintToString(shown());
         const std::string code = layers[0].Code;
-        EXPECT_EQ(figures(code, group), (std::vector<std::pair<int, std::vector<double>>>{{1, {1, 2}}, {2, {3, 4}}}));
-        EXPECT_EQ(sql("SELECT group_concat(DatID || name) FROM A_" + code), "1a,2b");
-        EXPECT_EQ(ogrGeometries(path).size(), c.gdal);
-        EXPECT_EQ(shown(), std::vector<std::string>{"次のシェープファイルには取り込めなかったレコードがあります。\n" +
-                                                    path.string() + "\n読めないレコード 1 件。読み込めたのは 2 件です。"});
+        EXPECT_EQ(figures(code, group), c.figures);
+        EXPECT_EQ(sql("SELECT group_concat(DatID || name) FROM A_" + code), c.rows);
+        const auto gdal = ogrGeometries(path);
+        EXPECT_EQ(gdal.size(), c.gdal);
+        if (gdal.size() == c.figures.size())
+            for (std::size_t i = 0; i < gdal.size(); ++i) {
+                const auto& p = c.figures[i].second;
+                EXPECT_EQ(gdal[i], "POINT (" + std::to_string(int(p[0])) + " " + std::to_string(int(p[1])) + ")");
+            }
+        std::string told = c.told;
+        told.replace(told.find("{}"), 2, path.string());
+        EXPECT_EQ(shown(), std::vector<std::string>{told});
         ++group;
     }
+}
+
+// A record of a shape type other than the file's (a point in a line file) makes no figure
+// of the file's layer, and is told as what it is, not as a record without points.
+TEST_F(ShapeImport, RecordsOfAnotherShapeTypeAreCountedAsSuch) {
+    if (firstLine("command -v sqlite3").empty()) GTEST_SKIP() << "the sqlite3 shell is not installed";
+    const auto path = raw("mixed.shp", SHPT_ARC,
+                          {{{0}, {0, 0, 10, 0}, "a"}, {{}, {5, 5}, "pt", SHPT_POINT}, {{0}, {1, 1, 2, 2}, "b"},
+                           {{}, {}, "no parts"}});
+    ASSERT_TRUE(import(path, 1, 1)) << ::testing::PrintToString(shown());
+    const std::string code = layers[0].Code;
+    EXPECT_EQ(figures(code, 1), (std::vector<std::pair<int, std::vector<double>>>{{1, {0, 0, 10, 0}}, {2, {1, 1, 2, 2}}}));
+    EXPECT_EQ(sql("SELECT group_concat(DatID || name) FROM A_" + code), "1a,2b");
+    // GDAL reads the point as a point.
+    EXPECT_EQ(ogrGeometries(path), (std::vector<std::string>{"LINESTRING (0 0,10 0)", "POINT (5 5)", "LINESTRING (1 1,2 2)"}));
+    EXPECT_EQ(shown(), std::vector<std::string>{"次のシェープファイルには取り込めなかったレコードがあります。\n" + path.string() +
+                                                "\n点のないレコード 1 件、ラインのファイルにあるポイントのレコード 1 件。読み込めたのは 2 件です。"});
+}
+
+// A code page no converter reads is said, and the texts are read as CP932.
+TEST_F(ShapeImport, ACodePageThatCannotBeReadIsSaid) {
+    if (firstLine("command -v sqlite3").empty()) GTEST_SKIP() << "the sqlite3 shell is not installed";
+    const auto a = shp("a.shp", SHPT_POINT, {"名称"}, points(1, "駅"));
+    auto cpg = a;
+    dorn::test::writeFile(cpg.replace_extension(".cpg"), "ANSI 99999");
+    ASSERT_TRUE(import(a, 1, 1));
+    EXPECT_EQ(sql("SELECT [名称] FROM A_SHP0001"), "駅0");
+    EXPECT_EQ(shown(), std::vector<std::string>{"次のシェープファイルは、次のとおり読みました。\n" + a.string() +
+                                                "\n属性ファイルのコードページ「ANSI 99999」は読めないため、属性を CP932 として読みました。"});
 }
 
 TEST_F(ShapeImport, RefusalsAreNamedAndEmptyFoldersAreNoFailure) {
@@ -337,6 +399,22 @@ TEST_F(ShapeImport, RefusalsAreNamedAndEmptyFoldersAreNoFailure) {
         {"multipoint", [&] { return shp("m.shp", SHPT_MULTIPOINT, {"a"}, {{{{{1, 2, 3, 4}}}, {"x"}}}); }, false,
          "MultiPoint"},
         {"missing file", [&] { return data / "none.shp"; }, false, "ファイルが見つかりません"},
+        {"missing index",
+         [&] {
+             const auto p = shp("n.shp", SHPT_POINT, {"a"}, points(1, "x"));
+             auto shx = p;
+             std::filesystem::remove(shx.replace_extension(".shx"));
+             return p;
+         },
+         false, "シェープファイルを開けません。"},
+        {"a file of a folder without its index is named with it",
+         [&] {
+             shp("i/a.shp", SHPT_POINT, {"a"}, points(1, "x"));
+             shp("i/b.shp", SHPT_POINT, {"a"}, points(1, "y"));
+             std::filesystem::remove(data / "i/b.shx");
+             return data / "i/";
+         },
+         true, "b.shp（索引ファイル b.shx がありません）"},
         {"empty folder", [&] { std::filesystem::create_directories(data / "empty"); return data / "empty/"; }, true, ""},
         {"a broken file of a folder is skipped and named",
          [&] {
@@ -355,6 +433,9 @@ TEST_F(ShapeImport, RefusalsAreNamedAndEmptyFoldersAreNoFailure) {
         if (*c.message) {
             ASSERT_EQ(shown().size(), 1u);
             EXPECT_NE(shown()[0].find(c.message), std::string::npos) << shown()[0];
+            if (std::string(c.name) == "missing index")
+                EXPECT_NE(shown()[0].find("次の索引ファイルがありません。\n" + (data / "n.shx").string()), std::string::npos)
+                    << shown()[0];
         } else {
             EXPECT_TRUE(shown().empty()) << ::testing::PrintToString(shown());
             EXPECT_EQ(layers.size(), 1u);
