@@ -112,6 +112,14 @@ def cases():
     for i, z in enumerate(rotations(pinched)):
         out.append(("pinched zone %d" % i, z, rect(0, 0, 20, 20)))
         out.append(("pinched zone over cells %d" % i, rect(10, 0, 20, 20), z))
+    # Rings that only touch themselves: a hole from the outer ring's first vertex, and a
+    # vertex a hair (1e-8 m) from the ring's first point, which six decimals put on it.
+    holed_at_first = [(0, 0), (30, 0), (30, 30), (0, 30), (0, 0), (10, 5), (10, 10), (0, 0)]
+    hair = [(0, 0), (-10, -5), (-10, 5), (0, 1e-8), (10, 5), (10, -5), (0, 0)]
+    for name, f in (("hole from the first vertex", holed_at_first), ("a vertex a hair from the first", hair)):
+        for z in (rect(-5, -2, 5, 2), rect(5, 5, 25, 25)):
+            out.append((name, f, z))
+            out.append((name + " as zone", z, f))
     # A list that never returns to its first point is no polygon, as either operand.
     open_square = [(0, 0), (10, 0), (10, 10), (0, 10)]
     out.append(("never closes", open_square, rect(5, 5, 15, 15)))

@@ -573,8 +573,18 @@ bool appendRing(PointSpan v, bool counterClockwise, std::vector<Point3>& out) {
     for (std::size_t i = 1; i < r.size(); ++i)
         if (r[i].x < r[m].x || (r[i].x == r[m].x && r[i].y < r[m].y)) m = i;
     std::rotate(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(m), r.end());
-    out.insert(out.end(), r.begin(), r.end());
-    out.push_back(r.front());
+    // A ring through its lowest vertex more than once (GEOS's rectangle clipping gives such
+    // shells) goes as one ring per loop: the area measure closes a ring at its first return
+    // to its start and would leave the rest of it open.
+    std::size_t from = 0;
+    for (std::size_t i = 1; i <= r.size(); ++i) {
+        if (i < r.size() && !(r[i].x == r[0].x && r[i].y == r[0].y)) continue;
+        if (i - from >= 3) {
+            out.insert(out.end(), r.begin() + static_cast<std::ptrdiff_t>(from), r.begin() + static_cast<std::ptrdiff_t>(i));
+            out.push_back(r.front());
+        }
+        from = i;
+    }
     return true;
 }
 
@@ -646,8 +656,14 @@ public:
 
     PointSpan points() const { return clean_; }
     const GEOSGeometry* region() {
-        if (!made_) made_ = true, region_ = regionOf(clean_, crossed_);
+        if (!made_) made_ = true, region_ = regionOf(clean_, crossed_), holed_ = hasHoles(region_.get());
         return region_.get();
+    }
+    // Its area has holes: GEOS's rectangle clipping loses the area around a hole that
+    // touches the outer ring outside the rectangle.
+    bool holed() {
+        region();
+        return holed_;
     }
     int crossed() {
         region();
@@ -692,8 +708,17 @@ private:
     std::optional<EdgeLocator> locator_;
     std::optional<BoxGrid> grid_;
     std::vector<int> near_;
+    static bool hasHoles(const GEOSGeometry* g) {
+        if (!g) return false;
+        GEOSContextHandle_t h = geos();
+        if (GEOSGeomTypeId_r(h, g) == GEOS_POLYGON) return GEOSGetNumInteriorRings_r(h, g) > 0;
+        for (int i = 0; i < GEOSGetNumGeometries_r(h, g); ++i)
+            if (GEOSGetNumInteriorRings_r(h, GEOSGetGeometryN_r(h, g, i)) > 0) return true;
+        return false;
+    }
+
     Geom region_;
-    bool made_ = false;
+    bool made_ = false, holed_ = false;
     int crossed_ = 0;
 };
 
@@ -746,7 +771,7 @@ int overlay(Operand& a, PointSpan b, std::vector<Point3>& out, bool unionMode) {
     const GEOSGeometry* ga = a.region();
     // A rectangle (a parcel of a grid, a map sheet) cuts the other figure by GEOS's rectangle
     // clipping, which is several times quicker than the general overlay.
-    if (!unionMode && ga)
+    if (!unionMode && ga && !a.holed())
         if (const auto r = rectangleOf(b)) {
             const Geom clipped = polygonal(Geom(GEOSClipByRect_r(geos(), ga, r->minX, r->minY, r->maxX, r->maxY)));
             return figureOf(clipped.get(), out);

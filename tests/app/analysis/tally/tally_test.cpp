@@ -302,9 +302,10 @@ TEST_F(Tally, FiguresThatCrossThemselvesAreReadByTheirEvenOddCover) {
     EXPECT_EQ(modTally::CrossingNote(r), "");
 }
 
-// Few polygons of a group met: their rows are looked up one by one; most of them: the group's
-// rows are read at once. Both give each polygon the same row, with an id of two rows, one of
-// none, Null and "", and beside them a row whose id is not a whole number.
+// Few polygons of a group met: their rows are read by their ids; a quarter of them or more:
+// the group's rows are read at once. Both give each polygon the same row as its own statement
+// would, with an id of two rows, one of none, Null and "", and beside them a row whose id is
+// not a whole number.
 TEST_F(Tally, RowsLookedUpOneByOneOrReadWithTheGroupAgree) {
     for (const bool realId : {false, true}) {
         SCOPED_TRACE(realId);
@@ -335,6 +336,13 @@ TEST_F(Tally, RowsLookedUpOneByOneOrReadWithTheGroupAgree) {
         const auto one = modTally::BufferTally(map(), db(), {code, 2}, each, false, feedback);
         ASSERT_FALSE(one.failed());
         EXPECT_EQ(byValue(all), byValue(one));
+        std::map<std::string, double> single;  // one square met at a time
+        for (const modTally::Source& s : each) {
+            const auto r = modTally::OverlayTally(map(), db(), {code, 2}, s, feedback);
+            ASSERT_FALSE(r.failed());
+            for (const AreaRow& row : r.rows) single[row.attr] += row.area;
+        }
+        EXPECT_EQ(single, byValue(all));
         // Id 3 counts once, by the row the statement finds; id 5 not at all.
         const auto m = byValue(all);
         double total = 0;
