@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <memory>
@@ -51,9 +52,9 @@ std::string layerName(const std::string& code) {
 }
 
 // Reads the grouping text of the target polygons met: when a quarter of a group's polygons
-// are met, through one read of the group's rows; else through reads of the rows of the
-// polygons met, many ids to a statement. Rows these reads cannot tell apart go through one
-// prepared statement each. What the project lacks is told as a TallyError.
+// are met, through one read of the group's rows; else through one prepared statement that
+// reads the rows of each run of consecutive ids met. Rows these reads cannot tell apart go
+// through a statement each. What the project lacks is told as a TallyError.
 class TargetRows {
 public:
     TargetRows(dao::Database& db, const Target& target) : db_(db), layer_(layerName(target.code)) {
@@ -69,9 +70,8 @@ public:
         fieldName_ = def.Fields[static_cast<std::size_t>(target.fieldPos)].Name;
         rawGroupSql_ = "SELECT \"DatID\", " + dao::quoteIdentifier(fieldName_) + " FROM " +
                        dao::quoteIdentifier("A_" + target.code) + " WHERE \"Group\" = ?";
-        rawHitsSql_ = rawGroupSql_ + " AND \"DatID\" IN (?";
-        for (int k = 1; k < kHitBatch; ++k) rawHitsSql_ += ", ?";
-        rawHitsSql_ += ")";
+        rawRunSql_ = rawGroupSql_ + " AND \"DatID\" BETWEEN ? AND ?";
+        numericIds_ = numericAffinity("A_" + target.code, "DatID");
         const std::string field = dao::bracketName(fieldName_);
         sql_ = "SELECT " + field + " FROM " + tableOf(target.code) + " WHERE [Group]=? AND [DatID]=?";
         groupSql_ = "SELECT [DatID], " + field + " FROM " + tableOf(target.code) + " WHERE [Group]=?";
@@ -133,22 +133,37 @@ private:
                     if (!take(rs->Peek(0), rs->Peek(1))) return;
             }
         } else {
-            // A batch short of ids repeats its last one, so that one statement serves all.
-            const Statement st = prepare(rawHitsSql_);
+            // A step along the index costs a fraction of a seek. A range holds the rows that
+            // equal its ids only when the ids are stored as numbers; else each id is its own.
+            const Statement st = prepare(rawRunSql_);
             if (!st) return;
             std::vector<std::int32_t> ids(met.begin(), met.end());
             std::sort(ids.begin(), ids.end());
             ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-            for (std::size_t b = 0; b < ids.size(); b += kHitBatch) {
+            for (std::size_t b = 0, e = 0; b < ids.size(); b = e) {
+                for (e = b + 1; numericIds_ && e < ids.size() && ids[e] == ids[e - 1] + 1;) ++e;
                 sqlite3_bind_int(st.get(), 1, group);
-                for (int k = 0; k < kHitBatch; ++k)
-                    sqlite3_bind_int(st.get(), k + 2, ids[std::min(b + static_cast<std::size_t>(k), ids.size() - 1)]);
+                sqlite3_bind_int(st.get(), 2, ids[b]);
+                sqlite3_bind_int(st.get(), 3, ids[e - 1]);
                 if (!takeRows(st.get(), take)) return;
             }
             asked_.insert(ids.begin(), ids.end());
         }
         read_ = true;
         readGroup_ = group;
+    }
+    // Whether the column compares as a number (its declared type gives it integer, real or
+    // numeric affinity); false when SQLite cannot tell.
+    bool numericAffinity(const std::string& table, const char* column) {
+        const char* decl = nullptr;
+        if (sqlite3_table_column_metadata(db_.handle(), nullptr, table.c_str(), column, &decl, nullptr, nullptr, nullptr,
+                                          nullptr) != SQLITE_OK)
+            return false;
+        std::string t = decl ? decl : "";
+        for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        auto has = [&](const char* w) { return t.find(w) != std::string::npos; };
+        if (has("INT")) return true;
+        return !(has("CHAR") || has("CLOB") || has("TEXT") || has("BLOB") || t.empty());
     }
     using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
     // Rows straight through SQLite: a recordset's walk costs several times as much a row.
@@ -193,8 +208,8 @@ private:
 
     dao::Database& db_;
     std::string layer_, fieldName_;
-    static constexpr int kHitBatch = 256;
-    std::string sql_, groupSql_, rawGroupSql_, rawHitsSql_;
+    std::string sql_, groupSql_, rawGroupSql_, rawRunSql_;
+    bool numericIds_ = false;
     bool read_ = false;
     std::int32_t readGroup_ = 0;
     std::unordered_set<std::int32_t> refused_;  // groups whose ids are not all whole numbers

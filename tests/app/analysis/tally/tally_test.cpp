@@ -336,13 +336,24 @@ TEST_F(Tally, RowsLookedUpOneByOneOrReadWithTheGroupAgree) {
         const auto one = modTally::BufferTally(map(), db(), {code, 2}, each, false, feedback);
         ASSERT_FALSE(one.failed());
         EXPECT_EQ(byValue(all), byValue(one));
-        std::map<std::string, double> single;  // one square met at a time
+        // One square met at a time, and runs of squares of consecutive ids: one through the id
+        // of two rows, one through the id that has none beside the row that is not a whole number.
+        std::vector<std::map<std::string, double>> perSquare;
+        std::map<std::string, double> single;
         for (const modTally::Source& s : each) {
-            const auto r = modTally::OverlayTally(map(), db(), {code, 2}, s, feedback);
-            ASSERT_FALSE(r.failed());
-            for (const AreaRow& row : r.rows) single[row.attr] += row.area;
+            perSquare.push_back(byValue(modTally::OverlayTally(map(), db(), {code, 2}, s, feedback)));
+            for (const auto& [v, a] : perSquare.back()) single[v] += a;
         }
         EXPECT_EQ(single, byValue(all));
+        for (auto [from, to] : {std::pair{1, 4}, {3, 7}}) {
+            std::map<std::string, double> want;
+            for (int k = from; k < to; ++k)
+                for (const auto& [v, a] : perSquare[static_cast<std::size_t>(k)]) want[v] += a;
+            const std::vector<modTally::Source> run(each.begin() + from, each.begin() + to);
+            const auto r = modTally::BufferTally(map(), db(), {code, 2}, run, false, feedback);
+            ASSERT_FALSE(r.failed());
+            EXPECT_EQ(byValue(r), want) << from;
+        }
         // Id 3 counts once, by the row the statement finds; id 5 not at all.
         const auto m = byValue(all);
         double total = 0;
