@@ -989,7 +989,7 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
         }
     };
     const unsigned hw = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-    const std::size_t threads = pairs.size() >= 2048 ? hw : 1;
+    const std::size_t threads = pairs.size() >= 512 ? hw : 1;
     std::vector<Stretch> stretches(threads);
     for (std::size_t t = 0; t < threads; ++t) {
         stretches[t].begin = pairs.size() * t / threads;
