@@ -223,7 +223,8 @@ SplitResult SplitPolygons(mapcontrol::IKelvra4& map, dao::Database* db, std::int
     std::vector<FigureRef> doomed;
     if (deleteSources)
         for (std::size_t fi = 0; fi < figures.size(); ++fi)
-            if (const LayerEntry* l = layerOf(figures[fi].code); l && l->IsEdit && !left[fi]) doomed.push_back(figures[fi]);
+            if (const LayerEntry* l = layerOf(figures[fi].code); l && l->IsEdit && !left[fi])
+                doomed.push_back(figures[fi]);
 
     const std::int32_t firstId = FreeId(map, target.Code, 0);
     if (db) {

@@ -171,8 +171,8 @@ private:
     // numeric affinity); false when SQLite cannot tell.
     bool numericAffinity(const std::string& table, const char* column) {
         const char* decl = nullptr;
-        if (sqlite3_table_column_metadata(db_.handle(), nullptr, table.c_str(), column, &decl, nullptr, nullptr, nullptr,
-                                          nullptr) != SQLITE_OK)
+        if (sqlite3_table_column_metadata(db_.handle(), nullptr, table.c_str(), column, &decl, nullptr, nullptr,
+                                          nullptr, nullptr) != SQLITE_OK)
             return false;
         std::string t = decl ? decl : "";
         for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -580,7 +580,8 @@ bool appendRing(PointSpan v, bool counterClockwise, std::vector<Point3>& out) {
     for (std::size_t i = 1; i <= r.size(); ++i) {
         if (i < r.size() && !(r[i].x == r[0].x && r[i].y == r[0].y)) continue;
         if (i - from >= 3) {
-            out.insert(out.end(), r.begin() + static_cast<std::ptrdiff_t>(from), r.begin() + static_cast<std::ptrdiff_t>(i));
+            out.insert(out.end(), r.begin() + static_cast<std::ptrdiff_t>(from),
+                       r.begin() + static_cast<std::ptrdiff_t>(i));
             out.push_back(r.front());
         }
         from = i;

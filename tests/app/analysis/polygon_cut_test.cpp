@@ -362,7 +362,8 @@ TEST_F(PolygonCut, SliversAreMeasuredWhereTheyLie) {
     };
     std::vector<Case> cases;
     for (double o : {0.0, 1e5, 3e5, 1e9}) {
-        for (auto [w, h] : {std::pair{3e-8, 10.0}, {5e-8, 10.0}, {1.2e-7, 4.0}, {1.5e-7, 10.0}, {3e-7, 10.0}, {7.5, 10.0}})
+        for (auto [w, h] :
+             {std::pair{3e-8, 10.0}, {5e-8, 10.0}, {1.2e-7, 4.0}, {1.5e-7, 10.0}, {3e-7, 10.0}, {7.5, 10.0}})
             cases.push_back({o, w, h});
         // Far out, a point of the line is off it by a tenth of a micrometre: no rounding noise.
         if (o < 1e9) cases.push_back({o, 0, 10});
