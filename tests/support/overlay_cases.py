@@ -1,13 +1,15 @@
 """Polygon pairs where overlays go wrong, and their areas as GEOS (shapely) reads them.
 
-A figure is one flat point list of closed rings, as the map store keeps it: a ring closes on
-the first point after at least three that repeats its opening point. Its area is the rings
-filled even-odd, each ring by itself even-odd as make_valid repairs it.
+A figure is one flat point list of closed rings, read as the drawing reads it: the whole list
+is one ring when it ends on its first point; otherwise a ring closes on the first point after
+at least three that repeats its opening point. A list that never returns to its first point
+is no polygon. Its area is the rings filled even-odd, each ring by itself even-odd as
+make_valid repairs it.
 
 Cases (name, a, b): a concave parcel under a zone that starts at the parcel's reflex vertex,
 and parts that touch at one vertex, each with every ring start and both directions; vertices
 moved 0, 1e-9, 1e-7, 1e-5 and 1e-3 m off the other's corners; holes with islands; figures
-that cross themselves.
+that cross themselves; zones pinched at their first point; point lists that never close.
 """
 
 import math
@@ -21,6 +23,8 @@ OFFSETS = (0.0, 1e-9, 1e-7, 1e-5, 1e-3)
 
 
 def split_rings(flat):
+    if len(flat) >= 4 and flat[0] == flat[-1]:
+        return [list(flat)]
     rings, cur = [], []
     for p in flat:
         cur.append(p)
@@ -103,6 +107,23 @@ def cases():
     for i, b in enumerate(rotations(bow)):
         out.append(("bow tie %d" % i, b, rect(2, -1, 12, 4)))
         out.append(("bow tie as zone %d" % i, rect(2, -1, 12, 4), b))
+    # Pinched at its first point: both lobes are the zone, however the list starts.
+    pinched = [(10, 10), (18, 12), (18, 18), (10, 10), (2, 8), (2, 2), (10, 10)]
+    for i, z in enumerate(rotations(pinched)):
+        out.append(("pinched zone %d" % i, z, rect(0, 0, 20, 20)))
+        out.append(("pinched zone over cells %d" % i, rect(10, 0, 20, 20), z))
+    # Rings that only touch themselves: a hole from the outer ring's first vertex, and a
+    # vertex a hair (1e-8 m) from the ring's first point, which six decimals put on it.
+    holed_at_first = [(0, 0), (30, 0), (30, 30), (0, 30), (0, 0), (10, 5), (10, 10), (0, 0)]
+    hair = [(0, 0), (-10, -5), (-10, 5), (0, 1e-8), (10, 5), (10, -5), (0, 0)]
+    for name, f in (("hole from the first vertex", holed_at_first), ("a vertex a hair from the first", hair)):
+        for z in (rect(-5, -2, 5, 2), rect(5, 5, 25, 25)):
+            out.append((name, f, z))
+            out.append((name + " as zone", z, f))
+    # A list that never returns to its first point is no polygon, as either operand.
+    open_square = [(0, 0), (10, 0), (10, 10), (0, 10)]
+    out.append(("never closes", open_square, rect(5, 5, 15, 15)))
+    out.append(("never closes as zone", rect(5, 5, 15, 15), open_square))
     star = closed([(5, 0), (8, 10), (0, 4), (10, 4), (2, 10)])
     out.append(("pentagram", star, rect(0, 0, 10, 10)))
     out.append(("bow tie crossing on a cell corner", closed([(0, 0), (2, 2), (2, 0), (0, 2)]), rect(1, 1, 2, 2)))

@@ -70,11 +70,13 @@ void frmPolygonBuf2::cmdOk_Click() {
         return;
     }
     if (!result.changed()) {
-        ui::MsgBox(result.canceled ? "中止しました。" : "対象レイヤに選択図形と重なる図形がありません。", ui::Exclamation,
-                   G::MainTitle);
+        ui::MsgBox(result.canceled ? "中止しました。"
+                                   : modPolygonCut::ResultMessage("対象レイヤに選択図形と重なる図形がありません。", {},
+                                                                  result.open),
+                   ui::Exclamation, G::MainTitle);
         return;
     }
-    ui::MsgBox(modPolygonCut::ResultMessage("終了しました。", result.crossings), ui::Exclamation, G::MainTitle);
+    ui::MsgBox(modPolygonCut::ResultMessage("終了しました。", result.crossings, result.open), ui::Exclamation, G::MainTitle);
     accept();
 }
 

@@ -80,10 +80,11 @@ void frmPolygonNml::cmdOk_Click() {
         return;
     }
     if (result.newIds.empty()) {
-        ui::MsgBox("選択された図形から作成できるポリゴンがありません。", ui::Exclamation, G::MainTitle);
+        ui::MsgBox(modPolygonCut::ResultMessage("選択された図形から作成できるポリゴンがありません。", {}, result.open),
+                   ui::Exclamation, G::MainTitle);
         return;
     }
-    ui::MsgBox(modPolygonCut::ResultMessage("終了しました。", result.crossings), ui::Exclamation, G::MainTitle);
+    ui::MsgBox(modPolygonCut::ResultMessage("終了しました。", result.crossings, result.open), ui::Exclamation, G::MainTitle);
     accept();
 }
 

@@ -69,10 +69,18 @@ int deleteFigures(mapcontrol::IKelvra4& map, const std::vector<FigureRef>& figur
 
 }  // namespace
 
-std::string ResultMessage(const std::string& closing, const geos::SelfCrossings& crossings) {
-    if (crossings.count == 0) return closing;
-    const LayerEntry* l = layerOf(crossings.code);
-    return closing + "\n" + crossings.Note(l ? l->Name : crossings.code);
+std::string ResultMessage(const std::string& closing, const geos::SelfCrossings& crossings,
+                          const geos::OpenFigures& open) {
+    std::string text = closing;
+    auto note = [&](const auto& met) {
+        if (met.count == 0) return;
+        const LayerEntry* l = layerOf(met.code);
+        text += '\n';
+        text += met.Note(l ? l->Name : met.code);
+    };
+    note(crossings);
+    note(open);
+    return text;
 }
 
 DifferenceResult DifferencePolygons(mapcontrol::IKelvra4& map, dao::Database* db, std::int32_t targetIndex,
@@ -85,6 +93,10 @@ DifferenceResult DifferencePolygons(mapcontrol::IKelvra4& map, dao::Database* db
     std::vector<geos::Geometry> areas;
     for (const FigureRef& c : cutters)
         if (ReadPoints(map, c, x, y)) {
+            if (geos::ClosesNowhere(x, y)) {
+                result.open.add(c.code, c.group, c.id);
+                continue;
+            }
             if (geos::CrossesItself(x, y)) result.crossings.add(c.code, c.group, c.id);
             areas.push_back(ctx.FigureRegion(x, y));
         }
@@ -114,6 +126,10 @@ DifferenceResult DifferencePolygons(mapcontrol::IKelvra4& map, dao::Database* db
             if (std::any_of(cutters.begin(), cutters.end(), [&](const FigureRef& c) { return SameFigure(c, f); }))
                 continue;
             if (!ReadPoints(map, f, x, y) || !geos::EnvelopeOf(x, y).intersects(cutBox)) continue;
+            if (geos::ClosesNowhere(x, y)) {
+                result.open.add(f.code, f.group, f.id);
+                continue;
+            }
             const geos::Geometry area = ctx.FigureRegion(x, y);
             if (!prepared.Intersects(area) || !ctx.InteriorsIntersect(area, cut)) continue;
             if (geos::CrossesItself(x, y)) result.crossings.add(f.code, f.group, f.id);
@@ -160,11 +176,17 @@ SplitResult SplitPolygons(mapcontrol::IKelvra4& map, dao::Database* db, std::int
     geos::Context ctx;
     std::vector<double> x, y;
     std::vector<geos::Polygon> pieces;
+    std::vector<bool> left(figures.size(), false);  // no polygon: stays as it is
     feedback.setRange(0, static_cast<int>(figures.size()));
     for (std::size_t fi = 0; fi < figures.size(); ++fi) {
         feedback.setProgress(static_cast<int>(fi));
         feedback.pump();
         if (!ReadPoints(map, figures[fi], x, y)) continue;
+        if (geos::ClosesNowhere(x, y)) {
+            result.open.add(figures[fi].code, figures[fi].group, figures[fi].id);
+            left[fi] = true;
+            continue;
+        }
         if (geos::CrossesItself(x, y)) result.crossings.add(figures[fi].code, figures[fi].group, figures[fi].id);
         std::vector<geos::Geometry> rings = ctx.RingAreas(x, y);
         std::vector<geos::Envelope> boxes;
@@ -200,8 +222,9 @@ SplitResult SplitPolygons(mapcontrol::IKelvra4& map, dao::Database* db, std::int
 
     std::vector<FigureRef> doomed;
     if (deleteSources)
-        for (const FigureRef& f : figures)
-            if (const LayerEntry* l = layerOf(f.code); l && l->IsEdit) doomed.push_back(f);
+        for (std::size_t fi = 0; fi < figures.size(); ++fi)
+            if (const LayerEntry* l = layerOf(figures[fi].code); l && l->IsEdit && !left[fi])
+                doomed.push_back(figures[fi]);
 
     const std::int32_t firstId = FreeId(map, target.Code, 0);
     if (db) {

@@ -24,6 +24,7 @@ struct DifferenceResult {
     std::vector<std::int32_t> newIds;
     bool canceled = false;
     geos::SelfCrossings crossings;  // cutters and cut figures that cross themselves
+    geos::OpenFigures open;         // cutters, and figures near the cut, that never close
     bool changed() const { return replaced + removed > 0; }
 };
 
@@ -31,7 +32,8 @@ struct DifferenceResult {
 // shares area with the cutters' union is replaced by its pieces outside that union, each
 // with a copy of its row; one wholly covered just goes with its row. The cutters stay.
 // Pieces and holes of less than geos::kSliverArea are rounding noise: a figure covered but
-// for them is wholly covered.
+// for them is wholly covered. A point list that never closes is no polygon: as a cutter it
+// cuts nothing, as a target it stays.
 DifferenceResult DifferencePolygons(mapcontrol::IKelvra4& map, dao::Database* db, std::int32_t targetIndex,
                                     const std::vector<FigureRef>& cutters, Feedback& feedback);
 
@@ -39,10 +41,13 @@ struct SplitResult {
     std::vector<std::int32_t> newIds;
     int deleted = 0;  // source figures removed with their rows
     geos::SelfCrossings crossings;  // figures split that cross themselves
+    geos::OpenFigures open;         // figures that never close, neither split nor deleted
 };
 
-// The result message: the closing text, and after it the figures that crossed themselves.
-std::string ResultMessage(const std::string& closing, const geos::SelfCrossings& crossings);
+// The result message: the closing text, and after it the figures that crossed themselves and
+// those left because they never close.
+std::string ResultMessage(const std::string& closing, const geos::SelfCrossings& crossings,
+                          const geos::OpenFigures& open = {});
 
 // Each polygon of each figure (an outer ring with its holes; an island inside a hole is a
 // polygon of its own) becomes a figure of Layers[targetIndex], in the order of the rings

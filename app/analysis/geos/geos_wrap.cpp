@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "mapcontrol/store/geometry/buffering.h"
-#include "mapcontrol/store/ring_rule.h"
 
 namespace dorn::geos {
 
@@ -14,11 +13,20 @@ namespace {
 
 void collectMessage(const char* message, void* userdata) { *static_cast<std::string*>(userdata) = message; }
 
-// Signed area of a closed ring, positive counter-clockwise.
+// Signed area of a closed ring, positive counter-clockwise. Taken about the ring's first
+// point: at plane-rectangular coordinates the products of raw coordinates round by more than
+// a sliver's area.
 double signedArea(const Ring& r) {
+    if (r.x.empty()) return 0;
+    const double x0 = r.x[0], y0 = r.y[0];
     double a = 0;
-    for (std::size_t i = 0; i + 1 < r.x.size(); ++i) a += r.x[i] * r.y[i + 1] - r.x[i + 1] * r.y[i];
+    for (std::size_t i = 0; i + 1 < r.x.size(); ++i)
+        a += (r.x[i] - x0) * (r.y[i + 1] - y0) - (r.x[i + 1] - x0) * (r.y[i] - y0);
     return a / 2;
+}
+
+bool samePoint(std::span<const double> x, std::span<const double> y, int i, int j) {
+    return x[i] == x[j] && y[i] == y[j];
 }
 
 void reverse(Ring& r) {
@@ -77,6 +85,11 @@ std::vector<std::size_t> DropSlivers(std::vector<Polygon>& polygons) {
     return kept;
 }
 
+bool ClosesNowhere(std::span<const double> x, std::span<const double> y) {
+    return mapcontrol::ClosesNowhere(static_cast<int>(std::min(x.size(), y.size())),
+                                     [&](int i, int j) { return samePoint(x, y, i, j); });
+}
+
 bool CrossesItself(std::span<const double> x, std::span<const double> y) {
     thread_local std::vector<mapcontrol::Point3> points;
     points.clear();
@@ -84,10 +97,18 @@ bool CrossesItself(std::span<const double> x, std::span<const double> y) {
     return mapcontrol::FigureCrossesItself(points);
 }
 
-std::string SelfCrossings::Note(const std::string& layerName) const {
+std::string FiguresMet::sentence(const std::string& what, const std::string& done, const std::string& layerName) const {
     if (count == 0) return {};
-    return "自己交差する図形が " + std::to_string(count) + " 個あり、偶奇規則で読みました（最初の図形: レイヤ「" +
-           layerName + "」 グループ " + std::to_string(group) + " ID " + std::to_string(id) + "）。";
+    return what + std::to_string(count) + " 個あり、" + done + "（最初の図形: レイヤ「" + layerName + "」 グループ " +
+           std::to_string(group) + " ID " + std::to_string(id) + "）。";
+}
+
+std::string SelfCrossings::Note(const std::string& layerName) const {
+    return sentence("自己交差する図形が ", "偶奇規則で読みました", layerName);
+}
+
+std::string OpenFigures::Note(const std::string& layerName) const {
+    return sentence("始点に戻らない図形が ", "面ではないのでそのままにしました", layerName);
 }
 
 Context::Context() : h_(GEOS_init_r()) {
@@ -150,7 +171,8 @@ Geometry Context::polygonalPart(Geometry g) {
 
 std::vector<Geometry> Context::RingAreas(std::span<const double> x, std::span<const double> y) {
     const int n = static_cast<int>(std::min(x.size(), y.size()));
-    const auto rings = mapcontrol::RingsOf(n, [&](int i, int j) { return x[i] == x[j] && y[i] == y[j]; });
+    thread_local std::vector<std::pair<int, int>> rings;
+    mapcontrol::PolygonRingsOf(n, [&](int i, int j) { return samePoint(x, y, i, j); }, rings);
     std::vector<Geometry> out;
     std::vector<double> rx, ry;
     for (auto [b, e] : rings) {
@@ -163,11 +185,6 @@ std::vector<Geometry> Context::RingAreas(std::span<const double> x, std::span<co
             ry.push_back(y[i]);
         }
         if (rx.empty()) continue;
-        // The fill closes a ring that does not close itself.
-        if (rx.front() != rx.back() || ry.front() != ry.back()) {
-            rx.push_back(rx.front());
-            ry.push_back(ry.front());
-        }
         out.push_back(ringArea(rx, ry));
     }
     return out;

@@ -83,21 +83,36 @@ struct Envelope {
 // The bounding box of a point list.
 Envelope EnvelopeOf(std::span<const double> x, std::span<const double> y);
 
-// Whether a ring of the figure's point list (split as the control fills it) crosses or
-// touches itself. Every tool reads such a figure by its even-odd cover, as FigureRegion does.
+// Whether two edges of a ring of the figure's point list (split as the control fills it)
+// cross; rings that only touch themselves do not. Every tool reads such a figure by its
+// even-odd cover, as FigureRegion does.
 bool CrossesItself(std::span<const double> x, std::span<const double> y);
+// Whether the point list never returns to its first point: it is then no polygon, and the
+// tools leave it as it is.
+bool ClosesNowhere(std::span<const double> x, std::span<const double> y);
 
-// The figures met that cross themselves: how many, and the first of them, for the tool's
-// result message.
-struct SelfCrossings {
+// Figures of a kind met during a run: how many, and the first of them, for the tool's result
+// message.
+struct FiguresMet {
     int count = 0;
     std::string code;
     std::int32_t group = 0, id = 0;
     void add(const std::string& figureCode, std::int32_t figureGroup, std::int32_t figureId) {
         if (count++ == 0) code = figureCode, group = figureGroup, id = figureId;
     }
-    // The sentence that reports them, with the first figure's layer by its name; empty when
-    // none was met.
+
+protected:
+    std::string sentence(const std::string& what, const std::string& done, const std::string& layerName) const;
+};
+
+// The figures that cross themselves. Note: the sentence that reports them, with the first
+// figure's layer by its name; empty when none was met.
+struct SelfCrossings : FiguresMet {
+    std::string Note(const std::string& layerName) const;
+};
+
+// The point lists that never close, left as they were.
+struct OpenFigures : FiguresMet {
     std::string Note(const std::string& layerName) const;
 };
 
@@ -110,7 +125,8 @@ public:
 
     // The area a figure's point list covers on the map: its rings as the control splits them,
     // each filled even-odd (a ring that crosses itself keeps the parts it winds an odd number
-    // of times), and the rings together even-odd. Null when it covers nothing.
+    // of times), and the rings together even-odd. Null when it covers nothing, as a list
+    // that never closes does.
     Geometry FigureRegion(std::span<const double> x, std::span<const double> y);
     // The same in two steps: the area of each ring, in the list's order (null for a ring
     // that covers nothing), and those areas taken together even-odd.

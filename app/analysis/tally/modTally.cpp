@@ -3,9 +3,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
-#include <memory>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -49,30 +51,35 @@ std::string layerName(const std::string& code) {
                                                                            : code;
 }
 
-// Reads the grouping text of a target polygon through one prepared statement; when most of
-// a group's polygons are met, through one read of the group's rows instead. What the project
-// lacks is told as a TallyError.
+// Reads the grouping text of the target polygons met: when a quarter of a group's polygons
+// are met, through one read of the group's rows; else through one prepared statement that
+// reads the rows of each run of consecutive ids met. Rows these reads cannot tell apart go
+// through a statement each. What the project lacks is told as a TallyError.
 class TargetRows {
 public:
     TargetRows(dao::Database& db, const Target& target) : db_(db), layer_(layerName(target.code)) {
-        dao::TableDef def;
-        try {
-            def = db.GetTableDef("A_" + target.code);
-        } catch (const dao::Error&) {
-            throw TallyError("集計対象のレイヤ「" + layer_ + "」に属性テーブル（A_" + target.code + "）がありません。");
+        std::vector<std::string> fields = ownFields("A_" + target.code);
+        if (fields.empty()) {
+            try {
+                for (const dao::FieldDef& f : db.GetTableDef("A_" + target.code).Fields) fields.push_back(f.Name);
+            } catch (const dao::Error&) {
+                throw TallyError("集計対象のレイヤ「" + layer_ + "」に属性テーブル（A_" + target.code + "）がありません。");
+            }
         }
-        if (target.fieldPos < 0 || target.fieldPos >= static_cast<std::int32_t>(def.Fields.size()))
+        if (target.fieldPos < 0 || target.fieldPos >= static_cast<std::int32_t>(fields.size()))
             throw TallyError("集計対象のレイヤ「" + layer_ + "」の属性テーブルに、集計する属性項目（一覧の " +
                              std::to_string(target.fieldPos - 1) + " 番目）がありません。");
-        fieldName_ = def.Fields[static_cast<std::size_t>(target.fieldPos)].Name;
+        fieldName_ = fields[static_cast<std::size_t>(target.fieldPos)];
         rawGroupSql_ = "SELECT \"DatID\", " + dao::quoteIdentifier(fieldName_) + " FROM " +
                        dao::quoteIdentifier("A_" + target.code) + " WHERE \"Group\" = ?";
+        rawRunSql_ = rawGroupSql_ + " AND \"DatID\" BETWEEN ? AND ?";
+        numericIds_ = numericAffinity("A_" + target.code, "DatID");
         const std::string field = dao::bracketName(fieldName_);
         sql_ = "SELECT " + field + " FROM " + tableOf(target.code) + " WHERE [Group]=? AND [DatID]=?";
         groupSql_ = "SELECT [DatID], " + field + " FROM " + tableOf(target.code) + " WHERE [Group]=?";
     }
-    // The next lookups are `met` polygons of the group's `count`.
-    void expect(std::int32_t group, std::size_t met, std::int32_t count) {
+    // The next lookups are of the polygons met, of the group's `count`.
+    void expect(std::int32_t group, std::span<const std::int32_t> met, std::int32_t count) {
         try {
             readGroup(group, met, count);
         } catch (const dao::Error& e) {
@@ -95,12 +102,13 @@ private:
         return TallyError("集計対象のレイヤ「" + layer_ + "」の属性項目「" + fieldName_ + "」を読めません（" + where +
                           "）: " + e.Description());
     }
-    void readGroup(std::int32_t group, std::size_t met, std::int32_t count) {
-        if ((read_ && readGroup_ == group) || refused_.count(group)) return;
-        if (met * 4 < static_cast<std::size_t>(std::max(count, 0))) return;
+    void readGroup(std::int32_t group, std::span<const std::int32_t> met, std::int32_t count) {
+        if ((read_ && readGroup_ == group && asked_.empty()) || refused_.count(group)) return;
         read_ = false;
         byId_.clear();
-        byId_.reserve(static_cast<std::size_t>(count));
+        asked_.clear();
+        const bool whole = met.size() * 4 >= static_cast<std::size_t>(std::max(count, 0));
+        byId_.reserve(whole ? static_cast<std::size_t>(count) : met.size());
         // Equal to what the statement finds only while every data id is stored as a whole
         // number (a bound whole number then matches exactly those); an id of several rows
         // is left to the statement, which picks among them.
@@ -117,41 +125,96 @@ private:
             if (!fresh) it->second.reset();
             return true;
         };
-        if (const auto done = readGroupDirectly(group, take)) {
-            if (!*done) return;
+        if (whole) {
+            if (const Statement st = prepare(rawGroupSql_)) {
+                sqlite3_bind_int(st.get(), 1, group);
+                if (!takeRows(st.get(), take)) return;
+            } else {
+                auto rs = db_.OpenRecordset(groupSql_, dao::RecordsetType::ForwardOnly, {group});
+                for (; !rs->Eof(); rs->MoveNext())
+                    if (!take(rs->Peek(0), rs->Peek(1))) return;
+            }
         } else {
-            auto rs = db_.OpenRecordset(groupSql_, dao::RecordsetType::ForwardOnly, {group});
-            for (; !rs->Eof(); rs->MoveNext())
-                if (!take(rs->Peek(0), rs->Peek(1))) return;
+            // A step along the index costs a fraction of a seek. A range holds the rows that
+            // equal its ids only when the ids are stored as numbers; else each id is its own.
+            const Statement st = prepare(rawRunSql_);
+            if (!st) return;
+            std::vector<std::int32_t> ids(met.begin(), met.end());
+            std::sort(ids.begin(), ids.end());
+            ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+            for (std::size_t b = 0, e = 0; b < ids.size(); b = e) {
+                for (e = b + 1; numericIds_ && e < ids.size() && ids[e] == ids[e - 1] + 1;) ++e;
+                sqlite3_bind_int(st.get(), 1, group);
+                sqlite3_bind_int(st.get(), 2, ids[b]);
+                sqlite3_bind_int(st.get(), 3, ids[e - 1]);
+                if (!takeRows(st.get(), take)) return;
+            }
+            asked_.insert(ids.begin(), ids.end());
         }
         read_ = true;
         readGroup_ = group;
     }
-    // The group's rows straight through SQLite, each value as the recordset reads it: a
-    // recordset's walk costs several times as much a row. Nullopt when SQLite cannot
-    // prepare the statement (a table it reaches only through the recordset's own rules),
-    // else whether every row was taken.
-    template <class Take>
-    std::optional<bool> readGroupDirectly(std::int32_t group, Take&& take) {
+    // The fields of a table of the project file itself, as the table definitions list them,
+    // without reading every table's; empty for a table elsewhere (a link) or none.
+    std::vector<std::string> ownFields(const std::string& table) {
+        std::vector<std::string> names;
+        const Statement st = prepare(
+            "SELECT p.name FROM sqlite_schema AS m, pragma_table_info(m.name, 'main') AS p "
+            "WHERE m.type = 'table' AND m.name = ?1 COLLATE NOCASE ORDER BY p.cid");
+        if (!st) return names;
+        sqlite3_bind_text(st.get(), 1, table.c_str(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(st.get()) == SQLITE_ROW)
+            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+        return names;
+    }
+    // Whether the column compares as a number (its declared type gives it integer, real or
+    // numeric affinity); false when SQLite cannot tell.
+    bool numericAffinity(const std::string& table, const char* column) {
+        const char* decl = nullptr;
+        if (sqlite3_table_column_metadata(db_.handle(), nullptr, table.c_str(), column, &decl, nullptr, nullptr,
+                                          nullptr, nullptr) != SQLITE_OK)
+            return false;
+        std::string t = decl ? decl : "";
+        for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        auto has = [&](const char* w) { return t.find(w) != std::string::npos; };
+        if (has("INT")) return true;
+        return !(has("CHAR") || has("CLOB") || has("TEXT") || has("BLOB") || t.empty());
+    }
+    using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+    // Rows straight through SQLite: a recordset's walk costs several times as much a row.
+    // Null when SQLite cannot prepare the statement (a table it reaches only through the
+    // recordset's own rules).
+    Statement prepare(const std::string& sql) {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_.handle(), rawGroupSql_.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(db_.handle(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
             sqlite3_finalize(st);
-            return std::nullopt;
+            st = nullptr;
         }
-        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> hold(st, sqlite3_finalize);
-        sqlite3_bind_int(st, 1, group);
+        return Statement(st, sqlite3_finalize);
+    }
+    // Each row's values as the recordset reads them; whether every row was taken. The
+    // statement is left ready to run again.
+    template <class Take>
+    bool takeRows(sqlite3_stmt* st, Take&& take) {
         auto column = [st](int c) { return dao::ValueOf(sqlite3_column_value(st, c)); };
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            if (!take(column(0), column(1))) return false;
+            if (!take(column(0), column(1))) {
+                sqlite3_reset(st);
+                return false;
+            }
         if (rc != SQLITE_DONE) throw dao::Error(dao::err::Generic, sqlite3_errmsg(db_.handle()));
+        sqlite3_reset(st);
         return true;
     }
     std::optional<std::string> lookUp(std::int32_t group, std::int32_t datId) {
         if (read_ && readGroup_ == group) {
             const auto it = byId_.find(datId);
-            if (it == byId_.end()) return std::nullopt;
-            if (it->second) return it->second;
+            if (it == byId_.end()) {
+                if (asked_.empty() || asked_.count(datId)) return std::nullopt;
+            } else if (it->second) {
+                return it->second;
+            }
         }
         auto rs = db_.OpenRecordset(sql_, dao::RecordsetType::Snapshot, {group, datId});
         if (rs->Eof()) return std::nullopt;
@@ -160,11 +223,13 @@ private:
 
     dao::Database& db_;
     std::string layer_, fieldName_;
-    std::string sql_, groupSql_, rawGroupSql_;
+    std::string sql_, groupSql_, rawGroupSql_, rawRunSql_;
+    bool numericIds_ = false;
     bool read_ = false;
     std::int32_t readGroup_ = 0;
     std::unordered_set<std::int32_t> refused_;  // groups whose ids are not all whole numbers
     std::unordered_map<std::int32_t, std::optional<std::string>> byId_;  // empty: several rows
+    std::unordered_set<std::int32_t> asked_;  // the ids read when not the whole group
 };
 
 // Notes each figure of the run that crossed itself, once, as the overlay reports them.
@@ -220,7 +285,7 @@ void tallySources(mapcontrol::IKelvra4& map, TargetRows& rows, const Target& tar
             sourceOf.empty() ? 0
                              : map.KvrPolygonBufferingEx(0, kSourceLayer, 0, target.code, g, kOverlapLayer, 0, ids,
                                                          targets, overlaps, crossed);
-        if (n > 0) rows.expect(g, static_cast<std::size_t>(n), count);
+        if (n > 0) rows.expect(g, std::span<const std::int32_t>(targets).first(static_cast<std::size_t>(n)), count);
         for (std::int32_t i = 0; i < n; ++i) {
             const auto at = sourceOf.find(ids[static_cast<std::size_t>(i)]);
             if (at == sourceOf.end()) continue;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <exception>
@@ -113,6 +114,15 @@ std::vector<Ring> ringsOf(PointSpan p) {
         rings.push_back({at, len});
         at += len;
     }
+    return rings;
+}
+// The rings of an operand as the drawing fills them; none for a list that never closes.
+std::vector<Ring> polygonRings(PointSpan p) {
+    thread_local std::vector<std::pair<int, int>> spans;
+    PolygonRingsOf(static_cast<int>(p.size()), [&](int i, int j) { return p[i].x == p[j].x && p[i].y == p[j].y; },
+                   spans);
+    std::vector<Ring> rings;
+    for (auto [b, e] : spans) rings.push_back({b, e - b});
     return rings;
 }
 }  // namespace
@@ -386,18 +396,18 @@ void ringVertices(PointSpan ring, std::vector<Point3>& v) {
     while (v.size() > 1 && v.back().x == v.front().x && v.back().y == v.front().y) v.pop_back();
 }
 
-}  // namespace
-
-bool FigureCrossesItself(PointSpan points) {
-    thread_local std::vector<std::pair<int, int>> rings;
-    RingsOf(static_cast<int>(points.size()), [&](int i, int j) { return points[i].x == points[j].x && points[i].y == points[j].y; },
-            rings);
-    for (auto [b, e] : rings)
-        if (RingCrossesItself(points.subspan(static_cast<std::size_t>(b), static_cast<std::size_t>(e - b)))) return true;
-    return false;
+// The closed segments ab and cd cross at one point inside both: each has the other's ends
+// strictly on either side.
+bool segmentsCross(const Point3& a, const Point3& b, const Point3& c, const Point3& d) {
+    const double o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a), o4 = orient(c, d, b);
+    return ((o1 > 0 && o2 < 0) || (o1 < 0 && o2 > 0)) && ((o3 > 0 && o4 < 0) || (o3 < 0 && o4 > 0));
 }
 
-bool RingCrossesItself(PointSpan ring) {
+// Whether two edges of the closed ring that are not neighbours meet by `meets`; with
+// spikes, an edge that turns straight back along the one before counts too. Repeated
+// points count once.
+template <class Meets>
+bool ringEdgesMeet(PointSpan ring, bool spikes, Meets&& meets) {
     thread_local std::vector<Point3> scratch;
     scratch.clear();
     for (const Point3& p : ring)
@@ -409,16 +419,17 @@ bool RingCrossesItself(PointSpan ring) {
     auto at = [&](int i) -> const Point3& { return v[i % m]; };
     // Neighbouring edges share their common vertex only: one that turns straight back runs
     // along the other.
-    for (int i = 0; i < m; ++i) {
-        const Point3 &a = at(i), &b = at(i + 1), &c = at(i + 2);
-        if (orient(a, b, c) == 0 && (a.x - b.x) * (c.x - b.x) + (a.y - b.y) * (c.y - b.y) > 0) return true;
-    }
+    if (spikes)
+        for (int i = 0; i < m; ++i) {
+            const Point3 &a = at(i), &b = at(i + 1), &c = at(i + 2);
+            if (orient(a, b, c) == 0 && (a.x - b.x) * (c.x - b.x) + (a.y - b.y) * (c.y - b.y) > 0) return true;
+        }
     if (m == 3) return false;
     auto apart = [&](int i, int j) { return j != i + 1 && !(i == 0 && j == m - 1); };
     if (m <= 32) {
         for (int i = 0; i < m; ++i)
             for (int j = i + 2; j < m; ++j)
-                if (apart(i, j) && segmentsMeet(at(i), at(i + 1), at(j), at(j + 1))) return true;
+                if (apart(i, j) && meets(at(i), at(i + 1), at(j), at(j + 1))) return true;
         return false;
     }
     std::vector<Box> boxes(static_cast<std::size_t>(m));
@@ -428,10 +439,25 @@ bool RingCrossesItself(PointSpan ring) {
     for (int i = 0; i < m; ++i) {
         grid.query(boxes[i], near);
         for (int j : near)
-            if (j > i && apart(i, j) && segmentsMeet(at(i), at(i + 1), at(j), at(j + 1))) return true;
+            if (j > i && apart(i, j) && meets(at(i), at(i + 1), at(j), at(j + 1))) return true;
     }
     return false;
 }
+
+}  // namespace
+
+bool FigureCrossesItself(PointSpan points) {
+    thread_local std::vector<std::pair<int, int>> rings;
+    PolygonRingsOf(static_cast<int>(points.size()),
+                   [&](int i, int j) { return points[i].x == points[j].x && points[i].y == points[j].y; }, rings);
+    for (auto [b, e] : rings)
+        if (RingEdgesCross(points.subspan(static_cast<std::size_t>(b), static_cast<std::size_t>(e - b)))) return true;
+    return false;
+}
+
+bool RingCrossesItself(PointSpan ring) { return ringEdgesMeet(ring, true, segmentsMeet); }
+
+bool RingEdgesCross(PointSpan ring) { return ringEdgesMeet(ring, false, segmentsCross); }
 
 // ---------------------------------------------------------------------------------------
 // GEOS
@@ -521,11 +547,11 @@ Geom evenOdd(std::vector<Geom> areas) {
     return areas.empty() ? Geom() : std::move(areas.front());
 }
 
-// The area a cleaned point list covers: its rings as the store splits them, each filled
+// The area a cleaned point list covers: its rings as the drawing splits them, each filled
 // even-odd, and the rings together even-odd.
 Geom regionOf(PointSpan p, int& crossed) {
     std::vector<Geom> areas;
-    for (const Ring& r : ringsOf(p))
+    for (const Ring& r : polygonRings(p))
         if (Geom g = ringArea(p.subspan(static_cast<std::size_t>(r.start), static_cast<std::size_t>(r.len)), crossed))
             areas.push_back(std::move(g));
     return evenOdd(std::move(areas));
@@ -547,8 +573,19 @@ bool appendRing(PointSpan v, bool counterClockwise, std::vector<Point3>& out) {
     for (std::size_t i = 1; i < r.size(); ++i)
         if (r[i].x < r[m].x || (r[i].x == r[m].x && r[i].y < r[m].y)) m = i;
     std::rotate(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(m), r.end());
-    out.insert(out.end(), r.begin(), r.end());
-    out.push_back(r.front());
+    // A ring through its lowest vertex more than once (GEOS's rectangle clipping gives such
+    // shells) goes as one ring per loop: the area measure closes a ring at its first return
+    // to its start and would leave the rest of it open.
+    std::size_t from = 0;
+    for (std::size_t i = 1; i <= r.size(); ++i) {
+        if (i < r.size() && !(r[i].x == r[0].x && r[i].y == r[0].y)) continue;
+        if (i - from >= 3) {
+            out.insert(out.end(), r.begin() + static_cast<std::ptrdiff_t>(from),
+                       r.begin() + static_cast<std::ptrdiff_t>(i));
+            out.push_back(r.front());
+        }
+        from = i;
+    }
     return true;
 }
 
@@ -599,7 +636,14 @@ int figureOf(const GEOSGeometry* g, std::vector<Point3>& out) {
 class Operand {
 public:
     explicit Operand(PointSpan clean) : clean_(clean.begin(), clean.end()) {
-        CMapDataStore::BuildEdgeList(clean_, edges_);
+        // The edges of the rings that regionOf reads, so that both see the same area.
+        for (const Ring& r : polygonRings(clean_))
+            for (int k = r.start; k + 1 < r.start + r.len; ++k) {
+                EdgeRecord e;
+                e.sx = clean_[k].x, e.sy = clean_[k].y;
+                e.ex = clean_[k + 1].x, e.ey = clean_[k + 1].y;
+                edges_.push_back(e);
+            }
         box_ = boxOf(clean_);
         edgeBoxes_.reserve(edges_.size());
         for (const EdgeRecord& e : edges_) {
@@ -613,8 +657,14 @@ public:
 
     PointSpan points() const { return clean_; }
     const GEOSGeometry* region() {
-        if (!made_) made_ = true, region_ = regionOf(clean_, crossed_);
+        if (!made_) made_ = true, region_ = regionOf(clean_, crossed_), holed_ = hasHoles(region_.get());
         return region_.get();
+    }
+    // Its area has holes: GEOS's rectangle clipping loses the area around a hole that
+    // touches the outer ring outside the rectangle.
+    bool holed() {
+        region();
+        return holed_;
     }
     int crossed() {
         region();
@@ -659,8 +709,17 @@ private:
     std::optional<EdgeLocator> locator_;
     std::optional<BoxGrid> grid_;
     std::vector<int> near_;
+    static bool hasHoles(const GEOSGeometry* g) {
+        if (!g) return false;
+        GEOSContextHandle_t h = geos();
+        if (GEOSGeomTypeId_r(h, g) == GEOS_POLYGON) return GEOSGetNumInteriorRings_r(h, g) > 0;
+        for (int i = 0; i < GEOSGetNumGeometries_r(h, g); ++i)
+            if (GEOSGetNumInteriorRings_r(h, GEOSGetGeometryN_r(h, g, i)) > 0) return true;
+        return false;
+    }
+
     Geom region_;
-    bool made_ = false;
+    bool made_ = false, holed_ = false;
     int crossed_ = 0;
 };
 
@@ -713,7 +772,7 @@ int overlay(Operand& a, PointSpan b, std::vector<Point3>& out, bool unionMode) {
     const GEOSGeometry* ga = a.region();
     // A rectangle (a parcel of a grid, a map sheet) cuts the other figure by GEOS's rectangle
     // clipping, which is several times quicker than the general overlay.
-    if (!unionMode && ga)
+    if (!unionMode && ga && !a.holed())
         if (const auto r = rectangleOf(b)) {
             const Geom clipped = polygonal(Geom(GEOSClipByRect_r(geos(), ga, r->minX, r->minY, r->maxX, r->maxY)));
             return figureOf(clipped.get(), out);
@@ -778,6 +837,22 @@ std::vector<Point3> absolute(const DatumRecord& d, const GroupRecord& g) {
 }
 }  // namespace
 
+namespace {
+// The least side v of a rectangle relative to an origin o whose place, TruncToInt(v + o),
+// is at least bound; one past the int32 range when none is. The place never falls as v
+// grows, so a bisection finds it.
+std::int64_t leastPlacedAtLeast(std::int64_t bound, double o) {
+    std::int64_t lo = std::numeric_limits<std::int32_t>::min();
+    std::int64_t hi = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    while (lo < hi) {
+        const std::int64_t mid = lo + (hi - lo) / 2;
+        if (CMapDataStore::TruncToInt(static_cast<double>(static_cast<std::int32_t>(mid)) + o) >= bound) hi = mid;
+        else lo = mid + 1;
+    }
+    return lo;
+}
+}  // namespace
+
 bool CMapDataStore::ExtentsOverlap(const IntRect& a, const IntRect& b) {
     return a.left <= b.right && a.right >= b.left && a.top <= b.bottom && a.bottom >= b.top;
 }
@@ -828,13 +903,14 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
         return IntRect{TruncToInt(r.left + g.originX), TruncToInt(r.top + g.originY), TruncToInt(r.right + g.originX),
                        TruncToInt(r.bottom + g.originY)};
     };
-    std::vector<IntRect> rectsB(B.data.size());
-    for (std::size_t j = 0; j < B.data.size(); ++j) rectsB[j] = shifted(B.data[j].rect, B);
     // Many first operands find their partners through a grid of B's rectangles; one looks
     // at each of them.
+    std::vector<IntRect> rectsB;
     std::vector<Box> boxesB;
     std::optional<BoxGrid> gridB;
     if (A.data.size() > 1 && B.data.size() > 16) {
+        rectsB.resize(B.data.size());
+        for (std::size_t j = 0; j < B.data.size(); ++j) rectsB[j] = shifted(B.data[j].rect, B);
         boxesB.resize(B.data.size());
         for (std::size_t j = 0; j < B.data.size(); ++j)
             if (B.data[j].pointCount() >= 3) {
@@ -861,8 +937,18 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
                 if (ExtentsOverlap(ra, rectsB[static_cast<std::size_t>(j)]) && B.data[static_cast<std::size_t>(j)].pointCount() >= 3)
                     pairs.push_back({i, static_cast<std::size_t>(j)});
         } else {
-            for (std::size_t j = 0; j < B.data.size(); ++j)
-                if (ExtentsOverlap(ra, rectsB[j]) && B.data[j].pointCount() >= 3) pairs.push_back({i, j});
+            // Placing a side (its origin added, then truncated) keeps the order of sides, so
+            // ra is taken into B's frame once instead of placing every rectangle of B.
+            const std::int64_t minRight = leastPlacedAtLeast(ra.left, B.originX);
+            const std::int64_t maxLeft = leastPlacedAtLeast(std::int64_t{ra.right} + 1, B.originX) - 1;
+            const std::int64_t minBottom = leastPlacedAtLeast(ra.top, B.originY);
+            const std::int64_t maxTop = leastPlacedAtLeast(std::int64_t{ra.bottom} + 1, B.originY) - 1;
+            for (std::size_t j = 0; j < B.data.size(); ++j) {
+                const IntRect& rb = B.data[j].rect;
+                if (rb.right >= minRight && rb.left <= maxLeft && rb.bottom >= minBottom && rb.top <= maxTop &&
+                    B.data[j].pointCount() >= 3)
+                    pairs.push_back({i, j});
+            }
         }
     }
     // Each pair's overlay is its own: long runs are shared among threads in consecutive
@@ -904,7 +990,7 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
         }
     };
     const unsigned hw = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-    const std::size_t threads = pairs.size() >= 2048 ? hw : 1;
+    const std::size_t threads = pairs.size() >= 512 ? hw : 1;
     std::vector<Stretch> stretches(threads);
     for (std::size_t t = 0; t < threads; ++t) {
         stretches[t].begin = pairs.size() * t / threads;

@@ -3,6 +3,7 @@
 // the union is a static member of CMapDataStore. Only x and y take part; result points have
 // z 0. A result holds each polygon's outer ring counter-clockwise and its holes clockwise.
 
+#include "mapcontrol/store/ring_rule.h"
 #include "mapcontrol/store/store_types.h"
 
 #include <span>
@@ -33,10 +34,30 @@ private:
     std::vector<int> bucketEdges_;
 };
 
+// The rings of a polygon's point list as the overlays and the analysis tools read them: as
+// the drawing splits them (RingsOf), except that a list that returns to its first point
+// nowhere is no polygon and has no ring.
+template <class Same>
+void PolygonRingsOf(int n, Same same, std::vector<std::pair<int, int>>& rings) {
+    RingsOf(n, same, rings);
+    if (rings.size() == 1 && rings.front() == std::pair<int, int>(0, n) && !same(0, n - 1)) rings.clear();
+}
+// A list of points that is no polygon by that reading: it never returns to its first point.
+template <class Same>
+bool ClosesNowhere(int n, Same same) {
+    thread_local std::vector<std::pair<int, int>> rings;
+    PolygonRingsOf(n, same, rings);
+    return n > 0 && rings.empty();
+}
+
 // A closed ring whose edges meet other than neighbours at their common vertex: it crosses
-// or touches itself, or turns straight back. Repeated points count once.
+// or touches itself, or turns straight back, and GEOS must repair it before an overlay.
+// Repeated points count once.
 bool RingCrossesItself(PointSpan ring);
-// A ring of the point list, split as the drawing fills it, crosses itself.
+// Two edges of the closed ring cross at a point inside both; rings that only touch
+// themselves, at a vertex or along an edge, do not.
+bool RingEdgesCross(PointSpan ring);
+// A ring of the polygon's point list, read by PolygonRingsOf, has edges that cross.
 bool FigureCrossesItself(PointSpan points);
 
 // Returns the number of result points (0: empty intersection).

@@ -47,7 +47,9 @@ TEST(GeosWrap, FigureRegionsFollowTheControlsFill) {
     std::vector<Case> cases;
     cases.push_back({"one square", Pts().square(0, 0, 10), 100, 1});
     cases.push_back({"clockwise square", Pts().square(0, 0, 10, false), 100, 1});
-    cases.push_back({"square left open: the fill closes it", Pts().ring({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), 100, 1});
+    cases.push_back({"square left open: no polygon", Pts().ring({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), 0, 0});
+    cases.push_back({"pinched at its first point keeps both lobes",
+                     Pts().ring({{10, 10}, {18, 12}, {18, 18}, {10, 10}, {2, 8}, {2, 2}, {10, 10}}), 48, 2});
     cases.push_back({"a ring crossing itself keeps both lobes",
                      Pts().ring({{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}}), 50, 2});
     cases.push_back({"two apart", Pts().square(0, 0, 10).square(20, 0, 5), 125, 2});
@@ -73,6 +75,10 @@ TEST(GeosWrap, FigureRegionsFollowTheControlsFill) {
             for (const auto& h : p.holes) EXPECT_LT(signedArea(h), 0) << "holes run clockwise";
         }
     }
+    // Only a list that never returns to its first point is no polygon; one that closes a
+    // ring and strays after it is.
+    for (const Case& c : cases)
+        EXPECT_EQ(geos::ClosesNowhere(c.pts.x, c.pts.y), c.polygons == 0) << c.name;
 }
 
 // A polygon written back as a point list reads back as the same area, also when a hole

@@ -18,6 +18,7 @@
 #include "app/analysis/cut/frmPolygonBuf2.h"
 #include "app/analysis/cut/frmPolygonNml.h"
 #include "app/analysis/cut/modPolygonCut.h"
+#include "app/analysis/geos/geos_wrap.h"
 #include "app/mainwindow/measures/modMeasure.h"
 #include "common/ui/grid.h"
 #include "mapcontrol/store/ring_rule.h"
@@ -348,6 +349,161 @@ TEST_F(PolygonCut, DifferenceLeavesNoSlivers) {
     ASSERT_EQ(r.newIds.size(), 1u);
     EXPECT_NEAR(area("0010", 0, r.newIds[0]), 5000, 1e-3);
     EXPECT_EQ(rows("0010"), (std::vector<std::string>{"0|1|乙|<null>"}));
+}
+
+// Pieces of less than the sliver area go and larger ones stay, wherever the figures lie: at
+// the origin, at plane-rectangular coordinates (1e5, 3e5 m) and far out (1e9 m). A strip of
+// w x h is left of each parcel; two cutters that meet along a slanted line with vertices a
+// rounding error off it cover the parcel but for slivers. Against shapely's pieces.
+TEST_F(PolygonCut, SliversAreMeasuredWhereTheyLie) {
+    struct Case {
+        double origin;
+        double w, h;  // the strip left of a 10 x h parcel; 0: the two slanted cutters
+    };
+    std::vector<Case> cases;
+    for (double o : {0.0, 1e5, 3e5, 1e9}) {
+        for (auto [w, h] :
+             {std::pair{3e-8, 10.0}, {5e-8, 10.0}, {1.2e-7, 4.0}, {1.5e-7, 10.0}, {3e-7, 10.0}, {7.5, 10.0}})
+            cases.push_back({o, w, h});
+        // Far out, a point of the line is off it by a tenth of a micrometre: no rounding noise.
+        if (o < 1e9) cases.push_back({o, 0, 10});
+    }
+    // The cutters of a case, as point lists.
+    auto cuttersOf = [](const Case& c) {
+        const double o = c.origin;
+        std::vector<std::pair<std::vector<double>, std::vector<double>>> out;
+        if (c.w > 0) {
+            std::vector<double> x, y;
+            rect(x, y, o - 1, o - 1, o + 10 - c.w, o + c.h + 1);
+            out.emplace_back(x, y);
+            return out;
+        }
+        const double px = o - 1, py = o - 1.3, qx = o + 11, qy = o + 11.7;
+        out.push_back({{px, o + 11, qx, px}, {py, py, qy, py}});
+        // Above the line, through points of it as arithmetic puts them, each off by a rounding.
+        std::vector<double> x = {px}, y = {py};
+        for (int k = 1; k <= 9; ++k) {
+            x.push_back(px + (qx - px) * k / 10.0);
+            y.push_back(py + (qy - py) * k / 10.0);
+        }
+        x.insert(x.end(), {qx, px, px});
+        y.insert(y.end(), {qy, qy, py});
+        out.emplace_back(x, y);
+        return out;
+    };
+    std::ostringstream script;
+    script.precision(17);
+    script << "from shapely.ops import unary_union\n";
+    for (const Case& c : cases) {
+        std::vector<double> x, y;
+        rect(x, y, c.origin, c.origin, c.origin + 10, c.origin + c.h);
+        script << "t = Polygon(" << pyPoints(x, y) << ")\ncs = []\n";
+        for (const auto& [cx, cy] : cuttersOf(c)) script << "cs.append(Polygon(" << pyPoints(cx, cy) << "))\n";
+        script << "d = t.difference(unary_union(cs))\n"
+                  "print(' '.join(repr(g.area) for g in getattr(d, 'geoms', [d]) if g.geom_type == 'Polygon' and "
+                  "not g.is_empty))\n";
+    }
+    const auto out = runShapely(script.str());
+    if (!out) GTEST_SKIP() << "python3-shapely is not installed";
+    ASSERT_EQ(out->size(), cases.size());
+    geos::Context ctx;
+    int kept = 0, dropped = 0;
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(::testing::Message() << "at " << c.origin << ", strip " << c.w << " x " << c.h);
+        std::vector<double> want;
+        std::istringstream in((*out)[k]);
+        for (double a; in >> a;)
+            if (a >= geos::kSliverArea) want.push_back(a);
+            else ++dropped;
+        kept += static_cast<int>(want.size());
+        std::sort(want.begin(), want.end());
+        clearLayers();
+        box("0010", 1, 1, c.origin, c.origin, c.origin + 10, c.origin + c.h, "甲");
+        std::vector<FigureRef> cut;
+        for (const auto& [cx, cy] : cuttersOf(c)) {
+            const std::int32_t id = static_cast<std::int32_t>(cut.size()) + 1;
+            figure("0020", 0, id, cx, cy, "切");
+            cut.push_back({"0020", 0, id});
+        }
+        const auto r = P::DifferencePolygons(map, G::ProjDb.get(), target, cut, feedback);
+        EXPECT_EQ(r.removed, want.empty() ? 1 : 0);
+        std::vector<double> got;
+        for (std::int32_t id : r.newIds) {
+            std::vector<double> x, y;
+            points("0010", 0, id, x, y);
+            got.push_back(ctx.Area(ctx.FigureRegion(x, y)));
+        }
+        std::sort(got.begin(), got.end());
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-6 * want[i]);
+        EXPECT_EQ(rows("0010").size(), want.size()) << "one row for each piece, none for a sliver";
+    }
+    EXPECT_GT(kept, 10);
+    EXPECT_GT(dropped, 5);
+}
+
+// A point list that never returns to its first point is no polygon: as a target it stays as
+// it is with its row, as a cutter it cuts nothing, and it is neither split nor deleted; the
+// result message counts it.
+TEST_F(PolygonCut, ListsThatNeverCloseAreLeftAndCounted) {
+    const std::vector<double> ox = {0, 10, 10, 0}, oy = {0, 0, 10, 10};
+    figure("0010", 1, 1, ox, oy, "開");
+    box("0020", 0, 1, 5, 5, 15, 15, "切");
+    auto d = P::DifferencePolygons(map, G::ProjDb.get(), target, {{"0020", 0, 1}}, feedback);
+    EXPECT_FALSE(d.changed());
+    EXPECT_EQ(ids("0010", 1), (std::vector<std::int32_t>{1}));
+    EXPECT_EQ(rows("0010"), (std::vector<std::string>{"1|1|開|<null>"}));
+    EXPECT_EQ(d.open.count, 1);
+    EXPECT_EQ(P::ResultMessage("終了しました。", d.crossings, d.open),
+              "終了しました。\n始点に戻らない図形が 1 個あり、面ではないのでそのままにしました（最初の図形: レイヤ「区画」 "
+              "グループ 1 ID 1）。");
+
+    box("0010", 1, 2, 0, 0, 10, 10, "閉");
+    figure("0020", 0, 2, ox, oy, "開");
+    d = P::DifferencePolygons(map, G::ProjDb.get(), target, {{"0020", 0, 2}}, feedback);
+    EXPECT_FALSE(d.changed()) << "an open cutter takes no area";
+    EXPECT_EQ(d.open.count, 1);
+    EXPECT_EQ(d.open.code, "0020");
+
+    const auto s = P::SplitPolygons(map, G::ProjDb.get(), target, {{"0010", 1, 1}}, {}, true, feedback);
+    EXPECT_TRUE(s.newIds.empty());
+    EXPECT_EQ(s.deleted, 0);
+    EXPECT_EQ(s.open.count, 1);
+    EXPECT_EQ(ids("0010", 1), (std::vector<std::int32_t>{1, 2}));
+}
+
+// Figures whose rings only touch themselves are valid and not named as crossing: a hole from
+// the outer ring's first vertex, two parts meeting at a vertex, a vertex a hair from the
+// ring's first point. Their cover is still what shapely makes of them.
+TEST_F(PolygonCut, FiguresThatOnlyTouchThemselvesAreNotNamed) {
+    const std::vector<std::pair<std::vector<double>, std::vector<double>>> figures = {
+        {{0, 30, 30, 0, 0, 10, 10, 0}, {0, 0, 30, 30, 0, 5, 10, 0}},
+        {{0, 10, 10, 20, 20, 10, 10, 0, 0}, {0, 0, 10, 10, 20, 20, 10, 10, 0}},
+        {{0, -10, -10, 0, 10, 10, 0}, {0, -5, 5, 1e-8, 5, -5, 0}},
+    };
+    std::ostringstream script;
+    script.precision(17);
+    for (const auto& [x, y] : figures)
+        script << "g = make_valid(Polygon(" << pyPoints(x, y) << "))\n"
+               << "print(repr(Polygon([(-5, -2), (5, -2), (5, 2), (-5, 2)]).difference(g).area))\n";
+    const auto out = runShapely(script.str());
+    if (!out) GTEST_SKIP() << "python3-shapely is not installed";
+    ASSERT_EQ(out->size(), figures.size());
+    for (std::size_t k = 0; k < figures.size(); ++k) {
+        SCOPED_TRACE(k);
+        clearLayers();
+        box("0010", 1, 1, -5, -2, 5, 2, "甲");
+        figure("0020", 0, 1, figures[k].first, figures[k].second, "切");
+        const auto d = P::DifferencePolygons(map, G::ProjDb.get(), target, {{"0020", 0, 1}}, feedback);
+        EXPECT_EQ(d.crossings.count, 0);
+        double left = 0;
+        for (std::int32_t id : d.newIds) left += area("0010", 0, id);
+        EXPECT_NEAR(left, std::stod((*out)[k]), 1e-6);
+        const auto s = P::SplitPolygons(map, G::ProjDb.get(), target, {{"0020", 0, 1}}, {}, false, feedback);
+        EXPECT_FALSE(s.newIds.empty());
+        EXPECT_EQ(s.crossings.count, 0);
+    }
 }
 
 TEST_F(PolygonCut, SplitDeletesSourcesOfEditableLayersOnly) {

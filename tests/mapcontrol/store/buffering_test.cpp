@@ -414,7 +414,8 @@ TEST(GeometryOverlay, ATargetTheZoneCoversIsItsOwnOverlap) {
 }
 
 // Rings that cross or touch themselves, against simple ones; small rings are tested pair by
-// pair, large ones through a grid, so both sizes are here.
+// pair, large ones through a grid, so both sizes are here. Those that only touch themselves
+// need GEOS's repair but have no edges that cross.
 TEST(GeometryOverlay, RingsThatCrossThemselves) {
     auto closed = [](std::vector<std::pair<double, double>> xy) {
         Pts p;
@@ -434,19 +435,26 @@ TEST(GeometryOverlay, RingsThatCrossThemselves) {
     struct Case {
         const char* name;
         Pts ring;
-        bool crosses;
+        bool crosses, edgesCross;
     } cases[] = {
-        {"square", rect(0, 0, 10, 10), false},
-        {"triangle", closed({{0, 0}, {4, 0}, {0, 3}}), false},
-        {"bow tie", closed({{0, 0}, {10, 10}, {10, 0}, {0, 10}}), true},
-        {"pinched at a vertex", closed({{0, 0}, {10, 0}, {10, 10}, {20, 10}, {20, 20}, {10, 20}, {10, 10}, {0, 10}}), true},
-        {"a vertex on another edge", closed({{0, 0}, {10, 0}, {10, 10}, {5, 0}, {0, 10}}), true},
-        {"a spike", closed({{0, 0}, {10, 0}, {10, 10}, {10, 20}, {10, 10}, {0, 10}}), true},
-        {"repeated points only", closed({{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}}), false},
-        {"large star", closed(star(80, false)), false},
-        {"large star, two points swapped", closed(star(80, true)), true},
+        {"square", rect(0, 0, 10, 10), false, false},
+        {"triangle", closed({{0, 0}, {4, 0}, {0, 3}}), false, false},
+        {"bow tie", closed({{0, 0}, {10, 10}, {10, 0}, {0, 10}}), true, true},
+        {"pinched at a vertex",
+         closed({{0, 0}, {10, 0}, {10, 10}, {20, 10}, {20, 20}, {10, 20}, {10, 10}, {0, 10}}), true, false},
+        {"pinched at its first point", closed({{10, 10}, {18, 12}, {18, 18}, {10, 10}, {2, 8}, {2, 2}}), true, false},
+        {"a vertex on another edge", closed({{0, 0}, {10, 0}, {10, 10}, {5, 0}, {0, 10}}), true, false},
+        {"a spike", closed({{0, 0}, {10, 0}, {10, 10}, {10, 20}, {10, 10}, {0, 10}}), true, false},
+        {"lobes crossing at a shared vertex", closed({{0, 0}, {5, 5}, {10, 10}, {10, 0}, {5, 5}, {0, 10}}), true,
+         false},
+        {"repeated points only", closed({{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}}), false, false},
+        {"large star", closed(star(80, false)), false, false},
+        {"large star, two points swapped", closed(star(80, true)), true, true},
     };
-    for (const Case& c : cases) EXPECT_EQ(RingCrossesItself(c.ring), c.crosses) << c.name;
+    for (const Case& c : cases) {
+        EXPECT_EQ(RingCrossesItself(c.ring), c.crosses) << c.name;
+        EXPECT_EQ(RingEdgesCross(c.ring), c.edgesCross) << c.name;
+    }
     // A figure of two simple rings does not cross itself; a ring of it that does, does.
     Pts two = rect(0, 0, 10, 10);
     const Pts other = rect(20, 0, 30, 10);
@@ -455,6 +463,15 @@ TEST(GeometryOverlay, RingsThatCrossThemselves) {
     const Pts bow = closed({{20, 0}, {30, 10}, {30, 0}, {20, 10}});
     two.insert(two.end(), bow.begin(), bow.end());
     EXPECT_TRUE(FigureCrossesItself(two));
+    // A hole from the outer ring's first point makes one ring of the list, touching itself
+    // there only; a list that never closes is no polygon at all.
+    Pts holed = rect(0, 0, 10, 10);
+    holed.pop_back();
+    for (const Point3& p : closed({{0, 0}, {4, 2}, {2, 4}})) holed.push_back(p);
+    EXPECT_FALSE(FigureCrossesItself(holed));
+    Pts open = closed({{0, 0}, {10, 10}, {10, 0}, {0, 10}});
+    open.pop_back();
+    EXPECT_FALSE(FigureCrossesItself(open));
 }
 
 // The indexed point-in-polygon of the overlay against the plain crossing-parity walk, on

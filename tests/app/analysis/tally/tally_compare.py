@@ -100,6 +100,18 @@ def main():
             failed += 1
             if failed <= 10:
                 print("case mismatch", name, "got", got, "want", want)
+    # A zone pinched at its first point over four cells, from each of its vertices.
+    pinched = [(10, 10), (18, 12), (18, 18), (10, 10), (2, 8), (2, 2), (10, 10)]
+    cells = [(1, v, sq(x, y, x + 10, y + 10)) for v, (x, y) in zip("abcd", [(0, 0), (10, 0), (0, 10), (10, 10)])]
+    for i, z in enumerate(overlay_cases.rotations(pinched)):
+        want = {v: overlay_cases.cover(z).intersection(Polygon(t)).area for _, v, t in cells}
+        want = {v: a for v, a in want.items() if a > 0}
+        got = run(z, cells)
+        if set(got) == set(want) and all(overlay_cases.agree(got[v], want[v]) for v in want):
+            passed += 1
+        else:
+            failed += 1
+            print("pinched zone mismatch", i, "got", got, "want", want)
     proc.stdin.close()
     proc.wait()
     print("%d passed, %d failed" % (passed, failed))

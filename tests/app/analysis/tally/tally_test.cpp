@@ -191,6 +191,70 @@ TEST_F(Tally, BufferRowsAreKeyedBySourceAndMergedOverDataIds) {
     EXPECT_NEAR(r.rows[3].area, 0.25, 1e-9);
 }
 
+// A zone pinched at its first point has both lobes in both tallies, as the drawing fills it;
+// a list that never closes has no area, as source or target.
+TEST_F(Tally, ZonesAreReadAsTheDrawingFillsThem) {
+    makeLayer("SRC", mapcontrol::LTypePolygon, {"[名称] VARCHAR(50)"});
+    makeLayer("TGT", mapcontrol::LTypePolygon, {"[用途] VARCHAR(50)"});
+    // Lobes of 24 m2 each, meeting at (10, 10), the list's first point.
+    addPolygon("SRC", 1, 1, {{10, 18, 18, 10, 2, 2, 10}, {10, 12, 18, 10, 8, 2, 10}});
+    const char* values[] = {"A", "B", "C", "D"};
+    for (int i = 0; i < 4; ++i) {
+        addPolygon("TGT", 1, i + 1, rect(i % 2 * 10, i / 2 * 10, i % 2 * 10 + 10, i / 2 * 10 + 10));
+        addRow("TGT", 1, i + 1, {values[i]});
+    }
+    const auto overlay = modTally::OverlayTally(map(), db(), {"TGT", 2}, {"SRC", 1, 1, {}}, feedback);
+    ASSERT_FALSE(overlay.failed());
+    const auto buffer = modTally::BufferTally(map(), db(), {"TGT", 2}, {{"SRC", 1, 1, {}}}, true, feedback);
+    ASSERT_FALSE(buffer.failed());
+    for (const auto& r : {overlay, buffer}) {
+        std::map<std::string, double> areas;
+        for (const AreaRow& row : r.rows) areas[row.attr] += row.area;
+        EXPECT_EQ(areas.size(), 2u);
+        EXPECT_NEAR(areas["A"], 24, 1e-9);
+        EXPECT_NEAR(areas["D"], 24, 1e-9);
+        EXPECT_EQ(r.crossings.count, 0) << "the lobes only touch";
+    }
+
+    addPolygon("SRC", 1, 2, {{0, 20, 20, 0}, {0, 0, 20, 20}});
+    addPolygon("TGT", 1, 9, {{0, 20, 20, 0}, {0, 0, 20, 20}});
+    addRow("TGT", 1, 9, {"X"});
+    auto r = modTally::OverlayTally(map(), db(), {"TGT", 2}, {"SRC", 1, 2, {}}, feedback);
+    ASSERT_FALSE(r.failed());
+    EXPECT_TRUE(r.rows.empty());
+    r = modTally::OverlayTally(map(), db(), {"TGT", 2}, {"SRC", 1, 1, {}}, feedback);
+    ASSERT_FALSE(r.failed());
+    for (const AreaRow& row : r.rows) EXPECT_NE(row.attr, "X");
+}
+
+// Figures that only touch themselves are not named as crossing: a hole from the outer ring's
+// first vertex, two parts meeting at a vertex, a vertex that the six decimals put on the
+// ring's first point. Their areas are their covers'.
+TEST_F(Tally, FiguresThatOnlyTouchThemselvesAreNotNamed) {
+    makeLayer("SRC", mapcontrol::LTypePolygon, {"[名称] VARCHAR(50)"});
+    makeLayer("TGT", mapcontrol::LTypePolygon, {"[用途] VARCHAR(50)"});
+    addPolygon("SRC", 1, 1, rect(-40, -40, 40, 40));
+    struct Case {
+        test::Ring ring;
+        double area;
+    };
+    const std::vector<Case> cases = {
+        {{{0, 30, 30, 0, 0, 10, 10, 0}, {0, 0, 30, 30, 0, 5, 10, 0}}, 900 - 25},
+        {{{0, 10, 10, 20, 20, 10, 10, 0, 0}, {0, 0, 10, 10, 20, 20, 10, 10, 0}}, 200},
+        {{{0, -10, -10, 0, 10, 10, 0}, {0, -5, 5, 1e-8, 5, -5, 0}}, 100},
+    };
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        addPolygon("TGT", 1, static_cast<int>(k) + 1, cases[k].ring);
+        addRow("TGT", 1, static_cast<int>(k) + 1, {std::string(1, static_cast<char>('A' + k))});
+    }
+    const auto r = modTally::OverlayTally(map(), db(), {"TGT", 2}, {"SRC", 1, 1, {}}, feedback);
+    ASSERT_FALSE(r.failed());
+    ASSERT_EQ(r.rows.size(), cases.size());
+    for (std::size_t k = 0; k < cases.size(); ++k) EXPECT_NEAR(r.rows[k].area, cases[k].area, 1e-6) << k;
+    EXPECT_EQ(r.crossings.count, 0);
+    EXPECT_EQ(modTally::CrossingNote(r), "");
+}
+
 // A figure that crosses itself is read by its even-odd cover, as a source and as a target,
 // and the run tells how many such figures it met and which was the first.
 TEST_F(Tally, FiguresThatCrossThemselvesAreReadByTheirEvenOddCover) {
@@ -238,9 +302,10 @@ TEST_F(Tally, FiguresThatCrossThemselvesAreReadByTheirEvenOddCover) {
     EXPECT_EQ(modTally::CrossingNote(r), "");
 }
 
-// Few polygons of a group met: their rows are looked up one by one; most of them: the group's
-// rows are read at once. Both give each polygon the same row, with an id of two rows, one of
-// none, Null and "", and beside them a row whose id is not a whole number.
+// Few polygons of a group met: their rows are read by their ids; a quarter of them or more:
+// the group's rows are read at once. Both give each polygon the same row as its own statement
+// would, with an id of two rows, one of none, Null and "", and beside them a row whose id is
+// not a whole number.
 TEST_F(Tally, RowsLookedUpOneByOneOrReadWithTheGroupAgree) {
     for (const bool realId : {false, true}) {
         SCOPED_TRACE(realId);
@@ -271,6 +336,24 @@ TEST_F(Tally, RowsLookedUpOneByOneOrReadWithTheGroupAgree) {
         const auto one = modTally::BufferTally(map(), db(), {code, 2}, each, false, feedback);
         ASSERT_FALSE(one.failed());
         EXPECT_EQ(byValue(all), byValue(one));
+        // One square met at a time, and runs of squares of consecutive ids: one through the id
+        // of two rows, one through the id that has none beside the row that is not a whole number.
+        std::vector<std::map<std::string, double>> perSquare;
+        std::map<std::string, double> single;
+        for (const modTally::Source& s : each) {
+            perSquare.push_back(byValue(modTally::OverlayTally(map(), db(), {code, 2}, s, feedback)));
+            for (const auto& [v, a] : perSquare.back()) single[v] += a;
+        }
+        EXPECT_EQ(single, byValue(all));
+        for (auto [from, to] : {std::pair{1, 4}, {3, 7}}) {
+            std::map<std::string, double> want;
+            for (int k = from; k < to; ++k)
+                for (const auto& [v, a] : perSquare[static_cast<std::size_t>(k)]) want[v] += a;
+            const std::vector<modTally::Source> run(each.begin() + from, each.begin() + to);
+            const auto r = modTally::BufferTally(map(), db(), {code, 2}, run, false, feedback);
+            ASSERT_FALSE(r.failed());
+            EXPECT_EQ(byValue(r), want) << from;
+        }
         // Id 3 counts once, by the row the statement finds; id 5 not at all.
         const auto m = byValue(all);
         double total = 0;
