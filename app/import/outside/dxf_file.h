@@ -47,6 +47,9 @@
 
 namespace dorn::import::outside {
 
+// Why a binary DXF is refused, in words for the user (UTF-8).
+inline constexpr const char* kBinaryDxfRefused = "バイナリ DXF は読み込めません。図面を ASCII DXF で保存し直してください。";
+
 bool readDxf(std::string_view content, readers::ReaderModel& model, std::string* error);
 
 }  // namespace dorn::import::outside
