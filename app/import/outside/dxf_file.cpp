@@ -529,6 +529,16 @@ private:
             auto flags = expect(92);
             if (!flags) return;
             std::vector<ReaderPoint> ring;
+            // Edges join where their ends are within a ten-millionth of the path's size.
+            struct {
+                double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+                void add(const ReaderPoint& q) {
+                    x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+                }
+                bool near(const ReaderPoint& a, const ReaderPoint& b) const {
+                    return std::hypot(a.x - b.x, a.y - b.y) <= std::max(x1 - x0, y1 - y0) * 1e-7;
+                }
+            } extent;
             if (integer(*flags) & 2) {
                 const bool bulges = integer(expect(72).value_or("0")) != 0;
                 expect(73);
@@ -546,6 +556,7 @@ private:
                 for (std::size_t i = 1; i < v.size(); ++i) bulgeTo(ring, xf, v[i - 1].x, v[i - 1].y, v[i].x, v[i].y, v[i - 1].bulge);
                 if (v.size() > 1 && (v.back().x != v[0].x || v.back().y != v[0].y))
                     bulgeTo(ring, xf, v.back().x, v.back().y, v[0].x, v[0].y, v.back().bulge);
+                for (const ReaderPoint& q : ring) extent.add(q);
             } else {
                 const int edges = integer(expect(93).value_or("0"));
                 for (int i = 0; i < edges; ++i) {
@@ -617,12 +628,14 @@ private:
                     } else {
                         return;
                     }
-                    const bool joins = !ring.empty() && std::hypot(ring.back().x - part.front().x, ring.back().y - part.front().y) < 1e-9;
+                    for (const ReaderPoint& q : part) extent.add(q);
+                    const bool joins = !ring.empty() && extent.near(ring.back(), part.front());
                     ring.insert(ring.end(), part.begin() + (joins ? 1 : 0), part.end());
                 }
             }
             if (ring.size() < 3) continue;
-            if (ring.back().x != ring.front().x || ring.back().y != ring.front().y) ring.push_back(ring.front());
+            if (extent.near(ring.back(), ring.front())) ring.back() = ring.front();
+            else ring.push_back(ring.front());
             d.points.insert(d.points.end(), ring.begin(), ring.end());
         }
         if (d.points.size() >= 4) layer(layerOf(e, insertLayer), readers::LayerPolygon).data.push_back(std::move(d));
