@@ -98,7 +98,7 @@ void tokenize(std::string_view content, std::vector<Pair>& out, std::string& end
             continue;
         }
         if (!nextLine(value)) {
-            ended = "the file ends after a group code without its value";
+            ended = "最後のグループコードに値がないままファイルが終わっていて、読み込める図形がありません。";
             break;
         }
         out.push_back(Pair{code, value});
@@ -729,8 +729,9 @@ private:
         return out;
     }
 
-    // anchor is the label's anchor (left, centre, right times three, top, middle, bottom
-    // within each). A tab is a space; no other control character but a line end is kept.
+    // anchor numbers the label's anchor as the map's labels do: 0-2 left top, middle and
+    // bottom, 3-5 centre, 6-8 right. A tab is a space; no other control character but a
+    // line end is kept.
     void addText(const std::string& layerName, const ReaderPoint& at, std::string raw, double angle, int16_t anchor) {
         ReaderText t;
         t.text = drawing_.text(raw);
@@ -1191,8 +1192,9 @@ bool readDxf(std::string_view content, ReaderModel& model, std::string* error) {
     }
     const std::string read = "図形 " + std::to_string(figures) + " 個と文字 " + std::to_string(texts) + " 個";
     if (figures + texts == 0 && (cut || damage.places))
-        return fail(damage.places ? "line " + std::to_string(damage.firstLine) + ": a group code is not a number"
-                    : ended.empty() ? "the file ends before its EOF" : ended);
+        return fail(damage.places ? "グループコードが数値でない行があり（最初は " + std::to_string(damage.firstLine) +
+                                        " 行目）、読み込める図形がありません。"
+                    : ended.empty() ? "EOF の前でファイルが終わっていて、読み込める図形がありません。" : ended);
     // A file that stops short gives what it holds, and says how much that is.
     if (cut) model.shortfall = text::utf8ToCp932(read).value();
     if (damage.places)

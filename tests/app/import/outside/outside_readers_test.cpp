@@ -13,6 +13,7 @@
 #include "app/import/outside/converters.h"
 #include "app/import/outside/dxf_file.h"
 #include "app/import/outside/sima_file.h"
+#include "common/com/client.h"
 #include "common/text/cp932.h"
 #include "tests/support/com_registry.h"
 #include "tests/support/test_paths.h"
@@ -799,7 +800,7 @@ TEST(DxfFile, ADamagedFileGivesWhatItHolds) {
     ReaderModel m;
     std::string error;
     EXPECT_FALSE(outside::readDxf(dxfText({"0", "SECTION", "2", "ENTITIES", "0", "LINE", "1O", "1", "0", "ENDSEC", "0", "EOF"}), m, &error));
-    EXPECT_EQ(error, "line 7: a group code is not a number");
+    EXPECT_EQ(error, "グループコードが数値でない行があり（最初は 7 行目）、読み込める図形がありません。");
 }
 
 // Hatch edges: a pie slice whose arc runs clockwise, two clockwise half circles making one
@@ -1010,6 +1011,16 @@ TEST(OutsideLibraries, CreatedByProgIdAndServeWhatTheyRead) {
     const auto d = dorn::test::runCommand(tool + " KelvraDXF.KelvraCnvDXF '" + bad.string() + "'");
     EXPECT_NE(d.out.find("ReadFile: False\n"), std::string::npos) << d.out;
     EXPECT_NE(d.out.find("LayerCount: 0\n"), std::string::npos) << d.out;
+
+    // Why a file was refused is served after the failed ReadFile, for the import to say.
+    const fs::path binary = registry.dir() / "c.dxf";
+    dorn::test::writeFile(binary, std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "xyz");
+    dorn::com::DispatchDriver dxf;
+    ASSERT_TRUE(dorn::com::SUCCEEDED(dxf.create("KelvraDXF.KelvraCnvDXF")));
+    EXPECT_EQ(dxf.callAs<bool>("Init"), true);
+    EXPECT_EQ(dxf.callAs<bool>("OpenFile", {dorn::com::Variant(binary.string())}), true);
+    EXPECT_EQ(dxf.callAs<bool>("ReadFile"), false);
+    EXPECT_EQ(dxf.callAs<std::string>("GetFileUnread"), std::string(outside::kBinaryDxfRefused));
 }
 
 TEST(OutsideLibraries, InitEmptiesAndEachObjectHasItsOwnReader) {
