@@ -15,6 +15,7 @@
 #include "app/import/outside/sima_file.h"
 #include "common/com/client.h"
 #include "common/text/cp932.h"
+#include "tests/app/import/outside/ogr_texts.h"
 #include "tests/support/com_registry.h"
 #include "tests/support/test_paths.h"
 
@@ -698,47 +699,13 @@ TEST(DxfFile, AgreesWithOgrOnItsOwnDrawing) {
     EXPECT_EQ(layerNamed(m, "面", 3)->data.size(), 3u);
 }
 
-// What ogrinfo reads of the texts of a DXF file: layer, text, the point the label is
-// anchored at (GDAL gives the first point and the offset to the second) and its anchor as
-// our nine anchors number them (GDAL's bottom and baseline rows both bottom).
-struct OgrText {
-    std::string layer, text;
-    double x = 0, y = 0;
-    int anchor = 2;
-};
-
-std::vector<OgrText> ogrTexts(const fs::path& dxf) {
-    const auto r = dorn::test::runCommand("ogrinfo -al -q '" + dxf.string() + "' 2>/dev/null");
-    EXPECT_EQ(r.status, 0);
-    std::vector<OgrText> out;
-    std::istringstream lines(r.out);
-    std::string line, layer, text;
-    bool isText = false;
-    double dx = 0, dy = 0;
-    int anchor = 2;
-    const std::regex point(R"(^  POINT (Z )?\((\S+) (\S+))"), p(R"(p:(\d+))"), offset(R"(dx:([-0-9.e]+)g,dy:([-0-9.e]+)g)");
-    while (std::getline(lines, line)) {
-        std::smatch m;
-        if (line.starts_with("OGRFeature(")) isText = false, dx = dy = 0, anchor = 2;
-        else if (line.starts_with("  Layer (String) = ")) layer = line.substr(19);
-        else if (line.starts_with("  Text (String) = ")) isText = true, text = line.substr(18);
-        else if (line.starts_with("  Style = LABEL(")) {
-            if (std::regex_search(line, m, p)) {
-                const int g = std::stoi(m[1]) - 1;  // 0-2 bottom, 3-5 middle, 6-8 top, 9-11 baseline
-                anchor = g % 3 * 3 + (g / 3 == 1 ? 1 : g / 3 == 2 ? 0 : 2);
-            }
-            if (std::regex_search(line, m, offset)) dx = std::stod(m[1]), dy = std::stod(m[2]);
-        } else if (isText && std::regex_search(line, m, point)) {
-            out.push_back({layer, text, std::stod(m[2]) + dx, std::stod(m[3]) + dy, anchor});
-        }
-    }
-    return out;
-}
+using dorn::test::OgrText;
+using dorn::test::ogrTexts;
 
 std::vector<OgrText> ourTexts(const ReaderModel& m) {
     std::vector<OgrText> out;
     for (const auto& l : m.layers)
-        for (const auto& t : l.texts) out.push_back({utf8(l.name), utf8(t.text), t.x, t.y, t.basePoint});
+        for (const auto& t : l.texts) out.push_back({utf8(l.name), utf8(t.text), t.x, t.y, t.basePoint, t.angle});
     return out;
 }
 
@@ -752,6 +719,7 @@ void expectTexts(const std::vector<OgrText>& ours, const std::vector<OgrText>& o
         EXPECT_NEAR(ours[i].x, ogr[i].x, 1e-3);
         EXPECT_NEAR(ours[i].y, ogr[i].y, 1e-3);
         EXPECT_EQ(ours[i].anchor, ogr[i].anchor);
+        EXPECT_NEAR(ours[i].angle, ogr[i].angle, 1e-6);
     }
 }
 
