@@ -113,10 +113,10 @@ class ImportPump;
 
 // Init, OpenFile, ReadFile and CloseFile of path, pumping the window while the reader parses.
 // ImportRefusal names the step that failed, and a refused file the reader's reason when it
-// gives one. A file that stops short is imported as far as
-// it goes, and the user is told with the path and what was read; a file refused for
-// stopping short is refused with the same words. Records the reader could not read are
-// told the same way once the file is read, and what the reader left out after them.
+// gives one. A file that stops short is imported as far as it goes, and the user is told
+// with the path and what was read; a file refused for stopping short is refused with the
+// same words. Records the reader could not read are told the same way once the file is
+// read, and what the reader left out after them.
 void ReadWholeFile(ConverterReader& reader, const std::string& path, ImportPump& pump);
 // The message for a file that stopped short.
 std::string ShortfallMessage(const std::string& path, const std::string& whatWasRead);
