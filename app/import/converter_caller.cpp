@@ -23,7 +23,7 @@ constexpr const char* kNames[] = {
     "GetDataTextY", "GetDataTextInfo", "SetCurDataIndex", "GetDataXyCount", "GetDataX", "GetDataY", "GetDataMidX",
     "GetDataMidY", "GetDataMidR", "GetDataAttribute", "GetHeaderFile", "GetLayerCode", "GetLayerName", "GetLayerInfo",
     "GetFileXyType", "GetCoordTypeWJ", "GetDataId", "GetDataLineType", "SetArcFile", "GetFileShortfall", "DropLayersBefore",
-    "GetFileUnread", "GetFileSkipped"};
+    "GetFileUnread", "GetFileSkipped", "GetDataTextCurBPoint", "GetDataTextAngle"};
 
 [[noreturn]] void raise(com::HRESULT hr, const std::string& what) {
     throw vb::Error(hr.value, what);
@@ -172,6 +172,16 @@ std::vector<std::pair<std::string, std::int64_t>> ConverterReader::GetFileSkippe
     }
     return kinds;
 }
+std::optional<std::int32_t> ConverterReader::GetDataTextCurBPoint(std::int32_t text) {
+    if (!offers(mGetDataTextCurBPoint)) return std::nullopt;
+    args_[0] = com::Variant(text);
+    return integer(mGetDataTextCurBPoint, 1);
+}
+std::optional<double> ConverterReader::GetDataTextAngle(std::int32_t text) {
+    if (!offers(mGetDataTextAngle)) return std::nullopt;
+    args_[0] = com::Variant(text);
+    return real(mGetDataTextAngle, 1);
+}
 void ConverterReader::DropLayersBefore(std::int32_t layer) {
     if (!offers(mDropLayersBefore)) return;
     args_[0] = com::Variant(layer);
@@ -194,7 +204,9 @@ void ReadWholeFile(ConverterReader& reader, const std::string& path, ImportPump&
     if (!read) {
         if (const std::string shortfall = reader.GetFileShortfall(); !shortfall.empty())
             throw ImportRefusal(ShortfallMessage(path, shortfall));
-        throw ImportRefusal("ファイルを読み込めません。\n" + path);
+        // A reader that can say why it refused the file says it after the failed read.
+        const std::string why = reader.GetFileUnread();
+        throw ImportRefusal("ファイルを読み込めません。\n" + path + (why.empty() ? "" : "\n" + why));
     }
     // One box for all the file kept back: what was read of a file cut short, the records that
     // could not be read, the kinds left out.

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -75,6 +76,9 @@ public:
     std::string GetFileUnread();
     // The kinds the reader left out of the file, with their counts; none when it cannot tell.
     std::vector<std::pair<std::string, std::int64_t>> GetFileSkipped();
+    // A text's anchor (T_StringPos) and angle in degrees; nullopt when the reader does not tell.
+    std::optional<std::int32_t> GetDataTextCurBPoint(std::int32_t text);
+    std::optional<double> GetDataTextAngle(std::int32_t text);
     // Tells the reader that no layer below layer is asked for again, so that it may free them.
     void DropLayersBefore(std::int32_t layer);
 
@@ -85,7 +89,7 @@ private:
         mGetDataTextY, mGetDataTextInfo, mSetCurDataIndex, mGetDataXyCount, mGetDataX, mGetDataY, mGetDataMidX,
         mGetDataMidY, mGetDataMidR, mGetDataAttribute, mGetHeaderFile, mGetLayerCode, mGetLayerName, mGetLayerInfo,
         mGetFileXyType, mGetCoordTypeWJ, mGetDataId, mGetDataLineType, mSetArcFile, mGetFileShortfall, mDropLayersBefore,
-        mGetFileUnread, mGetFileSkipped, kMembers
+        mGetFileUnread, mGetFileSkipped, mGetDataTextCurBPoint, mGetDataTextAngle, kMembers
     };
     // The member's result; args_[0..count) hold the arguments.
     com::Variant& invoke(Member m, int count, std::uint16_t flags = com::DISPATCH_METHOD | com::DISPATCH_PROPERTYGET);
@@ -108,10 +112,11 @@ private:
 class ImportPump;
 
 // Init, OpenFile, ReadFile and CloseFile of path, pumping the window while the reader parses.
-// ImportRefusal names the step that failed. A file that stops short is imported as far as
-// it goes, and the user is told with the path and what was read; a file refused for
-// stopping short is refused with the same words. Records the reader could not read are
-// told the same way once the file is read, and what the reader left out after them.
+// ImportRefusal names the step that failed, and a refused file the reader's reason when it
+// gives one. A file that stops short is imported as far as it goes, and the user is told
+// with the path and what was read; a file refused for stopping short is refused with the
+// same words. Records the reader could not read are told the same way once the file is
+// read, and what the reader left out after them.
 void ReadWholeFile(ConverterReader& reader, const std::string& path, ImportPump& pump);
 // The message for a file that stopped short.
 std::string ShortfallMessage(const std::string& path, const std::string& whatWasRead);

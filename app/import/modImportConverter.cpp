@@ -192,9 +192,22 @@ private:
             z_.assign(1, 0.0);
             map_.KvrAddDatEx(code, group_, id, 0, x_, y_, z_);
             map_.KvrSetDatString(code, group_, id, x, y, reader.GetDataTextInfo(k));
+            if (kind_ == Kind::Dxf) place(reader, k, code, id);
             if (pump_.FeatureDone()) return abort(reader);
         }
         return true;
+    }
+
+    // A drawing's text stands on its point as the drawing aligns and turns it; the rest of
+    // the label's style stays as the label was made.
+    void place(ConverterReader& reader, std::int32_t k, const std::string& code, std::int32_t id) {
+        const std::optional<std::int32_t> anchor = reader.GetDataTextCurBPoint(k);
+        const std::optional<double> angle = reader.GetDataTextAngle(k);
+        if (!anchor && !angle) return;
+        const mapcontrol::CDatumTextLabel made;
+        map_.KvrSetStrStyle(code, group_, id, made.fontName, made.size, made.style, anchor.value_or(made.pos),
+                            angle.value_or(made.angle), made.fill != 0, made.underline != 0, made.strike != 0,
+                            made.foreColor, made.backColor);
     }
 
     bool records(ConverterReader& reader, std::int32_t i, std::int32_t t, OutputLayer& out, const std::string& code,

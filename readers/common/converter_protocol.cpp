@@ -260,10 +260,10 @@ void ConverterObject::declareMembers() {
     getter1(Ids{27, 28, 14, 23}, "GetDataTextInfo", &ConverterObject::GetDataTextInfo);
     getter1(Ids{28, 29, 23, 24}, "GetDataTextX", &ConverterObject::GetDataTextX);
     getter1(Ids{29, 30, 22, 25}, "GetDataTextY", &ConverterObject::GetDataTextY);
-    getter1(Ids{30, -1, 21, 26}, "GetDataTextCurBPoint", &ConverterObject::GetDataTextCurBPoint);
+    getter1(Ids{30, -1, 21, 26, 42}, "GetDataTextCurBPoint", &ConverterObject::GetDataTextCurBPoint);
     getter1(Ids{31, -1, 20, 27}, "GetDataTextCurTPoint", &ConverterObject::GetDataTextCurTPoint);
     getter1(Ids{32, -1, 13, 28}, "GetDataTextFont", &ConverterObject::GetDataTextFont);
-    getter1(Ids{33, -1, 19, 29}, "GetDataTextAngle", &ConverterObject::GetDataTextAngle);
+    getter1(Ids{33, -1, 19, 29, 43}, "GetDataTextAngle", &ConverterObject::GetDataTextAngle);
     getter1(Ids{34, -1, 18, 30}, "GetDataTextTBType", &ConverterObject::GetDataTextTBType);
 
     getter0(Ids{9, 26, 9, 31}, "GetFileType", &ConverterObject::GetFileType);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -33,8 +34,27 @@ std::string_view trimBlanks(std::string_view s) {
     return s;
 }
 
+// The name of an entity, a section or a table, as a group code 0 gives it; a number is none.
+bool looksLikeName(std::string_view v) {
+    v = trimBlanks(v);
+    bool letter = false;
+    for (const char c : v) {
+        if (c >= 'A' && c <= 'Z') letter = true;
+        else if (!((c >= '0' && c <= '9') || c == '_')) return false;
+    }
+    return letter;
+}
+
+// Where group codes could not be read: how many places, and the line of the first.
+struct Damage {
+    std::size_t places = 0, firstLine = 0;
+};
+
+// Reading stops at EOF: what follows is no part of the drawing. A group code that is no
+// number loses the entity it falls in (a section or a block heading keeps its place), and
+// reading goes on at the next group code 0 that names something; damage counts such places.
 // A last group code without its value is dropped, and ended says so.
-bool tokenize(std::string_view content, std::vector<Pair>& out, std::string* error, std::string& ended) {
+void tokenize(std::string_view content, std::vector<Pair>& out, std::string& ended, Damage& damage) {
     std::size_t pos = 0, lineNo = 0;
     auto nextLine = [&](std::string_view& line) {
         if (pos >= content.size()) return false;
@@ -46,6 +66,13 @@ bool tokenize(std::string_view content, std::vector<Pair>& out, std::string* err
         ++lineNo;
         return true;
     };
+    auto dropDamagedEntity = [&] {
+        std::size_t k = out.size();
+        while (k > 0 && out[k - 1].code != 0) --k;
+        if (k == 0) return;
+        const std::string_view type = trimBlanks(out[k - 1].value);
+        if (type != "SECTION" && type != "BLOCK") out.resize(k - 1);
+    };
     out.reserve(content.size() / 12);
     std::string_view codeLine, value;
     while (nextLine(codeLine)) {
@@ -54,16 +81,29 @@ bool tokenize(std::string_view content, std::vector<Pair>& out, std::string* err
         int code = 0;
         auto [p, ec] = std::from_chars(c.data(), c.data() + c.size(), code);
         if (ec != std::errc() || p != c.data() + c.size()) {
-            if (error) *error = "line " + std::to_string(lineNo) + ": a group code is not a number";
-            return false;
+            if (damage.places++ == 0) damage.firstLine = lineNo;
+            dropDamagedEntity();
+            // On to a line "0" whose next line names something.
+            std::string_view line, name;
+            bool found = false;
+            while (!found && nextLine(line)) {
+                if (trimBlanks(line) != "0") continue;
+                const std::size_t at = pos, atLine = lineNo;
+                if (nextLine(name) && looksLikeName(name)) found = true;
+                else pos = at, lineNo = atLine;  // that line may be the "0" looked for
+            }
+            if (!found) break;
+            out.push_back(Pair{0, name});
+            if (trimBlanks(name) == "EOF") break;
+            continue;
         }
         if (!nextLine(value)) {
-            ended = "the file ends after a group code without its value";
+            ended = "最後のグループコードに値がないままファイルが終わっていて、読み込める図形がありません。";
             break;
         }
         out.push_back(Pair{code, value});
+        if (code == 0 && trimBlanks(value) == "EOF") break;
     }
-    return true;
 }
 
 double number(std::string_view v) {
@@ -264,12 +304,9 @@ public:
                 while (i + 1 < entities.size() && trimBlanks(p_[entities[i + 1].begin].value) == "VERTEX") vertices.push_back(entities[++i]);
                 polyline(e, vertices, xf, insertLayer);
             } else if (type == "INSERT" || type == "MINSERT") {
-                insert(e, xf, insertLayer, depth);
-                // Attribute values stand where the file puts them, outside the block.
-                while (i + 1 < entities.size() && trimBlanks(p_[entities[i + 1].begin].value) == "ATTRIB") {
-                    const Entity& a = entities[++i];
-                    if (!(whole(a, 70) & 1)) text(a, xf, layerOf(e, insertLayer), 74);
-                }
+                const std::size_t first = i + 1;
+                while (i + 1 < entities.size() && trimBlanks(p_[entities[i + 1].begin].value) == "ATTRIB") ++i;
+                insert(e, xf, insertLayer, depth, std::span(entities).subspan(first, i + 1 - first));
             } else {
                 emit(e, xf, insertLayer, depth);
             }
@@ -492,6 +529,16 @@ private:
             auto flags = expect(92);
             if (!flags) return;
             std::vector<ReaderPoint> ring;
+            // Edges join where their ends are within a ten-millionth of the path's size.
+            struct {
+                double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+                void add(const ReaderPoint& q) {
+                    x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+                }
+                bool near(const ReaderPoint& a, const ReaderPoint& b) const {
+                    return std::hypot(a.x - b.x, a.y - b.y) <= std::max(x1 - x0, y1 - y0) * 1e-7;
+                }
+            } extent;
             if (integer(*flags) & 2) {
                 const bool bulges = integer(expect(72).value_or("0")) != 0;
                 expect(73);
@@ -509,6 +556,7 @@ private:
                 for (std::size_t i = 1; i < v.size(); ++i) bulgeTo(ring, xf, v[i - 1].x, v[i - 1].y, v[i].x, v[i].y, v[i - 1].bulge);
                 if (v.size() > 1 && (v.back().x != v[0].x || v.back().y != v[0].y))
                     bulgeTo(ring, xf, v.back().x, v.back().y, v[0].x, v[0].y, v.back().bulge);
+                for (const ReaderPoint& q : ring) extent.add(q);
             } else {
                 const int edges = integer(expect(93).value_or("0"));
                 for (int i = 0; i < edges; ++i) {
@@ -523,20 +571,21 @@ private:
                         auto ccw = expect(73);
                         if (!cx || !cy || !r || !a0 || !a1 || !ccw) return;
                         const double toRad = std::numbers::pi / 180;
-                        double s0 = *a0 * toRad, s1 = *a1 * toRad;
-                        if (integer(*ccw) != 0) {
-                            s1 = s0 + sweepOf(s0, s1);
-                        } else {  // clockwise: the angles are stored mirrored
-                            s0 = -s0;
-                            s1 = s0 - sweepOf(-s0, -s1);
-                        }
-                        arcPoints(part, xf, *cx, *cy, *r, s0, s1 - s0, true);
+                        const double s0 = *a0 * toRad, sweep = sweepOf(s0, *a1 * toRad);
+                        // Clockwise, the angles are stored mirrored: the arc runs from -a0
+                        // back by the sweep from a0 to a1.
+                        if (integer(*ccw) != 0) arcPoints(part, xf, *cx, *cy, *r, s0, sweep, true);
+                        else arcPoints(part, xf, *cx, *cy, *r, -s0, -sweep, true);
                     } else if (type == 3) {
                         auto cx = num(10), cy = num(20), mx = num(11), my = num(21), ratio = num(40), a0 = num(50), a1 = num(51);
                         auto ccw = expect(73);
                         if (!cx || !cy || !mx || !my || !ratio || !a0 || !a1 || !ccw) return;
+                        // The stored angles are angles about the centre, not parameters.
                         const double toRad = std::numbers::pi / 180;
-                        const double s0 = *a0 * toRad, s1 = s0 + sweepOf(s0, *a1 * toRad);
+                        const auto parameter = [&](double a) { return std::atan2(std::sin(a), std::fabs(*ratio) * std::cos(a)); };
+                        const double s0 = parameter(*a0 * toRad);
+                        const bool whole = sweepOf(*a0 * toRad, *a1 * toRad) >= 2 * std::numbers::pi - 1e-12;
+                        const double s1 = s0 + (whole ? 2 * std::numbers::pi : sweepOf(s0, parameter(*a1 * toRad)));
                         // Clockwise, the minor axis turns the other way.
                         const double turn = integer(*ccw) != 0 ? 1 : -1;
                         const double nx = -*my * *ratio * turn, ny = *mx * *ratio * turn;
@@ -573,29 +622,31 @@ private:
                                 fit.push_back({*x, *y, 0});
                             }
                         }
-                        std::vector<ReaderPoint> curve;
-                        if (!bSpline(curve, degree, knots, weights, control, 8 * control.size())) curve = fit.size() >= 2 ? fit : control;
+                        const std::vector<ReaderPoint> curve = curveOf(degree, std::move(knots), weights, control, fit);
                         if (curve.empty()) return;
                         for (const ReaderPoint& q : curve) part.push_back(xf.apply(q.x, q.y));
                     } else {
                         return;
                     }
-                    const bool joins = !ring.empty() && std::hypot(ring.back().x - part.front().x, ring.back().y - part.front().y) < 1e-9;
+                    for (const ReaderPoint& q : part) extent.add(q);
+                    const bool joins = !ring.empty() && extent.near(ring.back(), part.front());
                     ring.insert(ring.end(), part.begin() + (joins ? 1 : 0), part.end());
                 }
             }
             if (ring.size() < 3) continue;
-            if (ring.back().x != ring.front().x || ring.back().y != ring.front().y) ring.push_back(ring.front());
+            if (extent.near(ring.back(), ring.front())) ring.back() = ring.front();
+            else ring.push_back(ring.front());
             d.points.insert(d.points.end(), ring.begin(), ring.end());
         }
         if (d.points.size() >= 4) layer(layerOf(e, insertLayer), readers::LayerPolygon).data.push_back(std::move(d));
     }
 
     // MTEXT's text without its formatting: \P (and the column and dimension breaks \N, \X)
-    // a line end, \~ a space, ^I and the other carets their control characters, \\ \{ \}
-    // the characters; groups, switches (\L \O \K ...) and codes with a value up to their
-    // ";" (\f \H \C \W ...) dropped, a stack \S a^b; written a/b. Any other escaped
-    // character stands for itself.
+    // and ^J a line end, \~ and ^I a space, the other carets dropped (a label holds no
+    // control characters), \\ \{ \} the characters; groups, switches (\L \O \K ...) and codes
+    // with a value up to their ";" (\f \H \C \W ...) dropped. A stack \S a/b; or \S a#b; is
+    // written a/b, a tolerance \S a^ b; ab, an escaped character in it standing for itself.
+    // Any other escaped character stands for itself.
     // In CP932 the second byte of a character may be "\\", "^", "{" or "}": such pairs are
     // passed whole.
     static std::string plainMText(std::string_view s, bool cp932) {
@@ -612,7 +663,9 @@ private:
             if (c == '^' && i + 1 < s.size()) {
                 const char k = s[i + 1];
                 if (k == ' ') out += '^', ++i;
-                else if (k >= '@' && k <= '_') out += static_cast<char>(k - '@'), ++i;
+                else if (k == 'I') out += ' ', ++i;
+                else if (k == 'J') out += '\n', ++i;
+                else if (k >= '@' && k <= '_') ++i;
                 else out += c;
                 continue;
             }
@@ -627,9 +680,23 @@ private:
                 case 'L': case 'l': case 'O': case 'o': case 'K': case 'k': break;
                 case 'U': case 'u': out += '\\'; out += k; break;  // left for the escape reader
                 case 'S': {
-                    const std::size_t end = s.find(';', i);
-                    for (std::size_t j = i + 1; j < std::min(end, s.size()); ++j) out += (s[j] == '^' || s[j] == '#') ? '/' : s[j];
-                    i = end == std::string_view::npos ? s.size() : end;
+                    const std::size_t end = std::min(s.find(';', i), s.size());
+                    for (std::size_t j = i + 1; j < end; ++j) {
+                        const bool escaped = s[j] == '\\' && j + 1 < end;
+                        if (escaped) ++j;
+                        const char d = s[j];
+                        const auto b = static_cast<unsigned char>(d);
+                        if (cp932 && ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) && j + 1 < end) {
+                            out += d;
+                            out += s[++j];
+                        } else if (escaped || (d != '^' && d != '/' && d != '#')) {
+                            out += d;
+                        } else if (d != '^') {
+                            out += '/';
+                        }
+                        if (d == '^' && j + 1 < end && s[j + 1] == ' ') ++j;  // a caret's space is part of it
+                    }
+                    i = end;
                     break;
                 }
                 case 'A': case 'C': case 'c': case 'F': case 'f': case 'H': case 'p': case 'Q': case 'T': case 'W': {
@@ -649,7 +716,8 @@ private:
             if (s[i] == '%' && i + 2 < s.size() && s[i + 1] == '%') {
                 const char k = s[i + 2];
                 const char* with = (k == 'd' || k == 'D') ? "\\U+00B0" : (k == 'p' || k == 'P') ? "\\U+00B1"
-                                 : (k == 'c' || k == 'C') ? "\\U+2300" : k == '%' ? "%" : nullptr;
+                                 : (k == 'c' || k == 'C') ? "\\U+2300" : k == '%' ? "%"
+                                 : (k == 'u' || k == 'U' || k == 'o' || k == 'O') ? "" : nullptr;  // under- and overline
                 if (with) {
                     out += with;
                     i += 2;
@@ -661,9 +729,17 @@ private:
         return out;
     }
 
-    void addText(const std::string& layerName, const ReaderPoint& at, std::string raw, double angle) {
+    // anchor numbers the label's anchor as the map's labels do: 0-2 left top, middle and
+    // bottom, 3-5 centre, 6-8 right. A tab is a space; no other control character but a
+    // line end is kept.
+    void addText(const std::string& layerName, const ReaderPoint& at, std::string raw, double angle, int16_t anchor) {
         ReaderText t;
         t.text = drawing_.text(raw);
+        std::erase_if(t.text, [](char& c) {
+            if (c == '\t') c = ' ';
+            return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F;
+        });
+        t.basePoint = anchor;
         t.x = at.x;
         t.y = at.y;
         t.angle = angle;
@@ -728,25 +804,43 @@ private:
                 const ReaderPoint o = outer.apply(0, 0), d = outer.apply(value(e, 11), value(e, 21), value(e, 31));
                 angle = std::atan2(d.y - o.y, d.x - o.x) * 180 / std::numbers::pi;
             }
+            // Attached at 1-9: top left, top centre, ... bottom right.
+            const int attachment = std::clamp(whole(e, 71, 1), 1, 9) - 1;
             addText(layerOf(e, insertLayer), outer.apply(value(e, 10), value(e, 20), value(e, 30)),
-                    specials(plainMText(chunks + last, drawing_.encoding == Encoding::Cp932)), angle);
+                    specials(plainMText(chunks + last, drawing_.encoding == Encoding::Cp932)), angle,
+                    static_cast<int16_t>(attachment % 3 * 3 + attachment / 3));
         } else if (type == "INSERT") {
             insert(e, outer, insertLayer, depth);
-        } else if (type != "VERTEX" && type != "SEQEND" && type != "ATTRIB" && type != "ATTDEF") {
-            // An attribute definition is the template of the values its inserts carry.
+        } else if (type == "ATTDEF") {
+            // In a block it is the template of the values its inserts carry; in the drawing
+            // itself, a text.
+            if (depth == 0 && !(whole(e, 70) & 1)) text(e, outer, insertLayer, 74);
+        } else if (type != "VERTEX" && type != "SEQEND" && type != "ATTRIB") {
             skip(e, type);
         }
     }
 
-    // A text or an attribute value; verticalCode is where the kind keeps its vertical alignment.
+    // A text, an attribute value or definition; verticalCode is where the kind keeps its
+    // vertical alignment. Aligned other than left on the baseline it stands at its second
+    // point, aligned or fit to its two points halfway between them, and is anchored so.
     void text(const Entity& e, const Xform& outer, std::string_view insertLayer, int verticalCode) {
         const Xform xf = ocs(p_, e, outer);
-        const bool aligned = (value(e, 72) != 0 || value(e, verticalCode) != 0) && has(e, 11);
-        const ReaderPoint at = aligned ? xf.apply(value(e, 11), value(e, 21)) : xf.apply(value(e, 10), value(e, 20));
+        const int horizontal = whole(e, 72), vertical = whole(e, verticalCode);
+        const bool between = horizontal == 3 || horizontal == 5;
+        ReaderPoint at = xf.apply(value(e, 10), value(e, 20));
+        if ((horizontal != 0 || vertical != 0) && has(e, 11))
+            at = between ? xf.apply((value(e, 10) + value(e, 11)) / 2, (value(e, 20) + value(e, 21)) / 2)
+                         : xf.apply(value(e, 11), value(e, 21));
+        const int column = horizontal == 2 ? 2 : horizontal >= 1 && horizontal <= 5 ? 1 : 0;
+        const int row = horizontal == 4 ? 1 : between ? 2 : vertical == 3 ? 0 : vertical == 2 ? 1 : 2;
         std::string raw;
         for (std::size_t k = e.begin + 1; k < e.end; ++k)
             if (p_[k].code == 1) raw = specials(p_[k].value);
-        addText(layerOf(e, insertLayer), at, std::move(raw), xf.angleOf(value(e, 50)));
+        // A definition in the drawing shows its default value, or else its tag.
+        if (raw.empty() && trimBlanks(p_[e.begin].value) == "ATTDEF")
+            for (std::size_t k = e.begin + 1; k < e.end; ++k)
+                if (p_[k].code == 2) raw = specials(p_[k].value);
+        addText(layerOf(e, insertLayer), at, std::move(raw), xf.angleOf(value(e, 50)), static_cast<int16_t>(column * 3 + row));
     }
 
     // Centre, major axis end and extrusion are in world coordinates; 41 and 42 are the
@@ -774,8 +868,9 @@ private:
         layer(layerOf(e, insertLayer), readers::LayerLine).data.push_back(std::move(d));
     }
 
-    // A spline in world coordinates: the curve of its control points where the file gives
-    // its knots, eight points to each control point; else the line through its fit points.
+    // A spline in world coordinates: the curve of its control points, eight points to each,
+    // on its knots or, where the file gives none that fit, on uniform knots clamped to its
+    // ends; else the line through its fit points.
     void spline(const Entity& e, const Xform& xf, std::string_view insertLayer) {
         const int degree = whole(e, 71, 3);
         std::vector<double> knots, weights;
@@ -795,13 +890,28 @@ private:
             }
         }
         ReaderData d;
-        if (!bSpline(d.points, degree, knots, weights, control, 8 * control.size())) {
-            const auto& through = fit.size() >= 2 ? fit : control;
-            for (const ReaderPoint& q : through) d.points.push_back(q);
-        }
+        d.points = curveOf(degree, std::move(knots), weights, control, fit);
         if (d.points.size() < 2) return;
         for (ReaderPoint& q : d.points) q = xf.apply(q.x, q.y, q.z);
         layer(layerOf(e, insertLayer), readers::LayerLine).data.push_back(std::move(d));
+    }
+
+    // The points of a spline as the comment of spline() says.
+    static std::vector<ReaderPoint> curveOf(int degree, std::vector<double> knots, const std::vector<double>& weights,
+                                            const std::vector<ReaderPoint>& control, const std::vector<ReaderPoint>& fit) {
+        if (degree >= 1 && control.size() > static_cast<std::size_t>(degree) && knots.size() != control.size() + degree + 1)
+            knots = uniformKnots(control.size(), static_cast<std::size_t>(degree));
+        std::vector<ReaderPoint> out;
+        if (!bSpline(out, degree, knots, weights, control, 8 * control.size())) out = fit.size() >= 2 ? fit : control;
+        return out;
+    }
+
+    // 0 repeated degree + 1 times, 1, 2, ... and the last repeated so.
+    static std::vector<double> uniformKnots(std::size_t controls, std::size_t degree) {
+        std::vector<double> knots(controls + degree + 1);
+        for (std::size_t k = 0; k < knots.size(); ++k)
+            knots[k] = static_cast<double>(std::clamp(k, degree, controls) - degree);
+        return knots;
     }
 
     // count points of the (rational where weights are given) B-spline, evenly in its
@@ -840,40 +950,56 @@ private:
         return true;
     }
 
-    void insert(const Entity& e, const Xform& outer, std::string_view insertLayer, int depth) {
+    // Attribute values stand where the file puts them, outside the block, and move with
+    // each cell of a grid.
+    void insert(const Entity& e, const Xform& outer, std::string_view insertLayer, int depth,
+                std::span<const Entity> attributes = {}) {
+        const Xform frame = ocs(p_, e, outer);
+        const std::string here = layerOf(e, insertLayer);
+        auto values = [&](double dx, double dy) {
+            const ReaderPoint o = frame.apply(0, 0), d = frame.apply(dx, dy);
+            Xform moved = outer;
+            moved.m[0][3] += d.x - o.x, moved.m[1][3] += d.y - o.y, moved.m[2][3] += d.z - o.z;
+            for (const Entity& a : attributes)
+                if (!(whole(a, 70) & 1)) text(a, moved, here, 74);
+        };
         const std::string name = blockName(e);
         auto it = blocks.find(name);
-        if (it == blocks.end()) return;
+        if (it == blocks.end()) return values(0, 0);
         const Block& block = it->second;
+        auto refuse = [&](const char* why) {
+            values(0, 0);
+            skip(e, text::utf8ToCp932(why).value() + drawing_.text(name));
+        };
         // A block met again inside itself would repeat without end; it is drawn once.
-        if (block.open) return skip(e, text::utf8ToCp932("自身の中に挿入されたブロック ").value() + drawing_.text(name));
-        if (depth >= kMaxDepth) return skip(e, text::utf8ToCp932("入れ子が深すぎるブロック ").value() + drawing_.text(name));
+        if (block.open) return refuse("自身の中に挿入されたブロック ");
+        if (depth >= kMaxDepth) return refuse("入れ子が深すぎるブロック ");
         const int columns = std::max(1, whole(e, 70, 1)), rows = std::max(1, whole(e, 71, 1));
-        if (depth == 0) {  // the inserts inside were counted with it
-            const double figures = std::max(1.0, figuresOf(block, 0)) * columns * rows;
-            if (expanded_ + figures > kMaxExpanded)
-                return skip(e, text::utf8ToCp932("図形が多すぎて展開しなかったブロック ").value() + drawing_.text(name));
+        if (depth == 0) {  // the inserts inside were counted with it, as their attributes
+            double made = std::max(1.0, figuresOf(block, 0));
+            for (const Entity& a : attributes) made += static_cast<double>(a.end - a.begin) + 8;
+            const double figures = made * columns * rows;
+            if (expanded_ + figures > kMaxExpanded) return refuse("図形が多すぎて展開しなかったブロック ");
             expanded_ += figures;
         }
         const double sx = value(e, 41, 1), sy = value(e, 42, 1), sz = value(e, 43, 1);
         const double r = value(e, 50) * std::numbers::pi / 180;
         const double cr = std::cos(r), sr = std::sin(r);
         const double columnStep = value(e, 44), rowStep = value(e, 45);
-        const Xform frame = ocs(p_, e, outer);
-        const std::string here = layerOf(e, insertLayer);
         block.open = true;
         for (int row = 0; row < rows; ++row)
             for (int column = 0; column < columns; ++column) {
                 // T(at + R(r) (column, row) steps) R(r) S(sx, sy, sz) T(-base); the
                 // insert's own z is its elevation, in its frame
-
                 const double ox = column * columnStep, oy = row * rowStep;
-                const double at[3] = {value(e, 10) + cr * ox - sr * oy, value(e, 20) + sr * ox + cr * oy, 0};
+                const double dx = cr * ox - sr * oy, dy = sr * ox + cr * oy;
+                const double at[3] = {value(e, 10) + dx, value(e, 20) + dy, 0};
                 const double ex[3] = {cr * sx, sr * sx, 0}, ey[3] = {-sr * sy, cr * sy, 0}, ez[3] = {0, 0, sz};
                 const double move[3] = {at[0] - (ex[0] * block.base[0] + ey[0] * block.base[1]),
                                         at[1] - (ex[1] * block.base[0] + ey[1] * block.base[1]),
                                         at[2] - sz * block.base[2]};
                 emitAll(block.entities, frame.then(Xform::of(ex, ey, ez, move)), here, depth + 1);
+                values(dx, dy);
             }
         block.open = false;
     }
@@ -906,8 +1032,9 @@ private:
         return block.figures = n;
     }
 
-    // A face of three or four corners as a closed polygon in plan. A 3D face gives its
-    // corners round the face; a solid gives its third and fourth crosswise.
+    // A face of three or four corners as a closed polygon in plan, or the line or point
+    // that is left where corners coincide. A 3D face gives its corners round the face; a
+    // solid gives its third and fourth crosswise.
     void corners(const Entity& e, const Xform& xf, std::string_view insertLayer, bool inOrder) {
         const int third = inOrder ? 12 : 13, fourth = inOrder ? 13 : 12;
         const int order[4][2] = {{10, 20}, {11, 21}, {third, third + 10}, {fourth, fourth + 10}};
@@ -920,9 +1047,11 @@ private:
         }
         if (d.points.size() > 1 && d.points.back().x == d.points.front().x && d.points.back().y == d.points.front().y)
             d.points.pop_back();
-        if (d.points.size() < 3) return;
-        d.points.push_back(d.points.front());
-        layer(layerOf(e, insertLayer), readers::LayerPolygon).data.push_back(std::move(d));
+        // Corners that coincide leave a line or a point.
+        if (d.points.empty()) return;
+        const auto kind = d.points.size() == 1 ? readers::LayerPoint : d.points.size() == 2 ? readers::LayerLine : readers::LayerPolygon;
+        if (kind == readers::LayerPolygon) d.points.push_back(d.points.front());
+        layer(layerOf(e, insertLayer), kind).data.push_back(std::move(d));
     }
 
     void skip(const Entity& e, std::string_view kind) {
@@ -949,10 +1078,11 @@ bool readDxf(std::string_view content, ReaderModel& model, std::string* error) {
         if (error) *error = std::move(why);
         return false;
     };
-    if (content.substr(0, 18) == "AutoCAD Binary DXF") return fail("a binary DXF file cannot be read; save the drawing as ASCII DXF");
+    if (content.substr(0, 18) == "AutoCAD Binary DXF") return fail(kBinaryDxfRefused);
     std::vector<Pair> p;
     std::string ended;
-    if (!tokenize(content, p, error, ended)) return false;
+    Damage damage;
+    tokenize(content, p, ended, damage);
 
     Drawing drawing;
     std::vector<Entity> entities;
@@ -1055,16 +1185,23 @@ bool readDxf(std::string_view content, ReaderModel& model, std::string* error) {
     builder.blocks = std::move(blocks);
     builder.emitAll(entities, Xform{}, {}, 0);
     model.skipped = builder.skipped();
-    if (cut) {
-        // A file that stops short gives what it holds, and says how much that is.
-        std::size_t figures = 0, texts = 0;
-        for (const ReaderLayer& l : model.layers) {
-            figures += l.data.size();
-            texts += l.texts.size();
-        }
-        if (figures + texts == 0) return fail(ended.empty() ? "the file ends before its EOF" : ended);
-        model.shortfall = text::utf8ToCp932("図形 " + std::to_string(figures) + " 個と文字 " + std::to_string(texts) + " 個").value();
+    std::size_t figures = 0, texts = 0;
+    for (const ReaderLayer& l : model.layers) {
+        figures += l.data.size();
+        texts += l.texts.size();
     }
+    const std::string read = "図形 " + std::to_string(figures) + " 個と文字 " + std::to_string(texts) + " 個";
+    if (figures + texts == 0 && (cut || damage.places))
+        return fail(damage.places ? "グループコードが数値でない行があり（最初は " + std::to_string(damage.firstLine) +
+                                        " 行目）、読み込める図形がありません。"
+                    : ended.empty() ? "EOF の前でファイルが終わっていて、読み込める図形がありません。" : ended);
+    // A file that stops short gives what it holds, and says how much that is.
+    if (cut) model.shortfall = text::utf8ToCp932(read).value();
+    if (damage.places)
+        model.unread = text::utf8ToCp932("読めなかったのは グループコードが数値でない " + std::to_string(damage.places) +
+                                         " か所（最初は " + std::to_string(damage.firstLine) +
+                                         " 行目）とそれを含む図形です。読み込めたのは " + read + "です。")
+                           .value();
     return true;
 }
 

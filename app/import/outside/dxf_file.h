@@ -8,21 +8,28 @@
 //                                lines; an arc and a bulged segment become points along
 //                                the arc, one at least every 5 degrees
 //   ELLIPSE                      lines, a point at least every 5 degrees of its parameter
-//   SPLINE                       lines: 8 points of the curve to each control point where
-//                                its knots are given, else the line through its fit points
+//   SPLINE                       lines: 8 points of the curve to each control point, on
+//                                its knots or else uniform clamped ones; without control
+//                                points the line through its fit points
 //   closed LWPOLYLINE, POLYLINE  polygons, the ring closed
 //   POLYLINE polyface mesh       a polygon of each face
 //   HATCH                        polygons of its boundary paths (polylines, lines, arcs,
 //                                elliptic arcs and splines), each ring closed in turn so
-//                                that holes stay holes
+//                                that holes stay holes; clockwise edges' angles mirrored,
+//                                elliptic edges' angles turned into parameters
 //   CIRCLE                       circles: centre and radius; a circle whose plan is no
 //                                circle (an uneven block scale, a tilted frame) is the
 //                                ellipse it becomes, as a closed line
 //   3DFACE, SOLID, TRACE         polygons of their corners in plan, closed; a repeated
-//                                last corner makes a triangle
-//   TEXT, MTEXT, ATTRIB          texts with their angle; MTEXT codes read (breaks as line
-//                                ends, formatting dropped); an insert's hidden attribute
-//                                values are not drawn
+//                                last corner makes a triangle, corners that coincide to
+//                                two or one a line or a point
+//   TEXT, MTEXT, ATTRIB          texts with their angle and anchor (basePoint 0-8: left,
+//                                centre, right, each top, middle, bottom) where their
+//                                alignment puts them; MTEXT codes read (breaks as line
+//                                ends, formatting dropped), no other control character
+//                                kept; an insert's hidden attribute values are not drawn,
+//                                the others in every cell of a grid
+//   ATTDEF                       in the drawing itself a text; in a block none
 //   INSERT, MINSERT              the block's figures, moved, scaled and turned as the
 //                                insert says, once for every cell of its rows and columns,
 //                                nested up to 64 deep; figures of a block on layer "0"
@@ -35,10 +42,11 @@
 // Text is CP932 unless the header's
 // $DWGCODEPAGE names another code page or $ACADVER says UTF-8 (AC1021 and later); a
 // value under a Western code page that is valid UTF-8 is read as UTF-8; \U+XXXX escapes
-// are read. A section without its name or its heading is known by what it holds. A file
-// that stops short (no EOF, a last group code without its value) gives what it holds, and
-// the model's shortfall says how many figures and texts that is; a binary DXF, broken
-// group codes, or a file cut short with nothing readable in it are refused.
+// are read. A section without its name or its heading is known by what it holds. Reading
+// stops at EOF. A group code that is no number loses the entity it falls in and the model's
+// unread says so. A file that stops short (no EOF, a last group code without its value)
+// gives what it holds, and the model's shortfall says how many figures and texts that is; a
+// binary DXF, or a file damaged or cut short with nothing readable in it, is refused.
 
 #include <string>
 #include <string_view>
@@ -46,6 +54,10 @@
 #include "readers/common/reader_model.h"
 
 namespace dorn::import::outside {
+
+// Why a binary DXF is refused. Every reason given through error is in words for the user
+// (UTF-8).
+inline constexpr const char* kBinaryDxfRefused = "バイナリ DXF は読み込めません。図面を ASCII DXF で保存し直してください。";
 
 bool readDxf(std::string_view content, readers::ReaderModel& model, std::string* error);
 

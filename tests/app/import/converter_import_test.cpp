@@ -9,8 +9,10 @@
 #include "app/import/converter_caller.h"
 #include "app/import/modImport.h"
 #include "app/import/modImportConverter.h"
+#include "app/import/outside/dxf_file.h"
 #include "common/text/cp932.h"
 #include "tests/app/import/import_fixture.h"
+#include "tests/app/import/outside/ogr_texts.h"
 
 using namespace dorn;
 using namespace dorn::testing;
@@ -467,5 +469,55 @@ TEST_F(ConverterImport, ADxfDrawingSaysWhatItLeftOut) {
         }
         EXPECT_EQ(shown(), said);
         ++group;
+    }
+}
+
+// A drawing the reader refuses is refused with the reader's reason.
+TEST_F(ConverterImport, ABinaryDxfIsRefusedSayingSo) {
+    ASSERT_EQ(registry.regsvr("libKelvraDXF.so"), 0);
+    const auto dxf = write("binary.dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "\x00\x08SECTION\0");
+    EXPECT_FALSE(converter(dxf, "DXF", 1, 1));
+    EXPECT_EQ(shown(), std::vector<std::string>{"ファイルを読み込めません。\n" + dxf.string() + "\n" +
+                                                import::outside::kBinaryDxfRefused});
+}
+
+// A drawing's texts stand on the map where and as CAD anchors and turns them: centred,
+// right aligned, an MTEXT by its attachment point.
+TEST_F(ConverterImport, DxfTextsAreAnchoredAndTurnedAsDrawn) {
+    if (firstLine("command -v ogrinfo").empty()) GTEST_SKIP() << "ogrinfo is not installed";
+    ASSERT_EQ(registry.regsvr("libKelvraDXF.so"), 0);
+    std::string text;
+    for (const char* line :
+         {"0", "SECTION", "2", "ENTITIES",
+          "0", "TEXT", "8", "T", "10", "10", "20", "20", "40", "2", "1", "centre", "50", "30", "72", "1", "11", "15", "21", "25",
+          "0", "TEXT", "8", "T", "10", "0", "20", "0", "40", "2", "1", "right", "72", "2", "11", "6", "21", "4", "73", "2",
+          "0", "MTEXT", "8", "T", "10", "5", "20", "6", "40", "2", "71", "3", "50", "45", "1", "attached",
+          "0", "ENDSEC", "0", "EOF"})
+        text.append(line).append("\n");
+    const auto dxf = write("texts.dxf", text);
+    const auto ogr = test::ogrTexts(dxf);
+    ASSERT_EQ(ogr.size(), 3u);
+    ASSERT_TRUE(converter(dxf, "DXF", 1, 1)) << ::testing::PrintToString(shown());
+    EXPECT_EQ(made(), (std::vector<std::pair<std::string, std::int16_t>>{{"DXF0005", 5}}));
+    // The anchors the map's labels are drawn by, as GDAL reads them: centre bottom, right
+    // middle, right top.
+    EXPECT_EQ(ogr[0].anchor, 5);
+    EXPECT_EQ(ogr[1].anchor, 7);
+    EXPECT_EQ(ogr[2].anchor, 6);
+    for (std::int32_t id = 1; id <= 3; ++id) {
+        const test::OgrText& o = ogr[static_cast<std::size_t>(id - 1)];
+        SCOPED_TRACE(o.text);
+        const DatumRecord* d = datum("DXF0005", 1, id);
+        ASSERT_TRUE(d && d->label());
+        EXPECT_EQ(d->label()->text, o.text);
+        EXPECT_EQ(d->label()->pos, o.anchor);
+        EXPECT_NEAR(d->label()->angle, o.angle, 1e-9);
+        const auto at = xs("DXF0005", 1, id);
+        ASSERT_EQ(at.size(), 2u);
+        EXPECT_NEAR(at[0], o.x, 1e-9);
+        EXPECT_NEAR(at[1], o.y, 1e-9);
+        // The rest of the label's style is as the label was made.
+        EXPECT_EQ(d->label()->size, CDatumTextLabel{}.size);
+        EXPECT_EQ(d->label()->backColor, CDatumTextLabel{}.backColor);
     }
 }

@@ -13,7 +13,9 @@
 #include "app/import/outside/converters.h"
 #include "app/import/outside/dxf_file.h"
 #include "app/import/outside/sima_file.h"
+#include "common/com/client.h"
 #include "common/text/cp932.h"
+#include "tests/app/import/outside/ogr_texts.h"
 #include "tests/support/com_registry.h"
 #include "tests/support/test_paths.h"
 
@@ -603,12 +605,12 @@ TEST(DxfFile, MTextCodesAreInterpreted) {
         const char* raw;   // UTF-8, written as CP932
         const char* text;  // UTF-8
     } cases[] = {
-        {"test^Itext ab\\/c\\~d", "test\ttext ab/c d"},
+        {"test^Itext ab\\/c\\~d", "test text ab/c d"},
         {"一行目\\P二行目\\Xdim\\Ncolumn", "一行目\n二行目\ndim\ncolumn"},
         {"{\\fArial|b1|i0;bold} \\H2.5x;big \\C1;red \\W0.8;\\Q15;\\T1.1;\\A1;\\pxi-3;x", "bold big red x"},
         {"\\\\x \\{y\\} {z}", "\\x {y} z"},
         {"\\Lunder\\l \\Oover\\o \\Kstrike\\k", "under over strike"},
-        {"\\S1/2; \\S3^4; a^ b", "1/2 3/4 a^b"},
+        {"\\S1/2; \\S3#4; \\S+0.1^ -0.2; a^ b", "1/2 3/4 +0.1-0.2 a^b"},
         {"表示\\P能力{ソ}", "表示\n能力ソ"},
         {"\\U+4E00\\P%%d", "一\n°"},
     };
@@ -697,6 +699,262 @@ TEST(DxfFile, AgreesWithOgrOnItsOwnDrawing) {
     EXPECT_EQ(layerNamed(m, "面", 3)->data.size(), 3u);
 }
 
+using dorn::test::OgrText;
+using dorn::test::ogrTexts;
+
+std::vector<OgrText> ourTexts(const ReaderModel& m) {
+    std::vector<OgrText> out;
+    for (const auto& l : m.layers)
+        for (const auto& t : l.texts) out.push_back({utf8(l.name), utf8(t.text), t.x, t.y, t.basePoint, t.angle});
+    return out;
+}
+
+// Texts in the order of the file are the same as GDAL's, within 1 mm.
+void expectTexts(const std::vector<OgrText>& ours, const std::vector<OgrText>& ogr) {
+    ASSERT_EQ(ours.size(), ogr.size());
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        SCOPED_TRACE("text " + std::to_string(i) + " " + ogr[i].text);
+        EXPECT_EQ(ours[i].layer, ogr[i].layer);
+        EXPECT_EQ(ours[i].text, ogr[i].text);
+        EXPECT_NEAR(ours[i].x, ogr[i].x, 1e-3);
+        EXPECT_NEAR(ours[i].y, ogr[i].y, 1e-3);
+        EXPECT_EQ(ours[i].anchor, ogr[i].anchor);
+        EXPECT_NEAR(ours[i].angle, ogr[i].angle, 1e-6);
+    }
+}
+
+// One damaged group code loses what it falls in and no more, and is told; what follows
+// EOF is no part of the drawing. Only a file with nothing readable is refused.
+TEST(DxfFile, ADamagedFileGivesWhatItHolds) {
+    dorn::test::TempDir dir;
+    std::vector<std::string> lines = {"0", "SECTION", "2", "ENTITIES"};
+    for (int k = 0; k < 3; ++k)
+        lines.insert(lines.end(), {"0", "LINE", "8", "L", "10", std::to_string(k), "20", "0", "11", std::to_string(k), "21", "5"});
+    const std::vector<std::string> tail = {"0", "ENDSEC", "0", "SECTION", "2", "OBJECTS", "0", "DICTIONARY", "5", "C",
+                                           "35q", "x", "0", "ENDSEC", "0", "EOF"};
+    std::vector<std::string> inObjects = lines;
+    inObjects.insert(inObjects.end(), tail.begin(), tail.end());
+    // A damaged code inside the second line: the first and the third are read.
+    std::vector<std::string> inALine = lines;
+    inALine[4 + 12 + 8] = "2O";
+    inALine.insert(inALine.end(), {"0", "ENDSEC", "0", "EOF"});
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        std::size_t figures;
+        const char* unread;  // UTF-8
+    } cases[] = {
+        {"a bad code in the objects", inObjects, 3,
+         "読めなかったのは グループコードが数値でない 1 か所（最初は 51 行目）とそれを含む図形です。読み込めたのは 図形 3 個と文字 0 個です。"},
+        {"a bad code in a line", inALine, 2,
+         "読めなかったのは グループコードが数値でない 1 か所（最初は 25 行目）とそれを含む図形です。読み込めたのは 図形 2 個と文字 0 個です。"},
+        {"text after EOF",
+         {"0", "SECTION", "2", "ENTITIES", "0", "CIRCLE", "8", "C", "10", "1", "20", "2", "40", "3", "0", "ENDSEC", "0", "EOF",
+          "some text", "more text", "x", "y"},
+         1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dxf = dir / "damaged.dxf";
+        dorn::test::writeFile(dxf, dxfText(c.lines));
+        const ReaderModel m = readFileModel(dxf);
+        EXPECT_EQ(utf8(m.unread), c.unread);
+        EXPECT_TRUE(m.shortfall.empty());
+        std::size_t figures = 0;
+        for (const auto& l : m.layers) figures += l.data.size();
+        EXPECT_EQ(figures, c.figures);
+        if (figures == 3) expectNear(allNumbers(m), ogrPlanNumbers(dxf), 1e-12);
+    }
+    ReaderModel m;
+    std::string error;
+    EXPECT_FALSE(outside::readDxf(dxfText({"0", "SECTION", "2", "ENTITIES", "0", "LINE", "1O", "1", "0", "ENDSEC", "0", "EOF"}), m, &error));
+    EXPECT_EQ(error, "グループコードが数値でない行があり（最初は 7 行目）、読み込める図形がありません。");
+}
+
+// Hatch edges: a pie slice whose arc runs clockwise, two clockwise half circles making one
+// circle, and elliptic edges whose angles are angles about the centre, not parameters.
+TEST(DxfFile, HatchArcsAndEllipticEdgesRunAsStored) {
+    dorn::test::TempDir dir;
+    const double c60x = 5, c60y = 5 * std::sqrt(3.0);
+    auto hatch = [](const char* layer, const char* edges, std::vector<std::string> body) {
+        std::vector<std::string> h = {"0", "HATCH", "8", layer, "10", "0", "20", "0", "30", "0", "2", "SOLID", "70", "1",
+                                      "71", "0", "91", "1", "92", "0", "93", edges};
+        h.insert(h.end(), body.begin(), body.end());
+        h.insert(h.end(), {"97", "0", "75", "0", "76", "1", "98", "0"});
+        return h;
+    };
+    std::vector<std::string> l = {"0", "SECTION", "2", "ENTITIES"};
+    for (const auto& h : {
+             hatch("PIE", "3", {"72", "1", "10", "0", "20", "0", "11", std::to_string(c60x), "21", std::to_string(c60y),
+                                "72", "2", "10", "0", "20", "0", "40", "10", "50", "300", "51", "330", "73", "0",
+                                "72", "1", "10", std::to_string(c60y), "20", std::to_string(c60x), "11", "0", "21", "0"}),
+             hatch("HALF", "2", {"72", "2", "10", "0", "20", "0", "40", "5", "50", "90", "51", "270", "73", "0",
+                                 "72", "2", "10", "0", "20", "0", "40", "5", "50", "270", "51", "90", "73", "0"}),
+             hatch("ELL", "3", {"72", "1", "10", "0", "20", "0", "11", "10", "21", "0",
+                                "72", "3", "10", "0", "20", "0", "11", "10", "21", "0", "40", "0.5", "50", "0", "51", "45", "73", "1",
+                                "72", "1", "10", "4.47213595499958", "20", "4.47213595499958", "11", "0", "21", "0"}),
+             hatch("ELLCW", "3", {"72", "1", "10", "0", "20", "0", "11", "4.47213595499958", "21", "4.47213595499958",
+                                  "72", "3", "10", "0", "20", "0", "11", "10", "21", "0", "40", "0.5", "50", "315", "51", "360", "73", "0",
+                                  "72", "1", "10", "10", "20", "0", "11", "0", "21", "0"}),
+         })
+        l.insert(l.end(), h.begin(), h.end());
+    l.insert(l.end(), {"0", "ENDSEC", "0", "EOF"});
+    const fs::path dxf = dir / "hatch.dxf";
+    dorn::test::writeFile(dxf, dxfText(l));
+    const ReaderModel m = readFileModel(dxf);
+    const auto ogr = ogrByLayer(dxf);
+    ASSERT_EQ(ogr.size(), 4u);
+    for (const auto& [name, figures] : ogr) {
+        SCOPED_TRACE(name);
+        const auto* polygons = layerNamed(m, name, 3);
+        ASSERT_TRUE(polygons);
+        std::vector<std::vector<double>> ours;
+        for (const auto& d : polygons->data) {
+            std::vector<double> v;
+            for (const auto& p : d.points) v.insert(v.end(), {p.x, p.y});
+            ours.push_back(std::move(v));
+        }
+        expectNear(ours, figures, 1e-3);
+    }
+    // The half circles make one circle of radius 5, the ellipse's edge ends on its 45 degrees.
+    for (const auto& p : layerNamed(m, "HALF", 3)->data.at(0).points) EXPECT_NEAR(distance(p, 0, 0), 5, 1e-9);
+    EXPECT_EQ(layerNamed(m, "HALF", 3)->data.at(0).points.size(), 73u);
+}
+
+// Texts stand where CAD puts them and are anchored as aligned: TEXT by its horizontal and
+// vertical alignment, aligned and fit halfway between their two points, MTEXT by its
+// attachment point.
+TEST(DxfFile, AlignedTextsAreAnchoredAsTheyAreAligned) {
+    dorn::test::TempDir dir;
+    std::vector<std::string> l = {"0", "SECTION", "2", "ENTITIES"};
+    const int aligned[][2] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {0, 1}, {1, 2}, {2, 3}, {0, 3}, {2, 1}};
+    for (std::size_t i = 0; i < std::size(aligned); ++i) {
+        const auto [h, v] = aligned[i];
+        l.insert(l.end(), {"0", "TEXT", "8", "T", "10", std::to_string(i * 10), "20", "0", "40", "2", "1",
+                           "h" + std::to_string(h) + "v" + std::to_string(v), "72", std::to_string(h), "11",
+                           std::to_string(i * 10 + 6), "21", "4", "73", std::to_string(v)});
+    }
+    for (int a = 1; a <= 9; ++a)
+        l.insert(l.end(), {"0", "MTEXT", "8", "M", "10", std::to_string(a * 10), "20", "50", "40", "2", "71",
+                           std::to_string(a), "1", "a" + std::to_string(a)});
+    l.insert(l.end(), {"0", "ENDSEC", "0", "EOF"});
+    const fs::path dxf = dir / "align.dxf";
+    dorn::test::writeFile(dxf, dxfText(l));
+    auto ogr = ogrTexts(dxf);
+    ASSERT_EQ(ogr.size(), std::size(aligned) + 9);
+    // GDAL anchors aligned and fit texts left at their first point; they stand halfway
+    // between their two, centred.
+    for (const std::size_t i : {3, 5}) ogr[i].x = i * 10 + 3, ogr[i].y = 2, ogr[i].anchor = 5;
+    // A left text on the baseline stands at its first point (GDAL gives its offset anyway).
+    ogr[0].x = 0, ogr[0].y = 0;
+    expectTexts(ourTexts(readFileModel(dxf)), ogr);
+    EXPECT_EQ(ogr[1].anchor, 5);  // centre bottom
+    EXPECT_EQ(ogr[2].anchor, 8);  // right bottom
+}
+
+// An array insert gives every cell its attribute values, moved with its copy.
+TEST(DxfFile, EveryCellOfAGridInsertHasItsAttributes) {
+    dorn::test::TempDir dir;
+    const fs::path dxf = dir / "minsert.dxf";
+    dorn::test::writeFile(dxf, dxfText({
+        "0", "SECTION", "2", "HEADER", "0", "ENDSEC", "0", "SECTION", "2", "BLOCKS",
+        "0", "BLOCK", "8", "0", "2", "B", "70", "2", "10", "0", "20", "0", "0", "POINT", "8", "0", "10", "0", "20", "0",
+        "0", "ATTDEF", "8", "0", "10", "1", "20", "1", "40", "1", "1", "d", "2", "TAG", "3", "p", "70", "0",
+        "0", "ENDBLK", "0", "ENDSEC", "0", "SECTION", "2", "ENTITIES",
+        "0", "INSERT", "8", "I", "66", "1", "2", "B", "10", "100", "20", "200", "70", "3", "71", "2", "44", "10", "45", "20",
+        "50", "30", "0", "ATTRIB", "8", "I", "10", "101", "20", "201", "40", "1", "1", "val", "2", "TAG", "70", "0",
+        "0", "SEQEND", "8", "I", "0", "ENDSEC", "0", "EOF"}));
+    const ReaderModel m = readFileModel(dxf);
+    const auto ogr = ogrTexts(dxf);
+    EXPECT_EQ(ogr.size(), 6u);
+    expectTexts(ourTexts(m), ogr);
+    // GDAL gives each cell's point and then its text.
+    std::vector<std::vector<double>> points;
+    const auto figures = ogrPlanNumbers(dxf);
+    for (std::size_t k = 0; k < figures.size(); k += 2) points.push_back(figures[k]);
+    ASSERT_EQ(points.size(), 6u);
+    expectNear(ourNumbers(m, 1), points, 1e-9);
+}
+
+// Text codes are read, and no label holds a control character: under- and overline
+// switches dropped, escapes inside a stack, caret codes.
+TEST(DxfFile, TextCodesLeaveNoCodesInTheLabel) {
+    dorn::test::TempDir dir;
+    const char* const mtexts[] = {"\\Sab\\/c\\~d%%p^ ef\\^ g.h\\#i;", "x^@y^Iz^Jw^M"};
+    std::vector<std::string> l = {"0", "SECTION", "2", "ENTITIES",
+                                  "0", "TEXT", "8", "T", "10", "0", "20", "0", "40", "1", "1", "%%uUnder%%u 45%%d"};
+    for (const char* t : mtexts) l.insert(l.end(), {"0", "MTEXT", "8", "M", "10", "1", "20", "0", "40", "1", "71", "1", "1", t});
+    l.insert(l.end(), {"0", "ENDSEC", "0", "EOF"});
+    const fs::path dxf = dir / "codes.dxf";
+    dorn::test::writeFile(dxf, dxfText(l));
+    const auto ours = ourTexts(readFileModel(dxf));
+    auto ogr = ogrTexts(dxf);
+    ASSERT_EQ(ogr.size(), 3u);
+    EXPECT_EQ(ogr[0].text, "Under 45°");
+    EXPECT_EQ(ogr[1].text, "ab/c~d±ef^g.h#i");
+    ogr[2].text = "xy z\nw";  // GDAL ends the text at the NUL
+    expectTexts(ours, ogr);
+    for (const auto& t : ours)
+        for (const char c : t.text) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 && c != '\n') << t.text;
+}
+
+// Solids whose corners coincide are the point or line they leave; attribute definitions
+// in the drawing itself are texts, those of a block only its template.
+TEST(DxfFile, CollapsedSolidsAndDrawingAttributeDefinitionsAreRead) {
+    dorn::test::TempDir dir;
+    std::vector<std::string> l = {"0", "SECTION", "2", "ENTITIES"};
+    const double solids[][4][2] = {{{0, 0}, {0, 0}, {0, 0}, {0, 0}},
+                                   {{0, 0}, {5, 0}, {0, 0}, {5, 0}},
+                                   {{0, 0}, {5, 0}, {0, 5}, {0, 5}},
+                                   {{0, 0}, {5, 0}, {0, 5}, {5, 5}},
+                                   {{0, 0}, {5, 0}, {5, 0}, {5, 0}}};
+    for (const auto& s : solids) {
+        l.insert(l.end(), {"0", "SOLID", "8", "S"});
+        for (int k = 0; k < 4; ++k)
+            l.insert(l.end(), {std::to_string(10 + k), std::to_string(s[k][0]), std::to_string(20 + k), std::to_string(s[k][1])});
+    }
+    l.insert(l.end(), {"0", "ATTDEF", "8", "AD", "10", "3", "20", "4", "40", "1", "1", "default", "2", "TAG", "3", "Prompt",
+                       "70", "0", "0", "ENDSEC", "0", "EOF"});
+    const fs::path dxf = dir / "solids.dxf";
+    dorn::test::writeFile(dxf, dxfText(l));
+    const ReaderModel m = readFileModel(dxf);
+    EXPECT_TRUE(m.skipped.empty());
+    const auto ogr = ogrPlanNumbers(dxf);
+    ASSERT_EQ(ogr.size(), 6u);  // the last the text
+    expectNear(ourNumbers(m, 1), {ogr[0]}, 1e-12);
+    expectNear(ourNumbers(m, 2), {ogr[1], ogr[4]}, 1e-12);
+    expectNear(ourNumbers(m, 3), {ogr[2], ogr[3]}, 1e-12);
+    expectTexts(ourTexts(m), ogrTexts(dxf));
+}
+
+// A spline whose file gives no knots is the curve of its control points on uniform knots
+// clamped to its ends, as another writer evaluates it, not the line through its fit points.
+TEST(DxfFile, ASplineWithoutKnotsIsACurve) {
+    const ReaderModel m = [] {
+        ReaderModel model;
+        std::string error;
+        EXPECT_TRUE(outside::readDxf(dxfText({"0", "SECTION", "2", "ENTITIES", "0", "SPLINE", "8", "SP", "70", "8", "71", "3",
+                                              "72", "0", "73", "5", "74", "4",
+                                              "10", "0", "20", "0", "30", "0", "10", "3", "20", "6", "30", "0",
+                                              "10", "8", "20", "-2", "30", "0", "10", "12", "20", "5", "30", "0",
+                                              "10", "15", "20", "0", "30", "0",
+                                              "11", "0", "21", "0", "31", "0", "11", "4", "21", "4", "31", "0",
+                                              "11", "10", "21", "1", "31", "0", "11", "15", "21", "0", "31", "0",
+                                              "0", "ENDSEC", "0", "EOF"}),
+                                     model, &error))
+            << error;
+        return model;
+    }();
+    const auto r = dorn::test::runCommand(
+        "/usr/bin/python3 -c 'from ezdxf.math import BSpline\n"
+        "for p in BSpline([(0, 0), (3, 6), (8, -2), (12, 5), (15, 0)], order=4).approximate(39): print(p.x, p.y)' 2>&1");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::vector<double> expected;
+    std::istringstream numbers(r.out);
+    for (double v; numbers >> v;) expected.push_back(v);
+    expectNear(ourNumbers(m, 2), {expected}, 1e-9);
+}
+
 // ---------------------------------------------------------------- the libraries
 
 TEST(OutsideLibraries, CreatedByProgIdAndServeWhatTheyRead) {
@@ -721,6 +979,16 @@ TEST(OutsideLibraries, CreatedByProgIdAndServeWhatTheyRead) {
     const auto d = dorn::test::runCommand(tool + " KelvraDXF.KelvraCnvDXF '" + bad.string() + "'");
     EXPECT_NE(d.out.find("ReadFile: False\n"), std::string::npos) << d.out;
     EXPECT_NE(d.out.find("LayerCount: 0\n"), std::string::npos) << d.out;
+
+    // Why a file was refused is served after the failed ReadFile, for the import to say.
+    const fs::path binary = registry.dir() / "c.dxf";
+    dorn::test::writeFile(binary, std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "xyz");
+    dorn::com::DispatchDriver dxf;
+    ASSERT_TRUE(dorn::com::SUCCEEDED(dxf.create("KelvraDXF.KelvraCnvDXF")));
+    EXPECT_EQ(dxf.callAs<bool>("Init"), true);
+    EXPECT_EQ(dxf.callAs<bool>("OpenFile", {dorn::com::Variant(binary.string())}), true);
+    EXPECT_EQ(dxf.callAs<bool>("ReadFile"), false);
+    EXPECT_EQ(dxf.callAs<std::string>("GetFileUnread"), std::string(outside::kBinaryDxfRefused));
 }
 
 TEST(OutsideLibraries, InitEmptiesAndEachObjectHasItsOwnReader) {
