@@ -148,8 +148,10 @@ public:
     static std::vector<std::pair<std::string, std::string>> snapshot(const fs::path& dir) {
         std::vector<std::pair<std::string, std::string>> out;
         for (const auto& e : fs::recursive_directory_iterator(dir)) {
-            // The rollback journal of the open transaction is no part of what was saved.
-            if (!e.is_regular_file() || e.path().string().ends_with("-journal")) continue;
+            // The rollback journal of the open transaction, and the lock of the open project,
+            // are no part of what was saved.
+            if (!e.is_regular_file() || e.path().string().ends_with("-journal") || e.path().string().ends_with(".lock"))
+                continue;
             out.emplace_back(fs::relative(e.path(), dir).string(), test::readFile(e.path()));
         }
         std::sort(out.begin(), out.end());
