@@ -30,6 +30,8 @@
 #include "common/text/filename.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/error.h"
+#include "common/vb/format.h"
+#include "mapcontrol/store/store_types.h"
 #include "common/vb/numbers.h"
 #include "common/vb/strings.h"
 #include "app/startup/main_services.h"
@@ -537,8 +539,13 @@ bool OpenProject(const std::string& name, const std::string& projectFile) {
 
         WaitFeedback feedback(*wait);
         auto& layers = G::Layers;
+        std::int32_t listed = 0, offMap = 0;
         for (std::int32_t i = 1; i <= layers.UBound(); ++i) {
             if (layers[i].Code.empty()) continue;
+            ++listed;
+            // The colour the layer settings give it anyway; false tells a layer the map lacks.
+            if (!Services()->map().KvrSetLayColor(layers[i].Code, static_cast<mapcontrol::COLORREF>(layers[i].Color)))
+                ++offMap;
             Services()->map().KvrSetLayIndex(layers[i].Code, layers[i].Index);
             // Styling is drawn, not stored: a class table that cannot be read leaves the
             // layer in its own style rather than stopping the open.
@@ -554,6 +561,10 @@ bool OpenProject(const std::string& name, const std::string& projectFile) {
         }
         Services()->map().KvrSortLayer();
         Services()->SetSelectionEnabled();
+        if (listed > mapcontrol::kMaxLayers && offMap > 0)
+            ShowMessage("地図に開けるレイヤは" + vb::Format(static_cast<double>(mapcontrol::kMaxLayers), "#,##0") + "個までのため、このプロジェクトのレイヤ" +
+                            vb::Format(static_cast<double>(listed), "#,##0") + "個のうち" + vb::Format(static_cast<double>(offMap), "#,##0") + "個は開いていません。",
+                        ui::Exclamation, G::MainTitle);
         return true;
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);
