@@ -141,6 +141,13 @@ private:
 
 std::string wholeNumber(double x) { return std::to_string(vb::CLng(x)); }
 
+bool isControl(std::string_view ch) {
+    return ch.size() == 1 && (static_cast<unsigned char>(ch[0]) < 0x20 || ch[0] == 0x7F);
+}
+
+// What the project file cannot hold: no CP932 form, or the replacement of bytes that had none.
+bool unwritable(std::string_view ch) { return ch == "\uFFFD" || !text::utf8ToCp932(ch); }
+
 // One settings file held in memory while a save writes its keys.
 class ProjectFileWriter {
 public:
@@ -177,15 +184,6 @@ private:
     std::string path_;
     ini::IniFile ini_;
 };
-
-}  // namespace
-
-namespace {
-
-bool isControl(std::string_view ch) { return ch.size() == 1 && (static_cast<unsigned char>(ch[0]) < 0x20 || ch[0] == 0x7F); }
-
-// What the project file cannot hold: no CP932 form, or the replacement of bytes that had none.
-bool unwritable(std::string_view ch) { return ch == "\uFFFD" || !text::utf8ToCp932(ch); }
 
 }  // namespace
 
@@ -259,6 +257,7 @@ std::optional<ProjectView> modFunc::LoadProjectFile(const std::string& file) {
     using R = KeyReader;
     auto integer = [](double x) { return vb::CInt(x); };
     auto longInt = [](double x) { return vb::CLng(x); };
+    auto asIs = [](double x) { return x; };
 
     // Without these the project's coordinates and groups mean nothing: refused before
     // anything changes.
@@ -280,7 +279,7 @@ std::optional<ProjectView> modFunc::LoadProjectFile(const std::string& file) {
     view.scaleFlag = flagOf(read("MainWindow", "Scale"));
     view.xyCurFlag = flagOf(read("MainWindow", "XYCur"));
     // The zoom goes to the map as a Long.
-    view.zoom = keys.viewNumber("Project", "Zoom", R::Whole, 10000, [](double x) { return static_cast<double>(vb::CLng(x)); });
+    view.zoom = keys.viewNumber("Project", "Zoom", R::Whole, 10000, [](double x) { return double(vb::CLng(x)); });
     view.centre = keys.centre();
 
     const std::string icon = read("MainWindow", "Icon");
@@ -304,7 +303,7 @@ std::optional<ProjectView> modFunc::LoadProjectFile(const std::string& file) {
     ProjMaxGroupNo = maxGroupNo;
     ProjMinScale = keys.viewNumber("Project", "MinScale", R::Leading, 0, longInt);
     ProjMaxScale = keys.viewNumber("Project", "MaxScale", R::Leading, 0, longInt);
-    RasterDrawMode = keys.viewNumber("RasterSetting", "DrawMode", R::Leading, 0, [](double x) { return x; }) != 0;
+    RasterDrawMode = keys.viewNumber("RasterSetting", "DrawMode", R::Leading, 0, asIs) != 0;
     SheetTitle = read("Sheet", "Title");
     SheetOpenType = keys.viewNumber("Sheet", "OpenType", R::Whole, 0, integer);
 
@@ -316,7 +315,7 @@ std::optional<ProjectView> modFunc::LoadProjectFile(const std::string& file) {
         if (name.empty()) break;
         RasterSettingEntry e;
         e.Name = name;
-        e.Show = keys.viewNumber("RasterSetting", "Show" + num, R::Leading, 0, [](double x) { return x; }) != 0 ? -1 : 0;
+        e.Show = keys.viewNumber("RasterSetting", "Show" + num, R::Leading, 0, asIs) != 0 ? -1 : 0;
         e.MinScale = keys.viewNumber("RasterSetting", "MinScale" + num, R::Leading, 0, longInt);
         e.MaxScale = keys.viewNumber("RasterSetting", "MaxScale" + num, R::Leading, 0,
                                      [](double x) { return vb::Currency::fromDouble(x); });

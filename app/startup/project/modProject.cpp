@@ -561,10 +561,12 @@ bool OpenProject(const std::string& name, const std::string& projectFile) {
         }
         Services()->map().KvrSortLayer();
         Services()->SetSelectionEnabled();
-        if (listed > mapcontrol::kMaxLayers && offMap > 0)
-            ShowMessage("地図に開けるレイヤは" + vb::Format(static_cast<double>(mapcontrol::kMaxLayers), "#,##0") + "個までのため、このプロジェクトのレイヤ" +
-                            vb::Format(static_cast<double>(listed), "#,##0") + "個のうち" + vb::Format(static_cast<double>(offMap), "#,##0") + "個は開いていません。",
+        if (listed > mapcontrol::kMaxLayers && offMap > 0) {
+            auto count = [](std::int32_t n) { return vb::Format(static_cast<double>(n), "#,##0"); };
+            ShowMessage("地図に開けるレイヤは" + count(mapcontrol::kMaxLayers) + "個までのため、このプロジェクトのレイヤ" +
+                            count(listed) + "個のうち" + count(offMap) + "個は開いていません。",
                         ui::Exclamation, G::MainTitle);
+        }
         return true;
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);
@@ -589,12 +591,14 @@ bool projectFileThere(const std::string& projectFile) {
 // Takes the project's lock; when another process holds it the user chooses to open the
 // project read-only or not at all. False: not to be opened.
 bool claimProject(const std::string& projectFile) {
+    // Opened again by this process, which holds its lock already.
+    if (openState().lock && openState().lock->file() == project_lock::LockFileOf(projectFile)) return true;
     auto attempt = project_lock::TryLock(projectFile);
     openState().readOnly = attempt.state == project_lock::State::OpenElsewhere;
     if (openState().readOnly &&
         ShowMessage(projectFile + "\nこのプロジェクトは別の Dorn で開かれています。\n読み取り専用で開きますか？\n"
                                   "（読み取り専用では上書き保存できません。「いいえ」を選ぶと開きません。）",
-                    ui::YesNo | ui::Exclamation | ui::DefaultButton2, G::MainTitle) != ui::ResYes) {
+                    ui::YesNo | ui::Exclamation, G::MainTitle) != ui::ResYes) {
         openState().readOnly = false;
         return false;
     }

@@ -19,6 +19,7 @@ public:
     ~Lock();
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
+    const std::filesystem::path& file() const { return file_; }
 
 private:
     int fd_;

@@ -15,6 +15,7 @@
 #include "app/startup/dialogs/modProjInfo.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/project/modProject.h"
+#include "app/startup/project/modProjectCommands.h"
 #include "app/startup/project/project_lock.h"
 #include "app/startup/project_file.h"
 #include "common/text/cp932.h"
@@ -459,6 +460,22 @@ TEST_F(ProjectOpen, AProjectOpenElsewhereOpensReadOnlyAndWritesNothing) {
     close();
     EXPECT_EQ(snapshot(work / "共同"), before);
     EXPECT_EQ(project_lock::TryLock(mine).state, project_lock::State::Held);
+}
+
+// The start-up with a project on the command line asks the same question.
+TEST_F(ProjectOpen, AStartWithAProjectOpenElsewhereAsksToo) {
+    const fs::path kvp = makeSaved(work / "起動");
+    close();
+    auto other = project_lock::TryLock(kvp);
+    modRasterView::RasterView view;
+    boxes.answer(ui::ResYes);
+    modProjectCommands::FileOpenNew(host, view, kvp.string());
+    ASSERT_FALSE(boxes.boxes().empty());
+    EXPECT_NE(boxes.boxes()[0].text.find("このプロジェクトは別の Dorn で開かれています。"), std::string::npos);
+    EXPECT_EQ(boxes.boxes().size(), 1u) << lastBox();
+    EXPECT_EQ(G::ProjFilePath, kvp.string());
+    EXPECT_TRUE(modProject::IsReadOnly());
+    EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 1);
 }
 
 // The lock is the project's own: taken by an open or a creation, given up by the close,
