@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,8 +20,6 @@
 #include "app/startup/project_file.h"
 #include "common/text/cp932.h"
 #include "tests/app/startup/project_fixture.h"
-
-extern char** environ;
 
 using namespace dorn;
 using namespace dorn::testing;
