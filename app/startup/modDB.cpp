@@ -48,7 +48,7 @@ std::string ConnectString() {
     return std::string(";pwd=") + (pwd ? pwd : "");
 }
 
-bool OpenDb(const std::string& path, std::shared_ptr<dao::Database>& db, const std::string& connect) {
+bool OpenDb(const std::string& path, std::shared_ptr<dao::Database>& db, const std::string& connect, bool readOnly) {
     (void)connect;  // plain SQLite files have no password to apply
     std::error_code ec;
     auto found = text::resolveNoCase(path);
@@ -61,15 +61,16 @@ bool OpenDb(const std::string& path, std::shared_ptr<dao::Database>& db, const s
         if (!modGlobal::DbWorkspace) modGlobal::DbWorkspace = std::make_shared<dao::Workspace>();
         const bool system = isSystemDb(*found);
         dao::OpenOptions options;
-        options.joinWorkspaceTransactions = !system;
+        options.readOnly = readOnly;
+        options.joinWorkspaceTransactions = !system && !readOnly;
         opened = modGlobal::DbWorkspace->OpenDatabase(*found, options);
         if (!opened || !opened->IsOpen()) {
-            ShowMessage("参照DBが正しくありません。", ui::Critical);
+            ShowMessage("参照DBが正しくありません。(" + found->string() + ")", ui::Critical);
             return false;
         }
         // Reading the schema makes a file that is no database fail here, not at first use.
         opened->TableDefs();
-        if (!system) {
+        if (options.joinWorkspaceTransactions) {
             modGlobal::DbWorkspace->BeginTrans();
             transactionHandles().push_back(opened);
         }

@@ -15,8 +15,11 @@ namespace dorn::modDB {
 // modGlobal::DbWorkspace, made when missing, into db, and begins the transaction unless it
 // is the system database. The connect string's password is accepted and not applied:
 // these databases carry none. Shows the missing-file, wrong-database or error box and
-// returns false on failure; db is untouched when no file is there.
-bool OpenDb(const std::string& path, std::shared_ptr<dao::Database>& db, const std::string& connect);
+// returns false on failure; db is untouched when no file is there. readOnly: the file is
+// only read, outside every transaction, so that it holds no lock between statements and
+// another process that has the project open can still commit.
+bool OpenDb(const std::string& path, std::shared_ptr<dao::Database>& db, const std::string& connect,
+            bool readOnly = false);
 
 // Rolls back the transaction this handle began (errors ignored, e.g. none pending), closes
 // the database and clears db.

@@ -126,7 +126,8 @@ void MakeDirs(std::string_view path) {
         std::error_code ec;
         if (std::filesystem::is_directory(prefix, ec)) continue;
         if (!std::filesystem::create_directory(prefix, ec) || ec) {
-            if (!std::filesystem::is_directory(prefix, ec)) vb::raise(vb::PathFileAccess);
+            if (!std::filesystem::is_directory(prefix, ec))
+                throw vb::Error(vb::PathFileAccess, "フォルダを作成できません。(" + prefix + ")");
         }
     }
 }

@@ -26,8 +26,8 @@ void SaveProjectFile(const std::string& file, const ProjectView& view);
 // the result is too long for a path.
 std::string CanonicalizePath(std::string_view path, std::string_view base);
 
-// Creates every missing level of the folder path. Raises vb::Error (75) when a level
-// cannot be created.
+// Creates every missing level of the folder path. Raises vb::Error (75), naming the level,
+// when a level cannot be created.
 void MakeDirs(std::string_view path);
 
 // "GXML", "JPGIS" or empty, from the first 21 lines of the file; "VER2", "VER1" or empty

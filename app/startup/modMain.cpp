@@ -23,6 +23,8 @@
 #include "common/vb/random.h"
 #include "app/startup/modGlobal.h"
 #include "common/dao/dao.h"
+#include "common/ini/ini_file.h"
+#include "common/vb/error.h"
 #include "common/text/filename.h"
 #include "common/ui/messagebox.h"
 
@@ -66,14 +68,23 @@ bool folderHoldsAFile(const std::filesystem::path& dir) {
     return false;
 }
 
-// Folder creation has no error handling of its own in the start-up; a failure is shown and
-// the start goes on (only the work that needs the folder fails later).
-void makeDirsShown(const std::string& path) {
+// Folder creation has no error handling of its own in the start-up; a failure is shown,
+// with the setting that named the folder (whence), and the start goes on (only the work
+// that needs the folder fails later).
+void makeDirsShown(const std::string& path, const std::string& whence = {}) {
     try {
         modFile::MakeDirs(path);
+    } catch (const vb::Error& e) {
+        modFunc::ShowErrorMessage(e.description() + whence, e.number());
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);
     }
+}
+
+// A folder (or anything else that is no file) under the name of a settings file.
+bool standsInForAFile(const std::filesystem::path& p) {
+    std::error_code ec;
+    return std::filesystem::exists(p, ec) && !ini::IsSettingsFile(p);
 }
 
 }  // namespace
@@ -186,6 +197,9 @@ StartResult Main(const std::string& commandLine, const std::function<void()>& sh
     const auto app = modGlobal::AppPath();
     modGlobal::BmpDir = (app / "bmp").string() + "/";
     const std::string sysIni = (app / "dornsys.ini").string();
+    if (standsInForAFile(sysIni))
+        ShowMessage(sysIni + " はファイルではないため、設定を読み書きできません。\r\n既定の設定で起動します。",
+                    ui::Exclamation, "KELVRA");
     modGlobal::PrintImgDir = ResolvePrintImgDir(modFunc::ReadIniValue(sysIni, "Kelvra", "PrintImg"), sysIni);
     modGlobal::ProjFilePath = (app / "dorn.ini").string();
     modGlobal::AbortRequested = false;
@@ -197,7 +211,9 @@ StartResult Main(const std::string& commandLine, const std::function<void()>& sh
         return StartResult::Refused;
     }
     if (!fileExists(modGlobal::ProjFilePath)) {
-        ShowMessage(modGlobal::ProjFilePath + "がありません。", ui::Critical, "KELVRA");
+        ShowMessage(modGlobal::ProjFilePath + (standsInForAFile(modGlobal::ProjFilePath) ? "はファイルではありません。"
+                                                                                         : "がありません。"),
+                    ui::Critical, "KELVRA");
         return StartResult::Refused;
     }
 
@@ -205,7 +221,8 @@ StartResult Main(const std::string& commandLine, const std::function<void()>& sh
     if (!folderHoldsAFile(modGlobal::BmpDir)) makeDirsShown(modGlobal::BmpDir);
     const std::string work = modGlobal::PrintImgDir + "temp";
     std::error_code ec;
-    if (!std::filesystem::is_directory(work, ec)) makeDirsShown(work);
+    if (!std::filesystem::is_directory(work, ec))
+        makeDirsShown(work, "\r\n(" + sysIni + " の [Kelvra] PrintImg が決める作業フォルダ)");
     { std::ofstream marker(std::filesystem::path(work) / kMarkerFileName, std::ios::binary | std::ios::trunc); }
 
     // 13. Empty global tables.

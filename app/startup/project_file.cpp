@@ -11,7 +11,9 @@
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "app/startup/project_view.h"
+#include "app/startup/main_services.h"
 #include "common/ini/ini_file.h"
+#include "common/ui/messagebox.h"
 #include "common/text/cp932.h"
 #include "common/text/filename.h"
 #include "common/vb/error.h"
@@ -35,23 +37,116 @@ double numericOr(const std::string& text, double fallback) {
     return v ? *v : fallback;
 }
 
-// A whole-number key that the project cannot do without.
-std::int16_t requiredInteger(const std::string& file, std::string_view section, std::string_view key) {
-    const std::string text = modFunc::ReadIniValue(file, section, key);
-    auto v = vb::parseNumber(text);
-    if (!v)
-        throw vb::Error(vb::TypeMismatch, "プロジェクトファイルの [" + std::string(section) + "] " +
-                                              std::string(key) + " が数値ではありません。(" + file + ")");
-    return vb::CInt(*v);
-}
-
 // "0" false, any other number true, an empty or unreadable value false.
 bool flagOf(const std::string& text) {
     if (vb::LCase(vb::Trim(text)) == "true") return true;
     return numericOr(text, 0) != 0;
 }
 
+// A text that reads as a number too large for any (Val raises Overflow for it).
+bool overflowsAsNumber(const std::string& text) {
+    try {
+        vb::Val(text);
+        return false;
+    } catch (const vb::Error&) {
+        return true;
+    }
+}
+
+// The value as the message shows it: a long one is cut.
+std::string shownValue(const std::string& text) {
+    const auto chars = vb::characters(text);
+    if (chars.size() <= 40) return text;
+    std::string cut;
+    for (std::size_t i = 0; i < 40; ++i) cut += chars[i];
+    return cut + "…";
+}
+
+// The keys of one project file as an open reads them. A number that does not fit its key
+// is handled by what the key stands for: one of the view or the display is read as its
+// default and noted for the message of the open; one the data depend on stops the open
+// with an error naming the key and the file.
+class KeyReader {
+public:
+    explicit KeyReader(const std::string& file) : file_(file) {}
+
+    std::string text(std::string_view section, std::string_view key) const {
+        return modFunc::ReadIniValue(file_, section, key);
+    }
+
+    // A number read from the whole text (Whole) or from its leading part as Val reads it
+    // (Leading), put into the key's type by convert, which raises Overflow beyond it.
+    enum Reading { Whole, Leading };
+    template <class Convert>
+    auto viewNumber(std::string_view section, std::string_view key, Reading reading, double fallback,
+                    Convert convert) -> decltype(convert(0.0)) {
+        const std::string t = text(section, key);
+        try {
+            return convert(number(t, reading, fallback));
+        } catch (const vb::Error& e) {
+            if (e.number() != vb::Overflow) throw;
+            note(section, key, t, "既定の " + vb::CStr(fallback) + " を使います");
+            return convert(fallback);
+        }
+    }
+    template <class Convert>
+    auto dataNumber(std::string_view section, std::string_view key, Reading reading, Convert convert)
+        -> decltype(convert(0.0)) {
+        const std::string t = text(section, key);
+        if (reading == Whole && !vb::parseNumber(t) && !overflowsAsNumber(t))
+            throw vb::Error(vb::TypeMismatch, "プロジェクトファイルの [" + std::string(section) + "] " +
+                                                  std::string(key) + " が数値ではありません。(" + file_ + ")");
+        try {
+            return convert(number(t, reading, 0));
+        } catch (const vb::Error& e) {
+            if (e.number() != vb::Overflow) throw;
+            throw vb::Error(vb::Overflow, "プロジェクトファイルの [" + std::string(section) + "] " + std::string(key) +
+                                              " の値 " + shownValue(t) +
+                                              " は大きすぎるため、プロジェクトを開けません。(" + file_ + ")");
+        }
+    }
+    // The centre keys: a pair of numbers, or none.
+    std::optional<std::pair<double, double>> centre() {
+        const std::string cx = text("Project", "CenterX"), cy = text("Project", "CenterY");
+        for (const auto& [key, t] : {std::pair{"CenterX", &cx}, std::pair{"CenterY", &cy}})
+            if (!vb::IsNumeric(*t) && overflowsAsNumber(*t)) note("Project", key, *t, "中心は移しません");
+        if (vb::IsNumeric(cx) && vb::IsNumeric(cy)) return std::pair{vb::CDbl(cx), vb::CDbl(cy)};
+        return std::nullopt;
+    }
+    void note(std::string_view section, std::string_view key, const std::string& value, const std::string& instead) {
+        notes_ += "\n[" + std::string(section) + "] " + std::string(key) + " の値 " + shownValue(value) +
+                  " は大きすぎるため、" + instead + "。";
+    }
+    void noteName(const std::string& problem, const std::string& usable) {
+        notes_ += "\n[Project] Name: " + problem + "「" + usable + "」として開きます。";
+    }
+    // One box for everything read otherwise than stored.
+    void tell() const {
+        if (notes_.empty()) return;
+        ShowMessage("プロジェクトファイルの値の一部を読み替えて開きます。(" + file_ + ")" + notes_, ui::Exclamation,
+                    modGlobal::MainTitle);
+    }
+
+private:
+    // Raises Overflow for a text too large for a number.
+    static double number(const std::string& t, Reading reading, double fallback) {
+        if (reading == Leading) return vb::Val(t);
+        if (auto v = vb::parseNumber(t)) return *v;
+        if (overflowsAsNumber(t)) vb::raise(vb::Overflow);
+        return fallback;
+    }
+    std::string file_;
+    std::string notes_;
+};
+
 std::string wholeNumber(double x) { return std::to_string(vb::CLng(x)); }
+
+bool isControl(std::string_view ch) {
+    return ch.size() == 1 && (static_cast<unsigned char>(ch[0]) < 0x20 || ch[0] == 0x7F);
+}
+
+// What the project file cannot hold: no CP932 form, or the replacement of bytes that had none.
+bool unwritable(std::string_view ch) { return ch == "\uFFFD" || !text::utf8ToCp932(ch); }
 
 // One settings file held in memory while a save writes its keys.
 class ProjectFileWriter {
@@ -92,6 +187,48 @@ private:
 
 }  // namespace
 
+std::string modFunc::ProjectNameProblem(std::string_view name) {
+    std::size_t count = 0;
+    for (std::string_view ch : vb::characters(name)) {
+        ++count;
+        if (isControl(ch)) return "プロジェクト名に制御文字は使えません。";
+        if (ch == "\uFFFD") return "プロジェクト名に文字として読めないバイトがあります。";
+        if (unwritable(ch))
+            return "「" + std::string(ch) + "」はプロジェクトファイルに書けない文字のため、プロジェクト名に使えません。";
+    }
+    if (count > kMaxProjectNameChars)
+        return "プロジェクト名は" + std::to_string(kMaxProjectNameChars) + "文字までです。";
+    return {};
+}
+
+std::string modFunc::WritableProjectName(std::string_view name) {
+    std::string out;
+    std::size_t count = 0;
+    for (std::string_view ch : vb::characters(name)) {
+        if (count == kMaxProjectNameChars) break;
+        if (isControl(ch)) continue;
+        out += unwritable(ch) ? std::string_view("_") : ch;
+        ++count;
+    }
+    return out;
+}
+
+std::string modFunc::ProjectDatabaseFile(const std::string& dbPath, const std::string& projectFile, bool* beside) {
+    namespace fs = std::filesystem;
+    if (beside) *beside = false;
+    const std::string stored = modFile::CanonicalizePath(dbPath, projectFile);
+    if (stored.empty() || dbPath.starts_with('.')) return stored;
+    const fs::path folder = fs::path(projectFile).parent_path();
+    std::error_code ec;
+    if (fs::weakly_canonical(fs::absolute(fs::path(stored).parent_path(), ec), ec) ==
+        fs::weakly_canonical(fs::absolute(folder, ec), ec))
+        return stored;
+    const auto own = text::resolveNoCase(folder / fs::path(stored).filename());
+    if (!own || !fs::is_regular_file(*own, ec)) return stored;
+    if (beside) *beside = true;
+    return own->string();
+}
+
 void modFunc::ApplyView(mapcontrol::IKelvra4& map, const ProjectView& view) {
     map.put_ScaleBarMode(view.scaleBarMode);
     map.put_Zoom(vb::CLng(view.zoom));
@@ -115,22 +252,35 @@ ProjectView modFunc::CurrentView(mapcontrol::IKelvra4& map) {
 std::optional<ProjectView> modFunc::LoadProjectFile(const std::string& file) {
     using namespace modGlobal;
     if (file.empty()) return std::nullopt;
-    auto read = [&](std::string_view section, std::string_view key) { return ReadIniValue(file, section, key); };
+    KeyReader keys(file);
+    auto read = [&](std::string_view section, std::string_view key) { return keys.text(section, key); };
+    using R = KeyReader;
+    auto integer = [](double x) { return vb::CInt(x); };
+    auto longInt = [](double x) { return vb::CLng(x); };
+    auto asIs = [](double x) { return x; };
 
-    // Without these the project's coordinates mean nothing: refused before anything changes.
-    const std::int16_t datum = requiredInteger(file, "Project", "Datum");
-    const std::int16_t coordType = requiredInteger(file, "Project", "CoodType");
+    // Without these the project's coordinates and groups mean nothing: refused before
+    // anything changes.
+    const std::int16_t datum = keys.dataNumber("Project", "Datum", R::Whole, integer);
+    const std::int16_t coordType = keys.dataNumber("Project", "CoodType", R::Whole, integer);
+    const std::int32_t maxGroupNo = keys.dataNumber("Project", "MaxGroupNo", R::Leading, longInt);
 
     ProjName = read("Project", "Name");
+    // A name no save could write: opened under one that can be.
+    if (const std::string problem = ProjectNameProblem(ProjName); !problem.empty()) {
+        const std::string usable = WritableProjectName(ProjName);
+        keys.noteName(problem, usable);
+        ProjName = usable;
+    }
     MainTitle = read("MainWindow", "Title");
     ProjectView view;
     view.caption = ProjName + (ProjName.empty() ? "" : " - ") + MainTitle;
-    view.scaleBarMode = vb::CInt(numericOr(read("MainWindow", "ScaleBar"), 0));
+    view.scaleBarMode = keys.viewNumber("MainWindow", "ScaleBar", R::Whole, 0, integer);
     view.scaleFlag = flagOf(read("MainWindow", "Scale"));
     view.xyCurFlag = flagOf(read("MainWindow", "XYCur"));
-    view.zoom = numericOr(read("Project", "Zoom"), 10000);
-    const std::string cx = read("Project", "CenterX"), cy = read("Project", "CenterY");
-    if (vb::IsNumeric(cx) && vb::IsNumeric(cy)) view.centre.emplace(vb::CDbl(cx), vb::CDbl(cy));
+    // The zoom goes to the map as a Long.
+    view.zoom = keys.viewNumber("Project", "Zoom", R::Whole, 10000, [](double x) { return double(vb::CLng(x)); });
+    view.centre = keys.centre();
 
     const std::string icon = read("MainWindow", "Icon");
     if (!icon.empty()) {
@@ -150,10 +300,12 @@ std::optional<ProjectView> modFunc::LoadProjectFile(const std::string& file) {
     NewDocumentTitle = read("NewDocument", "Title");
     MapFilePath = read("Project", "KVFile");
     IconPath = icon;
-    ProjMaxGroupNo = vb::CLng(vb::Val(read("Project", "MaxGroupNo")));
-    RasterDrawMode = vb::Val(read("RasterSetting", "DrawMode")) != 0;
+    ProjMaxGroupNo = maxGroupNo;
+    ProjMinScale = keys.viewNumber("Project", "MinScale", R::Leading, 0, longInt);
+    ProjMaxScale = keys.viewNumber("Project", "MaxScale", R::Leading, 0, longInt);
+    RasterDrawMode = keys.viewNumber("RasterSetting", "DrawMode", R::Leading, 0, asIs) != 0;
     SheetTitle = read("Sheet", "Title");
-    SheetOpenType = vb::CInt(numericOr(read("Sheet", "OpenType"), 0));
+    SheetOpenType = keys.viewNumber("Sheet", "OpenType", R::Whole, 0, integer);
 
     LinkDefinitions.reset();
     RasterSettings.reset();
@@ -163,11 +315,13 @@ std::optional<ProjectView> modFunc::LoadProjectFile(const std::string& file) {
         if (name.empty()) break;
         RasterSettingEntry e;
         e.Name = name;
-        e.Show = vb::Val(read("RasterSetting", "Show" + num)) != 0 ? -1 : 0;
-        e.MinScale = vb::CLng(vb::Val(read("RasterSetting", "MinScale" + num)));
-        e.MaxScale = vb::Currency::fromDouble(vb::Val(read("RasterSetting", "MaxScale" + num)));
+        e.Show = keys.viewNumber("RasterSetting", "Show" + num, R::Leading, 0, asIs) != 0 ? -1 : 0;
+        e.MinScale = keys.viewNumber("RasterSetting", "MinScale" + num, R::Leading, 0, longInt);
+        e.MaxScale = keys.viewNumber("RasterSetting", "MaxScale" + num, R::Leading, 0,
+                                     [](double x) { return vb::Currency::fromDouble(x); });
         RasterSettings.append(std::move(e));
     }
+    keys.tell();
     return view;
 }
 

@@ -59,6 +59,7 @@ inline constexpr int FieldInIndex = 3280;
 inline constexpr int NullNotAllowed = 3314;
 inline constexpr int NotUpdatable = 3027;
 inline constexpr int BadFormat = 3343;
+inline constexpr int DiskFull = 3183;
 inline constexpr int ConversionError = 3421;
 inline constexpr int DatabaseClosed = 3420;
 }  // namespace err
@@ -428,6 +429,7 @@ private:
     int level_ = 0;
     std::int64_t affected_ = 0;
     bool joinWorkspace_ = true;
+    bool readOnly_ = false;
     std::shared_ptr<WorkspaceState> workspace_;
     struct Cache;
     std::unique_ptr<Cache> cache_;

@@ -67,6 +67,7 @@ void Database::openFile(const std::string& path, const OpenOptions& options, boo
     db_ = h;
     name_ = path;
     joinWorkspace_ = options.joinWorkspaceTransactions;
+    readOnly_ = options.readOnly;
     // Text in double quotes is never taken for a string.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
@@ -180,13 +181,11 @@ void Database::fail(int rc, std::string_view context) const {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         throw Error(err::Locked, "ほかの処理がロックしているため、更新できません。" + ctx);
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-        throw Error(err::BadFormat, "データベースの形式が正しくありません。" + ctx);
-    case SQLITE_CANTOPEN:
-        throw Error(err::InvalidPath, "データベースを開けません。" + ctx);
     default: break;
     }
+    // The engine's result may be the plain code while the connection holds the extended one.
+    if (auto e = detail::fileError((ext & 0xFF) == (rc & 0xFF) ? ext : rc, name_, readOnly_))
+        throw Error(e->Number(), e->Description() + ctx);
     if (auto t = after("no such table: "); !t.empty())
         throw Error(err::TableNotFound, "テーブル '" + t + "' が見つかりません。");
     if (auto c = after("no such column: "); !c.empty())
@@ -201,6 +200,36 @@ void Database::fail(int rc, std::string_view context) const {
         msg.find("unrecognized token") != std::string::npos)
         throw Error(err::SyntaxError, "クエリ式の構文エラーです: " + msg + ctx);
     throw Error(err::Generic, msg.empty() ? "データベースのエラーです。" + ctx : msg + ctx);
+}
+
+std::optional<Error> detail::fileError(int code, const std::string& file, bool openedReadOnly) {
+    const std::string where = "(" + file + ")";
+    switch (code) {
+    case SQLITE_READONLY_DIRECTORY:
+        return Error(err::NotUpdatable, "データベースのフォルダに書き込めないため、保存も変更もできません。" + where);
+    case SQLITE_READONLY_DBMOVED:
+        return Error(err::NotUpdatable, "データベースファイルが移動または削除されたため、書き込めません。" + where);
+    default: break;
+    }
+    switch (code & 0xFF) {
+    case SQLITE_READONLY:
+        if (openedReadOnly)
+            return Error(err::NotUpdatable, "データベースは読み取り専用で開かれているため、書き込めません。" + where);
+        return Error(err::NotUpdatable,
+                     "データベースに書き込めません。ファイルかそのフォルダが読み取り専用です。" + where);
+    case SQLITE_PERM:
+        return Error(err::NotUpdatable, "データベースに書き込む権限がありません。" + where);
+    case SQLITE_FULL:
+        return Error(err::DiskFull, "ディスクがいっぱいのため、データベースに書き込めません。" + where);
+    case SQLITE_IOERR:
+        return Error(err::InvalidPath, "データベースファイルを読み書きできません。" + where);
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return Error(err::BadFormat, "データベースの形式が正しくありません。" + where);
+    case SQLITE_CANTOPEN:
+        return Error(err::InvalidPath, "データベースを開けません。" + where);
+    default: return std::nullopt;
+    }
 }
 
 // ------------------------------------------------------------------------ statements

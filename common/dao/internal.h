@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -56,6 +57,11 @@ Value coerce(const Value& v, DataType type, int size);
 std::size_t charCount(std::string_view utf8);
 
 bool equalsNoCase(std::string_view a, std::string_view b);
+
+// The error of an engine result that concerns the database file itself (read-only, full
+// disk, input and output, format, opening), in the user's words and naming the file;
+// nullopt for any other result. openedReadOnly: the connection was asked to be read-only.
+std::optional<Error> fileError(int extendedCode, const std::string& file, bool openedReadOnly);
 
 Value columnValue(sqlite3_stmt* stmt, int col);
 void bindValue(sqlite3_stmt* stmt, int index, const Value& v);

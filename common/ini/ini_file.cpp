@@ -118,6 +118,11 @@ FileCache& cache() {
 
 }  // namespace
 
+bool IsSettingsFile(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool equalsNoCaseCp932(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -132,6 +137,9 @@ bool equalsNoCaseCp932(std::string_view a, std::string_view b) {
 }
 
 IniFile IniFile::load(const std::filesystem::path& path) {
+    // A folder (whose end an open stream reports as a huge offset), a device or a pipe is
+    // no settings file; only a regular file is read.
+    if (!IsSettingsFile(path)) return {};
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return {};
     const std::streamoff size = in.tellg();
@@ -263,6 +271,8 @@ std::string IniFile::bytes() const {
 }
 
 bool IniFile::save(const std::filesystem::path& path) const {
+    // A folder, a device or a pipe standing under the name is not replaced by a file.
+    if (struct stat st {}; ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
     std::filesystem::path tmp = path;
     tmp += ".tmp" + std::to_string(::getpid());
     {

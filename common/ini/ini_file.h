@@ -17,7 +17,7 @@ namespace dorn::ini {
 // Names and values passed in and out here are raw CP932 bytes.
 class IniFile {
 public:
-    // A missing or unreadable file gives an empty one.
+    // A missing or unreadable file, or anything that is no regular file, gives an empty one.
     static IniFile load(const std::filesystem::path& path);
     static IniFile parse(std::string_view bytes);
 
@@ -35,7 +35,8 @@ public:
 
     std::string bytes() const;
     // Writes through a temporary file in the same folder, so a failed write never leaves
-    // half a file behind.
+    // half a file behind. False, with nothing written, when something that is no regular
+    // file stands under the name.
     bool save(const std::filesystem::path& path) const;
 
 private:
@@ -52,6 +53,10 @@ private:
 
     std::vector<Line> lines_;
 };
+
+// Whether path names a regular file (following links): a folder, a device or a pipe under a
+// settings file's name reads as a missing file and takes no write.
+bool IsSettingsFile(const std::filesystem::path& path);
 
 // ASCII case-insensitive comparison of CP932 text that never folds a trail byte.
 bool equalsNoCaseCp932(std::string_view a, std::string_view b);

@@ -9,6 +9,8 @@
 #include "app/startup/dialogs/modProjInfo.h"
 #include "app/startup/main_services.h"
 #include "app/startup/modGlobal.h"
+#include "app/startup/project_file.h"
+#include "common/ui/messagebox.h"
 
 namespace dorn {
 
@@ -52,7 +54,15 @@ frmProjProperty::frmProjProperty(IProjPropertyHost& host)
 }
 
 void frmProjProperty::cmdApply_Click() {
-    const bool changed = modProjInfo::ApplyProjectName(txtName->text().toStdString());
+    const std::string typed = txtName->text().toStdString();
+    // A name no save could write is refused here, with the reason, and stays to be mended.
+    if (const std::string problem = modFunc::ProjectNameProblem(typed); !problem.empty()) {
+        ShowMessage(problem, ui::Exclamation, modGlobal::MainTitle);
+        txtName->setFocus();
+        txtName->selectAll();
+        return;
+    }
+    const bool changed = modProjInfo::ApplyProjectName(typed);
     // The box shows the name as it was stored.
     if (const QString name = QString::fromStdString(modGlobal::ProjName); txtName->text() != name) {
         const QSignalBlocker quiet(txtName);

@@ -9,6 +9,7 @@
 
 #include "app/startup/dialogs/modProjInfo.h"
 #include "app/startup/modFile.h"
+#include "app/startup/project_file.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "app/startup/project/modProject.h"
@@ -109,6 +110,8 @@ NewProjectCheck CheckNewProject(const std::string& folder, const std::string& ty
     if (typedName.empty()) return refuse("ﾌﾟﾛｼﾞｪｸﾄ名が空白です。", ui::Exclamation);
     r.name = typedName;
     modFile::SanitizeName(r.name);
+    if (const std::string problem = modFunc::ProjectNameProblem(r.name); !problem.empty())
+        return refuse(problem, ui::Exclamation);
     const std::string again = "\r\n削除するか、名前を変えて再試行してください。";
     const std::string shown = folder + "\\" + r.name;
     const std::string dir = folder.ends_with('/') || folder.ends_with('\\') ? folder : folder + "/";

@@ -24,11 +24,14 @@
 #include "app/startup/modGlobal.h"
 #include "app/startup/form_support.h"
 #include "app/startup/project/modNewDocument.h"
+#include "app/startup/project/project_lock.h"
 #include "app/startup/project/save_commit.h"
 #include "common/dao/dao.h"
 #include "common/text/filename.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/error.h"
+#include "common/vb/format.h"
+#include "mapcontrol/store/store_types.h"
 #include "common/vb/numbers.h"
 #include "common/vb/strings.h"
 #include "app/startup/main_services.h"
@@ -217,6 +220,27 @@ bool copyDatabase(dao::Database& from, const fs::path& to) {
     return ok;
 }
 
+// The layer table written into a database file of its own (a copy that commits at once),
+// with the open project's database standing aside meanwhile.
+bool saveLayerTableInto(const fs::path& file, const std::string& projectFile) {
+    dao::Workspace ws;
+    dao::OpenOptions alone;
+    alone.joinWorkspaceTransactions = false;
+    std::shared_ptr<dao::Database> copy;
+    try {
+        copy = ws.OpenDatabase(file, alone);
+    } catch (const std::exception& e) {
+        modFunc::ShowErrorMessage(e);
+        return false;
+    }
+    std::swap(G::ProjDb, copy);
+    const bool saved = modFunc::SaveLayerTable(projectFile);
+    std::swap(G::ProjDb, copy);
+    copy->Close();
+    ws.Close();
+    return saved;
+}
+
 // The project state that Save As changes, kept to be put back when it fails.
 struct NamedState {
     std::string ProjFilePath, ProjName, DbPath, MapFilePath;
@@ -242,7 +266,26 @@ void beginAgainIfNone() {
 
 std::string captionOf() { return G::ProjName + (G::ProjName.empty() ? "" : " - ") + G::MainTitle; }
 
+// The open project's lock, and whether it was opened while another process held it.
+struct OpenState {
+    std::unique_ptr<project_lock::Lock> lock;
+    bool readOnly = false;
+};
+OpenState& openState() {
+    static OpenState state;
+    return state;
+}
+
+// The project is open in another process: told, and false.
+bool refuseOpenElsewhere(const project_lock::Result& attempt, const std::string& projectFile, const std::string& what) {
+    if (attempt.state != project_lock::State::OpenElsewhere) return false;
+    ShowMessage(projectFile + "\nは別の Dorn で開かれているため、" + what, ui::Exclamation, G::MainTitle);
+    return true;
+}
+
 }  // namespace
+
+bool IsReadOnly() { return openState().readOnly; }
 
 std::vector<std::string> ProjectFilesOf(const std::string& projectFile) {
     const std::string base = withoutLast(projectFile, 4);
@@ -276,6 +319,8 @@ bool CreateProject(const std::string& name, const std::string& projectFile, std:
                    ui::Information, G::MainTitle);
         return false;
     }
+    auto attempt = project_lock::TryLock(projectFile);
+    if (refuseOpenElsewhere(attempt, projectFile, "作成できません。")) return false;
     const fs::path app = G::AppPath();
     const std::string dbFile = withoutLast(projectFile, 4) + ".mdb";
     std::vector<fs::path> made;
@@ -320,7 +365,8 @@ bool CreateProject(const std::string& name, const std::string& projectFile, std:
     made.push_back(dbFile);
 
     try {
-        write("Project", "DBPath", dbFile);
+        // Relative, so that a copy of the whole folder writes into its own database.
+        write("Project", "DBPath", ".\\" + fs::path(dbFile).filename().string());
         if (coordCode == 0) {
             write("Project", "CenterX", "3180000");
             write("Project", "CenterY", "4400000");
@@ -368,6 +414,8 @@ bool CreateProject(const std::string& name, const std::string& projectFile, std:
         G::LinkNames.reset();
         G::LinkTables.reset();
         G::IsProjectLoading = false;
+        openState().lock = std::move(attempt.lock);
+        openState().readOnly = false;
         return true;
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);
@@ -453,12 +501,18 @@ bool OpenProject(const std::string& name, const std::string& projectFile) {
     };
     const auto wait = ShowWait(Services()->ownerWindow(), "只今、読み込み中です。しばらくお待ちください．．．");
     try {
-        G::RasterDrawMode = vb::Val(read("RasterSetting", "DrawMode")) != 0;
-        G::ProjMinScale = vb::CLng(vb::Val(read("Project", "MinScale")));
-        G::ProjMaxScale = vb::CLng(vb::Val(read("Project", "MaxScale")));
-
-        const std::string dbFile = modFile::CanonicalizePath(read("Project", "DBPath"), projectFile);
-        if (!modDB::OpenDb(dbFile, G::ProjDb, modDB::ConnectString())) return false;
+        // The zoom bounds and the raster mode came with the project file's keys.
+        bool beside = false;
+        const std::string stored = read("Project", "DBPath");
+        const std::string dbFile = modFunc::ProjectDatabaseFile(stored, projectFile, &beside);
+        if (!modDB::OpenDb(dbFile, G::ProjDb, modDB::ConnectString(), openState().readOnly)) return false;
+        if (beside) {
+            // The next save writes the path relative to the project file.
+            G::DbPath = ".\\" + fs::path(dbFile).filename().string();
+            ShowMessage("プロジェクトファイルに書かれたデータベースは別のフォルダのものです。\n" + stored +
+                            "\nプロジェクトと同じフォルダのデータベースを開きます。\n" + dbFile,
+                        ui::Information, G::MainTitle);
+        }
 
         const std::string mapFile = modFile::CanonicalizePath(read("Project", "KVFile"), projectFile);
         if (!mapFile.empty() && existsNoCase(mapFile)) {
@@ -485,8 +539,13 @@ bool OpenProject(const std::string& name, const std::string& projectFile) {
 
         WaitFeedback feedback(*wait);
         auto& layers = G::Layers;
+        std::int32_t listed = 0, offMap = 0;
         for (std::int32_t i = 1; i <= layers.UBound(); ++i) {
             if (layers[i].Code.empty()) continue;
+            ++listed;
+            // The colour the layer settings give it anyway; false tells a layer the map lacks.
+            if (!Services()->map().KvrSetLayColor(layers[i].Code, static_cast<mapcontrol::COLORREF>(layers[i].Color)))
+                ++offMap;
             Services()->map().KvrSetLayIndex(layers[i].Code, layers[i].Index);
             // Styling is drawn, not stored: a class table that cannot be read leaves the
             // layer in its own style rather than stopping the open.
@@ -502,6 +561,12 @@ bool OpenProject(const std::string& name, const std::string& projectFile) {
         }
         Services()->map().KvrSortLayer();
         Services()->SetSelectionEnabled();
+        if (listed > mapcontrol::kMaxLayers && offMap > 0) {
+            auto count = [](std::int32_t n) { return vb::Format(static_cast<double>(n), "#,##0"); };
+            ShowMessage("地図に開けるレイヤは" + count(mapcontrol::kMaxLayers) + "個までのため、このプロジェクトのレイヤ" +
+                            count(listed) + "個のうち" + count(offMap) + "個は開いていません。",
+                        ui::Exclamation, G::MainTitle);
+        }
         return true;
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);
@@ -510,16 +575,52 @@ bool OpenProject(const std::string& name, const std::string& projectFile) {
     }
 }
 
+namespace {
+
+// Whether the project file can be opened at all; false, told, when it is no file.
+bool projectFileThere(const std::string& projectFile) {
+    std::error_code ec;
+    if (fs::is_regular_file(projectFile, ec)) return true;
+    const std::string why = fs::is_directory(projectFile, ec) ? "はファイルではなくフォルダです。"
+                            : fs::exists(projectFile, ec)      ? "はファイルではありません。"
+                                                               : "が見つかりません。";
+    ShowMessage(projectFile + " " + why + "\nプロジェクトを開けません。", ui::Critical, G::MainTitle);
+    return false;
+}
+
+// Takes the project's lock; when another process holds it the user chooses to open the
+// project read-only or not at all. False: not to be opened.
+bool claimProject(const std::string& projectFile) {
+    // Opened again by this process, which holds its lock already.
+    if (openState().lock && openState().lock->file() == project_lock::LockFileOf(projectFile)) return true;
+    auto attempt = project_lock::TryLock(projectFile);
+    openState().readOnly = attempt.state == project_lock::State::OpenElsewhere;
+    if (openState().readOnly &&
+        ShowMessage(projectFile + "\nこのプロジェクトは別の Dorn で開かれています。\n読み取り専用で開きますか？\n"
+                                  "（読み取り専用では上書き保存できません。「いいえ」を選ぶと開きません。）",
+                    ui::YesNo | ui::Exclamation, G::MainTitle) != ui::ResYes) {
+        openState().readOnly = false;
+        return false;
+    }
+    openState().lock = std::move(attempt.lock);
+    return true;
+}
+
+}  // namespace
+
 bool OpenExistingProject(const std::string& name, const std::string& projectFile, ProjectView* shown) {
-    bool ok = save_commit::RecoverProjectSave(projectFile);
-    if (!ok) {
+    bool ok = projectFileThere(projectFile) && claimProject(projectFile);
+    // A save in progress in the other process is its own to finish.
+    if (ok && !openState().readOnly && !save_commit::RecoverProjectSave(projectFile)) {
+        ok = false;
         ShowMessage("前回の保存を完了できないため、プロジェクトを開けません。\n(" + projectFile + ")", ui::Critical,
                    G::MainTitle);
-    } else {
+    } else if (ok) {
         try {
             if (const auto view = modFunc::LoadProjectFile(projectFile)) {
                 modFunc::ApplyView(Services()->map(), *view);
                 if (shown) *shown = *view;
+                if (shown && openState().readOnly) shown->caption += " [読み取り専用]";
             }
             DrawingOff drawingOff(Services()->map());
             ok = OpenProject(name, projectFile);
@@ -587,6 +688,12 @@ bool refuseWithoutProject() {
 
 bool SaveProject(ProjectHost& host) {
     if (refuseWithoutProject()) return false;
+    if (openState().readOnly) {
+        ShowMessage("このプロジェクトは読み取り専用で開いているため、上書き保存できません。\n"
+                    "名前を付けて保存してください。(" + G::ProjFilePath + ")",
+                    ui::Exclamation, G::MainTitle);
+        return false;
+    }
     if (G::IsUnnamedProject) {
         const std::string oldFile = G::ProjFilePath;
         if (!SaveProjectAs(host)) return false;
@@ -689,6 +796,13 @@ bool SaveProjectAs(ProjectHost& host) {
     const fs::path projectFile(newFile);
     const std::string newDb = withoutLast(newFile, 3) + "mdb";
     const std::string title = projectFile.filename().string();
+    // The file's name becomes the project's name.
+    if (const std::string problem = modFunc::ProjectNameProblem(withoutLast(title, 4)); !problem.empty()) {
+        ShowMessage(problem + "\n別の名前で保存してください。", ui::Exclamation, G::MainTitle);
+        return false;
+    }
+    auto newLock = project_lock::TryLock(projectFile);
+    if (refuseOpenElsewhere(newLock, newFile, "その名前では保存できません。")) return false;
 
     const auto wait = ShowWait(Services()->ownerWindow(), "保存処理中です。しばらくお待ちください．．．");
     Hourglass hourglass;
@@ -713,11 +827,16 @@ bool SaveProjectAs(ProjectHost& host) {
     if (!makeStaging(s, projectFile, mapFile)) return fail(&s, stagingFailure(s));
     if (!stageFiles(host, s, sourceProjectFile, projectFile, mapFile, false)) return fail(&s, "");
     // The layer table is rewritten in the open transaction, then the database with its
-    // pending edits is copied; the old database itself is not committed.
-    if (save_commit::faultAt(SaveStep::LayerTable) || !modFunc::SaveLayerTable(newFile))
-        return fail(&s, save_commit::faultAt(SaveStep::LayerTable) ? "レイヤ情報を保存できません。" : "");
+    // pending edits is copied; the old database itself is not committed. A database open
+    // read-only takes no write: it is copied first, and the layer table goes into the copy.
     const fs::path stagedDb = s.projectStage / fs::path(newDb).filename();
-    if (!copyDatabase(*G::ProjDb, stagedDb)) return fail(&s, "データベースを複製できません。(" + newDb + ")");
+    const bool readOnly = openState().readOnly;
+    if (readOnly && !copyDatabase(*G::ProjDb, stagedDb)) return fail(&s, "データベースを複製できません。(" + newDb + ")");
+    if (save_commit::faultAt(SaveStep::LayerTable) ||
+        !(readOnly ? saveLayerTableInto(stagedDb, newFile) : modFunc::SaveLayerTable(newFile)))
+        return fail(&s, save_commit::faultAt(SaveStep::LayerTable) ? "レイヤ情報を保存できません。" : "");
+    if (!readOnly && !copyDatabase(*G::ProjDb, stagedDb))
+        return fail(&s, "データベースを複製できません。(" + newDb + ")");
     // Files of a project that stood under the chosen name and are not replaced go.
     for (const std::string& f : ProjectFilesOf(newFile)) {
         std::error_code ec;
@@ -750,10 +869,14 @@ bool SaveProjectAs(ProjectHost& host) {
         // The copy is saved on disk with the edits; the old project is opened again so that
         // a project stays open.
         old.restore();
-        if (!modDB::OpenDb(modFile::CanonicalizePath(old.DbPath, old.ProjFilePath), G::ProjDb, modDB::ConnectString()))
+        if (!modDB::OpenDb(modFunc::ProjectDatabaseFile(old.DbPath, old.ProjFilePath), G::ProjDb,
+                           modDB::ConnectString(), readOnly))
             G::ProjFilePath.clear();
         return false;
     }
+    // The new project is this process's; the old one is left to whoever opens it next.
+    openState().lock = std::move(newLock.lock);
+    openState().readOnly = false;
     emit Events().projectRenamed(captionOf());
     emit Events().layersChanged();
     SaveRecentFile();
@@ -777,6 +900,7 @@ void CloseDocument() {
         }
     }
     modDB::CloseDb(G::ProjDb);
+    openState() = OpenState{};
     G::Layers.reset();
     Services()->SetRunMode(0);
     G::SelectionFilterOn = false;

@@ -146,7 +146,7 @@ void FileOpenNew(ProjectHost& host, modRasterView::RasterView& view, const std::
     if (!cmd.empty() && modFile::GetExtension(cmd) == "kvp" && fs::is_regular_file(cmd, ec)) {
         G::IsProjectLoading = true;
         // A project whose database is not there is handed on like a data file.
-        const std::string db = modFile::CanonicalizePath(modFunc::ReadIniValue(cmd, "Project", "DBPath"), cmd);
+        const std::string db = modFunc::ProjectDatabaseFile(modFunc::ReadIniValue(cmd, "Project", "DBPath"), cmd);
         std::shared_ptr<dao::Database> probe;
         if (modDB::OpenDb(db, probe, modDB::ConnectString())) {
             modDB::CloseDb(probe);

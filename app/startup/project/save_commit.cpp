@@ -9,6 +9,7 @@
 
 #include "app/startup/modFile.h"
 #include "app/startup/modFunc.h"
+#include "app/startup/project_file.h"
 #include "common/dao/dao.h"
 #include "common/text/filename.h"
 
@@ -137,7 +138,7 @@ bool RecoverProjectSave(const std::string& projectFile) {
     const std::string keys = fs::exists(staged, ec) ? staged.string() : projectFile;
     const std::string dbValue = modFunc::ReadIniValue(keys, "Project", "DBPath");
     const std::string mapValue = modFunc::ReadIniValue(keys, "Project", "KVFile");
-    const fs::path dbFile = dbValue.empty() ? fs::path() : fs::path(modFile::CanonicalizePath(dbValue, projectFile));
+    const fs::path dbFile = dbValue.empty() ? fs::path() : fs::path(modFunc::ProjectDatabaseFile(dbValue, projectFile));
 
     try {
         dao::Workspace ws;

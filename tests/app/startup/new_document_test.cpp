@@ -83,6 +83,9 @@ TEST_F(NewDocument, ANewProjectIsCheckedBeforeAnythingIsMade) {
         {folder, std::string(room / 2, 'n'), true, ""},
         {folder, std::string(room / 2 + 1, 'n'), true, "プロジェクト名もしくは、パスが長すぎます。"},
         {folder, "a/b", false, ""},
+        // Names no save of the project file could write.
+        {folder, "地図\xF0\x9F\x97\xBA", false, "「\xF0\x9F\x97\xBA」はプロジェクトファイルに書けない文字のため"},
+        {folder, "서울", false, "「서」はプロジェクトファイルに書けない文字のため"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,6 +6,9 @@
 
 #include <QImage>
 
+#include <spawn.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,10 +29,35 @@
 #include "app/startup/project_events.h"
 #include "app/startup/project_file.h"
 
+extern char** environ;
+
 namespace dorn::testing {
 
 namespace G = modGlobal;
 namespace fs = std::filesystem;
+
+// Starts this test program again as another process that runs only the named (disabled)
+// test, offscreen, with vars ("NAME=value") put into its environment in place of any of
+// those names; its process id, or -1.
+inline pid_t spawnTest(const std::string& test, const std::vector<std::string>& vars) {
+    std::vector<std::string> env = vars;
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    auto replaced = [&](const std::string& e) {
+        for (const std::string& v : env)
+            if (e.substr(0, e.find('=') + 1) == v.substr(0, v.find('=') + 1)) return true;
+        return false;
+    };
+    for (char** e = environ; *e; ++e)
+        if (!replaced(*e)) env.push_back(*e);
+    std::vector<char*> envp;
+    for (auto& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::string a1 = "--gtest_also_run_disabled_tests", a2 = "--gtest_filter=" + test;
+    char* argv[] = {self.data(), a1.data(), a2.data(), nullptr};
+    pid_t pid = -1;
+    return posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) == 0 ? pid : -1;
+}
 
 // The main window as the project procedures see it: its two questions, the services and
 // what it does on the project's events.
@@ -148,8 +176,10 @@ public:
     static std::vector<std::pair<std::string, std::string>> snapshot(const fs::path& dir) {
         std::vector<std::pair<std::string, std::string>> out;
         for (const auto& e : fs::recursive_directory_iterator(dir)) {
-            // The rollback journal of the open transaction is no part of what was saved.
-            if (!e.is_regular_file() || e.path().string().ends_with("-journal")) continue;
+            // The rollback journal of the open transaction, and the lock of the open project,
+            // are no part of what was saved.
+            if (!e.is_regular_file() || e.path().string().ends_with("-journal") || e.path().string().ends_with(".lock"))
+                continue;
             out.emplace_back(fs::relative(e.path(), dir).string(), test::readFile(e.path()));
         }
         std::sort(out.begin(), out.end());

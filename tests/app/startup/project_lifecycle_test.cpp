@@ -294,7 +294,7 @@ TEST_F(Lifecycle, CreationWritesCentreForLatitudeLongitudeOnlyAndAttributeTables
     ASSERT_TRUE(modProject::CreateProject("緯度", (work / "a.kvp").string(), 0, 0));
     EXPECT_EQ(modFunc::ReadIniValue((work / "a.kvp").string(), "Project", "CenterX"), "3180000");
     EXPECT_EQ(modFunc::ReadIniValue((work / "a.kvp").string(), "Project", "Datum"), "0");
-    EXPECT_EQ(modFunc::ReadIniValue((work / "a.kvp").string(), "Project", "DBPath"), (work / "a.mdb").string());
+    EXPECT_EQ(modFunc::ReadIniValue((work / "a.kvp").string(), "Project", "DBPath"), ".\\a.mdb");
     auto cols = G::ProjDb->GetTableDef("A_EDIT0003").Fields;
     ASSERT_EQ(cols.size(), 6u);
     EXPECT_EQ(cols[4].Name, "面積");

@@ -19,8 +19,6 @@
 #include "tests/app/startup/project_fixture.h"
 #include "app/startup/project_events.h"
 
-extern char** environ;
-
 using namespace dorn;
 using namespace dorn::testing;
 using save_commit::SaveStep;
@@ -64,19 +62,10 @@ protected:
 
     // Runs this program as the saving child; kills it after the delay unless it ends first.
     void runChild(const std::string& step, std::chrono::milliseconds killAfter) {
-        const std::string dirVar = std::string(kDirVar) + "=" + app.path().string() + "|" + kvp().string();
-        const std::string stepVar = std::string(kStepVar) + "=" + step;
-        std::vector<std::string> env = {dirVar, stepVar, "QT_QPA_PLATFORM=offscreen"};
-        for (char** e = environ; *e; ++e)
-            if (!std::string(*e).starts_with("DORN_SAVE_KILL") && !std::string(*e).starts_with("QT_QPA")) env.push_back(*e);
-        std::vector<char*> envp;
-        for (auto& s : env) envp.push_back(s.data());
-        envp.push_back(nullptr);
-        std::string self = fs::read_symlink("/proc/self/exe").string();
-        std::string a1 = "--gtest_also_run_disabled_tests", a2 = "--gtest_filter=SaveKillChild.DISABLED_SavesUntilKilled";
-        char* argv[] = {self.data(), a1.data(), a2.data(), nullptr};
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+        const pid_t pid = spawnTest("SaveKillChild.DISABLED_SavesUntilKilled",
+                                    {std::string(kDirVar) + "=" + app.path().string() + "|" + kvp().string(),
+                                     std::string(kStepVar) + "=" + step});
+        ASSERT_GT(pid, 0);
         int status = 0;
         // A random kill falls among the saves: its delay counts from the child's open.
         if (step.empty()) {

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "common/dao/dao.h"
+#include "common/dao/internal.h"
 #include "common/dao/sql_dialect.h"
 #include "tests/support/test_paths.h"
 
@@ -87,6 +88,77 @@ TEST(Database, OpenErrors) {
     EXPECT_EQ(errorOf([&] { db->GetTableDef("nowhere"); }), err::ItemNotFound);
     db->Close();
     EXPECT_EQ(errorOf([&] { db->Execute("DELETE FROM T_レイヤ"); }), err::DatabaseClosed);
+}
+
+// What the engine says of the file itself reaches the user in Japanese, naming the file:
+// a read-only connection, a file or folder that takes no write, a full disk, a damaged file.
+TEST(Database, FileErrorsSayWhatAndWhere) {
+    struct Case {
+        int code;
+        bool readOnly;
+        int number;
+        const char* text;
+    } cases[] = {
+        {SQLITE_READONLY, false, err::NotUpdatable, "データベースに書き込めません。ファイルかそのフォルダが読み取り専用です。"},
+        {SQLITE_READONLY, true, err::NotUpdatable, "データベースは読み取り専用で開かれているため、書き込めません。"},
+        {SQLITE_READONLY_DIRECTORY, false, err::NotUpdatable, "データベースのフォルダに書き込めないため、保存も変更もできません。"},
+        {SQLITE_READONLY_CANTINIT, false, err::NotUpdatable, "データベースに書き込めません。ファイルかそのフォルダが読み取り専用です。"},
+        {SQLITE_FULL, false, err::DiskFull, "ディスクがいっぱいのため、データベースに書き込めません。"},
+        {SQLITE_IOERR_WRITE, false, err::InvalidPath, "データベースファイルを読み書きできません。"},
+        {SQLITE_PERM, false, err::NotUpdatable, "データベースに書き込む権限がありません。"},
+        {SQLITE_NOTADB, false, err::BadFormat, "データベースの形式が正しくありません。"},
+        {SQLITE_CORRUPT, false, err::BadFormat, "データベースの形式が正しくありません。"},
+        {SQLITE_CANTOPEN, false, err::InvalidPath, "データベースを開けません。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const auto e = dorn::dao::detail::fileError(c.code, "/p/町.mdb", c.readOnly);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->Number(), c.number);
+        EXPECT_EQ(e->Description(), std::string(c.text) + "(/p/町.mdb)");
+    }
+    EXPECT_FALSE(dorn::dao::detail::fileError(SQLITE_CONSTRAINT, "/p/町.mdb", false));
+    EXPECT_FALSE(dorn::dao::detail::fileError(SQLITE_ERROR, "/p/町.mdb", false));
+
+    // The same through the engine: a read-only connection, a connection that takes no write,
+    // a file that has reached its greatest size, and a file that is no database.
+    TempDir dir;
+    const auto path = makeProject(dir);
+    Workspace ws;
+    auto describe = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const Error& e) {
+            return std::to_string(e.Number()) + " " + e.Description();
+        }
+        return std::string("no error");
+    };
+    const std::string where = "(" + path.string() + ")";
+    const std::string insert = "INSERT INTO T_レイヤ ([No], Code) VALUES (9, 'x')";
+    {
+        auto db = ws.OpenDatabase(path, {true, false});
+        EXPECT_EQ(describe([&] { db->Execute(insert); }),
+                  "3027 データベースは読み取り専用で開かれているため、書き込めません。" + where);
+        db->Close();
+    }
+    {
+        auto db = ws.OpenDatabase(path, {false, false});
+        db->Execute("PRAGMA query_only=1");
+        EXPECT_EQ(describe([&] { db->Execute(insert); }),
+                  "3027 データベースに書き込めません。ファイルかそのフォルダが読み取り専用です。" + where);
+        db->Execute("PRAGMA query_only=0");
+        db->Execute("CREATE TABLE [Big] ([B] LONGTEXT)");
+        // The engine keeps the greatest size at least the present one.
+        db->Execute("PRAGMA max_page_count=1");
+        EXPECT_EQ(describe([&] {
+                      db->Execute("INSERT INTO [Big] ([B]) VALUES (?)", {std::string(100000, 'z')});
+                  }),
+                  "3183 ディスクがいっぱいのため、データベースに書き込めません。" + where);
+        db->Close();
+    }
+    dorn::test::writeFile(dir / "junk.mdb", std::string(4096, 'x'));
+    EXPECT_EQ(describe([&] { ws.OpenDatabase(dir / "junk.mdb"); }),
+              "3343 データベースの形式が正しくありません。(" + (dir / "junk.mdb").string() + ")");
 }
 
 // Names taken from data files may hold any character; they must stay names.

@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "common/ini/ini_file.h"
 #include "common/text/cp932.h"
 #include "tests/support/test_paths.h"
@@ -186,6 +188,28 @@ TEST(IniRead, ChangesMadeBehindTheReaderAreSeen) {
     writeFile(p, "[A]\r\nk=3\r\n");
     ASSERT_TRUE(ini::writePrivateProfileString("A", "j", "4", p));
     EXPECT_EQ(readFile(p), "[A]\r\nk=3\r\nj=4\r\n");
+}
+
+// Something that is no regular file under a settings file's name reads as a missing file and
+// takes no write: it never throws or blocks, and stays as it is.
+TEST(IniRead, WhatIsNoFileReadsAsMissing) {
+    TempDir dir;
+    const auto folder = dir / "folder.ini";
+    std::filesystem::create_directories(folder / "inside");
+    const auto pipe = dir / "pipe.ini";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const auto& p : {folder, pipe}) {
+        SCOPED_TRACE(p.filename().string());
+        EXPECT_FALSE(ini::IsSettingsFile(p));
+        EXPECT_EQ(read(p, "Kelvra", "PrintImg", "既定"), "既定");
+        EXPECT_TRUE(ini::IniFile::load(p).bytes().empty());
+        EXPECT_FALSE(ini::writePrivateProfileString("Kelvra", "PrintImg", "x", p));
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "inside"));
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 2);
+    writeFile(dir / "file.ini", "[A]\r\nk=1\r\n");
+    EXPECT_TRUE(ini::IsSettingsFile(dir / "file.ini"));
 }
 
 // Threads of one process writing their own keys to one file, new or already there: every

@@ -11,6 +11,7 @@
 #include "app/startup/dialogs/modProjInfo.h"
 #include "app/startup/modGlobal.h"
 #include "app/startup/project_events.h"
+#include "common/ui/messagebox.h"
 #include "tests/support/layers_changed.h"
 #include "tests/support/test_services.h"
 
@@ -99,6 +100,53 @@ TEST_F(ProjProperty, ApplyingRenamesAndAlwaysMarksModified) {
     f.cmdApply->click();
     EXPECT_EQ(modGlobal::ProjName, "");
     EXPECT_EQ(host.captions.back(), "Dorn");
+}
+
+// A name no save could write is refused where it is typed, saying why; it stays in the box
+// to be mended and the project keeps its name.
+TEST_F(ProjProperty, ANameNoSaveCanWriteIsRefusedSayingWhy) {
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    struct Case {
+        std::string typed;
+        std::string told;  // empty: accepted
+    } cases[] = {
+        {"地図\xF0\x9F\x97\xBA", "「\xF0\x9F\x97\xBA」はプロジェクトファイルに書けない文字のため、プロジェクト名に使えません。"},
+        {"한국 지도", "「한」はプロジェクトファイルに書けない文字のため、プロジェクト名に使えません。"},
+        {"\xF0\xA0\xAE\xB7野家", "「\xF0\xA0\xAE\xB7」はプロジェクトファイルに書けない文字のため、プロジェクト名に使えません。"},
+        {"道路\t台帳", "プロジェクト名に制御文字は使えません。"},
+        {repeat("町", 90), "プロジェクト名は80文字までです。"},
+        {repeat("町", 81), "プロジェクト名は80文字までです。"},
+        {repeat("町", 80), ""},
+        {repeat("-", 80), ""},  // made full-width, still 80 characters
+        {"髙橋～市", ""},       // an IBM extension code and the full-width tilde are CP932
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        modGlobal::ProjName = "道路台帳";
+        dorn::SetModified(false);
+        host.captions.clear();
+        ui::MessageBoxRecorder boxes;
+        frmProjProperty f(host);
+        f.txtName->setText(QString::fromStdString(c.typed));
+        f.cmdApply->click();
+        if (c.told.empty()) {
+            EXPECT_TRUE(boxes.boxes().empty());
+            EXPECT_NE(modGlobal::ProjName, "道路台帳");
+            EXPECT_TRUE(modGlobal::IsModified);
+            continue;
+        }
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, c.told);
+        EXPECT_EQ(modGlobal::ProjName, "道路台帳");
+        EXPECT_FALSE(modGlobal::IsModified);
+        EXPECT_TRUE(host.captions.empty());
+        EXPECT_EQ(f.txtName->text().toStdString(), c.typed);
+        EXPECT_TRUE(f.cmdApply->isEnabled());
+    }
 }
 
 TEST_F(ProjProperty, ANameBecomesASafeFileName) {

@@ -1,0 +1,502 @@
+// Opening a project where it is not what it seems: a copy of a whole project folder, a
+// project another Dorn has open, a stored name or value no save can take, a project file
+// that is a folder. The project opened must never write into another project's files.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "app/startup/dialogs/modProjInfo.h"
+#include "app/startup/modFunc.h"
+#include "app/startup/project/modProject.h"
+#include "app/startup/project/modProjectCommands.h"
+#include "app/startup/project/project_lock.h"
+#include "app/startup/project_file.h"
+#include "common/text/cp932.h"
+#include "tests/app/startup/project_fixture.h"
+
+using namespace dorn;
+using namespace dorn::testing;
+
+namespace {
+
+const char* kChildVar = "DORN_OPEN_CHILD";
+
+class ProjectOpen : public ProjectFixture {
+public:
+    FakeHost host;
+
+    // A saved project <name>.kvp in folder with one feature and its attribute row.
+    fs::path makeSaved(const fs::path& folder, const std::string& name = "町") {
+        fs::create_directories(folder);
+        const fs::path kvp = folder / (name + ".kvp");
+        EXPECT_TRUE(modProject::CreateProject(name, kvp.string(), 9, 1));
+        if (const auto view = modFunc::LoadProjectFile(kvp.string())) host.showProject(*view);
+        G::ProjFilePath = kvp.string();
+        addFeature(1);
+        dorn::SetModified(true);
+        EXPECT_TRUE(modProject::SaveProject(host)) << lastBox();
+        return kvp;
+    }
+    void addFeature(std::int32_t id) {
+        host.map().KvrAddLayer("EDIT0001", 1, 1, 10);
+        std::vector<double> x{100.0 + id}, y{200.0}, z{0};
+        ASSERT_TRUE(host.map().KvrAddDatEx("EDIT0001", 1, id, 0, x, y, z));
+        G::ProjDb->Execute("INSERT INTO [A_EDIT0001] ([Group], [DatID]) VALUES (1, ?)", {dao::Value(id)});
+        dorn::SetModified(true);
+    }
+    void close() {
+        modProject::CloseDocument();
+        host.InitMapControl();
+        boxes.clear();
+    }
+    bool open(const fs::path& kvp) { return modProject::OpenExistingProject("", kvp.string()); }
+    static std::vector<std::string> rows(const fs::path& db) {
+        return onDisk(db, "SELECT [DatID] FROM [A_EDIT0001] ORDER BY [DatID]");
+    }
+    std::string lastBox() const { return boxes.boxes().empty() ? std::string() : boxes.boxes().back().text; }
+    static std::string dbPathOf(const fs::path& kvp) { return modFunc::ReadIniValue(kvp.string(), "Project", "DBPath"); }
+};
+
+}  // namespace
+
+// A whole project folder copied (a backup, a colleague's copy) and edited: the copy's rows go
+// into the copy's database, the original is never written.
+TEST_F(ProjectOpen, ACopiedFolderSavesIntoItsOwnDatabase) {
+    struct Case {
+        const char* name;
+        bool storedFull;  // the project file holds its database's full path, as older projects do
+    } cases[] = {{"created here", false}, {"stored with the full path", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path original = work / c.name / "元";
+        const fs::path copy = work / c.name / "写し";
+        const fs::path kvp = makeSaved(original);
+        EXPECT_EQ(dbPathOf(kvp), ".\\町.mdb");
+        close();
+        if (c.storedFull) modFunc::WriteIniValue(kvp.string(), "Project", "DBPath", (original / "町.mdb").string());
+        fs::copy(original, copy, fs::copy_options::recursive);
+        const auto before = snapshot(original);
+
+        ASSERT_TRUE(open(copy / "町.kvp")) << lastBox();
+        if (c.storedFull) {
+            // Said once, naming both.
+            ASSERT_EQ(boxes.boxes().size(), 1u);
+            EXPECT_NE(lastBox().find((original / "町.mdb").string()), std::string::npos) << lastBox();
+            EXPECT_NE(lastBox().find((copy / "町.mdb").string()), std::string::npos) << lastBox();
+        } else {
+            EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
+        }
+        addFeature(2);
+        ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+        EXPECT_EQ(rows(copy / "町.mdb"), (std::vector<std::string>{"1", "2"}));
+        EXPECT_EQ(dbPathOf(copy / "町.kvp"), ".\\町.mdb");
+        close();
+        EXPECT_EQ(snapshot(original), before);
+        EXPECT_EQ(rows(original / "町.mdb"), (std::vector<std::string>{"1"}));
+
+        // Once saved, the copy names its own database: nothing more to say.
+        ASSERT_TRUE(open(copy / "町.kvp"));
+        EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
+        EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 2);
+        close();
+    }
+
+    // A full path to another folder with no database of that name beside the project file
+    // is the project's database as stored.
+    const fs::path elsewhere = work / "別" / "共有.kvp";
+    const fs::path kvp = makeSaved(work / "共有元", "共有");
+    close();
+    fs::create_directories(elsewhere.parent_path());
+    fs::copy_file(kvp, elsewhere);
+    modFunc::WriteIniValue(elsewhere.string(), "Project", "DBPath", (work / "共有元" / "共有.mdb").string());
+    ASSERT_TRUE(open(elsewhere)) << lastBox();
+    EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
+    EXPECT_EQ(G::ProjDb->Name(), (work / "共有元" / "共有.mdb").string());
+}
+
+// A project file that is not a file says which one and that the project is not opened.
+TEST_F(ProjectOpen, WhatIsNoProjectFileIsNamedAndNotOpened) {
+    const fs::path folder = work / "フォルダ.kvp";
+    fs::create_directories(folder);
+    const fs::path pipe = work / "パイプ.kvp";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    struct Case {
+        fs::path file;
+        std::string text;
+    } cases[] = {
+        {folder, folder.string() + " はファイルではなくフォルダです。\nプロジェクトを開けません。"},
+        {pipe, pipe.string() + " はファイルではありません。\nプロジェクトを開けません。"},
+        {work / "無い.kvp", (work / "無い.kvp").string() + " が見つかりません。\nプロジェクトを開けません。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        boxes.clear();
+        EXPECT_FALSE(open(c.file));
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(lastBox(), c.text);
+        EXPECT_FALSE(modProject::IsProjectOpen());
+        EXPECT_FALSE(G::ProjDb);
+    }
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_TRUE(fs::is_fifo(pipe));
+}
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// A stored name no save could write: told at the open, which goes on under a name that can
+// be written, and every save then works.
+TEST_F(ProjectOpen, AStoredNameNoSaveCanWriteOpensUnderOneThatCan) {
+    const std::string town = *text::utf8ToCp932("町");
+    struct Case {
+        const char* name;
+        std::string stored;              // the raw bytes of the Name key
+        std::string prefix, suffix, whole;  // what the name opened under begins and ends with, or is
+    } cases[] = {
+        {"bytes that are no CP932", town + "\x85\x40" + *text::utf8ToCp932("役場"), "町", "役場", ""},
+        {"a lone lead byte at the end", town + "\x82", "町", "", ""},
+        {"90 kanji", repeat(town, 90), "", "", repeat("町", 80)},
+        {"10 MB", std::string(10 * 1024 * 1024, 'a'), "", "", std::string(80, 'a')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path kvp = makeSaved(work / c.name);
+        close();
+        std::string bytes = test::readFile(kvp);
+        const std::string line = "Name=" + town + "\r";
+        ASSERT_NE(bytes.find(line), std::string::npos);
+        bytes.replace(bytes.find(line), line.size(), "Name=" + c.stored + "\r");
+        test::writeFile(kvp, bytes);
+
+        ASSERT_TRUE(open(kvp)) << lastBox();
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_NE(lastBox().find("[Project] Name"), std::string::npos) << lastBox();
+        EXPECT_NE(lastBox().find(kvp.string()), std::string::npos) << lastBox();
+        const std::string opened = G::ProjName;
+        EXPECT_EQ(modFunc::ProjectNameProblem(opened), "") << opened;
+        EXPECT_TRUE(opened.starts_with(c.prefix) && opened.ends_with(c.suffix)) << opened;
+        if (!c.whole.empty()) {
+            EXPECT_EQ(opened, c.whole);
+        }
+        EXPECT_NE(lastBox().find("「" + opened + "」として開きます。"), std::string::npos) << lastBox();
+
+        addFeature(2);
+        ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+        close();
+        ASSERT_TRUE(open(kvp));
+        EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
+        EXPECT_EQ(G::ProjName, opened);
+        EXPECT_EQ(rows(kvp.parent_path() / "町.mdb"), (std::vector<std::string>{"1", "2"}));
+        close();
+    }
+}
+
+// The longest name accepted saves whole: its thumbnail and its map data take their file
+// names from it, the temporary names of the save included.
+TEST_F(ProjectOpen, TheLongestNameANameMayHaveSaves) {
+    const std::string longest = repeat("－", static_cast<int>(modFunc::kMaxProjectNameChars));
+    EXPECT_EQ(modFunc::ProjectNameProblem(longest), "");
+    EXPECT_EQ(modFunc::ProjectNameProblem(longest + "x"), "プロジェクト名は80文字までです。");
+    const fs::path kvp = work / "p.kvp";
+    ASSERT_TRUE(modProject::CreateProject("p", kvp.string(), 9, 1));
+    if (const auto view = modFunc::LoadProjectFile(kvp.string())) host.showProject(*view);
+    G::ProjFilePath = kvp.string();
+    modProjInfo::ApplyProjectName(repeat("-", static_cast<int>(modFunc::kMaxProjectNameChars)));  // three bytes each once made safe
+    ASSERT_EQ(G::ProjName, longest);
+    addFeature(1);
+    ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+    EXPECT_TRUE(fs::exists(work / (longest + ".bmp")));
+    close();
+    ASSERT_TRUE(open(kvp));
+    EXPECT_EQ(G::ProjName, longest);
+    EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 1);
+}
+
+// A value of the project file too large for its key names the key and the file; the view's
+// keys open with their default, a key the data depend on keeps the project closed.
+TEST_F(ProjectOpen, AValueTooLargeForItsKeyIsNamed) {
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+        bool opens;
+        std::string told;  // the line that names the key
+    } cases[] = {
+        {"Project", "Zoom", "1e308", true, "[Project] Zoom の値 1e308 は大きすぎるため、既定の 10000 を使います。"},
+        {"Project", "Zoom", "1e400", true, "[Project] Zoom の値 1e400 は大きすぎるため、既定の 10000 を使います。"},
+        {"Project", "CenterX", "1e999", true, "[Project] CenterX の値 1e999 は大きすぎるため、中心は移しません。"},
+        {"MainWindow", "ScaleBar", "99999", true, "[MainWindow] ScaleBar の値 99999 は大きすぎるため、既定の 0 を使います。"},
+        {"Project", "MinScale", "1e20", true, "[Project] MinScale の値 1e20 は大きすぎるため、既定の 0 を使います。"},
+        {"Sheet", "OpenType", "40000", true, "[Sheet] OpenType の値 40000 は大きすぎるため、既定の 0 を使います。"},
+        {"Project", "MaxGroupNo", "2147483648", false,
+         "プロジェクトファイルの [Project] MaxGroupNo の値 2147483648 は大きすぎるため、プロジェクトを開けません。"},
+        {"Project", "Datum", "99999", false,
+         "プロジェクトファイルの [Project] Datum の値 99999 は大きすぎるため、プロジェクトを開けません。"},
+    };
+    const fs::path kvp = makeSaved(work / "値");
+    close();
+    const std::string saved = test::readFile(kvp);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        test::writeFile(kvp, saved);
+        modFunc::WriteIniValue(kvp.string(), "Project", "CenterY", "4400000");
+        modFunc::WriteIniValue(kvp.string(), c.section, c.key, c.value);
+        ProjectView shown;
+        EXPECT_EQ(modProject::OpenExistingProject("", kvp.string(), &shown), c.opens);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        if (c.opens) {
+            EXPECT_EQ(lastBox(), "プロジェクトファイルの値の一部を読み替えて開きます。(" + kvp.string() + ")\n" + c.told);
+            EXPECT_EQ(host.map().get_Zoom(), 10000);
+            EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 1);
+            EXPECT_EQ(G::ProjMinScale, 0);
+        } else {
+            EXPECT_EQ(lastBox(), c.told + "(" + kvp.string() + ")(6)");
+            EXPECT_FALSE(modProject::IsProjectOpen());
+        }
+        close();
+    }
+}
+
+// The map holds 10,000 layers at most: a project whose layer table lists more says how many
+// of them are not on the map.
+TEST_F(ProjectOpen, LayersBeyondWhatTheMapHoldsAreCounted) {
+    struct Case {
+        std::int32_t listed;  // layers added to the table beside its 5 templates
+        std::string told;     // empty: nothing said
+    } cases[] = {
+        {9995, ""},  // 10,000 in all: as many as the map holds
+        {10003, "地図に開けるレイヤは10,000個までのため、このプロジェクトのレイヤ10,008個のうち10,004個は開いていません。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listed);
+        const fs::path kvp = makeSaved(work / std::to_string(c.listed));
+        // On the map: the first template and three of the added layers.
+        for (std::int32_t i = 1; i <= c.listed; ++i) {
+            LayerEntry l;
+            l.Code = "L" + std::to_string(i);
+            l.Name = l.Code;
+            l.Type = 1;
+            G::Layers.append(l);
+            if (i > 3) continue;
+            host.map().KvrAddLayer(l.Code, 1, 1, 10);
+            std::vector<double> x{1.0 * i}, y{1}, z{0};
+            ASSERT_TRUE(host.map().KvrAddDatEx(l.Code, 1, 1, 0, x, y, z));
+        }
+        dorn::SetModified(true);
+        ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+        close();
+        ASSERT_TRUE(open(kvp)) << lastBox();
+        EXPECT_EQ(host.map().KvrGetLayDatCnt("L3", 1), 1);
+        EXPECT_EQ(lastBox(), c.told);
+        close();
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// A project open in another process
+
+// The other Dorn: opens the project (answering the question, if asked, as told), writes
+// what it saw into the ready file, and keeps the project open until it is killed.
+TEST(ProjectOpenChild, DISABLED_HoldsTheProjectUntilKilled) {
+    const char* spec = std::getenv(kChildVar);
+    if (!spec) GTEST_SKIP();
+    const std::string s(spec);
+    const auto a = s.find('|'), b = s.find('|', a + 1);
+    G::SetAppPath(s.substr(0, a));
+    const std::string kvp = s.substr(a + 1, b - a - 1);
+    FakeHost host;
+    ui::MessageBoxRecorder boxes;
+    boxes.answer(s.substr(b + 1) == "yes" ? ui::ResYes : ui::ResNo);
+    const bool opened = modProject::OpenExistingProject("", kvp);
+    std::string seen = std::string(opened ? "opened" : "closed") + (modProject::IsReadOnly() ? " read-only" : "");
+    for (const auto& box : boxes.boxes()) seen += "\n" + box.text;
+    test::writeFile(G::AppPath() / "ready.tmp", seen);
+    fs::rename(G::AppPath() / "ready.tmp", G::AppPath() / "ready");
+    std::this_thread::sleep_for(std::chrono::seconds(60));
+}
+
+namespace {
+
+class OtherDorn : public ProjectOpen {
+public:
+    pid_t pid = -1;
+    // Starts the other Dorn on the project; what it saw once it has opened it.
+    std::string start(const fs::path& kvp, const char* answer) {
+        pid = spawnTest("ProjectOpenChild.DISABLED_HoldsTheProjectUntilKilled",
+                        {std::string(kChildVar) + "=" + app.path().string() + "|" + kvp.string() + "|" + answer});
+        EXPECT_GT(pid, 0);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!fs::exists(app / "ready") && std::chrono::steady_clock::now() < limit) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return "ended";
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const std::string seen = fs::exists(app / "ready") ? test::readFile(app / "ready") : "timed out";
+        fs::remove(app / "ready");
+        return seen;
+    }
+    void kill() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pid = -1;
+    }
+    void TearDown() override {
+        kill();
+        ProjectOpen::TearDown();
+    }
+};
+
+const std::string kOpenElsewhere = "このプロジェクトは別の Dorn で開かれています。";
+
+}  // namespace
+
+// The second Dorn is told at the open and may decline; a killed first leaves nothing locked.
+TEST_F(OtherDorn, TheSecondIsToldAndAKilledFirstLeavesNoLock) {
+    const fs::path kvp = makeSaved(work / "共同");
+    close();
+    EXPECT_EQ(start(kvp, "no"), "opened");
+    boxes.answer(ui::ResNo);
+    EXPECT_FALSE(open(kvp));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(lastBox(), kvp.string() + "\n" + kOpenElsewhere +
+                             "\n読み取り専用で開きますか？\n（読み取り専用では上書き保存できません。「いいえ」を選ぶと開きません。）");
+    EXPECT_EQ(boxes.boxes()[0].style & ui::YesNo, ui::YesNo);
+    EXPECT_FALSE(modProject::IsProjectOpen());
+    kill();
+    boxes.clear();
+    ASSERT_TRUE(open(kvp)) << lastBox();
+    EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
+    EXPECT_FALSE(modProject::IsReadOnly());
+}
+
+// The second opened read-only holds nothing that stops the first from saving.
+TEST_F(OtherDorn, TheFirstSavesWhileTheSecondHasItReadOnly) {
+    const fs::path kvp = makeSaved(work / "共同");
+    const std::string seen = start(kvp, "yes");
+    EXPECT_TRUE(seen.starts_with("opened read-only\n" + kvp.string() + "\n" + kOpenElsewhere)) << seen;
+    addFeature(2);
+    boxes.clear();
+    EXPECT_TRUE(modProject::SaveProject(host)) << lastBox();
+    EXPECT_EQ(rows(work / "共同" / "町.mdb"), (std::vector<std::string>{"1", "2"}));
+}
+
+// Read-only: nothing of the project is written, not by edits, a save or the close; Save As
+// under another name gives a project of this process's own.
+TEST_F(ProjectOpen, AProjectOpenElsewhereOpensReadOnlyAndWritesNothing) {
+    const fs::path kvp = makeSaved(work / "共同");
+    close();
+    auto other = project_lock::TryLock(kvp);  // the other process
+    ASSERT_EQ(other.state, project_lock::State::Held);
+    const auto before = snapshot(work / "共同");
+
+    boxes.answer(ui::ResYes);
+    ProjectView shown;
+    ASSERT_TRUE(modProject::OpenExistingProject("", kvp.string(), &shown)) << lastBox();
+    EXPECT_TRUE(modProject::IsReadOnly());
+    EXPECT_EQ(shown.caption, "町 - Dorn [読み取り専用]");
+    EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 1);
+    boxes.clear();
+    // The database takes no write; the map's edits stay in memory.
+    try {
+        G::ProjDb->Execute("INSERT INTO [A_EDIT0001] ([Group], [DatID]) VALUES (1, 2)");
+        ADD_FAILURE() << "written";
+    } catch (const dao::Error& e) {
+        EXPECT_EQ(e.Description(), "データベースは読み取り専用で開かれているため、書き込めません。(" +
+                                       (work / "共同" / "町.mdb").string() + ")");
+    }
+    std::vector<double> x{5}, y{5}, z{0};
+    ASSERT_TRUE(host.map().KvrAddDatEx("EDIT0001", 1, 2, 0, x, y, z));
+    G::Layers[1].Name = "読み取り中の変更";
+    dorn::SetModified(true);
+    EXPECT_FALSE(modProject::SaveProject(host));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(lastBox(), "このプロジェクトは読み取り専用で開いているため、上書き保存できません。\n名前を付けて保存してください。(" +
+                             kvp.string() + ")");
+    // Save As onto the project itself is the same refused save.
+    host.saveAs = kvp.string();
+    EXPECT_FALSE(modProject::SaveProjectAs(host));
+    EXPECT_EQ(snapshot(work / "共同"), before);
+
+    // Under another name that another process holds: refused.
+    const fs::path taken = work / "他" / "他.kvp";
+    fs::create_directories(taken.parent_path());
+    auto third = project_lock::TryLock(taken);
+    ASSERT_EQ(third.state, project_lock::State::Held);
+    host.saveAs = taken.string();
+    boxes.clear();
+    EXPECT_FALSE(modProject::SaveProjectAs(host));
+    EXPECT_EQ(lastBox(), taken.string() + "\nは別の Dorn で開かれているため、その名前では保存できません。");
+    EXPECT_TRUE(modProject::IsReadOnly());
+
+    // Under a free name: the copy has everything, and is this process's own.
+    const fs::path mine = work / "写し" / "写し.kvp";
+    fs::create_directories(mine.parent_path());
+    host.saveAs = mine.string();
+    boxes.clear();
+    ASSERT_TRUE(modProject::SaveProjectAs(host)) << lastBox();
+    EXPECT_FALSE(modProject::IsReadOnly());
+    EXPECT_EQ(onDisk(mine.parent_path() / "写し.mdb", "SELECT [Name] FROM [T_レイヤ] ORDER BY [No]")[0], "読み取り中の変更");
+    G::ProjDb->Execute("INSERT INTO [A_EDIT0001] ([Group], [DatID]) VALUES (1, 2)");
+    EXPECT_EQ(project_lock::TryLock(mine).state, project_lock::State::OpenElsewhere);
+    EXPECT_TRUE(modProject::SaveProject(host)) << lastBox();
+    EXPECT_EQ(rows(mine.parent_path() / "写し.mdb"), (std::vector<std::string>{"1", "2"}));
+    close();
+    EXPECT_EQ(snapshot(work / "共同"), before);
+    EXPECT_EQ(project_lock::TryLock(mine).state, project_lock::State::Held);
+}
+
+// The start-up with a project on the command line asks the same question.
+TEST_F(ProjectOpen, AStartWithAProjectOpenElsewhereAsksToo) {
+    const fs::path kvp = makeSaved(work / "起動");
+    close();
+    auto other = project_lock::TryLock(kvp);
+    modRasterView::RasterView view;
+    boxes.answer(ui::ResYes);
+    modProjectCommands::FileOpenNew(host, view, kvp.string());
+    ASSERT_FALSE(boxes.boxes().empty());
+    EXPECT_NE(boxes.boxes()[0].text.find("このプロジェクトは別の Dorn で開かれています。"), std::string::npos);
+    EXPECT_EQ(boxes.boxes().size(), 1u) << lastBox();
+    EXPECT_EQ(G::ProjFilePath, kvp.string());
+    EXPECT_TRUE(modProject::IsReadOnly());
+    EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 1);
+}
+
+// The lock is the project's own: taken by an open or a creation, given up by the close,
+// its file gone with it.
+TEST_F(ProjectOpen, TheLockFollowsTheOpenProject) {
+    const fs::path kvp = makeSaved(work / "錠");
+    EXPECT_EQ(project_lock::TryLock(kvp).state, project_lock::State::OpenElsewhere);
+    EXPECT_TRUE(fs::exists(project_lock::LockFileOf(kvp)));
+    close();
+    EXPECT_FALSE(fs::exists(project_lock::LockFileOf(kvp)));
+    {
+        auto mine = project_lock::TryLock(kvp);
+        EXPECT_EQ(mine.state, project_lock::State::Held);
+        EXPECT_EQ(project_lock::TryLock(kvp).state, project_lock::State::OpenElsewhere);
+    }
+    ASSERT_TRUE(open(kvp));
+    EXPECT_EQ(project_lock::TryLock(kvp).state, project_lock::State::OpenElsewhere);
+    // A project being made under a name another process holds is not made.
+    const fs::path made = work / "作成" / "新.kvp";
+    fs::create_directories(made.parent_path());
+    auto other = project_lock::TryLock(made);
+    close();
+    EXPECT_FALSE(modProject::CreateProject("新", made.string(), 9, 1));
+    EXPECT_EQ(lastBox(), made.string() + "\nは別の Dorn で開かれているため、作成できません。");
+    EXPECT_FALSE(fs::exists(made));
+}
