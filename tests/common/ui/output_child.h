@@ -1,12 +1,9 @@
 #pragma once
-// The child processes of the output tests: a write run in a forked child that is killed at
-// a chosen moment, or that writes into a small full file system. A tmpfs of the size asked
-// is mounted in the child's own mount namespace where the system lets it (root); elsewhere
-// the child's file size limit stands in for the full disk, so its writes fail as real ones.
+// What the output tests write under: a forked child killed at a chosen moment of a write,
+// and a small full file system.
 
 #include <poll.h>
 #include <signal.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -72,53 +69,76 @@ inline ChildEnd runChild(const std::function<std::string(const std::function<voi
     return end;
 }
 
-// In the child: `folder` becomes a file system with about `freeBytes` left once `fill`
-// has written what must be there before (the earlier files). True when it is a real full
-// tmpfs; false when only the file size limit holds (the writes then fail past freeBytes).
-inline bool makeFullDisk(const std::filesystem::path& folder, std::size_t freeBytes,
-                         const std::function<void()>& fill) {
-    namespace fs = std::filesystem;
-    fs::create_directories(folder);
-    // The earlier files first on a roomy tmpfs, to learn their size; then a tmpfs that holds
-    // them and the free space asked for.
-    const auto mounted = [&](std::size_t bytes) {
-        const std::string options = "size=" + std::to_string(bytes);
-        return ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
-    };
-    if (::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-        mounted(64u << 20)) {
-        fill();
-        std::vector<std::pair<fs::path, std::string>> kept;
-        for (const auto& e : fs::recursive_directory_iterator(folder)) {
-            if (!e.is_regular_file()) continue;
-            std::FILE* f = std::fopen(e.path().c_str(), "rb");
-            std::string bytes;
-            char buf[65536];
-            for (std::size_t n; f && (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
-            if (f) std::fclose(f);
-            kept.emplace_back(e.path(), std::move(bytes));
-        }
-        ::umount(folder.c_str());
-        const std::size_t page = 4096;
-        std::size_t room = freeBytes;
-        for (const auto& k : kept) room += (k.second.size() + page - 1) / page * page;
-        if (mounted(std::max(room, page))) {
-            for (const auto& [path, bytes] : kept) {
-                std::FILE* f = std::fopen(path.c_str(), "wb");
-                if (f) {
+// `folder` as a file system with about `freeBytes` left once `fill` has written what must
+// be there before (the earlier files), while the object lives: a tmpfs of that size where the
+// system lets the test mount one (root), else the process's file size limit, so that writes
+// past freeBytes fail as real ones do. No child: painting in a forked copy of a program with
+// threads can wait for threads the copy does not have.
+class FullDisk {
+public:
+    FullDisk(const std::filesystem::path& folder, std::size_t freeBytes, const std::function<void()>& fill)
+        : folder_(folder) {
+        namespace fs = std::filesystem;
+        fs::create_directories(folder);
+        if (mount(64u << 20)) {
+            // The earlier files on a roomy tmpfs first, to learn the room they take.
+            fill();
+            std::vector<std::pair<fs::path, std::string>> kept;
+            for (const auto& e : fs::directory_iterator(folder))
+                if (e.is_regular_file()) kept.emplace_back(e.path(), read(e.path()));
+            ::umount(folder.c_str());
+            const std::size_t page = 4096;
+            std::size_t room = freeBytes;
+            for (const auto& k : kept) room += (k.second.size() + page - 1) / page * page;
+            if (mount(std::max(room, page))) {
+                tmpfs_ = true;
+                for (const auto& [path, bytes] : kept) {
+                    std::FILE* f = std::fopen(path.c_str(), "wb");
+                    if (!f) continue;
                     std::fwrite(bytes.data(), 1, bytes.size(), f);
                     std::fclose(f);
                 }
+                return;
             }
-            return true;
         }
+        fill();
+        ::getrlimit(RLIMIT_FSIZE, &before_);
+        previous_ = ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{freeBytes, before_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
     }
-    fill();
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{freeBytes, freeBytes};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    return false;
-}
+    ~FullDisk() {
+        if (tmpfs_) {
+            ::umount2(folder_.c_str(), MNT_DETACH);
+            return;
+        }
+        ::setrlimit(RLIMIT_FSIZE, &before_);
+        ::signal(SIGXFSZ, previous_);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+    // A real full file system, not the size limit.
+    bool tmpfs() const { return tmpfs_; }
+
+private:
+    bool mount(std::size_t bytes) {
+        const std::string options = "size=" + std::to_string(bytes);
+        return ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    static std::string read(const std::filesystem::path& p) {
+        std::string bytes;
+        std::FILE* f = std::fopen(p.c_str(), "rb");
+        char buf[65536];
+        for (std::size_t n; f && (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+        if (f) std::fclose(f);
+        return bytes;
+    }
+
+    std::filesystem::path folder_;
+    bool tmpfs_ = false;
+    rlimit before_{};
+    sighandler_t previous_ = SIG_DFL;
+};
 
 // The regular files of a folder, names only, sorted.
 inline std::vector<std::string> filesIn(const std::filesystem::path& folder) {

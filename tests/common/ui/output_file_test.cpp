@@ -206,26 +206,20 @@ TEST(PdfOutput, AFullDiskKeepsTheEarlierFileAndSaysWhy) {
         const fs::path folder = dir / ("free" + std::to_string(kb));
         const fs::path target = folder / "map.pdf";
         const QString path = QString::fromStdString(target.string());
-        const test::ChildEnd end = test::runChild([&](const std::function<void()>&) {
-            std::string before;
-            const bool tmpfs = test::makeFullDisk(folder, kb * 1024, [&] {
-                earlier.writePdf(path);
-                before = readFile(target);
-            });
-            std::string report;
-            std::string why;
-            if (before.empty()) report += "no earlier file; ";
-            if (big.writePdf(path, &why)) report += "written; ";
-            if (tmpfs && why != "ディスクの空き容量が足りません。") report += "reason: " + why + "; ";
-            if (!tmpfs && why.empty()) report += "no reason; ";
-            if (readFile(target) != before) report += "earlier file changed; ";
-            if (filesIn(folder) != std::vector<std::string>{"map.pdf"}) report += "files left; ";
-            if (!tmpfs) report += "(file size limit)";
-            return report;
+        std::string before;
+        const test::FullDisk full(folder, kb * 1024, [&] {
+            ASSERT_TRUE(earlier.writePdf(path));
+            before = readFile(target);
         });
-        EXPECT_EQ(end.exitCode, 0);
-        EXPECT_TRUE(end.report.empty() || end.report == "(file size limit)") << kb << " KB: " << end.report;
-        if (!end.report.empty()) std::printf("%zu KB: %s\n", kb, end.report.c_str());
+        std::string why;
+        EXPECT_FALSE(big.writePdf(path, &why)) << kb << " KB";
+        if (full.tmpfs()) {
+            EXPECT_EQ(why, "ディスクの空き容量が足りません。") << kb << " KB";
+        } else {
+            EXPECT_FALSE(why.empty()) << kb << " KB";
+        }
+        EXPECT_EQ(readFile(target), before) << kb << " KB";
+        EXPECT_EQ(filesIn(folder), std::vector<std::string>{"map.pdf"}) << kb << " KB";
     }
 }
 
