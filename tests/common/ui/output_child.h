@@ -2,8 +2,10 @@
 // What the output tests write under: a forked child killed at a chosen moment of a write,
 // and a small full file system.
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -18,6 +20,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace dorn::test {
 
@@ -66,6 +70,52 @@ inline ChildEnd runChild(const std::function<std::string(const std::function<voi
     end.killed = end.killed && WIFSIGNALED(status);
     end.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     end.report = text;
+    return end;
+}
+
+// Runs this test program again with only the test named (a DISABLED_ one that reads what it
+// is to do from `variable`), and kills it `killAfter` after it creates the file `ready`,
+// unless it ends first. A fresh program, not a fork: a forked copy of a program with threads
+// can wait for threads the copy does not have when it paints.
+inline ChildEnd runSelf(const std::string& test, const std::string& variable, const std::filesystem::path& ready,
+                        std::chrono::microseconds killAfter) {
+    std::error_code ec;
+    std::filesystem::remove(ready, ec);
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string all = "--gtest_also_run_disabled_tests", only = "--gtest_filter=" + test;
+    char* argv[] = {self.data(), all.data(), only.data(), nullptr};
+    std::vector<std::string> env = {variable, "QT_QPA_PLATFORM=offscreen"};
+    const std::string name = variable.substr(0, variable.find('=') + 1);
+    for (char** e = environ; *e; ++e)
+        if (!std::string(*e).starts_with(name) && !std::string(*e).starts_with("QT_QPA_PLATFORM=")) env.push_back(*e);
+    std::vector<char*> envp;
+    for (std::string& v : env) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    ChildEnd end;
+    pid_t pid = 0;
+    // The child's own report would only repeat the one test in the parent's output.
+    posix_spawn_file_actions_t quiet;
+    ::posix_spawn_file_actions_init(&quiet);
+    ::posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const int spawned = ::posix_spawn(&pid, self.c_str(), &quiet, nullptr, argv, envp.data());
+    ::posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0) return end;
+    int status = 0;
+    const auto waitFor = [&](std::chrono::steady_clock::time_point until, const std::function<bool()>& done) {
+        while (std::chrono::steady_clock::now() < until && !done()) {
+            if (::waitpid(pid, &status, WNOHANG) == pid) return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    };
+    const auto now = std::chrono::steady_clock::now;
+    if (waitFor(now() + std::chrono::seconds(30), [&] { return std::filesystem::exists(ready); }) &&
+        waitFor(now() + killAfter, [] { return false; })) {
+        end.killed = ::kill(pid, SIGKILL) == 0;
+        ::waitpid(pid, &status, 0);
+    }
+    end.killed = end.killed && WIFSIGNALED(status);
+    end.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return end;
 }
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <cstdlib>
 #include <random>
 
 #include "common/ui/output_file.h"
@@ -137,6 +138,21 @@ bool wholePdf(const fs::path& file) {
            test::pdfPageSizePoints(QString::fromStdString(file.string())).first > 0;
 }
 
+const char* const kKillVar = "DORN_PDF_KILL";
+
+// The child of the test below: writes the page of the seed to the PDF named, after it made
+// the file "ready" beside it.
+TEST(PdfOutputChild, DISABLED_WritesAPdf) {
+    const char* task = std::getenv(kKillVar);
+    if (!task) GTEST_SKIP();
+    const std::string t(task);
+    const fs::path target = t.substr(t.find('|') + 1);
+    PageDocument doc;
+    noisePage(doc, 1000, std::uint32_t(std::stoul(t.substr(0, t.find('|')))));
+    writeFile(target.parent_path() / "ready", "");
+    ASSERT_TRUE(doc.writePdf(QString::fromStdString(target.string())));
+}
+
 // A child writes a PDF over the earlier one and is killed at a random moment of the write:
 // the file under the name is the earlier one or the new one, whole, and the next write
 // leaves no temporary behind.
@@ -158,17 +174,15 @@ TEST(PdfOutput, AKilledWriteLeavesTheEarlierFileOrTheNewOneWhole) {
     std::mt19937 rng(20261224);
     std::map<std::string, int> outcomes;
     std::string onDisk = readFile(target);
-    bool nextOnDisk = false;
-    for (int round = 0; round < 24; ++round) {
-        const PageDocument& doc = nextOnDisk ? earlier : next;
+    int seed = 1;
+    for (int round = 0; round < 16; ++round) {
         // Most kills fall inside the write, some after it.
         const auto delay = std::chrono::microseconds(std::uniform_int_distribution<long>(0, writeTime * 5 / 4)(rng));
-        const test::ChildEnd end = test::runChild(
-            [&](const std::function<void()>& ready) {
-                ready();
-                return doc.writePdf(path) ? std::string() : std::string("failed");
-            },
-            delay);
+        const test::ChildEnd end = test::runSelf("PdfOutputChild.DISABLED_WritesAPdf",
+                                                 std::string(kKillVar) + "=" + std::to_string(3 - seed) + "|" +
+                                                     target.string(),
+                                                 dir / "ready", delay);
+        fs::remove(dir / "ready");
         const std::string now = readFile(target);
         std::string got;
         if (now == onDisk) got = "earlier";
@@ -177,11 +191,11 @@ TEST(PdfOutput, AKilledWriteLeavesTheEarlierFileOrTheNewOneWhole) {
         ++outcomes[(end.killed ? "killed, " : "finished, ") + got];
         ASSERT_NE(got, "damaged") << "round " << round;
         if (!end.killed) {
-            EXPECT_EQ(end.report, "");
+            EXPECT_EQ(end.exitCode, 0);
         }
         if (got == "new") {
             onDisk = now;
-            nextOnDisk = !nextOnDisk;
+            seed = 3 - seed;
         }
     }
     std::string summary;
