@@ -245,6 +245,7 @@ void FinishSet(const std::vector<fs::path>& targets) {
     const fs::path folder = targets.front().parent_path();
     const fs::path journal = journalOf(targets.front());
     std::error_code ec;
+    fs::remove(PartOf(journal), ec);  // a journal killed while it was written never counted
     if (!fs::exists(journal, ec)) {
         // A write killed before its journal: the earlier set stands.
         for (const fs::path& t : targets) fs::remove(PartOf(t), ec);

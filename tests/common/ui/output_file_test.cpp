@@ -104,8 +104,9 @@ TEST(OutputFile, ASetIsReplacedAsOne) {
     for (const fs::path& t : set) EXPECT_EQ(readFile(t), "newer " + t.extension().string());
     EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"r.dbf", "r.shp", "r.shx"}));
 
-    // Killed before its journal: the temporaries go and the set stands.
+    // Killed before its journal was whole: the temporaries go and the set stands.
     for (const fs::path& t : set) writeFile(PartOf(t), "lost");
+    writeFile(PartOf(dir / ".r.commit"), "r.shp\n");
     FinishSet(set);
     for (const fs::path& t : set) EXPECT_EQ(readFile(t), "newer " + t.extension().string());
     EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"r.dbf", "r.shp", "r.shx"}));
