@@ -68,9 +68,10 @@ private:
 };
 
 // Several temporaries (PartOf of each target, written and closed) put over their targets
-// as one: a journal beside the first target names the set before any rename, and
-// FinishSet, run before the next write of that set, renames what a kill left undone. False
-// with the reason in `error` when the set could not be put in place; the temporaries then go.
+// as one: a journal beside the first target (".<its stem>.commit") names the set before any
+// rename, and FinishSet, run before the next write of that set, renames what a kill left
+// undone. False with the reason in `error` when the set could not be put in place; the
+// temporaries then go.
 bool CommitSet(const std::vector<std::filesystem::path>& targets, std::string& error);
 // Completes a set whose journal a killed commit left, or removes temporaries that never got
 // one. The first target names the set.
