@@ -1,13 +1,13 @@
 #include "app/attributes/attribute_rows.h"
 
 #include <QString>
-#include <fstream>
 #include <stdexcept>
 
 #include "app/attributes/csv_text.h"
 #include "app/attributes/grid_fill.h"
 #include "common/text/cp932.h"
 #include "common/ui/grid.h"
+#include "common/ui/output_file.h"
 #include "common/vb/numbers.h"
 
 namespace dorn {
@@ -151,11 +151,10 @@ void WriteCp932File(const std::filesystem::path& path, const std::string& utf8) 
     auto bytes = text::utf8ToCp932(utf8, &err);
     if (!bytes)
         throw std::runtime_error("CSV ファイルに書けない文字があります（" + std::to_string(err.offset) + " バイト目）。");
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("ファイル '" + path.string() + "' を作成できません。");
-    out.write(bytes->data(), std::streamsize(bytes->size()));
-    out.close();
-    if (!out) throw std::runtime_error("ファイル '" + path.string() + "' に書き込めません。");
+    ui::OutputFile out(path);
+    if (!out.open()) throw std::runtime_error("ファイル '" + path.string() + "' を作成できません。\r\n" + out.error());
+    out.write(bytes->data(), qint64(bytes->size()));
+    if (!out.commit()) throw std::runtime_error("ファイル '" + path.string() + "' に書き込めません。\r\n" + out.error());
 }
 
 }  // namespace attributerows

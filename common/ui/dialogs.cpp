@@ -118,6 +118,13 @@ QStringList qtNameFilters(const std::vector<FileFilter>& filters) {
     return out;
 }
 
+QString FileNameFor(const QString& name) {
+    QString out = name;
+    for (QChar& c : out)
+        if (c.unicode() < 0x20 || QStringView(u"\\/:*?\"<>|").contains(c)) c = QLatin1Char('_');
+    return out;
+}
+
 std::optional<QString> showOpen(QWidget* parent, const FileDialogOptions& o) { return runFileDialog(parent, o, false); }
 std::optional<QString> showSave(QWidget* parent, const FileDialogOptions& o) { return runFileDialog(parent, o, true); }
 

@@ -39,6 +39,11 @@ struct FileDialogOptions {
     // no read-only box and always take long names.
 };
 
+// A name a save dialog can propose for a thing named by the user (a layout, a layer): the
+// characters a file name cannot hold here or on the systems a file travels to
+// (\ / : * ? " < > | and control characters) become "_"; the thing keeps its own name.
+QString FileNameFor(const QString& name);
+
 // The chosen path. No extension is added to a typed name.
 std::optional<QString> showOpen(QWidget* parent, const FileDialogOptions& options);
 std::optional<QString> showSave(QWidget* parent, const FileDialogOptions& options);

@@ -19,6 +19,7 @@
 #include "common/ui/dialogs.h"
 #include "common/ui/fonts.h"
 #include "common/ui/messagebox.h"
+#include "common/ui/output_file.h"
 #include "common/ui/paper_size.h"
 #include "common/vb/numbers.h"
 
@@ -27,6 +28,7 @@ namespace dorn::ui {
 namespace {
 
 constexpr double kTwipsPerMm = 1440.0 / 25.4;
+constexpr int kPdfDpi = 1200;
 // Hatch lines a twelfth of an inch apart (eight pixels on a 96-dpi screen) on every device,
 // so a printed hatch looks as the preview shows it.
 constexpr double kHatchStep = 120;
@@ -294,17 +296,14 @@ double twipsOfMm(double mm) { return vb::roundHalfEven(mm * kTwipsPerMm); }
 // The PDF writer gives the media box in whole points ("[0 0 595.000000 842.000000]"). The
 // box is written again with the paper's own size, its top edge kept where the drawing
 // hangs from, padded with blanks to its old length so no offset of the file moves.
-void exactMediaBox(const QString& path, const QSizeF& points) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadWrite)) return;
-    QByteArray data = f.readAll();
+bool exactMediaBox(OutputFile& out, const QSizeF& points) {
+    if (!out.flushBuffer()) return false;
+    QFile f(QString::fromStdString(out.temporary().string()));
+    if (!f.open(QIODevice::ReadOnly)) return true;  // the box stays as written
+    const QString data = QString::fromLatin1(f.readAll());
     static const QRegularExpression box(QStringLiteral(R"(/MediaBox \[0 0 ([0-9.]+) ([0-9.]+)\])"));
-    bool changed = false;
-    qsizetype from = 0;
-    for (;;) {
-        const QRegularExpressionMatch m = box.match(QString::fromLatin1(data), from);
-        if (!m.hasMatch()) break;
-        from = m.capturedEnd();
+    for (auto it = box.globalMatch(data); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
         const double w = m.captured(1).toDouble(), h = m.captured(2).toDouble();
         if (std::abs(w - points.width()) >= 1 || std::abs(h - points.height()) >= 1) continue;
         QByteArray text = "/MediaBox [0 " + QByteArray::number(h - points.height(), 'f', 4) + ' ' +
@@ -312,12 +311,9 @@ void exactMediaBox(const QString& path, const QSizeF& points) {
         const qsizetype length = m.capturedLength();
         if (text.size() > length) continue;
         text += QByteArray(length - text.size(), ' ');
-        data.replace(m.capturedStart(), length, text);
-        changed = true;
+        if (!out.patch(m.capturedStart(), text)) return false;
     }
-    if (!changed) return;
-    f.seek(0);
-    f.write(data);
+    return true;
 }
 
 }  // namespace
@@ -567,15 +563,23 @@ QSizeF PageDocument::pageSizePoints() const {
     return orientation_ == 2 ? pt.transposed() : pt;
 }
 
-bool PageDocument::writePdf(const QString& path) const {
-    {
-        QPdfWriter pdf(path);
+bool PageDocument::writePdf(const QString& path, std::string* why) const {
+    return WritePdfFile(path, [this](QPagedPaintDevice& pdf) { return printOn(pdf); }, pageSizePoints(), why);
+}
+
+bool WritePdfFile(const QString& path, const std::function<bool(QPagedPaintDevice&)>& paint, const QSizeF& exactPoints,
+                  std::string* why) {
+    OutputFile out(path);
+    bool painted = out.open();
+    if (painted) {
+        QPdfWriter pdf(&out);
         pdf.setCreator(QStringLiteral("Dorn"));
-        pdf.setResolution(1200);
-        if (!printOn(pdf)) return false;
+        pdf.setResolution(kPdfDpi);
+        painted = paint(pdf);
     }
-    exactMediaBox(path, pageSizePoints());
-    return true;
+    const bool written = painted && (exactPoints.isEmpty() || exactMediaBox(out, exactPoints)) && out.commit();
+    if (!written && why) *why = out.failed() ? out.error() : std::string("ページを描けませんでした。");
+    return written;
 }
 
 // ---- printers ----
@@ -617,20 +621,23 @@ PrinterChoice OpenPrinter(QWidget* parent, const QString& deviceName, const QStr
     return out;
 }
 
-bool PrintDocumentOn(QPrinter& printer, const PageDocument& doc) {
+bool PrintDocumentOn(QPrinter& printer, const PageDocument& doc, std::string* why) {
     printer.setFullPage(true);
     printer.setCopyCount(doc.copies());
-    if (!doc.printOn(printer)) return false;
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        exactMediaBox(printer.outputFileName(), doc.pageSizePoints());
-    return true;
+    // A printer that makes a file writes it as the PDF output does, whole or not at all.
+    if (printsToFile(printer)) return doc.writePdf(printer.outputFileName(), why);
+    return doc.printOn(printer);
 }
 
-PrintResult PrintDocument(QWidget* parent, const PageDocument& doc, const QString& title) {
+PrintResult PrintDocument(QWidget* parent, const PageDocument& doc, const QString& title, std::string* why) {
     PrinterChoice c = OpenPrinter(parent, doc.device(), title);
     if (c.cancelled) return PrintResult::Cancelled;
     if (c.failed || !c.printer) return PrintResult::Failed;
-    return PrintDocumentOn(*c.printer, doc) ? PrintResult::Printed : PrintResult::Failed;
+    return PrintDocumentOn(*c.printer, doc, why) ? PrintResult::Printed : PrintResult::Failed;
+}
+
+bool printsToFile(const QPrinter& printer) {
+    return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
 }
 
 bool ShowPrintSetup(QWidget* parent, PageDocument& doc) {

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QPainter;
@@ -190,8 +191,9 @@ public:
     // Writes the page on a paged device (printer or PDF writer) set to the page's size and
     // orientation with no margins; false when the device refuses.
     bool printOn(QPagedPaintDevice& device) const;
-    // PDF file with the fonts embedded; false when it cannot be written.
-    bool writePdf(const QString& path) const;
+    // PDF file with the fonts embedded, written whole or not at all (WritePdfFile); false
+    // with the reason in `why` when it cannot be written.
+    bool writePdf(const QString& path, std::string* why = nullptr) const;
 
 private:
     void record(PageCommand c);
@@ -226,10 +228,19 @@ struct PrinterChoice {
 PrinterChoice OpenPrinter(QWidget* parent, const QString& deviceName, const QString& title);
 
 enum class PrintResult { Printed, Cancelled, Failed };
-// The document on its device (OpenPrinter), copies as set.
-PrintResult PrintDocument(QWidget* parent, const PageDocument& doc, const QString& title);
+// The document on its device (OpenPrinter), copies as set; a failed file's reason in `why`.
+PrintResult PrintDocument(QWidget* parent, const PageDocument& doc, const QString& title, std::string* why = nullptr);
 // The document on a given printer, which keeps its output format and file.
-bool PrintDocumentOn(QPrinter& printer, const PageDocument& doc);
+bool PrintDocumentOn(QPrinter& printer, const PageDocument& doc, std::string* why = nullptr);
+// Whether the printer writes a PDF file rather than printing.
+bool printsToFile(const QPrinter& printer);
+
+// A PDF file at path written through a temporary beside it (OutputFile): paint draws the
+// pages on a PDF writer (creator "Dorn", 1200 dpi) and sets its page layout, the media
+// box is made exact to the points given (none when empty), and the file replaces the
+// earlier one only whole. False with the reason in `why` when anything failed.
+bool WritePdfFile(const QString& path, const std::function<bool(QPagedPaintDevice&)>& paint, const QSizeF& exactPoints,
+                  std::string* why = nullptr);
 
 // The printer setup dialog: device, paper code and orientation; true when confirmed, and
 // then the document holds the choice.

@@ -87,12 +87,12 @@ void frmSaveShape::xOK_Click() {
 void frmSaveShape::ExpShp(std::int32_t layerIndex) {
     if (layerIndex < 1 || layerIndex > G::Layers.UBound()) return;
     const LayerEntry layer = G::Layers[std::size_t(layerIndex)];
-    const auto chosen = exportui::askSavePath(this, kShapeFilter,
-                                              QString::fromStdString(modExport::ProposedShapeName(layer.Name)));
+    const auto chosen = exportui::askSavePath(
+        this, kShapeFilter, ui::FileNameFor(QString::fromStdString(modExport::ProposedShapeName(layer.Name))));
     if (!chosen) return;
-    // The companions follow from a name that ends in ".shp", whatever was typed.
+    // The companions follow from a name that ends in ".shp", whatever was typed; the export
+    // replaces the earlier set only once the new one is whole.
     const std::string path = modExport::ShapefilePath(*chosen);
-    modExport::RemoveShapefile(path);
     try {
         exportui::ThrottledPump pump;
         if (!modExport::ExportLayerShapefile(Services()->map(), G::ProjDb.get(), layer, path, !xOption[1]->isChecked(),

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -15,6 +14,7 @@
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
 #include "common/text/cp932.h"
+#include "common/ui/output_file.h"
 #include "common/vb/format.h"
 #include "common/vb/numbers.h"
 #include "common/vb/strings.h"
@@ -72,9 +72,10 @@ std::string CoordinateLine(const std::string& code, std::int32_t group, std::int
 
 void WriteCoordinateCsv(mapcontrol::IKelvra4& map, const fs::path& path, const LayerEntry& layer, bool selectedOnly,
                         const Pump& pump) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("ファイル '" + path.string() + "' を作成できません。");
-    out << cp932(csv::JoinLine({layer.Code, layer.Name, layer.FileType})) << "\r\n";
+    ui::OutputFile out(path);
+    if (!out.open()) throw std::runtime_error("ファイル '" + path.string() + "' を作成できません。\r\n" + out.error());
+    auto put = [&out](const std::string& bytes) { out.write(bytes.data(), qint64(bytes.size())); };
+    put(cp932(csv::JoinLine({layer.Code, layer.Name, layer.FileType})) + "\r\n");
     // The code is the only text of a feature's line: encoded once, the numbers are ASCII.
     const std::string code = cp932(csv::QuoteField(layer.Code));
     const std::int16_t coordType = G::ProjCoordType;
@@ -83,11 +84,12 @@ void WriteCoordinateCsv(mapcontrol::IKelvra4& map, const fs::path& path, const L
         if (!exportedPoints(map, f, selectedOnly, px, py)) continue;
         // The line's text beyond the code is ASCII, so its UTF-8 is its CP932.
         const std::string line = CoordinateLine(std::string(), f.group(), f.id(), px, py, coordType);
-        out << code << line << "\r\n";
+        put(code);
+        put(line);
+        put("\r\n");
         if (pump) pump();
     }
-    out.close();
-    if (!out) throw std::runtime_error("ファイル '" + path.string() + "' に書き込めません。");
+    if (!out.commit()) throw std::runtime_error("ファイル '" + path.string() + "' に書き込めません。\r\n" + out.error());
 }
 
 std::string ProposedShapeName(const std::string& layerName) {

@@ -44,8 +44,8 @@ double PackedLongitude(double storedX);
 std::string CoordinateLine(const std::string& code, std::int32_t group, std::int32_t datId,
                            std::span<const double> x, std::span<const double> y, std::int16_t coordType);
 // The coordinate CSV of the layer, CP932 with CR LF: "Code,Name,FileType", then a line for
-// every feature of groups 0..ProjMaxGroupNo (all, or only the selected ones). Lines
-// written before an error stay in the file; errors throw.
+// every feature of groups 0..ProjMaxGroupNo (all, or only the selected ones). Written whole
+// or not at all: an error throws and leaves the earlier file.
 void WriteCoordinateCsv(mapcontrol::IKelvra4& map, const std::filesystem::path& path, const LayerEntry& layer,
                         bool selectedOnly, const Pump& pump = {});
 
@@ -89,7 +89,7 @@ private:
 // Writes the layer (kind 1, 2 or 3) to the shapefile at shpPath: one text field of 64 a
 // column of A_<code>, or "ID" (10 digits, the data id) without a table; features of groups
 // 0..ProjMaxGroupNo, all or only the selected; latitude/longitude projects in degrees.
-// False, writing nothing, for another kind. Errors throw; what was written stays.
+// False, writing nothing, for another kind. Errors throw and leave the earlier files.
 bool ExportLayerShapefile(mapcontrol::IKelvra4& map, dao::Database* db, const LayerEntry& layer,
                           const std::string& shpPath, bool selectedOnly, const Pump& pump = {});
 

@@ -198,8 +198,9 @@ public:
     // preview's resolution and page are drawn back afterwards.
     QImage PagePicture(int dpi);
     // JPEG (quality 90) for a name ending in ".jpg", else an 8-bit palette BMP, under the
-    // name as given; false when it cannot be written.
-    static bool WritePagePicture(const QImage& picture, const QString& path);
+    // name as given, whole or not at all; false with the reason in `why` when it cannot be
+    // written.
+    static bool WritePagePicture(const QImage& picture, const QString& path, std::string* why = nullptr);
 
     void mnuInsertLegendLayer_Click();
     void mnuInsertLegendEmpty_Click();

@@ -16,6 +16,7 @@
 #include "app/startup/modGlobal.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/messagebox.h"
+#include "common/ui/output_file.h"
 #include "common/ui/page_preview.h"
 
 namespace dorn {
@@ -182,9 +183,15 @@ QImage frmPrintMain::PagePicture(int dpi) {
     }
 }
 
-bool frmPrintMain::WritePagePicture(const QImage& picture, const QString& path) {
-    if (modFile::GetExtension(path.toStdString()) == "jpg") return picture.save(path, "JPG", 90);
-    return picture.convertToFormat(QImage::Format_Indexed8).save(path, "BMP");
+bool frmPrintMain::WritePagePicture(const QImage& picture, const QString& path, std::string* why) {
+    ui::OutputFile out(path);
+    const bool jpeg = modFile::GetExtension(path.toStdString()) == "jpg";
+    const bool written = !picture.isNull() && out.open() &&
+                         (jpeg ? picture.save(&out, "JPG", 90)
+                               : picture.convertToFormat(QImage::Format_Indexed8).save(&out, "BMP")) &&
+                         out.commit();
+    if (!written && why) *why = out.error();
+    return written;
 }
 
 namespace {
@@ -220,8 +227,10 @@ void frmPrintMain::mnuEditCopyFile_Click() {
     const auto path = ui::showSave(this, options);
     if (!path) return;
     withoutSelection(m_Layout.Objects, *this, [&] {
-        if (!WritePagePicture(PagePicture(kPictureDpi), *path))
-            ui::MsgBox(path->toStdString() + " に画像を書き込めませんでした。", ui::Exclamation, G::MainTitle);
+        std::string why;
+        if (!WritePagePicture(PagePicture(kPictureDpi), *path, &why))
+            ui::MsgBox(path->toStdString() + " に画像を書き込めませんでした。" + (why.empty() ? "" : "\r\n" + why),
+                       ui::Exclamation, G::MainTitle);
     });
 }
 

@@ -153,10 +153,14 @@ bool mnuFilePrint_Click(frmPrintMain& f) {
     f.Page().setCopies(sure.m_Copies);
     const QString title = QString::fromStdString(f.m_Layout.Name);
     const bool printed = atOutputResolution(f, [&](ui::PageDocument& page) {
-        if (f.m_Layout.Printer) return ui::PrintDocumentOn(*f.m_Layout.Printer, page);
-        const ui::PrintResult r = ui::PrintDocument(&f, page, title);
+        std::string why;
+        const ui::PrintResult r = f.m_Layout.Printer
+                                      ? (ui::PrintDocumentOn(*f.m_Layout.Printer, page, &why) ? ui::PrintResult::Printed
+                                                                                               : ui::PrintResult::Failed)
+                                      : ui::PrintDocument(&f, page, title, &why);
         if (r == ui::PrintResult::Cancelled) return false;
-        if (r == ui::PrintResult::Failed) throw std::runtime_error("印刷できませんでした。");
+        if (r == ui::PrintResult::Failed)
+            throw std::runtime_error(why.empty() ? std::string("印刷できませんでした。") : "印刷できませんでした。\r\n" + why);
         return true;
     });
     if (selected) {
@@ -170,13 +174,15 @@ bool mnuPrintPDF_Click(frmPrintMain& f) {
     ui::FileDialogOptions o;
     o.filter = QStringLiteral("PDF ファイル (*.pdf)|*.pdf|全てのファイル (*.*)|*.*|");
     o.overwritePrompt = true;
-    o.fileName = QString::fromStdString(f.m_Layout.Name + ".pdf");
+    o.fileName = ui::FileNameFor(QString::fromStdString(f.m_Layout.Name)) + QStringLiteral(".pdf");
     const auto path = ui::showSave(&f, o);
     if (!path) return false;
-    const bool written = atOutputResolution(f, [&](ui::PageDocument& page) { return page.writePdf(*path); });
-    // A file that could not be written is told, never passed over as written.
+    std::string why;
+    const bool written = atOutputResolution(f, [&](ui::PageDocument& page) { return page.writePdf(*path, &why); });
+    // A file that could not be written is told with its reason, never passed over as written.
     if (!written)
-        ui::MsgBox("PDFファイルを書き込めませんでした。\r\n" + path->toStdString(), ui::Exclamation, G::MainTitle);
+        ui::MsgBox("PDFファイルを書き込めませんでした。\r\n" + path->toStdString() + (why.empty() ? "" : "\r\n" + why),
+                   ui::Exclamation, G::MainTitle);
     return written;
 }
 

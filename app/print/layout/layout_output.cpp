@@ -1,6 +1,7 @@
 #include "app/print/layout/layout_output.h"
 
 #include <exception>
+#include <vector>
 
 #include "app/printobjects/document/object_kinds.h"
 #include "app/startup/drawing_off.h"
@@ -22,6 +23,31 @@ struct ScreenForm : printobjects::PrintForm {
     double TwipsPerPixelY() const override { return 15; }
 };
 ScreenForm screenForm;
+
+// Outputs show the page, never the editing on it: every selection is off while an output
+// page is drawn and back as it was afterwards.
+class SelectionOff {
+public:
+    explicit SelectionOff(PrintLayout& layout) : layout_(layout) {
+        for (auto& o : layout_.Objects) {
+            selected_.push_back(o && o->Selected);
+            if (o) o->Selected = false;
+        }
+    }
+    ~SelectionOff() {
+        std::size_t k = 0;
+        for (auto& o : layout_.Objects) {
+            if (o && k < selected_.size()) o->Selected = selected_[k];
+            ++k;
+        }
+    }
+    SelectionOff(const SelectionOff&) = delete;
+    SelectionOff& operator=(const SelectionOff&) = delete;
+
+private:
+    PrintLayout& layout_;
+    std::vector<bool> selected_;
+};
 
 }  // namespace
 
@@ -123,6 +149,7 @@ OutputPage::OutputPage(PrintLayout& layout, Visibility shown, IKelvra4* map, int
             page_->startDoc();
             page_->endDoc();
         }
+        SelectionOff off(layout_);
         DrawObjects(*page_, layout_);
     } catch (...) {
         bindTo(view_);

@@ -70,11 +70,28 @@ void printPage(RangePrintHost& host, const RangeDrag& d, const RangePrintChoice&
     const double tx = host.twipsPerPixelX(), ty = host.twipsPerPixelY();
     const QRectF source(d.RangeX1 / tx, d.RangeY1 / ty, dx / tx, dy / ty);
 
-    QPainter page;
-    if (!page.begin(printer.get())) throw vb::Error(kPrinterError, "プリンタに出力できません。");
-    page.scale(dpiX / 1440.0, dpiY / 1440.0);
-    PaintRangePage(page, W, H, canvas, source, dx, dy, fit.s, choice.Title);
-    if (!page.end()) throw vb::Error(kPrinterError, "プリンタに出力できません。");
+    auto paint = [&](QPagedPaintDevice& device) {
+        QPainter page;
+        if (!page.begin(&device)) return false;
+        page.scale(device.logicalDpiX() / 1440.0, device.logicalDpiY() / 1440.0);
+        PaintRangePage(page, W, H, canvas, source, dx, dy, fit.s, choice.Title);
+        return page.end();
+    };
+    if (!ui::printsToFile(*printer)) {
+        if (!paint(*printer)) throw vb::Error(kPrinterError, "プリンタに出力できません。");
+        return;
+    }
+    // A page that goes to a file is the printer's page on a PDF writer, written whole or not at all.
+    std::string why;
+    const bool written = ui::WritePdfFile(
+        printer->outputFileName(),
+        [&](QPagedPaintDevice& pdf) {
+            return pdf.setPageLayout(printer->pageLayout()) && paint(pdf);
+        },
+        {}, &why);
+    if (!written)
+        throw vb::Error(kPrinterError, "PDFファイルを書き込めませんでした。\r\n" + printer->outputFileName().toStdString() +
+                                           (why.empty() ? "" : "\r\n" + why));
 }
 
 }  // namespace

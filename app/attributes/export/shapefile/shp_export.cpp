@@ -3,18 +3,24 @@
 #include <shapefil.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
 #include <stdexcept>
 #include <utility>
 
 #include "app/import/outside/shapelib_hooks.h"
 #include "common/text/cp932.h"
+#include "common/ui/output_file.h"
 #include "mapcontrol/store/ring_rule.h"
 
 namespace dorn::shputil {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr std::size_t kFieldNameBytes = 10;
 
@@ -49,23 +55,123 @@ std::vector<std::pair<int, int>> polygonRings(const std::vector<double>& x, cons
     });
 }
 
+// The first write error of a set of files, which shapelib itself does not look at.
+struct WriteState {
+    int err = 0;
+    void fail(int e) {
+        if (!err) err = e ? e : EIO;
+    }
+};
+// The set whose files shapelib opens now: its hooks take no user data.
+thread_local WriteState* opening = nullptr;
+
+struct HookedFile {
+    std::FILE* f;
+    WriteState* state;
+};
+HookedFile& hooked(SAFile file) { return *reinterpret_cast<HookedFile*>(file); }
+
+// shapelib's file calls, with every write, seek (which writes out the buffer), flush and
+// close checked.
+SAHooks checkedHooks() {
+    SAHooks h = shapelib::QuietHooks();
+    h.FOpen = [](const char* name, const char* access) -> SAFile {
+        std::FILE* f = std::fopen(name, access);
+        if (!f) {
+            if (opening) opening->fail(errno);
+            return nullptr;
+        }
+        return reinterpret_cast<SAFile>(new HookedFile{f, opening});
+    };
+    h.FRead = [](void* p, SAOffset size, SAOffset n, SAFile file) -> SAOffset {
+        return std::fread(p, size, n, hooked(file).f);
+    };
+    h.FWrite = [](void* p, SAOffset size, SAOffset n, SAFile file) -> SAOffset {
+        const SAOffset w = std::fwrite(p, size, n, hooked(file).f);
+        if (w < n && hooked(file).state) hooked(file).state->fail(errno);
+        return w;
+    };
+    h.FSeek = [](SAFile file, SAOffset offset, int whence) -> SAOffset {
+        const int r = ::fseeko(hooked(file).f, off_t(offset), whence);
+        if (r != 0 && hooked(file).state) hooked(file).state->fail(errno);
+        return SAOffset(r);
+    };
+    h.FTell = [](SAFile file) -> SAOffset { return SAOffset(::ftello(hooked(file).f)); };
+    h.FFlush = [](SAFile file) -> int {
+        const int r = std::fflush(hooked(file).f);
+        if (r != 0 && hooked(file).state) hooked(file).state->fail(errno);
+        return r;
+    };
+    h.FClose = [](SAFile file) -> int {
+        HookedFile* hf = &hooked(file);
+        const bool flushed = std::fflush(hf->f) == 0;
+        const int err = errno;
+        const bool closed = std::fclose(hf->f) == 0;
+        if ((!flushed || !closed) && hf->state) hf->state->fail(flushed ? errno : err);
+        delete hf;
+        return flushed && closed ? 0 : -1;
+    };
+    h.Remove = [](const char* name) -> int { return std::remove(name); };
+    return h;
+}
+
+// The files of a set, by the extensions shapelib and the code page give them.
+std::vector<fs::path> setOf(const std::string& base) {
+    std::vector<fs::path> out;
+    for (const char* ext : {".shp", ".shx", ".dbf", ".cpg"}) out.emplace_back(base + ext);
+    return out;
+}
+
 }  // namespace
 
+// The set is written under the temporaries of its files and put in place by Close.
 struct Export::Files {
-    SAHooks hooks = shapelib::QuietHooks();
+    SAHooks hooks = checkedHooks();
+    WriteState state;
+    std::vector<fs::path> targets;
+    std::string partBase;  // the temporaries' path without the extension
     SHPHandle shp = nullptr;
     DBFHandle dbf = nullptr;
-    void close() {
+    void closeHandles() {
         if (shp) SHPClose(shp);
         if (dbf) DBFClose(dbf);
         shp = nullptr;
         dbf = nullptr;
     }
-    ~Files() { close(); }
+    void discard() {
+        closeHandles();
+        std::error_code ec;
+        for (const fs::path& t : targets) fs::remove(ui::PartOf(t), ec);
+    }
+    // False with the reason when the set could not be put in place whole.
+    bool commit(std::string& why) {
+        closeHandles();
+        if (state.err) {
+            why = ui::WriteFailureText(state.err);
+            discard();
+            return false;
+        }
+        return ui::CommitSet(targets, why);
+    }
+    [[noreturn]] void failWrite(const std::string& what) {
+        const std::string why = ui::WriteFailureText(state.err);
+        discard();
+        throw std::runtime_error(what + "\r\n" + why);
+    }
 };
 
-Export::Export() = default;
-Export::~Export() = default;
+Export::Export() : exceptionsAtStart_(std::uncaught_exceptions()) {}
+
+Export::~Export() {
+    if (!files_) return;
+    // Gone with an exception, the export did not finish: the earlier files stay.
+    if (std::uncaught_exceptions() > exceptionsAtStart_) {
+        files_->discard();
+        return;
+    }
+    std::string why;
+    files_->commit(why);
+}
 
 void Export::put_Type(std::int16_t type) { type_ = type; }
 
@@ -101,19 +207,36 @@ void Export::CreateFile(const std::string& path) {
     if (!endsWithShp(path)) throw std::runtime_error("ファイル名は .shp で終わる必要があります。");
     auto files = std::make_unique<Files>();
     const std::string base = path.substr(0, path.size() - 4);
-    files->shp = SHPCreateLL(path.c_str(), shpType, &files->hooks);
-    if (!files->shp) fail("ファイル '" + path + "' を作成できません。");
+    files->targets = setOf(base);
+    // What a killed export left of this set is finished or removed before it is written again.
+    ui::FinishSet(files->targets);
+    const std::string part = ui::PartOf(path).string();
+    files->partBase = part.substr(0, part.size() - 4);
+    auto created = [&](bool ok, const std::string& name) {
+        if (ok && !files->state.err) return;
+        if (files->state.err) files->failWrite("ファイル '" + name + "' を作成できません。");
+        files->discard();
+        fail("ファイル '" + name + "' を作成できません。");
+    };
+    opening = &files->state;
+    files->shp = SHPCreateLL((files->partBase + ".shp").c_str(), shpType, &files->hooks);
     // The language byte 0x13 names code page 932 for readers that do not look at a .cpg.
-    files->dbf = DBFCreateLL((base + ".dbf").c_str(), "LDID/19", &files->hooks);
-    if (!files->dbf) fail("ファイル '" + base + ".dbf' を作成できません。");
+    if (files->shp) files->dbf = DBFCreateLL((files->partBase + ".dbf").c_str(), "LDID/19", &files->hooks);
+    opening = nullptr;
+    created(files->shp != nullptr, path);
+    created(files->dbf != nullptr, base + ".dbf");
     for (const Field& f : fields_) {
         const DBFFieldType t = f.typeCode == 0 ? FTString : FTInteger;
-        if (DBFAddField(files->dbf, f.name.c_str(), t, f.width, 0) < 0) fail("項目を追加できません。");
+        if (DBFAddField(files->dbf, f.name.c_str(), t, f.width, 0) < 0) {
+            files->discard();
+            fail("項目を追加できません。");
+        }
     }
     {
-        std::ofstream cpg(base + ".cpg", std::ios::binary | std::ios::trunc);
-        cpg << "CP932";
-        if (!cpg) throw std::runtime_error("ファイル '" + base + ".cpg' を作成できません。");
+        std::FILE* cpg = std::fopen((files->partBase + ".cpg").c_str(), "wb");
+        if (!cpg) files->state.fail(errno);
+        else if (std::fputs("CP932", cpg) < 0 || std::fclose(cpg) != 0) files->state.fail(errno);
+        created(true, base + ".cpg");
     }
     files_ = std::move(files);
     records_ = 0;
@@ -150,7 +273,10 @@ void Export::AddData(const std::string&, const std::vector<double>& X, const std
                                     static_cast<int>(x.size()), x.data(), y.data(), nullptr, nullptr));
         if (shape) SHPRewindObject(files_->shp, shape.get());
     }
-    if (!shape || SHPWriteObject(files_->shp, -1, shape.get()) < 0) fail("図形を書き込めません。");
+    if (!shape || SHPWriteObject(files_->shp, -1, shape.get()) < 0 || files_->state.err) {
+        if (files_->state.err) files_->failWrite("図形を書き込めません。");
+        fail("図形を書き込めません。");
+    }
     const int record = records_++;
     for (std::size_t f = 0; f < fields_.size(); ++f) {
         const Field& field = fields_[f];
@@ -172,9 +298,15 @@ void Export::AddData(const std::string&, const std::vector<double>& X, const std
     // A record without fields is its deletion flag alone.
     static char blank[] = " ";
     if (fields_.empty() && !DBFWriteTuple(files_->dbf, record, blank)) fail("属性値を書き込めません。");
+    if (files_->state.err) files_->failWrite("属性値を書き込めません。");
 }
 
-void Export::Close() { files_.reset(); }
+void Export::Close() {
+    if (!files_) return;
+    const std::unique_ptr<Files> files = std::move(files_);
+    std::string why;
+    if (!files->commit(why)) throw std::runtime_error("シェープファイルを書き込めませんでした。\r\n" + why);
+}
 
 std::vector<std::string> Export::fieldNames() const {
     std::vector<std::string> out;

@@ -1,7 +1,9 @@
 #pragma once
 // The shapefile writer the layer export drives with four calls: the shape type, the
-// fields, the file, then one shape with its values at a time. The files are complete once
-// the writer goes (or Close is called). Text goes into the DBF as CP932, which the .cpg
+// fields, the file, then one shape with its values at a time. The set is written under
+// temporary names beside its files and replaces the earlier set as one, whole, when Close is
+// called or the writer goes; a writer that goes by an exception, or a write that fails,
+// leaves the earlier set. Text goes into the DBF as CP932, which the .cpg
 // beside it and the DBF's language byte both name. A polygon's rings (as the map draws them
 // from its one point list) become its parts, each closed and turned the way the format
 // wants them: outer rings clockwise, holes the other way.
@@ -34,7 +36,8 @@ public:
     // A shape without vertices is written as a null shape.
     void AddData(const std::string& path, const std::vector<double>& X, const std::vector<double>& Y,
                  const std::vector<std::string>& values);
-    // Finishes the files; the destructor does the same. Errors throw std::runtime_error.
+    // Finishes the files and puts them in place; the destructor does the same, quietly.
+    // Errors (a failed write among them) throw std::runtime_error.
     void Close();
 
     // The DBF field names as written (CP932 bytes), for callers that report them.
@@ -51,6 +54,7 @@ private:
     std::vector<Field> fields_;
     std::unique_ptr<Files> files_;
     int records_ = 0;
+    int exceptionsAtStart_ = 0;
 };
 
 }  // namespace dorn::shputil

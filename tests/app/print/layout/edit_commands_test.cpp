@@ -238,8 +238,8 @@ TEST_F(Commands, TheJpegOfAnA4PageHasNoHandlesAndTheSelectionComesBack) {
         EXPECT_EQ(clip.size(), QSize(2480, 3508));
         EXPECT_FALSE(showsHandle(clip, text));
         EXPECT_TRUE(text.Selected);
-        // The same page with its handles shows them: the check above can see one.
-        EXPECT_TRUE(showsHandle(editor->PagePicture(300), text));
+        // The editor's own page shows its handles: the check above can see one.
+        EXPECT_TRUE(showsHandle(editor->Page().pageImage(300), text));
     });
 }
 

@@ -268,8 +268,8 @@ TEST_F(FileCommands, PrintingSetsTheCopiesAndLeavesNoHandlesOnPaper) {
 }
 
 // The file dialog itself, with the name it proposes for a layout whose name holds quotes
-// and a semicolon: the PDF written is the file named. DORN_PDF_SAVE_SHOT (<file.png>) keeps
-// a picture of the dialog.
+// and a semicolon (the quote replaced), and the name typed with the quote: the PDF written
+// is the file named. DORN_PDF_SAVE_SHOT (<file.png>) keeps a picture of the dialog.
 TEST_F(FileCommands, APdfOfALayoutNamedWithQuotesIsTheFileNamed) {
     openLayout();
     editor->m_Layout.Name = "都市計画図'A\";テスト";
@@ -280,7 +280,9 @@ TEST_F(FileCommands, APdfOfALayoutNamedWithQuotesIsTheFileNamed) {
             auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(d, nullptr);
             d->setDirectory(QString::fromStdString(files.path().string()));
-            proposed = d->findChild<QLineEdit*>("fileNameEdit")->text();
+            auto* name = d->findChild<QLineEdit*>("fileNameEdit");
+            proposed = name->text();
+            name->setText(QStringLiteral("都市計画図'A\";テスト.pdf"));
             if (const char* shot = std::getenv("DORN_PDF_SAVE_SHOT")) {
                 QElapsedTimer t;
                 t.start();
@@ -294,7 +296,8 @@ TEST_F(FileCommands, APdfOfALayoutNamedWithQuotesIsTheFileNamed) {
         EXPECT_TRUE(modPrintFile::mnuPrintPDF_Click(*editor));
     });
     ui::setDialogHandler(answered);
-    EXPECT_EQ(proposed.toStdString(), "都市計画図'A\";テスト.pdf");
+    EXPECT_EQ(proposed.toStdString(), "都市計画図'A_;テスト.pdf");
+    EXPECT_EQ(editor->m_Layout.Name, "都市計画図'A\";テスト");
     EXPECT_TRUE(fs::is_regular_file(files / "都市計画図'A\";テスト.pdf"));
     EXPECT_FALSE(fs::exists(files / ";テスト.pdf"));
     EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes().front().text;
@@ -337,7 +340,9 @@ TEST_F(FileCommands, APdfOfAnA3LandscapePage) {
         const QString fonts = test::pdfFonts(file);
         EXPECT_TRUE(fonts.contains("IPA")) << fonts.toStdString();
         for (const QString& row : fonts.split('\n').mid(2))
-            if (!row.trimmed().isEmpty()) EXPECT_TRUE(row.contains(" yes ")) << row.toStdString();
+            if (!row.trimmed().isEmpty()) {
+                EXPECT_TRUE(row.contains(" yes ")) << row.toStdString();
+            }
         EXPECT_TRUE(test::pdfText(file).contains(QStringLiteral("北地区の道路網")));
 
         // The page read back at 100 dpi against the preview's picture of it.

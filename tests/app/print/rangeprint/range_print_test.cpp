@@ -18,7 +18,9 @@
 #include "common/ui/messagebox.h"
 #include "mapcontrol/store/store_types.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
+#include "tests/common/ui/output_child.h"
 #include "tests/support/pdf_probes.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/test_services.h"
 
 namespace dorn::mainwindow {
@@ -339,6 +341,29 @@ TEST(PrintRange, AFailureShowsTheErrorBoxAndLeavesTheMapClean) {
     RangeDrag d = drag(0, 0, 3000, 2000);
     PrintRange(host, d);
     EXPECT_TRUE(boxes.boxes().empty());
+}
+
+// The page's PDF onto a full file system: the error box says so and why, and the
+// earlier file is as it was, with no temporary beside it.
+TEST(PrintRange, AFullDiskKeepsTheEarlierPdfAndSaysWhy) {
+    TestPrintHost host;
+    host.paintCanvas(QRectF(0, 0, 3000, 2000));
+    test::TempDir dir;
+    const std::filesystem::path folder = dir / "full", target = folder / "map.pdf";
+    const test::FullDisk full(folder, 0, [&] { test::writeFile(target, "earlier"); });
+    ui::MessageBoxRecorder boxes;
+    host.choice = {9, 1, "範囲"};
+    host.pdfPath = QString::fromStdString(target.string());
+    RangeDrag d = drag(0, 0, 3000, 2000);
+    PrintRange(host, d);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    const std::string& text = boxes.boxes()[0].text;
+    EXPECT_NE(text.find("PDFファイルを書き込めませんでした。"), std::string::npos) << text;
+    if (full.tmpfs()) {
+        EXPECT_NE(text.find("ディスクの空き容量が足りません。"), std::string::npos) << text;
+    }
+    EXPECT_EQ(test::readFile(target), "earlier");
+    EXPECT_EQ(test::filesIn(folder), std::vector<std::string>{"map.pdf"});
 }
 
 }  // namespace
