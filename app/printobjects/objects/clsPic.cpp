@@ -3,6 +3,8 @@
 #include "app/printobjects/objects/stored_row.h"
 #include "common/vb/numbers.h"
 
+#include <QCoreApplication>
+
 #include <filesystem>
 #include <system_error>
 
@@ -29,13 +31,16 @@ void clsPic::Draw() {
     const std::string path = !FileName.empty() && std::filesystem::is_regular_file(file, ec) ? FileName : ErrorPicturePath();
     const QSize drawnAt = DrawnSize(R - Left, B - Top, page->resolution());
     QImage picture = LoadPicture(path, drawnAt, !Stretch);
-    // A file that is there but cannot be read shows the error picture too, and is told once.
+    // A file that is there but cannot be read shows the error picture too, and is told once,
+    // after the drawing: a box's own event loop must not redraw the page half recorded.
     if (picture.isNull() && path == FileName) {
         if (m_Told != FileName) {
             m_Told = FileName;
             std::string problem = PictureProblem(FileName);
             if (problem.empty()) problem = "画像ファイルとして読み込めません。\r\n" + FileName;
-            ui::MsgBox(problem, ui::Exclamation, modGlobal::MainTitle);
+            const auto tell = [problem] { ui::MsgBox(problem, ui::Exclamation, modGlobal::MainTitle); };
+            if (QCoreApplication::instance()) QMetaObject::invokeMethod(QCoreApplication::instance(), tell, Qt::QueuedConnection);
+            else tell();
         }
         picture = LoadPicture(ErrorPicturePath(), drawnAt, !Stretch);
     }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -428,6 +429,8 @@ TEST_F(Picture, AMissingFileShowsTheErrorPictureUntilItReturns) {
     const QStringList ops = drawnOps(page, pic);
     EXPECT_TRUE(drawn(page, pic).contains("picture 0 0 1500 1500 10 32x32"));
     EXPECT_EQ(ops.count("rect"), 8);
+    EXPECT_TRUE(boxes.boxes().empty());  // told once the drawing is done
+    QCoreApplication::processEvents();
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, "画像ファイルとして読み込めません。\r\n" + pic.FileName);
 }
