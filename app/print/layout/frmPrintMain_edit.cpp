@@ -8,9 +8,28 @@
 #include "app/print/layout/command_table.h"
 #include "app/print/layout/frmPrintMain.h"
 #include "app/print/layout/frmPrintMain_settings.h"
+#include "app/print/layout/kind_editors.h"
 #include "app/print/layout/layout_output.h"
 #include "app/startup/modFunc.h"
 #include "app/printobjects/document/object_kinds.h"
+#include "app/printobjects/editors/frmPrintLegendEdit.h"
+#include "app/printobjects/editors/frmPrintTextEdit.h"
+#include "app/printobjects/objectedit/frmPrintImageEdit.h"
+#include "app/printobjects/objectedit/frmPrintLineEdit.h"
+#include "app/printobjects/objectedit/frmPrintPicReportEdit.h"
+#include "app/printobjects/objectedit/frmPrintRectEdit.h"
+#include "app/printobjects/objects/clsLegend.h"
+#include "app/printobjects/objects/clsLine.h"
+#include "app/printobjects/objects/clsNorth.h"
+#include "app/printobjects/objects/clsPic.h"
+#include "app/printobjects/objects/clsPicReport.h"
+#include "app/printobjects/objects/clsRect.h"
+#include "app/printobjects/objects/clsScale.h"
+#include "app/printobjects/objects/clsTable.h"
+#include "app/printobjects/objects/clsText.h"
+#include "app/printobjects/settings/frmPrintNorth.h"
+#include "app/printobjects/settings/frmPrintScale.h"
+#include "app/printobjects/tableedit/frmPrintTableEdit.h"
 #include "app/startup/main_services.h"
 #include "app/startup/modFile.h"
 #include "app/startup/modGlobal.h"
@@ -39,9 +58,45 @@ PrintObject* firstSelected(Table<std::unique_ptr<PrintObject>>& objects) {
     return nullptr;
 }
 
+// The dialog of each kind the properties command opens. The editors that tell as they go
+// leave the layout marked already; the others say whether OK changed the object.
+void registerObjectEditors() {
+    using namespace printobjects;
+    RegisterKindEditorOf<clsLegend>("Legend", [](const KindEditContext& c, clsLegend& o) {
+        EditLegendObject(c.owner, o, c.map, c.lineTypes, c.changed);
+        return false;
+    });
+    RegisterKindEditorOf<clsText>("Text", [](const KindEditContext& c, clsText& o) {
+        EditTextObject(c.owner, o, c.changed);
+        return false;
+    });
+    RegisterKindEditorOf<clsTable>("Table", [](const KindEditContext& c, clsTable& o) { return EditTable(c.owner, o); });
+    RegisterKindEditorOf<clsPic>("Pic", [](const KindEditContext& c, clsPic& o) {
+        return c.form && EditPicture(c.owner, *c.form, o);
+    });
+    RegisterKindEditorOf<clsPicReport>("PicReport",
+                                       [](const KindEditContext& c, clsPicReport& o) { return EditPicReport(c.owner, o); });
+    RegisterKindEditorOf<clsLine>("Line", [](const KindEditContext& c, clsLine& o) {
+        EditLineObject(c.owner, o, c.changed);
+        return false;
+    });
+    RegisterKindEditorOf<clsRect>("Rect", [](const KindEditContext& c, clsRect& o) { return EditRect(c.owner, o); });
+    RegisterKindEditorOf<clsNorth>("North", [](const KindEditContext& c, clsNorth& o) {
+        if (c.settings) ShowSettingsDialog(*c.settings, c.owner, o, &frmPrintNorth::m_North);
+        return false;
+    });
+    RegisterKindEditorOf<clsScale>("Scale", [](const KindEditContext& c, clsScale& o) {
+        if (c.settings) ShowSettingsDialog(*c.settings, c.owner, o, &frmPrintScale::m_Scale);
+        return false;
+    });
+}
+
 }  // namespace
 
 void frmPrintMain::SetupEditCommands() {
+    // Once, so an editor registered in place of one of these stays.
+    static const bool registered = (registerObjectEditors(), true);
+    (void)registered;
     mnuEditLine = qobject_cast<QMenu*>(mnuEditLineAdd->parent())->menuAction();
     mnuEditLine->setVisible(false);
     ConnectCommandTable<frmPrintMain>(*this, {
@@ -58,8 +113,7 @@ void frmPrintMain::SetupEditCommands() {
 }
 
 bool frmPrintMain::HasObjectEditor(const std::string& c) {
-    const printobjects::ObjectKind* kind = printobjects::KindOf(c);
-    return kind && kind->Edit;
+    return printobjects::KindEditorOf(c) != nullptr;
 }
 
 bool frmPrintMain::LeaderTarget(PrintObject& obj, std::int32_t*& lineX, std::int32_t*& lineY) {
@@ -73,8 +127,8 @@ bool frmPrintMain::LeaderTarget(PrintObject& obj, std::int32_t*& lineX, std::int
 void frmPrintMain::mnuEditProperty_Click() {
     PrintObject* o = firstSelected(m_Layout.Objects);
     if (!o) return;
-    const printobjects::ObjectKind* kind = printobjects::KindOf(*o);
-    if (!kind || !kind->Edit) return;
+    const printobjects::KindEditor* edit = printobjects::KindEditorOf(o->ClassName());
+    if (!edit) return;
     PrintMainSettings host(*this);
     printobjects::KindEditContext context;
     context.owner = this;
@@ -84,7 +138,7 @@ void frmPrintMain::mnuEditProperty_Click() {
     context.settings = &host;
     context.changed = [this] { SetDirty(); };
     // The editors that tell whether OK wrote the object leave the marking here.
-    if (kind->Edit(context, *o)) SetDirty();
+    if ((*edit)(context, *o)) SetDirty();
     RedrawObject(false);
 }
 

@@ -9,6 +9,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/print/layout/command_table.h"
@@ -43,8 +44,8 @@ struct ButtonSpec {
 constexpr ButtonSpec kButtons[] = {
     {"New", "新規作成", "新"},       {"Open", "開く", "開"},     {"Save", "上書き保存", "保"},
     {nullptr, nullptr, nullptr},     {"Print", "印刷", "印"},    {"PrintSet", "印刷設定", "設"},
-    {"PrintPDF", "PDF出力", "P"},    {nullptr, nullptr, nullptr}, {"Reflesh", "更新", "更"},
-    {nullptr, nullptr, nullptr},     {"Legend", "凡例追加", "凡"}, {"Text", "テキスト追加", "T"},
+    {"PrintPDF", "PDF出力", "出"},    {nullptr, nullptr, nullptr}, {"Reflesh", "更新", "更"},
+    {nullptr, nullptr, nullptr},     {"Legend", "凡例追加", "凡"}, {"Text", "テキスト追加", "文"},
     {"Table", "表追加", "表"},       {"Line", "線追加", "／"},   {"Rect", "矩形と楕円の追加", "□"},
     {"Pic", "画像追加", "画"},       {"PicReport", "写真票", "写"}, {nullptr, nullptr, nullptr},
     {"Layer", "レイヤ表示/非表示設定", "層"}, {"White", "余白設定", "余"}, {"Scale", "縮尺表示設定", "縮"},
@@ -220,6 +221,16 @@ void frmPrintMain::mnuInsertImage_Click() {
     pic.FileName = copy->string();
     pic.Width = vb::CLng(w * TwipsPerPixelX());
     pic.Height = vb::CLng(h * TwipsPerPixelY());
+    // A photo that would reach off the page is put in the printable area, scaled down to
+    // fit with its aspect kept; one that fits keeps its pixel size.
+    if (pic.Left + pic.Width > page_.pageWidth() || pic.Top + pic.Height > page_.pageHeight()) {
+        const printobjects::PageArea area = printobjects::PrintableArea(m_Layout, page_.pageWidth(), page_.pageHeight());
+        const double k = std::min({1.0, area.Width / pic.Width, area.Height / pic.Height});
+        pic.Left = vb::CLng(area.Left);
+        pic.Top = vb::CLng(area.Top);
+        pic.Width = std::max(1, vb::CLng(pic.Width * k));
+        pic.Height = std::max(1, vb::CLng(pic.Height * k));
+    }
     RedrawObject(false);
     SetDirty();
 }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/print/layout/frmPrintMain.h"
+#include "app/print/layout/kind_editors.h"
 #include "app/print/layout/modPrint.h"
 #include "app/printobjects/document/object_kinds.h"
 #include "app/printobjects/objects/clsNorth.h"
@@ -92,21 +93,12 @@ std::int32_t FindOrAddObject(frmPrintMain& f, const std::string& className) {
 
 namespace {
 
-// The dialog modal over the editor on the object, its reference cleared afterwards.
-template <class Dialog, class Object>
-void showFor(frmPrintMain& f, Object& object, Object* Dialog::*member) {
-    PrintMainSettings host(f);
-    Dialog dialog(host, &f);
-    dialog.*member = &object;
-    dialog.exec();
-    dialog.*member = nullptr;
-}
-
 template <class Dialog, class Object>
 void editOne(frmPrintMain& f, const std::string& className, Object* Dialog::*member) {
     f.DeselectObj();
     const std::int32_t p = FindOrAddObject(f, className);
-    showFor(f, static_cast<Object&>(*f.m_Layout.Objects[static_cast<std::size_t>(p)]), member);
+    PrintMainSettings host(f);
+    ShowSettingsDialog(host, &f, static_cast<Object&>(*f.m_Layout.Objects[static_cast<std::size_t>(p)]), member);
 }
 
 }  // namespace
@@ -121,12 +113,13 @@ void mnuSettingNorth_Click(frmPrintMain& f) {
 
 bool EditObjectSettings(frmPrintMain& f, printobjects::PrintObject& object) {
     const printobjects::ObjectKind* kind = printobjects::KindOf(object);
-    if (!kind || !kind->Fixed || !kind->Edit) return false;
+    const printobjects::KindEditor* edit = printobjects::KindEditorOf(object.ClassName());
+    if (!kind || !kind->Fixed || !edit) return false;
     PrintMainSettings host(f);
     printobjects::KindEditContext context;
     context.owner = &f;
     context.settings = &host;
-    kind->Edit(context, object);
+    (*edit)(context, object);
     f.RedrawObject(false);
     return true;
 }

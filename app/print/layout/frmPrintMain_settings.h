@@ -8,11 +8,22 @@
 
 #include "app/printobjects/settings/page_settings_host.h"
 
+class QWidget;
+
 namespace dorn {
 
 class frmPrintMain;
 namespace printobjects {
 class PrintObject;
+}
+
+// A settings dialog modal over the owner on the object, its reference cleared afterwards.
+template <class Dialog, class Object>
+void ShowSettingsDialog(PageSettingsHost& host, QWidget* owner, Object& object, Object* Dialog::*member) {
+    Dialog dialog(host, owner);
+    dialog.*member = &object;
+    dialog.exec();
+    dialog.*member = nullptr;
 }
 
 // The editor as its settings dialogs see it: its redraws, margins and map scale, and its

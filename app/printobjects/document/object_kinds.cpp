@@ -3,12 +3,6 @@
 #include <unordered_map>
 
 #include "app/printobjects/objects/stored_row.h"
-#include "app/printobjects/editors/frmPrintLegendEdit.h"
-#include "app/printobjects/editors/frmPrintTextEdit.h"
-#include "app/printobjects/objectedit/frmPrintImageEdit.h"
-#include "app/printobjects/objectedit/frmPrintLineEdit.h"
-#include "app/printobjects/objectedit/frmPrintPicReportEdit.h"
-#include "app/printobjects/objectedit/frmPrintRectEdit.h"
 #include "app/printobjects/objects/clsLegend.h"
 #include "app/printobjects/objects/clsLine.h"
 #include "app/printobjects/objects/clsNorth.h"
@@ -18,9 +12,6 @@
 #include "app/printobjects/objects/clsScale.h"
 #include "app/printobjects/objects/clsTable.h"
 #include "app/printobjects/objects/clsText.h"
-#include "app/printobjects/settings/frmPrintNorth.h"
-#include "app/printobjects/settings/frmPrintScale.h"
-#include "app/printobjects/tableedit/frmPrintTableEdit.h"
 
 namespace dorn::printobjects {
 
@@ -53,16 +44,6 @@ template <class T>
 void hide(PrintObject& o) {
     as<T>(o).Show = false;
 }
-// The settings dialog on the object, modal over the owner, its reference cleared afterwards.
-template <class Dialog, class T>
-bool settingsDialog(const KindEditContext& c, PrintObject& o, T* Dialog::*member) {
-    if (!c.settings) return false;
-    Dialog dialog(*c.settings, c.owner);
-    dialog.*member = &as<T>(o);
-    dialog.exec();
-    dialog.*member = nullptr;
-    return false;
-}
 
 std::optional<std::vector<OutlineSegment>> reportOutline(const PrintObject& o, int handle) {
     if (handle < kHitVSplit) return std::nullopt;
@@ -94,11 +75,7 @@ std::optional<std::vector<OutlineSegment>> lineOutline(const PrintObject& o, int
 std::vector<ObjectKind> makeKinds() {
     std::vector<ObjectKind> k;
     {
-        ObjectKind legend{"Legend", "T_印刷凡例", make<clsLegend>, clsLegend::ReadStored,
-                          [](const KindEditContext& c, PrintObject& o) {
-                              EditLegendObject(c.owner, as<clsLegend>(o), c.map, c.lineTypes, c.changed);
-                              return false;
-                          }};
+        ObjectKind legend{"Legend", "T_印刷凡例", make<clsLegend>, clsLegend::ReadStored};
         legend.BindMap = [](PrintObject& o, PrintForm* form, mapcontrol::IKelvra4* map, ui::PageDocument* page,
                             const std::vector<std::int32_t>& lineTypes) {
             as<clsLegend>(o).Initialize(form, map, page, lineTypes);
@@ -106,65 +83,44 @@ std::vector<ObjectKind> makeKinds() {
         k.push_back(legend);
     }
     {
-        ObjectKind text{"Text", "T_印刷テキスト", make<clsText>, clsText::ReadStored,
-                        [](const KindEditContext& c, PrintObject& o) {
-                            EditTextObject(c.owner, as<clsText>(o), c.changed);
-                            return false;
-                        }};
+        ObjectKind text{"Text", "T_印刷テキスト", make<clsText>, clsText::ReadStored};
         text.LeaderX = leaderX<clsText>;
         text.LeaderY = leaderY<clsText>;
         k.push_back(text);
     }
     {
-        ObjectKind table{"Table", "T_印刷表", make<clsTable>, clsTable::ReadStored,
-                         [](const KindEditContext& c, PrintObject& o) { return EditTable(c.owner, as<clsTable>(o)); }};
+        ObjectKind table{"Table", "T_印刷表", make<clsTable>, clsTable::ReadStored};
         table.LeaderX = leaderX<clsTable>;
         table.LeaderY = leaderY<clsTable>;
         k.push_back(table);
     }
-    k.push_back({"Pic", "T_印刷画像", make<clsPic>, clsPic::ReadStored,
-                 [](const KindEditContext& c, PrintObject& o) {
-                     return c.form && EditPicture(c.owner, *c.form, as<clsPic>(o));
-                 }});
+    k.push_back({"Pic", "T_印刷画像", make<clsPic>, clsPic::ReadStored});
     {
-        ObjectKind report{"PicReport", "T_印刷写真票", make<clsPicReport>, clsPicReport::ReadStored, [](const KindEditContext& c, PrintObject& o) {
-                              return EditPicReport(c.owner, as<clsPicReport>(o));
-                          }};
+        ObjectKind report{"PicReport", "T_印刷写真票", make<clsPicReport>, clsPicReport::ReadStored};
         report.LeaderX = leaderX<clsPicReport>;
         report.LeaderY = leaderY<clsPicReport>;
         report.Outline = reportOutline;
         k.push_back(report);
     }
     {
-        ObjectKind line{"Line", "T_印刷ライン", make<clsLine>, clsLine::ReadStored,
-                        [](const KindEditContext& c, PrintObject& o) {
-                            EditLineObject(c.owner, as<clsLine>(o), c.changed);
-                            return false;
-                        }};
+        ObjectKind line{"Line", "T_印刷ライン", make<clsLine>, clsLine::ReadStored};
         line.Outline = lineOutline;
         k.push_back(line);
     }
     {
-        ObjectKind rect{"Rect", "T_印刷矩形", make<clsRect>, clsRect::ReadStored,
-                        [](const KindEditContext& c, PrintObject& o) { return EditRect(c.owner, as<clsRect>(o)); }};
+        ObjectKind rect{"Rect", "T_印刷矩形", make<clsRect>, clsRect::ReadStored};
         rect.BeginDrag = [](PrintObject& o, bool rotate) { as<clsRect>(o).RotateMode = rotate; };
         rect.Outline = rectOutline;
         k.push_back(rect);
     }
     {
-        ObjectKind north{"North", "T_印刷方位", make<clsNorth>, clsNorth::ReadStored,
-                         [](const KindEditContext& c, PrintObject& o) {
-                             return settingsDialog(c, o, &frmPrintNorth::m_North);
-                         }};
+        ObjectKind north{"North", "T_印刷方位", make<clsNorth>, clsNorth::ReadStored};
         north.Fixed = true;
         north.Hide = hide<clsNorth>;
         k.push_back(north);
     }
     {
-        ObjectKind scale{"Scale", "T_印刷縮尺", make<clsScale>, clsScale::ReadStored,
-                         [](const KindEditContext& c, PrintObject& o) {
-                             return settingsDialog(c, o, &frmPrintScale::m_Scale);
-                         }};
+        ObjectKind scale{"Scale", "T_印刷縮尺", make<clsScale>, clsScale::ReadStored};
         scale.Fixed = true;
         scale.Hide = hide<clsScale>;
         scale.SetMapScale = [](PrintObject& o, double zoom) { as<clsScale>(o).Zoom = clsScale::ZoomOfScale(zoom); };

@@ -1,12 +1,12 @@
 #pragma once
 // The one table of page object kinds: for each class name, the stored table of its row, how
-// one is made, read, written and edited, and what the editor's commands may do with it.
-// Loading, saving, inserting, the properties command, leader lines, the object menu and
-// the drag outline all go through it; nothing else asks an object what class it is.
+// one is made, read and written, and what the editor's commands may do with it. Loading,
+// saving, inserting, leader lines, the object menu and the drag outline all go through it;
+// nothing else asks an object what class it is. Its editors are registered apart, by the
+// editing side.
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,26 +14,11 @@
 
 #include "app/printobjects/objects/PrintObject.h"
 
-class QWidget;
-
-namespace dorn {
-class PageSettingsHost;
-}
 namespace dorn::mapcontrol {
 class IKelvra4;
 }
 
 namespace dorn::printobjects {
-
-// What an object editor may need of the window that opens it.
-struct KindEditContext {
-    QWidget* owner = nullptr;
-    const PrintForm* form = nullptr;        // the picture editor's measure of a pixel
-    mapcontrol::IKelvra4* map = nullptr;    // the legend's line samples
-    std::vector<std::int32_t> lineTypes;    // the map's line-type codes
-    PageSettingsHost* settings = nullptr;   // the north arrow's and scale bar's dialogs
-    std::function<void()> changed;          // the editors that tell as they go
-};
 
 // A line of the drag outline, page twips: x1, y1, x2, y2.
 using OutlineSegment = std::array<double, 4>;
@@ -47,9 +32,6 @@ struct ObjectKind {
     std::unique_ptr<PrintObject> (*Make)();
     // Its row (and child rows) read back; each object writes its own (WriteStored).
     std::unique_ptr<PrintObject> (*Read)(const StoredRow&, const ReadPlace&);
-    // The editor of the properties command; true when the object was changed by it. The
-    // north arrow's and scale bar's dialogs mark the layout themselves.
-    bool (*Edit)(const KindEditContext&, PrintObject&);
     // One a layout, made when first asked for: never copied, hidden instead of deleted.
     bool Fixed = false;
     void (*Hide)(PrintObject&) = nullptr;

@@ -18,6 +18,15 @@ std::string codeKey(std::string_view code) { return vb::LCase(code); }
 
 }  // namespace
 
+PageArea PrintableArea(const PrintLayout& layout, double pageWidth, double pageHeight) {
+    const double twipsPerMm = 1440.0 / 25.4;
+    PageArea a{layout.MLeft * twipsPerMm, layout.MTop * twipsPerMm,
+               pageWidth - (layout.MLeft + layout.MRight) * twipsPerMm,
+               pageHeight - (layout.MTop + layout.MBottom) * twipsPerMm};
+    if (a.Left < 0 || a.Top < 0 || a.Width <= 0 || a.Height <= 0) a = {0, 0, pageWidth, pageHeight};
+    return a;
+}
+
 bool IsTemplateRow(const dao::Value& x, const dao::Value& y) {
     if (x.IsNull() || y.IsNull()) return true;
     return x.toDouble() == -1 || y.toDouble() == -1;

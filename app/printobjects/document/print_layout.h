@@ -56,6 +56,13 @@ struct PrintLayout {
     int OutputDpi = 300;
 };
 
+// The page inside the layout's margins, twips from the page's top-left corner; the whole
+// page where the margins leave none of it.
+struct PageArea {
+    double Left = 0, Top = 0, Width = 0, Height = 0;
+};
+PageArea PrintableArea(const PrintLayout& layout, double pageWidth, double pageHeight);
+
 // The one rule that sorts T_印刷 rows: a template unless X and Y both differ from -1 (a
 // Null counts as -1).
 bool IsTemplateRow(const dao::Value& x, const dao::Value& y);

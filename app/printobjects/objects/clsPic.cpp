@@ -3,11 +3,14 @@
 #include "app/printobjects/objects/stored_row.h"
 #include "common/vb/numbers.h"
 
+#include <QCoreApplication>
+
 #include <filesystem>
 #include <system_error>
 
 #include "app/printobjects/objects/picture_cache.h"
 #include "app/startup/modGlobal.h"
+#include "common/ui/messagebox.h"
 #include "common/ui/page_document.h"
 
 namespace dorn::printobjects {
@@ -26,8 +29,21 @@ void clsPic::Draw() {
     std::error_code ec;
     const std::filesystem::path file(FileName);
     const std::string path = !FileName.empty() && std::filesystem::is_regular_file(file, ec) ? FileName : ErrorPicturePath();
-    // A picture that cannot be decoded is skipped; the handles still follow.
-    const QImage picture = LoadPicture(path, DrawnSize(R - Left, B - Top, page->resolution()), !Stretch);
+    const QSize drawnAt = DrawnSize(R - Left, B - Top, page->resolution());
+    QImage picture = LoadPicture(path, drawnAt, !Stretch);
+    // A file that is there but cannot be read shows the error picture too, and is told once,
+    // after the drawing: a box's own event loop must not redraw the page half recorded.
+    if (picture.isNull() && path == FileName) {
+        if (m_Told != FileName) {
+            m_Told = FileName;
+            std::string problem = PictureProblem(FileName);
+            if (problem.empty()) problem = "画像ファイルとして読み込めません。\r\n" + FileName;
+            const auto tell = [problem] { ui::MsgBox(problem, ui::Exclamation, modGlobal::MainTitle); };
+            if (QCoreApplication::instance()) QMetaObject::invokeMethod(QCoreApplication::instance(), tell, Qt::QueuedConnection);
+            else tell();
+        }
+        picture = LoadPicture(ErrorPicturePath(), drawnAt, !Stretch);
+    }
     if (!picture.isNull())
         page->drawPicture(picture, Left, Top, R - Left, B - Top, Stretch ? ui::PictureStretch : ui::PictureKeepAspect);
     if (Selected) DrawHandles();

@@ -1,6 +1,6 @@
 #pragma once
 // The picture page object: an image file drawn into its box, stretched or with its aspect
-// kept; a file that is not there shows the error picture.
+// kept; a file that is not there, or cannot be read, shows the error picture.
 
 #include <string>
 
@@ -21,6 +21,9 @@ public:
     // Its stored row (and child rows) as the layout's tables hold it.
     static std::unique_ptr<PrintObject> ReadStored(const StoredRow& row, const ReadPlace& at);
     void WriteStored(std::int32_t no, std::int32_t index, PictureStore& pictures) override;
+
+private:
+    std::string m_Told;  // the file last told as unreadable
 };
 
 // The error picture of the program folder, "bmp/error.bmp".

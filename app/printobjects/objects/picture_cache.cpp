@@ -29,13 +29,26 @@ std::list<Entry>& entries() {
     return list;
 }
 
-// The size to read a picture of the given size at: never larger than it is.
+// The size to read a picture of the given size at, empty for its own: never larger than it
+// is, nor than the reader's limit takes. A picture over the limit is refused whole; the JPEG
+// reader reads a half, a quarter or an eighth of it without the whole, so such a picture is
+// read at the largest of those within the limit, or smaller.
 QSize readSize(QSize native, QSize drawnAt, bool keepAspect) {
-    if (!native.isValid() || !drawnAt.isValid() || drawnAt.isEmpty()) return {};
-    if (native.width() <= drawnAt.width() && native.height() <= drawnAt.height()) return {};
-    if (!keepAspect) return native.boundedTo(drawnAt);
-    const QSize fitted = native.scaled(drawnAt, Qt::KeepAspectRatio);
-    return QSize(std::max(1, fitted.width()), std::max(1, fitted.height()));
+    if (!native.isValid()) return {};
+    QSize want = native;
+    if (drawnAt.isValid() && !drawnAt.isEmpty() &&
+        (native.width() > drawnAt.width() || native.height() > drawnAt.height()))
+        want = keepAspect ? native.scaled(drawnAt, Qt::KeepAspectRatio) : native.boundedTo(drawnAt);
+    const double allowed = QImageReader::allocationLimit() * (1024.0 * 1024.0 / 4);  // four bytes a pixel
+    const auto pixels = [](QSize s) { return double(s.width()) * s.height(); };
+    if (allowed > 0 && pixels(native) > allowed) {
+        int d = 2;
+        while (d < 8 && pixels(native / d) > allowed) d *= 2;
+        const QSize most = native / d;
+        if (want.width() > most.width() || want.height() > most.height()) want = want.scaled(most, Qt::KeepAspectRatio);
+    }
+    want = QSize(std::max(1, want.width()), std::max(1, want.height()));
+    return want == native ? QSize() : want;
 }
 
 QImage decode(const fs::path& path, QSize drawnAt, bool keepAspect) {

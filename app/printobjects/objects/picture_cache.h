@@ -14,7 +14,8 @@ namespace dorn::printobjects {
 // The picture of a file, null when it is no file or cannot be decoded. A picture larger
 // than drawnAt (device pixels) is read at that size, its aspect kept when keepAspect, so a
 // large photo needs no more memory than its place on the page; an empty drawnAt reads it
-// whole. Orientation tags are not applied, so the picture has the size its header gives.
+// whole. Whatever the size asked, it is read no larger than the reader's limit allows, its
+// aspect kept. Orientation tags are not applied, so the picture has the size its header gives.
 QImage LoadPicture(const std::filesystem::path& path, QSize drawnAt = {}, bool keepAspect = true);
 
 // The device pixels a box of the page covers at a resolution, and at no less than 300 dpi:

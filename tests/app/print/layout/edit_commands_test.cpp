@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "app/print/layout/kind_editors.h"
 #include "app/printobjects/objects/clsNorth.h"
 #include "app/printobjects/objects/clsPic.h"
 #include "app/printobjects/objects/clsPicReport.h"
@@ -177,6 +178,37 @@ TEST_F(Commands, EveryClassHasItsEditorAndOkMarksTheLayout) {
     for (const char* c : {"Legend", "Text", "Table", "Pic", "Line", "Rect", "PicReport", "North", "Scale"})
         EXPECT_TRUE(frmPrintMain::HasObjectEditor(c)) << c;
     EXPECT_FALSE(frmPrintMain::HasObjectEditor("Probe"));
+}
+
+// The kind table knows no editor: the properties command opens the one the editing side
+// registered for the object's class, and offers none where none is registered.
+TEST_F(Commands, ThePropertiesCommandOpensTheEditorRegisteredForTheClass) {
+    const KindEditor* registered = KindEditorOf("Rect");
+    ASSERT_NE(registered, nullptr);
+    const KindEditor kept = *registered;
+    auto& rect = add<clsRect>(100, 100);
+    rect.Selected = true;
+    PrintObject* edited = nullptr;
+    const KindEditContext* seen = nullptr;
+    RegisterKindEditor("Rect", [&](const KindEditContext& c, PrintObject& o) {
+        edited = &o;
+        EXPECT_EQ(c.owner, editor.get());
+        EXPECT_EQ(c.form, editor.get());
+        seen = &c;
+        return true;
+    });
+    editor->m_Dirty = false;
+    editor->mnuEditProperty->trigger();
+    EXPECT_EQ(edited, &rect);
+    EXPECT_NE(seen, nullptr);
+    EXPECT_TRUE(editor->m_Dirty);  // the editor said it changed the object
+    RegisterKindEditor("Rect", nullptr);
+    EXPECT_FALSE(frmPrintMain::HasObjectEditor("Rect"));
+    edited = nullptr;
+    editor->mnuEditProperty->trigger();
+    EXPECT_EQ(edited, nullptr);
+    RegisterKindEditor("Rect", kept);
+    EXPECT_TRUE(frmPrintMain::HasObjectEditor("Rect"));
 }
 
 // ---- page pictures ----

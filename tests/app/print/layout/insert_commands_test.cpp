@@ -11,12 +11,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/print/layout/frmPrintMain_file.h"
+#include "app/printobjects/document/print_layout.h"
 #include "app/printobjects/objects/clsLegend.h"
 #include "app/printobjects/objects/clsPic.h"
 #include "app/printobjects/objects/clsRect.h"
 #include "app/printobjects/objects/clsText.h"
 #include "common/ui/dialogs.h"
 #include "tests/app/print/layout/editing_fixture.h"
+#include "tests/support/pdf_probes.h"
 
 namespace dorn::testing {
 namespace {
@@ -131,6 +134,86 @@ TEST_F(Insert, PicturesWithoutASizeOrThatDoNotLoadAreRefused) {
     editor->mnuInsertImage->trigger();
     EXPECT_EQ(boxes.boxes().size(), 2u);
     EXPECT_FALSE(editor->m_Dirty);
+}
+
+// A 12,000 x 9,000 photo, at 15 twips a pixel 3.2 m x 2.4 m, is put within the page's
+// printable area at its own aspect, keeps that place through a save and a reopening, and its
+// pixels reach the PDF; a small one keeps its pixel size (above).
+TEST_F(Insert, ALargePhotoIsPlacedWithinThePageAndComesOutInThePdf) {
+    if (!test::havePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+    const fs::path file = files / "huge.jpg";
+    {
+        // Red on the left half, blue on the right, so the PDF shows which way round it is.
+        QImage photo(12000, 9000, QImage::Format_RGB888);
+        for (int y = 0; y < photo.height(); ++y) {
+            uchar* row = photo.scanLine(y);
+            for (int x = 0; x < photo.width(); ++x) {
+                const bool left = x < photo.width() / 2;
+                row[3 * x] = left ? 220 : 0, row[3 * x + 1] = 0, row[3 * x + 2] = left ? 0 : 220;
+            }
+        }
+        ASSERT_TRUE(photo.save(QString::fromStdString(file.string()), "JPEG", 80));
+    }
+    editor->m_Layout.MLeft = 20, editor->m_Layout.MTop = 25;
+    choose(file.string());
+    editor->mnuInsertImage->trigger();
+    EXPECT_TRUE(boxes.boxes().empty());
+    ASSERT_EQ(editor->m_Layout.Objects.UBound(), 1);
+    const double pageW = editor->Page().pageWidth(), pageH = editor->Page().pageHeight();
+    const PageArea area = PrintableArea(editor->m_Layout, pageW, pageH);
+    auto placed = [&](const clsPic& pic) {
+        EXPECT_NEAR(pic.Left, area.Left, 1);
+        EXPECT_NEAR(pic.Top, area.Top, 1);
+        // A4 upright: the width is what holds it.
+        EXPECT_NEAR(pic.Width, area.Width, 1);
+        EXPECT_LE(pic.Top + pic.Height, area.Top + area.Height);
+        EXPECT_NEAR(double(pic.Width) / pic.Height, 4.0 / 3.0, 0.001);
+    };
+    placed(dynamic_cast<clsPic&>(*editor->m_Layout.Objects[1]));
+
+    ASSERT_TRUE(editor->SavePrintLayout(1, false));
+    editor->ClearObj();
+    ASSERT_TRUE(editor->LoadPrintData(1));
+    ASSERT_EQ(editor->m_Layout.Objects.UBound(), 1);
+    const auto& pic = dynamic_cast<clsPic&>(*editor->m_Layout.Objects[1]);
+    placed(pic);
+
+    const fs::path pdf = files / "photo.pdf";
+    dialogs.answer(ui::DialogAnswer::withPath(QString::fromStdString(pdf.string())));
+    ASSERT_TRUE(modPrintFile::mnuPrintPDF_Click(*editor));
+    EXPECT_TRUE(boxes.boxes().empty());
+    const int dpi = 36;
+    const QImage paper = test::rasterisePdf(QString::fromStdString(pdf.string()), QString::fromStdString(files.path().string()), dpi);
+    ASSERT_FALSE(paper.isNull());
+    const auto px = [&](double twips) { return int(twips * dpi / 1440); };
+    const int y = px(pic.Top + pic.Height / 2.0);
+    const QColor left = paper.pixelColor(px(pic.Left + pic.Width / 4.0), y);
+    const QColor right = paper.pixelColor(px(pic.Left + pic.Width * 3 / 4.0), y);
+    EXPECT_GT(left.red(), 150);
+    EXPECT_LT(left.blue(), 60);
+    EXPECT_GT(right.blue(), 150);
+    EXPECT_LT(right.red(), 60);
+    // The printable area's edge stays white.
+    EXPECT_EQ(paper.pixelColor(px(area.Left) - 3, y), QColor(Qt::white));
+}
+
+// The faces are full-width characters on their squares, the file and insert buttons alike
+// (a Latin letter stands thinner and shorter); the four move buttons show arrows.
+TEST_F(Insert, EveryToolbarFaceFillsItsSquareAlike) {
+    int faces = 0;
+    for (QAction* a : editor->tbMenu->actions()) {
+        const std::string key = a->objectName().toStdString();
+        if (a->isSeparator() || key.empty() || a->icon().isNull() || key.rfind("Move", 0) == 0) continue;
+        ++faces;
+        const QImage face = a->icon().pixmap(16, 16).toImage();
+        int l = face.width(), r = -1, t = face.height(), b = -1;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x)
+                if (qAlpha(face.pixel(x, y)) > 96) l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+        EXPECT_GE(r - l + 1, 10) << key;
+        EXPECT_GE(b - t + 1, 10) << key;
+    }
+    EXPECT_EQ(faces, 18);
 }
 
 TEST_F(Insert, LineModeTwiceLeavesNothing) {

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -17,6 +19,7 @@
 #include "app/printobjects/objects/clsRect.h"
 #include "app/printobjects/objects/picture_cache.h"
 #include "app/startup/modGlobal.h"
+#include "common/ui/messagebox.h"
 #include "common/vb/error.h"
 #include "tests/app/printobjects/objects/drawn.h"
 #include "tests/app/printobjects/objects/page_fixture.h"
@@ -417,13 +420,19 @@ TEST_F(Picture, AMissingFileShowsTheErrorPictureUntilItReturns) {
         pic.FileName = name;
         EXPECT_TRUE(drawn(page, pic).contains(" 32x32")) << name;
     }
-    // A file that is there but no picture: nothing drawn for it, the handles still.
+    // A file that is there but no picture: the error picture and the handles, and the file
+    // told once, however often it is drawn.
+    ui::MessageBoxRecorder boxes;
     test::writeFile(dir / "bad.jpg", "not a picture");
     pic.FileName = (dir / "bad.jpg").string();
     pic.Selected = true;
     const QStringList ops = drawnOps(page, pic);
-    EXPECT_EQ(ops.count("picture"), 0);
+    EXPECT_TRUE(drawn(page, pic).contains("picture 0 0 1500 1500 10 32x32"));
     EXPECT_EQ(ops.count("rect"), 8);
+    EXPECT_TRUE(boxes.boxes().empty());  // told once the drawing is done
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "画像ファイルとして読み込めません。\r\n" + pic.FileName);
 }
 
 TEST_F(Picture, DecodedOnceUntilTheFileChanges) {
@@ -468,6 +477,18 @@ TEST_F(Picture, ALargePhotoIsReadAtTheSizeItIsDrawn) {
     EXPECT_GT(qBlue(read.pixel(1700, 900)), 180);
     // A small picture is never read larger than it is.
     EXPECT_EQ(LoadPicture(picture("small.png", 40, 30), QSize(400, 400)).size(), QSize(40, 30));
+    // Drawn larger than it is, at its pixel size in twips (3.2 m x 2.4 m): read as large as
+    // the reader's limit allows, its aspect kept.
+    page.setResolution(300);
+    pic.Width = 180000, pic.Height = 135000;
+    pic.Stretch = false;
+    static const QRegularExpression size(R"(picture 0 0 180000 135000 10 (\d+)x(\d+))");
+    const QRegularExpressionMatch m = size.match(drawn(page, pic));
+    ASSERT_TRUE(m.hasMatch()) << drawn(page, pic).toStdString();
+    const double w = m.captured(1).toDouble(), h = m.captured(2).toDouble();
+    EXPECT_GE(w, 6000);
+    EXPECT_LE(w * h * 4, QImageReader::allocationLimit() * 1024.0 * 1024.0);
+    EXPECT_NEAR(w / h, 4.0 / 3.0, 0.01);
 }
 
 TEST_F(Picture, APictureThatCannotBeReadSaysWhy) {
