@@ -1,5 +1,6 @@
 // Reading and writing a set of 100,000 data with 1,000,000 points (about 33 MB of body);
-// cat of the same files beside the read, the floor of any load.
+// cat of the same files beside the read, the floor of any load: both from the page cache
+// (arg 0) and from the disk (arg 1).
 
 #include "mapcontrol/files/file_set.h"
 
@@ -71,13 +72,31 @@ Fixture& fixture() {
     return f;
 }
 
+constexpr const char* kSetFiles[] = {".Kvl", ".Kvb", ".Kvi", ".Kvm"};
+
+// The set's files out of the page cache, so that the next read waits for the disk. The files
+// are written and flushed, so the kernel can drop all of their pages.
+void dropFromPageCache() {
+    for (const char* ext : kSetFiles) {
+        const int fd = ::open((fixture().dir / (std::string("big") + ext)).c_str(), O_RDONLY);
+        if (fd < 0) continue;
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+// Arg 0 reads from the page cache, arg 1 from the disk (each read after dropFromPageCache).
+bool coldOf(const benchmark::State& state) { return state.range(0) != 0; }
+
 void BM_ReadBinarySet(benchmark::State& state) {
     const std::string name = (fixture().dir / "big.Kvb").string();
-    dorn::bench::FirstRun first(state, __func__);
+    const bool cold = coldOf(state);
+    dorn::bench::FirstRun first(state, __func__ + std::to_string(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         auto s = std::make_unique<CMapDataStore>();
         s->Init();
+        if (cold) dropFromPageCache();
         state.ResumeTiming();
         first.start();
         if (!files::ReadDataFileSet(*s, name)) {
@@ -91,15 +110,21 @@ void BM_ReadBinarySet(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(fixture().dir / "big.Kvb")));
 }
-BENCHMARK(BM_ReadBinarySet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBinarySet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The peer of the read: cat of the set's files into nothing.
+// The peer of the read: cat of the set's files into nothing, from the same page-cache state.
 void BM_CatBinarySet(benchmark::State& state) {
     QStringList files;
-    for (const char* ext : {".Kvl", ".Kvb", ".Kvi", ".Kvm"})
+    for (const char* ext : kSetFiles)
         files << QString::fromStdString((fixture().dir / (std::string("big") + ext)).string());
-    dorn::bench::FirstRun first(state, __func__);
+    const bool cold = coldOf(state);
+    dorn::bench::FirstRun first(state, __func__ + std::to_string(state.range(0)));
     for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            dropFromPageCache();
+            state.ResumeTiming();
+        }
         first.start();
         if (!dorn::bench::runPeer("cat", files)) {
             state.SkipWithError("cat failed");
@@ -108,7 +133,7 @@ void BM_CatBinarySet(benchmark::State& state) {
         first.stop();
     }
 }
-BENCHMARK(BM_CatBinarySet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatBinarySet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ReadFilteredWindow(benchmark::State& state) {
     const std::string name = (fixture().dir / "big.Kvb").string();
@@ -138,7 +163,7 @@ void BM_CopyAndSyncBinarySet(benchmark::State& state) {
     const fs::path out = fixture().dir / "copy";
     fs::create_directories(out);
     for (auto _ : state) {
-        for (const char* ext : {".Kvl", ".Kvb", ".Kvi", ".Kvm"}) {
+        for (const char* ext : kSetFiles) {
             const fs::path to = out / (std::string("big") + ext);
             fs::copy_file(fixture().dir / (std::string("big") + ext), to, fs::copy_options::overwrite_existing);
             const int fd = ::open(to.c_str(), O_WRONLY);

@@ -1,6 +1,7 @@
 // The totals over 10^5 records of 10 fields: a condition list under two conditions that
 // every record meets, so the whole table goes into the result grid; and the group-by
-// count and sum in memory (attribute table) and in the database (linked table). Beside
+// count (in memory for the attribute table, in the database for the linked table) and sum
+// (in memory over one walk of either table). Beside
 // each, the same query by the sqlite3 shell over the same file, its rows printed into
 // nothing: what a user of the bare database pays for the answer; and the plain sum as one
 // statement through SQLite's C API in this process, without a process's start.

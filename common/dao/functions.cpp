@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "common/dao/field_value.h"
 #include "common/dao/internal.h"
@@ -353,14 +354,17 @@ std::string formatted(const vb::FormatPattern& format, sqlite3_value* v) {
     return out;
 }
 
+// Null stays Null unless the pattern has a section for it.
 void formatFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    const bool null = sqlite3_value_type(argv[0]) == SQLITE_NULL;
+    if (null && argc < 2) {
         sqlite3_result_null(ctx);
         return;
     }
     withPattern(ctx, argc, argv, [&](const vb::FormatPattern& format) {
-        const std::string out = formatted(format, argv[0]);
-        sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+        const std::optional<std::string> out = null ? format.null() : formatted(format, argv[0]);
+        if (out) sqlite3_result_text(ctx, out->data(), static_cast<int>(out->size()), SQLITE_TRANSIENT);
+        else sqlite3_result_null(ctx);
     });
 }
 

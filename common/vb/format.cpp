@@ -522,17 +522,31 @@ bool isDatePattern(std::string_view p) {
     });
 }
 
-// The named patterns stand for number and date patterns.
+// The named patterns, in any letter case, stand for number and date patterns in the Japanese
+// system's forms; a name is never read as letter codes.
 std::string_view namedPattern(std::string_view p) {
-    if (p == "General Date") return "c";
-    if (p == "Long Date") return "yyyy\"年\"m\"月\"d\"日\"";
-    if (p == "Short Date") return "yyyy/mm/dd";
-    if (p == "Long Time") return "h:nn:ss";
-    if (p == "Short Time") return "hh:nn";
-    if (p == "Fixed") return "0.00";
-    if (p == "Standard") return "#,##0.00";
-    if (p == "Percent") return "0.00%";
-    if (p == "Scientific") return "0.00E+00";
+    static constexpr std::pair<std::string_view, std::string_view> kNamed[] = {
+        {"general date", "c"},
+        {"long date", "yyyy\"年\"m\"月\"d\"日\""},
+        {"medium date", "yy-mm-dd"},
+        {"short date", "yyyy/mm/dd"},
+        {"long time", "h:nn:ss"},
+        {"medium time", "hh:nn AMPM"},
+        {"short time", "hh:nn"},
+        {"general number", "General Number"},
+        {"currency", "\"\xC2\xA5\"#,##0;-\"\xC2\xA5\"#,##0"},  // the yen sign; no decimals
+        {"fixed", "0.00"},
+        {"standard", "#,##0.00"},
+        {"percent", "0.00%"},
+        {"scientific", "0.00E+00"},
+        {"yes/no", "\"Yes\";\"Yes\";\"No\""},
+        {"true/false", "\"True\";\"True\";\"False\""},
+        {"on/off", "\"On\";\"On\";\"Off\""},
+    };
+    if (p.size() > 14) return p;
+    const std::string lower = LCase(p);
+    for (const auto& [name, pattern] : kNamed)
+        if (lower == name) return pattern;
     return p;
 }
 
@@ -546,7 +560,7 @@ struct FormatPattern::Compiled {
     bool numberAsDate = false;  // a number is formatted as a date
     std::string dateSection;
     NumberPattern positive;
-    std::optional<NumberPattern> negative, zero;
+    std::optional<NumberPattern> negative, zero, null;
 };
 
 FormatPattern::FormatPattern(std::string_view patternIn, int firstDay, int firstWeek) {
@@ -554,10 +568,10 @@ FormatPattern::FormatPattern(std::string_view patternIn, int firstDay, int first
     c->firstDay = firstDay;
     c->firstWeek = firstWeek;
     c->empty = patternIn.empty();
-    c->general = patternIn == "General Number";
-    c->text = isTextPattern(patternIn);
-    if (c->text) c->textSections = sections(patternIn);
     const std::string_view pattern = namedPattern(patternIn);
+    c->general = pattern == "General Number";
+    c->text = isTextPattern(pattern);
+    if (c->text) c->textSections = sections(pattern);
     c->date = !c->text && isDatePattern(pattern);
     if (c->date) c->dateSection = sections(pattern)[0];
     c->numberAsDate = c->date;
@@ -567,6 +581,7 @@ FormatPattern::FormatPattern(std::string_view patternIn, int firstDay, int first
         c->positive = compile(secs[0]);
         if (secs.size() >= 2 && !secs[1].empty()) c->negative = compile(secs[1]);
         if (secs.size() >= 3 && !secs[2].empty()) c->zero = compile(secs[2]);
+        if (secs.size() >= 4 && !secs[3].empty()) c->null = compile(secs[3]);
     }
     c_ = std::move(c);
 }
@@ -582,6 +597,12 @@ std::string FormatPattern::text(std::string_view value) const {
     const auto& secs = c_->textSections;
     if (value.empty() && secs.size() > 1) return formatText(value, secs[1]);
     return formatText(value, secs[0]);
+}
+
+std::optional<std::string> FormatPattern::null() const {
+    if (c_->text && c_->textSections.size() > 1) return formatText({}, c_->textSections[1]);
+    if (c_->null) return formatNumber(0, *c_->null, false);
+    return std::nullopt;
 }
 
 std::string FormatPattern::operator()(double value) const {

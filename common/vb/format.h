@@ -2,7 +2,7 @@
 // Format(value, pattern) for numbers and dates, locale-free ("." decimal point, ","
 // grouping). Number patterns: "0" and "#" digits, ".", "," (grouping, or thousands
 // scaling before the point), "%", "E+0"/"E-0" exponents, "\" and "..." literals, and up
-// to four ";" sections (positive; negative; zero; the last unused here). Halves round
+// to four ";" sections (positive; negative; zero; Null). Halves round
 // away from zero on the 15-digit decimal form of the value. Date patterns: yyyy yy m mm
 // d dd h hh n nn s ss AM/PM, with "/" and ":" as written.
 
@@ -37,6 +37,9 @@ public:
     // A text pattern: every value is formatted as its text.
     bool isText() const;
     std::string text(std::string_view value) const;
+    // The text of Null: a text pattern's second section as for empty text, a number
+    // pattern's fourth; nullopt where the pattern has no section for it.
+    std::optional<std::string> null() const;
     std::string operator()(double value) const;
     std::string operator()(Date value) const;
     // The number Val reads from (*this)(value), worked out without the text, for a pattern

@@ -11,7 +11,7 @@ namespace {
 struct Generator {
     std::uint32_t state = 0x50000;
     bool seeded = false;
-    double last = 0;
+    float last = 0;
 };
 
 Generator& generator() {
@@ -21,9 +21,10 @@ Generator& generator() {
 
 constexpr std::uint32_t kMask = 0xFFFFFF;
 
-double draw(Generator& g) {
+float draw(Generator& g) {
     g.state = (g.state * 1140671485u + 12820163u) & kMask;
-    g.last = static_cast<double>(g.state) / 16777216.0;
+    // 24 bits over 2^24: exact in a Single.
+    g.last = static_cast<float>(g.state) / 16777216.0f;
     return g.last;
 }
 
@@ -42,13 +43,13 @@ void Randomize() {
     Randomize(static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
 }
 
-double Rnd() {
+float Rnd() {
     auto& g = generator();
     if (!g.seeded) Randomize();
     return draw(g);
 }
 
-double RndOf(double number) {
+float RndOf(double number) {
     auto& g = generator();
     if (number < 0) {
         // The seed is the single-precision number's bits, folded into 24.

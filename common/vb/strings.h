@@ -24,6 +24,10 @@ std::size_t InStrRev(std::string_view s, std::string_view find);
 std::size_t InStrText(std::string_view s, std::string_view find);
 // The folded form that text comparison compares: equal folds, equal texts.
 std::u32string TextCompareFold(std::string_view s);
+// StrConv's conversions, which add up: one letter case, one width, one kana type.
+enum StrConvFlag { vbUpperCase = 1, vbLowerCase = 2, vbProperCase = 3, vbWide = 4, vbNarrow = 8, vbKatakana = 16, vbHiragana = 32 };
+// InvalidCall (5) for other flags, or for wide with narrow, katakana with hiragana.
+std::string StrConv(std::string_view s, int conversion);
 // ASCII letters only, as the stored names compare.
 std::string LCase(std::string_view s);
 std::string UCase(std::string_view s);

@@ -9,8 +9,16 @@
 #include "common/text/cp932.h"
 #include "common/text/filename.h"
 
+#include "readers/common/data_file.h"
+
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <limits>
+#include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace dorn::mapcontrol::files {
 
@@ -36,17 +44,21 @@ RecordStatus parseRecord(std::string_view file, std::size_t& pos, bool v110, Dat
     const std::size_t headerSize = v110 ? kDatumHeader110 : kDatumHeader100;
     if (pos > file.size() || file.size() - pos < headerSize) return RecordStatus::End;
     const char* h = file.data() + pos;
-    d = DatumFields{};
+    // Only the members the flags say are there are set: clearing the whole record each time
+    // cost more than reading it.
     d.code = getText(h, kCodeField);
     d.grpNo = getI32(h + 51);
     d.datID = getI32(h + 55);
-    d.rect = {getI32(h + 59), getI32(h + 63), getI32(h + 67), getI32(h + 71)};
+    // The four edges in one move: four stores read back as one load would wait for all four.
+    static_assert(sizeof(IntRect) == 16 && offsetof(IntRect, bottom) == 12);
+    std::memcpy(&d.rect, h + 59, sizeof(IntRect));
     d.pointCount = getI32(h + 75);
     d.lineTag = static_cast<std::int8_t>(h[79]);
     if (v110) {
         d.hasMesh = h[80] != 0;
         d.hasLabel = h[81] != 0;
     } else {
+        d.hasMesh = false;
         d.hasLabel = h[80] != 0;
     }
     std::size_t at = pos + headerSize;
@@ -96,22 +108,97 @@ RecordStatus parseRecord(std::string_view file, std::size_t& pos, bool v110, Dat
     return badGrid ? RecordStatus::Skipped : RecordStatus::Ok;
 }
 
-}  // namespace
+// The whole body in memory.
+class WholeBody {
+public:
+    explicit WholeBody(std::string_view bytes) : bytes_(bytes) {}
+    std::string_view from(std::uint64_t offset, std::size_t) const {
+        return offset < bytes_.size() ? bytes_.substr(static_cast<std::size_t>(offset)) : std::string_view();
+    }
+    bool reachesEnd(std::uint64_t, std::size_t) const { return true; }
 
-bool ParseBinaryBody(CMapDataStore& store, std::string_view bytes, std::string_view version) {
-    if (!headerTextMatches(bytes, kBodyHeader)) return false;
+private:
+    std::string_view bytes_;
+};
+
+// A body's bytes as its parse comes to them: a window on the file that moves on past the
+// records parsed and grows for a record longer than itself, so that the file is never held
+// whole and the kernel reads ahead while the records read are parsed, still in the cache.
+class BodyWindow {
+public:
+    BodyWindow(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    // What the window holds from offset on: at least want bytes, or all the file holds from
+    // there; less only after a failed read.
+    std::string_view from(std::uint64_t offset, std::size_t want) {
+        const std::uint64_t end = offset + std::min<std::uint64_t>(want, offset < size_ ? size_ - offset : 0);
+        if (offset < start_ || end > start_ + have_) refill(offset, static_cast<std::size_t>(end - offset));
+        if (offset >= start_ + have_) return {};
+        return {buf_.get() + (offset - start_), static_cast<std::size_t>(start_ + have_ - offset)};
+    }
+    // Whether the n bytes from offset run to the end of what can be read.
+    bool reachesEnd(std::uint64_t offset, std::size_t n) const { return failed_ || offset + n >= size_; }
+    bool failed() const { return failed_; }
+
+private:
+    void refill(std::uint64_t offset, std::size_t need) {
+        // The bytes still to be parsed move to the front; the rest of the room is read.
+        std::size_t keep = 0;
+        if (offset >= start_ && offset < start_ + have_) {
+            keep = static_cast<std::size_t>(start_ + have_ - offset);
+            std::memmove(buf_.get(), buf_.get() + (offset - start_), keep);
+        }
+        if (need > room_) {
+            const std::size_t room = std::max({need, room_ * 2, kWindow});
+            std::unique_ptr<char[]> wider(new char[room]);
+            std::memcpy(wider.get(), buf_.get(), keep);
+            buf_ = std::move(wider);
+            room_ = room;
+        }
+        start_ = offset;
+        have_ = keep;
+        const std::uint64_t left = size_ - std::min(size_, start_ + have_);
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(room_ - have_, left));
+        const std::size_t got = readers::readAt(fd_, buf_.get() + have_, want, start_ + have_);
+        have_ += got;
+        if (got < want) failed_ = true;  // a read error, or the file cut short meanwhile
+    }
+
+    static constexpr std::size_t kWindow = std::size_t(1) << 20;
+    int fd_;
+    std::uint64_t size_;
+    std::unique_ptr<char[]> buf_;
+    std::size_t room_ = 0;
+    std::uint64_t start_ = 0;  // the file offset of buf_[0]
+    std::size_t have_ = 0;
+    bool failed_ = false;
+};
+
+// The records of a body one after another, each parsed from what the source holds from
+// it on: a record that runs past that is parsed again from twice as much.
+template <class Source>
+bool parseBody(CMapDataStore& store, Source& source, std::string_view version) {
+    if (!headerTextMatches(source.from(0, kHeaderSize), kBodyHeader)) return false;
     const bool v110 = isV110(version);
     DatumSink sink(store);
-    std::size_t pos = kHeaderSize;
+    std::uint64_t pos = kHeaderSize;
+    std::size_t want = 1;
     DatumFields d;
     bool ok = true;
     for (;;) {
-        const RecordStatus s = parseRecord(bytes, pos, v110, d);
+        const std::string_view piece = source.from(pos, want);
+        std::size_t at = 0;
+        const RecordStatus s = parseRecord(piece, at, v110, d);
+        if ((s == RecordStatus::End || s == RecordStatus::Corrupt) && !source.reachesEnd(pos, piece.size())) {
+            want = std::max<std::size_t>(4096, piece.size() * 2);
+            continue;
+        }
+        want = 1;
         if (s == RecordStatus::End) break;
         if (s == RecordStatus::Corrupt) {
             ok = false;
             break;
         }
+        pos += at;
         if (s == RecordStatus::Skipped) {
             ok = false;
             continue;
@@ -122,10 +209,25 @@ bool ParseBinaryBody(CMapDataStore& store, std::string_view bytes, std::string_v
     return ok && sink.refused() == 0;
 }
 
+}  // namespace
+
+bool ParseBinaryBody(CMapDataStore& store, std::string_view bytes, std::string_view version) {
+    WholeBody whole(bytes);
+    return parseBody(store, whole, version);
+}
+
 bool ReadBinaryBody(CMapDataStore& store, const std::filesystem::path& path, std::string_view version) {
-    FileBytes bytes;
-    if (readFile(existingSpelling(path), bytes) != ReadStatus::Ok) return false;
-    return ParseBinaryBody(store, bytes.view(), version);
+    const int fd = readers::openDataFile(existingSpelling(path), nullptr);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok) {
+        BodyWindow window(fd, static_cast<std::uint64_t>(st.st_size));
+        // A file that cannot be read to its end is refused, as one cut short in a record is.
+        ok = parseBody(store, window, version) && !window.failed();
+    }
+    ::close(fd);
+    return ok;
 }
 
 bool ParseBinaryBodySelected(CMapDataStore& store, std::string_view bytes, std::string_view version,

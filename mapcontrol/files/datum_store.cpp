@@ -66,15 +66,7 @@ bool DatumSink::store(const DatumFields& d) {
         rec.active = 0;
         rec.rect = r;
         rec.keepOwnRect();
-        if (d.pointCount > 0) {
-            const auto n = static_cast<std::size_t>(d.pointCount);
-            rec.points.reserve(n);
-            for (std::size_t k = 0; k < n; ++k) {
-                Point3 p;
-                std::memcpy(&p, d.points + k * sizeof(Point3), sizeof(Point3));
-                rec.points.push_back(p);
-            }
-        }
+        if (d.pointCount > 0) rec.points.assignXYZ(d.points, static_cast<std::size_t>(d.pointCount));
         if (d.hasMesh) {
             MeshInfo& m = rec.emplaceMesh();
             m.hcnt = d.hcnt;

@@ -166,6 +166,9 @@ public:
         }
     }
     void assign(const std::vector<Point3>& points) { assign(points.begin(), points.end()); }
+    // n points laid out as the files keep them, x, y and z doubles one after another at any
+    // alignment, moved into the block in one pass each for x and y and for z.
+    void assignXYZ(const char* xyz, std::size_t n);
 
     std::vector<Point3> toVector() const { return {begin(), end()}; }
 
@@ -276,6 +279,25 @@ inline void PointList::reshape(std::size_t n, bool z) {
     }
     if (!p_ || capacity() < n || hasZ() != z) regrow(n, z);
     p_->size = static_cast<std::uint32_t>(n);
+}
+
+inline void PointList::assignXYZ(const char* xyz, std::size_t n) {
+    constexpr std::size_t kStride = 3 * sizeof(double);
+    // x and y move in the pass that looks for a z; a z found makes room for the zs after.
+    reshape(n, false);
+    if (n == 0) return;
+    double* v = xy();
+    std::uint64_t zBits = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        std::uint64_t bits;
+        std::memcpy(v + 2 * k, xyz + k * kStride, 2 * sizeof(double));
+        std::memcpy(&bits, xyz + k * kStride + 2 * sizeof(double), sizeof bits);
+        zBits |= bits;
+    }
+    if (zBits == 0) return;
+    addZ();
+    double* w = zs();
+    for (std::size_t k = 0; k < n; ++k) std::memcpy(w + k, xyz + k * kStride + 2 * sizeof(double), sizeof(double));
 }
 
 inline void PointList::reserve(std::size_t n) {

@@ -26,15 +26,17 @@ struct CalcValue {
     enum Kind { Null, Number, Text, Date } kind = Null;
     double num = 0;    // Number; Date as its serial
     std::string text;  // Text
+    bool single = false;  // a Number that is a Single, written with 7 digits
 
     static CalcValue null() { return {}; }
     static CalcValue number(double d) { return {Number, d, {}}; }
+    static CalcValue singleNumber(float f) { return {Number, f, {}, true}; }
     static CalcValue string(std::string s) { return {Text, 0, std::move(s)}; }
     static CalcValue date(vb::Date d) { return {Date, d.serial, {}}; }
     bool isNull() const { return kind == Null; }
 };
 
-// CStr of the value: numbers with 15 significant digits, dates in the general form, Null "".
+// CStr of the value: numbers with 15 significant digits (a Single with 7), dates in the general form, Null "".
 std::string ToText(const CalcValue& v);
 
 enum class Pseudo { Area, Length, PosX, PosY };

@@ -1,5 +1,5 @@
 // The functions of the field calculator's four lists, with the runtime's rules: Null in,
-// Null out for most; Asc and Chr on code page 932; StrConv width and kana conversions;
+// Null out for most; Asc and Chr on code page 932;
 // date arithmetic on serial numbers with month ends clamped.
 
 #include <QString>
@@ -76,93 +76,6 @@ std::string chrOf(std::int32_t code) {
     auto s = text::cp932ToUtf8(bytes);
     if (!s) invalid();
     return *s;
-}
-
-// ---- StrConv ----
-// Half-width katakana U+FF61..U+FF9F and their full-width forms.
-constexpr char16_t kWideKana[] = {
-    0x3002, 0x300C, 0x300D, 0x3001, 0x30FB, 0x30F2, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9, 0x30E3, 0x30E5,
-    0x30E7, 0x30C3, 0x30FC, 0x30A2, 0x30A4, 0x30A6, 0x30A8, 0x30AA, 0x30AB, 0x30AD, 0x30AF, 0x30B1, 0x30B3,
-    0x30B5, 0x30B7, 0x30B9, 0x30BB, 0x30BD, 0x30BF, 0x30C1, 0x30C4, 0x30C6, 0x30C8, 0x30CA, 0x30CB, 0x30CC,
-    0x30CD, 0x30CE, 0x30CF, 0x30D2, 0x30D5, 0x30D8, 0x30DB, 0x30DE, 0x30DF, 0x30E0, 0x30E1, 0x30E2, 0x30E4,
-    0x30E6, 0x30E8, 0x30E9, 0x30EA, 0x30EB, 0x30EC, 0x30ED, 0x30EF, 0x30F3, 0x309B, 0x309C};
-
-bool voicable(char16_t k) {
-    return (k >= 0x30AB && k <= 0x30C8 && k % 2 == 1 && k != 0x30C3) || (k >= 0x30C4 && k <= 0x30C8 && k % 2 == 0) ||
-           (k >= 0x30CF && k <= 0x30DB && (k - 0x30CF) % 3 == 0) || k == 0x30A6;
-}
-
-QString toWide(const QString& s) {
-    QString out;
-    for (int i = 0; i < s.size(); ++i) {
-        const char16_t c = s[i].unicode();
-        if (c == 0x20) out += QChar(0x3000);
-        else if (c >= 0x21 && c <= 0x7E) out += QChar(static_cast<char16_t>(c - 0x21 + 0xFF01));
-        else if (c >= 0xFF61 && c <= 0xFF9F) {
-            char16_t k = kWideKana[c - 0xFF61];
-            const char16_t mark = i + 1 < s.size() ? s[i + 1].unicode() : 0;
-            if (mark == 0xFF9E && voicable(k)) k = k == 0x30A6 ? 0x30F4 : static_cast<char16_t>(k + 1), ++i;
-            else if (mark == 0xFF9F && k >= 0x30CF && k <= 0x30DB && (k - 0x30CF) % 3 == 0) k += 2, ++i;
-            out += QChar(k);
-        } else out += QChar(c);
-    }
-    return out;
-}
-
-QString toNarrow(const QString& s) {
-    QString out;
-    for (QChar qc : s) {
-        const char16_t c = qc.unicode();
-        if (c == 0x3000) out += QChar(0x20);
-        else if (c >= 0xFF01 && c <= 0xFF5E) out += QChar(static_cast<char16_t>(c - 0xFF01 + 0x21));
-        else {
-            char16_t half = 0, mark = 0;
-            for (int k = 0; k < static_cast<int>(std::size(kWideKana)) && !half; ++k) {
-                const char16_t w = kWideKana[k];
-                if (w == c) half = static_cast<char16_t>(0xFF61 + k);
-                else if (voicable(w) && (w == 0x30A6 ? c == 0x30F4 : c == w + 1)) half = static_cast<char16_t>(0xFF61 + k), mark = 0xFF9E;
-                else if (w >= 0x30CF && w <= 0x30DB && (w - 0x30CF) % 3 == 0 && c == w + 2)
-                    half = static_cast<char16_t>(0xFF61 + k), mark = 0xFF9F;
-            }
-            if (half) {
-                out += QChar(half);
-                if (mark) out += QChar(mark);
-            } else out += qc;
-        }
-    }
-    return out;
-}
-
-QString kana(const QString& s, bool toKatakana) {
-    QString out = s;
-    for (QChar& qc : out) {
-        const char16_t c = qc.unicode();
-        if (toKatakana && ((c >= 0x3041 && c <= 0x3096) || c == 0x309D || c == 0x309E)) qc = QChar(static_cast<char16_t>(c + 0x60));
-        else if (!toKatakana && ((c >= 0x30A1 && c <= 0x30F6) || c == 0x30FD || c == 0x30FE))
-            qc = QChar(static_cast<char16_t>(c - 0x60));
-    }
-    return out;
-}
-
-std::string strConv(const std::string& s, std::int32_t conv) {
-    const int caseBits = conv & 3, width = conv & 12, kanaBits = conv & 48;
-    if ((conv & ~63) || width == 12 || kanaBits == 48) invalid();
-    QString q = QString::fromStdString(s);
-    if (caseBits == 1) q = q.toUpper();
-    else if (caseBits == 2) q = q.toLower();
-    else if (caseBits == 3) {
-        q = q.toLower();
-        bool start = true;
-        for (QChar& c : q) {
-            if (start && c.isLetter()) c = c.toUpper();
-            start = c.isSpace() || c == QChar(0);
-        }
-    }
-    if (width == 4) q = toWide(q);
-    else if (width == 8) q = toNarrow(q);
-    if (kanaBits == 16) q = kana(q, true);
-    else if (kanaBits == 32) q = kana(q, false);
-    return q.toStdString();
 }
 
 // ---- dates ----
@@ -318,9 +231,9 @@ const std::map<std::string, Fn>& library() {
          })},
         {"rnd", [](const Args& a) {
              arity(a, 0, 1);
-             if (a.empty()) return num(vb::Rnd());
+             if (a.empty()) return CalcValue::singleNumber(vb::Rnd());
              if (a[0].isNull()) vb::raise(vb::InvalidUseOfNull);
-             return num(vb::RndOf(ToNumber(a[0])));
+             return CalcValue::singleNumber(vb::RndOf(ToNumber(a[0])));
          }},
         {"round", [](const Args& a) {
              arity(a, 1, 2);
@@ -349,8 +262,8 @@ const std::map<std::string, Fn>& library() {
          }},
         {"format", [](const Args& a) {
              arity(a, 1, 4);
-             if (a[0].isNull()) return txt("");
              if (a.size() < 2 || a[1].isNull()) return txt(str(a[0]));
+             if (a[0].isNull()) return txt(vb::FormatPattern(str(a[1])).null().value_or(""));
              const std::string pattern = str(a[1]);
              const int day = firstDay(a, 2), week = firstWeek(a, 3);
              switch (a[0].kind) {
@@ -432,7 +345,7 @@ const std::map<std::string, Fn>& library() {
         {"strconv", [](const Args& a) {
              arity(a, 2, 3);
              if (a[0].isNull()) return CalcValue::null();
-             return txt(strConv(str(a[0]), lng(a[1])));
+             return txt(vb::StrConv(str(a[0]), lng(a[1])));
          }},
         {"strreverse", [](const Args& a) {
              arity(a, 1, 1);

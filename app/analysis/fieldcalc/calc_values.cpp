@@ -27,7 +27,7 @@ int compare(const CalcValue& a, const CalcValue& b) {
 std::string ToText(const CalcValue& v) {
     switch (v.kind) {
     case CalcValue::Null: return "";
-    case CalcValue::Number: return vb::CStr(v.num);
+    case CalcValue::Number: return v.single ? vb::CStrSingle(static_cast<float>(v.num)) : vb::CStr(v.num);
     case CalcValue::Text: return v.text;
     case CalcValue::Date: return vb::CStr(vb::Date{v.num});
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <numeric>
 #include <optional>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "common/vb/dates.h"
 #include "common/vb/error.h"
 #include "common/vb/numbers.h"
+#include "common/vb/strings.h"
 
 namespace dorn::modTotals {
 
@@ -132,13 +134,19 @@ std::string columnList(const std::vector<std::string>& columns) {
     return out;
 }
 
+// A linked value as its sum adds it: rounded to seven decimals.
+std::string roundedSum(const std::string& column) {
+    return "Val(Format(" + dao::bracketName(column) + ", \"0.0000000\"))";
+}
+
 // A totalled value as the attribute-mode sum adds it: the number the text spells, else
 // its leading number; Null is 0. More than 14 decimals are rounded away.
 double sumValue(const dao::Value& raw) {
     if (raw.IsNull()) return 0;
     if (raw.isInteger() || raw.isReal()) return raw.toDouble();
-    const std::string text = raw.toString();
-    const double x = vb::parseNumber(text).value_or(vb::Val(text));
+    const std::string_view text = textOf(raw);
+    const auto number = vb::parseNumber(text);
+    const double x = number ? *number : vb::Val(text);
     const auto point = text.find('.');
     if (point != std::string::npos && text.size() - point - 1 > std::size_t(kMaxSumDecimals))
         return vb::Round(x, kMaxSumDecimals);
@@ -256,8 +264,121 @@ bool RunConditionList(dao::Database& db, std::string_view table, std::string_vie
 
 namespace {
 
+// Records grouped on their key values as GROUP BY and ORDER BY see them (CompareStored),
+// with no sort of the records: a hash finds each record's group, each group's sums add
+// its values in the order its records come (the order a sorted walk adds them in), and
+// only the groups are sorted at the end.
+class Grouping {
+public:
+    Grouping(std::size_t keys, std::size_t sums) : n_(keys), m_(sums), probe_(keys), slots_(1024, 0) {}
+
+    // The next record's key values, to be set before add.
+    dao::Value& key(std::size_t i) { return probe_[i]; }
+    // The record's group, made when its keys are new.
+    std::size_t add() {
+        const std::size_t h = hashOf(probe_.data());
+        std::size_t at = h & (slots_.size() - 1);
+        for (; slots_[at]; at = (at + 1) & (slots_.size() - 1)) {
+            const std::size_t g = slots_[at] - 1;
+            if (hashes_[g] == h && same(keysOf(g), probe_.data())) {
+                ++counts_[g];
+                return g;
+            }
+        }
+        const std::size_t g = counts_.size();
+        for (auto& v : probe_) keys_.push_back(std::move(v));
+        hashes_.push_back(h);
+        counts_.push_back(1);
+        sums_.resize(sums_.size() + m_, 0.0);
+        summed_.resize(summed_.size() + m_, 0);
+        slots_[at] = static_cast<std::uint32_t>(g + 1);
+        if (counts_.size() * 2 > slots_.size()) grow();
+        return g;
+    }
+    void sum(std::size_t g, std::size_t k, double x) {
+        sums_[g * m_ + k] += x;
+        summed_[g * m_ + k] = 1;
+    }
+
+    std::size_t size() const { return counts_.size(); }
+    const dao::Value* keysOf(std::size_t g) const { return keys_.data() + g * n_; }
+    std::size_t count(std::size_t g) const { return counts_[g]; }
+    // The sum, or Null where no value was added.
+    dao::Value sumOf(std::size_t g, std::size_t k) const {
+        return summed_[g * m_ + k] ? dao::Value(sums_[g * m_ + k]) : dao::Value();
+    }
+    // The groups in the order of their keys.
+    std::vector<std::uint32_t> ordered() const {
+        std::vector<std::uint32_t> order(size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const dao::Value *x = keysOf(a), *y = keysOf(b);
+            for (std::size_t i = 0; i < n_; ++i)
+                if (const int c = dao::CompareStored(x[i], y[i])) return c < 0;
+            return false;
+        });
+        return order;
+    }
+
+private:
+    // Equal under CompareStored, equal hashes: whole numbers and reals of one value alike.
+    std::size_t hashOf(const dao::Value* keys) const {
+        std::size_t h = 0x9E3779B97F4A7C15ULL;
+        for (std::size_t i = 0; i < n_; ++i) {
+            const auto& r = keys[i].raw();
+            std::size_t k = 0;
+            if (r.index() == 3) k = std::hash<std::string_view>{}(std::get<std::string>(r));
+            else if (r.index() != 0) {
+                const double d = r.index() == 1 ? double(std::get<std::int64_t>(r)) : std::get<double>(r);
+                k = std::hash<double>{}(d == 0 ? 0.0 : d) ^ 0x5bd1e995;
+            }
+            h = (h ^ k) * 0x100000001B3ULL + (h >> 29);
+        }
+        return h;
+    }
+    bool same(const dao::Value* a, const dao::Value* b) const {
+        for (std::size_t i = 0; i < n_; ++i)
+            if (dao::CompareStored(a[i], b[i]) != 0) return false;
+        return true;
+    }
+    void grow() {
+        std::vector<std::uint32_t> wider(slots_.size() * 2, 0);
+        for (std::size_t g = 0; g < counts_.size(); ++g) {
+            std::size_t at = hashes_[g] & (wider.size() - 1);
+            while (wider[at]) at = (at + 1) & (wider.size() - 1);
+            wider[at] = static_cast<std::uint32_t>(g + 1);
+        }
+        slots_ = std::move(wider);
+    }
+
+    std::size_t n_, m_;
+    std::vector<dao::Value> probe_, keys_;
+    std::vector<std::uint32_t> slots_;  // a group's number + 1; 0 for none
+    std::vector<std::size_t> hashes_, counts_;
+    std::vector<double> sums_;
+    std::vector<char> summed_;
+};
+
+// The groups into the result grid below its captions: the keys as putCell spells them,
+// then the count or each sum as sumCell gives it.
+template <class SumCell>
+void putGroups(const Grouping& groups, std::size_t n, std::size_t m, bool count, ui::Grid& result,
+               const SumCell& sumCell) {
+    result.setMaxRows(0);
+    for (const std::uint32_t g : groups.ordered()) {
+        result.appendRows();
+        const int row = result.maxRows();
+        const dao::Value* keys = groups.keysOf(g);
+        for (std::size_t i = 0; i < n; ++i) putCell(result, int(i) + 1, row, keys[i]);
+        if (count) result.setText(int(n) + 1, row, QString::number(qulonglong(groups.count(g))));
+        else
+            for (std::size_t k = 0; k < m; ++k) sumCell(int(n + k) + 1, row, groups.sumOf(g, k));
+    }
+    if (count) result.setText(int(n) + 1, 0, QStringLiteral("(Count)"));
+}
+
 // Attribute mode: every chosen field of a record read by one query, so records that share
-// their keys cannot mix; sorted on the grouping texts and walked once.
+// their keys cannot mix; grouped on the fields' texts in [Group], [DatID] order.
 bool groupInMemory(dao::Database& db, std::string_view table, const std::vector<TotalField>& groups,
                    const std::vector<TotalField>& sums, bool count, ui::Grid& result) {
     const std::size_t n = groups.size(), m = sums.size();
@@ -269,57 +390,62 @@ bool groupInMemory(dao::Database& db, std::string_view table, const std::vector<
     std::vector<std::string> columns;
     for (const auto& g : groups) columns.push_back(columnOf(names, TargetMode::Attribute, g));
     for (const auto& s : sums) columns.push_back(columnOf(names, TargetMode::Attribute, s));
-    auto rs = db.OpenRecordset(
-        "SELECT " + columnList(columns) + " FROM " + dao::bracketName(table) + " ORDER BY [Group], [DatID]",
-        dao::RecordsetType::ForwardOnly);
-    std::vector<std::string> keys;
-    std::vector<double> values;
-    std::size_t records = 0;
-    for (; !rs->Eof(); rs->MoveNext(), ++records) {
-        for (std::size_t i = 0; i < n; ++i) keys.push_back(cellText(rs->Get(int(i))));
-        for (std::size_t k = 0; k < m; ++k) values.push_back(sumValue(rs->Get(int(n + k))));
+    auto rs = db.OpenReader("SELECT " + columnList(columns) + " FROM " + dao::bracketName(table) +
+                            " ORDER BY [Group], [DatID]");
+    Grouping grouping(n, m);
+    while (rs->Next()) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const dao::Value& v = rs->Peek(int(i));
+            grouping.key(i) = v.isText() ? v : dao::Value(cellText(v));
+        }
+        const std::size_t g = grouping.add();
+        for (std::size_t k = 0; k < m; ++k) grouping.sum(g, k, sumValue(rs->Peek(int(n + k))));
     }
-    rs->Close();
-    if (records == 0) {
+    rs.reset();
+    if (grouping.size() == 0) {
         result.setMaxRows(0);
         return false;
     }
-
-    std::vector<std::uint32_t> order(records);
-    std::iota(order.begin(), order.end(), 0u);
-    auto keyOf = [&](std::uint32_t r, std::size_t i) -> const std::string& { return keys[r * n + i]; };
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        for (std::size_t i = 0; i < n; ++i) {
-            if (const int c = keyOf(a, i).compare(keyOf(b, i)); c != 0) return c < 0;
-        }
-        return false;
+    putGroups(grouping, n, m, count, result, [&](int col, int row, const dao::Value& sum) {
+        result.setTextUtf8(col, row, vb::CStr(sum.toDouble()));
     });
-    auto sameKeys = [&](std::uint32_t a, std::uint32_t b) {
-        for (std::size_t i = 0; i < n; ++i)
-            if (keyOf(a, i) != keyOf(b, i)) return false;
-        return true;
-    };
+    return true;
+}
 
-    result.setMaxRows(0);
-    for (std::size_t at = 0; at < records;) {
-        const std::uint32_t head = order[at];
-        std::size_t end = at + 1;
-        while (end < records && sameKeys(head, order[end])) ++end;
-        result.appendRows();
-        const int rows = result.maxRows();
-        for (std::size_t i = 0; i < n; ++i) result.setTextUtf8(int(i) + 1, rows, keyOf(head, i));
-        if (count) {
-            result.setText(int(n) + 1, rows, QString::number(qulonglong(end - at)));
-        } else {
-            for (std::size_t k = 0; k < m; ++k) {
-                double sum = 0;
-                for (std::size_t r = at; r < end; ++r) sum += values[order[r] * m + k];
-                result.setTextUtf8(int(n + k) + 1, rows, vb::CStr(sum));
-            }
-        }
-        at = end;
+// Whether the grouping query meets each group's records in their stored order: it sorts
+// the table's rows as stored, unless an index holds a group column and can order the rows
+// otherwise; an index of one column that is unique leaves only Nulls alike, in stored order.
+bool groupsInStoredOrder(const dao::TableDef& def, const std::vector<std::string>& groupColumns) {
+    for (const auto& ix : def.Indexes) {
+        if (ix.Unique && ix.Fields.size() == 1) continue;
+        for (const auto& f : ix.Fields)
+            for (const auto& g : groupColumns)
+                if (vb::LCase(f) == vb::LCase(g)) return false;
     }
-    if (count) result.setText(int(n) + 1, 0, QStringLiteral("(Count)"));
+    return true;
+}
+
+// Link mode: the sum of each value rounded to seven decimals, as the grouping query adds
+// it, grouped in memory over one walk of the table where that walk meets each group's
+// records in the order the query's sort would, and its keys sort in the binary order.
+bool linkSumInMemory(dao::Database& db, std::string_view table, const std::vector<std::string>& groupColumns,
+                     const std::vector<std::string>& sumColumns, ui::Grid& result) {
+    if (!groupsInStoredOrder(db.GetTableDef(table), groupColumns)) return false;
+    const std::size_t n = groupColumns.size(), m = sumColumns.size();
+    std::string sql = "SELECT " + columnList(groupColumns);
+    for (const auto& c : sumColumns) sql += ", " + roundedSum(c);
+    auto rs = db.OpenReader(sql + " FROM " + dao::bracketName(table) + " NOT INDEXED");
+    for (std::size_t i = 0; i < n; ++i)
+        if (!rs->OrdersAsStored(int(i))) return false;
+    Grouping grouping(n, m);
+    while (rs->Next()) {
+        for (std::size_t i = 0; i < n; ++i) grouping.key(i) = rs->Peek(int(i));
+        const std::size_t g = grouping.add();
+        for (std::size_t k = 0; k < m; ++k)
+            if (const dao::Value& v = rs->Peek(int(n + k)); !v.IsNull()) grouping.sum(g, k, v.toDouble());
+    }
+    putGroups(grouping, n, m, false, result,
+              [&](int col, int row, const dao::Value& sum) { putCell(result, col, row, sum); });
     return true;
 }
 
@@ -354,6 +480,7 @@ bool groupInDatabase(dao::Database& db, std::string_view table, const std::vecto
             ShowMessage("集計に使用する項目が多すぎます。", ui::Exclamation, modGlobal::MainTitle);
             return false;
         }
+        if (linkSumInMemory(db, table, groupColumns, sumColumns, result)) return true;
     }
     auto rs = db.OpenRecordset(sql, dao::RecordsetType::ForwardOnly);
     result.setMaxRows(0);
@@ -399,7 +526,7 @@ std::string GroupSumQuery(std::string_view table, const std::vector<std::string>
     const std::string list = columnList(groupColumns);
     std::string sql = "SELECT " + list;
     for (std::size_t k = 0; k < sumColumns.size(); ++k) {
-        sql += ", Sum(Val(Format(" + dao::bracketName(sumColumns[k]) + ", \"0.0000000\"))) AS ";
+        sql += ", Sum(" + roundedSum(sumColumns[k]) + ") AS ";
         sql += dao::bracketName("tmp_" + std::to_string(sums[k].position));
     }
     sql += " FROM " + dao::bracketName(table) + " GROUP BY " + list + " ORDER BY " + list;

@@ -556,6 +556,13 @@ TEST(Database, DialectFunctionsInQueries) {
     EXPECT_EQ(w->Get("a").toString(), "平成15年 火曜日");
     EXPECT_EQ(w->Get("b").toString(), "  l2");
     EXPECT_EQ(w->Get("c").toString(), "2  |");
+    // Null takes the section a pattern has for it, and stays Null without one.
+    auto nul = db->OpenRecordset("SELECT Format(NULL, '@;(なし)') AS t, Format(NULL, '0;-0;0;\"-\"') AS n, "
+                                 "Format(NULL, '0') AS z, Format(NULL) AS p");
+    EXPECT_EQ(nul->Get("t").toString(), "(なし)");
+    EXPECT_EQ(nul->Get("n").toString(), "-");
+    EXPECT_TRUE(nul->Get("z").IsNull());
+    EXPECT_TRUE(nul->Get("p").IsNull());
     // Val(Format(...)) in one call reads as the text would: numbers, numeric and other text,
     // dates, Null; '' after Format keeps the text route.
     db->Execute("INSERT INTO N VALUES (NULL), ('12abc'), (' 7.25 '), (1.00000005), ('-0.00000004')");

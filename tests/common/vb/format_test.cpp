@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <iomanip>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -85,6 +86,58 @@ TEST(VbFormat, DatePatterns) {
     // A number under a date pattern is a serial date, a date under a number pattern its serial.
     EXPECT_EQ(Format(38719.0, "yyyy/mm/dd"), "2006/01/02");
     EXPECT_EQ(Format(*makeDate({2006, 1, 2}), "0"), "38719");
+}
+
+// A name stands for its pattern in any letter case and is never read as letter codes.
+TEST(VbFormat, NamedPatterns) {
+    const Date d = *makeDate({2024, 1, 31, 15, 4, 5});
+    const Date morning = *makeDate({2024, 1, 31, 9, 30, 0});
+    struct DateCase {
+        Date value;
+        const char* pattern;
+        const char* want;
+    } dates[] = {
+        {d, "Medium Date", "24-01-31"},      {d, "medium date", "24-01-31"}, {d, "Medium Time", "03:04 午後"},
+        {morning, "Medium Time", "09:30 午前"}, {d, "Short Date", "2024/01/31"}, {d, "Long Date", "2024年1月31日"},
+        {d, "Short Time", "15:04"},          {d, "LONG TIME", "15:04:05"},   {d, "General Date", "2024/01/31 15:04:05"},
+    };
+    for (const DateCase& c : dates) EXPECT_EQ(Format(c.value, c.pattern), c.want) << c.pattern;
+    struct NumberCase {
+        double x;
+        const char* pattern;
+        const char* want;
+    } numbers[] = {
+        {1234.5, "Currency", "¥1,235"}, {-1234.5, "currency", "-¥1,235"}, {0, "Currency", "¥0"},
+        {2, "Yes/No", "Yes"},           {-1, "Yes/No", "Yes"},             {0, "Yes/No", "No"},
+        {1, "True/False", "True"},      {0, "True/False", "False"},        {0.5, "On/Off", "On"},
+        {0, "On/Off", "Off"},           {1234.5, "Standard", "1,234.50"},  {0.125, "percent", "12.50%"},
+        {1234.5, "General Number", "1234.5"},
+    };
+    for (const NumberCase& c : numbers) EXPECT_EQ(Format(c.x, c.pattern), c.want) << c.x << " " << c.pattern;
+    // A date text under a named date pattern, and a number under one.
+    EXPECT_EQ(Format(std::string_view("2024/1/31 15:04"), "Medium Date"), "24-01-31");
+    EXPECT_EQ(Format(45322.0, "Medium Date"), "24-01-31");
+}
+
+// Null takes the section a pattern keeps for it: a text pattern's second (as for empty
+// text), a number pattern's fourth; without one it has no text.
+TEST(VbFormat, NullSections) {
+    struct Case {
+        const char* pattern;
+        std::optional<std::string> want;
+    } cases[] = {
+        {"@;(なし)", "(なし)"},
+        {"@@@;\"-\"", "-"},
+        {">@;空", "空"},
+        {"0;-0;\"zero\";\"null\"", "null"},
+        {"0.0;(0.0);;\"N/A\"", "N/A"},
+        {"@", std::nullopt},
+        {"0;-0;0", std::nullopt},
+        {"yyyy/mm/dd", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatPattern(c.pattern).null(), c.want) << c.pattern;
+    EXPECT_EQ(Format(std::string_view(""), "@;(なし)"), "(なし)");
 }
 
 TEST(VbFormat, TextValues) {

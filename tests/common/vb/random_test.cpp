@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <type_traits>
 #include <vector>
 
+#include "common/vb/numbers.h"
 #include "common/vb/random.h"
 
 using namespace dorn::vb;
@@ -29,4 +31,11 @@ TEST(Rnd, SeedRepeatsTheSequenceAndValuesStayBelowOne) {
     EXPECT_GT(high, 0.95);
     Randomize(43);
     EXPECT_NE(Rnd(), first[0]);
+}
+
+// Rnd is a Single: its text has a Single's seven digits.
+TEST(Rnd, IsASingle) {
+    static_assert(std::is_same_v<decltype(Rnd()), float> && std::is_same_v<decltype(RndOf(-1)), float>);
+    EXPECT_EQ(CStrSingle(RndOf(-1)), "0.224007");
+    EXPECT_EQ(CStrSingle(RndOf(0)), "0.224007");  // 0 repeats the last value
 }

@@ -287,6 +287,42 @@ TEST(FileSetRead, ALargeGroupReadBackLeavesLittleOfItsBlockUnused) {
     EXPECT_LE(data.capacity(), kData * 3 / 2);
 }
 
+// The body is read in pieces as its parse comes to them: records that straddle two pieces
+// and a figure longer than a piece come back whole, with their z where they have one.
+TEST(FileSetRead, ABodyOfManyPiecesReadsBackWhole) {
+    TempDir dir;
+    CMapDataStore a;
+    a.Init();
+    testing::fillSampleStore(a);
+    a.MakeLayer("MANY", LTypeLine);
+    a.AllocGroup("MANY", 3, LTypeLine, "", 1, 0, 0);
+    GroupRecord& g = a.groupMutable(a.FindGroupSlot("MANY", 3));
+    for (int id = 1; id <= 20000; ++id) {
+        DatumRecord r;
+        r.datID = id;
+        const int n = id == 7000 ? 60000 : 1 + id % 9;  // one figure of 1.4 MB
+        for (int k = 0; k < n; ++k) r.points.push_back({id + k * 0.5, -k * 0.25, id % 3 == 0 ? k * 1.0 : 0.0});
+        r.rect = {id, -n, id + n, 0};
+        if (id % 97 == 0) r.emplaceLabel().text = "label " + std::to_string(id);
+        g.data.push_back(std::move(r));
+    }
+    g.maxX = 100000;
+    g.minY = -60000;
+    const std::string name = str(dir / "many.Kvb");
+    ASSERT_TRUE(WriteDataFileSet(a, name, ""));
+    ASSERT_GT(fs::file_size(dir / "many.Kvb"), std::uintmax_t(4) << 20);
+    CMapDataStore b;
+    b.Init();
+    ASSERT_TRUE(ReadDataFileSet(b, name));
+    expectDataRoundTrip(a, b, true, false);
+    // A body cut inside a record is refused, as it was when read whole.
+    const std::string body = readFile(dir / "many.Kvb");
+    writeFile(dir / "many.Kvb", body.substr(0, body.size() - 30));  // in the last record's points
+    CMapDataStore c;
+    c.Init();
+    EXPECT_FALSE(ReadDataFileSet(c, name));
+}
+
 TEST(FileSetWrite, CompanionsThisSaveDoesNotWriteAreRemoved) {
     TempDir dir;
     CMapDataStore a;

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,7 +32,34 @@ struct Edit {
 const std::vector<Point3> kLine = {{1, 2, 0}, {3, 4, 0}, {5, 6, 0}, {7, 8, 0}};
 const std::vector<Point3> kLine3d = {{1, 2, 10}, {3, 4, 0}, {5, 6, -2.5}, {7, 8, 0}};
 
+// Points as a file lays them out: x, y, z doubles one after another, one byte off alignment.
+void assignFromFile(PointList& l, const std::vector<Point3>& points) {
+    std::vector<char> bytes(1 + points.size() * sizeof(Point3));
+    if (!points.empty()) std::memcpy(bytes.data() + 1, points.data(), points.size() * sizeof(Point3));
+    l.assignXYZ(bytes.data() + 1, points.size());
+}
+
 const Edit kEdits[] = {
+    {"file points, flat, over a 3-D line", kLine3d, [](PointList& l, std::vector<Point3>& v) {
+         assignFromFile(l, kLine);
+         v = kLine;
+     }, false},
+    {"file points, 3-D", {}, [](PointList& l, std::vector<Point3>& v) {
+         assignFromFile(l, kLine3d);
+         v = kLine3d;
+     }, true},
+    {"file points with a z on the last alone", kLine, [](PointList& l, std::vector<Point3>& v) {
+         v = {{1, 2, 0}, {3, 4, 0}, {5, 6, 0}, {7, 8, 0}, {9, 10, 0.5}};
+         assignFromFile(l, v);
+     }, true},
+    {"file points with a negative zero z", {}, [](PointList& l, std::vector<Point3>& v) {
+         v = {{1, 2, 0}, {3, 4, -0.0}};
+         assignFromFile(l, v);
+     }, true},
+    {"no file points", kLine, [](PointList& l, std::vector<Point3>& v) {
+         assignFromFile(l, {});
+         v.clear();
+     }, false},
     {"circle radius", {{100, 200, 0}}, [](PointList& l, std::vector<Point3>& v) {
          l.set(0, {100, 200, 12.5});
          v[0].z = 12.5;
@@ -128,6 +156,11 @@ TEST(PointList, AFlatFigureTakesSixteenBytesAPointAndOneHeader) {
     std::vector<Point3> raised = flat;
     raised[50].z = 1;
     EXPECT_GE(PointList(raised).heapBytes(), 100 * 24);
+    // Points from a file take as little.
+    PointList fromFile;
+    assignFromFile(fromFile, flat);
+    EXPECT_FALSE(fromFile.hasZ());
+    EXPECT_EQ(fromFile.capacity(), 100u);
     EXPECT_EQ(PointList().heapBytes(), 0u);
 }
 

@@ -159,9 +159,12 @@ TEST(CalcExpression, FormatCodesAndDateFunctionsOfTheScriptRules) {
         {"Format(\"ab\", \"(@@@)\")", "( ab)"},
         {"Format(12, \"@@@@\")", "  12"},
         {"Format(\"東京\", \"@@@\")", " 東京"},
+        {"Format(Null, \"@;(なし)\")", "(なし)"},  // the second section serves Null
+        {"Format(Null, \"@\")", ""},
+        {"StrConv(\"あいう\", 24)", "ｱｲｳ"},
         {"Trim(\"　 a b　 \")", "a b"},
         {"Trim(Chr(9) & \"　a\")", "\t　a"},  // tabs stay
-        {"Rnd(-1)", "0.2240070104599"},
+        {"Rnd(-1)", "0.224007"},  // a Single
         {"Rnd(-1) = Rnd(-1)", "-1"},
         {"Rnd(-2.5) = Rnd(-2.5)", "-1"},
         {"Rnd(-1) <> Rnd(-2)", "-1"},
@@ -288,7 +291,9 @@ TEST_F(FieldCalc, ARunShowsWhatItWroteInGroupOrder) {
         const auto stored =
             query(std::string("SELECT \"") + c.field + "\" FROM \"A_L\" ORDER BY \"Group\", \"DatID\" LIMIT 100");
         EXPECT_EQ(r.results, stored);
-        if (std::string(c.expr).find("Rnd") == std::string::npos) EXPECT_EQ(r.results, tested.results);
+        if (std::string(c.expr).find("Rnd") == std::string::npos) {
+            EXPECT_EQ(r.results, tested.results);
+        }
     }
 }
 

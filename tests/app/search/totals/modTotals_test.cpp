@@ -311,6 +311,30 @@ TEST_F(Totals, LinkSumOfRandomValuesEqualsTheSumOfTheirTexts) {
     EXPECT_EQ(want.size(), 38u);
 }
 
+// The linked sum adds each group's values in the order the grouping query meets them: as
+// stored, or in an index's order where an index of the group column serves the query; and
+// groups as the column's collation has them. 1 + 1 + 1e16 - 1e16 is 2 in the stored order
+// and 0 in the order of the values.
+TEST_F(Totals, LinkSumAddsInTheQuerysOrder) {
+    const std::vector<std::vector<std::string>> tables = {
+        {"CREATE TABLE L_順 (g VARCHAR(5), v DOUBLE)"},
+        {"CREATE TABLE L_順 (g VARCHAR(5), v DOUBLE)", "CREATE INDEX L_順_gv ON L_順 (g, v)"},
+        {"CREATE TABLE L_順 (g VARCHAR(5) COLLATE NOCASE, v DOUBLE)"},
+    };
+    for (const auto& create : tables) {
+        SCOPED_TRACE(create.back());
+        exec("DROP TABLE IF EXISTS L_順");
+        for (const auto& statement : create) exec(statement);
+        exec("INSERT INTO L_順 VALUES ('a', 1), ('a', 1), ('a', 1e16), ('a', -1e16), ('b', 0.5), ('B', 2)");
+        ASSERT_TRUE(RunGroupSum(db(), "L_順", TargetMode::Link, {{1, "g"}}, {{2, "v"}}, grid));
+        auto rs = db().OpenRecordset("SELECT [g], Sum(Val(Format([v], \"0.0000000\") & \"\")) FROM [L_順] GROUP BY [g] ORDER BY [g]");
+        Rows want{"g|v"};
+        for (; !rs->Eof(); rs->MoveNext()) want.push_back(rs->Get(0).toString() + "|" + rs->Get(1).toString());
+        EXPECT_EQ(cells(grid), want);
+    }
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
 TEST_F(Totals, LinkSumQueryOfAtMost450Characters) {
     const std::vector<TotalField> sums{{2, "長い項目"}};
     const std::size_t base = QueryLength(GroupSumQuery("L_長", {"g"}, {"長"}, sums));
