@@ -162,11 +162,14 @@ namespace {
 // now by the figures of its group already deleted.
 class PlacesAfterDeletion {
 public:
+    // -1 for a figure already deleted (listed twice).
     std::int32_t now(const Figure& f) const {
         const auto it = gone_.find({f.code, f.group});
         if (it == gone_.end()) return f.place;
         const auto& v = it->second;
-        return f.place - static_cast<std::int32_t>(std::lower_bound(v.begin(), v.end(), f.place) - v.begin());
+        const auto before = std::lower_bound(v.begin(), v.end(), f.place);
+        if (before != v.end() && *before == f.place) return -1;
+        return f.place - static_cast<std::int32_t>(before - v.begin());
     }
     void deleted(const Figure& f) {
         auto& v = gone_[{f.code, f.group}];
@@ -225,7 +228,7 @@ DeletionResult DeleteFigures(mapcontrol::IKelvra4& map, dao::Database& db, std::
         }
         const std::int32_t at = places.now(f);
         // A place that no longer holds the figure's id (the map changed behind the list) is passed over.
-        if (map.KvrGetDatInfo(f.code, f.group, at) != f.id) continue;
+        if (at < 0 || map.KvrGetDatInfo(f.code, f.group, at) != f.id) continue;
         const bool lastOfId = map.KvrGetDatPlaces(f.code, f.group, f.id, sameId) <= 1;
         if (lastOfId) {
             try {
