@@ -394,15 +394,7 @@ void frmMain::SetSelection() {
         WaitScope scope(this, "只今、検索中です。しばらくお待ちください．．．");
         scope.setText("");
         scope.pump(true);
-        const std::int32_t n = kvCtrl_->KvrGetActDatCnt();
-        if (n >= 1) {
-            std::vector<std::string> codes(static_cast<std::size_t>(n) + 1);
-            std::vector<std::int32_t> groups(codes.size()), ids(codes.size());
-            kvCtrl_->KvrGetActDat(codes, groups, ids);
-            for (std::int32_t i = 0; i < n; ++i)
-                active.push_back({codes[static_cast<std::size_t>(i)], groups[static_cast<std::size_t>(i)],
-                                  ids[static_cast<std::size_t>(i)]});
-        }
+        active = modFigures::ActiveFigures(*kvCtrl_);
         modSelection::BuildSelectionLists(active);
     }
     emit Events().selectionChanged();
@@ -520,14 +512,7 @@ void frmMain::DeleteSelectedFigures() {
     modFigures::DeletionResult r;
     {
         Hourglass wait;
-        std::vector<std::string> codes(static_cast<std::size_t>(n) + 1);
-        std::vector<std::int32_t> groups(codes.size()), ids(codes.size());
-        kvCtrl_->KvrGetActDat(codes, groups, ids);
-        std::vector<modFigures::Figure> figures;
-        figures.reserve(static_cast<std::size_t>(n));
-        for (std::int32_t i = 0; i < n; ++i)
-            figures.push_back({codes[static_cast<std::size_t>(i)], groups[static_cast<std::size_t>(i)],
-                               ids[static_cast<std::size_t>(i)]});
+        const std::vector<modFigures::Figure> figures = modFigures::ActiveFigures(*kvCtrl_);
         modFigures::DeletionHost host;
         host.confirm = [] {
             QApplication::setOverrideCursor(Qt::ArrowCursor);

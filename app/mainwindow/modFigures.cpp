@@ -143,9 +143,71 @@ std::string FigureRowDeleter::DeleteRows(const Figure& f) {
     return table;
 }
 
-DeletionResult DeleteFigures(mapcontrol::IKelvra4& map, dao::Database& db, std::span<const Figure> figures,
+std::vector<Figure> ActiveFigures(mapcontrol::IKelvra4& map) {
+    const std::int32_t n = map.KvrGetActDatCnt();
+    if (n <= 0) return {};
+    const auto size = static_cast<std::size_t>(n);
+    std::vector<std::string> codes(size);
+    std::vector<std::int32_t> groups(size), ids(size), places(size);
+    if (!map.KvrGetActDatAt(codes, groups, ids, places)) return {};
+    std::vector<Figure> out;
+    out.reserve(size);
+    for (std::size_t i = 0; i < size; ++i) out.push_back({std::move(codes[i]), groups[i], ids[i], places[i]});
+    return out;
+}
+
+namespace {
+
+// The places of the figures as they stood before the command, each turned into its place
+// now by the figures of its group already deleted.
+class PlacesAfterDeletion {
+public:
+    // -1 for a figure already deleted (listed twice).
+    std::int32_t now(const Figure& f) const {
+        const auto it = gone_.find({f.code, f.group});
+        if (it == gone_.end()) return f.place;
+        const auto& v = it->second;
+        const auto before = std::lower_bound(v.begin(), v.end(), f.place);
+        if (before != v.end() && *before == f.place) return -1;
+        return f.place - static_cast<std::int32_t>(before - v.begin());
+    }
+    void deleted(const Figure& f) {
+        auto& v = gone_[{f.code, f.group}];
+        // The selection comes in group order: the new place goes last.
+        if (v.empty() || v.back() < f.place)
+            v.push_back(f.place);
+        else
+            v.insert(std::lower_bound(v.begin(), v.end(), f.place), f.place);
+    }
+
+private:
+    std::map<std::pair<std::string, std::int32_t>, std::vector<std::int32_t>> gone_;
+};
+
+// Every figure of the list by its place: an entry without one stands for each figure of its id.
+std::vector<Figure> byPlace(mapcontrol::IKelvra4& map, std::span<const Figure> figures) {
+    std::vector<Figure> out;
+    out.reserve(figures.size());
+    std::vector<std::int32_t> places;
+    for (const Figure& f : figures) {
+        if (f.place >= 0) {
+            out.push_back(f);
+            continue;
+        }
+        map.KvrGetDatPlaces(f.code, f.group, f.id, places);
+        for (const std::int32_t p : places) out.push_back({f.code, f.group, f.id, p});
+    }
+    return out;
+}
+
+}  // namespace
+
+DeletionResult DeleteFigures(mapcontrol::IKelvra4& map, dao::Database& db, std::span<const Figure> asked,
                              const DeletionHost& host, int progressInterval) {
     DeletionResult out;
+    const std::vector<Figure> figures = byPlace(map, asked);
+    PlacesAfterDeletion places;
+    std::vector<std::int32_t> sameId;
     FigureRowDeleter rows(db);
     bool confirmed = false;
     QElapsedTimer sinceProgress;
@@ -164,16 +226,23 @@ DeletionResult DeleteFigures(mapcontrol::IKelvra4& map, dao::Database& db, std::
             }
             confirmed = true;
         }
-        try {
-            const std::string table = rows.DeleteRows(f);
-            if (!table.empty()) out.lastLinkTable = table;
-        } catch (const std::exception& e) {
-            out.failed = true;
-            if (host.failed) host.failed(e);
-            return out;
+        const std::int32_t at = places.now(f);
+        // A place that no longer holds the figure's id (the map changed behind the list) is passed over.
+        if (at < 0 || map.KvrGetDatInfo(f.code, f.group, at) != f.id) continue;
+        const bool lastOfId = map.KvrGetDatPlaces(f.code, f.group, f.id, sameId) <= 1;
+        if (lastOfId) {
+            try {
+                const std::string table = rows.DeleteRows(f);
+                if (!table.empty()) out.lastLinkTable = table;
+            } catch (const std::exception& e) {
+                out.failed = true;
+                if (host.failed) host.failed(e);
+                return out;
+            }
         }
-        map.KvrDelDat(f.code, f.group, f.id);
-        map.KvrDelDat(f.code + "_LABEL", f.group, f.id);
+        map.KvrDelDatAt(f.code, f.group, at);
+        places.deleted(f);
+        if (lastOfId) map.KvrDelDat(f.code + "_LABEL", f.group, f.id);
         out.deleted = true;
         if (i % 50 == 0 && sinceProgress.elapsed() >= wait) {
             QElapsedTimer cost;

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace dorn::dao {
 class Database;
@@ -23,11 +24,18 @@ class IKelvra4;
 
 namespace dorn::modFigures {
 
+// One figure on the map by its data id and its place in its group, as the selection reports
+// it: an id may name several figures (the parts of one feature, sharing its rows). A place
+// below 0 stands for every figure of the id.
 struct Figure {
     std::string code;
     std::int32_t group = 0;
     std::int32_t id = 0;
+    std::int32_t place = -1;
 };
+
+// The active figures with their places, in the control's order.
+std::vector<Figure> ActiveFigures(mapcontrol::IKelvra4& map);
 
 // The rows of one figure after another, remembering which figures are gone so that a row of
 // a linked table shared by several figures goes with the last of them only.
@@ -72,7 +80,9 @@ struct DeletionResult {
 };
 
 // The figures of editable layers of the layer table, in order; the others (layers that
-// cannot be edited, work layers the table does not know) are passed over. One question
+// cannot be edited, work layers the table does not know) are passed over. Places are those
+// the figures had before the command. A figure's rows and label go only with the last
+// figure of its id; the other figures of the id keep them. One question
 // before the first deletion. A database failure ends the command at that figure, which
 // stays on the map with its rows. Progress is shown at every 50th figure once progressInterval
 // milliseconds have passed, and never takes more than a tenth of the time, so the redraws of

@@ -1,6 +1,8 @@
 #include "app/mainwindow/modSelection.h"
 
 #include <algorithm>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "app/attributes/modLinkKeys.h"
@@ -16,7 +18,10 @@ void BuildSelectionLists(std::span<const modFigures::Figure> active) {
     SelectionLinkList.reset();
     SelectionLayerList.reset();
     std::vector<std::string> codes;
+    // A feature of several figures is listed once, however many of them are selected.
+    std::set<std::tuple<std::string, std::int32_t, std::int32_t>> listed;
     for (const auto& f : active) {
+        if (!listed.insert({f.code, f.group, f.id}).second) continue;
         SelectionLayerList.append({f.code, f.group, f.id});
         std::string table, name, where, key;
         if (modLinkKeys::FindLinkedRow(f.code, f.id, f.group, table, name, where, key)) {

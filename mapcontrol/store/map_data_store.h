@@ -169,6 +169,8 @@ public:
                     std::span<const double> y, std::span<const double> z);
     bool InsertDatumPoint(std::string_view code, int grpNo, int datID, int pntIdx, double x, double y, double z);
     bool EditDatumPoint(std::string_view code, int grpNo, int datID, int pntIdx, double x, double y, double z);
+    // The figure at its place in the group (0 first), whatever its id: an id may name several.
+    bool EditDatumPointAt(std::string_view code, int grpNo, int place, int pntIdx, double x, double y, double z);
     // Deleting the only point leaves the datum without points and reports false.
     bool DeleteDatumPoint(std::string_view code, int grpNo, int datID, int pntIdx);
     // Drops every point whose flag is non-zero in one pass, as deleting them one by one
@@ -177,6 +179,8 @@ public:
     // false, as deleting the only point does.
     bool DeleteDatumPoints(std::string_view code, int grpNo, int datID, std::span<const std::uint8_t> drop);
     bool DeleteDatum(std::string_view code, int grpNo, int datID);
+    // Deletes the figure at the place; the figures behind it move up one.
+    bool DeleteDatumAt(std::string_view code, int grpNo, int place);
     // Deletes the data of the ids in one pass, as deleting them one by one in the list's
     // order would (an id listed twice takes its first two data); gives the number deleted.
     int DeleteData(std::string_view code, int grpNo, std::span<const std::int32_t> datIDs);
@@ -189,6 +193,7 @@ public:
     int CopyDatum(std::string_view srcCode, int srcGrpNo, int srcDatID, std::string_view dstCode, int dstGrpNo);
     bool UpdateGroupExtent(std::string_view code, int grpNo);
     bool SetDatumSubLayer(std::string_view code, int grpNo, int datID, int subNo);
+    bool SetDatumSubLayerAt(std::string_view code, int grpNo, int place, int subNo);
     bool SetDataSubLayers(std::string_view code, int grpNo, std::span<const std::int32_t> datIDs,
                           std::span<const std::int32_t> subNos);
     int GetFreeDatumId(std::string_view code, int grpNo, int sType);
@@ -227,16 +232,23 @@ public:
     int ResetAllActive();
     bool SetActiveDatum(std::string_view code, int grpNo, int datID);
     int CountActiveData() const;
-    // Appends code, group number and id of every active datum; returns how many.
+    // Appends code, group number and id of every active datum, and its place in its group
+    // when places is given; returns how many.
     int GetActiveData(std::vector<std::string>& codes, std::vector<std::int32_t>& grpNos,
-                      std::vector<std::int32_t>& datIDs) const;
+                      std::vector<std::int32_t>& datIDs, std::vector<std::int32_t>* places = nullptr) const;
+    // The places of every figure with the id, in group order; returns how many.
+    int GetDatumPlaces(std::string_view code, int grpNo, int datID, std::vector<std::int32_t>& places) const;
+    bool SetDatumActiveAt(std::string_view code, int grpNo, int place, int active);
     bool LocateDatum(int datID, std::string_view code, int grpNo, int activate, double& x, double& y);
     // Fills px, py with map coordinates (origin added) and pz, when given, with z as stored.
     bool GetDatumPointsEx(int datID, std::string_view code, int grpNo, std::vector<double>& px,
                           std::vector<double>& py, std::vector<double>* pz) const;
+    bool GetDatumPointsAt(std::string_view code, int grpNo, int place, std::vector<double>& px,
+                          std::vector<double>& py, std::vector<double>* pz) const;
     bool GetDatumPoints(int datID, std::string_view code, int grpNo, std::vector<double>& px,
                         std::vector<double>& py) const;
     bool GetDatumInfoEx(std::string_view code, int grpNo, int datID, DatumInfo& out) const;
+    bool GetDatumInfoAt(std::string_view code, int grpNo, int place, DatumInfo& out) const;
     bool SetDatumInfoEx(std::string_view code, int grpNo, int datID, int lineTag, int active);
     bool GetDatumGroupOrigin(std::string_view code, int grpNo, int datID, double& x, double& y) const;
     // Zoom that fits all loaded groups into width x height pixels, and their centre; 0 when
@@ -476,6 +488,7 @@ private:
     void freeGroups(const std::vector<int>& slots);
     bool appendDatum(GroupRecord& g, DatumRecord&& d);
     DatumRecord* datumIn(int groupSlot, int datID, bool last);
+    DatumRecord* datumAt(int groupSlot, int place);  // null outside the group
 
     void putFirstPoint(DatumRecord& d, GroupRecord& g, bool datumAtZero, bool circle, const Point3& p);
     void putLaterPoint(DatumRecord& d, GroupRecord& g, const Point3& p);

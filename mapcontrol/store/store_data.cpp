@@ -37,6 +37,12 @@ DatumRecord* CMapDataStore::datumIn(int groupSlot, int datID, bool last) {
     return at < 0 ? nullptr : &g.data[at];
 }
 
+DatumRecord* CMapDataStore::datumAt(int groupSlot, int place) {
+    if (groupSlot < 0) return nullptr;
+    GroupRecord& g = groups_[groupSlot];
+    return place < 0 || place >= g.dataCount() ? nullptr : &g.data[static_cast<std::size_t>(place)];
+}
+
 const DatumRecord* CMapDataStore::findDatum(std::string_view code, int grpNo, int datID, bool last) const {
     return const_cast<CMapDataStore*>(this)->findDatumMutable(code, grpNo, datID, last);
 }
@@ -220,7 +226,15 @@ bool CMapDataStore::InsertDatumPoint(std::string_view code, int grpNo, int datID
 bool CMapDataStore::EditDatumPoint(std::string_view code, int grpNo, int datID, int pntIdx, double x, double y,
                                    double z) {
     const int slot = FindGroupSlot(code, grpNo);
-    DatumRecord* d = datumIn(slot, datID, false);
+    if (slot < 0) return false;
+    const GroupRecord& g = groups_[slot];
+    return EditDatumPointAt(code, grpNo, g.ids.first(g.data, datID), pntIdx, x, y, z);
+}
+
+bool CMapDataStore::EditDatumPointAt(std::string_view code, int grpNo, int place, int pntIdx, double x, double y,
+                                     double z) {
+    const int slot = FindGroupSlot(code, grpNo);
+    DatumRecord* d = datumAt(slot, place);
     if (!d || d->points.empty()) return false;
     if (pntIdx < 0 || pntIdx >= d->pointCount()) return false;
     const Point3 p{x, y, z};
@@ -259,12 +273,18 @@ bool CMapDataStore::DeleteDatumPoints(std::string_view code, int grpNo, int datI
 bool CMapDataStore::DeleteDatum(std::string_view code, int grpNo, int datID) {
     const int slot = FindGroupSlot(code, grpNo);
     if (slot < 0) return false;
-    GroupRecord& g = groups_[slot];
+    const GroupRecord& g = groups_[slot];
     if (g.data.empty()) return false;
-    const int at = g.ids.first(g.data, datID);
-    if (at < 0) return false;
-    g.data.erase(g.data.begin() + at);
-    g.ids.erased(at, datID);
+    return DeleteDatumAt(code, grpNo, g.ids.first(g.data, datID));
+}
+
+bool CMapDataStore::DeleteDatumAt(std::string_view code, int grpNo, int place) {
+    const int slot = FindGroupSlot(code, grpNo);
+    if (!datumAt(slot, place)) return false;
+    GroupRecord& g = groups_[slot];
+    const std::int32_t id = g.data[static_cast<std::size_t>(place)].datID;
+    g.data.erase(g.data.begin() + place);
+    g.ids.erased(place, id);
     if (g.data.empty()) {
         g.data = {};
         g.dataCapacity = 0;
@@ -383,11 +403,18 @@ bool CMapDataStore::UpdateGroupExtent(std::string_view code, int grpNo) {
 bool CMapDataStore::SetDatumSubLayer(std::string_view code, int grpNo, int datID, int subNo) {
     const int slot = FindGroupSlot(code, grpNo);
     if (slot < 0) return false;
+    const GroupRecord& g = groups_[slot];
+    return SetDatumSubLayerAt(code, grpNo, g.ids.first(g.data, datID), subNo);
+}
+
+bool CMapDataStore::SetDatumSubLayerAt(std::string_view code, int grpNo, int place, int subNo) {
+    const int slot = FindGroupSlot(code, grpNo);
+    if (slot < 0) return false;
     if (subNo > 0) {
         const int l = pairLayerOf(slot);
         if (l < 0 || layers_[l].findSubLayer(subNo) < 0) return false;
     }
-    DatumRecord* d = datumIn(slot, datID, false);
+    DatumRecord* d = datumAt(slot, place);
     if (!d) return false;
     d->subNo = subNo;
     return true;

@@ -60,22 +60,46 @@ int CMapDataStore::CountActiveData() const {
 }
 
 int CMapDataStore::GetActiveData(std::vector<std::string>& codes, std::vector<std::int32_t>& grpNos,
-                                 std::vector<std::int32_t>& datIDs) const {
+                                 std::vector<std::int32_t>& datIDs, std::vector<std::int32_t>* places) const {
     int n = 0;
     for (int i = 0; i < indexCount_; ++i) {
         const IndexPair& p = pairs_[i];
         const LayerRecord& l = layers_[p.layer];
         const GroupRecord& g = groups_[p.group];
         if (!l.display || !l.active || !g.inView) continue;
-        for (const DatumRecord& d : g.data)
-            if (d.active != 0) {
+        for (std::size_t k = 0; k < g.data.size(); ++k)
+            if (g.data[k].active != 0) {
                 codes.push_back(g.code);
                 grpNos.push_back(g.grpNo);
-                datIDs.push_back(d.datID);
+                datIDs.push_back(g.data[k].datID);
+                if (places) places->push_back(static_cast<std::int32_t>(k));
                 ++n;
             }
     }
     return n;
+}
+
+int CMapDataStore::GetDatumPlaces(std::string_view code, int grpNo, int datID, std::vector<std::int32_t>& places) const {
+    places.clear();
+    const int slot = FindGroupSlot(code, grpNo);
+    if (slot < 0) return 0;
+    const GroupRecord& g = groups_[slot];
+    const int first = g.ids.first(g.data, datID);
+    if (first < 0) return 0;
+    // Figures of other ids may stand between an id's first and last.
+    const int last = g.ids.last(g.data, datID);
+    for (int k = first; k <= last; ++k)
+        if (g.data[static_cast<std::size_t>(k)].datID == datID) places.push_back(k);
+    return static_cast<int>(places.size());
+}
+
+bool CMapDataStore::SetDatumActiveAt(std::string_view code, int grpNo, int place, int active) {
+    const int l = FindLayer(code);
+    if (l < 0 || !layers_[l].active) return false;
+    DatumRecord* d = datumAt(FindGroupSlot(code, grpNo), place);
+    if (!d) return false;
+    d->active = active == 1 ? 1 : 0;
+    return true;
 }
 
 bool CMapDataStore::LocateDatum(int datID, std::string_view code, int grpNo, int activate, double& x, double& y) {
@@ -106,9 +130,16 @@ bool CMapDataStore::GetDatumPointsEx(int datID, std::string_view code, int grpNo
     const int slot = FindGroupSlot(code, grpNo);
     if (slot < 0) return false;
     const GroupRecord& g = groups_[slot];
-    const int at = g.ids.first(g.data, datID);
-    if (at < 0) return false;
-    const auto& pts = g.data[at].points;
+    return GetDatumPointsAt(code, grpNo, g.ids.first(g.data, datID), px, py, pz);
+}
+
+bool CMapDataStore::GetDatumPointsAt(std::string_view code, int grpNo, int place, std::vector<double>& px,
+                                     std::vector<double>& py, std::vector<double>* pz) const {
+    const int slot = FindGroupSlot(code, grpNo);
+    const DatumRecord* d = const_cast<CMapDataStore*>(this)->datumAt(slot, place);
+    if (!d) return false;
+    const GroupRecord& g = groups_[slot];
+    const auto& pts = d->points;
     px.resize(pts.size());
     py.resize(pts.size());
     if (pz) pz->resize(pts.size());
@@ -129,13 +160,17 @@ bool CMapDataStore::GetDatumInfoEx(std::string_view code, int grpNo, int datID, 
     const int slot = FindGroupSlot(code, grpNo);
     if (slot < 0) return false;
     const GroupRecord& g = groups_[slot];
-    const int at = g.ids.first(g.data, datID);
-    if (at < 0) return false;
-    const DatumRecord& d = g.data[at];
+    return GetDatumInfoAt(code, grpNo, g.ids.first(g.data, datID), out);
+}
+
+bool CMapDataStore::GetDatumInfoAt(std::string_view code, int grpNo, int place, DatumInfo& out) const {
+    const int slot = FindGroupSlot(code, grpNo);
+    const DatumRecord* d = const_cast<CMapDataStore*>(this)->datumAt(slot, place);
+    if (!d) return false;
     out.layerType = groupLayerType(slot);
-    out.lineTag = d.lineTag;
-    out.pointCount = d.pointCount();
-    out.active = d.active != 0 ? 1 : 0;
+    out.lineTag = d->lineTag;
+    out.pointCount = d->pointCount();
+    out.active = d->active != 0 ? 1 : 0;
     return true;
 }
 

@@ -578,6 +578,41 @@ bool RecordingMap::KvrGetDatInfoEx(const std::string& code, std::int32_t grpNo, 
     return inner_.KvrGetDatInfoEx(code, grpNo, datID, type, lineTag, cnt, active);
 }
 
+std::int32_t RecordingMap::KvrGetDatPlaces(const std::string& code, std::int32_t grpNo, std::int32_t datID,
+                                           std::vector<std::int32_t>& places) {
+    note("KvrGetDatPlaces", {Arg(code), Arg(grpNo), Arg(datID), Arg(places)});
+    return inner_.KvrGetDatPlaces(code, grpNo, datID, places);
+}
+
+bool RecordingMap::KvrGetDatInfoAt(const std::string& code, std::int32_t grpNo, std::int32_t place, std::int32_t& type,
+                                   std::int32_t& lineTag, std::int32_t& cnt, std::int32_t& active) {
+    note("KvrGetDatInfoAt", {Arg(code), Arg(grpNo), Arg(place), Arg(type), Arg(lineTag), Arg(cnt), Arg(active)});
+    return inner_.KvrGetDatInfoAt(code, grpNo, place, type, lineTag, cnt, active);
+}
+
+bool RecordingMap::KvrGetDatPntAt(const std::string& code, std::int32_t grpNo, std::int32_t place,
+                                  std::span<double> px, std::span<double> py, std::span<double> pz) {
+    note("KvrGetDatPntAt", {Arg(code), Arg(grpNo), Arg(place), Arg(px), Arg(py), Arg(pz)});
+    return inner_.KvrGetDatPntAt(code, grpNo, place, px, py, pz);
+}
+
+bool RecordingMap::KvrEditDatPntAt(const std::string& code, std::int32_t grpNo, std::int32_t place,
+                                   std::int32_t pntIdx, double x, double y, double z) {
+    note("KvrEditDatPntAt", {Arg(code), Arg(grpNo), Arg(place), Arg(pntIdx), Arg(x), Arg(y), Arg(z)});
+    return inner_.KvrEditDatPntAt(code, grpNo, place, pntIdx, x, y, z);
+}
+
+bool RecordingMap::KvrDelDatAt(const std::string& code, std::int32_t grpNo, std::int32_t place) {
+    note("KvrDelDatAt", {Arg(code), Arg(grpNo), Arg(place)});
+    return inner_.KvrDelDatAt(code, grpNo, place);
+}
+
+bool RecordingMap::KvrSetDatSubLayerAt(const std::string& code, std::int32_t grpNo, std::int32_t place,
+                                       std::int32_t subLayNo) {
+    note("KvrSetDatSubLayerAt", {Arg(code), Arg(grpNo), Arg(place), Arg(subLayNo)});
+    return inner_.KvrSetDatSubLayerAt(code, grpNo, place, subLayNo);
+}
+
 std::int32_t RecordingMap::SetDigDatInfoEx(const std::string& code, std::int32_t meshNo, std::int16_t datID,                                        std::int32_t tag, bool active) {
     note("SetDigDatInfoEx", {Arg(code), Arg(meshNo), Arg(datID), Arg(tag), Arg(active)});
     return inner_.SetDigDatInfoEx(code, meshNo, datID, tag, active);
@@ -671,6 +706,17 @@ bool RecordingMap::KvrGetActDat(std::span<std::string> code, std::span<std::int3
 bool RecordingMap::KvrSetActDat(const std::string& code, std::int32_t grpNo, std::int32_t datID) {
     note("KvrSetActDat", {Arg(code), Arg(grpNo), Arg(datID)});
     return inner_.KvrSetActDat(code, grpNo, datID);
+}
+
+bool RecordingMap::KvrGetActDatAt(std::span<std::string> code, std::span<std::int32_t> grpNo,
+                                  std::span<std::int32_t> datID, std::span<std::int32_t> place) {
+    note("KvrGetActDatAt", {Arg(code), Arg(grpNo), Arg(datID), Arg(place)});
+    return inner_.KvrGetActDatAt(code, grpNo, datID, place);
+}
+
+bool RecordingMap::KvrSetActDatAt(const std::string& code, std::int32_t grpNo, std::int32_t place, bool active) {
+    note("KvrSetActDatAt", {Arg(code), Arg(grpNo), Arg(place), Arg(active)});
+    return inner_.KvrSetActDatAt(code, grpNo, place, active);
 }
 
 std::int32_t RecordingMap::KvrTestArea(std::span<const double> x, std::span<const double> y, std::int32_t pcnt,                                    std::int32_t oprmode) {

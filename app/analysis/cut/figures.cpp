@@ -12,17 +12,7 @@ namespace G = modGlobal;
 std::string tableOf(const std::string& code) { return dao::bracketName("A_" + code); }
 }  // namespace
 
-std::vector<FigureRef> SelectedFigures(mapcontrol::IKelvra4& map) {
-    const std::int32_t n = map.KvrGetActDatCnt();
-    if (n <= 0) return {};
-    std::vector<std::string> codes(static_cast<std::size_t>(n));
-    std::vector<std::int32_t> groups(codes.size()), ids(codes.size());
-    if (!map.KvrGetActDat(codes, groups, ids)) return {};
-    std::vector<FigureRef> out;
-    out.reserve(codes.size());
-    for (std::size_t i = 0; i < codes.size(); ++i) out.push_back({codes[i], groups[i], ids[i]});
-    return out;
-}
+std::vector<FigureRef> SelectedFigures(mapcontrol::IKelvra4& map) { return modFigures::ActiveFigures(map); }
 
 std::vector<FigureRef> SelectedPolygons(mapcontrol::IKelvra4& map) {
     std::vector<FigureRef> out;
@@ -35,10 +25,15 @@ std::vector<FigureRef> SelectedPolygons(mapcontrol::IKelvra4& map) {
 
 bool ReadPoints(mapcontrol::IKelvra4& map, const FigureRef& f, std::vector<double>& x, std::vector<double>& y) {
     std::int32_t type = 0, tag = 0, count = 0, active = 0;
-    if (!map.KvrGetDatInfoEx(f.code, f.group, f.id, type, tag, count, active)) return false;
+    // The figure at its place, when the selection gave one: its id may name others.
+    const bool placed = f.place >= 0;
+    if (placed ? !map.KvrGetDatInfoAt(f.code, f.group, f.place, type, tag, count, active)
+               : !map.KvrGetDatInfoEx(f.code, f.group, f.id, type, tag, count, active))
+        return false;
     x.assign(static_cast<std::size_t>(std::max(count, 0)), 0.0);
     y.assign(x.size(), 0.0);
-    return x.empty() || map.KvrGetDatPnt(f.code, f.group, f.id, x, y);
+    if (x.empty()) return true;
+    return placed ? map.KvrGetDatPntAt(f.code, f.group, f.place, x, y, {}) : map.KvrGetDatPnt(f.code, f.group, f.id, x, y);
 }
 
 std::optional<std::vector<dao::Value>> ReadRow(dao::Database& db, const FigureRef& f) {

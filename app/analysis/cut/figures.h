@@ -16,18 +16,20 @@ class IKelvra4;
 
 namespace dorn::analysis {
 
-// A figure by layer code, group and data id, as the main window's figure commands name it.
+// A figure by layer code, group, data id and place in its group, as the main window's figure
+// commands name it.
 using FigureRef = modFigures::Figure;
 inline bool SameFigure(const FigureRef& a, const FigureRef& b) {
     return a.code == b.code && a.group == b.group && a.id == b.id;
 }
 
-// The active figures in the control's order.
+// The active figures in the control's order, with their places.
 std::vector<FigureRef> SelectedFigures(mapcontrol::IKelvra4& map);
 // Those of them whose layer is a polygon layer of the layer table.
 std::vector<FigureRef> SelectedPolygons(mapcontrol::IKelvra4& map);
 
-// The figure's points in map coordinates; false when the control does not hold it.
+// The figure's points in map coordinates (the figure at its place when it has one, else the
+// first of its id); false when the control does not hold it.
 bool ReadPoints(mapcontrol::IKelvra4& map, const FigureRef& f, std::vector<double>& x, std::vector<double>& y);
 
 // The figure's attribute values after [Group] and [DatID], as stored (Null kept); nullopt

@@ -177,7 +177,10 @@ void frmData::RefillAttributes() {
     lblInfo_Disp(*SpDat);
 }
 
-void frmData::RefillLink(const std::string& table) { fill(1, table); }
+void frmData::RefillLink(const std::string& table) {
+    fill(1, table);
+    lblInfo_Disp(*SpLnk);
+}
 
 ChosenRows frmData::ChosenAttributeRows() const {
     ChosenRows c{rows_[0], {}};
@@ -349,7 +352,7 @@ void frmData::Unload() {
 void frmData::jumpTo(const FeatureId& f) {
     mapcontrol::IKelvra4& map = Services()->map();
     if (zoomToSelection()) ZoomToFeature(f);
-    map.KvrMapJumpToData(f.code, f.group, f.datId, true);
+    modDataPane::JumpToFeature(map, f);
 }
 
 void frmData::mnuDataJump_Click() {
@@ -394,7 +397,7 @@ void frmData::mnuDataActive_Click() {
             f = modDataPane::RowFeature(grid, r);
         }
         if (!f) continue;
-        map.KvrSetActDat(f->code, f->group, f->datId);
+        modDataPane::SelectFeature(map, *f);
         if (zoom) modDataPane::ExtendExtentByFeature(map, *f, extent);
     }
     // An extent that nothing widened neither zooms nor moves the map.
@@ -488,7 +491,7 @@ void frmData::SpDat_Click(int, int) {
     if (!f) return;
     mapcontrol::IKelvra4& map = Services()->map();
     map.KvrResetActiveAll();
-    map.KvrSetActDat(f->code, f->group, f->datId);
+    modDataPane::SelectFeature(map, *f);
     map.KvrReDraw();
 }
 

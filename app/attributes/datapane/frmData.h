@@ -79,8 +79,8 @@ public:
     std::string ChosenLinkName() const;
     void ClearLinkList();
     // The chosen layer's rows into SpDat and lblInfo_Disp; a linked table's rows into
-    // SpLnk; after the selection filter is cleared, the current tab's grid refilled with
-    // row 1 column 1 active.
+    // SpLnk and lblInfo_Disp for SpLnk; after the selection filter is cleared, the current
+    // tab's grid refilled with row 1 column 1 active.
     void RefillAttributes();
     void RefillLink(const std::string& table);
     void RefillAfterClear();

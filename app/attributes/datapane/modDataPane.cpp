@@ -9,6 +9,7 @@
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/vb/numbers.h"
+#include "mapcontrol/view/control/figure_places.h"
 #include "mapcontrol/view/control/ikelvra4.h"
 
 namespace dorn::modDataPane {
@@ -112,13 +113,24 @@ void Extent::add(double x, double y) {
 void ExtendExtentByFeature(mapcontrol::IKelvra4& map, const FeatureId& f, Extent& extent, Feedback* wait) {
     const std::int32_t layer = modFunc::FindLayerIndexByCode(f.code);
     if (layer >= 0 && G::Layers[std::size_t(layer)].Type == 1) return;  // points give no extent
-    std::int32_t type = 0, tag = 0, count = 0, active = 0;
-    if (!map.KvrGetDatInfoEx(f.code, f.group, f.datId, type, tag, count, active) || count <= 0) return;
-    const auto n = static_cast<std::size_t>(count);
-    std::vector<double> x(n), y(n);
-    if (!map.KvrGetDatPnt(f.code, f.group, f.datId, x, y)) return;
+    std::vector<double> x, y;
+    std::vector<std::size_t> starts;
+    if (!mapcontrol::ReadFeature(map, f.code, f.group, f.datId, x, y, starts)) return;
     if (wait) wait->pump();
     for (std::size_t i = 0; i < x.size(); ++i) extent.add(x[i], y[i]);
+}
+
+void SelectFeature(mapcontrol::IKelvra4& map, const FeatureId& f) {
+    std::vector<std::int32_t> places;
+    map.KvrGetDatPlaces(f.code, f.group, f.datId, places);
+    for (const std::int32_t p : places) map.KvrSetActDatAt(f.code, f.group, p, true);
+}
+
+void JumpToFeature(mapcontrol::IKelvra4& map, const FeatureId& f) {
+    map.KvrResetActiveAll();
+    std::vector<std::int32_t> places;
+    map.KvrGetDatPlaces(f.code, f.group, f.datId, places);
+    mapcontrol::JumpToFigures(map, f.code, f.group, places, true);
 }
 
 std::optional<std::int32_t> ZoomForExtent(mapcontrol::IKelvra4& map, const Extent& e, QSize view) {

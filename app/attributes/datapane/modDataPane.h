@@ -61,10 +61,16 @@ struct Extent {
     double centreY() const { return (maxY + minY) / 2; }
 };
 
-// Widens the extent by every point of the feature. Features of point layers and features
+// Widens the extent by every point of the feature's figures. Features of point layers and features
 // without points leave it as it was; so does a feature the map does not hold.
 void ExtendExtentByFeature(mapcontrol::IKelvra4& map, const FeatureId& feature, Extent& extent,
                            Feedback* wait = nullptr);
+
+// Selects every figure of the feature (the parts of one id), as a row stands for them all.
+void SelectFeature(mapcontrol::IKelvra4& map, const FeatureId& feature);
+// Clears the selection, selects every figure of the feature and centres the view on the
+// mean of their points.
+void JumpToFeature(mapcontrol::IKelvra4& map, const FeatureId& feature);
 
 // The zoom at which the extent fills two thirds of the view (viewPixels wide and high) in
 // its tighter direction; nullopt when the extent is unset or flat in either direction.

@@ -34,12 +34,13 @@ void frmPolygonBuf::Form_Load() {
     mapcontrol::IKelvra4& map = Services()->map();
     const std::int32_t n = map.KvrGetActDatCnt();
     std::vector<std::string> codes(std::size_t(std::max(n, 0)) + 1);
-    std::vector<std::int32_t> groups(codes.size()), ids(codes.size());
-    if (n > 0) map.KvrGetActDat(codes, groups, ids);
+    std::vector<std::int32_t> groups(codes.size()), ids(codes.size()), places(codes.size());
+    if (n > 0) map.KvrGetActDatAt(codes, groups, ids, places);
 
     SourceCodes.clear();
     SourceGroups.clear();
     SourceDatIDs.clear();
+    SourcePlaces.clear();
     cmbAtr->clear();
     for (std::int32_t i = 0; i < n; ++i) {
         const std::int32_t li = modFunc::FindLayerIndexByCode(codes[std::size_t(i)]);
@@ -47,6 +48,7 @@ void frmPolygonBuf::Form_Load() {
         SourceCodes.push_back(codes[std::size_t(i)]);
         SourceGroups.push_back(groups[std::size_t(i)]);
         SourceDatIDs.push_back(ids[std::size_t(i)]);
+        SourcePlaces.push_back(places[std::size_t(i)]);
         cmbAtr->addItem(QString::number(SourceCodes.size()));
     }
     if (cmbAtr->count() > 0) cmbAtr->setCurrentIndex(0);
@@ -109,11 +111,14 @@ void frmPolygonBuf::cmdOk_Click() {
     modBridge::ApplyLayerSettings(map, idx, true);
     map.KvrReDraw();
     if (chkOpt->isChecked()) {
-        for (std::size_t k = 0; k < SourceCodes.size(); ++k) {
+        // From the last: the places of the sources before it in its group still hold.
+        std::vector<std::int32_t> left;
+        for (std::size_t k = SourceCodes.size(); k-- > 0;) {
             const std::int32_t li = modFunc::FindLayerIndexByCode(SourceCodes[k]);
             if (li < 1 || !G::Layers[std::size_t(li)].IsEdit) continue;
-            map.KvrDelDat(SourceCodes[k], SourceGroups[k], SourceDatIDs[k]);
-            if (!G::ProjDb) continue;
+            map.KvrDelDatAt(SourceCodes[k], SourceGroups[k], SourcePlaces[k]);
+            // The row goes with the last figure of its id.
+            if (!G::ProjDb || map.KvrGetDatPlaces(SourceCodes[k], SourceGroups[k], SourceDatIDs[k], left) > 0) continue;
             try {
                 G::ProjDb->Execute("DELETE FROM " + tableOf(SourceCodes[k]) + " WHERE [Group] = ? AND [DatID] = ?",
                                    {dao::Value(SourceGroups[k]), dao::Value(SourceDatIDs[k])});

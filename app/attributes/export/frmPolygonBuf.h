@@ -24,6 +24,7 @@ public:
     std::vector<std::string> SourceCodes;
     std::vector<std::int32_t> SourceGroups;
     std::vector<std::int32_t> SourceDatIDs;
+    std::vector<std::int32_t> SourcePlaces;  // each figure's place in its group: an id may name several
 
     void Form_Load();
     void cmbLayer_Click() override;

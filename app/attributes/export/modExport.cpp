@@ -4,6 +4,7 @@
 #include <cctype>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_map>
 
 #include "app/attributes/csv_text.h"
 #include "app/attributes/export/shapefile/shp_export.h"
@@ -37,17 +38,44 @@ std::string cp932(const std::string& utf8) {
     return *bytes;
 }
 
-// The points of the feature at the cursor, as the exports take them; false for a feature
-// the export passes over (no info, or not selected when only the selection goes out).
-bool exportedPoints(mapcontrol::IKelvra4& map, mapcontrol::FeatureCursor& f, bool selectedOnly, std::vector<double>& x,
-                    std::vector<double>& y) {
-    if (!f.readInfo()) return false;
-    if (selectedOnly && f.active() == 0) return false;
-    x.assign(std::size_t(std::max(f.count(), 0)), 0.0);
-    y.assign(x.size(), 0.0);
-    if (!x.empty() && !map.KvrGetDatPnt(f.code(), f.group(), f.id(), x, y))
-        throw std::runtime_error("図形の座標を読めません。");
-    return true;
+// The figure at the cursor as the exports take it: false for one the export passes over
+// (no info, or not selected when only the selection goes out).
+bool exported(mapcontrol::FeatureCursor& f, bool selectedOnly) {
+    return f.readFigure() && (!selectedOnly || f.active() != 0);
+}
+
+// The points of the figure at the cursor; throws when the control does not give them.
+void exportedPoints(mapcontrol::FeatureCursor& f, std::vector<double>& x, std::vector<double>& y) {
+    if (!f.readPoints(x, y)) throw std::runtime_error("図形の座標を読めません。");
+}
+
+// A feature as the shapefile takes it: every exported figure of one id of one group, in
+// the group's order.
+struct ShapeFeature {
+    struct Figure {
+        std::int32_t place, count;
+    };
+    std::int32_t group, id;
+    std::vector<Figure> figures;
+};
+
+// The layer's features in the order of their first figures; an id's figures need not stand
+// together in their group.
+std::vector<ShapeFeature> shapeFeatures(mapcontrol::IKelvra4& map, const std::string& code, bool selectedOnly) {
+    std::vector<ShapeFeature> out;
+    std::unordered_map<std::int32_t, std::size_t> inGroup;  // id -> its feature, for the group at hand
+    std::int32_t group = -1;
+    for (mapcontrol::FeatureCursor f(map, code, 0, G::ProjMaxGroupNo); f.next();) {
+        if (!exported(f, selectedOnly)) continue;
+        if (f.group() != group) {
+            group = f.group();
+            inGroup.clear();
+        }
+        const auto [it, added] = inGroup.try_emplace(f.id(), out.size());
+        if (added) out.push_back({f.group(), f.id(), {}});
+        out[it->second].figures.push_back({f.index(), std::max(f.count(), 0)});
+    }
+    return out;
 }
 
 }  // namespace
@@ -81,7 +109,8 @@ void WriteCoordinateCsv(mapcontrol::IKelvra4& map, const fs::path& path, const L
     const std::int16_t coordType = G::ProjCoordType;
     std::vector<double> px, py;
     for (mapcontrol::FeatureCursor f(map, layer.Code, 0, G::ProjMaxGroupNo); f.next();) {
-        if (!exportedPoints(map, f, selectedOnly, px, py)) continue;
+        if (!exported(f, selectedOnly)) continue;
+        exportedPoints(f, px, py);
         // The line's text beyond the code is ASCII, so its UTF-8 is its CP932.
         const std::string line = CoordinateLine(std::string(), f.group(), f.id(), px, py, coordType);
         put(code);
@@ -167,11 +196,19 @@ std::vector<std::string> AttributeRows::GetAttributeValues(std::int32_t group, s
 bool ExportLayerShapefile(mapcontrol::IKelvra4& map, dao::Database* db, const LayerEntry& layer,
                           const std::string& shpPath, bool selectedOnly, const Pump& pump) {
     shputil::Export writer;
+    if (layer.Type < 1 || layer.Type > 3) return false;
+    // A feature is one record: a line's figures are its parts, a polygon's figures its
+    // rings; points of one id go out as a multipoint.
+    const std::vector<ShapeFeature> features = shapeFeatures(map, layer.Code, selectedOnly);
     switch (layer.Type) {
-        case 1: writer.put_Type(1); break;
+        case 1: {
+            const bool multi = std::any_of(features.begin(), features.end(),
+                                           [](const ShapeFeature& f) { return f.figures.size() > 1; });
+            writer.put_Type(multi ? 8 : 1);
+            break;
+        }
         case 2: writer.put_Type(3); break;
-        case 3: writer.put_Type(5); break;
-        default: return false;
+        default: writer.put_Type(5); break;
     }
     std::unique_ptr<AttributeRows> rows;
     if (db) {
@@ -189,16 +226,30 @@ bool ExportLayerShapefile(mapcontrol::IKelvra4& map, dao::Database* db, const La
     writer.CreateFile(shpPath);
     const bool latLon = G::ProjCoordType == 0;
     std::vector<double> X, Y;
-    for (mapcontrol::FeatureCursor f(map, layer.Code, 0, G::ProjMaxGroupNo); f.next();) {
-        if (!exportedPoints(map, f, selectedOnly, X, Y)) continue;
+    std::vector<int> starts;
+    for (const ShapeFeature& f : features) {
         if (pump) pump();
+        std::size_t n = 0;
+        for (const auto& figure : f.figures) n += static_cast<std::size_t>(figure.count);
+        X.assign(n, 0.0);
+        Y.assign(n, 0.0);
+        starts.clear();
+        std::size_t at = 0;
+        for (const auto& figure : f.figures) {
+            const auto count = static_cast<std::size_t>(figure.count);
+            starts.push_back(static_cast<int>(at));
+            if (count > 0 && !map.KvrGetDatPntAt(layer.Code, f.group, figure.place, std::span(X).subspan(at, count),
+                                                 std::span(Y).subspan(at, count), {}))
+                throw std::runtime_error("図形の座標を読めません。");
+            at += count;
+        }
         if (latLon) {
             for (double& x : X) x = x / kLonScale + 100;
             for (double& y : Y) y = y / kLatScale;
         }
         const std::vector<std::string> values =
-            rows ? rows->GetAttributeValues(f.group(), f.id()) : std::vector<std::string>{std::to_string(f.id())};
-        writer.AddData(shpPath, X, Y, values);
+            rows ? rows->GetAttributeValues(f.group, f.id) : std::vector<std::string>{std::to_string(f.id)};
+        writer.AddParts(X, Y, starts, values);
     }
     writer.Close();
     return true;

@@ -44,8 +44,9 @@ double PackedLongitude(double storedX);
 std::string CoordinateLine(const std::string& code, std::int32_t group, std::int32_t datId,
                            std::span<const double> x, std::span<const double> y, std::int16_t coordType);
 // The coordinate CSV of the layer, CP932 with CR LF: "Code,Name,FileType", then a line for
-// every feature of groups 0..ProjMaxGroupNo (all, or only the selected ones). Written whole
-// or not at all: an error throws and leaves the earlier file.
+// every figure of groups 0..ProjMaxGroupNo (all, or only the selected ones): an id that
+// names several figures has a line for each. Written whole or not at all: an error throws
+// and leaves the earlier file.
 void WriteCoordinateCsv(mapcontrol::IKelvra4& map, const std::filesystem::path& path, const LayerEntry& layer,
                         bool selectedOnly, const Pump& pump = {});
 
@@ -88,7 +89,9 @@ private:
 
 // Writes the layer (kind 1, 2 or 3) to the shapefile at shpPath: one text field of 64 a
 // column of A_<code>, or "ID" (10 digits, the data id) without a table; features of groups
-// 0..ProjMaxGroupNo, all or only the selected; latitude/longitude projects in degrees.
+// 0..ProjMaxGroupNo, all or only the selected figures; latitude/longitude projects in
+// degrees. One record a data id with its row once: its figures are a line's parts, a
+// polygon's rings, and points of an id with several figures make the file a multipoint one.
 // False, writing nothing, for another kind. Errors throw and leave the earlier files.
 bool ExportLayerShapefile(mapcontrol::IKelvra4& map, dao::Database* db, const LayerEntry& layer,
                           const std::string& shpPath, bool selectedOnly, const Pump& pump = {});

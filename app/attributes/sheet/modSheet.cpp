@@ -18,6 +18,7 @@
 #include "common/ui/messagebox.h"
 #include "common/vb/format.h"
 #include "common/vb/numbers.h"
+#include "mapcontrol/view/control/figure_places.h"
 #include "mapcontrol/view/control/ikelvra4.h"
 
 namespace dorn::modSheet {
@@ -150,19 +151,20 @@ FeatureSheet ReadFeatureSheet(mapcontrol::IKelvra4* map, const std::string& code
     s.attrRows.push_back({"[レイヤ名]", layer->Name});
     s.headRows = HeadRowCount(code);
     // A measure the map cannot give (no control, a refused conversion) leaves the value empty.
+    // Of a feature of several figures, the one the user picked is measured.
     auto measure = [&](auto fn) -> std::optional<double> {
         if (!map) return std::nullopt;
         try {
-            return fn(*map, code, group, datId);
+            return fn(*map, code, group, mapcontrol::PickedPlace(*map, code, group, datId));
         } catch (const std::exception&) {
             return std::nullopt;
         }
     };
     if (layer->Type == 2) {
-        const auto l = measure(modMeasure::GetFeatureLength);
+        const auto l = measure(modMeasure::GetFigureLength);
         s.attrRows.push_back({"[距離]", l ? LengthText(*l) : std::string()});
     } else if (layer->Type == 3) {
-        const auto a = measure(modMeasure::GetFeatureArea);
+        const auto a = measure(modMeasure::GetFigureArea);
         s.attrRows.push_back({"[面積]", a ? AreaText(*a) : std::string()});
     }
     if (!G::ProjDb) return s;

@@ -18,6 +18,13 @@ namespace {
 namespace G = modGlobal;
 using namespace dorn::mapcontrol;
 
+// A class is a row's, so every figure of the row's id takes it.
+void setFeatureClass(IKelvra4& map, const std::string& code, std::int32_t group, std::int32_t id, std::int32_t cls) {
+    thread_local std::vector<std::int32_t> places;
+    map.KvrGetDatPlaces(code, group, id, places);
+    for (const std::int32_t p : places) map.KvrSetDatSubLayerAt(code, group, p, cls);
+}
+
 constexpr std::int32_t kOther = 9999;
 constexpr const char* kMessage = "ｻﾌﾞﾚｲﾔ設定を行っています。しばらくお待ちください...";
 
@@ -146,7 +153,7 @@ bool assignFromAttributes(IKelvra4& map, const std::string& code, const std::vec
             if (f != groupCol && f != idCol) values.push_back(cellText(rs->Get(f), "0"));
         const auto g = static_cast<std::int32_t>(rs->Get(groupCol).toInt());
         const auto id = static_cast<std::int32_t>(rs->Get(idCol).toInt());
-        map.KvrSetDatSubLayer(code, g, id, firstClass(conditions, values, feedback).value_or(kOther));
+        setFeatureClass(map, code, g, id, firstClass(conditions, values, feedback).value_or(kOther));
     }
     return true;
 }
@@ -158,7 +165,7 @@ void assignFromLink(IKelvra4& map, const std::string& code, const std::vector<Co
         auto rs = G::ProjDb->OpenRecordset("SELECT [Group], [DatID] FROM " + dao::bracketName("A_" + code),
                                            dao::RecordsetType::ForwardOnly);
         for (; !rs->Eof(); rs->MoveNext())
-            map.KvrSetDatSubLayer(code, static_cast<std::int32_t>(rs->Get(0).toInt()),
+            setFeatureClass(map, code, static_cast<std::int32_t>(rs->Get(0).toInt()),
                                   static_cast<std::int32_t>(rs->Get(1).toInt()), kOther);
     } catch (const dao::Error&) {
         return;
@@ -185,7 +192,7 @@ void assignFromLink(IKelvra4& map, const std::string& code, const std::vector<Co
             const auto cls = conditions.empty() ? std::nullopt : firstClass(conditions, testValues, feedback);
             if (!cls) continue;
             if (const auto* features = index.Find(keyValues))
-                for (const auto& f : *features) map.KvrSetDatSubLayer(code, f.Group, f.DatID, *cls);
+                for (const auto& f : *features) setFeatureClass(map, code, f.Group, f.DatID, *cls);
         }
     } catch (const dao::Error&) {
     }
@@ -287,7 +294,7 @@ void ClearColor(IKelvra4& map, std::int32_t i) {
         auto rs = G::ProjDb->OpenRecordset("SELECT [Group], [DatID] FROM " + dao::bracketName("A_" + e.Code),
                                            dao::RecordsetType::ForwardOnly);
         for (; !rs->Eof(); rs->MoveNext())
-            map.KvrSetDatSubLayer(e.Code, static_cast<std::int32_t>(rs->Get(0).toInt()),
+            setFeatureClass(map, e.Code, static_cast<std::int32_t>(rs->Get(0).toInt()),
                                   static_cast<std::int32_t>(rs->Get(1).toInt()), 0);
     }
     e.IsSubLayer = false;

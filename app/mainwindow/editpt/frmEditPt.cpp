@@ -24,6 +24,7 @@
 #include "common/ui/messagebox.h"
 #include "common/vb/format.h"
 #include "common/vb/numbers.h"
+#include "mapcontrol/view/control/figure_places.h"
 #include "mapcontrol/view/control/ikelvra4.h"
 #include "app/startup/project_events.h"
 
@@ -111,13 +112,14 @@ bool frmEditPt::Load() {
     const geodesy::CoordTransformer& ct = G::EditTransformer();
 
     mapcontrol::IKelvra4& map = Services()->map();
-    std::int32_t type = 0, tag = 0, n = 0, active = 0;
-    if (!map.KvrGetDatInfoEx(EditCode, EditGroup, EditDatID, type, tag, n, active) || n <= 0) {
+    if (EditPlace < 0) EditPlace = mapcontrol::PickedPlace(map, EditCode, EditGroup, EditDatID);
+    std::vector<double> X, Y;
+    if (map.KvrGetDatInfo(EditCode, EditGroup, EditPlace) != EditDatID ||
+        !mapcontrol::ReadFigure(map, EditCode, EditGroup, EditPlace, X, Y) || X.empty()) {
         warn("座標を編集する図形が見つかりません。");
         return false;
     }
-    std::vector<double> X(n), Y(n);
-    map.KvrGetDatPnt(EditCode, EditGroup, EditDatID, X, Y);
+    const auto n = static_cast<std::int32_t>(X.size());
 
     // The grid is filled in the zone and datum that the form shows, so an OK without any
     // change puts every vertex back where it was.
@@ -250,16 +252,16 @@ void frmEditPt::cmdOk_Click() {
     // The vertices are moved where the figure lies: deleted and added again it would lose
     // what the control keeps of it (sub-layer class, selection, label, place in the group).
     // Z values (heights, or a circle's radius) stay; a refusal puts the old vertices back.
-    std::int32_t type = 0, tag = 0, count = 0, active = 0;
-    if (!map.KvrGetDatInfoEx(EditCode, EditGroup, EditDatID, type, tag, count, active) || count != n) {
+    std::vector<double> oldX, oldY, Z;
+    if (map.KvrGetDatInfo(EditCode, EditGroup, EditPlace) != EditDatID ||
+        !mapcontrol::ReadFigure(map, EditCode, EditGroup, EditPlace, oldX, oldY, &Z) ||
+        static_cast<int>(oldX.size()) != n) {
         warn("座標を編集する図形が見つかりません。");
         return;
     }
-    std::vector<double> oldX(n), oldY(n), Z(n);
-    map.KvrGetDatPntEx(EditCode, EditGroup, EditDatID, oldX, oldY, Z);
     for (int i = 0; i < n; ++i) {
-        if (map.KvrEditDatPnt(EditCode, EditGroup, EditDatID, i, X[i], Y[i], Z[i])) continue;
-        for (int k = 0; k < i; ++k) map.KvrEditDatPnt(EditCode, EditGroup, EditDatID, k, oldX[k], oldY[k], Z[k]);
+        if (map.KvrEditDatPntAt(EditCode, EditGroup, EditPlace, i, X[i], Y[i], Z[i])) continue;
+        for (int k = 0; k < i; ++k) map.KvrEditDatPntAt(EditCode, EditGroup, EditPlace, k, oldX[k], oldY[k], Z[k]);
         warn("図形の座標を変更できませんでした。");
         return;
     }
@@ -275,7 +277,8 @@ void frmEditPt::cmdOk_Click() {
         if (n > 1) write(values.back(), false);
     }
 
-    map.KvrMapJumpToData(EditCode, EditGroup, EditDatID, false);
+    const std::int32_t edited[1] = {EditPlace};
+    mapcontrol::JumpToFigures(map, EditCode, EditGroup, edited, false);
     map.KvrReDraw();
     try {
         const std::int32_t layer = modFunc::FindLayerIndexByCode(EditCode);

@@ -63,6 +63,9 @@ public:
     std::string EditCode;
     std::int32_t EditGroup = 0;
     std::int32_t EditDatID = 0;
+    // The figure's place in its group: an id may name several figures. Below 0, Load takes
+    // the figure of the id that the user picked.
+    std::int32_t EditPlace = -1;
 
     // Loads the form and shows it modally. A feature the map does not hold, or one that
     // cannot be shown in the zone, is reported and the form is not shown (Rejected).

@@ -9,6 +9,7 @@
 #include "common/vb/error.h"
 #include "common/vb/format.h"
 #include "common/vb/numbers.h"
+#include "mapcontrol/view/control/figure_places.h"
 #include "mapcontrol/view/control/ikelvra4.h"
 
 namespace dorn::modMeasure {
@@ -42,24 +43,41 @@ std::int16_t nearestZone(const geodesy::CoordTransformer& ct, double lat, double
     return best;
 }
 
-// The feature's points, exactly as many as it has; empty when the control does not hold it.
-bool fetchPoints(mapcontrol::IKelvra4& ctrl, const std::string& code, std::int32_t group, std::int32_t datId,
-                 std::vector<double>& x, std::vector<double>& y) {
-    std::int32_t kind = 0, tag = 0, count = 0, active = 0;
-    ctrl.KvrGetDatInfoEx(code, group, datId, kind, tag, count, active);
-    if (count <= 0) return false;
-    x.assign(static_cast<std::size_t>(count), 0.0);
-    y.assign(static_cast<std::size_t>(count), 0.0);
-    return ctrl.KvrGetDatPnt(code, group, datId, x, y);
-}
+// The points of a feature's figures one after another, figure k from starts[k].
+struct FigurePoints {
+    std::vector<double> x, y;
+    std::vector<std::size_t> starts;
 
-// Points of the feature in metres.
-bool metricPoints(mapcontrol::IKelvra4& ctrl, const std::string& code, std::int32_t group, std::int32_t datId,
-                  std::vector<double>& x, std::vector<double>& y) {
-    if (!fetchPoints(ctrl, code, group, datId, x, y)) return false;
-    if (modGlobal::ProjCoordType == 0) ConvertToNearestPlaneZone(x, y);
-    return true;
-}
+    // Every figure of the id; false when the control holds none.
+    bool readFeature(mapcontrol::IKelvra4& ctrl, const std::string& code, std::int32_t group, std::int32_t datId) {
+        return mapcontrol::ReadFeature(ctrl, code, group, datId, x, y, starts);
+    }
+    // The one figure at its place.
+    bool readFigure(mapcontrol::IKelvra4& ctrl, const std::string& code, std::int32_t group, std::int32_t place) {
+        starts.assign(1, 0);
+        return mapcontrol::ReadFigure(ctrl, code, group, place, x, y);
+    }
+    std::size_t figures() const { return starts.size(); }
+    std::span<const double> xs(std::size_t k) const { return span(x, k); }
+    std::span<const double> ys(std::size_t k) const { return span(y, k); }
+    // Latitude/longitude points into metres, every figure in the zone of the first point.
+    void toMetres() {
+        if (modGlobal::ProjCoordType == 0) ConvertToNearestPlaneZone(x, y);
+    }
+    // The measure summed over the figures, in metres.
+    double sum(double (*measure)(std::span<const double>, std::span<const double>)) {
+        toMetres();
+        double total = 0;
+        for (std::size_t k = 0; k < figures(); ++k) total += measure(xs(k), ys(k));
+        return total;
+    }
+
+private:
+    std::span<const double> span(const std::vector<double>& v, std::size_t k) const {
+        const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : v.size();
+        return std::span<const double>(v).subspan(starts[k], end - starts[k]);
+    }
+};
 
 }  // namespace
 
@@ -111,26 +129,37 @@ void ConvertToNearestPlaneZone(std::span<double> x, std::span<double> y) {
 
 double GetFeatureLength(mapcontrol::IKelvra4& ctrl, const std::string& code, std::int32_t group,
                         std::int32_t datId) {
-    std::vector<double> x, y;
-    if (!metricPoints(ctrl, code, group, datId, x, y)) return 0;
-    return PolylineLength(x, y);
+    FigurePoints f;
+    return f.readFeature(ctrl, code, group, datId) ? f.sum(PolylineLength) : 0;
 }
 
 double GetFeatureArea(mapcontrol::IKelvra4& ctrl, const std::string& code, std::int32_t group,
                       std::int32_t datId) {
-    std::vector<double> x, y;
-    if (!metricPoints(ctrl, code, group, datId, x, y)) return 0;
-    return MultiRingArea(x, y);
+    FigurePoints f;
+    return f.readFeature(ctrl, code, group, datId) ? f.sum(MultiRingArea) : 0;
+}
+
+double GetFigureLength(mapcontrol::IKelvra4& ctrl, const std::string& code, std::int32_t group,
+                       std::int32_t place) {
+    FigurePoints f;
+    return f.readFigure(ctrl, code, group, place) ? f.sum(PolylineLength) : 0;
+}
+
+double GetFigureArea(mapcontrol::IKelvra4& ctrl, const std::string& code, std::int32_t group, std::int32_t place) {
+    FigurePoints f;
+    return f.readFigure(ctrl, code, group, place) ? f.sum(MultiRingArea) : 0;
 }
 
 bool GetFeatureCenter(mapcontrol::IKelvra4& ctrl, const std::string& code, std::int32_t group,
                       std::int32_t datId, double& x, double& y) {
     try {
-        std::vector<double> px, py;
-        if (!fetchPoints(ctrl, code, group, datId, px, py)) return false;
+        FigurePoints f;
+        if (!f.readFeature(ctrl, code, group, datId) || f.x.empty()) return false;
         const std::int32_t index = modFunc::FindLayerIndexByCode(code);
         if (index < 0) return false;
         const std::int16_t kind = modGlobal::Layers[static_cast<std::size_t>(index)].Type;
+        const std::vector<double>& px = f.x;
+        const std::vector<double>& py = f.y;
         const std::size_t count = px.size();
         double cx = 0, cy = 0;
         if (kind == 1 || kind == 4) {
@@ -140,13 +169,18 @@ bool GetFeatureCenter(mapcontrol::IKelvra4& ctrl, const std::string& code, std::
             cx = px[(count - 1) / 2];
             cy = py[(count - 1) / 2];
         } else if (kind == 3) {
-            if (count < 2) return false;
-            for (std::size_t i = 0; i + 1 < count; ++i) {
-                cx += px[i];
-                cy += py[i];
+            // Each figure's vertices without the copy that closes it.
+            std::size_t used = 0;
+            for (std::size_t k = 0; k < f.figures(); ++k) {
+                const auto fx = f.xs(k), fy = f.ys(k);
+                for (std::size_t i = 0; i + 1 < fx.size(); ++i, ++used) {
+                    cx += fx[i];
+                    cy += fy[i];
+                }
             }
-            cx /= static_cast<double>(count - 1);
-            cy /= static_cast<double>(count - 1);
+            if (used == 0) return false;
+            cx /= static_cast<double>(used);
+            cy /= static_cast<double>(used);
         }
         x = cx;
         y = cy;

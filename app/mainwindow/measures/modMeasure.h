@@ -26,18 +26,27 @@ inline constexpr double kLatScale = 120000.0;
 inline double StoredToLongitude(double x) { return x / kLonScale + 100.0; }
 inline double StoredToLatitude(double y) { return y / kLatScale; }
 
-// Length in metres; 0 when the control does not hold the feature or it has fewer than two
-// points. Raises vb::Error when a latitude/longitude conversion is refused.
+// A feature is every figure of its data id (the parts of a multi-part line are figures of
+// one id); a figure is one of them by its place in its group.
+//
+// Length in metres, summed over the feature's figures; 0 when the control does not hold the
+// feature or it has fewer than two points. Raises vb::Error when a latitude/longitude
+// conversion is refused.
 double GetFeatureLength(mapcontrol::IKelvra4& ctrl, const std::string& code, std::int32_t group,
                         std::int32_t datId);
-// Area in square metres of the feature's closed rings, never negative; 0 when the control
-// does not hold it or it has no closed ring. Raises as GetFeatureLength.
+// Area in square metres of the closed rings of the feature's figures, never negative; 0 when
+// the control does not hold it or it has no closed ring. Raises as GetFeatureLength.
 double GetFeatureArea(mapcontrol::IKelvra4& ctrl, const std::string& code, std::int32_t group,
                       std::int32_t datId);
+// The same measures of the one figure at its place.
+double GetFigureLength(mapcontrol::IKelvra4& ctrl, const std::string& code, std::int32_t group,
+                       std::int32_t place);
+double GetFigureArea(mapcontrol::IKelvra4& ctrl, const std::string& code, std::int32_t group, std::int32_t place);
 // The representative point in stored coordinates: the first point of a point or circle,
-// the middle vertex of a line, the mean of a polygon's vertices without its closing copy,
-// (0, 0) for other kinds. The kind comes from the layer table. false, x and y untouched,
-// on any failure (feature not held, layer not in the table, a one-point polygon).
+// the middle vertex of a line (of all its figures' vertices in turn), the mean of a
+// polygon's vertices without each figure's closing copy, (0, 0) for other kinds. The kind
+// comes from the layer table. false, x and y untouched, on any failure (feature not held,
+// layer not in the table, a one-point polygon).
 bool GetFeatureCenter(mapcontrol::IKelvra4& ctrl, const std::string& code, std::int32_t group,
                       std::int32_t datId, double& x, double& y);
 

@@ -137,6 +137,22 @@ namespace dorn::mapcontrol {
     M(bool, KvrGetDatInfoEx, (const std::string& code, std::int32_t grpNo, std::int32_t datID,      \
                               std::int32_t& type, std::int32_t& lineTag, std::int32_t& cnt,         \
                               std::int32_t& active))                                                \
+    /* typed only: a figure by its place in its group (0 first, as KvrGetDatInfo counts),   \
+       for hosts that reach each of the figures one id names; a place holds until data   \
+       before it is deleted. KvrGetDatPlaces: the places of every figure of the id. */    \
+    M(std::int32_t, KvrGetDatPlaces, (const std::string& code, std::int32_t grpNo, std::int32_t datID,  \
+                                      std::vector<std::int32_t>& places))                           \
+    M(bool, KvrGetDatInfoAt, (const std::string& code, std::int32_t grpNo, std::int32_t place,      \
+                              std::int32_t& type, std::int32_t& lineTag, std::int32_t& cnt,         \
+                              std::int32_t& active))                                                \
+    /* pz may be empty: no z is then read */                                                   \
+    M(bool, KvrGetDatPntAt, (const std::string& code, std::int32_t grpNo, std::int32_t place,       \
+                             std::span<double> px, std::span<double> py, std::span<double> pz))     \
+    M(bool, KvrEditDatPntAt, (const std::string& code, std::int32_t grpNo, std::int32_t place,      \
+                              std::int32_t pntIdx, double x, double y, double z))                   \
+    M(bool, KvrDelDatAt, (const std::string& code, std::int32_t grpNo, std::int32_t place))         \
+    M(bool, KvrSetDatSubLayerAt, (const std::string& code, std::int32_t grpNo, std::int32_t place,  \
+                                  std::int32_t subLayNo))                                           \
     M(std::int32_t, SetDigDatInfoEx, (const std::string& code, std::int32_t meshNo, std::int16_t datID, \
                                       std::int32_t tag, bool active))                               \
     M(bool, KvrSetDatSubLayer, (const std::string& code, std::int32_t grpNo, std::int32_t datID,    \
@@ -176,6 +192,10 @@ namespace dorn::mapcontrol {
     M(bool, KvrGetActDat, (std::span<std::string> code, std::span<std::int32_t> grpNo,              \
                            std::span<std::int32_t> datID))                                          \
     M(bool, KvrSetActDat, (const std::string& code, std::int32_t grpNo, std::int32_t datID))        \
+    /* typed only: the active figures with their places, and a figure's flag by its place */  \
+    M(bool, KvrGetActDatAt, (std::span<std::string> code, std::span<std::int32_t> grpNo,            \
+                             std::span<std::int32_t> datID, std::span<std::int32_t> place))         \
+    M(bool, KvrSetActDatAt, (const std::string& code, std::int32_t grpNo, std::int32_t place, bool active)) \
     M(std::int32_t, KvrTestArea, (std::span<const double> x, std::span<const double> y, std::int32_t pcnt, \
                                   std::int32_t oprmode))                                            \
     M(std::int32_t, KvrTestLine, (std::span<const double> x, std::span<const double> y, std::int32_t pcnt, \

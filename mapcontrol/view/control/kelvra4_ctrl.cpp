@@ -504,6 +504,48 @@ bool CKelvra4Ctrl::KvrGetDatInfoEx(const std::string& code, std::int32_t grpNo, 
     return true;
 }
 
+std::int32_t CKelvra4Ctrl::KvrGetDatPlaces(const std::string& code, std::int32_t grpNo, std::int32_t datID,
+                                           std::vector<std::int32_t>& places) {
+    return store_.GetDatumPlaces(code, grpNo, datID, places);
+}
+
+bool CKelvra4Ctrl::KvrGetDatInfoAt(const std::string& code, std::int32_t grpNo, std::int32_t place,
+                                   std::int32_t& type, std::int32_t& lineTag, std::int32_t& cnt,
+                                   std::int32_t& active) {
+    DatumInfo info;
+    if (!store_.GetDatumInfoAt(code, grpNo, place, info)) return false;
+    type = info.layerType;
+    lineTag = info.lineTag;
+    cnt = info.pointCount;
+    active = info.active;
+    return true;
+}
+
+bool CKelvra4Ctrl::KvrGetDatPntAt(const std::string& code, std::int32_t grpNo, std::int32_t place,
+                                  std::span<double> px, std::span<double> py, std::span<double> pz) {
+    std::vector<double> xs, ys, zs;
+    if (!store_.GetDatumPointsAt(code, grpNo, place, xs, ys, pz.empty() ? nullptr : &zs)) return false;
+    if (px.size() < xs.size() || py.size() < ys.size() || (!pz.empty() && pz.size() < zs.size())) return false;
+    std::copy(xs.begin(), xs.end(), px.begin());
+    std::copy(ys.begin(), ys.end(), py.begin());
+    std::copy(zs.begin(), zs.end(), pz.begin());
+    return true;
+}
+
+bool CKelvra4Ctrl::KvrEditDatPntAt(const std::string& code, std::int32_t grpNo, std::int32_t place, std::int32_t i,
+                                   double x, double y, double z) {
+    return store_.EditDatumPointAt(code, grpNo, place, i, x, y, z);
+}
+
+bool CKelvra4Ctrl::KvrDelDatAt(const std::string& code, std::int32_t grpNo, std::int32_t place) {
+    return store_.DeleteDatumAt(code, grpNo, place);
+}
+
+bool CKelvra4Ctrl::KvrSetDatSubLayerAt(const std::string& code, std::int32_t grpNo, std::int32_t place,
+                                       std::int32_t subNo) {
+    return store_.SetDatumSubLayerAt(code, grpNo, place, subNo);
+}
+
 std::int32_t CKelvra4Ctrl::SetDigDatInfoEx(const std::string& code, std::int32_t meshNo, std::int16_t datID,
                                            std::int32_t tag, bool active) {
     return store_.SetDatumInfoEx(code, meshNo, datID, tag, active ? 1 : 0) ? 1 : 0;
@@ -595,21 +637,33 @@ std::int32_t CKelvra4Ctrl::KvrGetActDatCnt() { return store_.CountActiveData(); 
 
 bool CKelvra4Ctrl::KvrGetActDat(std::span<std::string> code, std::span<std::int32_t> grpNo,
                                 std::span<std::int32_t> datID) {
+    return KvrGetActDatAt(code, grpNo, datID, {});
+}
+
+bool CKelvra4Ctrl::KvrGetActDatAt(std::span<std::string> code, std::span<std::int32_t> grpNo,
+                                  std::span<std::int32_t> datID, std::span<std::int32_t> place) {
     std::vector<std::string> codes;
-    std::vector<std::int32_t> grps, ids;
-    const int n = store_.GetActiveData(codes, grps, ids);
+    std::vector<std::int32_t> grps, ids, places;
+    const bool wantPlaces = !place.empty();
+    const int n = store_.GetActiveData(codes, grps, ids, wantPlaces ? &places : nullptr);
     const auto need = static_cast<std::size_t>(n);
     // Arrays sized for fewer data than are active get nothing rather than an overrun.
-    if (code.size() < need || grpNo.size() < need || datID.size() < need) return false;
+    if (code.size() < need || grpNo.size() < need || datID.size() < need || (wantPlaces && place.size() < need))
+        return false;
     // What crosses to the host is Unicode; the store keeps the file's bytes.
     std::transform(codes.begin(), codes.end(), code.begin(), [](const std::string& c) { return text::keptToDisplay(c); });
     std::copy(grps.begin(), grps.end(), grpNo.begin());
     std::copy(ids.begin(), ids.end(), datID.begin());
+    std::copy(places.begin(), places.end(), place.begin());
     return true;
 }
 
 bool CKelvra4Ctrl::KvrSetActDat(const std::string& code, std::int32_t grpNo, std::int32_t datID) {
     return store_.SetActiveDatum(code, grpNo, datID);
+}
+
+bool CKelvra4Ctrl::KvrSetActDatAt(const std::string& code, std::int32_t grpNo, std::int32_t place, bool active) {
+    return store_.SetDatumActiveAt(code, grpNo, place, active ? 1 : 0);
 }
 
 namespace {

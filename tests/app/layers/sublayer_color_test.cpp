@@ -158,6 +158,9 @@ TEST_F(SubLayerColor, ConditionsCompareDatesNumbersAndPatterns) {
 
 TEST_F(SubLayerColor, AttributePathFirstClassWinsElseCatchAll) {
     for (int id = 1; id <= 6; ++id) addFeature("A", 1, id, LTypePoint, {double(id)}, {0});
+    // A second figure of feature 3, after the others: its row's class is its class too.
+    addFeature("A", 1, 3, LTypePoint, {30}, {0});
+    const auto secondOf3 = [&] { return ctrl->store().group(ctrl->store().FindGroupSlot("A", 1)).data.at(6).subNo; };
     const auto i = addLayer("A", LTypePoint);
     attributeTable("A", {"種別", "面積"},
                    {{1, 1, "住宅", "120"}, {1, 2, "住宅", "80"}, {1, 3, "商業", "500"}, {1, 4, "工業", nullptr},
@@ -181,6 +184,7 @@ TEST_F(SubLayerColor, AttributePathFirstClassWinsElseCatchAll) {
     EXPECT_EQ(subOf("A", 1, 4), 8);
     EXPECT_EQ(subOf("A", 1, 5), 2);  // 100.5 >= 100 with its decimals
     EXPECT_EQ(subOf("A", 1, 6), 9999);
+    EXPECT_EQ(secondOf3(), 5);
     EXPECT_TRUE(entry(i).IsSubLayer);
     ASSERT_EQ(feedback.calls.size(), 2u);
     EXPECT_EQ(feedback.calls[0], "ｻﾌﾞﾚｲﾔ設定を行っています。しばらくお待ちください...|用途");
@@ -190,6 +194,7 @@ TEST_F(SubLayerColor, AttributePathFirstClassWinsElseCatchAll) {
     // ClearColor puts every figure back into sub-layer 0.
     SC::ClearColor(map, i);
     for (int id = 1; id <= 6; ++id) EXPECT_EQ(subOf("A", 1, id), 0);
+    EXPECT_EQ(secondOf3(), 0);
     EXPECT_FALSE(entry(i).IsSubLayer);
 }
 

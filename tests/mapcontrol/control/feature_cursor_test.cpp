@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -61,6 +63,57 @@ TEST_F(Cursor, ReadsTheInfoOfTheFeatureAtHand) {
     EXPECT_EQ(f.count(), 3);
     EXPECT_FALSE(f.next());
     EXPECT_FALSE(f.next());  // stays at the end
+}
+
+// An id that names several figures, not side by side: each is reached by its place, for
+// reading, editing, selecting and deleting, where the reads by id find only the first.
+TEST_F(Cursor, FiguresOfOneIdAreReachedByTheirPlaces) {
+    map.KvrAddLayer("L", 1, LTypeLine, 1);
+    const std::vector<double> z2(2, 0.0), z3(3, 0.0);
+    map.KvrAddDatEx("L", 1, 5, 0, std::vector<double>{0, 1}, std::vector<double>{0, 0}, z2);
+    map.KvrAddDatEx("L", 1, 7, 0, std::vector<double>{8, 9}, std::vector<double>{8, 8}, z2);
+    map.KvrAddDatEx("L", 1, 5, 0, std::vector<double>{4, 5, 6}, std::vector<double>{4, 4, 4}, z3);
+    std::vector<std::int32_t> places;
+    EXPECT_EQ(map.KvrGetDatPlaces("L", 1, 5, places), 2);
+    EXPECT_EQ(places, (std::vector<std::int32_t>{0, 2}));
+    EXPECT_EQ(map.KvrGetDatPlaces("L", 1, 6, places), 0);
+    EXPECT_EQ(map.KvrGetDatPlaces("L", 2, 5, places), 0);
+
+    std::vector<std::pair<int, int>> counts;  // (id, points) of each figure, as the walk reads it
+    std::vector<double> x, y;
+    for (FeatureCursor f(map, "L", 1, 1); f.next();) {
+        ASSERT_TRUE(f.readFigure());
+        ASSERT_TRUE(f.readPoints(x, y));
+        counts.emplace_back(f.id(), static_cast<int>(x.size()));
+    }
+    EXPECT_EQ(counts, (std::vector<std::pair<int, int>>{{5, 2}, {7, 2}, {5, 3}}));
+    EXPECT_EQ(x, (std::vector<double>{4, 5, 6}));
+
+    ASSERT_TRUE(map.KvrEditDatPntAt("L", 1, 2, 1, 50, 40, 0));
+    std::vector<double> px(3), py(3), pz(3);
+    ASSERT_TRUE(map.KvrGetDatPntAt("L", 1, 2, px, py, pz));
+    EXPECT_EQ(px, (std::vector<double>{4, 50, 6}));
+    ASSERT_TRUE(map.KvrGetDatPnt("L", 1, 5, px, py));
+    EXPECT_EQ(px[1], 1) << "the first figure of the id is untouched";
+    EXPECT_FALSE(map.KvrGetDatPntAt("L", 1, 2, std::span(px).first(2), py, {})) << "too small for the points";
+    EXPECT_FALSE(map.KvrEditDatPntAt("L", 1, 3, 0, 1, 1, 0)) << "no figure at the place";
+
+    map.put_Zoom(100000);
+    map.KvrMapJumpToXY(5, 4);
+    ctrl->paintOffscreen();
+    ASSERT_TRUE(map.KvrSetActDatAt("L", 1, 2, true));
+    std::vector<std::string> codes(1);
+    std::vector<std::int32_t> groups(1), ids(1), at(1);
+    ASSERT_TRUE(map.KvrGetActDatAt(codes, groups, ids, at));
+    EXPECT_EQ(std::make_tuple(codes[0], groups[0], ids[0], at[0]), std::make_tuple(std::string("L"), 1, 5, 2));
+
+    ASSERT_TRUE(map.KvrDelDatAt("L", 1, 0));
+    EXPECT_FALSE(map.KvrDelDatAt("L", 1, 2));
+    EXPECT_EQ(map.KvrGetDatPlaces("L", 1, 5, places), 1);
+    EXPECT_EQ(places, std::vector<std::int32_t>{1});
+    std::int32_t type = 0, tag = 0, count = 0, active = 0;
+    ASSERT_TRUE(map.KvrGetDatInfoEx("L", 1, 5, type, tag, count, active));
+    EXPECT_EQ(std::make_pair(count, active), std::make_pair(3, 1)) << "the selected figure is the id's only one now";
 }
 
 }  // namespace

@@ -48,10 +48,13 @@ bool endsWithShp(const std::string& p) {
     return p.size() >= 4 && p.compare(p.size() - 4, 4, ".shp") == 0;
 }
 
-// The rings of a polygon's point list as the map draws them.
-std::vector<std::pair<int, int>> polygonRings(const std::vector<double>& x, const std::vector<double>& y, int n) {
+// The rings of a polygon's point list (the n points from `from`) as the map draws them,
+// relative to from.
+std::vector<std::pair<int, int>> polygonRings(const std::vector<double>& x, const std::vector<double>& y, int from,
+                                              int n) {
     return mapcontrol::RingsOf(n, [&](int i, int j) {
-        return x[std::size_t(i)] == x[std::size_t(j)] && y[std::size_t(i)] == y[std::size_t(j)];
+        const auto a = std::size_t(from + i), b = std::size_t(from + j);
+        return x[a] == x[b] && y[a] == y[b];
     });
 }
 
@@ -202,6 +205,7 @@ void Export::CreateFile(const std::string& path) {
         case 1: shpType = SHPT_POINT; break;
         case 3: shpType = SHPT_ARC; break;
         case 5: shpType = SHPT_POLYGON; break;
+        case 8: shpType = SHPT_MULTIPOINT; break;
         default: throw std::runtime_error("図形の種類が正しくありません。");
     }
     if (!endsWithShp(path)) throw std::runtime_error("ファイル名は .shp で終わる必要があります。");
@@ -244,32 +248,52 @@ void Export::CreateFile(const std::string& path) {
 
 void Export::AddData(const std::string&, const std::vector<double>& X, const std::vector<double>& Y,
                      const std::vector<std::string>& values) {
+    AddParts(X, Y, {0}, values);
+}
+
+void Export::AddParts(const std::vector<double>& X, const std::vector<double>& Y, const std::vector<int>& starts,
+                      const std::vector<std::string>& values) {
     if (!files_) throw std::runtime_error("ファイルが作成されていません。");
     const int n = static_cast<int>(std::min(X.size(), Y.size()));
+    // Part bounds within the vertices; an empty part is left out.
+    std::vector<int> parts;
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        const int b = std::clamp(starts[k], 0, n), e = k + 1 < starts.size() ? std::clamp(starts[k + 1], 0, n) : n;
+        if (e > b) parts.push_back(b);
+    }
+    if (parts.empty() && n > 0) parts.push_back(0);
+    auto partEnd = [&](std::size_t k) { return k + 1 < parts.size() ? parts[k + 1] : n; };
     Shape shape;
     if (n == 0) {
         shape.reset(SHPCreateSimpleObject(SHPT_NULL, 0, nullptr, nullptr, nullptr));
     } else if (type_ == 1) {
         shape.reset(SHPCreateSimpleObject(SHPT_POINT, 1, X.data(), Y.data(), nullptr));
+    } else if (type_ == 8) {
+        shape.reset(SHPCreateSimpleObject(SHPT_MULTIPOINT, n, X.data(), Y.data(), nullptr));
     } else if (type_ == 3) {
-        shape.reset(SHPCreateSimpleObject(SHPT_ARC, n, X.data(), Y.data(), nullptr));
+        shape.reset(SHPCreateObject(SHPT_ARC, -1, static_cast<int>(parts.size()), parts.data(), nullptr, n, X.data(),
+                                    Y.data(), nullptr, nullptr));
     } else {
         // One part a ring, each closed; the rewind turns outer rings clockwise and holes
         // the other way.
         std::vector<double> x, y;
-        std::vector<int> starts;
-        x.reserve(std::size_t(n) + 1);
-        y.reserve(std::size_t(n) + 1);
-        for (const auto& [b, e] : polygonRings(X, Y, n)) {
-            starts.push_back(static_cast<int>(x.size()));
-            x.insert(x.end(), X.begin() + b, X.begin() + e);
-            y.insert(y.end(), Y.begin() + b, Y.begin() + e);
-            if (X[std::size_t(b)] != X[std::size_t(e - 1)] || Y[std::size_t(b)] != Y[std::size_t(e - 1)]) {
-                x.push_back(X[std::size_t(b)]);
-                y.push_back(Y[std::size_t(b)]);
+        std::vector<int> rings;
+        x.reserve(std::size_t(n) + parts.size());
+        y.reserve(std::size_t(n) + parts.size());
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            const int from = parts[k];
+            for (const auto& [rb, re] : polygonRings(X, Y, from, partEnd(k) - from)) {
+                const int b = from + rb, e = from + re;
+                rings.push_back(static_cast<int>(x.size()));
+                x.insert(x.end(), X.begin() + b, X.begin() + e);
+                y.insert(y.end(), Y.begin() + b, Y.begin() + e);
+                if (X[std::size_t(b)] != X[std::size_t(e - 1)] || Y[std::size_t(b)] != Y[std::size_t(e - 1)]) {
+                    x.push_back(X[std::size_t(b)]);
+                    y.push_back(Y[std::size_t(b)]);
+                }
             }
         }
-        shape.reset(SHPCreateObject(SHPT_POLYGON, -1, static_cast<int>(starts.size()), starts.data(), nullptr,
+        shape.reset(SHPCreateObject(SHPT_POLYGON, -1, static_cast<int>(rings.size()), rings.data(), nullptr,
                                     static_cast<int>(x.size()), x.data(), y.data(), nullptr, nullptr));
         if (shape) SHPRewindObject(files_->shp, shape.get());
     }

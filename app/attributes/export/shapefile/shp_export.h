@@ -22,7 +22,7 @@ public:
     Export(const Export&) = delete;
     Export& operator=(const Export&) = delete;
 
-    // 1 point, 3 polyline, 5 polygon; anything else makes CreateFile fail.
+    // 1 point, 3 polyline, 5 polygon, 8 multipoint; anything else makes CreateFile fail.
     void put_Type(std::int16_t type);
     std::int16_t get_Type() const { return type_; }
     // Type code 0: text of that many bytes; 1: whole number of that many digits. Names are
@@ -36,6 +36,11 @@ public:
     // A shape without vertices is written as a null shape.
     void AddData(const std::string& path, const std::vector<double>& X, const std::vector<double>& Y,
                  const std::vector<std::string>& values);
+    // One shape of several parts, part k from starts[k] (starts[0] is 0): a polyline's
+    // parts, a polygon's figures (each split into its rings), a multipoint's points. A point
+    // shape takes the first vertex.
+    void AddParts(const std::vector<double>& X, const std::vector<double>& Y, const std::vector<int>& starts,
+                  const std::vector<std::string>& values);
     // Finishes the files and puts them in place; the destructor does the same, quietly.
     // Errors (a failed write among them) throw std::runtime_error.
     void Close();

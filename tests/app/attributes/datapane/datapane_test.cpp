@@ -441,6 +441,31 @@ TEST_F(DataPane, LinkRowsSelectTheirFeatures) {
     EXPECT_EQ(pane->lblInfo[0]->text().toStdString().substr(pane->lblInfo[0]->text().toStdString().find('/')), "/ 5件 ");
 }
 
+// A deletion that took a linked row refills the link grid and shows its new count.
+TEST_F(DataPane, ARefilledLinkGridShowsItsCount) {
+    db().Execute("CREATE TABLE [L_台帳] ([番号] TEXT PRIMARY KEY, [幅員] TEXT)");
+    for (const char* r : {"9", "8", "7"}) db().Execute("INSERT INTO [L_台帳] VALUES (?, ?)", {std::string("K") + r, r});
+    LinkDefinition d;
+    d.Code = "0001";
+    d.Name = "台帳";
+    d.Table = "L_台帳";
+    d.AtrKey.append("2");
+    d.LnkKey.append("2");
+    G::LinkDefinitions.append(d);
+    G::LinkNames.append("台帳");
+    G::LinkTables.append("L_台帳");
+    pane->SetCmbBox();
+    pane->tabAtr->setCurrentTab(1);
+    pane->cmbLnk_Click();
+    pane->SpLnk->setActiveCell(1, 1);
+    pane->lblInfo_Disp(*pane->SpLnk);
+    ASSERT_EQ(pane->lblInfo[1]->text().toStdString(), "1 / 3件 ");
+    db().Execute("DELETE FROM [L_台帳] WHERE [番号] = 'K8'");
+    pane->RefillLink("L_台帳");
+    EXPECT_EQ(pane->SpLnk->maxRows(), 2);
+    EXPECT_EQ(pane->lblInfo[1]->text().toStdString(), "1 / 2件 ");
+}
+
 }  // namespace
 }  // namespace dorn::testing
 
