@@ -176,7 +176,8 @@ void RegisterImportedLayers(mapcontrol::IKelvra4& map, std::vector<LayerEntry>& 
                     r.FontSize = 10;
                     r.MaxScale = vb::Currency::fromDouble(50000);
                     r.Index = k;
-                    r.FontPos = 2;
+                    // A drawing's texts were placed by the import as they are drawn.
+                    r.FontPos = kind == "DXF" ? kOwnTextAnchor : 2;
                 }
             }
             if (sxf)

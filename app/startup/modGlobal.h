@@ -39,7 +39,7 @@ struct LayerEntry {
     std::string FontName;
     std::int32_t FontStyle = 0;
     std::int16_t FontSize = 0;
-    std::int16_t FontPos = 0;
+    std::int16_t FontPos = 0;  // anchor 0-8, or kOwnTextAnchor
     std::int16_t FontUline = 0;
     std::int16_t FontStrike = 0;
     std::int32_t Index = 0;
@@ -64,6 +64,13 @@ struct LayerEntry {
 
     bool operator==(const LayerEntry&) const = default;
 };
+
+// A text layer's FontPos under which each label keeps the anchor and angle it was made
+// with (a drawing's texts); the layer's other font settings still apply to all.
+inline constexpr std::int16_t kOwnTextAnchor = -1;
+// What a label layer is anchored by when its layer's FontPos is kOwnTextAnchor: its
+// labels are made by the program, with no anchor of their own.
+inline constexpr std::int16_t kLabelAnchorForOwn = 2;
 
 // A layer linked to an external table (one link section of the project file).
 struct LinkDefinition {

@@ -50,7 +50,8 @@ struct LayerEditInfo {
     std::uint8_t editFlag = 0;
 };
 
-// The ten style fields of a datum label.
+// The ten style fields of a datum label. pos kKeepLabelPos and a NaN angle keep the
+// label's own anchor and angle.
 struct LabelStyle {
     std::string fontName;
     std::int32_t size = 10;

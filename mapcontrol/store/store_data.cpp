@@ -7,6 +7,7 @@
 #include "mapcontrol/store/store_text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace dorn::mapcontrol {
@@ -525,8 +526,8 @@ void applyStyle(CDatumTextLabel& l, const LabelStyle& s) {
     l.fontName = s.fontName;
     l.size = s.size;
     l.style = s.style;
-    l.pos = s.pos;
-    l.angle = s.angle;
+    if (s.pos != kKeepLabelPos) l.pos = s.pos;
+    if (!std::isnan(s.angle)) l.angle = s.angle;
     l.fill = s.fill;
     l.underline = s.underline;
     l.strike = s.strike;
@@ -573,8 +574,8 @@ bool CMapDataStore::SetGroupFontStyle(std::string_view code, int grpNo, int styl
     for (DatumRecord& d : groups_[slot].data)
         if (d.label()) {
             d.label()->style = style;
-            d.label()->pos = pos;
-            d.label()->angle = angle;
+            if (pos != kKeepLabelPos) d.label()->pos = pos;
+            if (!std::isnan(angle)) d.label()->angle = angle;
             d.label()->fill = fill;
             d.label()->underline = uline;
             d.label()->strike = strike;

@@ -7,6 +7,7 @@
 // them, so that everything the store holds fits those files.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -126,6 +127,10 @@ struct MeshInfo {
     std::vector<std::uint8_t> useFlags;  // one per grid point, 0xFF = used
     std::vector<COLORREF> colors;        // one per grid point
 };
+
+// A style's anchor or angle that leaves a label's own as it is.
+inline constexpr std::int32_t kKeepLabelPos = -1;
+inline constexpr double kKeepLabelAngle = std::numeric_limits<double>::quiet_NaN();
 
 struct CDatumTextLabel {
     double x = 0.0;  // relative to the group origin

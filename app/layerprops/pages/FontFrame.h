@@ -36,7 +36,8 @@ public:
     // The font list in the given order, the four styles and the 17 heights.
     void Fill(const std::vector<std::string>& fonts);
     // Shows the entry's settings; the font shown is fontName, the height height (the
-    // callers' own defaults for a font or height not set).
+    // callers' own defaults for a font or height not set). A FontPos outside the nine
+    // positions (kOwnTextAnchor among them) shows none chosen.
     void Load(const LayerEntry& entry, const std::string& fontName, std::int32_t height);
     // The settings into the entry: FontPos (kept when no anchor is chosen), FontUline,
     // FontStrike, FontName, FontStyle (kept when no style is chosen) and FontSize. Raises

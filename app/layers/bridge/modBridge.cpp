@@ -77,11 +77,15 @@ void applyKind(IKelvra4& map, const LayerEntry& e) {
         map.KvrSetLayLineSize(code, e.Width);
         if (e.Type == LTypeMesh) ColourMeshLayers(map, code);
         break;
-    case LTypeText:
+    case LTypeText: {
+        const bool own = e.FontPos == kOwnTextAnchor;
+        const std::int32_t pos = own ? mapcontrol::kKeepLabelPos : e.FontPos;
+        const double angle = own ? mapcontrol::kKeepLabelAngle : 0.0;
         for (mapcontrol::FeatureCursor f(map, code, 1, G::ProjMaxGroupNo); f.next();)
-            map.KvrSetStrStyle(code, f.group(), f.id(), e.FontName, e.FontSize, e.FontStyle, e.FontPos, 0.0, false,
+            map.KvrSetStrStyle(code, f.group(), f.id(), e.FontName, e.FontSize, e.FontStyle, pos, angle, false,
                                e.FontUline != 0, e.FontStrike != 0, static_cast<COLORREF>(e.Color), kWhite);
         break;
+    }
     default:
         break;
     }
@@ -94,7 +98,8 @@ void applyCommon(IKelvra4& map, const LayerEntry& e) {
     if (e.AtrLabNo != 0) {
         const std::string label = e.Code + kLabelSuffix;
         map.KvrSetLayDspMode(label, LabelLayerShown(e, zoom));
-        map.KvrSetFontStyleAll(label, 0, e.FontName, e.FontSize, e.FontStyle, e.FontPos, 0.0, false, e.FontUline != 0,
+        const std::int32_t pos = e.FontPos == kOwnTextAnchor ? kLabelAnchorForOwn : e.FontPos;
+        map.KvrSetFontStyleAll(label, 0, e.FontName, e.FontSize, e.FontStyle, pos, 0.0, false, e.FontUline != 0,
                                e.FontStrike != 0, static_cast<COLORREF>(e.FontColor), kWhite);
     }
     map.KvrSetLayActMode(e.Code, e.IsActive);

@@ -18,7 +18,8 @@ using mapcontrol::IKelvra4;
 // flags and (for all layers) the drawing order into the control. layerIndex > 0 applies
 // that entry of Layers only, and then leaves every drawing index as it was. With redraw,
 // drawing is suspended while the settings go in and the map is drawn once at the end.
-// A member that refuses a setting is passed over; nothing is reported.
+// A member that refuses a setting is passed over; nothing is reported. A text layer's
+// FontPos kOwnTextAnchor leaves each text's anchor and angle as they are.
 void ApplyLayerSettings(IKelvra4& map, std::int32_t layerIndex, bool redraw);
 
 // The one visibility rule: Draw, the zoom within [MinScale, MaxScale] (both inclusive) and

@@ -170,7 +170,7 @@ namespace dorn::mapcontrol {
                                 std::span<const std::uint8_t> useFlag))                             \
     M(bool, KvrSetMeshColor, (const std::string& code, std::int32_t grpNo, std::int32_t datID,      \
                               std::span<const COLORREF> meshColor))                                 \
-    /* labels */                                                                                    \
+    /* labels: a style's pos -1 or NaN angle keeps each label's own */                              \
     M(bool, KvrSetDatString, (const std::string& code, std::int32_t grpNo, std::int32_t datID, double x, \
                               double y, const std::string& str))                                    \
     M(bool, KvrSetStrStyle, (const std::string& code, std::int32_t grpNo, std::int32_t datID,       \

@@ -145,3 +145,25 @@ TEST_F(Register, EveryLayerReachesTheControlAndAnEmptyListStillSaves) {
     imported("/in/none.mif", "MIF", {LayerEntry{}});
     EXPECT_EQ(savedRows(), 3);
 }
+
+// A drawing's text layer is registered to keep each text's anchor and angle, in the control
+// and in the saved table; the other converter kinds' text layers stand on the bottom left.
+TEST_F(Register, ADrawingsTextsKeepTheirOwnAnchorsAndAngles) {
+    G::ProjMaxGroupNo = 1;
+    addFeature("DXF0005", 1, 1, LTypeText, {0}, {0});
+    map.KvrSetDatString("DXF0005", 1, 1, 0, 0, "centre");
+    ASSERT_TRUE(map.KvrSetStrStyle("DXF0005", 1, 1, "", 10, 0, 5, 30, false, false, false, 0, 0xFFFFFF));
+    imported("/in/plan.dxf", "DXF", {record("DXF0005", 5)});
+    imported("/in/site.sim", "SIMA", {record("SIMA0005", 5)});
+    ASSERT_EQ(G::Layers.UBound(), 2);
+    EXPECT_EQ(entry(1).FontPos, kOwnTextAnchor);
+    EXPECT_EQ(entry(2).FontPos, 2);
+    const auto* l = datum("DXF0005", 1, 1)->label();
+    EXPECT_EQ(l->pos, 5);
+    EXPECT_EQ(l->angle, 30);
+    EXPECT_EQ(l->fontName, "ＭＳ Ｐゴシック");  // the layer's font reaches it all the same
+    auto rs = db().OpenRecordset("SELECT [FontPos] FROM [T_レイヤ] ORDER BY [No]", dao::RecordsetType::Snapshot);
+    std::vector<std::int64_t> stored;
+    for (; !rs->Eof(); rs->MoveNext()) stored.push_back(rs->Get(0).toInt());
+    EXPECT_EQ(stored, (std::vector<std::int64_t>{kOwnTextAnchor, 2}));
+}

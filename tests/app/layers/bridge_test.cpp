@@ -198,6 +198,47 @@ TEST_F(Bridge, TextLayerStylesEveryTextOfGroupsOneToMax) {
     EXPECT_NE(datum("T", 3, 9)->label()->size, 33);
 }
 
+// A text layer stored with kOwnTextAnchor styles its texts and leaves each one's anchor and
+// angle; a position chosen later anchors them all as before. Its label layer, whose labels
+// have no anchor of their own, stands on the bottom left.
+TEST_F(Bridge, TextLayerOfOwnAnchorsKeepsEachTextsAnchorAndAngle) {
+    const std::pair<std::int32_t, double> own[] = {{5, 0}, {8, 0}, {2, 30}};
+    for (int id = 1; id <= 3; ++id) {
+        addFeature("T", 1, id, LTypeText, {0}, {0});
+        map.KvrSetDatString("T", 1, id, 0, 0, "t");
+        const auto& [pos, angle] = own[id - 1];
+        ASSERT_TRUE(map.KvrSetStrStyle("T", 1, id, "", 10, 0, pos, angle, false, false, false, 0, 0xFFFFFF));
+    }
+    addFeature("T_LABEL", 0, 1, LTypeText, {0}, {0});
+    map.KvrSetDatString("T_LABEL", 0, 1, 0, 0, " x");
+    const auto i = addLayer("T", LTypeText);
+    entry(i).FontSize = 33;
+    entry(i).Color = 0x00AA00;
+    entry(i).FontUline = 1;
+    entry(i).FontPos = kOwnTextAnchor;
+    entry(i).AtrLabNo = 1;
+    ApplyLayerSettings(map, 0, true);
+    ApplyLayerSettings(map, i, true);  // again, as a page's apply does
+    for (int id = 1; id <= 3; ++id) {
+        SCOPED_TRACE(id);
+        const auto* l = datum("T", 1, id)->label();
+        EXPECT_EQ(l->size, 33);
+        EXPECT_EQ(l->foreColor, 0x00AA00u);
+        EXPECT_EQ(l->underline, 1);
+        EXPECT_EQ(l->pos, own[id - 1].first);
+        EXPECT_EQ(l->angle, own[id - 1].second);
+    }
+    EXPECT_EQ(datum("T_LABEL", 0, 1)->label()->pos, kLabelAnchorForOwn);
+
+    entry(i).FontPos = 5;
+    ApplyLayerSettings(map, i, true);
+    for (int id = 1; id <= 3; ++id) {
+        EXPECT_EQ(datum("T", 1, id)->label()->pos, 5);
+        EXPECT_EQ(datum("T", 1, id)->label()->angle, 0);
+    }
+    EXPECT_EQ(datum("T_LABEL", 0, 1)->label()->pos, 5);
+}
+
 TEST_F(Bridge, RedrawSwitchAndEmptyCodes) {
     addFeature("A", 1, 1, LTypePoint, {0}, {0});
     const auto i = addLayer("A", LTypePoint);

@@ -502,6 +502,52 @@ TEST(StoreLabels, SetTextResetsStyleAndGroupSetters) {
     EXPECT_EQ(d.label()->fontName, "");
 }
 
+// A style whose anchor is kKeepLabelPos and angle NaN sets the rest and leaves each
+// label's own anchor and angle, by every member that takes both.
+TEST(StoreLabels, AKeptAnchorAndAngleStayEachLabelsOwn) {
+    auto s = storeWith(LTypeText);
+    for (int id : {1, 2}) {
+        ASSERT_TRUE(s->AddDatum("A", 1, id, 0));
+        ASSERT_TRUE(s->SetDatumText("A", 1, id, 0, 0, "t"));
+        LabelStyle own;
+        own.pos = id == 1 ? 5 : 8;
+        own.angle = id == 1 ? 30 : -12.5;
+        ASSERT_TRUE(s->SetDatumTextStyle("A", 1, id, own));
+    }
+    const auto& data = groupOf(*s, "A", 1).data;
+    auto expectOwn = [&](const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(data[0].label()->pos, 5);
+        EXPECT_EQ(data[0].label()->angle, 30);
+        EXPECT_EQ(data[1].label()->pos, 8);
+        EXPECT_EQ(data[1].label()->angle, -12.5);
+    };
+    LabelStyle keep;
+    keep.pos = kKeepLabelPos;
+    keep.angle = kKeepLabelAngle;
+    keep.size = 14;
+    ASSERT_TRUE(s->SetDatumTextStyle("A", 1, 1, keep));
+    EXPECT_EQ(data[0].label()->size, 14);
+    expectOwn("one label");
+    keep.size = 16;
+    ASSERT_TRUE(s->SetGroupFontStyleAll("A", 1, keep));
+    EXPECT_EQ(data[1].label()->size, 16);
+    expectOwn("the group");
+    ASSERT_TRUE(s->SetGroupFontStyle("A", 1, 1, kKeepLabelPos, kKeepLabelAngle, 0, 1, 0));
+    EXPECT_EQ(data[1].label()->underline, 1);
+    expectOwn("the group's style");
+    // Either one kept alone.
+    keep.pos = 3;
+    ASSERT_TRUE(s->SetGroupFontStyleAll("A", 1, keep));
+    EXPECT_EQ(data[1].label()->pos, 3);
+    EXPECT_EQ(data[1].label()->angle, -12.5);
+    keep.pos = kKeepLabelPos;
+    keep.angle = 0;
+    ASSERT_TRUE(s->SetGroupFontStyleAll("A", 1, keep));
+    EXPECT_EQ(data[1].label()->pos, 3);
+    EXPECT_EQ(data[1].label()->angle, 0);
+}
+
 TEST(StoreMeshes, AddMeshAndSetFlagsAndColours) {
     auto s = storeWith(LTypeMesh);
     ASSERT_TRUE(s->AddDatum("A", 1, 1, 0));

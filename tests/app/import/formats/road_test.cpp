@@ -12,9 +12,11 @@
 
 #include "app/import/formats/format_imports.h"
 #include "app/import/modImport.h"
+#include "app/layers/bridge/modBridge.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/project_file.h"
 #include "app/startup/project/modProject.h"
+#include "app/startup/project/modProjectCommands.h"
 #include "tests/app/import/formats/road_fixtures.h"
 #include "tests/app/startup/project_fixture.h"
 #include "tests/support/com_registry.h"
@@ -174,4 +176,96 @@ TEST_F(Road, AFailedFirstImportLeavesAProjectThatSavesAndOpens) {
     for (const LayerEntry& e : G::Layers) after.push_back(e.Code);
     EXPECT_EQ(after, before);
     EXPECT_EQ(host.map().KvrGetLayCount(), mapLayers);
+}
+
+// A drawing's texts stand as CAD anchors and turns them through the registration, the save
+// and the reopening, until a position chosen for the layer anchors them all.
+TEST_F(Road, ADrawingsTextsKeepTheirAnchorsAndAnglesThroughSaveAndReopen) {
+    ASSERT_EQ(registry.regsvr("libKelvraDXF.so"), 0);
+    I::RegisterFormatProcedures();
+    G::ImportAttributes = true;
+    G::ImportAbortRequested = false;
+    G::ImportLayerCounters = {};
+    G::ImportCoordType = 9;
+    G::ImportDatumIsWorld = 1;
+    std::string dxf;
+    for (const char* line :
+         {"0", "SECTION", "2", "ENTITIES",
+          "0", "TEXT", "8", "T", "10", "10", "20", "20", "40", "2", "1", "centre", "72", "1", "11", "15", "21", "20",
+          "0", "TEXT", "8", "T", "10", "0", "20", "0", "40", "2", "1", "right", "72", "2", "11", "6", "21", "0",
+          "0", "TEXT", "8", "T", "10", "5", "20", "6", "40", "2", "1", "turned", "50", "30",
+          "0", "ENDSEC", "0", "EOF"})
+        dxf.append(line).append("\n");
+    const fs::path file = write("plan.dxf", dxf);
+    const fs::path kvp = work / "図.kvp";
+    ASSERT_TRUE(modProject::CreateProject("図", kvp.string(), 9, 1));
+    if (const auto view = modFunc::LoadProjectFile(kvp.string())) modFunc::ApplyView(host.map(), *view);
+    G::ProjFilePath = kvp.string();
+    ASSERT_TRUE(I::ImportByFormat(host.map(), file.string(), "DXF", 0, 0))
+        << (boxes.boxes().empty() ? "" : boxes.boxes().back().text);
+
+    // Centre bottom, right bottom, and bottom left turned by 30 degrees.
+    using Label = mapcontrol::CDatumTextLabel;
+    struct Text {
+        const char* text;
+        std::int32_t pos;
+        double angle;
+    };
+    const Text want[] = {{"centre", 5, 0}, {"right", 8, 0}, {"turned", 2, 30}};
+    std::string code;
+    std::int32_t group = 0;
+    auto textLayer = [&] {
+        for (std::int32_t i = 1; i <= G::Layers.UBound(); ++i)
+            if (const LayerEntry& e = G::Layers[static_cast<std::size_t>(i)];
+                e.FileType == "DXF" && e.Type == mapcontrol::LTypeText)
+                return i;
+        return std::int32_t{-1};
+    };
+    auto expectTexts = [&](const char* step, const std::function<void(const Text&, const Label&)>& check) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(host.map().KvrGetLayDatCnt(code, group), 3);
+        for (std::int32_t id = 1; id <= 3; ++id) {
+            const mapcontrol::DatumRecord* d = host.ctrl->store().findDatum(code, group, id);
+            ASSERT_TRUE(d && d->label());
+            SCOPED_TRACE(d->label()->text);
+            check(want[id - 1], *d->label());
+        }
+    };
+    auto own = [](const Text& w, const Label& l) {
+        EXPECT_EQ(l.text, w.text);
+        EXPECT_EQ(l.pos, w.pos);
+        EXPECT_NEAR(l.angle, w.angle, 1e-9);
+    };
+    const std::int32_t i = textLayer();
+    ASSERT_GE(i, 1);
+    code = G::Layers[static_cast<std::size_t>(i)].Code;
+    group = G::ProjMaxGroupNo;
+    EXPECT_EQ(G::Layers[static_cast<std::size_t>(i)].FontPos, kOwnTextAnchor);
+    expectTexts("registered", own);
+
+    auto saveAndReopen = [&] {
+        dorn::SetModified(true);
+        ASSERT_TRUE(modProject::SaveProject(host)) << (boxes.boxes().empty() ? "" : boxes.boxes().back().text);
+        modProject::CloseDocument();
+        ASSERT_EQ(host.map().KvrGetLayDatCnt(code, group), 0);
+        modRasterView::RasterView view;
+        modProjectCommands::FileOpenNew(host, view, kvp.string());
+        ASSERT_EQ(G::ProjFilePath, kvp.string());
+        ASSERT_EQ(textLayer(), i);
+    };
+    saveAndReopen();
+    EXPECT_EQ(G::Layers[static_cast<std::size_t>(i)].FontPos, kOwnTextAnchor);
+    expectTexts("reopened", own);
+
+    // A position chosen for the layer: every text on it, unturned, and so it is stored.
+    G::Layers[static_cast<std::size_t>(i)].FontPos = 5;
+    modBridge::ApplyLayerSettings(host.map(), i, true);
+    auto chosen = [](const Text&, const Label& l) {
+        EXPECT_EQ(l.pos, 5);
+        EXPECT_EQ(l.angle, 0);
+    };
+    expectTexts("position chosen", chosen);
+    saveAndReopen();
+    EXPECT_EQ(G::Layers[static_cast<std::size_t>(i)].FontPos, 5);
+    expectTexts("chosen and reopened", chosen);
 }

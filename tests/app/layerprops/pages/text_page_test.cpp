@@ -169,6 +169,40 @@ TEST_F(TextPage, FontNotInstalledIsKept) {
     EXPECT_EQ(entry(index).FontName, "");
 }
 
+// A layer whose texts keep their own anchors (a drawing's) shows no anchor chosen and stays
+// so through other changes; a position chosen then anchors every text and is stored.
+TEST_F(TextPage, OwnAnchorsShowNoneAndStayUntilOneIsChosen) {
+    const std::pair<std::int32_t, double> own[] = {{5, 30}, {8, 0}};
+    for (int g : {1, 2})
+        ASSERT_TRUE(map.KvrSetStrStyle("T", g, 1, "", 10, 0, own[g - 1].first, own[g - 1].second, false, false, false,
+                                       0, 0xFFFFFF));
+    entry(index).FontPos = kOwnTextAnchor;
+    open();
+    for (auto* o : font().xOption3) EXPECT_FALSE(o->isChecked());
+    font().chkULine->setChecked(true);
+    drv::replaceText(*font().imHeight, "16");
+    ASSERT_TRUE(page->cmdApply_Click());
+    EXPECT_EQ(entry(index).FontPos, kOwnTextAnchor);
+    for (int g : {1, 2}) {
+        SCOPED_TRACE(g);
+        EXPECT_EQ(text(g).underline, 1);
+        EXPECT_EQ(text(g).size, 16);
+        EXPECT_EQ(text(g).pos, own[g - 1].first);
+        EXPECT_EQ(text(g).angle, own[g - 1].second);
+    }
+    open();
+    for (auto* o : font().xOption3) EXPECT_FALSE(o->isChecked());
+    drv::click(*font().xOption3[5]);
+    ASSERT_TRUE(page->cmdApply_Click());
+    EXPECT_EQ(entry(index).FontPos, 5);
+    for (int g : {1, 2}) {
+        EXPECT_EQ(text(g).pos, 5);
+        EXPECT_EQ(text(g).angle, 0);
+    }
+    open();
+    EXPECT_TRUE(font().xOption3[5]->isChecked());
+}
+
 TEST_F(TextPage, EmptyHeightWritesNothing) {
     open();
     drv::click(*font().xOption3[0]);
