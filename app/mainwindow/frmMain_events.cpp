@@ -308,6 +308,20 @@ void frmMain::OnEditorEnd(const std::string& code, std::int32_t meshNo, std::int
             if (li >= 1) modBridge::ApplyLayerSettings(*kvCtrl_, li, true);
             kvCtrl_->KvrResetActiveAll();
         }
+        // A figure the editor deleted (the Delete key of the vertex move): its rows go with the
+        // last figure of its id, as the figure deletion takes them; the other figures keep them.
+        if (editType == 300) {
+            std::vector<std::int32_t> left;
+            if (G::ProjDb && kvCtrl_->KvrGetDatPlaces(code, meshNo, datID, left) == 0) try {
+                    modFigures::FigureRowDeleter rows(*G::ProjDb);
+                    const std::string table = rows.DeleteRows({code, meshNo, datID});
+                    if (li >= 1) emit Events().attributesChanged(li);
+                    if (!table.empty()) emit Events().linkRowsChanged(table);
+                } catch (const std::exception& e) {
+                    modFunc::ShowErrorMessage(e);
+                }
+            emit Events().figuresChanged();
+        }
         emit Events().contentChanged();
         QApplication::processEvents();
         SetRunMode(CurrentRunMode);

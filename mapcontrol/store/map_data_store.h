@@ -165,6 +165,8 @@ public:
     // ---- data and points ----
     bool AddDatum(std::string_view code, int grpNo, int datID, int lineTag);
     bool AddDatumPoint(std::string_view code, int grpNo, int datID, double x, double y, double z);
+    // The same at the figure's place in its group.
+    bool AddDatumPointAt(std::string_view code, int grpNo, int place, double x, double y, double z);
     // Replaces the points of the last datum with the id; x, y and z must have the same size.
     bool AddDatumEx(std::string_view code, int grpNo, int datID, std::span<const double> x,
                     std::span<const double> y, std::span<const double> z);
@@ -174,23 +176,30 @@ public:
     bool EditDatumPointAt(std::string_view code, int grpNo, int place, int pntIdx, double x, double y, double z);
     // Deleting the only point leaves the datum without points and reports false.
     bool DeleteDatumPoint(std::string_view code, int grpNo, int datID, int pntIdx);
+    bool DeleteDatumPointAt(std::string_view code, int grpNo, int place, int pntIdx);
     // Drops every point whose flag is non-zero in one pass, as deleting them one by one
     // from the last would. The flags must cover the points exactly; otherwise nothing
     // changes and false is returned. Dropping every point empties the datum and reports
     // false, as deleting the only point does.
     bool DeleteDatumPoints(std::string_view code, int grpNo, int datID, std::span<const std::uint8_t> drop);
+    bool DeleteDatumPointsAt(std::string_view code, int grpNo, int place, std::span<const std::uint8_t> drop);
     bool DeleteDatum(std::string_view code, int grpNo, int datID);
     // Deletes the figure at the place; the figures behind it move up one.
     bool DeleteDatumAt(std::string_view code, int grpNo, int place);
     // Deletes the data of the ids in one pass, as deleting them one by one in the list's
     // order would (an id listed twice takes its first two data); gives the number deleted.
     int DeleteData(std::string_view code, int grpNo, std::span<const std::int32_t> datIDs);
+    // Deletes the figures at the places (as they stand before the call; a place listed twice
+    // or outside the group is passed over) in one pass; gives the number deleted.
+    int DeleteDataAt(std::string_view code, int grpNo, std::span<const std::int32_t> places);
     // Room for one more record, grown by the group's growth step when the block is full.
     static void RoomForOneMore(std::vector<DatumRecord>& data);
     // Room for count more data in the group: exactly that many while the group is empty,
     // else at least the group's next growth step. False for an unknown group or no memory.
     bool ReserveData(std::string_view code, int grpNo, int count);
     bool DuplicateDatum(std::string_view code, int grpNo, int srcDatID, int newDatID);
+    // A copy of the figure at the place, appended to the group under the new id.
+    bool DuplicateDatumAt(std::string_view code, int grpNo, int place, int newDatID);
     int CopyDatum(std::string_view srcCode, int srcGrpNo, int srcDatID, std::string_view dstCode, int dstGrpNo);
     bool UpdateGroupExtent(std::string_view code, int grpNo);
     bool SetDatumSubLayer(std::string_view code, int grpNo, int datID, int subNo);
@@ -217,6 +226,7 @@ public:
                       std::span<const double> y, std::span<const double> z);
     bool SetMeshUseFlag(std::string_view code, int grpNo, int datID, std::span<const std::uint8_t> flags);
     bool SetMeshColor(std::string_view code, int grpNo, int datID, std::span<const COLORREF> colors);
+    bool SetMeshColorAt(std::string_view code, int grpNo, int place, std::span<const COLORREF> colors);
 
     // ---- layer images (point layers that have a group) ----
     bool SetLayerImage(std::string_view code, std::string_view imgFile, std::string_view imgActFile, int bmWidth,
@@ -229,7 +239,8 @@ public:
     bool ShowSubLayerImage(std::string_view code, int subNo, std::uint8_t mode);
 
     // ---- selection and queries ----
-    int GetFirstActiveDatum(std::string& code, int& grpNo) const;  // id, or -1 and an empty code
+    // id, or -1 and an empty code; its place in its group too when place is given.
+    int GetFirstActiveDatum(std::string& code, int& grpNo, int* place = nullptr) const;
     int ResetAllActive();
     bool SetActiveDatum(std::string_view code, int grpNo, int datID);
     int CountActiveData() const;
@@ -251,6 +262,7 @@ public:
     bool GetDatumInfoEx(std::string_view code, int grpNo, int datID, DatumInfo& out) const;
     bool GetDatumInfoAt(std::string_view code, int grpNo, int place, DatumInfo& out) const;
     bool SetDatumInfoEx(std::string_view code, int grpNo, int datID, int lineTag, int active);
+    bool SetDatumInfoAt(std::string_view code, int grpNo, int place, int lineTag, int active);
     bool GetDatumGroupOrigin(std::string_view code, int grpNo, int datID, double& x, double& y) const;
     // Zoom that fits all loaded groups into width x height pixels, and their centre; 0 when
     // nothing is loaded. Uses view().pixelsPerMetre.

@@ -162,10 +162,15 @@ void CMapDataStore::widenPoint(DatumRecord& d, GroupRecord& g, const Point3& p) 
 bool CMapDataStore::AddDatumPoint(std::string_view code, int grpNo, int datID, double x, double y, double z) {
     const int slot = FindGroupSlot(code, grpNo);
     if (slot < 0) return false;
+    const GroupRecord& g = groups_[slot];
+    return AddDatumPointAt(code, grpNo, g.ids.last(g.data, datID), x, y, z);
+}
+
+bool CMapDataStore::AddDatumPointAt(std::string_view code, int grpNo, int at, double x, double y, double z) {
+    const int slot = FindGroupSlot(code, grpNo);
+    if (!datumAt(slot, at)) return false;
     GroupRecord& g = groups_[slot];
-    const int at = g.ids.last(g.data, datID);
-    if (at < 0) return false;
-    DatumRecord& d = g.data[at];
+    DatumRecord& d = g.data[static_cast<std::size_t>(at)];
     const Point3 p{x, y, z};
     try {
         d.points.push_back(p);
@@ -245,7 +250,14 @@ bool CMapDataStore::EditDatumPointAt(std::string_view code, int grpNo, int place
 }
 
 bool CMapDataStore::DeleteDatumPoint(std::string_view code, int grpNo, int datID, int pntIdx) {
-    DatumRecord* d = datumIn(FindGroupSlot(code, grpNo), datID, false);
+    const int slot = FindGroupSlot(code, grpNo);
+    if (slot < 0) return false;
+    const GroupRecord& g = groups_[slot];
+    return DeleteDatumPointAt(code, grpNo, g.ids.first(g.data, datID), pntIdx);
+}
+
+bool CMapDataStore::DeleteDatumPointAt(std::string_view code, int grpNo, int place, int pntIdx) {
+    DatumRecord* d = datumAt(FindGroupSlot(code, grpNo), place);
     if (!d) return false;
     if (pntIdx < 0 || pntIdx >= d->pointCount()) return false;
     d->points.erase(d->points.begin() + pntIdx);
@@ -257,7 +269,14 @@ bool CMapDataStore::DeleteDatumPoint(std::string_view code, int grpNo, int datID
 }
 
 bool CMapDataStore::DeleteDatumPoints(std::string_view code, int grpNo, int datID, std::span<const std::uint8_t> drop) {
-    DatumRecord* d = datumIn(FindGroupSlot(code, grpNo), datID, false);
+    const int slot = FindGroupSlot(code, grpNo);
+    if (slot < 0) return false;
+    const GroupRecord& g = groups_[slot];
+    return DeleteDatumPointsAt(code, grpNo, g.ids.first(g.data, datID), drop);
+}
+
+bool CMapDataStore::DeleteDatumPointsAt(std::string_view code, int grpNo, int place, std::span<const std::uint8_t> drop) {
+    DatumRecord* d = datumAt(FindGroupSlot(code, grpNo), place);
     if (!d) return false;
     if (drop.size() != d->points.size()) return false;
     std::size_t kept = 0;
@@ -320,6 +339,30 @@ int CMapDataStore::DeleteData(std::string_view code, int grpNo, std::span<const 
     return deleted;
 }
 
+int CMapDataStore::DeleteDataAt(std::string_view code, int grpNo, std::span<const std::int32_t> places) {
+    const int slot = FindGroupSlot(code, grpNo);
+    if (slot < 0) return 0;
+    GroupRecord& g = groups_[slot];
+    std::vector<std::uint8_t> doomed(g.data.size(), 0);
+    for (const std::int32_t p : places)
+        if (p >= 0 && static_cast<std::size_t>(p) < doomed.size()) doomed[static_cast<std::size_t>(p)] = 1;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < g.data.size(); ++i) {
+        if (doomed[i]) continue;
+        if (kept != i) g.data[kept] = std::move(g.data[i]);
+        ++kept;
+    }
+    const int deleted = static_cast<int>(g.data.size() - kept);
+    if (deleted == 0) return 0;
+    g.data.erase(g.data.begin() + static_cast<std::ptrdiff_t>(kept), g.data.end());
+    g.ids.invalidate();
+    if (g.data.empty()) {
+        g.data = {};
+        g.dataCapacity = 0;
+    }
+    return deleted;
+}
+
 // ---- copies ----
 
 namespace {
@@ -338,9 +381,14 @@ DatumRecord copyOf(const DatumRecord& src) {
 bool CMapDataStore::DuplicateDatum(std::string_view code, int grpNo, int srcDatID, int newDatID) {
     const int slot = FindGroupSlot(code, grpNo);
     if (slot < 0) return false;
+    const GroupRecord& g = groups_[slot];
+    return DuplicateDatumAt(code, grpNo, g.ids.first(g.data, srcDatID), newDatID);
+}
+
+bool CMapDataStore::DuplicateDatumAt(std::string_view code, int grpNo, int at, int newDatID) {
+    const int slot = FindGroupSlot(code, grpNo);
+    if (!datumAt(slot, at)) return false;
     GroupRecord& g = groups_[slot];
-    const int at = g.ids.first(g.data, srcDatID);
-    if (at < 0) return false;
     try {
         DatumRecord c = copyOf(g.data[at]);
         c.datID = newDatID;
@@ -642,10 +690,17 @@ bool CMapDataStore::SetMeshUseFlag(std::string_view code, int grpNo, int datID, 
 }
 
 bool CMapDataStore::SetMeshColor(std::string_view code, int grpNo, int datID, std::span<const COLORREF> colors) {
+    const int slot = FindGroupSlot(code, grpNo);
+    if (slot < 0) return false;
+    const GroupRecord& g = groups_[slot];
+    return SetMeshColorAt(code, grpNo, g.ids.last(g.data, datID), colors);
+}
+
+bool CMapDataStore::SetMeshColorAt(std::string_view code, int grpNo, int place, std::span<const COLORREF> colors) {
     if (colors.empty()) return false;
     const int slot = FindGroupSlot(code, grpNo);
     if (slot < 0 || groupLayerType(slot) != LTypeMesh) return false;
-    DatumRecord* d = datumIn(slot, datID, true);
+    DatumRecord* d = datumAt(slot, place);
     if (!d || static_cast<std::size_t>(d->pointCount()) != colors.size() || !d->mesh()) return false;
     d->mesh()->colors.assign(colors.begin(), colors.end());
     return true;

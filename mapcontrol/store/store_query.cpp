@@ -7,16 +7,17 @@
 
 namespace dorn::mapcontrol {
 
-int CMapDataStore::GetFirstActiveDatum(std::string& code, int& grpNo) const {
+int CMapDataStore::GetFirstActiveDatum(std::string& code, int& grpNo, int* place) const {
     for (int i = indexCount_ - 1; i >= 0; --i) {
         const IndexPair& p = pairs_[i];
         if (!layers_[p.layer].active) continue;
         const GroupRecord& g = groups_[p.group];
-        for (const DatumRecord& d : g.data)
-            if (d.active == 1) {
+        for (std::size_t k = 0; k < g.data.size(); ++k)
+            if (g.data[k].active == 1) {
                 code = g.code;
                 grpNo = g.grpNo;
-                return d.datID;
+                if (place) *place = static_cast<int>(k);
+                return g.data[k].datID;
             }
     }
     code.clear();
@@ -175,7 +176,14 @@ bool CMapDataStore::GetDatumInfoAt(std::string_view code, int grpNo, int place, 
 }
 
 bool CMapDataStore::SetDatumInfoEx(std::string_view code, int grpNo, int datID, int lineTag, int active) {
-    DatumRecord* d = findDatumMutable(code, grpNo, datID, false);
+    const int slot = FindGroupSlot(code, grpNo);
+    if (slot < 0) return false;
+    const GroupRecord& g = groups_[slot];
+    return SetDatumInfoAt(code, grpNo, g.ids.first(g.data, datID), lineTag, active);
+}
+
+bool CMapDataStore::SetDatumInfoAt(std::string_view code, int grpNo, int place, int lineTag, int active) {
+    DatumRecord* d = datumAt(FindGroupSlot(code, grpNo), place);
     if (!d) return false;
     d->lineTag = lineTag;
     d->active = active == 1 ? 1 : 0;

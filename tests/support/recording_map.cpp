@@ -613,6 +613,24 @@ bool RecordingMap::KvrSetDatSubLayerAt(const std::string& code, std::int32_t grp
     return inner_.KvrSetDatSubLayerAt(code, grpNo, place, subLayNo);
 }
 
+bool RecordingMap::KvrDelDatPntExAt(const std::string& code, std::int32_t grpNo, std::int32_t place,
+                                    std::span<const std::uint8_t> dropFlag) {
+    note("KvrDelDatPntExAt", {Arg(code), Arg(grpNo), Arg(place), Arg(dropFlag)});
+    return inner_.KvrDelDatPntExAt(code, grpNo, place, dropFlag);
+}
+
+bool RecordingMap::KvrSetMeshColorAt(const std::string& code, std::int32_t grpNo, std::int32_t place,
+                                     std::span<const COLORREF> meshColor) {
+    note("KvrSetMeshColorAt", {Arg(code), Arg(grpNo), Arg(place), Arg(meshColor)});
+    return inner_.KvrSetMeshColorAt(code, grpNo, place, meshColor);
+}
+
+std::int32_t RecordingMap::KvrDelDatAtEx(const std::string& code, std::int32_t grpNo,
+                                         std::span<const std::int32_t> places) {
+    note("KvrDelDatAtEx", {Arg(code), Arg(grpNo), Arg(places)});
+    return inner_.KvrDelDatAtEx(code, grpNo, places);
+}
+
 std::int32_t RecordingMap::SetDigDatInfoEx(const std::string& code, std::int32_t meshNo, std::int16_t datID,                                        std::int32_t tag, bool active) {
     note("SetDigDatInfoEx", {Arg(code), Arg(meshNo), Arg(datID), Arg(tag), Arg(active)});
     return inner_.SetDigDatInfoEx(code, meshNo, datID, tag, active);

@@ -19,8 +19,9 @@ namespace dorn::analysis {
 // A figure by layer code, group, data id and place in its group, as the main window's figure
 // commands name it.
 using FigureRef = modFigures::Figure;
+// The same figure: by place when both have one (an id may name several figures), else by id.
 inline bool SameFigure(const FigureRef& a, const FigureRef& b) {
-    return a.code == b.code && a.group == b.group && a.id == b.id;
+    return a.code == b.code && a.group == b.group && a.id == b.id && (a.place < 0 || b.place < 0 || a.place == b.place);
 }
 
 // The active figures in the control's order, with their places.

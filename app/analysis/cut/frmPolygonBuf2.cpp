@@ -51,7 +51,7 @@ frmPolygonBuf2::frmPolygonBuf2(QWidget* parent) : QDialog(parent) {
 
 void frmPolygonBuf2::Form_Load() {
     Hourglass wait;
-    StoreSelectedPolygons(Services()->map(), SelectedCodes, SelectedGroups, SelectedDatIDs);
+    StoreSelectedPolygons(Services()->map(), SelectedCodes, SelectedGroups, SelectedDatIDs, SelectedPlaces);
     // No editable polygon layer: nothing to run on.
     cmdOk->setEnabled(FillTargetLayers(*cmbAtr, {}) >= 0);
 }
@@ -63,7 +63,7 @@ void frmPolygonBuf2::cmdOk_Click() {
     try {
         WaitFeedback feedback(Services()->ownerWindow());
         result = modPolygonCut::DifferencePolygons(Services()->map(), G::ProjDb.get(), target,
-                                                   StoredFigures(SelectedCodes, SelectedGroups, SelectedDatIDs),
+                                                   StoredFigures(SelectedCodes, SelectedGroups, SelectedDatIDs, SelectedPlaces),
                                                    feedback);
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);

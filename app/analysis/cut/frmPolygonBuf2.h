@@ -24,6 +24,7 @@ public:
     std::vector<std::string> SelectedCodes;
     std::vector<std::int32_t> SelectedGroups;
     std::vector<std::int32_t> SelectedDatIDs;
+    std::vector<std::int32_t> SelectedPlaces;  // each figure's place in its group: an id may name several
 
     QLabel* Label2;
     QLabel* Label1;

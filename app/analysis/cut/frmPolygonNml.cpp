@@ -26,7 +26,7 @@ frmPolygonNml::frmPolygonNml(QWidget* parent) : PolygonForm(parent) { Form_Load(
 void frmPolygonNml::Form_Load() {
     Hourglass wait;
     setWindowTitle(QStringLiteral("マルチポリゴン→単純ポリゴン化"));
-    StoreSelectedPolygons(Services()->map(), SelectedCodes, SelectedGroups, SelectedDatIDs);
+    StoreSelectedPolygons(Services()->map(), SelectedCodes, SelectedGroups, SelectedDatIDs, SelectedPlaces);
     cmbAtr->clear();
     for (std::size_t k = 1; k <= SelectedCodes.size(); ++k) cmbAtr->addItem(QString::number(k));
     if (cmbAtr->count() > 0) cmbAtr->setCurrentIndex(0);
@@ -73,7 +73,7 @@ void frmPolygonNml::cmdOk_Click() {
     try {
         WaitFeedback feedback(Services()->ownerWindow());
         result = modPolygonCut::SplitPolygons(Services()->map(), G::ProjDb.get(), target,
-                                              StoredFigures(SelectedCodes, SelectedGroups, SelectedDatIDs), values,
+                                              StoredFigures(SelectedCodes, SelectedGroups, SelectedDatIDs, SelectedPlaces), values,
                                               chkOpt->isChecked(), feedback);
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);

@@ -20,6 +20,7 @@ public:
     std::vector<std::string> SelectedCodes;
     std::vector<std::int32_t> SelectedGroups;
     std::vector<std::int32_t> SelectedDatIDs;
+    std::vector<std::int32_t> SelectedPlaces;  // each figure's place in its group: an id may name several
 
     void Form_Load();
     // The target layer's fields into the grid.

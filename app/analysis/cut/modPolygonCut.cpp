@@ -4,6 +4,8 @@
 #include <map>
 #include <numeric>
 #include <optional>
+#include <set>
+#include <tuple>
 
 #include "app/analysis/geos/geos_wrap.h"
 #include "app/attributes/modAttribute.h"
@@ -57,14 +59,50 @@ struct Affected {
     std::vector<geos::Polygon> pieces;
 };
 
-// Deletes the figures, each group's in one pass: one by one, every deletion from a large
-// group would move all that follow it.
+// Every figure of the list by its place: an entry without one stands for each figure of its id.
+std::vector<FigureRef> byPlace(mapcontrol::IKelvra4& map, const std::vector<FigureRef>& figures) {
+    std::vector<FigureRef> out;
+    std::vector<std::int32_t> places;
+    for (const FigureRef& f : figures) {
+        if (f.place >= 0) {
+            out.push_back(f);
+            continue;
+        }
+        map.KvrGetDatPlaces(f.code, f.group, f.id, places);
+        for (const std::int32_t p : places) out.push_back({f.code, f.group, f.id, p});
+    }
+    return out;
+}
+
+// Deletes the figures by their places, each group's in one pass: one by one, every deletion
+// from a large group would move all that follow it.
 int deleteFigures(mapcontrol::IKelvra4& map, const std::vector<FigureRef>& figures) {
     std::map<std::pair<std::string, std::int32_t>, std::vector<std::int32_t>> byGroup;
-    for (const FigureRef& f : figures) byGroup[{f.code, f.group}].push_back(f.id);
+    for (const FigureRef& f : figures) byGroup[{f.code, f.group}].push_back(f.place);
     int deleted = 0;
-    for (const auto& [key, ids] : byGroup) deleted += map.KvrDelDatEx(key.first, key.second, ids);
+    for (const auto& [key, places] : byGroup) deleted += map.KvrDelDatAtEx(key.first, key.second, places);
     return deleted;
+}
+
+// The features (code, group, id; no place) whose every figure is in the list, in the order of
+// their first figures: their rows and labels go with them, while a figure of the id that
+// stays keeps them.
+std::vector<FigureRef> wholeFeatures(mapcontrol::IKelvra4& map, const std::vector<FigureRef>& figures) {
+    std::map<std::tuple<std::string, std::int32_t, std::int32_t>, std::set<std::int32_t>> listed;
+    std::vector<FigureRef> order;
+    for (const FigureRef& f : figures) {
+        auto& places = listed[{f.code, f.group, f.id}];
+        if (places.empty()) order.push_back({f.code, f.group, f.id});
+        places.insert(f.place);
+    }
+    std::vector<FigureRef> out;
+    std::vector<std::int32_t> all;
+    for (const FigureRef& f : order) {
+        map.KvrGetDatPlaces(f.code, f.group, f.id, all);
+        const auto& gone = listed[{f.code, f.group, f.id}];
+        if (std::all_of(all.begin(), all.end(), [&](std::int32_t p) { return gone.count(p) > 0; })) out.push_back(f);
+    }
+    return out;
 }
 
 }  // namespace
@@ -122,7 +160,8 @@ DifferenceResult DifferencePolygons(mapcontrol::IKelvra4& map, dao::Database* db
                     return result;
                 }
             }
-            const FigureRef f{target.Code, g, map.KvrGetDatInfo(target.Code, g, k)};
+            // Each figure by its place: an id may name several (the parts of one feature).
+            const FigureRef f{target.Code, g, map.KvrGetDatInfo(target.Code, g, k), k};
             if (std::any_of(cutters.begin(), cutters.end(), [&](const FigureRef& c) { return SameFigure(c, f); }))
                 continue;
             if (!ReadPoints(map, f, x, y) || !geos::EnvelopeOf(x, y).intersects(cutBox)) continue;
@@ -140,23 +179,28 @@ DifferenceResult DifferencePolygons(mapcontrol::IKelvra4& map, dao::Database* db
     }
     if (affected.empty()) return result;
 
+    std::vector<FigureRef> gone;
+    for (const Affected& a : affected) gone.push_back(a.figure);
     const std::int32_t firstId = FreeId(map, target.Code, 0);
     if (db && target.HasAttrTable) {
         dao::Savepoint step(*db);
+        // Each piece takes a copy of its figure's row, read before any row goes; the row goes
+        // when every figure of its id was cut, and stays with the figures of the id that were not.
+        std::map<std::pair<std::int32_t, std::int32_t>, std::optional<std::vector<dao::Value>>> rowOf;
+        for (const Affected& a : affected)
+            if (!rowOf.count({a.figure.group, a.figure.id})) rowOf[{a.figure.group, a.figure.id}] = ReadRow(*db, a.figure);
         std::int32_t id = firstId;
         for (const Affected& a : affected) {
-            const auto row = ReadRow(*db, a.figure);
-            DeleteRows(*db, a.figure);
+            const auto& row = rowOf[{a.figure.group, a.figure.id}];
             for (std::size_t k = 0; k < a.pieces.size(); ++k, ++id)
                 if (row) InsertRow(*db, {target.Code, 0, id}, *row);
         }
+        for (const FigureRef& f : wholeFeatures(map, gone)) DeleteRows(*db, f);
         step.Release();
     }
 
     std::vector<geos::Polygon> pieces;
-    std::vector<FigureRef> gone;
     for (Affected& a : affected) {
-        gone.push_back(a.figure);
         if (a.pieces.empty()) ++result.removed;
         else ++result.replaced;
         for (geos::Polygon& p : a.pieces) pieces.push_back(std::move(p));
@@ -169,10 +213,12 @@ DifferenceResult DifferencePolygons(mapcontrol::IKelvra4& map, dao::Database* db
 }
 
 SplitResult SplitPolygons(mapcontrol::IKelvra4& map, dao::Database* db, std::int32_t targetIndex,
-                          const std::vector<FigureRef>& figures, const std::vector<std::string>& values,
+                          const std::vector<FigureRef>& asked, const std::vector<std::string>& values,
                           bool deleteSources, Feedback& feedback) {
     SplitResult result;
     const LayerEntry target = layerAt(targetIndex);
+    // Each figure by its place: one named by its id alone stands for every figure of the id.
+    const std::vector<FigureRef> figures = byPlace(map, asked);
     geos::Context ctx;
     std::vector<double> x, y;
     std::vector<geos::Polygon> pieces;
@@ -223,8 +269,11 @@ SplitResult SplitPolygons(mapcontrol::IKelvra4& map, dao::Database* db, std::int
     std::vector<FigureRef> doomed;
     if (deleteSources)
         for (std::size_t fi = 0; fi < figures.size(); ++fi)
-            if (const LayerEntry* l = layerOf(figures[fi].code); l && l->IsEdit && !left[fi])
+            if (const LayerEntry* l = layerOf(figures[fi].code); l && l->IsEdit && !left[fi] &&
+                std::none_of(doomed.begin(), doomed.end(), [&](const FigureRef& d) { return SameFigure(d, figures[fi]); }))
                 doomed.push_back(figures[fi]);
+    // The rows and labels go with the features whose every figure goes.
+    const std::vector<FigureRef> wholes = wholeFeatures(map, doomed);
 
     const std::int32_t firstId = FreeId(map, target.Code, 0);
     if (db) {
@@ -237,13 +286,14 @@ SplitResult SplitPolygons(mapcontrol::IKelvra4& map, dao::Database* db, std::int
         // Deleted as the main window deletes figures: their rows, registered files and
         // linked rows that no other figure shares.
         modFigures::FigureRowDeleter rows(*db);
-        for (const FigureRef& f : doomed) rows.DeleteRows(f);
+        for (const FigureRef& f : wholes) rows.DeleteRows(f);
         step.Release();
     }
 
     result.deleted = deleteFigures(map, doomed);
-    for (FigureRef& f : doomed) f.code += "_LABEL";
-    deleteFigures(map, doomed);
+    std::map<std::pair<std::string, std::int32_t>, std::vector<std::int32_t>> labels;
+    for (const FigureRef& f : wholes) labels[{f.code + "_LABEL", f.group}].push_back(f.id);
+    for (const auto& [key, ids] : labels) map.KvrDelDatEx(key.first, key.second, ids);
     addPieces(map, target, firstId, pieces);
     for (std::size_t k = 0; k < pieces.size(); ++k) result.newIds.push_back(firstId + static_cast<std::int32_t>(k));
     // A layer without a label column has no label figures to rebuild.

@@ -18,6 +18,7 @@
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
 #include "mapcontrol/store/store_types.h"
+#include "mapcontrol/view/control/figure_places.h"
 #include "mapcontrol/view/control/ikelvra4.h"
 
 namespace dorn::modTally {
@@ -246,6 +247,23 @@ private:
     std::unordered_set<std::string> seen_;
 };
 
+// Copies every polygon figure of the source's id (the parts of one feature: the source is
+// its row) into the source layer, each under an id of its own; gives those ids.
+std::vector<std::int32_t> copySource(mapcontrol::IKelvra4& map, const Source& s, std::vector<std::int32_t>& places,
+                                     std::vector<double>& x, std::vector<double>& y, std::vector<double>& z) {
+    std::vector<std::int32_t> made;
+    map.KvrGetDatPlaces(s.code, s.group, s.datId, places);
+    for (const std::int32_t p : places) {
+        std::int32_t type = 0, tag = 0, count = 0, active = 0;
+        if (!map.KvrGetDatInfoAt(s.code, s.group, p, type, tag, count, active) || type != mapcontrol::LTypePolygon)
+            continue;
+        if (!mapcontrol::ReadFigure(map, s.code, s.group, p, x, y, &z) || x.empty()) continue;
+        const std::int32_t id = map.KvrGetFreeDatID(kSourceLayer, 0, 0);
+        if (id > 0 && map.KvrAddDatEx(kSourceLayer, 0, id, tag, x, y, z)) made.push_back(id);
+    }
+    return made;
+}
+
 // Adds the overlaps of the sources with every group of the target, in the order of the
 // sources, each by group and then pair; throws on failure. One group pass takes all the
 // sources at once, so that the control finds each one's partners through one index of the
@@ -265,7 +283,8 @@ void tallySources(mapcontrol::IKelvra4& map, TargetRows& rows, const Target& tar
         }
     };
     std::vector<Met> met(sources.size());
-    std::vector<std::int32_t> ids, targets, overlaps, crossed;
+    std::vector<std::int32_t> ids, targets, overlaps, crossed, places;
+    std::vector<double> x, y, z;
     std::unordered_map<std::int32_t, std::size_t> sourceOf;  // copy in the source layer -> source
     feedback.setRange(0, G::ProjMaxGroupNo + 1);
     for (std::int32_t g = 0; g <= G::ProjMaxGroupNo; ++g) {
@@ -276,11 +295,8 @@ void tallySources(mapcontrol::IKelvra4& map, TargetRows& rows, const Target& tar
         map.KvrDelLayDat(kSourceLayer);
         map.KvrAddLayer(kSourceLayer, 0, mapcontrol::LTypePolygon, 0);
         sourceOf.clear();
-        for (std::size_t k = 0; k < sources.size(); ++k) {
-            const Source& s = sources[k];
-            const std::int32_t id = map.KvrCopyData(s.code, s.group, s.datId, kSourceLayer, 0);
-            if (id > 0) sourceOf[id] = k;
-        }
+        for (std::size_t k = 0; k < sources.size(); ++k)
+            for (const std::int32_t id : copySource(map, sources[k], places, x, y, z)) sourceOf[id] = k;
         const std::int32_t n =
             sourceOf.empty() ? 0
                              : map.KvrPolygonBufferingEx(0, kSourceLayer, 0, target.code, g, kOverlapLayer, 0, ids,

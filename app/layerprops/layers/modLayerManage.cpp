@@ -212,12 +212,9 @@ std::optional<std::int32_t> CopyLayer(IKelvra4& map, dao::Database& db, std::int
     for (mapcontrol::FeatureCursor f(map, source.Code, 0, lastGroup); f.next();) {
         // The copy's group goes into the control with the group's first feature.
         if (f.index() == 0) map.KvrAddLayer(code, f.group(), source.Type, source.Index);
-        if (!f.readInfo()) continue;
-        const auto c = static_cast<std::size_t>(f.count() < 0 ? 0 : f.count());
-        x.resize(c);
-        y.resize(c);
-        z.resize(c);
-        map.KvrGetDatPntEx(source.Code, f.group(), f.id(), x, y, z);
+        // The figure at hand, by its place: an id may name several (the parts of one feature),
+        // and the copy takes each of them under the id.
+        if (!f.readFigure() || !f.readPoints(x, y, &z)) continue;
         map.KvrAddDatEx(code, f.group(), f.id(), f.tag(), x, y, z);
     }
 

@@ -142,15 +142,14 @@ ThinningTotals ThinLayer(mapcontrol::IKelvra4& map, const std::string& code, std
     ThinningTotals totals;
     std::vector<double> x, y;
     for (mapcontrol::FeatureCursor f(map, code, 0, maxGroup); f.next();) {
-        if (!f.readInfo() || f.count() < 1) continue;
-        const std::int32_t n = f.count();
-        x.assign(static_cast<std::size_t>(n), 0.0);
-        y.assign(x.size(), 0.0);
-        if (!map.KvrGetDatPnt(code, f.group(), f.id(), x, y)) continue;
+        // Each figure by its place: an id may name several (the parts of one feature).
+        if (!f.readFigure() || f.count() < 1) continue;
+        if (!f.readPoints(x, y) || x.empty()) continue;
+        const auto n = static_cast<std::int32_t>(x.size());
         const auto drop = MarkVertices(x, y, options, f.type() == mapcontrol::LTypePolygon);
         std::int64_t dropped = 0;
         for (auto d : drop) dropped += d ? 1 : 0;
-        if (dropped > 0 && !map.KvrDelDatPntEx(code, f.group(), f.id(), drop)) dropped = 0;
+        if (dropped > 0 && !map.KvrDelDatPntExAt(code, f.group(), f.index(), drop)) dropped = 0;
         totals.before += n;
         totals.after += n - dropped;
     }

@@ -11,6 +11,7 @@
 #include "app/printobjects/imagesize/modImageSize.h"
 #include "app/startup/drawing_off.h"
 #include "mapcontrol/view/control/feature_cursor.h"
+#include "mapcontrol/view/control/figure_places.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/dao/sql_dialect.h"
@@ -81,9 +82,12 @@ void applyKind(IKelvra4& map, const LayerEntry& e) {
         const bool own = e.FontPos == kOwnTextAnchor;
         const std::int32_t pos = own ? mapcontrol::kKeepLabelPos : e.FontPos;
         const double angle = own ? mapcontrol::kKeepLabelAngle : 0.0;
-        for (mapcontrol::FeatureCursor f(map, code, 1, G::ProjMaxGroupNo); f.next();)
-            map.KvrSetStrStyle(code, f.group(), f.id(), e.FontName, e.FontSize, e.FontStyle, pos, angle, false,
-                               e.FontUline != 0, e.FontStrike != 0, static_cast<COLORREF>(e.Color), kWhite);
+        // Every label of each group: a style set by id would reach only one figure of an id
+        // that names several.
+        for (std::int32_t g = 1; g <= G::ProjMaxGroupNo; ++g)
+            if (map.KvrGetLayDatCnt(code, g) > 0)
+                map.KvrSetFontStyleAll(code, g, e.FontName, e.FontSize, e.FontStyle, pos, angle, false,
+                                       e.FontUline != 0, e.FontStrike != 0, static_cast<COLORREF>(e.Color), kWhite);
         break;
     }
     default:
@@ -233,6 +237,7 @@ void BuildLabelLayer(IKelvra4& map, const std::string& code, std::int32_t column
         map.KvrDelLayDat(label);
         map.KvrAddLayer(label, 0, LTypeText, index);
         std::vector<double> px, py;
+        std::vector<std::size_t> starts;
         const double z0[1] = {0.0};
         for (; !rs->Eof(); rs->MoveNext()) {
             if (valueCol < 0 || valueCol >= rs->FieldCount()) break;
@@ -240,25 +245,29 @@ void BuildLabelLayer(IKelvra4& map, const std::string& code, std::int32_t column
             if (value.empty()) continue;
             const auto g = static_cast<std::int32_t>(rs->Get(groupCol).toInt());
             const auto id = static_cast<std::int32_t>(rs->Get(idCol).toInt());
-            std::int32_t type = 0, tag = 0, n = 0, active = 0;
-            // A row whose feature is not in the control gets no label.
-            if (!map.KvrGetDatInfoEx(code, g, id, type, tag, n, active) || n < 1) continue;
-            px.assign(static_cast<std::size_t>(n), 0.0);
-            py.assign(static_cast<std::size_t>(n), 0.0);
-            if (!map.KvrGetDatPnt(code, g, id, px, py)) continue;
+            // A row whose feature is not in the control gets no label. The row is the whole
+            // feature: its label stands on every figure of the id (the parts of one feature).
+            if (!mapcontrol::ReadFeature(map, code, g, id, px, py, starts) || px.empty()) continue;
+            const std::size_t n = px.size();
             double x = px[0], y = py[0];
             if (kind == LTypeLine) {
-                x = px[static_cast<std::size_t>((n - 1) / 2)];
-                y = py[static_cast<std::size_t>((n - 1) / 2)];
+                x = px[(n - 1) / 2];
+                y = py[(n - 1) / 2];
             } else if (kind == LTypePolygon && n > 1) {
-                // Every vertex but the last, which closes the ring.
+                // Every vertex but the last of each figure, which closes its ring.
                 double sx = 0, sy = 0;
-                for (std::int32_t k = 0; k < n - 1; ++k) {
-                    sx += px[static_cast<std::size_t>(k)];
-                    sy += py[static_cast<std::size_t>(k)];
+                std::size_t used = 0;
+                for (std::size_t f = 0; f < starts.size(); ++f) {
+                    const std::size_t end = f + 1 < starts.size() ? starts[f + 1] : n;
+                    for (std::size_t k = starts[f]; k + 1 < end; ++k, ++used) {
+                        sx += px[k];
+                        sy += py[k];
+                    }
                 }
-                x = sx / (n - 1);
-                y = sy / (n - 1);
+                if (used > 0) {
+                    x = sx / static_cast<double>(used);
+                    y = sy / static_cast<double>(used);
+                }
             }
             const double lx[1] = {x}, ly[1] = {y};
             map.KvrAddDatEx(label, 0, id, 0, lx, ly, z0);
@@ -295,15 +304,13 @@ void ColourMeshLayers(IKelvra4& map, const std::string& code) {
     std::vector<double> x, y, z;
     std::vector<COLORREF> colours;
     for (mapcontrol::FeatureCursor f(map, code, 1, G::ProjMaxGroupNo); f.next();) {
-        if (!f.readInfo() || f.count() < 1) continue;
-        x.assign(static_cast<std::size_t>(f.count()), 0.0);
-        y.assign(x.size(), 0.0);
-        z.assign(x.size(), 0.0);
-        if (!map.KvrGetDatPntEx(code, f.group(), f.id(), x, y, z)) continue;
-        colours.resize(x.size());
+        // Each mesh by its place: a folder of mesh files gives its group one id for them all.
+        if (!f.readFigure() || f.count() < 1) continue;
+        if (!f.readPoints(x, y, &z) || z.empty()) continue;
+        colours.resize(z.size());
         for (std::size_t p = 0; p < z.size(); ++p)
             colours[p] = static_cast<COLORREF>(MeshRampColour(e.Color, e.Color2, e.ZMin, e.ZMax, z[p]));
-        map.KvrSetMeshColor(code, f.group(), f.id(), colours);
+        map.KvrSetMeshColorAt(code, f.group(), f.index(), colours);
         pump();
     }
 }

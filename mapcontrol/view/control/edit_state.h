@@ -38,6 +38,9 @@ struct EditState {
     std::string code;
     std::int32_t grpNo = 0;
     std::int32_t datID = 0;
+    // The datum's place in its group: an id may name several figures, and the edit is of the
+    // one picked (or, started by KvrDatEditor with an id, the first of the id).
+    std::int32_t place = -1;
     std::int32_t savedLineTag = 0;
     std::int32_t pointCount = 0;
     std::int32_t loadedCount = 0;

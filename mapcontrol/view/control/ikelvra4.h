@@ -153,6 +153,15 @@ namespace dorn::mapcontrol {
     M(bool, KvrDelDatAt, (const std::string& code, std::int32_t grpNo, std::int32_t place))         \
     M(bool, KvrSetDatSubLayerAt, (const std::string& code, std::int32_t grpNo, std::int32_t place,  \
                                   std::int32_t subLayNo))                                           \
+    /* KvrDelDatPntExAt and KvrSetMeshColorAt: KvrDelDatPntEx and KvrSetMeshColor of the      \
+       figure at the place; KvrDelDatAtEx: the figures at the places (as they stand before     \
+       the call) in one pass, giving how many went */                                          \
+    M(bool, KvrDelDatPntExAt, (const std::string& code, std::int32_t grpNo, std::int32_t place,     \
+                               std::span<const std::uint8_t> dropFlag))                             \
+    M(bool, KvrSetMeshColorAt, (const std::string& code, std::int32_t grpNo, std::int32_t place,    \
+                                std::span<const COLORREF> meshColor))                               \
+    M(std::int32_t, KvrDelDatAtEx, (const std::string& code, std::int32_t grpNo,                    \
+                                    std::span<const std::int32_t> places))                          \
     M(std::int32_t, SetDigDatInfoEx, (const std::string& code, std::int32_t meshNo, std::int16_t datID, \
                                       std::int32_t tag, bool active))                               \
     M(bool, KvrSetDatSubLayer, (const std::string& code, std::int32_t grpNo, std::int32_t datID,    \

@@ -546,6 +546,22 @@ bool CKelvra4Ctrl::KvrSetDatSubLayerAt(const std::string& code, std::int32_t grp
     return store_.SetDatumSubLayerAt(code, grpNo, place, subNo);
 }
 
+bool CKelvra4Ctrl::KvrDelDatPntExAt(const std::string& code, std::int32_t grpNo, std::int32_t place,
+                                    std::span<const std::uint8_t> dropFlag) {
+    return store_.DeleteDatumPointsAt(code, grpNo, place, dropFlag);
+}
+
+bool CKelvra4Ctrl::KvrSetMeshColorAt(const std::string& code, std::int32_t grpNo, std::int32_t place,
+                                     std::span<const COLORREF> colors) {
+    if (colors.empty()) return false;
+    return store_.SetMeshColorAt(code, grpNo, place, colors);
+}
+
+std::int32_t CKelvra4Ctrl::KvrDelDatAtEx(const std::string& code, std::int32_t grpNo,
+                                         std::span<const std::int32_t> places) {
+    return store_.DeleteDataAt(code, grpNo, places);
+}
+
 std::int32_t CKelvra4Ctrl::SetDigDatInfoEx(const std::string& code, std::int32_t meshNo, std::int16_t datID,
                                            std::int32_t tag, bool active) {
     return store_.SetDatumInfoEx(code, meshNo, datID, tag, active ? 1 : 0) ? 1 : 0;

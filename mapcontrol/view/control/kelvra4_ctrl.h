@@ -222,11 +222,16 @@ private:
     void finishAdd();
     void finishEdit(std::int32_t editType);
     void dropRunningEdit();
-    bool pickEditDatum(int x, int y, std::string& code, std::int32_t& grpNo, std::int32_t& datID);
+    // The figures of the editing modes are reached by their places in their groups, so that
+    // the figure picked is the one edited whatever other figures share its id.
+    bool pickEditDatum(int x, int y, std::string& code, std::int32_t& grpNo, std::int32_t& datID,
+                       std::int32_t& place);
     void pickVertexEditDatum(int x, int y);
-    bool loadEditDatum(const std::string& code, std::int32_t grpNo, std::int32_t datID, bool pick,
+    bool loadEditDatum(const std::string& code, std::int32_t grpNo, std::int32_t place, bool pick,
                        std::int32_t activePointType);
-    std::int32_t editCopyCount(const std::string& code, std::int32_t grpNo, std::int32_t datID, bool pick) const;
+    std::int32_t editCopyCount(const std::string& code, std::int32_t grpNo, std::int32_t place, bool pick) const;
+    // The place of the first figure of the id; -1 when the group holds none.
+    std::int32_t firstPlaceOf(const std::string& code, std::int32_t grpNo, std::int32_t datID) const;
     void writeBackEdit();
     void storeEditCopy();
     void storeAddedDatum(bool makeActive);

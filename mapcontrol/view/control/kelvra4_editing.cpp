@@ -40,21 +40,26 @@ void CKelvra4Ctrl::resetEdit() {
     edit_.insertIndex = -1;
 }
 
-std::int32_t CKelvra4Ctrl::editCopyCount(const std::string& code, std::int32_t grpNo, std::int32_t datID,
+std::int32_t CKelvra4Ctrl::firstPlaceOf(const std::string& code, std::int32_t grpNo, std::int32_t datID) const {
+    std::vector<std::int32_t> places;
+    return store_.GetDatumPlaces(code, grpNo, datID, places) > 0 ? places.front() : -1;
+}
+
+std::int32_t CKelvra4Ctrl::editCopyCount(const std::string& code, std::int32_t grpNo, std::int32_t place,
                                          bool pick) const {
     DatumInfo info;
-    if (!store_.GetDatumInfoEx(code, grpNo, datID, info)) return 0;
+    if (!store_.GetDatumInfoAt(code, grpNo, place, info)) return 0;
     if (pick && info.layerType == LTypeCircle && info.pointCount > 0) return 2;
     return info.pointCount;
 }
 
-bool CKelvra4Ctrl::loadEditDatum(const std::string& code, std::int32_t grpNo, std::int32_t datID, bool pick,
+bool CKelvra4Ctrl::loadEditDatum(const std::string& code, std::int32_t grpNo, std::int32_t place, bool pick,
                                  std::int32_t activePointType) {
     LayerEditInfo layer;
     DatumInfo info;
-    if (!store_.GetLayerEditInfo(code, layer) || !store_.GetDatumInfoEx(code, grpNo, datID, info)) return false;
+    if (!store_.GetLayerEditInfo(code, layer) || !store_.GetDatumInfoAt(code, grpNo, place, info)) return false;
     std::vector<double> xs, ys, zs;
-    store_.GetDatumPointsEx(datID, code, grpNo, xs, ys, &zs);
+    store_.GetDatumPointsAt(code, grpNo, place, xs, ys, &zs);
 
     edit_.points.clear();
     if (pick && info.layerType == LTypeCircle && !xs.empty()) {
@@ -75,26 +80,27 @@ bool CKelvra4Ctrl::loadEditDatum(const std::string& code, std::int32_t grpNo, st
     edit_.layerType = info.layerType;
     edit_.code = code;
     edit_.grpNo = grpNo;
-    edit_.datID = datID;
+    edit_.datID = store_.GetDatumIdAt(code, grpNo, place);
+    edit_.place = place;
     edit_.savedLineTag = info.lineTag;
     edit_.insertIndex = -1;
     store_.activePointType = activePointType;
     store_.SetOverlayActive(edit_.overlayId, 1);
-    store_.SetDatumInfoEx(code, grpNo, datID, -1, info.active == 1 ? 1 : 0);
+    store_.SetDatumInfoAt(code, grpNo, place, -1, info.active == 1 ? 1 : 0);
     return true;
 }
 
 void CKelvra4Ctrl::writeBackEdit() {
     if (edit_.overlayId != -1) store_.DeleteOverlayObject(edit_.overlayId);
     edit_.overlayId = -1;
-    store_.SetDatumInfoEx(edit_.code, edit_.grpNo, edit_.datID, edit_.savedLineTag, 0);
+    store_.SetDatumInfoAt(edit_.code, edit_.grpNo, edit_.place, edit_.savedLineTag, 0);
 }
 
 // The datum gets exactly the points of the edit copy, each with the z it had (new vertices
 // have 0); a circle is its centre with the radius as z.
 void CKelvra4Ctrl::storeEditCopy() {
     const std::string& code = edit_.code;
-    const std::int32_t grp = edit_.grpNo, id = edit_.datID;
+    const std::int32_t grp = edit_.grpNo, id = edit_.datID, place = edit_.place;
     if (edit_.points.empty()) return;
     double ox = 0, oy = 0;
     store_.GetDatumGroupOrigin(code, grp, id, ox, oy);
@@ -103,23 +109,23 @@ void CKelvra4Ctrl::storeEditCopy() {
         const double r = edit_.points.size() >= 2
                              ? CMapDataStore::Hypot(edit_.points[1].x - c.x, edit_.points[1].y - c.y)
                              : c.z;
-        store_.EditDatumPoint(code, grp, id, 0, c.x - ox, c.y - oy, r);
+        store_.EditDatumPointAt(code, grp, place, 0, c.x - ox, c.y - oy, r);
         return;
     }
     DatumInfo info;
-    store_.GetDatumInfoEx(code, grp, id, info);
+    store_.GetDatumInfoAt(code, grp, place, info);
     const int n = static_cast<int>(edit_.points.size());
     int stored = info.pointCount;
     for (int i = stored; i < n; ++i) {
         const Point3& p = edit_.points[i];
-        store_.AddDatumPoint(code, grp, id, p.x - ox, p.y - oy, p.z);
+        store_.AddDatumPointAt(code, grp, place, p.x - ox, p.y - oy, p.z);
     }
     for (int i = 0; i < std::min(stored, n); ++i) {
         const Point3& p = edit_.points[i];
-        store_.EditDatumPoint(code, grp, id, i, p.x - ox, p.y - oy, p.z);
+        store_.EditDatumPointAt(code, grp, place, i, p.x - ox, p.y - oy, p.z);
     }
     // From the end: the same points remain as removing from the front, without shifting.
-    for (; stored > n; --stored) store_.DeleteDatumPoint(code, grp, id, stored - 1);
+    for (; stored > n; --stored) store_.DeleteDatumPointAt(code, grp, place, stored - 1);
 }
 
 // Removes a vertex from the edit copy; on a polygon the closing point follows the new start.
@@ -140,13 +146,15 @@ void CKelvra4Ctrl::removeCopyVertex(int index) {
     edit_.pointCount = static_cast<std::int32_t>(pts.size());
 }
 
-bool CKelvra4Ctrl::pickEditDatum(int x, int y, std::string& code, std::int32_t& grpNo, std::int32_t& datID) {
+bool CKelvra4Ctrl::pickEditDatum(int x, int y, std::string& code, std::int32_t& grpNo, std::int32_t& datID,
+                                 std::int32_t& place) {
     const QSize c = clientSize();
     const IntRect client{0, 0, c.width(), c.height()};
     if (store_.PickDataForEdit(x, y, client, 1, view_.viewOriginX, view_.viewOriginY, view_.scrollOffsetX, view_.scrollOffsetY, 0) <= 0) return false;
-    int g = 0;
-    datID = store_.GetFirstActiveDatum(code, g);
+    int g = 0, at = -1;
+    datID = store_.GetFirstActiveDatum(code, g, &at);
     grpNo = g;
+    place = at;
     return datID >= 0;
 }
 
@@ -154,7 +162,7 @@ bool CKelvra4Ctrl::pickEditDatum(int x, int y, std::string& code, std::int32_t& 
 
 void CKelvra4Ctrl::dropRunningEdit() {
     if (edit_.pickState == 1 || edit_.pickState == 2)
-        store_.SetDatumInfoEx(edit_.code, edit_.grpNo, edit_.datID, edit_.savedLineTag, 0);
+        store_.SetDatumInfoAt(edit_.code, edit_.grpNo, edit_.place, edit_.savedLineTag, 0);
     if (edit_.overlayId != -1) store_.DeleteOverlayObject(edit_.overlayId);
     resetEdit();
     edit_.overlayId = -1;
@@ -202,19 +210,20 @@ std::int32_t CKelvra4Ctrl::KvrDatEditor(const std::string& code, std::int32_t gr
             edit_.code = code;
             edit_.grpNo = grpNo;
             if (grpNo >= 0 && datID > 0) {
-                DatumInfo info;
-                if (!store_.GetDatumInfoEx(code, grpNo, datID, info)) return -1;
+                // A datum named by its id: the first figure of the id.
+                std::int32_t place = firstPlaceOf(code, grpNo, datID);
+                if (place < 0) return -1;
                 if (editType != kRunDeleteDatum) {
-                    std::int32_t id = datID;
                     bool copied = false;
                     if (editType == kRunCopyDatum) {
                         // The copy is made now, so that a cancel deletes the copy and never
                         // the datum the host named.
-                        id = store_.GetFreeDatumId(code, grpNo, 0);
-                        if (id < 1 || !store_.DuplicateDatum(code, grpNo, datID, id)) return -1;
+                        const std::int32_t id = store_.GetFreeDatumId(code, grpNo, 0);
+                        if (id < 1 || !store_.DuplicateDatumAt(code, grpNo, place, id)) return -1;
+                        place = store_.GetGroupDataCount(code, grpNo) - 1;
                         copied = true;
                     }
-                    loadEditDatum(code, grpNo, id, false, 1);
+                    loadEditDatum(code, grpNo, place, false, 1);
                     edit_.copyMade = copied;
                 }
             }
@@ -231,9 +240,9 @@ void CKelvra4Ctrl::KvrCancelOrgEdit() {
     if (isEditRunMode(runMode_)) {
         if (edit_.overlayId != -1) store_.DeleteOverlayObject(edit_.overlayId);
         if (edit_.pickState == 1 || edit_.pickState == 2) {
-            store_.SetDatumInfoEx(edit_.code, edit_.grpNo, edit_.datID, edit_.savedLineTag, 0);
+            store_.SetDatumInfoAt(edit_.code, edit_.grpNo, edit_.place, edit_.savedLineTag, 0);
             // Only a copy that this edit made is deleted.
-            if (runMode_ == kRunCopyDatum && edit_.copyMade) store_.DeleteDatum(edit_.code, edit_.grpNo, edit_.datID);
+            if (runMode_ == kRunCopyDatum && edit_.copyMade) store_.DeleteDatumAt(edit_.code, edit_.grpNo, edit_.place);
         }
         resetEdit();
         edit_.overlayId = -1;
@@ -341,13 +350,13 @@ void CKelvra4Ctrl::finishAdd() {
 
 void CKelvra4Ctrl::OnEditPointMove(std::uint32_t, int x, int y) {
     std::string code;
-    std::int32_t grp = 0, id = 0;
+    std::int32_t grp = 0, id = 0, place = -1;
     if (edit_.pickState == 0) {
-        if (!pickEditDatum(x, y, code, grp, id)) return;
+        if (!pickEditDatum(x, y, code, grp, id, place)) return;
         edit_.code = code;
         edit_.grpNo = grp;
-        fireEditor(DISPID_OnEditorStart, id, editCopyCount(code, grp, id, true), kRunPointMove);
-        loadEditDatum(code, grp, id, true, 1);
+        fireEditor(DISPID_OnEditorStart, id, editCopyCount(code, grp, place, true), kRunPointMove);
+        loadEditDatum(code, grp, place, true, 1);
         if (edit_.layerType == LTypePoint) {
             edit_.vertexIndex = 0;
             edit_.pickState = 2;
@@ -397,15 +406,15 @@ void CKelvra4Ctrl::OnEditPointMove(std::uint32_t, int x, int y) {
 // The pick click of the vertex add and delete modes, which take lines and polygons only.
 void CKelvra4Ctrl::pickVertexEditDatum(int x, int y) {
     std::string code;
-    std::int32_t grp = 0, id = 0;
-    if (!pickEditDatum(x, y, code, grp, id)) return;
+    std::int32_t grp = 0, id = 0, place = -1;
+    if (!pickEditDatum(x, y, code, grp, id, place)) return;
     DatumInfo info;
-    store_.GetDatumInfoEx(code, grp, id, info);
+    store_.GetDatumInfoAt(code, grp, place, info);
     if (info.layerType == LTypePoint || info.layerType == LTypeCircle || info.layerType == LTypeEllipse) return;
     edit_.code = code;
     edit_.grpNo = grp;
-    fireEditor(DISPID_OnEditorStart, id, editCopyCount(code, grp, id, true), kRunPointMove);
-    loadEditDatum(code, grp, id, true, 1);
+    fireEditor(DISPID_OnEditorStart, id, editCopyCount(code, grp, place, true), kRunPointMove);
+    loadEditDatum(code, grp, place, true, 1);
     redrawWindow();
 }
 
@@ -474,18 +483,19 @@ void CKelvra4Ctrl::OnMoveDatum(std::uint32_t, int x, int y) {
     const double mx = mapX(x), my = mapY(y);
     if (edit_.pickState == 0) {
         std::string code;
-        std::int32_t grp = 0, id = 0;
-        if (!pickEditDatum(x, y, code, grp, id)) return;
+        std::int32_t grp = 0, id = 0, place = -1;
+        if (!pickEditDatum(x, y, code, grp, id, place)) return;
         std::int32_t copyId = id;
         if (runMode_ == kRunCopyDatum) {
+            // A copy of the figure picked, appended to its group.
             copyId = store_.GetFreeDatumId(code, grp, 0);
-            store_.DuplicateDatum(code, grp, id, copyId);
+            if (store_.DuplicateDatumAt(code, grp, place, copyId)) place = store_.GetGroupDataCount(code, grp) - 1;
         }
         edit_.code = code;
         edit_.grpNo = grp;
-        fireEditor(DISPID_OnEditorStart, copyId, editCopyCount(code, grp, copyId, true), runMode_);
+        fireEditor(DISPID_OnEditorStart, copyId, editCopyCount(code, grp, place, true), runMode_);
         edit_.moveStart = edit_.moveCurrent = Point2{mx, my};
-        loadEditDatum(code, grp, copyId, true, 0);
+        loadEditDatum(code, grp, place, true, 0);
         edit_.anchored = true;
         edit_.copyMade = runMode_ == kRunCopyDatum;
         redrawWindow();
@@ -506,13 +516,14 @@ void CKelvra4Ctrl::OnCopyDatum(std::uint32_t flags, int x, int y) { OnMoveDatum(
 void CKelvra4Ctrl::OnDeleteDatum(std::uint32_t, int x, int y) {
     if (edit_.pickState != 0) return;
     std::string code;
-    std::int32_t grp = 0, id = 0;
-    if (!pickEditDatum(x, y, code, grp, id)) return;
+    std::int32_t grp = 0, id = 0, place = -1;
+    if (!pickEditDatum(x, y, code, grp, id, place)) return;
     edit_.code = code;
     edit_.grpNo = grp;
     edit_.datID = id;
-    fireEditor(DISPID_OnEditorStart, id, editCopyCount(code, grp, id, false), kRunDeleteDatum);
-    store_.DeleteDatum(code, grp, id);
+    edit_.place = place;
+    fireEditor(DISPID_OnEditorStart, id, editCopyCount(code, grp, place, false), kRunDeleteDatum);
+    store_.DeleteDatumAt(code, grp, place);
     runMode_ = 0;
     resetEdit();
     fireEditor(DISPID_OnEditorEnd, id, 0, kRunDeleteDatum);
@@ -561,7 +572,7 @@ void CKelvra4Ctrl::editDeleteKey() {
     if (runMode_ != kRunPointMove) return;
     if (edit_.pickState == 1) {
         const std::int32_t id = edit_.datID;
-        store_.DeleteDatum(edit_.code, edit_.grpNo, id);
+        store_.DeleteDatumAt(edit_.code, edit_.grpNo, edit_.place);
         if (edit_.overlayId != -1) store_.DeleteOverlayObject(edit_.overlayId);
         edit_.overlayId = -1;
         resetEdit();

@@ -18,6 +18,7 @@
 #include "app/analysis/cut/frmPolygonBuf2.h"
 #include "app/analysis/cut/frmPolygonNml.h"
 #include "app/analysis/cut/modPolygonCut.h"
+#include "app/analysis/cut/polygon_dialogs.h"
 #include "app/analysis/geos/geos_wrap.h"
 #include "app/mainwindow/measures/modMeasure.h"
 #include "common/ui/grid.h"
@@ -95,6 +96,66 @@ protected:
         return out;
     }
 };
+
+// One record of two parts is two figures of one id under one row: the difference and the
+// split work on each figure by itself, and the row goes only with the last of them.
+TEST_F(PolygonCut, APartIsCutOrSplitByItselfAndTheRowGoesWithTheLast) {
+    using V = std::vector<std::string>;
+    std::vector<double> x, y;
+    rect(x, y, 200, 0, 300, 100);
+    box("0010", 1, 1, 0, 0, 100, 100, "二島");
+    addFeature("0010", 1, 1, 3, x, y);
+    box("0020", 0, 1, 50, -10, 150, 110, "切");
+    const auto r = P::DifferencePolygons(map, G::ProjDb.get(), target, {{"0020", 0, 1}}, feedback);
+    EXPECT_EQ(r.replaced, 1);
+    ASSERT_EQ(r.newIds.size(), 1u);
+    EXPECT_EQ(ids("0010", 1), std::vector<std::int32_t>{1}) << "the part beyond the cutter stays";
+    EXPECT_NEAR(area("0010", 1, 1), 10000, 1e-6);
+    EXPECT_NEAR(area("0010", 0, r.newIds[0]), 5000, 1e-6);
+    EXPECT_EQ(rows("0010"), (V{"0|" + std::to_string(r.newIds[0]) + "|二島|<null>", "1|1|二島|<null>"}));
+
+    // A cutter that is one part of its feature cuts by that part alone, as the dialog keeps it.
+    std::vector<double> fx, fy, cx, cy;
+    rect(fx, fy, 1000, 1000, 1100, 1100);
+    rect(cx, cy, 250, -10, 350, 110);
+    addFeature("0020", 0, 2, 3, fx, fy);
+    addFeature("0020", 0, 2, 3, cx, cy);
+    modBridge::ApplyLayerSettings(map, 0, false);
+    ctrl->paintOffscreen();
+    map.KvrResetActiveAll();
+    ASSERT_TRUE(map.KvrSetActDatAt("0020", 0, 2, true));
+    std::vector<std::string> codes;
+    std::vector<std::int32_t> groups, dids, places;
+    analysis::StoreSelectedPolygons(map, codes, groups, dids, places);
+    const auto chosen = analysis::StoredFigures(codes, groups, dids, places);
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0].place, 2);
+    const auto r2 = P::DifferencePolygons(map, G::ProjDb.get(), target, chosen, feedback);
+    EXPECT_EQ(r2.replaced, 1);
+    EXPECT_TRUE(ids("0010", 1).empty()) << "the last part went, and its row with it";
+    ASSERT_EQ(r2.newIds.size(), 1u);
+    EXPECT_NEAR(area("0010", 0, r2.newIds[0]), 5000, 1e-6);
+    EXPECT_EQ(rows("0010").size(), 2u);
+    EXPECT_EQ(rows("0010")[1], "0|" + std::to_string(r2.newIds[0]) + "|二島|<null>");
+
+    // The split of one part takes that part; the other keeps the row until it goes too.
+    clearLayers();
+    box("0010", 1, 1, 0, 0, 100, 100, "二島");
+    addFeature("0010", 1, 1, 3, x, y);
+    const auto s = P::SplitPolygons(map, G::ProjDb.get(), target, {{"0010", 1, 1, 1}}, {"甲", "住宅"}, true, feedback);
+    ASSERT_EQ(s.newIds.size(), 1u);
+    EXPECT_EQ(s.deleted, 1);
+    ASSERT_EQ(ids("0010", 1), std::vector<std::int32_t>{1});
+    EXPECT_NEAR(area("0010", 1, 1), 10000, 1e-6);
+    std::vector<double> px, py;
+    points("0010", 1, 1, px, py);
+    EXPECT_EQ(px.front(), 0) << "the part not split stays";
+    EXPECT_EQ(rows("0010"), (V{"0|1|甲|住宅", "1|1|二島|<null>"}));
+    const auto s2 = P::SplitPolygons(map, G::ProjDb.get(), target, {{"0010", 1, 1, 0}}, {"乙", "畑"}, true, feedback);
+    EXPECT_EQ(s2.deleted, 1);
+    EXPECT_TRUE(ids("0010", 1).empty());
+    EXPECT_EQ(rows("0010"), (V{"0|1|甲|住宅", "0|2|乙|畑"}));
+}
 
 TEST_F(PolygonCut, DifferenceClosedForms) {
     struct Case {

@@ -239,6 +239,20 @@ TEST_F(Bridge, TextLayerOfOwnAnchorsKeepsEachTextsAnchorAndAngle) {
     EXPECT_EQ(datum("T_LABEL", 0, 1)->label()->pos, 5);
 }
 
+TEST_F(Bridge, TextLayerStylesEveryFigureOfAnIdThatNamesSeveral) {
+    G::ProjMaxGroupNo = 1;
+    for (int k = 0; k < 2; ++k) {
+        addFeature("T", 1, 4, LTypeText, {double(k)}, {0});
+        map.KvrSetDatString("T", 1, 4, k, 0, "t");
+    }
+    const auto i = addLayer("T", LTypeText);
+    entry(i).FontSize = 33;
+    ApplyLayerSettings(map, 0, true);
+    const auto& g = ctrl->store().group(ctrl->store().FindGroupSlot("T", 1));
+    ASSERT_EQ(g.data.size(), 2u);
+    for (const auto& d : g.data) EXPECT_EQ(d.label()->size, 33);
+}
+
 TEST_F(Bridge, RedrawSwitchAndEmptyCodes) {
     addFeature("A", 1, 1, LTypePoint, {0}, {0});
     const auto i = addLayer("A", LTypePoint);
@@ -334,11 +348,30 @@ TEST_F(Bridge, LabelPointsByKindAndRowsWithoutValues) {
     EXPECT_EQ(pl->points.at(0).x, 2);  // mean of the four corners, not the closing point
     EXPECT_EQ(pl->points.at(0).y, 1);
 
+    // A row is its whole feature: the label of a feature of several figures (the parts of one
+    // multi-part record) stands at the middle vertex of all their vertices in turn, or at the
+    // mean of all their corners.
+    addFeature("L", 1, 6, LTypeLine, {0, 10}, {0, 0});
+    addFeature("L", 1, 6, LTypeLine, {20, 30, 40}, {20, 30, 20});
+    addFeature("G", 1, 2, LTypePolygon, {10, 12, 12, 10}, {0, 0, 2, 0});
+    addFeature("G", 1, 2, LTypePolygon, {20, 22, 22, 20}, {0, 0, 2, 0});
+    db().Execute("INSERT INTO [A_L] VALUES (1, 6, '二本')");
+    db().Execute("INSERT INTO [A_G] VALUES (1, 2, '', '二島')");
+    modBridge::BuildLabelLayer(map, "L", 1);
+    const auto* two = datum("L_LABEL", 0, 6);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(std::make_pair(two->points.at(0).x, two->points.at(0).y), std::make_pair(20.0, 20.0));
+    EXPECT_EQ(map.KvrGetLayDatCnt("L_LABEL", 0), 5) << "one label for the row";
+    modBridge::BuildLabelLayer(map, "G", 2);
+    const auto* islands = datum("G_LABEL", 0, 2);
+    ASSERT_NE(islands, nullptr);
+    EXPECT_NEAR(islands->points.at(0).x, 98.0 / 6.0, 1e-9);
+
     // A missing or empty table leaves the labels as they were.
     modBridge::BuildLabelLayer(map, "NONE", 1);
     db().Execute("DELETE FROM [A_L]");
     modBridge::BuildLabelLayer(map, "L", 1);
-    EXPECT_EQ(map.KvrGetLayDatCnt("L_LABEL", 0), 4);
+    EXPECT_EQ(map.KvrGetLayDatCnt("L_LABEL", 0), 5);
 }
 
 TEST(MeshRamp, ColoursAlongTheRamp) {
@@ -375,6 +408,27 @@ TEST_F(Bridge, MeshColoursReachTheControl) {
     const auto* d = datum("M", 1, 1);
     ASSERT_NE(d->mesh(), nullptr);
     EXPECT_EQ(d->mesh()->colors, (std::vector<COLORREF>{0, 100, 200, 50}));
+}
+
+// A folder of mesh files gives every mesh of the group the id 1: each is coloured by its own
+// heights.
+TEST_F(Bridge, MeshColoursReachEveryMeshOfAnId) {
+    map.KvrAddLayer("M", 1, LTypeMesh, 10);
+    const std::vector<double> x = {0, 1, 0, 1}, y = {0, 0, 1, 1};
+    ASSERT_TRUE(map.KvrAddMeshDat("M", 1, 1, 2, 2, x, y, std::vector<double>{0, 50, 100, 25}));
+    ASSERT_TRUE(map.KvrAddMeshDat("M", 1, 1, 2, 2, x, y, std::vector<double>{100, 100, 0, 0}));
+    const auto i = addLayer("M", LTypeMesh);
+    entry(i).Color = 0x000000;
+    entry(i).Color2 = 0x0000C8;
+    entry(i).ZMin = 0;
+    entry(i).ZMax = 100;
+    ApplyLayerSettings(map, 0, true);
+    const auto& g = ctrl->store().group(ctrl->store().FindGroupSlot("M", 1));
+    ASSERT_EQ(g.data.size(), 2u);
+    ASSERT_NE(g.data[0].mesh(), nullptr);
+    ASSERT_NE(g.data[1].mesh(), nullptr);
+    EXPECT_EQ(g.data[0].mesh()->colors, (std::vector<COLORREF>{0, 100, 200, 50}));
+    EXPECT_EQ(g.data[1].mesh()->colors, (std::vector<COLORREF>{200, 200, 0, 0}));
 }
 
 }  // namespace

@@ -382,6 +382,23 @@ TEST(MapEvents, AFinishedEditAddsItsAttributeRowOnceAndArmsTheModeAgain) {
     EXPECT_EQ(p.query("SELECT COUNT(*) FROM [A_0001]"), V{"1"});
 }
 
+// The parts of one feature are figures of one id: a figure the editor deleted takes the row
+// only when it was the last of its id.
+TEST(MapEvents, AFigureTheEditorDeletedTakesItsRowOnlyAsTheLastOfItsId) {
+    Project p;
+    p.figure("0001", 5, 0, 0);
+    p.figure("0001", 5, 20, 0);
+    p.db().Execute("INSERT INTO [A_0001] ([Group], [DatID], [名称]) VALUES (0, 5, '二つ')");
+    p.w.SetRunMode(200);
+    ASSERT_TRUE(p.c().KvrDelDatAt("0001", 0, 1));
+    p.w.OnEditorEnd("0001", 0, 5, 0, 300);
+    EXPECT_EQ(p.query("SELECT [名称] FROM [A_0001]"), V{"二つ"});
+    ASSERT_TRUE(p.c().KvrDelDatAt("0001", 0, 0));
+    p.w.OnEditorEnd("0001", 0, 5, 0, 300);
+    EXPECT_EQ(p.query("SELECT COUNT(*) FROM [A_0001]"), V{"0"});
+    EXPECT_EQ(p.w.CurrentRunMode, 200);
+}
+
 TEST(MapEvents, AFinishedMeasurementOpensTheResultOverADisabledWindow) {
     Project p;
     G::ProjCoordType = 9;

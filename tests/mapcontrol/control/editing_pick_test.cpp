@@ -286,6 +286,120 @@ TEST_F(LineEdit, PickMissingEverythingStaysArmed) {
     EXPECT_EQ(c->editState().pickState, 0);
 }
 
+// ---- two figures of one id ---------------------------------------------------------------
+
+// The parts of one multi-part feature are figures of one id: every editing mode works on the
+// figure picked, the second here, where a look-up by id would find the first.
+struct TwoParts : ::testing::Test {
+    const QPoint a0{20, 30}, a1{100, 30}, a2{180, 30};
+    const QPoint b0{20, 70}, b1{100, 70}, b2{180, 70};
+    com::ComPtr<CKelvra4Ctrl> c = makeReadyControl();
+    std::unique_ptr<EventLog> log;
+    void SetUp() override {
+        addEditableLayer(*c, "ln", LTypeLine);
+        addDatum(*c, "ln", 1, {a0, a1, a2});
+        addDatum(*c, "ln", 1, {b0, b1, b2});
+        c->KvrReDraw();
+        log = std::make_unique<EventLog>(static_cast<com::IDispatch*>(c.get()));
+    }
+    // The (id, points) of the figure at the place.
+    std::pair<int, std::vector<Point3>> figure(int place) const {
+        std::vector<double> x, y, z;
+        std::vector<Point3> pts;
+        if (c->store().GetDatumPointsAt("ln", 1, place, x, y, &z))
+            for (std::size_t i = 0; i < x.size(); ++i) pts.push_back({x[i], y[i], z[i]});
+        return {c->store().GetDatumIdAt("ln", 1, place), pts};
+    }
+    std::vector<Point3> shifted(std::initializer_list<QPoint> px, QPoint d) const {
+        std::vector<Point3> out;
+        double z = 100;
+        for (const QPoint& p : px) out.push_back(at(p + d, z++));
+        return out;
+    }
+    const std::vector<Point3> a() const { return shifted({a0, a1, a2}, {}); }
+    const std::vector<Point3> b() const { return shifted({b0, b1, b2}, {}); }
+};
+
+TEST_F(TwoParts, VertexMoveEditsThePickedFigure) {
+    ASSERT_EQ(c->KvrDatEditor("", 0, 0, 200), 0);
+    click(c.get(), {60, 70});
+    EXPECT_EQ(eventsOf(*log, DISPID_OnEditorStart), (Events{editorArgs("ln", 1, 1, 3, 200)}));
+    EXPECT_EQ(c->editState().place, 1);
+    DatumInfo info;
+    ASSERT_TRUE(c->store().GetDatumInfoAt("ln", 1, 1, info));
+    EXPECT_EQ(info.lineTag, -1) << "the picked figure is hidden while its copy is edited";
+    ASSERT_TRUE(c->store().GetDatumInfoAt("ln", 1, 0, info));
+    EXPECT_EQ(info.lineTag, 0);
+    click(c.get(), b1);
+    move(c.get(), {110, 85});
+    click(c.get(), {110, 85});
+    click(c.get(), {60, 95});
+    EXPECT_EQ(eventsOf(*log, DISPID_OnEditorEnd), (Events{editorArgs("ln", 1, 1, 3, 200)}));
+    EXPECT_EQ(figure(0), std::make_pair(1, a()));
+    EXPECT_EQ(figure(1), std::make_pair(1, std::vector{at(b0, 100), at({110, 85}, 101), at(b2, 102)}));
+    ASSERT_TRUE(c->store().GetDatumInfoAt("ln", 1, 1, info));
+    EXPECT_EQ(info.lineTag, 0);
+}
+
+TEST_F(TwoParts, VertexDeleteAndTheDeleteKeyTakeThePickedFigure) {
+    ASSERT_EQ(c->KvrDatEditor("", 0, 0, 220), 0);
+    click(c.get(), {60, 70});
+    click(c.get(), b1);
+    click(c.get(), {60, 95});
+    EXPECT_EQ(figure(0), std::make_pair(1, a()));
+    EXPECT_EQ(figure(1), std::make_pair(1, std::vector{at(b0, 100), at(b2, 102)}));
+    // The Delete key with a figure loaded deletes that figure.
+    c->KvrReDraw();
+    ASSERT_EQ(c->KvrDatEditor("", 0, 0, 200), 0);
+    click(c.get(), {60, 70});
+    QTest::keyClick(c.get(), Qt::Key_Delete);
+    EXPECT_EQ(c->KvrGetLayDatCnt("ln", 1), 1);
+    EXPECT_EQ(figure(0), std::make_pair(1, a()));
+}
+
+TEST_F(TwoParts, MoveCopyAndDeleteTakeThePickedFigure) {
+    const QPoint d(10, 10);
+    ASSERT_EQ(c->KvrDatEditor("", 0, 0, 250), 0);
+    click(c.get(), {60, 70});
+    move(c.get(), QPoint(60, 70) + d / 2);
+    click(c.get(), QPoint(60, 70) + d);
+    EXPECT_EQ(figure(0), std::make_pair(1, a()));
+    EXPECT_EQ(figure(1), std::make_pair(1, shifted({b0, b1, b2}, d)));
+
+    // The copy is of the figure picked, under a new id; Escape takes back only the copy.
+    c->KvrReDraw();
+    log->events.clear();
+    ASSERT_EQ(c->KvrDatEditor("", 0, 0, 260), 0);
+    click(c.get(), QPoint(60, 70) + d);
+    EXPECT_EQ(eventsOf(*log, DISPID_OnEditorStart), (Events{editorArgs("ln", 1, 2, 3, 260)}));
+    EXPECT_EQ(c->editState().place, 2);
+    move(c.get(), QPoint(60, 70));
+    click(c.get(), QPoint(60, 70));
+    ASSERT_EQ(c->KvrGetLayDatCnt("ln", 1), 3);
+    EXPECT_EQ(figure(1), std::make_pair(1, shifted({b0, b1, b2}, d)));
+    EXPECT_EQ(figure(2), std::make_pair(2, b()));
+    c->KvrReDraw();
+    ASSERT_EQ(c->KvrDatEditor("", 0, 0, 260), 0);
+    click(c.get(), QPoint(60, 70) + d);
+    EXPECT_EQ(c->KvrGetLayDatCnt("ln", 1), 4);
+    QTest::keyClick(c.get(), Qt::Key_Escape);
+    ASSERT_EQ(c->KvrGetLayDatCnt("ln", 1), 3);
+    EXPECT_EQ(figure(1), std::make_pair(1, shifted({b0, b1, b2}, d)));
+    DatumInfo info;
+    ASSERT_TRUE(c->store().GetDatumInfoAt("ln", 1, 1, info));
+    EXPECT_EQ(info.lineTag, 0);
+
+    // Delete: the figure clicked goes, the other of its id stays.
+    c->KvrReDraw();
+    log->events.clear();
+    ASSERT_EQ(c->KvrDatEditor("", 0, 0, 300), 0);
+    click(c.get(), QPoint(60, 70) + d);
+    EXPECT_EQ(eventsOf(*log, DISPID_OnEditorEnd), (Events{editorArgs("ln", 1, 1, 0, 300)}));
+    ASSERT_EQ(c->KvrGetLayDatCnt("ln", 1), 2);
+    EXPECT_EQ(figure(0), std::make_pair(1, a()));
+    EXPECT_EQ(figure(1), std::make_pair(2, b()));
+}
+
 // ---- polygons and circles ----------------------------------------------------------------
 
 TEST(PolygonEdit, TheClosingPointFollowsTheFirstVertex) {

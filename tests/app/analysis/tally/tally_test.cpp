@@ -78,6 +78,24 @@ TEST_F(Tally, OverlaySumsPerValueInFirstMetOrderOverEveryGroupFromZero) {
     }
 }
 
+// A source is its row: every figure of its id (the parts of one multi-part record) counts.
+TEST_F(Tally, EveryPartOfTheSourceCounts) {
+    grid();
+    addPolygon("SRC", 1, 1, rect(1.6, 1.6, 1.9, 1.9));  // a second part of source 1, in cell C
+    const auto r = modTally::OverlayTally(map(), db(), {"TGT", 2}, {"SRC", 1, 1, {}}, feedback);
+    ASSERT_FALSE(r.failed());
+    const auto p = pairs(r);
+    ASSERT_EQ(p.size(), 3u);
+    EXPECT_NEAR(p[0].second, 0.5, 1e-9);
+    EXPECT_NEAR(p[1].second, 0.25, 1e-9);
+    EXPECT_EQ(p[2].first, "C");
+    EXPECT_NEAR(p[2].second, 0.25 + 0.09, 1e-9);
+    const auto b = modTally::BufferTally(map(), db(), {"TGT", 2}, {{"SRC", 1, 1, {}}}, true, feedback);
+    ASSERT_FALSE(b.failed());
+    ASSERT_EQ(b.rows.size(), 3u);
+    EXPECT_NEAR(b.rows[2].area, 0.34, 1e-9);
+}
+
 TEST_F(Tally, ValuesOfTheRowsAsTheyAre) {
     makeLayer("SRC", mapcontrol::LTypePolygon, {"[名称] VARCHAR(50)"});
     makeLayer("TGT", mapcontrol::LTypePolygon, {"[用途] VARCHAR(50)"});

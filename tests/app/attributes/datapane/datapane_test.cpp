@@ -13,6 +13,8 @@
 
 #include "app/attributes/datapane/frmData.h"
 #include "app/attributes/modAttribute.h"
+#include "app/mainwindow/modFigures.h"
+#include "app/startup/modFunc.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/grid.h"
 #include "common/ui/messagebox.h"
@@ -460,8 +462,17 @@ TEST_F(DataPane, ARefilledLinkGridShowsItsCount) {
     pane->SpLnk->setActiveCell(1, 1);
     pane->lblInfo_Disp(*pane->SpLnk);
     ASSERT_EQ(pane->lblInfo[1]->text().toStdString(), "1 / 3件 ");
-    db().Execute("DELETE FROM [L_台帳] WHERE [番号] = 'K8'");
-    pane->RefillLink("L_台帳");
+    // Feature 2 (幅員 8) deleted with its linked row, as the main window deletes figures; the
+    // table it names is the one the pane is told to refill.
+    d.IsEdit = "1";
+    G::LinkDefinitions[G::LinkDefinitions.UBound()] = d;
+    entry(modFunc::FindLayerIndexByCode("0001")).IsEdit = true;
+    const std::vector<modFigures::Figure> figure = {{"0001", 0, 2}};
+    const auto r = modFigures::DeleteFigures(map, db(), figure, {[] { return true; }, {}, {}});
+    ASSERT_TRUE(r.deleted);
+    ASSERT_EQ(r.lastLinkTable, "L_台帳");
+    EXPECT_EQ(db().OpenRecordset("SELECT COUNT(*) FROM [L_台帳]", dao::RecordsetType::ForwardOnly)->Get(0).toInt(), 2);
+    pane->RefillLink(r.lastLinkTable);
     EXPECT_EQ(pane->SpLnk->maxRows(), 2);
     EXPECT_EQ(pane->lblInfo[1]->text().toStdString(), "1 / 2件 ");
 }

@@ -208,6 +208,26 @@ TEST_F(LayerCopy, TheCopyKeepsFeaturesRowsAndSettings) {
     EXPECT_EQ(shell("SELECT Name, FileType FROM [T_レイヤ] WHERE Code='ADD0001'"), "道路.国道[3]|ADD\n");
 }
 
+// The parts of one multi-part feature are figures of one id: the copy takes each of them.
+TEST_F(LayerCopy, EveryFigureOfAnIdIsCopied) {
+    addFeature("0001", 3, 5, LTypeLine, {7, 8}, {9, 10});  // a second part of feature 5, after 9
+    ASSERT_TRUE(open().cmdOk_Click());
+    const LayerEntry& c = entry(G::Layers.UBound());
+    const auto figures = [&](const std::string& code) {
+        std::vector<std::pair<std::int32_t, std::vector<double>>> out;
+        const auto& g = ctrl->store().group(ctrl->store().FindGroupSlot(code, 3));
+        for (const auto& d : g.data) {
+            std::vector<double> xy;
+            for (const auto& p : d.points) xy.insert(xy.end(), {p.x, p.y});
+            out.emplace_back(d.datID, xy);
+        }
+        return out;
+    };
+    ASSERT_EQ(figures(c.Code).size(), 3u);
+    EXPECT_EQ(figures(c.Code), figures("0001"));
+    EXPECT_EQ(figures(c.Code)[2].second, (std::vector<double>{7, 9, 8, 10}));
+}
+
 TEST_F(LayerCopy, AnyTableIsCopiedAndTheFlagFollowsIt) {
     // One attribute field.
     db().Execute("DROP TABLE [A_0001]");

@@ -117,6 +117,21 @@ TEST_F(Thinning, LayerRunCountsEveryVertexOfEveryGroup) {
     EXPECT_EQ(xs("L", 3, 9), (std::vector<double>{0, 1, 2}));
 }
 
+// The parts of one multi-part feature are figures of one id: each is thinned by itself.
+TEST_F(Thinning, EachFigureOfAnIdIsThinned) {
+    G::ProjMaxGroupNo = 1;
+    addFeature("L", 1, 1, LTypeLine, {0, 1}, {0, 1});
+    addFeature("L", 1, 1, LTypeLine, {0, 1, 2, 3, 4}, {5, 5, 5, 5, 5});
+    const auto totals = T::ThinLayer(map, "L", 1, {3.0, 0.0});
+    EXPECT_EQ(totals.before, 7);
+    EXPECT_EQ(totals.after, 4);
+    const auto& g = ctrl->store().group(ctrl->store().FindGroupSlot("L", 1));
+    ASSERT_EQ(g.data.size(), 2u);
+    EXPECT_EQ(g.data[0].pointCount(), 2);
+    EXPECT_EQ(g.data[1].pointCount(), 2);
+    EXPECT_EQ(g.data[1].points[1].x, 4);
+}
+
 TEST_F(Thinning, PolygonRingsKeepThreeVertices) {
     G::ProjMaxGroupNo = 1;
     addFeature("P", 1, 1, LTypePolygon, {0, 5, 10, 0}, {0, 0, 0, 0});
