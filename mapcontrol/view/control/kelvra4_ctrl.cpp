@@ -492,16 +492,22 @@ bool CKelvra4Ctrl::KvrGetDatPntEx(const std::string& code, std::int32_t grpNo, s
     return true;
 }
 
-bool CKelvra4Ctrl::KvrGetDatInfoEx(const std::string& code, std::int32_t grpNo, std::int32_t datID,
-                                   std::int32_t& type, std::int32_t& lineTag, std::int32_t& cnt,
-                                   std::int32_t& active) {
-    DatumInfo info;
-    if (!store_.GetDatumInfoEx(code, grpNo, datID, info)) return false;
+namespace {
+bool putDatumInfo(const DatumInfo& info, std::int32_t& type, std::int32_t& lineTag, std::int32_t& cnt,
+                  std::int32_t& active) {
     type = info.layerType;
     lineTag = info.lineTag;
     cnt = info.pointCount;
     active = info.active;
     return true;
+}
+}  // namespace
+
+bool CKelvra4Ctrl::KvrGetDatInfoEx(const std::string& code, std::int32_t grpNo, std::int32_t datID,
+                                   std::int32_t& type, std::int32_t& lineTag, std::int32_t& cnt,
+                                   std::int32_t& active) {
+    DatumInfo info;
+    return store_.GetDatumInfoEx(code, grpNo, datID, info) && putDatumInfo(info, type, lineTag, cnt, active);
 }
 
 std::int32_t CKelvra4Ctrl::KvrGetDatPlaces(const std::string& code, std::int32_t grpNo, std::int32_t datID,
@@ -513,12 +519,7 @@ bool CKelvra4Ctrl::KvrGetDatInfoAt(const std::string& code, std::int32_t grpNo, 
                                    std::int32_t& type, std::int32_t& lineTag, std::int32_t& cnt,
                                    std::int32_t& active) {
     DatumInfo info;
-    if (!store_.GetDatumInfoAt(code, grpNo, place, info)) return false;
-    type = info.layerType;
-    lineTag = info.lineTag;
-    cnt = info.pointCount;
-    active = info.active;
-    return true;
+    return store_.GetDatumInfoAt(code, grpNo, place, info) && putDatumInfo(info, type, lineTag, cnt, active);
 }
 
 bool CKelvra4Ctrl::KvrGetDatPntAt(const std::string& code, std::int32_t grpNo, std::int32_t place,

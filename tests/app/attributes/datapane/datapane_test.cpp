@@ -65,6 +65,25 @@ protected:
         host.onVisible = [this](bool on) { pane->setVisible(on); };
         pane->show();
     }
+    // 0001 linked to L_台帳 by its 幅員 (field 2) and the table's column 2, one row a 幅員.
+    LinkDefinition linkTable(std::initializer_list<const char*> widths, bool withNames = false) {
+        db().Execute("CREATE TABLE [L_台帳] ([番号] TEXT PRIMARY KEY, [幅員] TEXT)");
+        for (const char* r : widths) db().Execute("INSERT INTO [L_台帳] VALUES (?, ?)", {std::string("K") + r, r});
+        LinkDefinition d;
+        d.Code = "0001";
+        d.Name = "台帳";
+        d.Table = "L_台帳";
+        if (withNames) {
+            d.CategoryName.append("番号");
+            d.CategoryName.append("幅員");
+        }
+        d.AtrKey.append("2");
+        d.LnkKey.append("2");
+        G::LinkDefinitions.append(d);
+        G::LinkNames.append("台帳");
+        G::LinkTables.append("L_台帳");
+        return d;
+    }
     void TearDown() override {
         pane->Unload();
         pane.reset();
@@ -397,19 +416,7 @@ TEST_F(DataPane, AnalysisCommandsNeedTheirWindowsAndAPolygonLayer) {
 
 // The link tab: 0001 linked to L_台帳 by its 幅員 (field 2) and the table's column 2.
 TEST_F(DataPane, LinkRowsSelectTheirFeatures) {
-    db().Execute("CREATE TABLE [L_台帳] ([番号] TEXT PRIMARY KEY, [幅員] TEXT)");
-    for (const char* r : {"9", "55", "7"}) db().Execute("INSERT INTO [L_台帳] VALUES (?, ?)", {std::string("K") + r, r});
-    LinkDefinition d;
-    d.Code = "0001";
-    d.Name = "台帳";
-    d.Table = "L_台帳";
-    d.CategoryName.append("番号");
-    d.CategoryName.append("幅員");
-    d.AtrKey.append("2");
-    d.LnkKey.append("2");
-    G::LinkDefinitions.append(d);
-    G::LinkNames.append("台帳");
-    G::LinkTables.append("L_台帳");
+    linkTable({"9", "55", "7"}, true);
     pane->SetCmbBox();
     EXPECT_EQ(boxItems(pane->cmbLnk), std::vector<std::string>{"台帳"});
     pane->SpDat->setActiveCell(4, 2);
@@ -445,17 +452,7 @@ TEST_F(DataPane, LinkRowsSelectTheirFeatures) {
 
 // A deletion that took a linked row refills the link grid and shows its new count.
 TEST_F(DataPane, ARefilledLinkGridShowsItsCount) {
-    db().Execute("CREATE TABLE [L_台帳] ([番号] TEXT PRIMARY KEY, [幅員] TEXT)");
-    for (const char* r : {"9", "8", "7"}) db().Execute("INSERT INTO [L_台帳] VALUES (?, ?)", {std::string("K") + r, r});
-    LinkDefinition d;
-    d.Code = "0001";
-    d.Name = "台帳";
-    d.Table = "L_台帳";
-    d.AtrKey.append("2");
-    d.LnkKey.append("2");
-    G::LinkDefinitions.append(d);
-    G::LinkNames.append("台帳");
-    G::LinkTables.append("L_台帳");
+    LinkDefinition d = linkTable({"9", "8", "7"});
     pane->SetCmbBox();
     pane->tabAtr->setCurrentTab(1);
     pane->cmbLnk_Click();
