@@ -150,7 +150,7 @@ private:
         if (need > room_) {
             const std::size_t room = std::max({need, room_ * 2, kWindow});
             std::unique_ptr<char[]> wider(new char[room]);
-            std::memcpy(wider.get(), buf_.get(), keep);
+            if (keep > 0) std::memcpy(wider.get(), buf_.get(), keep);  // the first window has no buffer
             buf_ = std::move(wider);
             room_ = room;
         }

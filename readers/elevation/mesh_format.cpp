@@ -64,7 +64,10 @@ double readDecimal(std::string_view number, int exponent) {
     if (!number.empty() && number.front() == '+') number.remove_prefix(1);
     if (number.find_first_of("0123456789") == std::string_view::npos) return 0;
     std::string text(number);
-    if (exponent != 0) text += "e" + std::to_string(exponent);
+    if (exponent != 0) {
+        text += 'e';
+        text += std::to_string(exponent);
+    }
     double v = 0;
     std::from_chars(text.data(), text.data() + text.size(), v);
     return v;

@@ -139,7 +139,7 @@ void NewOrOpenDocument(ProjectHost& host, modRasterView::RasterView& view, std::
     finishOpen(shown);
 }
 
-void FileOpenNew(ProjectHost& host, modRasterView::RasterView& view, const std::string& commandLine) {
+void FileOpenNew(ProjectHost& /*host*/, modRasterView::RasterView& view, const std::string& commandLine) {
     const std::string& cmd = commandLine;
     const auto wait = ShowWait(Services()->ownerWindow(), "只今、読み込み中です。しばらくお待ちください．．．");
     std::error_code ec;

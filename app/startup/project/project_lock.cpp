@@ -6,12 +6,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 namespace dorn::project_lock {
 namespace fs = std::filesystem;
 
 fs::path LockFileOf(const fs::path& projectFile) {
-    return projectFile.parent_path() / ("." + projectFile.filename().string() + ".lock");
+    std::string name(1, '.');
+    name += projectFile.filename().string();
+    name += ".lock";
+    return projectFile.parent_path() / name;
 }
 
 Lock::~Lock() {

@@ -433,9 +433,10 @@ TEST_F(ShapeImport, RefusalsAreNamedAndEmptyFoldersAreNoFailure) {
         if (*c.message) {
             ASSERT_EQ(shown().size(), 1u);
             EXPECT_NE(shown()[0].find(c.message), std::string::npos) << shown()[0];
-            if (std::string(c.name) == "missing index")
+            if (std::string(c.name) == "missing index") {
                 EXPECT_NE(shown()[0].find("次の索引ファイルがありません。\n" + (data / "n.shx").string()), std::string::npos)
                     << shown()[0];
+            }
         } else {
             EXPECT_TRUE(shown().empty()) << ::testing::PrintToString(shown());
             EXPECT_EQ(layers.size(), 1u);

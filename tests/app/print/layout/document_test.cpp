@@ -283,7 +283,9 @@ TEST_F(LayoutList, TheThreeArrangementsAndEnterUnderASaveAsName) {
         EXPECT_EQ(d.cmdExit->y(), c.exitTop / 15);
         const QGroupBox* kept = c.openShown ? d.fraOpen : d.fraNew;
         EXPECT_EQ(kept->y(), 135 / 15);
-        if (c.a == A::SaveAs) EXPECT_EQ(d.fraNew->title(), "名前を付けて保存");
+        if (c.a == A::SaveAs) {
+            EXPECT_EQ(d.fraNew->title(), "名前を付けて保存");
+        }
         d.grab().save(QString::fromStdString(
             (test::outputDir() / ("print_layout_list_" + std::to_string(int(c.a)) + ".png")).string()));
         d.hide();

@@ -387,8 +387,9 @@ TEST_F(DamagedLayout, StoredPositionsSizesAndFontSizesComeIntoThePagesRange) {
     ASSERT_TRUE(editor->RedrawObject(true));
     using Op = ui::PageCommand::Op;
     for (const auto& c : editor->Page().overlay().commands)
-        if (c.op >= Op::Line)
+        if (c.op >= Op::Line) {
             for (const double v : c.v) EXPECT_LT(std::abs(v), 4.0 * R) << int(c.op);
+        }
 }
 
 TEST_F(DamagedLayout, AnOverflowNamesTheTableAndColumnAndIsTheOneMessageOfTheList) {

@@ -61,9 +61,12 @@ TEST_F(LegendChild, OpensOnTheItemsEntryAndOkReturnsItsCode) {
     for (const auto& c : cases) {
         auto dlg = open(c.type, c.style, 0x0000FF);
         EXPECT_EQ(dlg->cmbType->currentIndex(), c.kindShown) << c.type << "/" << c.style;
-        if (c.kindShown == 1) EXPECT_EQ(dlg->cmbStyle->currentIndex(), c.styleShown) << c.style;
-        if (c.kindShown == 2 || c.kindShown == 3)
+        if (c.kindShown == 1) {
+            EXPECT_EQ(dlg->cmbStyle->currentIndex(), c.styleShown) << c.style;
+        }
+        if (c.kindShown == 2 || c.kindShown == 3) {
             EXPECT_EQ(dlg->cmbLStyle->selectedItem(), c.styleShown) << c.type << "/" << c.style;
+        }
         ASSERT_TRUE(dlg->cmdOk_Click());
         EXPECT_TRUE(dlg->m_isOk);
         EXPECT_EQ(dlg->m_Type, c.typeBack) << c.type << "/" << c.style;
@@ -143,7 +146,7 @@ TEST_F(LegendChild, PreviewScalesLargePicturesIntoTheBox) {
 }
 
 TEST_F(LegendChild, APictureItemWithoutAFileIsRefused) {
-    for (const std::string bmp : {std::string(), dir.filePath("gone.png").toStdString(), dir.path().toStdString() + "/"}) {
+    for (const std::string& bmp : {std::string(), dir.filePath("gone.png").toStdString(), dir.path().toStdString() + "/"}) {
         auto dlg = open(99, 0, 0, bmp);
         boxes.clear();
         EXPECT_FALSE(dlg->cmdOk_Click()) << bmp;
