@@ -149,7 +149,7 @@ TEST_P(ShownMapAreaLines, ThePagePictureAndThePdfAreThoseOfTheWholeFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ShownMapAreaLines,
-                         ::testing::Values(Case{0, 10, 10, 15, 13}, Case{3000, 10, 10, 15, 13}, Case{1000, 7, 7, 7, 17}));
+                         ::testing::Values(Case{0, 10, 10, 15, 13}, Case{1000, 10, 10, 15, 13}, Case{1000, 7, 7, 7, 17}));
 
 // Margins that leave the whole page to the map, none shown, or margins meeting across the
 // page: the frame is drawn whole.
