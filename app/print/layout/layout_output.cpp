@@ -1,5 +1,9 @@
 #include "app/print/layout/layout_output.h"
 
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <vector>
 
@@ -16,6 +20,23 @@ using printobjects::PrintLayout;
 namespace {
 
 std::int32_t mmToTwips(std::int32_t mm) { return vb::CLng(mm * 1440.0 / 25.4); }
+
+// The page's part inside the margins, in twips: left, top, right, bottom.
+struct Inside {
+    double left, top, right, bottom;
+};
+Inside insideMargins(const ui::PageDocument& page, const PrintLayout& layout) {
+    return {double(mmToTwips(layout.MLeft)), double(mmToTwips(layout.MTop)),
+            page.pageWidth() - mmToTwips(layout.MRight), page.pageHeight() - mmToTwips(layout.MBottom)};
+}
+
+// Blocks of the JPEG picture a PDF keeps the map layer in: 8 pixels, with the colours at
+// half the resolution, 16. A reader smooths a pixel's colour with the next colour sample
+// each way, which reaches 3 pixels.
+constexpr int kJpegBlock = 16;
+constexpr int kJpegReach = 3;
+int blockBelow(int v) { return v >= 0 ? v / kJpegBlock * kJpegBlock : -((-v + kJpegBlock - 1) / kJpegBlock) * kJpegBlock; }
+int blockAbove(int v) { return -blockBelow(-v); }
 
 // The screen's measure where no window gives one.
 struct ScreenForm : printobjects::PrintForm {
@@ -57,8 +78,25 @@ void SetUpPage(ui::PageDocument& page, const PrintLayout& layout) {
     if (layout.Orientation >= 1) page.setOrientation(layout.Orientation);
 }
 
+QRect ShownMapArea(const ui::PageDocument& page, const PrintLayout& layout) {
+    if (!layout.MarginShow) return {};
+    const double tx = page.twipsPerDeviceUnitX(), ty = page.twipsPerDeviceUnitY();
+    const QRect whole(0, 0, vb::CLng(page.pageWidth() / tx), vb::CLng(page.pageHeight() / ty));
+    const Inside in = insideMargins(page, layout);
+    // Each way from the first pixel an edge touches to one past the last, two more for the
+    // antialiased edges and the pictures' smoothing.
+    const double l = std::floor(in.left / tx) - 2, t = std::floor(in.top / ty) - 2;
+    const double r = std::ceil(in.right / tx) + 2, b = std::ceil(in.bottom / ty) + 2;
+    if (!(l < r && t < b)) return {};
+    auto clamped = [](double v) { return int(std::clamp(v, -1e8, 1e8)); };
+    const QRect area = QRect(QPoint(blockBelow(clamped(l) - kJpegReach), blockBelow(clamped(t) - kJpegReach)),
+                             QPoint(blockAbove(clamped(r) + kJpegReach) - 1, blockAbove(clamped(b) + kJpegReach) - 1)) &
+                       whole;
+    return area == whole ? QRect() : area;
+}
+
 void DrawMapFrame(ui::PageDocument& page, PrintLayout& layout, Visibility shown, IKelvra4& map,
-                  modPrint::RasterMemory& raster, std::int32_t* failedRasters) {
+                  modPrint::RasterMemory& raster, std::int32_t* failedRasters, const QRect& area) {
     try {
         page.startDoc();
         const std::int32_t bottom = vb::CLng(page.pageHeight() / page.twipsPerDeviceUnitY());
@@ -88,7 +126,16 @@ void DrawMapFrame(ui::PageDocument& page, PrintLayout& layout, Visibility shown,
         try {
             // The control draws the frame only while drawing is on.
             DrawingOn on(map);
-            map.KvrUserDcDrawEx(page.painter(), 0, 0, bottom, right, layout.X, layout.Y, zoom, 0);
+            QPainter& dc = *page.painter();
+            dc.save();
+            if (!area.isEmpty()) dc.setClipRect(area);
+            try {
+                map.KvrUserDcDrawEx(&dc, 0, 0, bottom, right, layout.X, layout.Y, zoom, 0);
+            } catch (...) {
+                dc.restore();
+                throw;
+            }
+            dc.restore();
         } catch (const std::exception&) {
             // A map that cannot be drawn leaves the page without it; the rest goes on.
         }
@@ -107,21 +154,21 @@ void DrawObjects(ui::PageDocument& page, const PrintLayout& layout, printobjects
     try {
         page.beginOverlay();
         if (layout.MarginShow) {
-            const double xL = mmToTwips(layout.MLeft), xR = mmToTwips(layout.MRight);
-            const double yT = mmToTwips(layout.MTop), yB = mmToTwips(layout.MBottom);
+            // ShownMapArea leaves out the map under this white.
+            const Inside in = insideMargins(page, layout);
             const double W = page.pageWidth(), H = page.pageHeight();
             page.setPenStyle(ui::PenNone);
             page.setBrushColor(0xFFFFFF);
             page.setBrushStyle(ui::BrushSolid);
-            page.drawRect(0, 0, xL, 1.1 * H);
-            page.drawRect(W - xR, 0, 1.1 * W, 1.1 * H);
-            page.drawRect(0, 0, 1.1 * W, yT);
-            page.drawRect(0, H - yB, 1.1 * W, 1.1 * H);
+            page.drawRect(0, 0, in.left, 1.1 * H);
+            page.drawRect(in.right, 0, 1.1 * W, 1.1 * H);
+            page.drawRect(0, 0, 1.1 * W, in.top);
+            page.drawRect(0, in.bottom, 1.1 * W, 1.1 * H);
             if (layout.MarginType) {
                 page.setPenStyle(ui::PenSolid);
                 page.setPenColor(0);
                 page.setBrushStyle(ui::BrushNone);
-                page.drawRect(xL, yT, W - xR, H - yB);
+                page.drawRect(in.left, in.top, in.right, in.bottom);
             }
         }
         for (const auto& o : layout.Objects)
@@ -144,7 +191,7 @@ OutputPage::OutputPage(PrintLayout& layout, Visibility shown, IKelvra4* map, int
     try {
         if (map_) {
             modPrint::RasterMemory raster;
-            DrawMapFrame(*page_, layout_, shown, *map_, raster);
+            DrawMapFrame(*page_, layout_, shown, *map_, raster, nullptr, ShownMapArea(*page_, layout_));
         } else {
             page_->startDoc();
             page_->endDoc();

@@ -323,7 +323,9 @@ void MapBuffers::DrawToUserDC(QPainter& target, const IntRect& rect, double cx, 
         target.fillRect(QRect(0, 0, W, H), Qt::white);
     }
     dc->save();
-    dc->setClipRect(QRect(0, 0, W, H));
+    // Within the caller's clip, where it has one: what lies outside it is never painted, and
+    // figures wholly there are left out before they are stroked.
+    dc->setClipRect(QRect(0, 0, W, H), Qt::IntersectClip);
     if (display.rasterOverMap == 0) drawRasters(*dc, X0, Y0, rect, rect, rect, 0, 0);
     drawer_.DrawLayersToUserDC(*dc, nullptr, X0, Y0, rect, rect, rect, 0, 0);
     drawer_.DrawOverlays(*dc, X0, Y0, rect, rect, 0, 0);

@@ -66,7 +66,8 @@ public:
     void ScrollRedraw(QPainter& target, QSize client, double ox, double oy);
     void DrawMargins(QPainter& target, QSize client, int mode, double ox, double oy, double offX, double offY);
     // Map centred on (cx, cy) at zoom into the caller's rect (left, top, right, bottom).
-    // metric: the caller device's; by default read from the painter's device.
+    // metric: the caller device's; by default read from the painter's device. A clip the
+    // painter holds stays: on a raster device nothing is drawn outside it.
     void DrawToUserDC(QPainter& target, const IntRect& rect, double cx, double cy, std::int32_t zoom, int type,
                       const DeviceMetric* metric = nullptr);
 

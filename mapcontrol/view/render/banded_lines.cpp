@@ -82,9 +82,6 @@ bool BandedLines::takes(const QPainter& dc) { return strokesAlikeInRuns(dc); }
 
 void BandedLines::add(const QPainter& dc, const QPoint* pts, int n) {
     if (n < 1) return;
-    if (pens_.empty() || pens_.back() != dc.pen()) pens_.push_back(dc.pen());
-    const int begin = static_cast<int>(points_.size());
-    points_.insert(points_.end(), pts, pts + n);
     int l = pts[0].x(), r = l, t = pts[0].y(), b = t;
     for (int i = 1; i < n; ++i) {
         l = std::min(l, pts[i].x());
@@ -93,8 +90,18 @@ void BandedLines::add(const QPainter& dc, const QPoint* pts, int n) {
         b = std::max(b, pts[i].y());
     }
     const int grow = static_cast<int>(std::ceil(dc.pen().widthF())) + 2;
-    jobs_.push_back(Job{begin, begin + n, static_cast<int>(pens_.size()) - 1,
-                        QRect(QPoint(l, t), QPoint(r, b)).adjusted(-grow, -grow, grow, grow)});
+    const QRect box = QRect(QPoint(l, t), QPoint(r, b)).adjusted(-grow, -grow, grow, grow);
+    if (!paintableTaken_) {
+        paintable_ = paintableRect(dc);
+        paintableTaken_ = true;
+    }
+    // A line wholly outside (in a page's margins, beyond a clip) would be gathered, sorted
+    // into a band and stroked for nothing.
+    if (!paintable_.isEmpty() && !box.intersects(paintable_)) return;
+    if (pens_.empty() || pens_.back() != dc.pen()) pens_.push_back(dc.pen());
+    const int begin = static_cast<int>(points_.size());
+    points_.insert(points_.end(), pts, pts + n);
+    jobs_.push_back(Job{begin, begin + n, static_cast<int>(pens_.size()) - 1, box});
 }
 
 void BandedLines::drawJobs(QPainter& dc, const QRect& rows) const {
@@ -172,6 +179,7 @@ void BandedLines::drawOnce(uchar* bits, const QImage& img, QPainter::Composition
 }
 
 void BandedLines::flush(QPainter& dc) {
+    paintableTaken_ = false;
     if (jobs_.empty()) return;
     const QRect area = paintableRect(dc);
     const int threads = std::min(kMaxThreads, QThread::idealThreadCount());

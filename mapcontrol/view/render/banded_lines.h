@@ -23,7 +23,8 @@ public:
     static bool suits(const QPainter& dc);
     // Whether a line with dc's pen and mix goes to the batch rather than straight to dc.
     static bool takes(const QPainter& dc);
-    // One line with dc's pen.
+    // One line with dc's pen; left out when it cannot reach what dc can paint (its clip, else
+    // its image), which the lines of one batch share.
     void add(const QPainter& dc, const QPoint* pts, int n);
     // Draws what was gathered onto dc's image, in the order it came, and empties the batch.
     void flush(QPainter& dc);
@@ -43,6 +44,9 @@ private:
     std::vector<QPoint> points_;
     std::vector<Job> jobs_;
     std::vector<QPen> pens_;
+    // What dc can paint, taken at the batch's first line.
+    QRect paintable_;
+    bool paintableTaken_ = false;
 };
 
 }  // namespace dorn::mapcontrol

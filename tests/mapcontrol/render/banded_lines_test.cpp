@@ -34,11 +34,13 @@ void printLines(Scene& s) {
     s.store.SortIndex();
 }
 
-// The frame drawn into a part of an A4 page's image at 300 dots an inch.
-QImage frameAt300(Scene& s, QImage::Format format, QSize frame) {
+// The frame drawn into a part of an A4 page's image at 300 dots an inch, within the
+// painter's clip when one is given.
+QImage frameAt300(Scene& s, QImage::Format format, QSize frame, const QRect& clip = {}) {
     QImage img(2480, 3508, format);
     img.fill(Qt::white);
     QPainter p(&img);
+    if (!clip.isNull()) p.setClipRect(clip);
     const DeviceMetric metric{11811, 300};
     s.buffers.DrawToUserDC(p, IntRect{0, 0, frame.width(), frame.height()}, 0, 0, 11811, 0, &metric);
     p.end();
@@ -76,6 +78,37 @@ TEST_P(BandedFrame, MatchesSinglePass) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, BandedFrame, ::testing::Values(QSize(2480, 3508), QSize(2300, 3301)));
+
+// A clip the caller's painter holds, as a page's margins give one, on the banded image and on
+// the one drawn in a single pass: the lines wholly outside it are left out, and inside it
+// every pixel, those of the lines across its edges among them, is as with the whole frame.
+TEST(BandedFrameClip, InsideTheClipAsWithoutItAndNothingOutside) {
+    Scene s;
+    printLines(s);
+    const QRect clip(101, 163, 2259, 3190);
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32}) {
+        const QImage whole = frameAt300(s, format, QSize(2480, 3508));
+        const QImage clipped = frameAt300(s, format, QSize(2480, 3508), clip);
+        int inside = 0, outside = 0, onEdges = 0, beyond = 0;
+        for (int y = 0; y < whole.height(); ++y) {
+            const auto* a = reinterpret_cast<const QRgb*>(whole.constScanLine(y));
+            const auto* b = reinterpret_cast<const QRgb*>(clipped.constScanLine(y));
+            for (int x = 0; x < whole.width(); ++x) {
+                const bool in = clip.contains(x, y);
+                const bool drawn = (a[x] & 0xFFFFFF) != 0xFFFFFF;
+                if (in) inside += (a[x] & 0xFFFFFF) != (b[x] & 0xFFFFFF);
+                else outside += (b[x] & 0xFFFFFF) != 0xFFFFFF;
+                onEdges += drawn && in && (x == clip.left() || x == clip.right() || y == clip.top() || y == clip.bottom());
+                beyond += drawn && !clip.adjusted(-40, -40, 40, 40).contains(x, y);
+            }
+        }
+        EXPECT_EQ(inside, 0) << format;
+        EXPECT_EQ(outside, 0) << format;
+        // The case holds lines across the clip's edges and lines wholly beyond it.
+        EXPECT_GT(onEdges, 100) << format;
+        EXPECT_GT(beyond, 1000) << format;
+    }
+}
 
 }  // namespace
 }  // namespace dorn::mapcontrol::test
