@@ -230,9 +230,14 @@ bool ReadBinaryBody(CMapDataStore& store, const std::filesystem::path& path, std
     return ok;
 }
 
-bool ParseBinaryBodySelected(CMapDataStore& store, std::string_view bytes, std::string_view version,
-                             const std::vector<std::uint8_t>& selection, const FileSetIndex& index) {
-    if (!headerTextMatches(bytes, kBodyHeader)) return false;
+namespace {
+
+// The records whose selection byte is nonzero, each parsed at its offset from the index from
+// what the source holds from there, as parseBody parses.
+template <class Source>
+bool parseSelected(CMapDataStore& store, Source& source, std::string_view version,
+                   const std::vector<std::uint8_t>& selection, const FileSetIndex& index) {
+    if (!headerTextMatches(source.from(0, kHeaderSize), kBodyHeader)) return false;
     if (selection.size() != index.data.size()) return false;
     const bool v110 = isV110(version);
     // Which group entry each datum entry belongs to, to check the record against it.
@@ -247,9 +252,16 @@ bool ParseBinaryBodySelected(CMapDataStore& store, std::string_view bytes, std::
     for (std::size_t i = 0; i < selection.size(); ++i) {
         if (!selection[i]) continue;
         const IndexDatumEntry& e = index.data[i];
-        std::size_t pos = e.offset;
-        if (pos < kHeaderSize) return false;
-        const RecordStatus s = parseRecord(bytes, pos, v110, d);
+        if (e.offset < kHeaderSize) return false;
+        RecordStatus s;
+        for (std::size_t want = 1;;) {
+            const std::string_view piece = source.from(e.offset, want);
+            std::size_t at = 0;
+            s = parseRecord(piece, at, v110, d);
+            if ((s != RecordStatus::End && s != RecordStatus::Corrupt) || source.reachesEnd(e.offset, piece.size()))
+                break;
+            want = std::max<std::size_t>(4096, piece.size() * 2);
+        }
         if (s == RecordStatus::Skipped) {
             ok = false;
             continue;
@@ -262,6 +274,35 @@ bool ParseBinaryBodySelected(CMapDataStore& store, std::string_view bytes, std::
     }
     // A selection that takes nothing reads nothing.
     return ok && sink.stored() > 0 && sink.refused() == 0;
+}
+
+}  // namespace
+
+bool ParseBinaryBodySelected(CMapDataStore& store, std::string_view bytes, std::string_view version,
+                             const std::vector<std::uint8_t>& selection, const FileSetIndex& index) {
+    WholeBody whole(bytes);
+    return parseSelected(store, whole, version, selection, index);
+}
+
+bool ReadBinaryBodySelected(CMapDataStore& store, const std::filesystem::path& path, std::string_view version,
+                            const FileSetIndex& index, const SelectRecords& select) {
+    const int fd = readers::openDataFile(existingSpelling(path), nullptr);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok) {
+        BodyWindow window(fd, static_cast<std::uint64_t>(st.st_size));
+        const std::size_t headerSize = isV110(version) ? kDatumHeader110 : kDatumHeader100;
+        const GroupNumberAt groupAt = [&](std::uint32_t offset) -> std::optional<std::int32_t> {
+            const std::string_view piece = window.from(offset, headerSize);
+            if (offset < kHeaderSize || piece.size() < headerSize) return std::nullopt;
+            return getI32(piece.data() + 51);
+        };
+        std::vector<std::uint8_t> selection(index.data.size(), 0);
+        ok = select(groupAt, selection) && parseSelected(store, window, version, selection, index) && !window.failed();
+    }
+    ::close(fd);
+    return ok;
 }
 
 // ---------------------------------------------------------------------------------------

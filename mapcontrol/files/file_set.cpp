@@ -68,9 +68,6 @@ bool readFiltered(CMapDataStore& store, const std::string& base, const std::stri
     if (!r) return ReadBinaryBody(store, MemberPath(base, kExtBinaryBody), v);
     if (index.data.empty()) return true;
 
-    FileBytes bodyBytes;
-    if (readFile(existingSpelling(MemberPath(base, kExtBinaryBody)), bodyBytes) != ReadStatus::Ok) return false;
-    const std::string_view body = bodyBytes.view();
     OriginTable origins;
     if (window) {
         std::string manage;
@@ -82,33 +79,34 @@ bool readFiltered(CMapDataStore& store, const std::string& base, const std::stri
         std::string raw;
         if (auto e = dorn::text::utf8ToCp932(c)) wanted.insert(std::move(*e));
     }
-    std::vector<std::uint8_t> selection(index.data.size(), 0);
-    const std::size_t headerSize = isV110(v) ? kDatumHeader110 : kDatumHeader100;
-    for (const IndexGroupEntry& g : index.groups) {
-        if (g.count == 0 || !wanted.count(g.code)) continue;
-        const auto first = static_cast<std::size_t>(g.first);
-        const auto last = first + static_cast<std::size_t>(g.count);
-        if (!window) {
-            std::fill(selection.begin() + first, selection.begin() + last, 1);
-            continue;
+    const auto select = [&](const GroupNumberAt& groupAt, std::vector<std::uint8_t>& selection) {
+        for (const IndexGroupEntry& g : index.groups) {
+            if (g.count == 0 || !wanted.count(g.code)) continue;
+            const auto first = static_cast<std::size_t>(g.first);
+            const auto last = first + static_cast<std::size_t>(g.count);
+            if (!window) {
+                std::fill(selection.begin() + first, selection.begin() + last, 1);
+                continue;
+            }
+            // The group number is only in the records: take it from the group's first one.
+            const std::optional<std::int32_t> grpNo = groupAt(index.data[first].offset);
+            if (!grpNo) return false;
+            const auto [ox, oy] = origins.find(store, g.code, *grpNo);
+            const double wx1 = x1 - ox, wx2 = x2 - ox, wy1 = y1 - oy, wy2 = y2 - oy;
+            if (g.minX > wx2 || g.maxX < wx1 || g.minY > wy2 || g.maxY < wy1) continue;
+            const std::int32_t ix1 = truncInt(wx1 - 0.5), ix2 = truncInt(wx2 + 0.5);
+            const std::int32_t iy1 = truncInt(wy1 - 0.5), iy2 = truncInt(wy2 + 0.5);
+            for (std::size_t k = first; k < last; ++k) {
+                const IntRect& rc = index.data[k].rect;
+                if (rc.left == rc.right && rc.top == rc.bottom)
+                    selection[k] = ix1 <= rc.left && rc.left <= ix2 && iy1 <= rc.top && rc.top <= iy2;
+                else
+                    selection[k] = 1;
+            }
         }
-        // The group number is only in the records: take it from the group's first one.
-        const std::size_t at = index.data[first].offset;
-        if (at < kHeaderSize || at > body.size() || body.size() - at < headerSize) return false;
-        const auto [ox, oy] = origins.find(store, g.code, getI32(body.data() + at + 51));
-        const double wx1 = x1 - ox, wx2 = x2 - ox, wy1 = y1 - oy, wy2 = y2 - oy;
-        if (g.minX > wx2 || g.maxX < wx1 || g.minY > wy2 || g.maxY < wy1) continue;
-        const std::int32_t ix1 = truncInt(wx1 - 0.5), ix2 = truncInt(wx2 + 0.5);
-        const std::int32_t iy1 = truncInt(wy1 - 0.5), iy2 = truncInt(wy2 + 0.5);
-        for (std::size_t k = first; k < last; ++k) {
-            const IntRect& rc = index.data[k].rect;
-            if (rc.left == rc.right && rc.top == rc.bottom)
-                selection[k] = ix1 <= rc.left && rc.left <= ix2 && iy1 <= rc.top && rc.top <= iy2;
-            else
-                selection[k] = 1;
-        }
-    }
-    return ParseBinaryBodySelected(store, body, v, selection, index);
+        return true;
+    };
+    return ReadBinaryBodySelected(store, MemberPath(base, kExtBinaryBody), v, index, select);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -104,6 +105,14 @@ bool ParseBinaryBody(CMapDataStore& store, std::string_view bytes, std::string_v
 // Reads the records whose selection byte is nonzero, at their offsets from the index.
 bool ParseBinaryBodySelected(CMapDataStore& store, std::string_view bytes, std::string_view version,
                              const std::vector<std::uint8_t>& selection, const FileSetIndex& index);
+// The group number of the body's record at an offset; nullopt where the body holds none.
+using GroupNumberAt = std::function<std::optional<std::int32_t>(std::uint32_t offset)>;
+// Sets the selection bytes (one per index datum entry) of the records to read, looking at
+// group numbers in the body as it needs; false stops the read.
+using SelectRecords = std::function<bool(const GroupNumberAt&, std::vector<std::uint8_t>& selection)>;
+// ParseBinaryBodySelected on the body file, read in step with the parse.
+bool ReadBinaryBodySelected(CMapDataStore& store, const std::filesystem::path& path, std::string_view version,
+                            const FileSetIndex& index, const SelectRecords& select);
 bool ReadTextBody(CMapDataStore& store, const std::filesystem::path& path, std::string_view version);
 bool ParseTextBody(CMapDataStore& store, std::string_view bytes, std::string_view version);
 

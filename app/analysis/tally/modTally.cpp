@@ -104,53 +104,63 @@ private:
                           "）: " + e.Description());
     }
     void readGroup(std::int32_t group, std::span<const std::int32_t> met, std::int32_t count) {
-        if ((read_ && readGroup_ == group && asked_.empty()) || refused_.count(group)) return;
+        if ((read_ && readGroup_ == group && whole_) || refused_.count(group)) return;
         read_ = false;
-        byId_.clear();
+        rows_.clear();
         asked_.clear();
-        const bool whole = met.size() * 4 >= static_cast<std::size_t>(std::max(count, 0));
-        byId_.reserve(whole ? static_cast<std::size_t>(count) : met.size());
+        taken_.clear();
+        whole_ = met.size() * 4 >= static_cast<std::size_t>(std::max(count, 0));
+        taken_.reserve(whole_ ? static_cast<std::size_t>(std::max(count, 0)) : met.size());
         // Equal to what the statement finds only while every data id is stored as a whole
         // number (a bound whole number then matches exactly those); an id of several rows
         // is left to the statement, which picks among them.
-        auto take = [&](const dao::Value& id, const dao::Value& value) {
-            if (id.IsNull()) return true;
-            if (!id.isInteger()) {
-                byId_.clear();
+        auto take = [&](IdKind kind, std::int64_t v, auto&& text) {
+            if (kind == IdKind::None) return true;
+            if (kind == IdKind::Other) {
+                taken_.clear();
                 refused_.insert(group);
                 return false;
             }
-            const std::int64_t v = id.toInt();
             if (v < INT32_MIN || v > INT32_MAX) return true;
-            auto [it, fresh] = byId_.try_emplace(static_cast<std::int32_t>(v), value.toString());
-            if (!fresh) it->second.reset();
+            taken_.emplace_back(static_cast<std::int32_t>(v), text());
             return true;
         };
-        if (whole) {
+        if (whole_) {
             if (const Statement st = prepare(rawGroupSql_)) {
                 sqlite3_bind_int(st.get(), 1, group);
                 if (!takeRows(st.get(), take)) return;
             } else {
                 auto rs = db_.OpenRecordset(groupSql_, dao::RecordsetType::ForwardOnly, {group});
-                for (; !rs->Eof(); rs->MoveNext())
-                    if (!take(rs->Peek(0), rs->Peek(1))) return;
+                for (; !rs->Eof(); rs->MoveNext()) {
+                    const dao::Value& id = rs->Peek(0);
+                    const IdKind kind = id.IsNull() ? IdKind::None : id.isInteger() ? IdKind::Whole : IdKind::Other;
+                    if (!take(kind, kind == IdKind::Whole ? id.toInt() : 0, [&] { return rs->Peek(1).toString(); }))
+                        return;
+                }
             }
         } else {
             // A step along the index costs a fraction of a seek. A range holds the rows that
             // equal its ids only when the ids are stored as numbers; else each id is its own.
             const Statement st = prepare(rawRunSql_);
             if (!st) return;
-            std::vector<std::int32_t> ids(met.begin(), met.end());
-            std::sort(ids.begin(), ids.end());
-            ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-            for (std::size_t b = 0, e = 0; b < ids.size(); b = e) {
-                for (e = b + 1; numericIds_ && e < ids.size() && ids[e] == ids[e - 1] + 1;) ++e;
+            asked_.assign(met.begin(), met.end());
+            std::sort(asked_.begin(), asked_.end());
+            asked_.erase(std::unique(asked_.begin(), asked_.end()), asked_.end());
+            for (std::size_t b = 0, e = 0; b < asked_.size(); b = e) {
+                for (e = b + 1; numericIds_ && e < asked_.size() && asked_[e] == asked_[e - 1] + 1;) ++e;
                 sqlite3_bind_int(st.get(), 1, group);
-                sqlite3_bind_int(st.get(), 2, ids[b]);
-                sqlite3_bind_int(st.get(), 3, ids[e - 1]);
+                sqlite3_bind_int(st.get(), 2, asked_[b]);
+                sqlite3_bind_int(st.get(), 3, asked_[e - 1]);
                 if (!takeRows(st.get(), take)) return;
             }
-            asked_.insert(ids.begin(), ids.end());
+        }
+        // By id, in the order read within an id (the index gives them so); an id of several
+        // rows keeps none of them.
+        const auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
+        if (!std::is_sorted(taken_.begin(), taken_.end(), byId)) std::stable_sort(taken_.begin(), taken_.end(), byId);
+        for (auto& [id, text] : taken_) {
+            if (!rows_.empty() && rows_.back().id == id) rows_.back().several = true;
+            else rows_.push_back({id, false, std::move(text)});
         }
         read_ = true;
         readGroup_ = group;
@@ -193,28 +203,36 @@ private:
         }
         return Statement(st, sqlite3_finalize);
     }
-    // Each row's values as the recordset reads them; whether every row was taken. The
-    // statement is left ready to run again.
+    // Each row's id and the text of its value, as the recordset reads them, straight from
+    // the statement; whether every row was taken. The statement is left ready to run again.
     template <class Take>
     bool takeRows(sqlite3_stmt* st, Take&& take) {
-        auto column = [st](int c) { return dao::ValueOf(sqlite3_column_value(st, c)); };
         int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            if (!take(column(0), column(1))) {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const int type = sqlite3_column_type(st, 0);
+            const IdKind kind = type == SQLITE_NULL ? IdKind::None : type == SQLITE_INTEGER ? IdKind::Whole : IdKind::Other;
+            const auto text = [st]() -> std::string {
+                if (sqlite3_column_type(st, 1) != SQLITE_TEXT) return dao::ValueOf(sqlite3_column_value(st, 1)).toString();
+                const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+                return std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 1)));
+            };
+            if (!take(kind, kind == IdKind::Whole ? sqlite3_column_int64(st, 0) : 0, text)) {
                 sqlite3_reset(st);
                 return false;
             }
+        }
         if (rc != SQLITE_DONE) throw dao::Error(dao::err::Generic, sqlite3_errmsg(db_.handle()));
         sqlite3_reset(st);
         return true;
     }
     std::optional<std::string> lookUp(std::int32_t group, std::int32_t datId) {
         if (read_ && readGroup_ == group) {
-            const auto it = byId_.find(datId);
-            if (it == byId_.end()) {
-                if (asked_.empty() || asked_.count(datId)) return std::nullopt;
-            } else if (it->second) {
-                return it->second;
+            const auto it = std::lower_bound(rows_.begin(), rows_.end(), datId,
+                                             [](const Row& r, std::int32_t id) { return r.id < id; });
+            if (it == rows_.end() || it->id != datId) {
+                if (whole_ || std::binary_search(asked_.begin(), asked_.end(), datId)) return std::nullopt;
+            } else if (!it->several) {
+                return it->text;
             }
         }
         auto rs = db_.OpenRecordset(sql_, dao::RecordsetType::Snapshot, {group, datId});
@@ -229,8 +247,17 @@ private:
     bool read_ = false;
     std::int32_t readGroup_ = 0;
     std::unordered_set<std::int32_t> refused_;  // groups whose ids are not all whole numbers
-    std::unordered_map<std::int32_t, std::optional<std::string>> byId_;  // empty: several rows
-    std::unordered_set<std::int32_t> asked_;  // the ids read when not the whole group
+    // The rows read of the group, by id: the whole group's, or those of the ids asked.
+    struct Row {
+        std::int32_t id;
+        bool several;  // the id has several rows: its statement picks
+        std::string text;
+    };
+    enum class IdKind { None, Whole, Other };  // Null, a whole number, anything else
+    bool whole_ = false;
+    std::vector<Row> rows_;
+    std::vector<std::int32_t> asked_;  // sorted
+    std::vector<std::pair<std::int32_t, std::string>> taken_;  // as read
 };
 
 // Notes each figure of the run that crossed itself, once, as the overlay reports them.
@@ -264,6 +291,36 @@ std::vector<std::int32_t> copySource(mapcontrol::IKelvra4& map, const Source& s,
     return made;
 }
 
+// The areas of the overlaps one group pass made, as GetFeatureArea measures each: the pass
+// puts overlap k, an id of its own, at place k of the overlap group, so each is read at its
+// place into buffers kept from one overlap to the next, and measured as a feature of that one
+// figure. Where the group is not so (its ids elsewhere or twice), each id is measured as
+// GetFeatureArea finds it.
+class OverlapAreas {
+public:
+    void of(mapcontrol::IKelvra4& map, std::span<const std::int32_t> ids) {
+        placed_ = map.KvrGetLayDatCnt(kOverlapLayer, 0) == static_cast<std::int32_t>(ids.size());
+        for (std::size_t k = 0; placed_ && k < ids.size(); ++k)
+            placed_ = map.KvrGetDatInfo(kOverlapLayer, 0, static_cast<std::int32_t>(k)) == ids[k];
+        if (placed_) {
+            sorted_.assign(ids.begin(), ids.end());
+            std::sort(sorted_.begin(), sorted_.end());
+            placed_ = std::adjacent_find(sorted_.begin(), sorted_.end()) == sorted_.end();
+        }
+    }
+    double area(mapcontrol::IKelvra4& map, std::size_t k, std::int32_t id) {
+        if (!placed_) return modMeasure::GetFeatureArea(map, kOverlapLayer, 0, id);
+        if (!mapcontrol::ReadFigure(map, kOverlapLayer, 0, static_cast<std::int32_t>(k), x_, y_)) return 0;
+        if (G::ProjCoordType == 0) modMeasure::ConvertToNearestPlaneZone(x_, y_);
+        return modMeasure::MultiRingArea(x_, y_);
+    }
+
+private:
+    bool placed_ = false;
+    std::vector<std::int32_t> sorted_;
+    std::vector<double> x_, y_;
+};
+
 // Adds the overlaps of the sources with every group of the target, in the order of the
 // sources, each by group and then pair; throws on failure. One group pass takes all the
 // sources at once, so that the control finds each one's partners through one index of the
@@ -286,6 +343,7 @@ void tallySources(mapcontrol::IKelvra4& map, TargetRows& rows, const Target& tar
     std::vector<std::int32_t> ids, targets, overlaps, crossed, places;
     std::vector<double> x, y, z;
     std::unordered_map<std::int32_t, std::size_t> sourceOf;  // copy in the source layer -> source
+    OverlapAreas areas;
     feedback.setRange(0, G::ProjMaxGroupNo + 1);
     for (std::int32_t g = 0; g <= G::ProjMaxGroupNo; ++g) {
         const std::int32_t count = map.KvrGetLayDatCnt(target.code, g);
@@ -301,7 +359,10 @@ void tallySources(mapcontrol::IKelvra4& map, TargetRows& rows, const Target& tar
             sourceOf.empty() ? 0
                              : map.KvrPolygonBufferingEx(0, kSourceLayer, 0, target.code, g, kOverlapLayer, 0, ids,
                                                          targets, overlaps, crossed);
-        if (n > 0) rows.expect(g, std::span<const std::int32_t>(targets).first(static_cast<std::size_t>(n)), count);
+        if (n > 0) {
+            rows.expect(g, std::span<const std::int32_t>(targets).first(static_cast<std::size_t>(n)), count);
+            areas.of(map, std::span<const std::int32_t>(overlaps).first(static_cast<std::size_t>(n)));
+        }
         for (std::int32_t i = 0; i < n; ++i) {
             const auto at = sourceOf.find(ids[static_cast<std::size_t>(i)]);
             if (at == sourceOf.end()) continue;
@@ -311,8 +372,8 @@ void tallySources(mapcontrol::IKelvra4& map, TargetRows& rows, const Target& tar
             if (c & 2) crossing.add(target.code, g, targets[static_cast<std::size_t>(i)]);
             auto v = rows.text(g, targets[static_cast<std::size_t>(i)]);
             if (!v) continue;
-            met[at->second].add(std::move(*v),
-                                modMeasure::GetFeatureArea(map, kOverlapLayer, 0, overlaps[static_cast<std::size_t>(i)]));
+            met[at->second].add(std::move(*v), areas.area(map, static_cast<std::size_t>(i),
+                                                          overlaps[static_cast<std::size_t>(i)]));
         }
         map.KvrDelLayDat(kSourceLayer);
         map.KvrDelLayDat(kOverlapLayer);

@@ -1,10 +1,13 @@
 #include "app/search/totals/modTotals.h"
 
 #include <QString>
+#include <sqlite3.h>
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <utility>
@@ -139,18 +142,52 @@ std::string roundedSum(const std::string& column) {
     return "Val(Format(" + dao::bracketName(column) + ", \"0.0000000\"))";
 }
 
+// The number of a text of digits with at most one point among them, as vb::parseNumber
+// reads it (such a text as it stands, correctly rounded); nullopt for any other text. Up to
+// 15 digits with up to 22 decimals are a whole number over a power of ten, both exact in a
+// double, so that their one rounded division is the correctly rounded value.
+std::optional<double> plainDecimal(std::string_view text) {
+    if (text.empty() || text.size() > 300) return std::nullopt;
+    std::uint64_t whole = 0;
+    int digits = 0, decimals = -1;
+    bool any = false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            any = true;
+            if (digits > 0 || c != '0') ++digits;
+            if (digits <= 15) whole = whole * 10 + std::uint64_t(c - '0');
+            if (decimals >= 0) ++decimals;
+        } else if (c == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!any) return std::nullopt;
+    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (digits <= 15 && decimals <= 22) return decimals > 0 ? double(whole) / kTens[decimals] : double(whole);
+    double x = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), x).ec != std::errc()) return std::nullopt;
+    return x;
+}
+
 // A totalled value as the attribute-mode sum adds it: the number the text spells, else
 // its leading number; Null is 0. More than 14 decimals are rounded away.
-double sumValue(const dao::Value& raw) {
-    if (raw.IsNull()) return 0;
-    if (raw.isInteger() || raw.isReal()) return raw.toDouble();
-    const std::string_view text = textOf(raw);
-    const auto number = vb::parseNumber(text);
+double sumText(std::string_view text) {
+    auto number = plainDecimal(text);
+    if (!number) number = vb::parseNumber(text);
     const double x = number ? *number : vb::Val(text);
     const auto point = text.find('.');
     if (point != std::string::npos && text.size() - point - 1 > std::size_t(kMaxSumDecimals))
         return vb::Round(x, kMaxSumDecimals);
     return x;
+}
+
+double sumValue(const dao::Value& raw) {
+    if (raw.IsNull()) return 0;
+    if (raw.isInteger() || raw.isReal()) return raw.toDouble();
+    return sumText(textOf(raw));
 }
 
 void setCaptions(ui::Grid& grid, const std::vector<TotalField>& fields, int firstCol) {
@@ -270,11 +307,16 @@ namespace {
 // only the groups are sorted at the end.
 class Grouping {
 public:
-    Grouping(std::size_t keys, std::size_t sums) : n_(keys), m_(sums), probe_(keys), slots_(1024, 0) {}
+    Grouping(std::size_t keys, std::size_t sums) : n_(keys), m_(sums), probe_(keys), held_(keys), slots_(1024, 0) {}
 
-    // The next record's key values, to be set before add.
-    dao::Value& key(std::size_t i) { return probe_[i]; }
-    // The record's group, made when its keys are new.
+    // The next record's key values, to be set before add: a value that stays as it is
+    // until add, or one kept here.
+    void key(std::size_t i, const dao::Value& v) { probe_[i] = &v; }
+    void keyOwn(std::size_t i, dao::Value v) {
+        held_[i] = std::move(v);
+        probe_[i] = &held_[i];
+    }
+    // The record's group, made when its keys are new: only then are they copied.
     std::size_t add() {
         const std::size_t h = hashOf(probe_.data());
         std::size_t at = h & (slots_.size() - 1);
@@ -286,14 +328,25 @@ public:
             }
         }
         const std::size_t g = counts_.size();
-        for (auto& v : probe_) keys_.push_back(std::move(v));
-        hashes_.push_back(h);
-        counts_.push_back(1);
-        sums_.resize(sums_.size() + m_, 0.0);
-        summed_.resize(summed_.size() + m_, 0);
-        slots_[at] = static_cast<std::uint32_t>(g + 1);
-        if (counts_.size() * 2 > slots_.size()) grow();
-        return g;
+        for (const dao::Value* v : probe_) keys_.push_back(*v);
+        return made(g, h, at);
+    }
+    // The record's group by its key texts, every key a text (attribute mode): as add gives
+    // it for the same keys as text values.
+    std::size_t addTexts(const std::string_view* keys) {
+        std::size_t h = kHashSeed;
+        for (std::size_t i = 0; i < n_; ++i) h = mix(h, std::hash<std::string_view>{}(keys[i]));
+        std::size_t at = h & (slots_.size() - 1);
+        for (; slots_[at]; at = (at + 1) & (slots_.size() - 1)) {
+            const std::size_t g = slots_[at] - 1;
+            if (hashes_[g] == h && sameTexts(keysOf(g), keys)) {
+                ++counts_[g];
+                return g;
+            }
+        }
+        const std::size_t g = counts_.size();
+        for (std::size_t i = 0; i < n_; ++i) keys_.emplace_back(std::string(keys[i]));
+        return made(g, h, at);
     }
     void sum(std::size_t g, std::size_t k, double x) {
         sums_[g * m_ + k] += x;
@@ -321,24 +374,41 @@ public:
     }
 
 private:
+    static constexpr std::size_t kHashSeed = 0x9E3779B97F4A7C15ULL;
+    static std::size_t mix(std::size_t h, std::size_t k) { return (h ^ k) * 0x100000001B3ULL + (h >> 29); }
+    // A new group g of hash h, its keys already kept, into the free slot at.
+    std::size_t made(std::size_t g, std::size_t h, std::size_t at) {
+        hashes_.push_back(h);
+        counts_.push_back(1);
+        sums_.resize(sums_.size() + m_, 0.0);
+        summed_.resize(summed_.size() + m_, 0);
+        slots_[at] = static_cast<std::uint32_t>(g + 1);
+        if (counts_.size() * 2 > slots_.size()) grow();
+        return g;
+    }
     // Equal under CompareStored, equal hashes: whole numbers and reals of one value alike.
-    std::size_t hashOf(const dao::Value* keys) const {
-        std::size_t h = 0x9E3779B97F4A7C15ULL;
+    std::size_t hashOf(const dao::Value* const* keys) const {
+        std::size_t h = kHashSeed;
         for (std::size_t i = 0; i < n_; ++i) {
-            const auto& r = keys[i].raw();
+            const auto& r = keys[i]->raw();
             std::size_t k = 0;
             if (r.index() == 3) k = std::hash<std::string_view>{}(std::get<std::string>(r));
             else if (r.index() != 0) {
                 const double d = r.index() == 1 ? double(std::get<std::int64_t>(r)) : std::get<double>(r);
                 k = std::hash<double>{}(d == 0 ? 0.0 : d) ^ 0x5bd1e995;
             }
-            h = (h ^ k) * 0x100000001B3ULL + (h >> 29);
+            h = mix(h, k);
         }
         return h;
     }
-    bool same(const dao::Value* a, const dao::Value* b) const {
+    bool same(const dao::Value* a, const dao::Value* const* b) const {
         for (std::size_t i = 0; i < n_; ++i)
-            if (dao::CompareStored(a[i], b[i]) != 0) return false;
+            if (dao::CompareStored(a[i], *b[i]) != 0) return false;
+        return true;
+    }
+    bool sameTexts(const dao::Value* a, const std::string_view* b) const {
+        for (std::size_t i = 0; i < n_; ++i)
+            if (!a[i].isText() || textOf(a[i]) != b[i]) return false;
         return true;
     }
     void grow() {
@@ -352,7 +422,8 @@ private:
     }
 
     std::size_t n_, m_;
-    std::vector<dao::Value> probe_, keys_;
+    std::vector<const dao::Value*> probe_;
+    std::vector<dao::Value> held_, keys_;
     std::vector<std::uint32_t> slots_;  // a group's number + 1; 0 for none
     std::vector<std::size_t> hashes_, counts_;
     std::vector<double> sums_;
@@ -377,8 +448,116 @@ void putGroups(const Grouping& groups, std::size_t n, std::size_t m, bool count,
     if (count) result.setText(int(n) + 1, 0, QStringLiteral("(Count)"));
 }
 
+// How a read of the records ended: all read; stopped at a record out of [Group], [DatID]
+// order; or stopped where the read straight through SQLite cannot go on, left to the
+// database layer.
+enum class Read { Done, OutOfOrder, Unread };
+
+// The query of the records of an attribute table: with stored, as the table holds them,
+// their [Group] and [DatID] first; else in [Group], [DatID] order.
+std::string recordQuery(std::string_view table, const std::string& columns, bool stored) {
+    return stored ? "SELECT [Group], [DatID], " + columns + " FROM " + dao::bracketName(table)
+                  : "SELECT " + columns + " FROM " + dao::bracketName(table) + " ORDER BY [Group], [DatID]";
+}
+
+// Whether the stored record's [Group] and [DatID] come after the last ones in that order,
+// as they must for the stored order to be the sorted one: two records of one [Group] and
+// [DatID], or keys that are no whole numbers, the sorted query has to place.
+class StoredOrder {
+public:
+    bool next(bool whole, std::int64_t group, std::int64_t id) {
+        if (!whole || (started_ && (group < group_ || (group == group_ && id <= id_)))) return false;
+        started_ = true;
+        group_ = group;
+        id_ = id;
+        return true;
+    }
+
+private:
+    bool started_ = false;
+    std::int64_t group_ = 0, id_ = 0;
+};
+
+// The records into grouping through the database layer's reader.
+Read readRecords(dao::Database& db, const std::string& sql, bool stored, Grouping& grouping, std::size_t n,
+                 std::size_t m) {
+    const int first = stored ? kKeyFields : 0;
+    auto rs = db.OpenReader(sql);
+    StoredOrder order;
+    while (rs->Next()) {
+        if (stored) {
+            const dao::Value &group = rs->Peek(0), &id = rs->Peek(1);
+            const bool whole = group.isInteger() && id.isInteger();
+            if (!order.next(whole, whole ? group.toInt() : 0, whole ? id.toInt() : 0)) return Read::OutOfOrder;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const dao::Value& v = rs->Peek(first + int(i));
+            if (v.isText()) grouping.key(i, v);
+            else grouping.keyOwn(i, dao::Value(cellText(v)));
+        }
+        const std::size_t g = grouping.add();
+        for (std::size_t k = 0; k < m; ++k) grouping.sum(g, k, sumValue(rs->Peek(first + int(n + k))));
+    }
+    return Read::Done;
+}
+
+// The same straight through SQLite, each field read where it lies: the reader's copy of
+// every value costs as much again as the walk. The statement is the one the reader
+// prepares; Unread when SQLite cannot prepare or step it, for the reader to say why.
+Read readStatement(dao::Database& db, const std::string& sql, bool stored, Grouping& grouping, std::size_t n,
+                   std::size_t m) {
+    sqlite3_stmt* raw = nullptr;
+    const std::string plain = dao::translateSql(sql);
+    if (sqlite3_prepare_v2(db.handle(), plain.c_str(), int(plain.size()), &raw, nullptr) != SQLITE_OK || !raw) {
+        sqlite3_finalize(raw);
+        return Read::Unread;
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> st(raw, sqlite3_finalize);
+    const int first = stored ? kKeyFields : 0;
+    std::vector<std::string_view> keys(n);
+    std::vector<std::string> held(n);  // keys that are no text, in the text they group by
+    const auto text = [&](int c) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(raw, c));
+        return std::string_view(p ? p : "", std::size_t(sqlite3_column_bytes(raw, c)));
+    };
+    StoredOrder order;
+    int rc;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        if (stored) {
+            const bool whole =
+                sqlite3_column_type(raw, 0) == SQLITE_INTEGER && sqlite3_column_type(raw, 1) == SQLITE_INTEGER;
+            if (!order.next(whole, whole ? sqlite3_column_int64(raw, 0) : 0, whole ? sqlite3_column_int64(raw, 1) : 0))
+                return Read::OutOfOrder;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const int c = first + int(i);
+            const int type = sqlite3_column_type(raw, c);
+            if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+                keys[i] = text(c);
+            } else {
+                held[i] = cellText(dao::ValueOf(sqlite3_column_value(raw, c)));
+                keys[i] = held[i];
+            }
+        }
+        const std::size_t g = grouping.addTexts(keys.data());
+        for (std::size_t k = 0; k < m; ++k) {
+            const int c = first + int(n + k);
+            double x = 0;
+            switch (sqlite3_column_type(raw, c)) {
+                case SQLITE_NULL: break;
+                case SQLITE_INTEGER: x = double(sqlite3_column_int64(raw, c)); break;
+                case SQLITE_FLOAT: x = sqlite3_column_double(raw, c); break;
+                default: x = sumText(text(c));
+            }
+            grouping.sum(g, k, x);
+        }
+    }
+    return rc == SQLITE_DONE ? Read::Done : Read::Unread;
+}
+
 // Attribute mode: every chosen field of a record read by one query, so records that share
-// their keys cannot mix; grouped on the fields' texts in [Group], [DatID] order.
+// their keys cannot mix; grouped on the fields' texts in [Group], [DatID] order. The table
+// is read as stored where that is the order, and sorted only where it is not.
 bool groupInMemory(dao::Database& db, std::string_view table, const std::vector<TotalField>& groups,
                    const std::vector<TotalField>& sums, bool count, ui::Grid& result) {
     const std::size_t n = groups.size(), m = sums.size();
@@ -390,23 +569,22 @@ bool groupInMemory(dao::Database& db, std::string_view table, const std::vector<
     std::vector<std::string> columns;
     for (const auto& g : groups) columns.push_back(columnOf(names, TargetMode::Attribute, g));
     for (const auto& s : sums) columns.push_back(columnOf(names, TargetMode::Attribute, s));
-    auto rs = db.OpenReader("SELECT " + columnList(columns) + " FROM " + dao::bracketName(table) +
-                            " ORDER BY [Group], [DatID]");
-    Grouping grouping(n, m);
-    while (rs->Next()) {
-        for (std::size_t i = 0; i < n; ++i) {
-            const dao::Value& v = rs->Peek(int(i));
-            grouping.key(i) = v.isText() ? v : dao::Value(cellText(v));
-        }
-        const std::size_t g = grouping.add();
-        for (std::size_t k = 0; k < m; ++k) grouping.sum(g, k, sumValue(rs->Peek(int(n + k))));
-    }
-    rs.reset();
-    if (grouping.size() == 0) {
+    const std::string list = columnList(columns);
+    // As stored, then sorted where that is not the order; straight through SQLite, then
+    // through the reader where SQLite alone cannot read the table.
+    std::unique_ptr<Grouping> grouping;
+    const auto attempt = [&](auto read, bool stored) {
+        grouping = std::make_unique<Grouping>(n, m);
+        return read(db, recordQuery(table, list, stored), stored, *grouping, n, m);
+    };
+    Read r = attempt(readStatement, true);
+    if (r == Read::OutOfOrder) r = attempt(readStatement, false);
+    if (r == Read::Unread && attempt(readRecords, true) == Read::OutOfOrder) attempt(readRecords, false);
+    if (grouping->size() == 0) {
         result.setMaxRows(0);
         return false;
     }
-    putGroups(grouping, n, m, count, result, [&](int col, int row, const dao::Value& sum) {
+    putGroups(*grouping, n, m, count, result, [&](int col, int row, const dao::Value& sum) {
         result.setTextUtf8(col, row, vb::CStr(sum.toDouble()));
     });
     return true;
@@ -439,7 +617,7 @@ bool linkSumInMemory(dao::Database& db, std::string_view table, const std::vecto
         if (!rs->OrdersAsStored(int(i))) return false;
     Grouping grouping(n, m);
     while (rs->Next()) {
-        for (std::size_t i = 0; i < n; ++i) grouping.key(i) = rs->Peek(int(i));
+        for (std::size_t i = 0; i < n; ++i) grouping.key(i, rs->Peek(int(i)));
         const std::size_t g = grouping.add();
         for (std::size_t k = 0; k < m; ++k)
             if (const dao::Value& v = rs->Peek(int(n + k)); !v.IsNull()) grouping.sum(g, k, v.toDouble());

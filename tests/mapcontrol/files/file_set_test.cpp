@@ -315,12 +315,32 @@ TEST(FileSetRead, ABodyOfManyPiecesReadsBackWhole) {
     b.Init();
     ASSERT_TRUE(ReadDataFileSet(b, name));
     expectDataRoundTrip(a, b, true, false);
+    // Read by layer, and by a window over the group, each record at its offset from the index.
+    const GroupRecord& many = a.group(a.FindGroupSlot("MANY", 3));
+    const std::vector<std::string> manyCode{"MANY"};
+    for (const double x2 : {0.0, 50.0}) {
+        SCOPED_TRACE(x2);
+        CMapDataStore f;
+        f.Init();
+        ASSERT_TRUE(ReadDataFileSet(f, name, 0, 0, x2, x2 ? -10 : 0, manyCode));
+        ASSERT_EQ(f.GetGroupDataCount("MANY", 3), static_cast<int>(many.data.size()));
+        EXPECT_EQ(f.GetGroupDataCount("ROAD", 1), 0);
+        for (const DatumRecord& d : many.data) {
+            const DatumRecord* e = f.findDatum("MANY", 3, d.datID);
+            ASSERT_TRUE(e) << d.datID;
+            EXPECT_TRUE(e->points == d.points) << d.datID;
+            EXPECT_EQ(e->label() ? e->label()->text : "", d.label() ? d.label()->text : "") << d.datID;
+        }
+    }
     // A body cut inside a record is refused, as it was when read whole.
     const std::string body = readFile(dir / "many.Kvb");
     writeFile(dir / "many.Kvb", body.substr(0, body.size() - 30));  // in the last record's points
     CMapDataStore c;
     c.Init();
     EXPECT_FALSE(ReadDataFileSet(c, name));
+    CMapDataStore cf;
+    cf.Init();
+    EXPECT_FALSE(ReadDataFileSet(cf, name, 0, 0, 0, 0, std::vector<std::string>{"MANY"}));
 }
 
 TEST(FileSetWrite, CompanionsThisSaveDoesNotWriteAreRemoved) {

@@ -274,6 +274,39 @@ TEST_F(Totals, SumsKeepTheirDecimalsAndPairValuesByRecord) {
     EXPECT_EQ(dataRows(cells(grid)), (Rows{"w|100", "x|1.12345678", "y|12", "z|3"}));
 }
 
+// The attribute-mode sum adds each group's values in [Group], [DatID] order however the
+// records are stored: 1 + 1 + 1e16 - 1e16 is 2 in that order, and 0 with the 1e16 first.
+TEST_F(Totals, AttributeSumAddsInGroupAndIdOrder) {
+    struct Record {
+        const char* group;  // as the [Group] column gets it: a whole number, or a text
+        int datId;
+        const char* value;
+    };
+    const struct Case {
+        const char* name;
+        std::vector<Record> records;
+        Rows want;
+    } cases[] = {
+        {"stored in order", {{"0", 1, "1"}, {"0", 2, "1.0"}, {"0", 3, "1e16"}, {"0", 4, "-10000000000000000"}}, {"a|2"}},
+        {"stored out of order", {{"0", 3, "1e16"}, {"0", 1, "1"}, {"0", 2, "1"}, {"0", 4, "-1e16"}}, {"a|2"}},
+        {"groups out of order", {{"1", 1, "1e16"}, {"0", 1, "1"}, {"0", 2, "1"}, {"1", 2, "-1e16"}}, {"a|2"}},
+        {"one id twice", {{"0", 1, "1"}, {"0", 1, "1"}, {"0", 2, "1e16"}, {"0", 3, "-1e16"}}, {"a|2"}},
+        {"a group that is no number", {{"x", 1, "1e16"}, {"0", 1, "1"}, {"0", 2, "1"}, {"x", 2, "-1e16"}}, {"a|2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DROP TABLE IF EXISTS A_0004");
+        makeLayer("0004", {"区分", "値"});
+        for (const Record& r : c.records)
+            db().Execute("INSERT INTO [A_0004] VALUES (?, ?, 'a', ?)",
+                         {std::string(r.group) == "x" ? dao::Value("x") : dao::Value(std::atoi(r.group)), r.datId,
+                          r.value});
+        ASSERT_TRUE(RunGroupSum(db(), "A_0004", TargetMode::Attribute, {{1, "区分"}}, {{2, "値"}}, grid));
+        EXPECT_EQ(dataRows(cells(grid)), c.want);
+    }
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
 TEST_F(Totals, GroupByFailures) {
     // An attribute table without records: false, no message, no rows.
     EXPECT_FALSE(RunGroupSum(db(), "A_0002", TargetMode::Attribute, {{1, "名称"}}, {{1, "名称"}}, grid));
