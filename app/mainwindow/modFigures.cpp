@@ -15,6 +15,7 @@
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
 #include "common/vb/strings.h"
+#include "mapcontrol/view/control/figure_places.h"
 #include "mapcontrol/view/control/ikelvra4.h"
 
 namespace dorn::modFigures {
@@ -184,28 +185,13 @@ private:
     std::map<std::pair<std::string, std::int32_t>, std::vector<std::int32_t>> gone_;
 };
 
-// Every figure of the list by its place: an entry without one stands for each figure of its id.
-std::vector<Figure> byPlace(mapcontrol::IKelvra4& map, std::span<const Figure> figures) {
-    std::vector<Figure> out;
-    out.reserve(figures.size());
-    std::vector<std::int32_t> places;
-    for (const Figure& f : figures) {
-        if (f.place >= 0) {
-            out.push_back(f);
-            continue;
-        }
-        map.KvrGetDatPlaces(f.code, f.group, f.id, places);
-        for (const std::int32_t p : places) out.push_back({f.code, f.group, f.id, p});
-    }
-    return out;
-}
 
 }  // namespace
 
 DeletionResult DeleteFigures(mapcontrol::IKelvra4& map, dao::Database& db, std::span<const Figure> asked,
                              const DeletionHost& host, int progressInterval) {
     DeletionResult out;
-    const std::vector<Figure> figures = byPlace(map, asked);
+    const std::vector<Figure> figures = mapcontrol::EveryFigureByPlace(map, asked);
     PlacesAfterDeletion places;
     std::vector<std::int32_t> sameId;
     FigureRowDeleter rows(db);

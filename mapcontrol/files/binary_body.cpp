@@ -216,18 +216,27 @@ bool ParseBinaryBody(CMapDataStore& store, std::string_view bytes, std::string_v
     return parseBody(store, whole, version);
 }
 
-bool ReadBinaryBody(CMapDataStore& store, const std::filesystem::path& path, std::string_view version) {
+namespace {
+// read(window) over a window on the body file; false where the file cannot be opened or
+// read to the end read needs.
+template <class Read>
+bool readThroughWindow(const std::filesystem::path& path, Read read) {
     const int fd = readers::openDataFile(existingSpelling(path), nullptr);
     if (fd < 0) return false;
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0;
     if (ok) {
         BodyWindow window(fd, static_cast<std::uint64_t>(st.st_size));
-        // A file that cannot be read to its end is refused, as one cut short in a record is.
-        ok = parseBody(store, window, version) && !window.failed();
+        ok = read(window) && !window.failed();
     }
     ::close(fd);
     return ok;
+}
+}  // namespace
+
+bool ReadBinaryBody(CMapDataStore& store, const std::filesystem::path& path, std::string_view version) {
+    // A file that cannot be read to its end is refused, as one cut short in a record is.
+    return readThroughWindow(path, [&](BodyWindow& window) { return parseBody(store, window, version); });
 }
 
 namespace {
@@ -286,12 +295,7 @@ bool ParseBinaryBodySelected(CMapDataStore& store, std::string_view bytes, std::
 
 bool ReadBinaryBodySelected(CMapDataStore& store, const std::filesystem::path& path, std::string_view version,
                             const FileSetIndex& index, const SelectRecords& select) {
-    const int fd = readers::openDataFile(existingSpelling(path), nullptr);
-    if (fd < 0) return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0;
-    if (ok) {
-        BodyWindow window(fd, static_cast<std::uint64_t>(st.st_size));
+    return readThroughWindow(path, [&](BodyWindow& window) {
         const std::size_t headerSize = isV110(version) ? kDatumHeader110 : kDatumHeader100;
         const GroupNumberAt groupAt = [&](std::uint32_t offset) -> std::optional<std::int32_t> {
             const std::string_view piece = window.from(offset, headerSize);
@@ -299,10 +303,8 @@ bool ReadBinaryBodySelected(CMapDataStore& store, const std::filesystem::path& p
             return getI32(piece.data() + 51);
         };
         std::vector<std::uint8_t> selection(index.data.size(), 0);
-        ok = select(groupAt, selection) && parseSelected(store, window, version, selection, index) && !window.failed();
-    }
-    ::close(fd);
-    return ok;
+        return select(groupAt, selection) && parseSelected(store, window, version, selection, index);
+    });
 }
 
 // ---------------------------------------------------------------------------------------

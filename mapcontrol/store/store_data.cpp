@@ -312,19 +312,14 @@ bool CMapDataStore::DeleteDatumAt(std::string_view code, int grpNo, int place) {
     return true;
 }
 
-int CMapDataStore::DeleteData(std::string_view code, int grpNo, std::span<const std::int32_t> datIDs) {
-    const int slot = FindGroupSlot(code, grpNo);
-    if (slot < 0) return 0;
-    GroupRecord& g = groups_[slot];
-    std::unordered_map<std::int32_t, int> wanted;
-    for (std::int32_t id : datIDs) ++wanted[id];
+namespace {
+// Removes the figures at the places doomed(i) names, in one pass over the group, and gives
+// how many went.
+template <class Doomed>
+int eraseFigures(GroupRecord& g, Doomed doomed) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < g.data.size(); ++i) {
-        auto it = wanted.find(g.data[i].datID);
-        if (it != wanted.end() && it->second > 0) {
-            --it->second;
-            continue;
-        }
+        if (doomed(i)) continue;
         if (kept != i) g.data[kept] = std::move(g.data[i]);
         ++kept;
     }
@@ -338,6 +333,21 @@ int CMapDataStore::DeleteData(std::string_view code, int grpNo, std::span<const 
     }
     return deleted;
 }
+}  // namespace
+
+int CMapDataStore::DeleteData(std::string_view code, int grpNo, std::span<const std::int32_t> datIDs) {
+    const int slot = FindGroupSlot(code, grpNo);
+    if (slot < 0) return 0;
+    GroupRecord& g = groups_[slot];
+    std::unordered_map<std::int32_t, int> wanted;
+    for (std::int32_t id : datIDs) ++wanted[id];
+    return eraseFigures(g, [&](std::size_t i) {
+        auto it = wanted.find(g.data[i].datID);
+        if (it == wanted.end() || it->second == 0) return false;
+        --it->second;
+        return true;
+    });
+}
 
 int CMapDataStore::DeleteDataAt(std::string_view code, int grpNo, std::span<const std::int32_t> places) {
     const int slot = FindGroupSlot(code, grpNo);
@@ -346,21 +356,7 @@ int CMapDataStore::DeleteDataAt(std::string_view code, int grpNo, std::span<cons
     std::vector<std::uint8_t> doomed(g.data.size(), 0);
     for (const std::int32_t p : places)
         if (p >= 0 && static_cast<std::size_t>(p) < doomed.size()) doomed[static_cast<std::size_t>(p)] = 1;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < g.data.size(); ++i) {
-        if (doomed[i]) continue;
-        if (kept != i) g.data[kept] = std::move(g.data[i]);
-        ++kept;
-    }
-    const int deleted = static_cast<int>(g.data.size() - kept);
-    if (deleted == 0) return 0;
-    g.data.erase(g.data.begin() + static_cast<std::ptrdiff_t>(kept), g.data.end());
-    g.ids.invalidate();
-    if (g.data.empty()) {
-        g.data = {};
-        g.dataCapacity = 0;
-    }
-    return deleted;
+    return eraseFigures(g, [&](std::size_t i) { return doomed[i] != 0; });
 }
 
 // ---- copies ----

@@ -15,6 +15,7 @@
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "app/startup/project_events.h"
+#include "mapcontrol/view/control/figure_places.h"
 #include "mapcontrol/view/control/ikelvra4.h"
 
 namespace dorn::analysis::modPolygonCut {
@@ -59,20 +60,6 @@ struct Affected {
     std::vector<geos::Polygon> pieces;
 };
 
-// Every figure of the list by its place: an entry without one stands for each figure of its id.
-std::vector<FigureRef> byPlace(mapcontrol::IKelvra4& map, const std::vector<FigureRef>& figures) {
-    std::vector<FigureRef> out;
-    std::vector<std::int32_t> places;
-    for (const FigureRef& f : figures) {
-        if (f.place >= 0) {
-            out.push_back(f);
-            continue;
-        }
-        map.KvrGetDatPlaces(f.code, f.group, f.id, places);
-        for (const std::int32_t p : places) out.push_back({f.code, f.group, f.id, p});
-    }
-    return out;
-}
 
 // Deletes the figures by their places, each group's in one pass: one by one, every deletion
 // from a large group would move all that follow it.
@@ -218,7 +205,7 @@ SplitResult SplitPolygons(mapcontrol::IKelvra4& map, dao::Database* db, std::int
     SplitResult result;
     const LayerEntry target = layerAt(targetIndex);
     // Each figure by its place: one named by its id alone stands for every figure of the id.
-    const std::vector<FigureRef> figures = byPlace(map, asked);
+    const std::vector<FigureRef> figures = mapcontrol::EveryFigureByPlace(map, std::span<const FigureRef>(asked));
     geos::Context ctx;
     std::vector<double> x, y;
     std::vector<geos::Polygon> pieces;

@@ -82,4 +82,22 @@ inline void JumpToFigures(IKelvra4& map, const std::string& code, std::int32_t g
     map.KvrMapJumpToXY(sx / static_cast<double>(n), sy / static_cast<double>(n));
 }
 
+// Every figure of the list by its place: an entry without one (place < 0) stands for each
+// figure of its id. Figure is any {code, group, id, place} aggregate.
+template <class Figure>
+std::vector<Figure> EveryFigureByPlace(IKelvra4& map, std::span<const Figure> figures) {
+    std::vector<Figure> out;
+    out.reserve(figures.size());
+    std::vector<std::int32_t> places;
+    for (const Figure& f : figures) {
+        if (f.place >= 0) {
+            out.push_back(f);
+            continue;
+        }
+        map.KvrGetDatPlaces(f.code, f.group, f.id, places);
+        for (const std::int32_t p : places) out.push_back({f.code, f.group, f.id, p});
+    }
+    return out;
+}
+
 }  // namespace dorn::mapcontrol
