@@ -25,6 +25,18 @@ double pictureRmse(const QString& a, const QString& b) {
     return open < 0 ? 1.0 : out.mid(open + 1, close - open - 1).toDouble();
 }
 
+bool writeHalvesJpeg(const QString& file, int width, int height) {
+    QImage photo(width, height, QImage::Format_RGB888);
+    for (int y = 0; y < photo.height(); ++y) {
+        uchar* row = photo.scanLine(y);
+        for (int x = 0; x < photo.width(); ++x) {
+            const bool left = x < photo.width() / 2;
+            row[3 * x] = left ? 220 : 0, row[3 * x + 1] = 0, row[3 * x + 2] = left ? 0 : 220;
+        }
+    }
+    return photo.save(file, "JPEG", 80);
+}
+
 bool havePoppler() {
     for (const char* tool : {"pdfinfo", "pdffonts", "pdftotext", "pdftoppm", "pdftocairo"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) return false;

@@ -21,6 +21,10 @@ namespace dorn::test {
 // cannot be read.
 double pictureRmse(const QString& a, const QString& b);
 
+// Writes a JPEG of width x height, red on the left half and blue on the right, so a picture
+// read back (small, or from a PDF) shows which way round it is; false when it is not written.
+bool writeHalvesJpeg(const QString& file, int width, int height);
+
 // True when pdfinfo, pdffonts, pdftotext, pdftoppm and pdftocairo are on the path.
 bool havePoppler();
 bool haveIdentify();

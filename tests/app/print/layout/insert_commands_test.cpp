@@ -142,18 +142,7 @@ TEST_F(Insert, PicturesWithoutASizeOrThatDoNotLoadAreRefused) {
 TEST_F(Insert, ALargePhotoIsPlacedWithinThePageAndComesOutInThePdf) {
     if (!test::havePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
     const fs::path file = files / "huge.jpg";
-    {
-        // Red on the left half, blue on the right, so the PDF shows which way round it is.
-        QImage photo(12000, 9000, QImage::Format_RGB888);
-        for (int y = 0; y < photo.height(); ++y) {
-            uchar* row = photo.scanLine(y);
-            for (int x = 0; x < photo.width(); ++x) {
-                const bool left = x < photo.width() / 2;
-                row[3 * x] = left ? 220 : 0, row[3 * x + 1] = 0, row[3 * x + 2] = left ? 0 : 220;
-            }
-        }
-        ASSERT_TRUE(photo.save(QString::fromStdString(file.string()), "JPEG", 80));
-    }
+    ASSERT_TRUE(test::writeHalvesJpeg(QString::fromStdString(file.string()), 12000, 9000));
     editor->m_Layout.MLeft = 20, editor->m_Layout.MTop = 25;
     choose(file.string());
     editor->mnuInsertImage->trigger();

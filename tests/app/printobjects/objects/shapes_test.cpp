@@ -450,18 +450,7 @@ TEST_F(Picture, DecodedOnceUntilTheFileChanges) {
 // drawn at, on the screen and at the output's resolution.
 TEST_F(Picture, ALargePhotoIsReadAtTheSizeItIsDrawn) {
     const std::string file = (dir / "large.jpg").string();
-    {
-        // Red on the left half, blue on the right: the picture read small is the same picture.
-        QImage photo(12000, 9000, QImage::Format_RGB888);
-        for (int y = 0; y < photo.height(); ++y) {
-            uchar* row = photo.scanLine(y);
-            for (int x = 0; x < photo.width(); ++x) {
-                const bool left = x < photo.width() / 2;
-                row[3 * x] = left ? 220 : 0, row[3 * x + 1] = 0, row[3 * x + 2] = left ? 0 : 220;
-            }
-        }
-        ASSERT_TRUE(photo.save(QString::fromStdString(file), "JPEG", 80));
-    }
+    ASSERT_TRUE(test::writeHalvesJpeg(QString::fromStdString(file), 12000, 9000));
     ASSERT_TRUE(QImage(QString::fromStdString(file)).isNull()) << "the reader's limit no longer refuses it whole";
     EXPECT_EQ(PictureProblem(file), "");
     clsPic pic;
