@@ -16,7 +16,9 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,9 +118,42 @@ public:
         return offset < bytes_.size() ? bytes_.substr(static_cast<std::size_t>(offset)) : std::string_view();
     }
     bool reachesEnd(std::uint64_t, std::size_t) const { return true; }
+    bool failed() const { return false; }
 
 private:
     std::string_view bytes_;
+};
+
+// A file mapped whole, where the page cache holds every page of it: parsed where it lies, it
+// is not copied once more as a read would copy it. One the cache lacks is read through a
+// window instead, whose reads let the kernel read ahead while the parse goes on. Dorn replaces
+// a set's files by renaming new ones over them, never cutting short a file it has mapped.
+class CachedMapping {
+public:
+    CachedMapping(int fd, std::uint64_t size) {
+        if (size == 0 || size > std::numeric_limits<std::size_t>::max()) return;
+        size_ = static_cast<std::size_t>(size);
+        at_ = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (at_ == MAP_FAILED) return;
+        static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        std::vector<unsigned char> resident((size_ + page - 1) / page);
+        if (::mincore(at_, size_, resident.data()) != 0 ||
+            !std::all_of(resident.begin(), resident.end(), [](unsigned char c) { return (c & 1) != 0; })) {
+            ::munmap(at_, size_);
+            at_ = MAP_FAILED;
+        }
+    }
+    ~CachedMapping() {
+        if (at_ != MAP_FAILED) ::munmap(at_, size_);
+    }
+    CachedMapping(const CachedMapping&) = delete;
+    CachedMapping& operator=(const CachedMapping&) = delete;
+    bool mapped() const { return at_ != MAP_FAILED; }
+    std::string_view bytes() const { return {static_cast<const char*>(at_), size_}; }
+
+private:
+    void* at_ = MAP_FAILED;
+    std::size_t size_ = 0;
 };
 
 // A body's bytes as its parse comes to them: a window on the file that moves on past the
@@ -217,17 +252,24 @@ bool ParseBinaryBody(CMapDataStore& store, std::string_view bytes, std::string_v
 }
 
 namespace {
-// read(window) over a window on the body file; false where the file cannot be opened or
-// read to the end read needs.
+// read(source) over the body file, mapped where it is cached, otherwise through a window on
+// it; false where the file cannot be opened or read to the end read needs.
 template <class Read>
-bool readThroughWindow(const std::filesystem::path& path, Read read) {
+bool readBodyFile(const std::filesystem::path& path, Read read) {
     const int fd = readers::openDataFile(existingSpelling(path), nullptr);
     if (fd < 0) return false;
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0;
     if (ok) {
-        BodyWindow window(fd, static_cast<std::uint64_t>(st.st_size));
-        ok = read(window) && !window.failed();
+        const auto size = static_cast<std::uint64_t>(st.st_size);
+        CachedMapping mapping(fd, size);
+        if (mapping.mapped()) {
+            WholeBody whole(mapping.bytes());
+            ok = read(whole);
+        } else {
+            BodyWindow window(fd, size);
+            ok = read(window) && !window.failed();
+        }
     }
     ::close(fd);
     return ok;
@@ -236,7 +278,7 @@ bool readThroughWindow(const std::filesystem::path& path, Read read) {
 
 bool ReadBinaryBody(CMapDataStore& store, const std::filesystem::path& path, std::string_view version) {
     // A file that cannot be read to its end is refused, as one cut short in a record is.
-    return readThroughWindow(path, [&](BodyWindow& window) { return parseBody(store, window, version); });
+    return readBodyFile(path, [&](auto& source) { return parseBody(store, source, version); });
 }
 
 namespace {
@@ -295,15 +337,15 @@ bool ParseBinaryBodySelected(CMapDataStore& store, std::string_view bytes, std::
 
 bool ReadBinaryBodySelected(CMapDataStore& store, const std::filesystem::path& path, std::string_view version,
                             const FileSetIndex& index, const SelectRecords& select) {
-    return readThroughWindow(path, [&](BodyWindow& window) {
+    return readBodyFile(path, [&](auto& source) {
         const std::size_t headerSize = isV110(version) ? kDatumHeader110 : kDatumHeader100;
         const GroupNumberAt groupAt = [&](std::uint32_t offset) -> std::optional<std::int32_t> {
-            const std::string_view piece = window.from(offset, headerSize);
+            const std::string_view piece = source.from(offset, headerSize);
             if (offset < kHeaderSize || piece.size() < headerSize) return std::nullopt;
             return getI32(piece.data() + 51);
         };
         std::vector<std::uint8_t> selection(index.data.size(), 0);
-        return select(groupAt, selection) && parseSelected(store, window, version, selection, index);
+        return select(groupAt, selection) && parseSelected(store, source, version, selection, index);
     });
 }
 

@@ -7,9 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <tuple>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace dorn::mapcontrol::files {
 namespace {
@@ -287,9 +293,39 @@ TEST(FileSetRead, ALargeGroupReadBackLeavesLittleOfItsBlockUnused) {
     EXPECT_LE(data.capacity(), kData * 3 / 2);
 }
 
-// The body is read in pieces as its parse comes to them: records that straddle two pieces
-// and a figure longer than a piece come back whole, with their z where they have one.
-TEST(FileSetRead, ABodyOfManyPiecesReadsBackWhole) {
+// Whether the page cache still holds every page of the file.
+bool cachedWhole(const fs::path& p) {
+    const int fd = ::open(p.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    const auto size = static_cast<std::size_t>(fs::file_size(p));
+    void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (at == MAP_FAILED) return false;
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> in((size + page - 1) / page);
+    const bool all = ::mincore(at, size, in.data()) == 0 &&
+                     std::all_of(in.begin(), in.end(), [](unsigned char c) { return (c & 1) != 0; });
+    ::munmap(at, size);
+    return all;
+}
+
+// Drops the written (and synced) file's pages from the page cache; false where they stay, as
+// on a file system held in memory.
+bool dropFromPageCache(const fs::path& p) {
+    const int fd = ::open(p.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+    return !cachedWhole(p);
+}
+
+// The body is read where it lies when the page cache holds it whole, and otherwise in pieces
+// as its parse comes to them: either way records that straddle two pieces and a figure longer
+// than a piece come back whole, with their z where they have one.
+class BodyRead : public ::testing::TestWithParam<bool> {};
+
+TEST_P(BodyRead, ABodyOfManyPiecesReadsBackWhole) {
+    const bool fromDisk = GetParam();
     TempDir dir;
     CMapDataStore a;
     a.Init();
@@ -311,6 +347,11 @@ TEST(FileSetRead, ABodyOfManyPiecesReadsBackWhole) {
     const std::string name = str(dir / "many.Kvb");
     ASSERT_TRUE(WriteDataFileSet(a, name, ""));
     ASSERT_GT(fs::file_size(dir / "many.Kvb"), std::uintmax_t(4) << 20);
+    if (fromDisk) {
+        if (!dropFromPageCache(dir / "many.Kvb")) GTEST_SKIP() << "the file system keeps its files in memory";
+    } else {
+        ASSERT_TRUE(cachedWhole(dir / "many.Kvb"));
+    }
     CMapDataStore b;
     b.Init();
     ASSERT_TRUE(ReadDataFileSet(b, name));
@@ -320,6 +361,7 @@ TEST(FileSetRead, ABodyOfManyPiecesReadsBackWhole) {
     const std::vector<std::string> manyCode{"MANY"};
     for (const double x2 : {0.0, 50.0}) {
         SCOPED_TRACE(x2);
+        if (fromDisk) dropFromPageCache(dir / "many.Kvb");
         CMapDataStore f;
         f.Init();
         ASSERT_TRUE(ReadDataFileSet(f, name, 0, 0, x2, x2 ? -10 : 0, manyCode));
@@ -335,6 +377,13 @@ TEST(FileSetRead, ABodyOfManyPiecesReadsBackWhole) {
     // A body cut inside a record is refused, as it was when read whole.
     const std::string body = readFile(dir / "many.Kvb");
     writeFile(dir / "many.Kvb", body.substr(0, body.size() - 30));  // in the last record's points
+    if (fromDisk) {
+        const int fd = ::open((dir / "many.Kvb").c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        ::fsync(fd);
+        ::close(fd);
+        dropFromPageCache(dir / "many.Kvb");
+    }
     CMapDataStore c;
     c.Init();
     EXPECT_FALSE(ReadDataFileSet(c, name));
@@ -342,6 +391,9 @@ TEST(FileSetRead, ABodyOfManyPiecesReadsBackWhole) {
     cf.Init();
     EXPECT_FALSE(ReadDataFileSet(cf, name, 0, 0, 0, 0, std::vector<std::string>{"MANY"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(FileSetRead, BodyRead, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "FromDisk" : "Cached"; });
 
 TEST(FileSetWrite, CompanionsThisSaveDoesNotWriteAreRemoved) {
     TempDir dir;
