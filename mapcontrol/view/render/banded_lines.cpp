@@ -16,7 +16,8 @@ namespace {
 
 // Below this many pixels to paint (a large window) threads cost more than they save.
 constexpr long long kMinPixels = 4'000'000;
-constexpr int kMaxThreads = 8;
+// More than four workers spend more CPU time on the same strokes than they save in time.
+constexpr int kMaxThreads = 4;
 constexpr int kMinBandRows = 192;
 // Fewer lines are drawn on the caller's painter.
 constexpr std::size_t kMinJobs = 256;
