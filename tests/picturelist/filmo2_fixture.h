@@ -48,7 +48,10 @@ protected:
             for (auto& a : args) e.args.push_back(a.deref());
             events_.push_back(std::move(e));
         });
-        ASSERT_EQ(com::connectEvents(static_cast<com::IDispatch*>(c), com::Guid{}, sink_.get(), conn_), com::S_OK);
+        // Through a reference: GCC's sanitizer build warned of the null check a pointer cast
+        // takes.
+        com::IDispatch& source = *c;
+        ASSERT_EQ(com::connectEvents(&source, com::Guid{}, sink_.get(), conn_), com::S_OK);
     }
 
     std::vector<com::DISPID> eventIds() const {
