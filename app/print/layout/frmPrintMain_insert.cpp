@@ -35,13 +35,13 @@ using printobjects::PrintObject;
 
 namespace {
 
-struct ButtonSpec {
+struct ToolbarButton {
     const char* key;  // nullptr: a separator
     const char* tip;
     const char* glyph;
 };
 
-constexpr ButtonSpec kButtons[] = {
+constexpr ToolbarButton kButtons[] = {
     {"New", "新規作成", "新"},       {"Open", "開く", "開"},     {"Save", "上書き保存", "保"},
     {nullptr, nullptr, nullptr},     {"Print", "印刷", "印"},    {"PrintSet", "印刷設定", "設"},
     {"PrintPDF", "PDF出力", "出"},    {nullptr, nullptr, nullptr}, {"Reflesh", "更新", "更"},
@@ -113,7 +113,7 @@ void frmPrintMain::SetupInsertCommands() {
     // A button reaching a File command is usable while that command is.
     const std::pair<const char*, QAction*> fileCommands[] = {
         {"New", mnuFileNew}, {"Open", mnuFileOpen}, {"Print", mnuFilePrint}, {"PrintPDF", mnuPrintPDF}};
-    for (const ButtonSpec& b : kButtons) {
+    for (const ToolbarButton& b : kButtons) {
         if (!b.key) {
             tbMenu->insertSeparator(before);
             continue;

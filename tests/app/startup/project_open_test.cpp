@@ -308,9 +308,9 @@ TEST_F(ProjectOpen, LayersBeyondWhatTheMapHoldsAreCounted) {
 // The other Dorn: opens the project (answering the question, if asked, as told), writes
 // what it saw into the ready file, and keeps the project open until it is killed.
 TEST(ProjectOpenChild, DISABLED_HoldsTheProjectUntilKilled) {
-    const char* spec = std::getenv(kChildVar);
-    if (!spec) GTEST_SKIP();
-    const std::string s(spec);
+    const char* orders = std::getenv(kChildVar);  // "program folder|project|answer"
+    if (!orders) GTEST_SKIP();
+    const std::string s(orders);
     const auto a = s.find('|'), b = s.find('|', a + 1);
     G::SetAppPath(s.substr(0, a));
     const std::string kvp = s.substr(a + 1, b - a - 1);
