@@ -788,6 +788,10 @@ TEST(DxfFile, HatchArcsAndEllipticEdgesRunAsStored) {
              hatch("PIE", "3", {"72", "1", "10", "0", "20", "0", "11", std::to_string(c60x), "21", std::to_string(c60y),
                                 "72", "2", "10", "0", "20", "0", "40", "10", "50", "300", "51", "330", "73", "0",
                                 "72", "1", "10", std::to_string(c60y), "20", std::to_string(c60x), "11", "0", "21", "0"}),
+             // The same slice counter-clockwise, as most writers store it.
+             hatch("PIECCW", "3", {"72", "1", "10", "0", "20", "0", "11", std::to_string(c60y), "21", std::to_string(c60x),
+                                   "72", "2", "10", "0", "20", "0", "40", "10", "50", "30", "51", "60", "73", "1",
+                                   "72", "1", "10", std::to_string(c60x), "20", std::to_string(c60y), "11", "0", "21", "0"}),
              hatch("HALF", "2", {"72", "2", "10", "0", "20", "0", "40", "5", "50", "90", "51", "270", "73", "0",
                                  "72", "2", "10", "0", "20", "0", "40", "5", "50", "270", "51", "90", "73", "0"}),
              hatch("ELL", "3", {"72", "1", "10", "0", "20", "0", "11", "10", "21", "0",
@@ -803,7 +807,7 @@ TEST(DxfFile, HatchArcsAndEllipticEdgesRunAsStored) {
     dorn::test::writeFile(dxf, dxfText(l));
     const ReaderModel m = readFileModel(dxf);
     const auto ogr = ogrByLayer(dxf);
-    ASSERT_EQ(ogr.size(), 4u);
+    ASSERT_EQ(ogr.size(), 5u);
     for (const auto& [name, figures] : ogr) {
         SCOPED_TRACE(name);
         const auto* polygons = layerNamed(m, name, 3);
