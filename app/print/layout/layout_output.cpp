@@ -126,16 +126,10 @@ void DrawMapFrame(ui::PageDocument& page, PrintLayout& layout, Visibility shown,
         try {
             // The control draws the frame only while drawing is on.
             DrawingOn on(map);
-            QPainter& dc = *page.painter();
-            dc.save();
-            if (!area.isEmpty()) dc.setClipRect(area);
-            try {
-                map.KvrUserDcDrawEx(&dc, 0, 0, bottom, right, layout.X, layout.Y, zoom, 0);
-            } catch (...) {
-                dc.restore();
-                throw;
-            }
-            dc.restore();
+            // The map layer's painter ends with the layer (endDoc below): its clip needs no undoing.
+            QPainter* dc = page.painter();
+            if (!area.isEmpty()) dc->setClipRect(area);
+            map.KvrUserDcDrawEx(dc, 0, 0, bottom, right, layout.X, layout.Y, zoom, 0);
         } catch (const std::exception&) {
             // A map that cannot be drawn leaves the page without it; the rest goes on.
         }

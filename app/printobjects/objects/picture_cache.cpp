@@ -29,6 +29,11 @@ std::list<Entry>& entries() {
     return list;
 }
 
+double pixelsOf(QSize s) { return double(s.width()) * s.height(); }
+
+// The most pixels the reader decodes, at four bytes a pixel; 0 for no limit.
+double pixelsAllowed() { return QImageReader::allocationLimit() * (1024.0 * 1024.0 / 4); }
+
 // The size to read a picture of the given size at, empty for its own: never larger than it
 // is, nor than the reader's limit takes. A picture over the limit is refused whole; the JPEG
 // reader reads a half, a quarter or an eighth of it without the whole, so such a picture is
@@ -39,11 +44,10 @@ QSize readSize(QSize native, QSize drawnAt, bool keepAspect) {
     if (drawnAt.isValid() && !drawnAt.isEmpty() &&
         (native.width() > drawnAt.width() || native.height() > drawnAt.height()))
         want = keepAspect ? native.scaled(drawnAt, Qt::KeepAspectRatio) : native.boundedTo(drawnAt);
-    const double allowed = QImageReader::allocationLimit() * (1024.0 * 1024.0 / 4);  // four bytes a pixel
-    const auto pixels = [](QSize s) { return double(s.width()) * s.height(); };
-    if (allowed > 0 && pixels(native) > allowed) {
+    const double allowed = pixelsAllowed();
+    if (allowed > 0 && pixelsOf(native) > allowed) {
         int d = 2;
-        while (d < 8 && pixels(native / d) > allowed) d *= 2;
+        while (d < 8 && pixelsOf(native / d) > allowed) d *= 2;
         const QSize most = native / d;
         if (want.width() > most.width() || want.height() > most.height()) want = want.scaled(most, Qt::KeepAspectRatio);
     }
@@ -101,8 +105,7 @@ std::string PictureProblem(const fs::path& path) {
     // Read small: only whether it decodes at all is asked here.
     if (const QSize scaled = readSize(native, QSize(256, 256), true); scaled.isValid()) reader.setScaledSize(scaled);
     if (!reader.read().isNull()) return {};
-    const double bytes = native.isValid() ? 4.0 * native.width() * native.height() : 0;
-    if (bytes > 1024.0 * 1024.0 * QImageReader::allocationLimit() && QImageReader::allocationLimit() > 0)
+    if (const double allowed = pixelsAllowed(); allowed > 0 && native.isValid() && pixelsOf(native) > allowed)
         return "画像が大きすぎるため読み込めません（" + std::to_string(native.width()) + " × " +
                std::to_string(native.height()) + " ピクセル）。" + shown;
     return "画像ファイルとして読み込めません。" + shown;
