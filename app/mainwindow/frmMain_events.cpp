@@ -467,11 +467,8 @@ bool frmMain::PolygonSelectionReady(int minPolygons) {
     bool others = false;
     {
         Hourglass wait;
-        std::vector<std::string> codes(static_cast<std::size_t>(n) + 1);
-        std::vector<std::int32_t> groups(codes.size()), ids(codes.size());
-        kvCtrl_->KvrGetActDat(codes, groups, ids);
-        for (std::int32_t i = 0; i < n; ++i) {
-            const std::int32_t li = modFunc::FindLayerIndexByCode(codes[static_cast<std::size_t>(i)]);
+        for (const modFigures::Figure& f : modFigures::ActiveFigures(*kvCtrl_)) {
+            const std::int32_t li = modFunc::FindLayerIndexByCode(f.code);
             if (li >= 1 && G::Layers[static_cast<std::size_t>(li)].Type == 3)
                 ++polygons;
             else

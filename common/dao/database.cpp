@@ -648,12 +648,40 @@ static void readFields(Database& db, const std::string& schema, const std::strin
     }
 }
 
+namespace {
+
+// The tables of the file itself: not the engine's, nor the list of links.
+const std::string kOwnTables = "m.type='table' AND m.name NOT LIKE 'sqlite!_%' ESCAPE '!' AND m.name <> 'dorn_links'";
+
+}  // namespace
+
+// A link's definition: its source's fields and indexes when its file is attached (aliases:
+// file path -> schema name).
+static TableDef linkDef(Database& db, const LinkRow& l, const std::map<std::string, std::string>& aliases) {
+    TableDef d;
+    d.Name = l.name;
+    d.Attributes = dbAttachedTable;
+    d.Connect = ";DATABASE=" + l.path + ";";
+    d.SourceTableName = l.source;
+    if (auto it = aliases.find(l.path); it != aliases.end()) {
+        // The source as its file spells it, which the link's name may not.
+        std::vector<TableDef> source(1);
+        SchemaQuery spelled(db.handle(), "SELECT m.name FROM " + quoteIdentifier(it->second) +
+                                             ".sqlite_schema AS m WHERE m.type IN ('table','view') AND m.name = ?1 COLLATE NOCASE",
+                            {l.source});
+        source[0].Name = spelled.next() ? columnValue(spelled.st, 0).toString() : l.source;
+        readFields(db, it->second, "m.name = ?2", {source[0].Name}, source);
+        d.Fields = std::move(source[0].Fields);
+        d.Indexes = std::move(source[0].Indexes);
+    }
+    return d;
+}
+
 std::vector<TableDef> Database::TableDefs() {
     requireOpen();
     std::vector<TableDef> defs;
-    const std::string own = "m.type='table' AND m.name NOT LIKE 'sqlite!_%' ESCAPE '!' AND m.name <> 'dorn_links'";
     {
-        auto* st = prepareNative("SELECT name FROM sqlite_schema AS m WHERE " + own);
+        auto* st = prepareNative("SELECT name FROM sqlite_schema AS m WHERE " + kOwnTables);
         bindAll(st, {});
         while (sqlite3_step(st) == SQLITE_ROW) {
             TableDef d;
@@ -661,34 +689,33 @@ std::vector<TableDef> Database::TableDefs() {
             defs.push_back(std::move(d));
         }
         sqlite3_reset(st);
-        readFields(*this, "main", own, {}, defs);
+        readFields(*this, "main", kOwnTables, {}, defs);
     }
-    for (const auto& l : readLinks(*this)) {
-        TableDef d;
-        d.Name = l.name;
-        d.Attributes = dbAttachedTable;
-        d.Connect = ";DATABASE=" + l.path + ";";
-        d.SourceTableName = l.source;
-        if (auto it = cache_->aliases.find(l.path); it != cache_->aliases.end()) {
-            // The source as its file spells it, which the link's name may not.
-            std::vector<TableDef> source(1);
-            SchemaQuery spelled(handle(), "SELECT m.name FROM " + quoteIdentifier(it->second) +
-                                              ".sqlite_schema AS m WHERE m.type IN ('table','view') AND m.name = ?1 COLLATE NOCASE",
-                                {l.source});
-            source[0].Name = spelled.next() ? columnValue(spelled.st, 0).toString() : l.source;
-            readFields(*this, it->second, "m.name = ?2", {source[0].Name}, source);
-            d.Fields = std::move(source[0].Fields);
-            d.Indexes = std::move(source[0].Indexes);
-        }
-        defs.push_back(std::move(d));
-    }
+    for (const auto& l : readLinks(*this)) defs.push_back(linkDef(*this, l, cache_->aliases));
     std::sort(defs.begin(), defs.end(), [](const TableDef& a, const TableDef& b) { return lower(a.Name) < lower(b.Name); });
     return defs;
 }
 
+// The one table's definition, without reading every other table's.
 TableDef Database::GetTableDef(std::string_view name) {
-    for (auto& d : TableDefs())
-        if (equalsNoCase(d.Name, name)) return d;
+    requireOpen();
+    const std::string wanted(name);
+    std::vector<TableDef> defs;
+    {
+        SchemaQuery q(handle(), "SELECT m.name FROM sqlite_schema AS m WHERE " + kOwnTables + " AND m.name = ?1 COLLATE NOCASE",
+                      {wanted});
+        while (q.next())
+            if (std::string found = columnValue(q.st, 0).toString(); equalsNoCase(found, name)) {
+                defs.emplace_back();
+                defs.back().Name = std::move(found);
+            }
+    }
+    if (!defs.empty()) {
+        readFields(*this, "main", kOwnTables + " AND m.name = ?2", {defs.front().Name}, defs);
+        return std::move(defs.front());
+    }
+    for (const auto& l : readLinks(*this))
+        if (equalsNoCase(l.name, name)) return linkDef(*this, l, cache_->aliases);
     throw Error(err::ItemNotFound, "コレクションに '" + std::string(name) + "' がありません。");
 }
 

@@ -59,18 +59,16 @@ std::string layerName(const std::string& code) {
 class TargetRows {
 public:
     TargetRows(dao::Database& db, const Target& target) : db_(db), layer_(layerName(target.code)) {
-        std::vector<std::string> fields = ownFields("A_" + target.code);
-        if (fields.empty()) {
-            try {
-                for (const dao::FieldDef& f : db.GetTableDef("A_" + target.code).Fields) fields.push_back(f.Name);
-            } catch (const dao::Error&) {
-                throw TallyError("集計対象のレイヤ「" + layer_ + "」に属性テーブル（A_" + target.code + "）がありません。");
-            }
+        dao::TableDef def;
+        try {
+            def = db.GetTableDef("A_" + target.code);
+        } catch (const dao::Error&) {
+            throw TallyError("集計対象のレイヤ「" + layer_ + "」に属性テーブル（A_" + target.code + "）がありません。");
         }
-        if (target.fieldPos < 0 || target.fieldPos >= static_cast<std::int32_t>(fields.size()))
+        if (target.fieldPos < 0 || target.fieldPos >= static_cast<std::int32_t>(def.Fields.size()))
             throw TallyError("集計対象のレイヤ「" + layer_ + "」の属性テーブルに、集計する属性項目（一覧の " +
                              std::to_string(target.fieldPos - 1) + " 番目）がありません。");
-        fieldName_ = fields[static_cast<std::size_t>(target.fieldPos)];
+        fieldName_ = def.Fields[static_cast<std::size_t>(target.fieldPos)].Name;
         rawGroupSql_ = "SELECT \"DatID\", " + dao::quoteIdentifier(fieldName_) + " FROM " +
                        dao::quoteIdentifier("A_" + target.code) + " WHERE \"Group\" = ?";
         rawRunSql_ = rawGroupSql_ + " AND \"DatID\" BETWEEN ? AND ?";
@@ -164,19 +162,6 @@ private:
         }
         read_ = true;
         readGroup_ = group;
-    }
-    // The fields of a table of the project file itself, as the table definitions list them,
-    // without reading every table's; empty for a table elsewhere (a link) or none.
-    std::vector<std::string> ownFields(const std::string& table) {
-        std::vector<std::string> names;
-        const Statement st = prepare(
-            "SELECT p.name FROM sqlite_schema AS m, pragma_table_info(m.name, 'main') AS p "
-            "WHERE m.type = 'table' AND m.name = ?1 COLLATE NOCASE ORDER BY p.cid");
-        if (!st) return names;
-        sqlite3_bind_text(st.get(), 1, table.c_str(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
-        while (sqlite3_step(st.get()) == SQLITE_ROW)
-            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
-        return names;
     }
     // Whether the column compares as a number (its declared type gives it integer, real or
     // numeric affinity); false when SQLite cannot tell.

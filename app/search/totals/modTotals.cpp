@@ -318,35 +318,22 @@ public:
     }
     // The record's group, made when its keys are new: only then are they copied.
     std::size_t add() {
-        const std::size_t h = hashOf(probe_.data());
-        std::size_t at = h & (slots_.size() - 1);
-        for (; slots_[at]; at = (at + 1) & (slots_.size() - 1)) {
-            const std::size_t g = slots_[at] - 1;
-            if (hashes_[g] == h && same(keysOf(g), probe_.data())) {
-                ++counts_[g];
-                return g;
-            }
-        }
-        const std::size_t g = counts_.size();
-        for (const dao::Value* v : probe_) keys_.push_back(*v);
-        return made(g, h, at);
+        const auto equal = [&](const dao::Value* kept) { return same(kept, probe_.data()); };
+        const auto keep = [&] {
+            for (const dao::Value* v : probe_) keys_.push_back(*v);
+        };
+        return group(hashOf(probe_.data()), equal, keep);
     }
     // The record's group by its key texts, every key a text (attribute mode): as add gives
     // it for the same keys as text values.
     std::size_t addTexts(const std::string_view* keys) {
         std::size_t h = kHashSeed;
         for (std::size_t i = 0; i < n_; ++i) h = mix(h, std::hash<std::string_view>{}(keys[i]));
-        std::size_t at = h & (slots_.size() - 1);
-        for (; slots_[at]; at = (at + 1) & (slots_.size() - 1)) {
-            const std::size_t g = slots_[at] - 1;
-            if (hashes_[g] == h && sameTexts(keysOf(g), keys)) {
-                ++counts_[g];
-                return g;
-            }
-        }
-        const std::size_t g = counts_.size();
-        for (std::size_t i = 0; i < n_; ++i) keys_.emplace_back(std::string(keys[i]));
-        return made(g, h, at);
+        const auto equal = [&](const dao::Value* kept) { return sameTexts(kept, keys); };
+        const auto keep = [&] {
+            for (std::size_t i = 0; i < n_; ++i) keys_.emplace_back(std::string(keys[i]));
+        };
+        return group(h, equal, keep);
     }
     void sum(std::size_t g, std::size_t k, double x) {
         sums_[g * m_ + k] += x;
@@ -376,8 +363,20 @@ public:
 private:
     static constexpr std::size_t kHashSeed = 0x9E3779B97F4A7C15ULL;
     static std::size_t mix(std::size_t h, std::size_t k) { return (h ^ k) * 0x100000001B3ULL + (h >> 29); }
-    // A new group g of hash h, its keys already kept, into the free slot at.
-    std::size_t made(std::size_t g, std::size_t h, std::size_t at) {
+    // The group of hash h whose keys are equal's, counted once more; else a new one, its keys
+    // kept by keep, into the free slot the probe ended on.
+    template <class Equal, class Keep>
+    std::size_t group(std::size_t h, const Equal& equal, const Keep& keep) {
+        std::size_t at = h & (slots_.size() - 1);
+        for (; slots_[at]; at = (at + 1) & (slots_.size() - 1)) {
+            const std::size_t g = slots_[at] - 1;
+            if (hashes_[g] == h && equal(keysOf(g))) {
+                ++counts_[g];
+                return g;
+            }
+        }
+        const std::size_t g = counts_.size();
+        keep();
         hashes_.push_back(h);
         counts_.push_back(1);
         sums_.resize(sums_.size() + m_, 0.0);
