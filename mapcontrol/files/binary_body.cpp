@@ -208,32 +208,38 @@ private:
     bool failed_ = false;
 };
 
-// The records of a body one after another, each parsed from what the source holds from
-// it on: a record that runs past that is parsed again from twice as much.
+// The record at offset, parsed from what the source holds from there: one that runs past
+// that is parsed again from twice as much. length: the bytes it takes.
+template <class Source>
+RecordStatus parseRecordAt(Source& source, std::uint64_t offset, bool v110, DatumFields& d, std::size_t& length) {
+    for (std::size_t want = 1;;) {
+        const std::string_view piece = source.from(offset, want);
+        length = 0;
+        const RecordStatus s = parseRecord(piece, length, v110, d);
+        if ((s != RecordStatus::End && s != RecordStatus::Corrupt) || source.reachesEnd(offset, piece.size()))
+            return s;
+        want = std::max<std::size_t>(4096, piece.size() * 2);
+    }
+}
+
+// The records of a body one after another.
 template <class Source>
 bool parseBody(CMapDataStore& store, Source& source, std::string_view version) {
     if (!headerTextMatches(source.from(0, kHeaderSize), kBodyHeader)) return false;
     const bool v110 = isV110(version);
     DatumSink sink(store);
     std::uint64_t pos = kHeaderSize;
-    std::size_t want = 1;
     DatumFields d;
     bool ok = true;
     for (;;) {
-        const std::string_view piece = source.from(pos, want);
-        std::size_t at = 0;
-        const RecordStatus s = parseRecord(piece, at, v110, d);
-        if ((s == RecordStatus::End || s == RecordStatus::Corrupt) && !source.reachesEnd(pos, piece.size())) {
-            want = std::max<std::size_t>(4096, piece.size() * 2);
-            continue;
-        }
-        want = 1;
+        std::size_t length = 0;
+        const RecordStatus s = parseRecordAt(source, pos, v110, d, length);
         if (s == RecordStatus::End) break;
         if (s == RecordStatus::Corrupt) {
             ok = false;
             break;
         }
-        pos += at;
+        pos += length;
         if (s == RecordStatus::Skipped) {
             ok = false;
             continue;
@@ -283,8 +289,7 @@ bool ReadBinaryBody(CMapDataStore& store, const std::filesystem::path& path, std
 
 namespace {
 
-// The records whose selection byte is nonzero, each parsed at its offset from the index from
-// what the source holds from there, as parseBody parses.
+// The records whose selection byte is nonzero, each parsed at its offset from the index.
 template <class Source>
 bool parseSelected(CMapDataStore& store, Source& source, std::string_view version,
                    const std::vector<std::uint8_t>& selection, const FileSetIndex& index) {
@@ -304,15 +309,8 @@ bool parseSelected(CMapDataStore& store, Source& source, std::string_view versio
         if (!selection[i]) continue;
         const IndexDatumEntry& e = index.data[i];
         if (e.offset < kHeaderSize) return false;
-        RecordStatus s;
-        for (std::size_t want = 1;;) {
-            const std::string_view piece = source.from(e.offset, want);
-            std::size_t at = 0;
-            s = parseRecord(piece, at, v110, d);
-            if ((s != RecordStatus::End && s != RecordStatus::Corrupt) || source.reachesEnd(e.offset, piece.size()))
-                break;
-            want = std::max<std::size_t>(4096, piece.size() * 2);
-        }
+        std::size_t length = 0;
+        const RecordStatus s = parseRecordAt(source, e.offset, v110, d, length);
         if (s == RecordStatus::Skipped) {
             ok = false;
             continue;

@@ -502,6 +502,23 @@ private:
     bool appendDatum(GroupRecord& g, DatumRecord&& d);
     DatumRecord* datumIn(int groupSlot, int datID, bool last);
     DatumRecord* datumAt(int groupSlot, int place);  // null outside the group
+    const DatumRecord* datumAt(int groupSlot, int place) const;
+    // The place of the datum with the id (its first or last); -1 for none or no group.
+    int placeOf(int groupSlot, int datID, bool last) const;
+    // The members by place on a group slot already found (-1: none): those by id take the
+    // place from the id on the same slot, so that neither finds the group twice.
+    bool addPointIn(int slot, int place, const Point3& p);
+    bool editPointIn(int slot, int place, int pntIdx, const Point3& p);
+    bool deletePointIn(int slot, int place, int pntIdx);
+    bool deletePointsIn(int slot, int place, std::span<const std::uint8_t> drop);
+    bool deleteDatumIn(int slot, int place);
+    bool duplicateDatumIn(int slot, int place, int newDatID);
+    bool setSubLayerIn(int slot, int place, int subNo);
+    bool setMeshColorIn(int slot, int place, std::span<const COLORREF> colors);
+    bool pointsIn(int slot, int place, std::vector<double>& px, std::vector<double>& py,
+                  std::vector<double>* pz) const;
+    bool infoIn(int slot, int place, DatumInfo& out) const;
+    bool setInfoIn(int slot, int place, int lineTag, int active);
 
     void putFirstPoint(DatumRecord& d, GroupRecord& g, bool datumAtZero, bool circle, const Point3& p);
     void putLaterPoint(DatumRecord& d, GroupRecord& g, const Point3& p);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 namespace dorn::mapcontrol {
 
@@ -39,9 +40,19 @@ DatumRecord* CMapDataStore::datumIn(int groupSlot, int datID, bool last) {
 }
 
 DatumRecord* CMapDataStore::datumAt(int groupSlot, int place) {
+    return const_cast<DatumRecord*>(std::as_const(*this).datumAt(groupSlot, place));
+}
+
+const DatumRecord* CMapDataStore::datumAt(int groupSlot, int place) const {
     if (groupSlot < 0) return nullptr;
-    GroupRecord& g = groups_[groupSlot];
+    const GroupRecord& g = groups_[groupSlot];
     return place < 0 || place >= g.dataCount() ? nullptr : &g.data[static_cast<std::size_t>(place)];
+}
+
+int CMapDataStore::placeOf(int groupSlot, int datID, bool last) const {
+    if (groupSlot < 0) return -1;
+    const GroupRecord& g = groups_[groupSlot];
+    return last ? g.ids.last(g.data, datID) : g.ids.first(g.data, datID);
 }
 
 const DatumRecord* CMapDataStore::findDatum(std::string_view code, int grpNo, int datID, bool last) const {
@@ -161,17 +172,17 @@ void CMapDataStore::widenPoint(DatumRecord& d, GroupRecord& g, const Point3& p) 
 
 bool CMapDataStore::AddDatumPoint(std::string_view code, int grpNo, int datID, double x, double y, double z) {
     const int slot = FindGroupSlot(code, grpNo);
-    if (slot < 0) return false;
-    const GroupRecord& g = groups_[slot];
-    return AddDatumPointAt(code, grpNo, g.ids.last(g.data, datID), x, y, z);
+    return addPointIn(slot, placeOf(slot, datID, true), Point3{x, y, z});
 }
 
-bool CMapDataStore::AddDatumPointAt(std::string_view code, int grpNo, int at, double x, double y, double z) {
-    const int slot = FindGroupSlot(code, grpNo);
+bool CMapDataStore::AddDatumPointAt(std::string_view code, int grpNo, int place, double x, double y, double z) {
+    return addPointIn(FindGroupSlot(code, grpNo), place, Point3{x, y, z});
+}
+
+bool CMapDataStore::addPointIn(int slot, int at, const Point3& p) {
     if (!datumAt(slot, at)) return false;
     GroupRecord& g = groups_[slot];
     DatumRecord& d = g.data[static_cast<std::size_t>(at)];
-    const Point3 p{x, y, z};
     try {
         d.points.push_back(p);
     } catch (const std::bad_alloc&) {
@@ -232,18 +243,18 @@ bool CMapDataStore::InsertDatumPoint(std::string_view code, int grpNo, int datID
 bool CMapDataStore::EditDatumPoint(std::string_view code, int grpNo, int datID, int pntIdx, double x, double y,
                                    double z) {
     const int slot = FindGroupSlot(code, grpNo);
-    if (slot < 0) return false;
-    const GroupRecord& g = groups_[slot];
-    return EditDatumPointAt(code, grpNo, g.ids.first(g.data, datID), pntIdx, x, y, z);
+    return editPointIn(slot, placeOf(slot, datID, false), pntIdx, Point3{x, y, z});
 }
 
 bool CMapDataStore::EditDatumPointAt(std::string_view code, int grpNo, int place, int pntIdx, double x, double y,
                                      double z) {
-    const int slot = FindGroupSlot(code, grpNo);
+    return editPointIn(FindGroupSlot(code, grpNo), place, pntIdx, Point3{x, y, z});
+}
+
+bool CMapDataStore::editPointIn(int slot, int place, int pntIdx, const Point3& p) {
     DatumRecord* d = datumAt(slot, place);
     if (!d || d->points.empty()) return false;
     if (pntIdx < 0 || pntIdx >= d->pointCount()) return false;
-    const Point3 p{x, y, z};
     d->points.set(static_cast<std::size_t>(pntIdx), p);
     widenPoint(*d, groups_[slot], p);
     return true;
@@ -251,13 +262,15 @@ bool CMapDataStore::EditDatumPointAt(std::string_view code, int grpNo, int place
 
 bool CMapDataStore::DeleteDatumPoint(std::string_view code, int grpNo, int datID, int pntIdx) {
     const int slot = FindGroupSlot(code, grpNo);
-    if (slot < 0) return false;
-    const GroupRecord& g = groups_[slot];
-    return DeleteDatumPointAt(code, grpNo, g.ids.first(g.data, datID), pntIdx);
+    return deletePointIn(slot, placeOf(slot, datID, false), pntIdx);
 }
 
 bool CMapDataStore::DeleteDatumPointAt(std::string_view code, int grpNo, int place, int pntIdx) {
-    DatumRecord* d = datumAt(FindGroupSlot(code, grpNo), place);
+    return deletePointIn(FindGroupSlot(code, grpNo), place, pntIdx);
+}
+
+bool CMapDataStore::deletePointIn(int slot, int place, int pntIdx) {
+    DatumRecord* d = datumAt(slot, place);
     if (!d) return false;
     if (pntIdx < 0 || pntIdx >= d->pointCount()) return false;
     d->points.erase(d->points.begin() + pntIdx);
@@ -270,13 +283,15 @@ bool CMapDataStore::DeleteDatumPointAt(std::string_view code, int grpNo, int pla
 
 bool CMapDataStore::DeleteDatumPoints(std::string_view code, int grpNo, int datID, std::span<const std::uint8_t> drop) {
     const int slot = FindGroupSlot(code, grpNo);
-    if (slot < 0) return false;
-    const GroupRecord& g = groups_[slot];
-    return DeleteDatumPointsAt(code, grpNo, g.ids.first(g.data, datID), drop);
+    return deletePointsIn(slot, placeOf(slot, datID, false), drop);
 }
 
 bool CMapDataStore::DeleteDatumPointsAt(std::string_view code, int grpNo, int place, std::span<const std::uint8_t> drop) {
-    DatumRecord* d = datumAt(FindGroupSlot(code, grpNo), place);
+    return deletePointsIn(FindGroupSlot(code, grpNo), place, drop);
+}
+
+bool CMapDataStore::deletePointsIn(int slot, int place, std::span<const std::uint8_t> drop) {
+    DatumRecord* d = datumAt(slot, place);
     if (!d) return false;
     if (drop.size() != d->points.size()) return false;
     std::size_t kept = 0;
@@ -292,14 +307,14 @@ bool CMapDataStore::DeleteDatumPointsAt(std::string_view code, int grpNo, int pl
 
 bool CMapDataStore::DeleteDatum(std::string_view code, int grpNo, int datID) {
     const int slot = FindGroupSlot(code, grpNo);
-    if (slot < 0) return false;
-    const GroupRecord& g = groups_[slot];
-    if (g.data.empty()) return false;
-    return DeleteDatumAt(code, grpNo, g.ids.first(g.data, datID));
+    return deleteDatumIn(slot, placeOf(slot, datID, false));
 }
 
 bool CMapDataStore::DeleteDatumAt(std::string_view code, int grpNo, int place) {
-    const int slot = FindGroupSlot(code, grpNo);
+    return deleteDatumIn(FindGroupSlot(code, grpNo), place);
+}
+
+bool CMapDataStore::deleteDatumIn(int slot, int place) {
     if (!datumAt(slot, place)) return false;
     GroupRecord& g = groups_[slot];
     const std::int32_t id = g.data[static_cast<std::size_t>(place)].datID;
@@ -376,13 +391,14 @@ DatumRecord copyOf(const DatumRecord& src) {
 
 bool CMapDataStore::DuplicateDatum(std::string_view code, int grpNo, int srcDatID, int newDatID) {
     const int slot = FindGroupSlot(code, grpNo);
-    if (slot < 0) return false;
-    const GroupRecord& g = groups_[slot];
-    return DuplicateDatumAt(code, grpNo, g.ids.first(g.data, srcDatID), newDatID);
+    return duplicateDatumIn(slot, placeOf(slot, srcDatID, false), newDatID);
 }
 
-bool CMapDataStore::DuplicateDatumAt(std::string_view code, int grpNo, int at, int newDatID) {
-    const int slot = FindGroupSlot(code, grpNo);
+bool CMapDataStore::DuplicateDatumAt(std::string_view code, int grpNo, int place, int newDatID) {
+    return duplicateDatumIn(FindGroupSlot(code, grpNo), place, newDatID);
+}
+
+bool CMapDataStore::duplicateDatumIn(int slot, int at, int newDatID) {
     if (!datumAt(slot, at)) return false;
     GroupRecord& g = groups_[slot];
     try {
@@ -447,13 +463,14 @@ bool CMapDataStore::UpdateGroupExtent(std::string_view code, int grpNo) {
 
 bool CMapDataStore::SetDatumSubLayer(std::string_view code, int grpNo, int datID, int subNo) {
     const int slot = FindGroupSlot(code, grpNo);
-    if (slot < 0) return false;
-    const GroupRecord& g = groups_[slot];
-    return SetDatumSubLayerAt(code, grpNo, g.ids.first(g.data, datID), subNo);
+    return setSubLayerIn(slot, placeOf(slot, datID, false), subNo);
 }
 
 bool CMapDataStore::SetDatumSubLayerAt(std::string_view code, int grpNo, int place, int subNo) {
-    const int slot = FindGroupSlot(code, grpNo);
+    return setSubLayerIn(FindGroupSlot(code, grpNo), place, subNo);
+}
+
+bool CMapDataStore::setSubLayerIn(int slot, int place, int subNo) {
     if (slot < 0) return false;
     if (subNo > 0) {
         const int l = pairLayerOf(slot);
@@ -687,14 +704,15 @@ bool CMapDataStore::SetMeshUseFlag(std::string_view code, int grpNo, int datID, 
 
 bool CMapDataStore::SetMeshColor(std::string_view code, int grpNo, int datID, std::span<const COLORREF> colors) {
     const int slot = FindGroupSlot(code, grpNo);
-    if (slot < 0) return false;
-    const GroupRecord& g = groups_[slot];
-    return SetMeshColorAt(code, grpNo, g.ids.last(g.data, datID), colors);
+    return setMeshColorIn(slot, placeOf(slot, datID, true), colors);
 }
 
 bool CMapDataStore::SetMeshColorAt(std::string_view code, int grpNo, int place, std::span<const COLORREF> colors) {
+    return setMeshColorIn(FindGroupSlot(code, grpNo), place, colors);
+}
+
+bool CMapDataStore::setMeshColorIn(int slot, int place, std::span<const COLORREF> colors) {
     if (colors.empty()) return false;
-    const int slot = FindGroupSlot(code, grpNo);
     if (slot < 0 || groupLayerType(slot) != LTypeMesh) return false;
     DatumRecord* d = datumAt(slot, place);
     if (!d || static_cast<std::size_t>(d->pointCount()) != colors.size() || !d->mesh()) return false;

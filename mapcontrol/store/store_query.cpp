@@ -129,15 +129,17 @@ bool CMapDataStore::LocateDatum(int datID, std::string_view code, int grpNo, int
 bool CMapDataStore::GetDatumPointsEx(int datID, std::string_view code, int grpNo, std::vector<double>& px,
                                      std::vector<double>& py, std::vector<double>* pz) const {
     const int slot = FindGroupSlot(code, grpNo);
-    if (slot < 0) return false;
-    const GroupRecord& g = groups_[slot];
-    return GetDatumPointsAt(code, grpNo, g.ids.first(g.data, datID), px, py, pz);
+    return pointsIn(slot, placeOf(slot, datID, false), px, py, pz);
 }
 
 bool CMapDataStore::GetDatumPointsAt(std::string_view code, int grpNo, int place, std::vector<double>& px,
                                      std::vector<double>& py, std::vector<double>* pz) const {
-    const int slot = FindGroupSlot(code, grpNo);
-    const DatumRecord* d = const_cast<CMapDataStore*>(this)->datumAt(slot, place);
+    return pointsIn(FindGroupSlot(code, grpNo), place, px, py, pz);
+}
+
+bool CMapDataStore::pointsIn(int slot, int place, std::vector<double>& px, std::vector<double>& py,
+                             std::vector<double>* pz) const {
+    const DatumRecord* d = datumAt(slot, place);
     if (!d) return false;
     const GroupRecord& g = groups_[slot];
     const auto& pts = d->points;
@@ -159,14 +161,15 @@ bool CMapDataStore::GetDatumPoints(int datID, std::string_view code, int grpNo, 
 
 bool CMapDataStore::GetDatumInfoEx(std::string_view code, int grpNo, int datID, DatumInfo& out) const {
     const int slot = FindGroupSlot(code, grpNo);
-    if (slot < 0) return false;
-    const GroupRecord& g = groups_[slot];
-    return GetDatumInfoAt(code, grpNo, g.ids.first(g.data, datID), out);
+    return infoIn(slot, placeOf(slot, datID, false), out);
 }
 
 bool CMapDataStore::GetDatumInfoAt(std::string_view code, int grpNo, int place, DatumInfo& out) const {
-    const int slot = FindGroupSlot(code, grpNo);
-    const DatumRecord* d = const_cast<CMapDataStore*>(this)->datumAt(slot, place);
+    return infoIn(FindGroupSlot(code, grpNo), place, out);
+}
+
+bool CMapDataStore::infoIn(int slot, int place, DatumInfo& out) const {
+    const DatumRecord* d = datumAt(slot, place);
     if (!d) return false;
     out.layerType = groupLayerType(slot);
     out.lineTag = d->lineTag;
@@ -177,13 +180,15 @@ bool CMapDataStore::GetDatumInfoAt(std::string_view code, int grpNo, int place, 
 
 bool CMapDataStore::SetDatumInfoEx(std::string_view code, int grpNo, int datID, int lineTag, int active) {
     const int slot = FindGroupSlot(code, grpNo);
-    if (slot < 0) return false;
-    const GroupRecord& g = groups_[slot];
-    return SetDatumInfoAt(code, grpNo, g.ids.first(g.data, datID), lineTag, active);
+    return setInfoIn(slot, placeOf(slot, datID, false), lineTag, active);
 }
 
 bool CMapDataStore::SetDatumInfoAt(std::string_view code, int grpNo, int place, int lineTag, int active) {
-    DatumRecord* d = datumAt(FindGroupSlot(code, grpNo), place);
+    return setInfoIn(FindGroupSlot(code, grpNo), place, lineTag, active);
+}
+
+bool CMapDataStore::setInfoIn(int slot, int place, int lineTag, int active) {
+    DatumRecord* d = datumAt(slot, place);
     if (!d) return false;
     d->lineTag = lineTag;
     d->active = active == 1 ? 1 : 0;

@@ -903,14 +903,17 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
         return IntRect{TruncToInt(r.left + g.originX), TruncToInt(r.top + g.originY), TruncToInt(r.right + g.originX),
                        TruncToInt(r.bottom + g.originY)};
     };
-    // Many first operands find their partners through a grid of B's rectangles; one looks
-    // at each of them.
+    // Many first operands find their partners among B's rectangles placed once, through a
+    // grid of them when B has many; a single one takes its own rectangle into B's frame.
+    const bool manyA = A.data.size() > 1;
     std::vector<IntRect> rectsB;
-    std::vector<Box> boxesB;
-    std::optional<BoxGrid> gridB;
-    if (A.data.size() > 1 && B.data.size() > 16) {
+    if (manyA) {
         rectsB.resize(B.data.size());
         for (std::size_t j = 0; j < B.data.size(); ++j) rectsB[j] = shifted(B.data[j].rect, B);
+    }
+    std::vector<Box> boxesB;
+    std::optional<BoxGrid> gridB;
+    if (manyA && B.data.size() > 16) {
         boxesB.resize(B.data.size());
         for (std::size_t j = 0; j < B.data.size(); ++j)
             if (B.data[j].pointCount() >= 3) {
@@ -936,6 +939,9 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
             for (const int j : near)
                 if (ExtentsOverlap(ra, rectsB[static_cast<std::size_t>(j)]) && B.data[static_cast<std::size_t>(j)].pointCount() >= 3)
                     pairs.push_back({i, static_cast<std::size_t>(j)});
+        } else if (manyA) {
+            for (std::size_t j = 0; j < B.data.size(); ++j)
+                if (ExtentsOverlap(ra, rectsB[j]) && B.data[j].pointCount() >= 3) pairs.push_back({i, j});
         } else {
             // Placing a side (its origin added, then truncated) keeps the order of sides, so
             // ra is taken into B's frame once instead of placing every rectangle of B.
