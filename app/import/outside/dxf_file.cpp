@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/text/cp932.h"
+#include "common/text/utf8.h"
 
 namespace dorn::import::outside {
 
@@ -121,24 +122,6 @@ int integer(std::string_view v) {
     return i;
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // UTF-8 to CP932, a character without a CP932 form becoming "?".
 std::string toCp932(std::string_view utf8) {
     if (auto whole = text::utf8ToCp932(utf8)) return *whole;
@@ -195,7 +178,7 @@ struct Drawing {
                 auto [p, ec] = std::from_chars(v.data() + i + 3, v.data() + i + 7, cp, 16);
                 if (ec == std::errc() && p == v.data() + i + 7) {
                     flush();
-                    appendUtf8(utf8, static_cast<char32_t>(cp));
+                    text::appendUtf8(utf8, static_cast<char32_t>(cp));
                     i += 6;
                     continue;
                 }
@@ -203,7 +186,7 @@ struct Drawing {
             switch (enc) {
                 case Encoding::Cp932: cp932Run += static_cast<char>(c); break;
                 case Encoding::Utf8: utf8 += static_cast<char>(c); break;
-                case Encoding::Latin: appendUtf8(utf8, c); break;
+                case Encoding::Latin: text::appendUtf8(utf8, c); break;
             }
         }
         flush();
