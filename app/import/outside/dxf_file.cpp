@@ -637,7 +637,7 @@ private:
         for (std::size_t i = 0; i < s.size(); ++i) {
             const char c = s[i];
             const auto u = static_cast<unsigned char>(c);
-            if (cp932 && ((u >= 0x81 && u <= 0x9F) || (u >= 0xE0 && u <= 0xFC)) && i + 1 < s.size()) {
+            if (cp932 && text::isCp932LeadByte(u) && i + 1 < s.size()) {
                 out += c;
                 out += s[++i];
                 continue;
@@ -668,8 +668,7 @@ private:
                         const bool escaped = s[j] == '\\' && j + 1 < end;
                         if (escaped) ++j;
                         const char d = s[j];
-                        const auto b = static_cast<unsigned char>(d);
-                        if (cp932 && ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) && j + 1 < end) {
+                        if (cp932 && text::isCp932LeadByte(static_cast<unsigned char>(d)) && j + 1 < end) {
                             out += d;
                             out += s[++j];
                         } else if (escaped || (d != '^' && d != '/' && d != '#')) {
