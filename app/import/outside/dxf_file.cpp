@@ -717,10 +717,8 @@ private:
     void addText(const std::string& layerName, const ReaderPoint& at, std::string raw, double angle, int16_t anchor) {
         ReaderText t;
         t.text = drawing_.text(raw);
-        std::erase_if(t.text, [](char& c) {
-            if (c == '\t') c = ' ';
-            return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F;
-        });
+        std::replace(t.text.begin(), t.text.end(), '\t', ' ');
+        std::erase_if(t.text, [](char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F; });
         t.basePoint = anchor;
         t.x = at.x;
         t.y = at.y;
