@@ -211,14 +211,4 @@ StatedSystem StatedSystemOfFile(const std::string& path, const std::string& kind
     return {};
 }
 
-std::string CoordSystemName(std::int16_t code) {
-    if (code == 0) return "緯度経度座標系";
-    if (code >= 20) return "UTM座標系 第" + std::to_string(code + 31) + "系";
-    return "平面直角座標系 第" + std::to_string(code) + "系";
-}
-
-std::string DatumName(std::int16_t datum) {
-    return datum == 0 ? "旧日本測地系(Tokyo_Bessel)" : "世界測地系(JGD2000_GRS80)";
-}
-
 }  // namespace dorn::modImport

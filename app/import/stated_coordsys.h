@@ -26,11 +26,6 @@ struct StatedSystem {
 // a spatial reference is read on the Tokyo datum: that datum is what it states.
 StatedSystem StatedSystemOfFile(const std::string& path, const std::string& kind);
 
-// The entries of the import's lists: "緯度経度座標系", "平面直角座標系 第9系", "UTM座標系 第54系";
-// "旧日本測地系(Tokyo_Bessel)", "世界測地系(JGD2000_GRS80)".
-std::string CoordSystemName(std::int16_t code);
-std::string DatumName(std::int16_t datum);
-
 // The words after "CoordSys".
 StatedSystem StatedSystemOfCoordSys(std::string_view afterKeyword);
 // A WKT text as .prj files hold it.

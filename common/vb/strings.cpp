@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/text/utf8.h"
 #include "common/vb/error.h"
 
 namespace dorn::vb {
@@ -199,23 +200,6 @@ std::u32string fold(std::string_view s, std::vector<std::size_t>* origins) {
     return out;
 }
 
-void encodeOne(char32_t c, std::string& out) {
-    if (c < 0x80) out += static_cast<char>(c);
-    else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 std::u32string decoded(std::string_view s) {
     std::u32string out;
     out.reserve(s.size());
@@ -334,7 +318,7 @@ std::string StrConv(std::string_view s, int conversion) {
     if (width == vbNarrow) t = toNarrow(t);
     std::string out;
     out.reserve(s.size());
-    for (const char32_t c : t) encodeOne(c, out);
+    for (const char32_t c : t) text::appendUtf8(out, c);
     return out;
 }
 

@@ -21,6 +21,7 @@
 #include "app/import/modImport.h"
 #include "app/import/stated_coordsys.h"
 #include "app/layers/bridge/modBridge.h"
+#include "app/startup/dialogs/modProjInfo.h"
 #include "app/startup/drawing_off.h"
 #include "app/startup/frmWait.h"
 #include "app/startup/main_services.h"
@@ -195,8 +196,8 @@ void frmImport::Form_Load() {
     optFileDir_Click(0);
     BuildKindTree();
     ImportDialogMemory().Imported = false;
-    cmbDatum->addItem(q(modImport::DatumName(0)));
-    if (G::ProjDatum == 1) cmbDatum->addItem(q(modImport::DatumName(1)));
+    cmbDatum->addItem(q(modProjInfo::DatumText(0)));
+    if (G::ProjDatum == 1) cmbDatum->addItem(q(modProjInfo::DatumText(1)));
     cmbDatum->setEnabled(G::ProjDatum == 1);
     // The first kind, or the root when the catalogue is empty.
     for (const QString& key : treeMap->keys()) {
@@ -249,7 +250,7 @@ void frmImport::FillCoordTypeList(int listKind) {
     cmbCoordType->clear();
     // The position of an entry is its coordinate code.
     const int last = listKind == 2 ? 25 : 19;
-    for (int code = 0; code <= last; ++code) cmbCoordType->addItem(q(modImport::CoordSystemName(static_cast<std::int16_t>(code))));
+    for (int code = 0; code <= last; ++code) cmbCoordType->addItem(q(modProjInfo::CoordSystemText(static_cast<std::int16_t>(code))));
     cmbCoordType->setCurrentIndex(0);
     selectPosition(cmbCoordType, 9);
     selectPosition(cmbCoordType, G::ProjCoordType);
@@ -379,12 +380,12 @@ bool frmImport::ConfirmStatedSystems(const std::string& kind) {
         const bool datum = s.datum && *s.datum != chosenDatum;
         if (!coord && !datum) continue;
         if (++differing > kNamed) continue;
-        list += "\n" + name + "：" + modImport::CoordSystemName(s.coordCode.value_or(chosenCoord)) + "、" +
-                modImport::DatumName(s.datum.value_or(chosenDatum));
+        list += "\n" + name + "：" + modProjInfo::CoordSystemText(s.coordCode.value_or(chosenCoord)) + "、" +
+                modProjInfo::DatumText(s.datum.value_or(chosenDatum));
     }
     if (differing == 0) return true;
     if (differing > kNamed) list += "\nほか " + std::to_string(differing - kNamed) + " 件";
-    const std::string chosen = modImport::CoordSystemName(chosenCoord) + "、" + modImport::DatumName(chosenDatum);
+    const std::string chosen = modProjInfo::CoordSystemText(chosenCoord) + "、" + modProjInfo::DatumText(chosenDatum);
     return ui::MsgBox("次のファイルに記されている座標系は、選ばれた座標系（" + chosen + "）と違います。" + list +
                           "\n\n選ばれた座標系で取り込みますか？",
                       ui::OkCancel | ui::Exclamation, G::MainTitle) == ui::ResOk;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/text/cp932.h"
+#include "common/text/utf8.h"
 
 namespace dorn::import::outside {
 
@@ -121,24 +122,6 @@ int integer(std::string_view v) {
     return i;
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // UTF-8 to CP932, a character without a CP932 form becoming "?".
 std::string toCp932(std::string_view utf8) {
     if (auto whole = text::utf8ToCp932(utf8)) return *whole;
@@ -195,7 +178,7 @@ struct Drawing {
                 auto [p, ec] = std::from_chars(v.data() + i + 3, v.data() + i + 7, cp, 16);
                 if (ec == std::errc() && p == v.data() + i + 7) {
                     flush();
-                    appendUtf8(utf8, static_cast<char32_t>(cp));
+                    text::appendUtf8(utf8, static_cast<char32_t>(cp));
                     i += 6;
                     continue;
                 }
@@ -203,7 +186,7 @@ struct Drawing {
             switch (enc) {
                 case Encoding::Cp932: cp932Run += static_cast<char>(c); break;
                 case Encoding::Utf8: utf8 += static_cast<char>(c); break;
-                case Encoding::Latin: appendUtf8(utf8, c); break;
+                case Encoding::Latin: text::appendUtf8(utf8, c); break;
             }
         }
         flush();
@@ -654,7 +637,7 @@ private:
         for (std::size_t i = 0; i < s.size(); ++i) {
             const char c = s[i];
             const auto u = static_cast<unsigned char>(c);
-            if (cp932 && ((u >= 0x81 && u <= 0x9F) || (u >= 0xE0 && u <= 0xFC)) && i + 1 < s.size()) {
+            if (cp932 && text::isCp932LeadByte(u) && i + 1 < s.size()) {
                 out += c;
                 out += s[++i];
                 continue;
@@ -685,8 +668,7 @@ private:
                         const bool escaped = s[j] == '\\' && j + 1 < end;
                         if (escaped) ++j;
                         const char d = s[j];
-                        const auto b = static_cast<unsigned char>(d);
-                        if (cp932 && ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) && j + 1 < end) {
+                        if (cp932 && text::isCp932LeadByte(static_cast<unsigned char>(d)) && j + 1 < end) {
                             out += d;
                             out += s[++j];
                         } else if (escaped || (d != '^' && d != '/' && d != '#')) {
@@ -735,10 +717,8 @@ private:
     void addText(const std::string& layerName, const ReaderPoint& at, std::string raw, double angle, int16_t anchor) {
         ReaderText t;
         t.text = drawing_.text(raw);
-        std::erase_if(t.text, [](char& c) {
-            if (c == '\t') c = ' ';
-            return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F;
-        });
+        std::replace(t.text.begin(), t.text.end(), '\t', ' ');
+        std::erase_if(t.text, [](char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F; });
         t.basePoint = anchor;
         t.x = at.x;
         t.y = at.y;

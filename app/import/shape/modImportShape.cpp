@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -21,6 +20,7 @@
 #include "common/dao/dao.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/error.h"
+#include "common/vb/strings.h"
 
 namespace dorn::modImport {
 
@@ -190,9 +190,7 @@ std::optional<fs::path> missingCompanion(const fs::path& shp, const std::string&
     std::error_code ec;
     fs::path lower = shp, upper = shp;
     lower.replace_extension(extension);
-    std::string up = extension;
-    for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    upper.replace_extension(up);
+    upper.replace_extension(vb::UCase(extension));
     if (fs::exists(lower, ec) || fs::exists(upper, ec)) return std::nullopt;
     return lower;
 }

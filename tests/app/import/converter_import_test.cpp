@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
 
 #include "app/import/converter_caller.h"
 #include "app/import/modImport.h"
@@ -30,6 +31,13 @@ const char* const kMifBody =
 const char* const kMid = "\"駅\",1\n\"池\",2\n\"橋\",3\n\"塔\",4\n\"湖\",5\n";
 
 std::string cp932(const std::string& s) { return text::utf8ToCp932(s).value(); }
+
+// A drawing's group codes and values, a line each.
+std::string dxfLines(std::initializer_list<const char*> l) {
+    std::string text;
+    for (const char* line : l) text.append(line).append("\n");
+    return text;
+}
 
 class ConverterImport : public ImportFixture {
 protected:
@@ -424,20 +432,15 @@ TEST_F(ConverterImport, ADxfDrawingThroughTheShippedReaderKeepsOgrsPositions) {
 // before the end costs nothing.
 TEST_F(ConverterImport, ADxfDrawingSaysWhatItLeftOut) {
     ASSERT_EQ(registry.regsvr("libKelvraDXF.so"), 0);
-    auto lines = [](std::initializer_list<const char*> l) {
-        std::string text;
-        for (const char* line : l) text.append(line).append("\n");
-        return text;
-    };
-    const std::string head = lines({"0", "SECTION", "2", "ENTITIES"});
-    const std::string line = lines({"0", "LINE", "8", "0", "10", "0", "20", "0", "11", "1", "21", "1"});
-    const std::string hatch = lines({"0", "HATCH", "8", "0", "10", "0", "20", "0", "30", "0", "2", "SOLID", "70", "1",
-                                     "71", "0", "91", "1", "92", "2", "72", "0", "73", "1", "93", "3", "10", "0", "20", "0",
-                                     "10", "4", "20", "0", "10", "4", "20", "3", "97", "0"});
-    const std::string others = lines({"0", "MLINE", "8", "0", "0", "HELIX", "8", "0", "0", "MLINE", "8", "0"});
-    const std::string face = lines({"0", "3DFACE", "8", "0", "10", "0", "20", "0", "11", "5", "21", "0", "12", "5", "22",
-                                    "5", "13", "5", "23", "5"});
-    const std::string end = lines({"0", "ENDSEC", "0", "EOF"});
+    const std::string head = dxfLines({"0", "SECTION", "2", "ENTITIES"});
+    const std::string line = dxfLines({"0", "LINE", "8", "0", "10", "0", "20", "0", "11", "1", "21", "1"});
+    const std::string hatch = dxfLines({"0", "HATCH", "8", "0", "10", "0", "20", "0", "30", "0", "2", "SOLID", "70", "1",
+                                        "71", "0", "91", "1", "92", "2", "72", "0", "73", "1", "93", "3", "10", "0", "20", "0",
+                                        "10", "4", "20", "0", "10", "4", "20", "3", "97", "0"});
+    const std::string others = dxfLines({"0", "MLINE", "8", "0", "0", "HELIX", "8", "0", "0", "MLINE", "8", "0"});
+    const std::string face = dxfLines({"0", "3DFACE", "8", "0", "10", "0", "20", "0", "11", "5", "21", "0", "12", "5", "22",
+                                       "5", "13", "5", "23", "5"});
+    const std::string end = dxfLines({"0", "ENDSEC", "0", "EOF"});
     const std::string leftOut = "次のデータは取り込めないため取り込みませんでした。\n";
     const std::string kinds = "\nMLINE 2 件\nHELIX 1 件";
     const std::string cut = "ファイルが途中で終わっています。\n";
@@ -448,7 +451,7 @@ TEST_F(ConverterImport, ADxfDrawingSaysWhatItLeftOut) {
         std::vector<std::string> said;  // with <path> for the file's path
     } cases[] = {
         {"kinds left out", head + others + face + line + end, "DXF0003", {leftOut + "<path>" + kinds}},
-        {"an empty section before the end", head + hatch + hatch + lines({"0", "ENDSEC", "0", "SECTION", "0", "EOF"}),
+        {"an empty section before the end", head + hatch + hatch + dxfLines({"0", "ENDSEC", "0", "SECTION", "0", "EOF"}),
          "DXF0003", {}},
         {"cut short", head + line, "DXF0002", {cut + "<path>\n読み込めたのは 図形 1 個と文字 0 個 です。"}},
         {"cut short with kinds left out", head + line + others, "DXF0002",
@@ -486,15 +489,12 @@ TEST_F(ConverterImport, ABinaryDxfIsRefusedSayingSo) {
 TEST_F(ConverterImport, DxfTextsAreAnchoredAndTurnedAsDrawn) {
     if (firstLine("command -v ogrinfo").empty()) GTEST_SKIP() << "ogrinfo is not installed";
     ASSERT_EQ(registry.regsvr("libKelvraDXF.so"), 0);
-    std::string text;
-    for (const char* line :
-         {"0", "SECTION", "2", "ENTITIES",
-          "0", "TEXT", "8", "T", "10", "10", "20", "20", "40", "2", "1", "centre", "50", "30", "72", "1", "11", "15", "21", "25",
-          "0", "TEXT", "8", "T", "10", "0", "20", "0", "40", "2", "1", "right", "72", "2", "11", "6", "21", "4", "73", "2",
-          "0", "MTEXT", "8", "T", "10", "5", "20", "6", "40", "2", "71", "3", "50", "45", "1", "attached",
-          "0", "ENDSEC", "0", "EOF"})
-        text.append(line).append("\n");
-    const auto dxf = write("texts.dxf", text);
+    const auto dxf = write("texts.dxf", dxfLines({
+        "0", "SECTION", "2", "ENTITIES",
+        "0", "TEXT", "8", "T", "10", "10", "20", "20", "40", "2", "1", "centre", "50", "30", "72", "1", "11", "15", "21", "25",
+        "0", "TEXT", "8", "T", "10", "0", "20", "0", "40", "2", "1", "right", "72", "2", "11", "6", "21", "4", "73", "2",
+        "0", "MTEXT", "8", "T", "10", "5", "20", "6", "40", "2", "71", "3", "50", "45", "1", "attached",
+        "0", "ENDSEC", "0", "EOF"}));
     const auto ogr = test::ogrTexts(dxf);
     ASSERT_EQ(ogr.size(), 3u);
     ASSERT_TRUE(converter(dxf, "DXF", 1, 1)) << ::testing::PrintToString(shown());

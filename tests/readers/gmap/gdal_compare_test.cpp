@@ -125,9 +125,7 @@ static ReaderModel readWhole(const std::filesystem::path& mif) {
     GmapReader reader;
     EXPECT_TRUE(reader.openFile(mif));
     EXPECT_TRUE(reader.readFile()) << reader.lastError();
-    ReaderModel m = dorn::readers::test::wholeLayers(reader.model());
-    m.unread = reader.model().unread;
-    return m;
+    return dorn::readers::test::wholeLayers(reader.model());
 }
 
 static void compare(const std::filesystem::path& mif, const std::string& infoText) {

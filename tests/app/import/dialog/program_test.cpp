@@ -92,6 +92,12 @@ protected:
                         "Pline 3\n-1000 0\n0 200\n1000 0\n");
         test::writeFile(in / "町" / "道路.mid", "\"本通り\"\n\"裏通り\"\n\"川沿い\"\n");
     }
+    // ogr2ogr run in dir on a CSV whose WKT column is the geometry.
+    static void ogr2ogr(const fs::path& dir, const std::string& args) {
+        const auto r = test::runCommand("cd '" + dir.string() + "' && ogr2ogr " + args +
+                                        " -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO 2>&1");
+        ASSERT_EQ(r.status, 0) << r.out;
+    }
     std::vector<std::string> shown() const {
         std::vector<std::string> texts;
         for (const auto& b : boxes.boxes()) texts.push_back(b.text);
@@ -490,15 +496,10 @@ TEST_F(ProgramImport, CommandLineDropAndDialogPlaceGdalFilesAlike) {
     test::writeFile(gdal / "plane.csv",
                     "WKT,NAME\n\"LINESTRING (1500.25 -45000.5,1800.75 -44800,2100 -44950.125)\",通り\n"
                     "\"LINESTRING (1000 -46000,1200 -46100)\",小道\n");
-    auto ogr = [&](const std::string& args) {
-        const auto r = test::runCommand("cd '" + gdal.string() + "' && ogr2ogr " + args +
-                                        " -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO 2>&1");
-        ASSERT_EQ(r.status, 0) << r.out;
-    };
-    ogr("-f 'MapInfo File' -dsco FORMAT=MIF -a_srs EPSG:6668 geo.mif geo.csv");
-    ogr("-f 'MapInfo File' -dsco FORMAT=MIF -a_srs EPSG:2450 plane.mif plane.csv");
-    ogr("-f 'ESRI Shapefile' -a_srs EPSG:2450 plane.shp plane.csv");
-    ogr("-f DXF -a_srs EPSG:2450 plane.dxf plane.csv");
+    ogr2ogr(gdal, "-f 'MapInfo File' -dsco FORMAT=MIF -a_srs EPSG:6668 geo.mif geo.csv");
+    ogr2ogr(gdal, "-f 'MapInfo File' -dsco FORMAT=MIF -a_srs EPSG:2450 plane.mif plane.csv");
+    ogr2ogr(gdal, "-f 'ESRI Shapefile' -a_srs EPSG:2450 plane.shp plane.csv");
+    ogr2ogr(gdal, "-f DXF -a_srs EPSG:2450 plane.dxf plane.csv");
     struct Case {
         const char* file;
         const char* kind;
@@ -594,11 +595,6 @@ TEST_F(ProgramImport, OkOnThePresetPlacesAFileByItsOwnSystem) {
     test::writeFile(gdal / "geo.csv",
                     "WKT,NAME\n\"LINESTRING (138.383 34.976,138.384 34.977)\",駅前\n"
                     "\"LINESTRING (138.38 34.97,138.385 34.972,138.39 34.971)\",通り\n");
-    auto ogr = [&](const std::string& args) {
-        const auto r = test::runCommand("cd '" + gdal.string() + "' && ogr2ogr " + args +
-                                        " geo.csv -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO 2>&1");
-        ASSERT_EQ(r.status, 0) << r.out;
-    };
     struct Case {
         const char* file;
         const char* srs;
@@ -611,8 +607,8 @@ TEST_F(ProgramImport, OkOnThePresetPlacesAFileByItsOwnSystem) {
     };
     for (const Case& c : cases) {
         const bool shp = std::string(c.file).ends_with(".shp");
-        ogr(std::string("-f ") + (shp ? "'ESRI Shapefile'" : "'MapInfo File' -dsco FORMAT=MIF") + " -t_srs " + c.srs +
-            " -s_srs EPSG:4326 " + c.file);
+        ogr2ogr(gdal, std::string("-f ") + (shp ? "'ESRI Shapefile'" : "'MapInfo File' -dsco FORMAT=MIF") + " -t_srs " +
+                          c.srs + " -s_srs EPSG:4326 " + c.file + " geo.csv");
     }
     mainwindow::frmMain w;
     w.Load();
@@ -681,12 +677,9 @@ TEST_F(ProgramImport, TheDialogPresetsThePickedFilesOwnSystem) {
     test::writeFile(gdal / "geo.csv",
                     "WKT,NAME\n\"LINESTRING (139.70 35.68,139.71 35.69)\",駅前\n"
                     "\"LINESTRING (139.72 35.66,139.725 35.662,139.73 35.661)\",通り\n");
-    for (const char* args : {"-f 'MapInfo File' -dsco FORMAT=MIF -a_srs EPSG:4326 ll.mif",
-                             "-f 'ESRI Shapefile' -a_srs EPSG:6668 ll.shp"}) {
-        const auto r = test::runCommand("cd '" + gdal.string() + "' && ogr2ogr " + args +
-                                        " geo.csv -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO 2>&1");
-        ASSERT_EQ(r.status, 0) << r.out;
-    }
+    for (const char* args : {"-f 'MapInfo File' -dsco FORMAT=MIF -a_srs EPSG:4326 ll.mif geo.csv",
+                             "-f 'ESRI Shapefile' -a_srs EPSG:6668 ll.shp geo.csv"})
+        ASSERT_NO_FATAL_FAILURE(ogr2ogr(gdal, args));
     mainwindow::frmMain w;
     w.Load();
     auto wiring = WireProgram(w);
