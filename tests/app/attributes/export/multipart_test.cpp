@@ -31,6 +31,7 @@
 #include "common/ui/grid.h"
 #include "mapcontrol/view/control/figure_places.h"
 #include "tests/app/import/import_fixture.h"
+#include "tests/app/import/shapefile_writer.h"
 #include "tests/support/test_services.h"
 
 namespace dorn::testing {
@@ -42,36 +43,20 @@ using Points = std::vector<double>;  // x0 y0 x1 y1 ...
 const Points kFirst = {0, 0, 10, 0};
 const Points kSecond = {20, 20, 30, 30, 40, 20};
 
-struct ShapeRecord {
+struct NamedRecord {
     std::vector<Points> parts;
     std::string name;
 };
 
-// A shapefile of one type with the text field 名称, CP932.
-void writeShapefile(const fs::path& p, int type, const std::vector<ShapeRecord>& records) {
-    fs::create_directories(p.parent_path());
-    SHPHandle h = SHPCreate(p.c_str(), type);
-    DBFHandle d = DBFCreateEx(p.c_str(), "CP932");
-    DBFAddField(d, text::utf8ToCp932("名称").value().c_str(), FTString, 40, 0);
-    int i = 0;
-    for (const ShapeRecord& r : records) {
-        std::vector<double> x, y;
-        std::vector<int> starts;
-        for (const Points& part : r.parts) {
-            starts.push_back(static_cast<int>(x.size()));
-            for (std::size_t k = 0; k + 1 < part.size(); k += 2) {
-                x.push_back(part[k]);
-                y.push_back(part[k + 1]);
-            }
-        }
-        SHPObject* o = SHPCreateObject(type, -1, static_cast<int>(starts.size()), starts.data(), nullptr,
-                                       static_cast<int>(x.size()), x.data(), y.data(), nullptr, nullptr);
-        SHPWriteObject(h, -1, o);
-        SHPDestroyObject(o);
-        DBFWriteStringAttribute(d, i++, 0, text::utf8ToCp932(r.name).value().c_str());
+// A shapefile of one type with the text field 名称.
+void writeShapefile(const fs::path& p, int type, const std::vector<NamedRecord>& records) {
+    std::vector<ShapeRecord> shapes;
+    for (const NamedRecord& r : records) {
+        ShapeRecord& s = shapes.emplace_back();
+        for (const Points& part : r.parts) s.parts.push_back({part});
+        s.values = {r.name};
     }
-    SHPClose(h);
-    DBFClose(d);
+    writeShapefile(p, type, {"名称"}, shapes);
 }
 
 // The main window as the point editor sees it.

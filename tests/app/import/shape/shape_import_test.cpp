@@ -12,6 +12,7 @@
 #include "app/import/shape/modImportShape.h"
 #include "common/text/cp932.h"
 #include "tests/app/import/import_fixture.h"
+#include "tests/app/import/shapefile_writer.h"
 #include "tests/support/com_registry.h"
 
 using namespace dorn;
@@ -20,13 +21,8 @@ namespace I = dorn::modImport;
 
 namespace {
 
-struct Part {
-    std::vector<double> xy;  // x0 y0 x1 y1 ...
-};
-struct Record {
-    std::vector<Part> parts;     // none: a null shape
-    std::vector<std::string> values;
-};
+using Part = ShapePart;
+using Record = ShapeRecord;
 
 // A record as the file stores it, whatever shapelib's writer would make of it.
 struct RawRecord {
@@ -55,39 +51,9 @@ protected:
         ASSERT_EQ(registry.regsvr("libShapefileReader.so"), 0);
     }
 
-    // A shapefile of one type with text fields, in CP932 unless told otherwise.
     std::filesystem::path shp(const std::string& name, int type, const std::vector<std::string>& fields,
                               const std::vector<Record>& records) {
-        const auto p = data / name;
-        std::filesystem::create_directories(p.parent_path());
-        SHPHandle h = SHPCreate(p.c_str(), type);
-        DBFHandle d = DBFCreateEx(p.c_str(), "CP932");
-        for (const auto& f : fields) DBFAddField(d, text::utf8ToCp932(f).value().c_str(), FTString, 40, 0);
-        int i = 0;
-        for (const Record& r : records) {
-            std::vector<double> x, y;
-            std::vector<int> starts;
-            for (const Part& part : r.parts) {
-                starts.push_back(static_cast<int>(x.size()));
-                for (std::size_t k = 0; k + 1 < part.xy.size(); k += 2) {
-                    x.push_back(part.xy[k]);
-                    y.push_back(part.xy[k + 1]);
-                }
-            }
-            SHPObject* o = r.parts.empty()
-                               ? SHPCreateSimpleObject(SHPT_NULL, 0, nullptr, nullptr, nullptr)
-                               : SHPCreateObject(type, -1, static_cast<int>(starts.size()), starts.data(), nullptr,
-                                                 static_cast<int>(x.size()), x.data(), y.data(), nullptr, nullptr);
-            SHPWriteObject(h, -1, o);
-            SHPDestroyObject(o);
-            for (std::size_t f = 0; f < fields.size(); ++f)
-                DBFWriteStringAttribute(d, i, static_cast<int>(f),
-                                        text::utf8ToCp932(f < r.values.size() ? r.values[f] : "").value().c_str());
-            ++i;
-        }
-        SHPClose(h);
-        DBFClose(d);
-        return p;
+        return writeShapefile(data / name, type, fields, records);
     }
     // A point (type 1) or line (type 3) shapefile written byte by byte, with a one-field
     // table through shapelib.
