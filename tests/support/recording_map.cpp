@@ -337,6 +337,10 @@ std::int32_t RecordingMap::KvrGetLayCount() const {
     note("KvrGetLayCount", {});
     return inner_.KvrGetLayCount();
 }
+bool RecordingMap::KvrHasLayer(const std::string& code) const {
+    note("KvrHasLayer", {Arg(code)});
+    return inner_.KvrHasLayer(code);
+}
 
 std::int32_t RecordingMap::KvrDelLayFrom(std::int32_t first) {
     note("KvrDelLayFrom", {Arg(first)});

@@ -543,9 +543,7 @@ bool OpenProject(const std::string& name, const std::string& projectFile) {
         for (std::int32_t i = 1; i <= layers.UBound(); ++i) {
             if (layers[i].Code.empty()) continue;
             ++listed;
-            // The colour the layer settings give it anyway; false tells a layer the map lacks.
-            if (!Services()->map().KvrSetLayColor(layers[i].Code, static_cast<mapcontrol::COLORREF>(layers[i].Color)))
-                ++offMap;
+            if (!Services()->map().KvrHasLayer(layers[i].Code)) ++offMap;
             Services()->map().KvrSetLayIndex(layers[i].Code, layers[i].Index);
             // Styling is drawn, not stored: a class table that cannot be read leaves the
             // layer in its own style rather than stopping the open.

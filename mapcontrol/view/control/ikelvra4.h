@@ -59,6 +59,8 @@ namespace dorn::mapcontrol {
     /* typed only: the layers in the table, and dropping those from a count on (with their \
        groups), so that a host can put the table back as it was before a failed import */   \
     M(std::int32_t, KvrGetLayCount, () const)                                                       \
+    /* typed only: whether the map holds the layer, asked without changing it */            \
+    M(bool, KvrHasLayer, (const std::string& code) const)                                          \
     M(std::int32_t, KvrDelLayFrom, (std::int32_t first))                                            \
     M(void, KvrSetLayDspMode, (const std::string& code, bool disp))                                 \
     M(bool, KvrSetLayColor, (const std::string& code, COLORREF color))                              \

@@ -407,6 +407,7 @@ bool CKelvra4Ctrl::KvrDelLayGrpDat(const std::string& code, std::int32_t grpNo) 
 }
 std::int32_t CKelvra4Ctrl::KvrDelLayDat(const std::string& code) { return store_.DeleteLayerGroups(code); }
 std::int32_t CKelvra4Ctrl::KvrGetLayCount() const { return store_.layerSlotsUsed(); }
+bool CKelvra4Ctrl::KvrHasLayer(const std::string& code) const { return store_.FindLayer(code) >= 0; }
 std::int32_t CKelvra4Ctrl::KvrDelLayFrom(std::int32_t first) { return store_.DropLayersFrom(first); }
 std::int32_t CKelvra4Ctrl::KvrDelGrpDat(std::int32_t grpNo) { return store_.DeleteGroupsByNumber(grpNo); }
 std::int32_t CKelvra4Ctrl::KvrGetLayDatCnt(const std::string& code, std::int32_t grpNo) {

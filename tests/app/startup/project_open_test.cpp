@@ -286,9 +286,11 @@ TEST_F(ProjectOpen, LayersBeyondWhatTheMapHoldsAreCounted) {
             l.Code = "L" + std::to_string(i);
             l.Name = l.Code;
             l.Type = 1;
+            l.Color = 0x0000FF;
             G::Layers.append(l);
             if (i > 3) continue;
             host.map().KvrAddLayer(l.Code, 1, 1, 10);
+            host.map().KvrSetLayColor(l.Code, 0x00FF00);  // the map's own, saved with it
             std::vector<double> x{1.0 * i}, y{1}, z{0};
             ASSERT_TRUE(host.map().KvrAddDatEx(l.Code, 1, 1, 0, x, y, z));
         }
@@ -297,6 +299,10 @@ TEST_F(ProjectOpen, LayersBeyondWhatTheMapHoldsAreCounted) {
         close();
         ASSERT_TRUE(open(kvp)) << lastBox();
         EXPECT_EQ(host.map().KvrGetLayDatCnt("L3", 1), 1);
+        // Counting them leaves the layers on the map as they were saved.
+        mapcontrol::LayerEditInfo info;
+        ASSERT_TRUE(host.ctrl->store().GetLayerEditInfo("L3", info));
+        EXPECT_EQ(info.color, 0x00FF00u);
         EXPECT_EQ(lastBox(), c.told);
         close();
     }
