@@ -1,7 +1,8 @@
 #pragma once
-// Output files (PDF, pictures, CSV, shapefiles) are written beside their targets under a
-// temporary name and put in place only when whole: a kill, a full disk or a failed write
-// leaves the earlier file as it was, and the user is told why a write failed.
+// Output files (PDF, pictures, CSV) as a device for Qt's writers: written into a temporary
+// of their own beside the target (the whole-file writer) and put in place only when whole,
+// so that a kill, a full disk or a failed write leaves the earlier file as it was, two
+// writers of one target never share a file, and the user is told why a write failed.
 
 #include <QByteArray>
 #include <QIODevice>
@@ -9,16 +10,10 @@
 
 #include <filesystem>
 #include <string>
-#include <vector>
+
+#include "common/whole/whole_file.h"
 
 namespace dorn::ui {
-
-// The temporary of a target: "." + its stem + ".part" + its extension in its folder, so that
-// the files of a set keep one stem (".roads.part.shp", ".roads.part.dbf").
-std::filesystem::path PartOf(const std::filesystem::path& target);
-
-// Why a write failed, for the user, from the system's error number.
-std::string WriteFailureText(int err);
 
 // A file written at its temporary and put over its target by commit. Writes are buffered;
 // the first failure is kept and every later write fails too. An uncommitted temporary goes
@@ -31,7 +26,8 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // A fresh temporary opened for writing; false with error() when it cannot be made.
+    // A fresh temporary opened for writing (those of killed writes of the target removed
+    // first); false with error() when it cannot be made.
     bool open();
     // Everything written, synced and closed, then renamed over the target; false with
     // error() and the temporary removed when any step failed, the target untouched.
@@ -42,7 +38,7 @@ public:
     bool patch(qint64 offset, const QByteArray& bytes);
 
     const std::filesystem::path& target() const { return target_; }
-    const std::filesystem::path& temporary() const { return part_; }
+    const std::filesystem::path& temporary() const { return part_.path(); }
     bool failed() const { return !error_.empty(); }
     // The reason of the first failure, for the user; empty while none.
     const std::string& error() const { return error_; }
@@ -57,24 +53,14 @@ protected:
     qint64 writeData(const char* data, qint64 size) override;
 
 private:
-    void fail(int err);
-    void discard();
+    // The failure of the temporary, in words; false.
+    bool fail();
 
-    std::filesystem::path target_, part_;
-    int fd_ = -1;
+    std::filesystem::path target_;
+    whole::Temporary part_;
     std::string buffer_;
     std::string error_;
     bool committed_ = false;
 };
-
-// Several temporaries (PartOf of each target, written and closed) put over their targets
-// as one: a journal beside the first target (".<its stem>.commit") names the set before any
-// rename, and FinishSet, run before the next write of that set, renames what a kill left
-// undone. False with the reason in `error` when the set could not be put in place; the
-// temporaries then go.
-bool CommitSet(const std::vector<std::filesystem::path>& targets, std::string& error);
-// Completes a set whose journal a killed commit left, or removes temporaries that never got
-// one. The first target names the set.
-void FinishSet(const std::vector<std::filesystem::path>& targets);
 
 }  // namespace dorn::ui

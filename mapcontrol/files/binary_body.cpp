@@ -9,7 +9,7 @@
 #include "common/text/cp932.h"
 #include "common/text/filename.h"
 
-#include "readers/common/data_file.h"
+#include "readers/common/data_file.h"  // the open and the reads at an offset
 
 #include <algorithm>
 #include <cstddef>
@@ -126,8 +126,10 @@ private:
 
 // A file mapped whole, where the page cache holds every page of it: parsed where it lies, it
 // is not copied once more as a read would copy it. One the cache lacks is read through a
-// window instead, whose reads let the kernel read ahead while the parse goes on. Dorn replaces
-// a set's files by renaming new ones over them, never cutting short a file it has mapped.
+// window instead, whose reads let the kernel read ahead while the parse goes on. Unlike the
+// readers' helpers, which only read, this maps: Dorn's own saves replace a member by renaming
+// a new file over it (the whole-file writer) and never cut short a file that is mapped, but
+// another program that cuts the body short during the parse ends the process with SIGBUS.
 class CachedMapping {
 public:
     CachedMapping(int fd, std::uint64_t size) {

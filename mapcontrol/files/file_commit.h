@@ -1,11 +1,10 @@
 #pragma once
-// Replacing several files of one base name as one commit.
-//
-// The new files are written and synced under temporary names first. A journal (base +
-// ".Kvj") naming the renames and removals still due is then written and synced: from that
-// moment the save has happened. The renames follow, then the journal is removed. Whoever
-// opens or saves that base name next rolls a journal forward and removes the temporaries
-// that a killed save left, so the files on disk read as wholly the old or wholly the new set.
+// Replacing the files of one base name as one commit, through the whole-file writer's set
+// commit: each file is written and synced under a temporary of its own, a journal (base +
+// ".Kvj") naming the renames and removals still due makes the commit, the renames follow,
+// then the journal goes. Whoever opens or saves that base name next rolls a journal forward
+// and removes the temporaries of killed saves, so the files on disk read as wholly the old or
+// wholly the new set. A member is only ever replaced by a rename, never rewritten in place.
 
 #include <filesystem>
 #include <functional>
@@ -45,7 +44,7 @@ bool recoverFileSet(std::string_view base);
 bool commitFileSet(std::string_view base, std::vector<StagedFile>& files,
                    const std::vector<std::filesystem::path>& stale);
 
-// The temporary name beside a member; exposed for tests that look for leftovers.
+// Whether the file name is a temporary of a member of base; for tests that look for leftovers.
 bool isTemporaryOf(std::string_view base, std::string_view fileName);
 
 }  // namespace dorn::mapcontrol::files::detail

@@ -1,5 +1,5 @@
 #pragma once
-// Whole-file reads and durable writes for the data files.
+// Whole-file reads of the data files (their writes go through the whole-file writer).
 
 #include <filesystem>
 #include <memory>
@@ -23,12 +23,5 @@ struct FileBytes {
     std::string_view view() const { return {data.get(), size}; }
 };
 ReadStatus readFile(const std::filesystem::path& path, FileBytes& out);
-
-// Writes data to path and flushes it to the disk; false on any error (the file may then
-// be partly written).
-bool writeFileDurable(const std::filesystem::path& path, std::string_view data);
-
-// Flushes a folder's entries (after renames) to the disk; errors are ignored.
-void syncFolder(const std::filesystem::path& folder);
 
 }  // namespace dorn::mapcontrol::files::detail

@@ -2,9 +2,10 @@
 // Opening and reading the data files the readers are given.
 //
 // Only regular files are read: a FIFO would block the open or the read for ever and a
-// device such as /dev/zero never ends, so both are refused at once. Files are read into
-// memory rather than mapped, so a file that another program cuts short while it is read
-// gives a read error instead of killing the process.
+// device such as /dev/zero never ends, so both are refused at once. These helpers read files
+// into memory and never map them, so a file that another program cuts short while it is read
+// gives a read error instead of killing the process (a caller that maps a file itself, as
+// the map control's body reader does, takes that risk on itself).
 
 #include <cstddef>
 #include <cstdint>

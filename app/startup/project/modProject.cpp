@@ -5,7 +5,10 @@
 #include <QWidget>
 #include <QByteArray>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -34,6 +37,7 @@
 #include "mapcontrol/store/store_types.h"
 #include "common/vb/numbers.h"
 #include "common/vb/strings.h"
+#include "common/whole/set_commit.h"
 #include "app/startup/main_services.h"
 #include "app/startup/project_events.h"
 
@@ -81,6 +85,20 @@ std::string safeFileName(std::string name) {
     modFile::SanitizeName(name);
     if (name.empty() || name == "." || name == "..") name = "project";
     return name;
+}
+
+// A file read whole; false with err.
+bool readWhole(const fs::path& file, std::string& out, int& err) {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) {
+        err = errno;
+        return false;
+    }
+    char buf[65536];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+    err = std::ferror(f) ? EIO : 0;
+    std::fclose(f);
+    return err == 0;
 }
 
 // Whether the file name is one of the members of the file set of stem (any letter case).
@@ -132,7 +150,7 @@ std::string stagingFailure(const Staging& s) {
                          e == std::errc::read_only_file_system;
     if (refused && fs::is_directory(s.failedFolder, ec))
         return "保存先のフォルダに書き込めません。(" + s.failedFolder.string() + ")";
-    return "保存用のフォルダを作成できません。(" + s.failedFolder.string() + ")";
+    return "保存用のフォルダを作成できません。(" + s.failedFolder.string() + ")\n" + whole::FailureText(e.value());
 }
 
 // Stages the project file, the thumbnail and the map data; adds their moves. Shows the
@@ -141,19 +159,32 @@ bool stageFiles(ProjectHost& host, Staging& s, const std::string& sourceProjectF
                 const fs::path& mapFile, bool mapWasNamed) {
     // Project file: the current one is the base, so keys the program does not know stay.
     const fs::path stagedProject = s.projectStage / projectFile.filename();
-    try {
-        if (save_commit::faultAt(SaveStep::ProjectFile)) vb::raise(vb::PermissionDenied);
+    {
+        int err = 0;
+        if (save_commit::faultAt(SaveStep::ProjectFile)) err = EACCES;
         std::error_code ec;
-        if (fs::exists(sourceProjectFile, ec)) {
-            fs::copy_file(sourceProjectFile, stagedProject, fs::copy_options::overwrite_existing);
-        } else {
-            fs::copy_file(G::AppPath() / "dorn.ini", stagedProject, fs::copy_options::overwrite_existing);
+        const fs::path base = fs::exists(sourceProjectFile, ec) ? fs::path(sourceProjectFile) : G::AppPath() / "dorn.ini";
+        std::string bytes;
+        if (!err && !readWhole(base, bytes, err)) {
+            ShowMessage("プロジェクトファイルを読み込めません。(" + base.string() + ")\n" + std::strerror(err), ui::Critical,
+                        G::MainTitle);
+            return false;
         }
-        modFile::SaveProjectFile(stagedProject.string(), modFunc::CurrentView(Services()->map()));
-        save_commit::Sync(stagedProject);
-    } catch (const std::exception& e) {
-        ShowMessage("プロジェクトファイルを保存できません。\n" + std::string(e.what()), ui::Critical, G::MainTitle);
-        return false;
+        if (!err) whole::WriteWholeFile(stagedProject, bytes, &err);
+        if (!err) {
+            try {
+                errno = 0;
+                modFile::SaveProjectFile(stagedProject.string(), modFunc::CurrentView(Services()->map()));
+                save_commit::Sync(stagedProject);
+            } catch (const std::exception&) {
+                err = errno ? errno : EIO;
+            }
+        }
+        if (err) {
+            ShowMessage("プロジェクトファイルを保存できません。(" + projectFile.string() + ")\n" + whole::FailureText(err),
+                        ui::Critical, G::MainTitle);
+            return false;
+        }
     }
     s.moves.push_back({stagedProject, projectFile});
 
@@ -167,9 +198,11 @@ bool stageFiles(ProjectHost& host, Staging& s, const std::string& sourceProjectF
         buffer.open(QIODevice::WriteOnly);
         const bool drawn = !save_commit::faultAt(SaveStep::Thumbnail) && !picture.isNull() &&
                            picture.save(&buffer, "BMP");
-        if (!drawn || !save_commit::WriteSynced(stagedBmp, bytes.toStdString())) {
-            ShowMessage("サムネイル画像を保存できません。(" + (projectFile.parent_path() / bmpName).string() + ")",
-                       ui::Critical, G::MainTitle);
+        int err = 0;
+        if (!drawn || !whole::WriteWholeFile(stagedBmp, std::string_view(bytes.constData(), std::size_t(bytes.size())), &err)) {
+            ShowMessage("サムネイル画像を保存できません。(" + (projectFile.parent_path() / bmpName).string() + ")\n" +
+                            (drawn ? whole::FailureText(err) : std::string("地図を描けませんでした。")),
+                        ui::Critical, G::MainTitle);
             return false;
         }
     }
@@ -184,6 +217,7 @@ bool stageFiles(ProjectHost& host, Staging& s, const std::string& sourceProjectF
     if (!host.mapHoldsLayers() && !save_commit::faultAt(SaveStep::MapData)) {
         if (!mapWasNamed) return true;
     } else {
+        whole::ClearLastFailure();
         const bool written = !save_commit::faultAt(SaveStep::MapData) && Services()->map().KvrPutGFileB(stagedMap.string(), "");
         if (written) {
             for (const auto& entry : fs::directory_iterator(s.mapStage, ec)) {
@@ -194,7 +228,10 @@ bool stageFiles(ProjectHost& host, Staging& s, const std::string& sourceProjectF
             }
         }
         if (!written || members.empty()) {
-            ShowMessage("地図データを保存できません。(" + mapFile.string() + ")", ui::Critical, G::MainTitle);
+            const int err = whole::LastFailure();
+            ShowMessage("地図データを保存できません。(" + mapFile.string() + ")\n" +
+                            (err ? whole::FailureText(err) : std::string("地図データをファイルに書ける形にできません。")),
+                        ui::Critical, G::MainTitle);
             return false;
         }
     }
@@ -210,15 +247,25 @@ bool stageFiles(ProjectHost& host, Staging& s, const std::string& sourceProjectF
 
 // Copies the open database, with what its transaction holds, into a new file: the pages
 // are read through the connection itself, so its uncommitted changes come along.
-bool copyDatabase(dao::Database& from, const fs::path& to) {
-    if (save_commit::faultAt(SaveStep::CopyDatabase)) return false;
+// The copy is whole under its name or not there: a kill during it leaves only a temporary.
+bool copyDatabase(dao::Database& from, const fs::path& to, int& err) {
+    err = 0;
+    if (save_commit::faultAt(SaveStep::CopyDatabase)) {
+        err = EIO;
+        return false;
+    }
     sqlite3_int64 size = 0;
     unsigned char* bytes = sqlite3_serialize(from.handle(), "main", &size, 0);
-    if (!bytes) return false;
-    const bool ok = save_commit::WriteSynced(to, std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size)));
+    if (!bytes) {
+        err = ENOMEM;
+        return false;
+    }
+    const bool ok = whole::WriteWholeFile(
+        to, std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size)), &err);
     sqlite3_free(bytes);
     return ok;
 }
+
 
 // The layer table written into a database file of its own (a copy that commits at once),
 // with the open project's database standing aside meanwhile.
@@ -609,11 +656,17 @@ bool claimProject(const std::string& projectFile) {
 bool OpenExistingProject(const std::string& name, const std::string& projectFile, ProjectView* shown) {
     bool ok = projectFileThere(projectFile) && claimProject(projectFile);
     // A save in progress in the other process is its own to finish.
-    if (ok && !openState().readOnly && !save_commit::RecoverProjectSave(projectFile)) {
+    const auto recovery =
+        ok && !openState().readOnly ? save_commit::RecoverProjectSave(projectFile) : save_commit::Recovery::Nothing;
+    if (recovery == save_commit::Recovery::Failed) {
         ok = false;
         ShowMessage("前回の保存を完了できないため、プロジェクトを開けません。\n(" + projectFile + ")", ui::Critical,
                    G::MainTitle);
     } else if (ok) {
+        // Said once: the save's leftovers are gone now.
+        if (recovery == save_commit::Recovery::Undone)
+            ShowMessage("前回の保存は完了していなかったため、その前に保存した状態で開きます。\n(" + projectFile + ")",
+                        ui::Information, G::MainTitle);
         try {
             if (const auto view = modFunc::LoadProjectFile(projectFile)) {
                 modFunc::ApplyView(Services()->map(), *view);
@@ -645,12 +698,28 @@ bool OpenExistingProject(const std::string& name, const std::string& projectFile
 
 namespace {
 
+// Why a move of the save failed, naming its file.
+struct MoveFailure {
+    int err = 0;
+    fs::path at;
+    std::string text() const { return "(" + at.string() + ")\n" + whole::FailureText(err ? err : EIO); }
+};
+
+bool applyMoves(const std::vector<save_commit::Move>& moves, MoveFailure& why) {
+    if (save_commit::faultAt(SaveStep::Moves)) {
+        why = {EIO, moves.empty() ? fs::path() : moves.front().to};
+        return false;
+    }
+    return whole::ApplyMoves(moves, &why.err, &why.at);
+}
+
 // After the decision: the moves, the journal emptied, the staging folders gone.
-bool finishMoves(dao::Database& db, const Staging& s) {
-    if (save_commit::faultAt(SaveStep::Moves) || !save_commit::ApplyMoves(s.moves)) return false;
+bool finishMoves(dao::Database& db, const Staging& s, MoveFailure& why) {
+    if (!applyMoves(s.moves, why)) return false;
     try {
         save_commit::ClearJournal(db);
     } catch (const std::exception&) {
+        why = {EIO, fs::path(db.Name())};
         return false;
     }
     s.clean();
@@ -717,8 +786,9 @@ bool SaveProject(ProjectHost& host) {
     // A save of this session whose moves failed is finished before anything new is staged.
     try {
         if (auto pending = save_commit::ReadJournal(db); !pending.empty()) {
-            if (!save_commit::ApplyMoves(pending)) {
-                ShowMessage("前回の保存を完了できません。", ui::Critical, G::MainTitle);
+            MoveFailure why;
+            if (!whole::ApplyMoves(pending, &why.err, &why.at)) {
+                ShowMessage("前回の保存を完了できません。" + why.text(), ui::Critical, G::MainTitle);
                 return false;
             }
         }
@@ -766,10 +836,12 @@ bool SaveProject(ProjectHost& host) {
         }
         return false;
     }
-    const bool finished = finishMoves(db, s);
+    MoveFailure why;
+    const bool finished = finishMoves(db, s, why);
     beginAgainIfNone();
     if (!finished) {
-        ShowMessage("保存を完了できません。次に保存するか開くときに完了します。", ui::Critical, G::MainTitle);
+        ShowMessage("保存を完了できません。" + why.text() + "\n次に保存するか開くときに完了します。", ui::Critical,
+                    G::MainTitle);
         return false;
     }
     dorn::SetModified(false);
@@ -829,12 +901,13 @@ bool SaveProjectAs(ProjectHost& host) {
     // read-only takes no write: it is copied first, and the layer table goes into the copy.
     const fs::path stagedDb = s.projectStage / fs::path(newDb).filename();
     const bool readOnly = openState().readOnly;
-    if (readOnly && !copyDatabase(*G::ProjDb, stagedDb)) return fail(&s, "データベースを複製できません。(" + newDb + ")");
+    int copyErr = 0;
+    const auto copyFailure = [&] { return "データベースを複製できません。(" + newDb + ")\n" + whole::FailureText(copyErr); };
+    if (readOnly && !copyDatabase(*G::ProjDb, stagedDb, copyErr)) return fail(&s, copyFailure());
     if (save_commit::faultAt(SaveStep::LayerTable) ||
         !(readOnly ? saveLayerTableInto(stagedDb, newFile) : modFunc::SaveLayerTable(newFile)))
         return fail(&s, save_commit::faultAt(SaveStep::LayerTable) ? "レイヤ情報を保存できません。" : "");
-    if (!readOnly && !copyDatabase(*G::ProjDb, stagedDb))
-        return fail(&s, "データベースを複製できません。(" + newDb + ")");
+    if (!readOnly && !copyDatabase(*G::ProjDb, stagedDb, copyErr)) return fail(&s, copyFailure());
     // Files of a project that stood under the chosen name and are not replaced go.
     for (const std::string& f : ProjectFilesOf(newFile)) {
         std::error_code ec;
@@ -850,9 +923,10 @@ bool SaveProjectAs(ProjectHost& host) {
     } catch (const std::exception& e) {
         return fail(&s, "データベースを保存できません。\n" + std::string(e.what()));
     }
-    if (save_commit::faultAt(SaveStep::Moves) || !save_commit::ApplyMoves(s.moves)) {
+    if (MoveFailure why; !applyMoves(s.moves, why)) {
         old.restore();
-        ShowMessage("保存を完了できません。" + newFile + " を次に開くときに完了します。", ui::Critical, G::MainTitle);
+        ShowMessage("保存を完了できません。" + why.text() + "\n" + newFile + " を次に開くときに完了します。", ui::Critical,
+                    G::MainTitle);
         return false;
     }
     // The old project stays as it was last saved; the new one is opened.

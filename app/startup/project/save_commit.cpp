@@ -3,9 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
-#include <set>
 
 #include "app/startup/modFile.h"
 #include "app/startup/modFunc.h"
@@ -99,39 +100,29 @@ void Sync(const fs::path& path) {
     ::close(fd);
 }
 
-bool WriteSynced(const fs::path& file, const std::string& bytes) {
-    std::FILE* f = std::fopen(file.c_str(), "wb");
+bool WholeDatabaseFile(const fs::path& file) {
+    unsigned char h[100];
+    std::FILE* f = std::fopen(file.c_str(), "rb");
     if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = ::fsync(::fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    return ok;
+    const bool read = std::fread(h, 1, sizeof h, f) == sizeof h;
+    std::fclose(f);
+    if (!read || std::memcmp(h, "SQLite format 3", 16) != 0) return false;
+    const auto be32 = [&](int at) {
+        return std::uint32_t(h[at]) << 24 | std::uint32_t(h[at + 1]) << 16 | std::uint32_t(h[at + 2]) << 8 | h[at + 3];
+    };
+    // The page count is only to be trusted when the header says it is current.
+    if (be32(24) != be32(92)) return true;
+    const std::uint64_t pageSize = h[16] == 0 && h[17] == 1 ? 65536 : (std::uint64_t(h[16]) << 8 | h[17]);
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    return !ec && size >= pageSize * be32(28);
 }
 
-bool ApplyMoves(const std::vector<Move>& moves) {
-    std::set<fs::path> folders;
-    for (const Move& m : moves) {
-        std::error_code ec;
-        if (m.from.empty()) {
-            fs::remove(m.to, ec);
-            if (ec) return false;
-        } else if (fs::exists(m.from, ec)) {
-            fs::rename(m.from, m.to, ec);
-            if (ec) return false;
-        }
-        // A source that is gone was moved by an earlier, interrupted run.
-        folders.insert(m.to.parent_path());
-    }
-    for (const fs::path& f : folders) Sync(f);
-    return true;
-}
-
-bool RecoverProjectSave(const std::string& projectFile) {
+Recovery RecoverProjectSave(const std::string& projectFile) {
     const fs::path kvp(projectFile);
     const fs::path stage = StageDirOf(kvp.parent_path(), kvp);
     std::error_code ec;
-    if (!fs::exists(stage, ec)) return true;
+    if (!fs::exists(stage, ec)) return Recovery::Nothing;
 
     // The keys of the save in progress, when its project file was staged; else the last one.
     const fs::path staged = stage / kvp.filename();
@@ -140,11 +131,13 @@ bool RecoverProjectSave(const std::string& projectFile) {
     const std::string mapValue = modFunc::ReadIniValue(keys, "Project", "KVFile");
     const fs::path dbFile = dbValue.empty() ? fs::path() : fs::path(modFunc::ProjectDatabaseFile(dbValue, projectFile));
 
+    Recovery outcome = Recovery::Undone;
     try {
         dao::Workspace ws;
         std::vector<fs::path> candidates;
         if (!dbFile.empty()) {
-            candidates.push_back(stage / dbFile.filename());
+            // A staged copy a kill cut short never held the decision.
+            if (const fs::path copy = stage / dbFile.filename(); WholeDatabaseFile(copy)) candidates.push_back(copy);
             candidates.push_back(found(dbFile));
         }
         for (const fs::path& candidate : candidates) {
@@ -156,21 +149,22 @@ bool RecoverProjectSave(const std::string& projectFile) {
                 db->Close();
             }
             if (moves.empty()) continue;
-            if (!ApplyMoves(moves)) return false;
+            if (!whole::ApplyMoves(moves)) return Recovery::Failed;
             // The journal now sits in the database at its final place.
             ClearJournalIn(found(dbFile));
+            outcome = Recovery::Finished;
             break;
         }
         ws.Close();
     } catch (const std::exception&) {
-        return false;
+        return Recovery::Failed;
     }
     fs::remove_all(stage, ec);
     if (!mapValue.empty()) {
         const std::string map = modFile::CanonicalizePath(mapValue, projectFile);
         if (!map.empty()) fs::remove_all(StageDirOf(fs::path(map).parent_path(), kvp), ec);
     }
-    return true;
+    return outcome;
 }
 
 }  // namespace dorn::save_commit

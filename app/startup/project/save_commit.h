@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "common/whole/set_commit.h"
+
 namespace dorn::dao {
 class Database;
 }
@@ -22,10 +24,7 @@ namespace dorn::save_commit {
 // The table that holds the pending moves; made on first use.
 inline constexpr const char* kJournalTable = "T_保存処理";
 
-struct Move {
-    std::filesystem::path from;  // empty: remove `to`
-    std::filesystem::path to;
-};
+using whole::Move;
 
 // The staging folder for files that go into folder, for the project file projectFile.
 std::filesystem::path StageDirOf(const std::filesystem::path& folder, const std::filesystem::path& projectFile);
@@ -42,21 +41,25 @@ void ClearJournal(dao::Database& db);
 void WriteJournalIn(const std::filesystem::path& db, const std::vector<Move>& moves);
 void ClearJournalIn(const std::filesystem::path& db);
 
-// Carries out the moves in order: a move whose source is gone has been made already, a
-// removal of a missing file is done. Syncs the folders. False when a move failed.
-bool ApplyMoves(const std::vector<Move>& moves);
-
-// Writes bytes to a new file and syncs it. False when it cannot be written whole.
-bool WriteSynced(const std::filesystem::path& file, const std::string& bytes);
 // Syncs a file or folder already written (best effort).
 void Sync(const std::filesystem::path& path);
 
+// Whether a staged database file is whole as far as its header tells: a copy a kill cut
+// short is shorter than the pages its header counts (the journal of a save is written only
+// into a whole copy, so such a copy holds no committed save).
+bool WholeDatabaseFile(const std::filesystem::path& file);
+
+enum class Recovery {
+    Nothing,   // no save was left
+    Finished,  // a committed save was completed
+    Undone,    // a save that never committed was taken away: the project is as saved before it
+    Failed,    // a committed save could not be finished: the files must not be read
+};
 // Finishes or undoes the save of the project file left by a kill: looks for a journal
 // in the staged database (a save under a new name) and in the project's database, carries
-// a committed one out and empties it, then removes the staging folders. False, with
-// nothing removed, when a committed save could not be finished: the files then must not
-// be read.
-bool RecoverProjectSave(const std::string& projectFile);
+// a committed one out and empties it, then removes the staging folders. Nothing is removed
+// when it fails.
+Recovery RecoverProjectSave(const std::string& projectFile);
 
 // The points of a save where a test can make it fail (or stop it as a kill would).
 enum class SaveStep {

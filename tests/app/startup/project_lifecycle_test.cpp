@@ -226,7 +226,8 @@ TEST_F(Lifecycle, SaveAsIntoAFolderThatCannotBeWrittenSaysSo) {
     boxes.clear();
     EXPECT_FALSE(modProject::SaveProjectAs(host));
     ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "保存用のフォルダを作成できません。(" + (locked / "新しい").string() + ")");
+    EXPECT_EQ(boxes.boxes()[0].text,
+              "保存用のフォルダを作成できません。(" + (locked / "新しい").string() + ")\nこの場所に書き込む権限がありません。");
     if (::geteuid() != 0) fs::permissions(locked, fs::perms::owner_all);
 }
 

@@ -15,6 +15,7 @@
 
 #include "common/ui/output_file.h"
 #include "common/ui/page_document.h"
+#include "common/whole/whole_file.h"
 #include "tests/common/ui/output_child.h"
 #include "tests/support/pdf_probes.h"
 #include "tests/support/test_paths.h"
@@ -33,10 +34,6 @@ bool put(OutputFile& out, const std::string& bytes) {
 }
 
 TEST(OutputFile, ReplacesTheTargetOnlyWhenWhole) {
-    EXPECT_EQ(PartOf("/d/map.pdf"), fs::path("/d/.map.part.pdf"));
-    EXPECT_EQ(PartOf("/d/roads.shp"), fs::path("/d/.roads.part.shp"));
-    EXPECT_EQ(PartOf("/d/README"), fs::path("/d/.README.part"));
-
     TempDir dir;
     const fs::path target = dir / "a.csv";
     writeFile(target, "earlier");
@@ -46,7 +43,8 @@ TEST(OutputFile, ReplacesTheTargetOnlyWhenWhole) {
         OutputFile out(target);
         ASSERT_TRUE(out.open());
         out.write("half", 4);
-        EXPECT_TRUE(fs::exists(PartOf(target)));
+        EXPECT_TRUE(fs::exists(out.temporary()));
+        EXPECT_TRUE(whole::IsTemporaryOf(target, out.temporary().filename().string())) << out.temporary();
     }
     EXPECT_EQ(readFile(target), "earlier");
     EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"a.csv"});
@@ -78,45 +76,6 @@ TEST(OutputFile, ReplacesTheTargetOnlyWhenWhole) {
     ASSERT_TRUE(put(linked, "new"));
     EXPECT_TRUE(fs::is_symlink(dir / "link.csv"));
     EXPECT_EQ(readFile(dir / "real" / "b.csv"), "new");
-
-    // A folder that is not there is told.
-    OutputFile nowhere(dir / "none" / "c.csv");
-    EXPECT_FALSE(nowhere.open());
-    EXPECT_EQ(nowhere.error(), "保存先のフォルダがありません。");
-    EXPECT_FALSE(nowhere.commit());
-}
-
-TEST(OutputFile, ASetIsReplacedAsOne) {
-    TempDir dir;
-    const std::vector<fs::path> set = {dir / "r.shp", dir / "r.shx", dir / "r.dbf"};
-    for (const fs::path& t : set) writeFile(t, "old " + t.extension().string());
-    for (const fs::path& t : set) writeFile(PartOf(t), "new " + t.extension().string());
-    std::string error;
-    ASSERT_TRUE(CommitSet(set, error)) << error;
-    for (const fs::path& t : set) EXPECT_EQ(readFile(t), "new " + t.extension().string());
-    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"r.dbf", "r.shp", "r.shx"}));
-
-    // Killed after its journal with one file moved: the next write of the set finishes it.
-    for (const fs::path& t : set) writeFile(PartOf(t), "newer " + t.extension().string());
-    writeFile(dir / ".r.commit", "r.shp\nr.shx\nr.dbf\n");
-    fs::rename(PartOf(set[0]), set[0]);
-    FinishSet(set);
-    for (const fs::path& t : set) EXPECT_EQ(readFile(t), "newer " + t.extension().string());
-    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"r.dbf", "r.shp", "r.shx"}));
-
-    // Killed before its journal was whole: the temporaries go and the set stands.
-    for (const fs::path& t : set) writeFile(PartOf(t), "lost");
-    writeFile(PartOf(dir / ".r.commit"), "r.shp\n");
-    FinishSet(set);
-    for (const fs::path& t : set) EXPECT_EQ(readFile(t), "newer " + t.extension().string());
-    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"r.dbf", "r.shp", "r.shx"}));
-
-    // A temporary that is missing fails the set, which stays as it was.
-    writeFile(PartOf(set[0]), "x");
-    EXPECT_FALSE(CommitSet(set, error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_EQ(readFile(set[0]), "newer .shp");
-    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"r.dbf", "r.shp", "r.shx"}));
 }
 
 // A page whose PDF is large whatever the compression: a picture of noise.

@@ -3,6 +3,7 @@
 
 #include "mapcontrol/files/file_commit.h"
 #include "mapcontrol/files/file_set.h"
+#include "common/whole/whole_file.h"
 #include "sample_store.h"
 
 #include "tests/support/test_paths.h"
@@ -107,7 +108,7 @@ TEST(FileSetCommit, ASaveStoppedAtEachStepReadsAsOneSet) {
             detail::setCommitHook({});
             int leftovers = 0;  // temporaries or the journal
             for (const auto& [file, bytes] : filesIn(dir.path()))
-                leftovers += file.find(".tmp") != std::string::npos || file == "s.Kvj";
+                leftovers += detail::isTemporaryOf((dir / "s").string(), file) || file == "s.Kvj";
             EXPECT_GT(leftovers, 0);
 
             if (thenSave) {
@@ -168,10 +169,12 @@ TEST(FileSetCommit, JournalsThatAreNotWholeOrNameOtherFilesAreNotFollowed) {
         ASSERT_TRUE(WriteDataFileSet(a, name, ""));
         writeFile(dir / "s.Kvj", c.bytes);
         writeFile(dir / "t.Kvl", "another set's file");
-        writeFile(dir / "s.Kvl.tmp999999998", "a temporary of a save that is gone");
-        // A save that still runs in another process keeps its temporaries.
-        const std::string running = "s.Kvb.tmp" + std::to_string(::getppid());
-        writeFile(dir / running, "a temporary of a save that runs");
+        writeFile(whole::TemporaryName(dir / "s.Kvl", "Gone01"), "a temporary of a save that is gone");
+        // A save that still runs keeps its temporaries.
+        whole::Temporary held;
+        ASSERT_TRUE(held.create(dir / "s.Kvb"));
+        ASSERT_TRUE(held.write("a temporary of a save that runs", 31));
+        const std::string running = held.path().filename().string();
         CMapDataStore back;
         back.Init();
         EXPECT_TRUE(ReadDataFileSet(back, name));

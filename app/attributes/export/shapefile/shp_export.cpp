@@ -13,7 +13,7 @@
 
 #include "app/import/outside/shapelib_hooks.h"
 #include "common/text/cp932.h"
-#include "common/ui/output_file.h"
+#include "common/whole/set_commit.h"
 #include "mapcontrol/store/ring_rule.h"
 
 namespace dorn::shputil {
@@ -61,6 +61,7 @@ std::vector<std::pair<int, int>> polygonRings(const std::vector<double>& x, cons
 // The first write error of a set of files, which shapelib itself does not look at.
 struct WriteState {
     int err = 0;
+    std::vector<std::string> owned;  // the set's temporaries, which shapelib must not remove
     void fail(int e) {
         if (!err) err = e ? e : EIO;
     }
@@ -114,7 +115,10 @@ SAHooks checkedHooks() {
         delete hf;
         return flushed && closed ? 0 : -1;
     };
-    h.Remove = [](const char* name) -> int { return std::remove(name); };
+    h.Remove = [](const char* name) -> int {
+        if (opening && std::find(opening->owned.begin(), opening->owned.end(), name) != opening->owned.end()) return 0;
+        return std::remove(name);
+    };
     return h;
 }
 
@@ -127,11 +131,14 @@ std::vector<fs::path> setOf(const std::string& base) {
 
 }  // namespace
 
-// The set is written under the temporaries of its files and put in place by Close.
+// The set is written under temporaries of its own, which shapelib opens by their names, and
+// put in place as one by Close. The temporaries are made (and locked) before shapelib opens
+// them, so a sweep by another export of the same name never takes one.
 struct Export::Files {
     SAHooks hooks = checkedHooks();
     WriteState state;
     std::vector<fs::path> targets;
+    std::vector<whole::Temporary> parts;
     std::string partBase;  // the temporaries' path without the extension
     SHPHandle shp = nullptr;
     DBFHandle dbf = nullptr;
@@ -143,21 +150,19 @@ struct Export::Files {
     }
     void discard() {
         closeHandles();
-        std::error_code ec;
-        for (const fs::path& t : targets) fs::remove(ui::PartOf(t), ec);
+        parts.clear();
     }
     // False with the reason when the set could not be put in place whole.
     bool commit(std::string& why) {
         closeHandles();
-        if (state.err) {
-            why = ui::WriteFailureText(state.err);
-            discard();
-            return false;
-        }
-        return ui::CommitSet(targets, why);
+        int err = state.err;
+        if (!err && whole::ReplaceSet(parts, targets, &err)) return true;
+        why = whole::FailureText(err);
+        discard();
+        return false;
     }
     [[noreturn]] void failWrite(const std::string& what) {
-        const std::string why = ui::WriteFailureText(state.err);
+        const std::string why = whole::FailureText(state.err);
         discard();
         throw std::runtime_error(what + "\r\n" + why);
     }
@@ -213,8 +218,11 @@ void Export::CreateFile(const std::string& path) {
     const std::string base = path.substr(0, path.size() - 4);
     files->targets = setOf(base);
     // What a killed export left of this set is finished or removed before it is written again.
-    ui::FinishSet(files->targets);
-    const std::string part = ui::PartOf(path).string();
+    whole::FinishSet(files->targets);
+    files->parts = whole::CreateTemporaries(files->targets, &files->state.err);
+    if (files->parts.empty()) files->failWrite("ファイル '" + path + "' を作成できません。");
+    for (const whole::Temporary& t : files->parts) files->state.owned.push_back(t.path().string());
+    const std::string part = files->parts.front().path().string();
     files->partBase = part.substr(0, part.size() - 4);
     auto created = [&](bool ok, const std::string& name) {
         if (ok && !files->state.err) return;
@@ -236,12 +244,9 @@ void Export::CreateFile(const std::string& path) {
             fail("項目を追加できません。");
         }
     }
-    {
-        std::FILE* cpg = std::fopen((files->partBase + ".cpg").c_str(), "wb");
-        if (!cpg) files->state.fail(errno);
-        else if (std::fputs("CP932", cpg) < 0 || std::fclose(cpg) != 0) files->state.fail(errno);
-        created(true, base + ".cpg");
-    }
+    // The code page for readers that look at a .cpg.
+    if (!files->parts[3].write("CP932", 5)) files->state.fail(files->parts[3].error());
+    created(true, base + ".cpg");
     files_ = std::move(files);
     records_ = 0;
 }
@@ -329,7 +334,7 @@ void Export::Close() {
     if (!files_) return;
     const std::unique_ptr<Files> files = std::move(files_);
     std::string why;
-    if (!files->commit(why)) throw std::runtime_error("シェープファイルを書き込めませんでした。\r\n" + why);
+    if (!files->commit(why)) throw std::runtime_error("シェープファイル '" + files->targets.front().string() + "' を書き込めませんでした。\r\n" + why);
 }
 
 std::vector<std::string> Export::fieldNames() const {

@@ -16,7 +16,7 @@
 #include "app/attributes/export/frmSaveShape.h"
 #include "app/attributes/export/modExport.h"
 #include "app/attributes/export/shapefile/shp_export.h"
-#include "common/ui/output_file.h"
+#include "common/whole/set_commit.h"
 #include "tests/app/attributes/export/export_fixture.h"
 #include "tests/common/ui/output_child.h"
 #include "tests/support/test_paths.h"
@@ -88,7 +88,7 @@ TEST(ShapefileSet, AKilledExportLeavesTheEarlierSetOrTheNewOne) {
                 return std::string();
             },
             delay);
-        ui::FinishSet(set);
+        whole::FinishSet(set);
         const std::string read = readSet(shp);
         const auto found = sets.find(read);
         const std::string got = found == sets.end() ? "damaged" : found->second == (toNew ? "new" : "old") ? "new" : "earlier";
