@@ -73,14 +73,11 @@ inline ChildEnd runChild(const std::function<std::string(const std::function<voi
     return end;
 }
 
-// Runs this test program again with only the test named (a DISABLED_ one that reads what it
-// is to do from `variable`), and kills it `killAfter` after it creates the file `ready`,
-// unless it ends first. A fresh program, not a fork: a forked copy of a program with threads
-// can wait for threads the copy does not have when it paints.
-inline ChildEnd runSelf(const std::string& test, const std::string& variable, const std::filesystem::path& ready,
-                        std::chrono::microseconds killAfter) {
-    std::error_code ec;
-    std::filesystem::remove(ready, ec);
+// Starts this test program again with only the test named (a DISABLED_ one that reads what
+// it is to do from `variable`, "NAME=value"); its process id, or -1. A fresh program, not a
+// fork: a forked copy of a program with threads can wait for threads the copy does not have
+// when it paints.
+inline pid_t spawnSelf(const std::string& test, const std::string& variable) {
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     std::string all = "--gtest_also_run_disabled_tests", only = "--gtest_filter=" + test;
     char* argv[] = {self.data(), all.data(), only.data(), nullptr};
@@ -91,7 +88,6 @@ inline ChildEnd runSelf(const std::string& test, const std::string& variable, co
     std::vector<char*> envp;
     for (std::string& v : env) envp.push_back(v.data());
     envp.push_back(nullptr);
-    ChildEnd end;
     pid_t pid = 0;
     // The child's own report would only repeat the one test in the parent's output.
     posix_spawn_file_actions_t quiet;
@@ -99,7 +95,18 @@ inline ChildEnd runSelf(const std::string& test, const std::string& variable, co
     ::posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     const int spawned = ::posix_spawn(&pid, self.c_str(), &quiet, nullptr, argv, envp.data());
     ::posix_spawn_file_actions_destroy(&quiet);
-    if (spawned != 0) return end;
+    return spawned == 0 ? pid : -1;
+}
+
+// Runs the test as spawnSelf does, and kills it `killAfter` after it creates the file
+// `ready`, unless it ends first.
+inline ChildEnd runSelf(const std::string& test, const std::string& variable, const std::filesystem::path& ready,
+                        std::chrono::microseconds killAfter) {
+    std::error_code ec;
+    std::filesystem::remove(ready, ec);
+    ChildEnd end;
+    const pid_t pid = spawnSelf(test, variable);
+    if (pid < 0) return end;
     int status = 0;
     const auto waitFor = [&](std::chrono::steady_clock::time_point until, const std::function<bool()>& done) {
         while (std::chrono::steady_clock::now() < until && !done()) {
@@ -188,6 +195,36 @@ private:
     bool tmpfs_ = false;
     rlimit before_{};
     sighandler_t previous_ = SIG_DFL;
+};
+
+// A folder mounted read-only while the object lives (the superuser writes into any folder
+// whose mode forbids it), else a folder whose mode forbids writing.
+class ReadOnlyFolder {
+public:
+    ReadOnlyFolder(const std::filesystem::path& folder, const std::function<void()>& fill) : folder_(folder) {
+        std::filesystem::create_directories(folder);
+        if (::geteuid() == 0) {
+            mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") == 0;
+            fill();
+            if (mounted_) ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
+        } else {
+            fill();
+            std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        }
+    }
+    ~ReadOnlyFolder() {
+        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+        if (::geteuid() != 0) std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    // Whether writing is refused at all here (the superuser without a mount is let through).
+    bool refuses() const { return mounted_ || ::geteuid() != 0; }
+    std::string why() const { return mounted_ ? "読み取り専用の場所には書き込めません。" : "この場所に書き込む権限がありません。"; }
+
+private:
+    std::filesystem::path folder_;
+    bool mounted_ = false;
 };
 
 // The regular files of a folder, names only, sorted.

@@ -12,6 +12,7 @@
 #include <map>
 #include <cstdlib>
 #include <random>
+#include <thread>
 
 #include "common/ui/output_file.h"
 #include "common/ui/page_document.h"
@@ -165,6 +166,71 @@ TEST(PdfOutput, AKilledWriteLeavesTheEarlierFileOrTheNewOneWhole) {
     // A temporary a kill left is the next write's, which leaves none.
     ASSERT_TRUE(next.writePdf(path));
     EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"map.pdf"});
+}
+
+const char* const kRaceVar = "DORN_PDF_RACE";
+
+// The child of the test below: writes the page of its seed to the PDF named, once the file
+// "go" is there; first once to a file of its own, so that the parent knows the size of its
+// PDF. Says in "said<seed>" what it was told.
+TEST(PdfOutputChild, DISABLED_WritesWithAnother) {
+    const char* task = std::getenv(kRaceVar);
+    if (!task) GTEST_SKIP();
+    const std::string t(task);
+    const std::string seed = t.substr(0, t.find('|'));
+    const fs::path target = t.substr(t.find('|') + 1);
+    const fs::path dir = target.parent_path();
+    PageDocument doc;
+    noisePage(doc, seed == "1" ? 600 : 450, std::uint32_t(std::stoul(seed)));
+    ASSERT_TRUE(doc.writePdf(QString::fromStdString((dir / ("own" + seed + ".pdf")).string())));
+    writeFile(dir / ("ready" + seed), "");
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(dir / "go") && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    std::string why;
+    const bool written = doc.writePdf(QString::fromStdString(target.string()), &why);
+    writeFile(dir / ("said" + seed), written ? "written" : why);
+}
+
+// Two processes write one PDF at the same moment, again and again: each is told its file was
+// written, and the file under the name is one of the two whole, with no temporary beside it.
+TEST(PdfOutput, TwoProcessesWritingOneTargetEachPutTheirOwnFile) {
+    ASSERT_TRUE(test::havePoppler());
+    std::map<std::string, int> outcomes;
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        TempDir dir;
+        const fs::path target = dir / "map.pdf";
+        pid_t pids[2];
+        for (int k = 0; k < 2; ++k) {
+            pids[k] = test::spawnSelf("PdfOutputChild.DISABLED_WritesWithAnother",
+                                      std::string(kRaceVar) + "=" + std::to_string(k + 1) + "|" + target.string());
+            ASSERT_GT(pids[k], 0);
+        }
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!(fs::exists(dir / "ready1") && fs::exists(dir / "ready2")) && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        writeFile(dir / "go", "");
+        for (pid_t pid : pids) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        EXPECT_EQ(readFile(dir / "said1"), "written");
+        EXPECT_EQ(readFile(dir / "said2"), "written");
+        ASSERT_TRUE(wholePdf(target));
+        const auto size = fs::file_size(target);
+        const std::string whose = size == fs::file_size(dir / "own1.pdf")   ? "first"
+                                  : size == fs::file_size(dir / "own2.pdf") ? "second"
+                                                                            : "neither";
+        EXPECT_NE(whose, "neither") << size;
+        ++outcomes[whose];
+        EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"go", "map.pdf", "own1.pdf", "own2.pdf", "ready1",
+                                                                  "ready2", "said1", "said2"}));
+    }
+    std::string summary;
+    for (const auto& [k, n] : outcomes) summary += k + ": " + std::to_string(n) + "; ";
+    std::printf("the file on disk: %s\n", summary.c_str());
 }
 
 // The PDF written onto a file system with 0, 8, 64 and 128 KB left: refused with the reason,
