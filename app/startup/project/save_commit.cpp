@@ -80,7 +80,10 @@ void ClearJournal(dao::Database& db) {
 void WriteJournalIn(const fs::path& file, const std::vector<Move>& moves) {
     dao::Workspace ws;
     auto db = openAlone(ws, file);
+    // One commit: a list cut short by a kill would move part of the save.
+    db->BeginTrans();
     WriteJournal(*db, moves);
+    db->CommitTrans();
     db->Close();
     ws.Close();
 }

@@ -37,7 +37,7 @@ std::vector<Move> ReadJournal(dao::Database& db);
 void ClearJournal(dao::Database& db);
 
 // The same on a database file opened alone (outside the program's workspace), so that
-// what they write commits at once.
+// what they write commits at once; the whole list in one commit.
 void WriteJournalIn(const std::filesystem::path& db, const std::vector<Move>& moves);
 void ClearJournalIn(const std::filesystem::path& db);
 

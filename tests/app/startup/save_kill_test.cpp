@@ -12,12 +12,16 @@
 #include <cstdlib>
 #include <random>
 #include <thread>
+#include <optional>
+#include <sqlite3.h>
+#include <algorithm>
 
 #include "app/startup/modFunc.h"
 #include "app/startup/project_file.h"
 #include "app/startup/project/modProject.h"
 #include "tests/app/startup/project_fixture.h"
 #include "app/startup/project_events.h"
+#include "common/vb/strings.h"
 
 using namespace dorn;
 using namespace dorn::testing;
@@ -86,11 +90,12 @@ protected:
     }
 
     // Opens the project as the program would after the kill and reads its generation.
-    Generation reopen() {
+    Generation reopen(const fs::path& project = {}) {
+        const fs::path file = project.empty() ? kvp() : project;
         FakeHost host;
         Generation g;
-        if (!modProject::OpenExistingProject("k", kvp().string())) return g;
-        g.file = vb::CLng(vb::Val(modFunc::ReadIniValue(kvp().string(), "Project", "MaxGroupNo")));
+        if (!modProject::OpenExistingProject(file.stem().string(), file.string())) return g;
+        g.file = vb::CLng(vb::Val(modFunc::ReadIniValue(file.string(), "Project", "MaxGroupNo")));
         g.table = std::stoi(G::Layers[1].Name.substr(3));
         auto rs = G::ProjDb->OpenRecordset("SELECT COUNT(*) FROM [A_EDIT0001]", dao::RecordsetType::ForwardOnly);
         g.rows = static_cast<std::int32_t>(rs->Get(0).toInt());
@@ -168,4 +173,119 @@ TEST_F(SaveKill, AKillAtARandomMomentLeavesAWholeProject) {
     }
     // The children got to save: the kills fell among saves, not only before them.
     EXPECT_GT(gen, 1);
+}
+
+namespace {
+
+const char* kSaveAsVar = "DORN_SAVE_AS_KILL";
+const char* kUndoneText = "前回の保存は完了していなかったため、その前に保存した状態で開きます。";
+
+bool saidUndone(const ui::MessageBoxRecorder& boxes) {
+    return std::count_if(boxes.boxes().begin(), boxes.boxes().end(),
+                         [](const auto& b) { return b.text.starts_with(kUndoneText); }) == 1 &&
+           boxes.boxes().size() == 1;
+}
+
+}  // namespace
+
+// The child: opens the project, makes `n` new generations and saves them under the name of the
+// earlier project, telling when the copy of the database starts.
+TEST(SaveKillChild, DISABLED_SavesAsOverTheEarlierProject) {
+    const char* task = std::getenv(kSaveAsVar);
+    if (!task) GTEST_SKIP();
+    std::vector<std::string> parts = vb::Split(task, "|");
+    ASSERT_EQ(parts.size(), 4u);
+    G::SetAppPath(parts[0]);
+    FakeHost host;
+    ui::MessageBoxRecorder boxes;
+    ASSERT_TRUE(modProject::OpenExistingProject("k", parts[1]));
+    for (int i = std::stoi(parts[3]); i > 0; --i) advance(host);
+    save_commit::setFaultHook([](SaveStep s) {
+        if (s == SaveStep::CopyDatabase) test::writeFile(G::AppPath() / "copying", "");
+        return false;
+    });
+    host.saveAs = parts[2];
+    ASSERT_TRUE(modProject::SaveProjectAs(host));
+}
+
+// A Save As over an earlier project, killed at many moments of the copy of its database:
+// every open afterwards opens the earlier project whole (or the new one, when the save got
+// through), says once that the last save did not finish, and leaves nothing of the save.
+TEST_F(SaveKill, ASaveAsOverAnEarlierProjectKilledDuringItsCopyOpensTheEarlierOne) {
+    const fs::path earlier = work / "e.kvp";
+    {
+        // A database large enough that its copy takes a while, saved, then saved under the
+        // earlier project's name.
+        FakeHost host;
+        ASSERT_TRUE(modProject::OpenExistingProject("k", kvp().string()));
+        ASSERT_EQ(sqlite3_exec(G::ProjDb->handle(),
+                               "CREATE TABLE Ballast(b); WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                               "FROM c WHERE x < 1500) INSERT INTO Ballast SELECT randomblob(16000) FROM c;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        advance(host);
+        ASSERT_TRUE(modProject::SaveProject(host));
+        host.saveAs = earlier.string();
+        ASSERT_TRUE(modProject::SaveProjectAs(host));
+        modProject::CloseDocument();
+    }
+    const auto runChild = [&](int generations, std::optional<std::chrono::microseconds> killAfter) {
+        fs::remove(app / "copying");
+        const pid_t pid = spawnTest("SaveKillChild.DISABLED_SavesAsOverTheEarlierProject",
+                                    {std::string(kSaveAsVar) + "=" + app.path().string() + "|" + kvp().string() + "|" +
+                                     earlier.string() + "|" + std::to_string(generations)});
+        EXPECT_GT(pid, 0);
+        int status = 0;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!fs::exists(app / "copying") && std::chrono::steady_clock::now() < limit) {
+            if (waitpid(pid, &status, WNOHANG) == pid) return std::chrono::microseconds(-1);
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        const auto copying = std::chrono::steady_clock::now();
+        if (killAfter) {
+            std::this_thread::sleep_for(*killAfter);
+            kill(pid, SIGKILL);
+        }
+        waitpid(pid, &status, 0);
+        return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - copying);
+    };
+    // How long the save takes from the copy on, when it is left to finish.
+    const auto copyTime = runChild(1, std::nullopt);
+    ASSERT_GT(copyTime.count(), 0);
+    Generation g = reopen(earlier);
+    expectWhole(g, 3);
+    std::int32_t onDisk = g.file;
+
+    std::mt19937 random(20261225);
+    int undone = 0;
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        const int generations = round + 2;
+        runChild(generations, std::chrono::microseconds(
+                                  std::uniform_int_distribution<long>(0, long(copyTime.count()))(random)));
+        const bool left = fs::exists(save_commit::StageDirOf(work.path(), earlier));
+        boxes.clear();
+        g = reopen(earlier);
+        expectWhole(g, 3);
+        EXPECT_TRUE(g.file == onDisk || g.file == 2 + generations) << g.file;
+        if (left && g.file == onDisk) {
+            ++undone;
+            EXPECT_TRUE(saidUndone(boxes)) << (boxes.boxes().empty() ? "" : boxes.boxes().back().text);
+        }
+        onDisk = g.file;
+        // Said once: the next open says nothing.
+        boxes.clear();
+        expectWhole(reopen(earlier), onDisk);
+        EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes().front().text;
+    }
+    EXPECT_GT(undone, 0) << "no kill fell inside the save";
+
+    // A copy cut short under its own name, as an earlier version's kill left it.
+    const fs::path stage = save_commit::StageDirOf(work.path(), earlier);
+    fs::create_directories(stage);
+    fs::copy_file(earlier, stage / "e.kvp");
+    test::writeFile(stage / "e.mdb", test::readFile(work / "e.mdb").substr(0, 8192));
+    boxes.clear();
+    expectWhole(reopen(earlier), onDisk);
+    EXPECT_TRUE(saidUndone(boxes));
 }
