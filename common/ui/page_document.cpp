@@ -625,7 +625,12 @@ bool PrintDocumentOn(QPrinter& printer, const PageDocument& doc, std::string* wh
     printer.setFullPage(true);
     printer.setCopyCount(doc.copies());
     // A printer that makes a file writes it as the PDF output does, whole or not at all.
-    if (printsToFile(printer)) return doc.writePdf(printer.outputFileName(), why);
+    if (printsToFile(printer)) {
+        const bool written = doc.writePdf(printer.outputFileName(), why);
+        // The caller's message names no file: the reason names it.
+        if (!written && why) *why = printer.outputFileName().toStdString() + "\r\n" + *why;
+        return written;
+    }
     return doc.printOn(printer);
 }
 

@@ -228,7 +228,8 @@ struct PrinterChoice {
 PrinterChoice OpenPrinter(QWidget* parent, const QString& deviceName, const QString& title);
 
 enum class PrintResult { Printed, Cancelled, Failed };
-// The document on its device (OpenPrinter), copies as set; a failed file's reason in `why`.
+// The document on its device (OpenPrinter), copies as set; a failed file named, with its
+// reason, in `why`.
 PrintResult PrintDocument(QWidget* parent, const PageDocument& doc, const QString& title, std::string* why = nullptr);
 // The document on a given printer, which keeps its output format and file.
 bool PrintDocumentOn(QPrinter& printer, const PageDocument& doc, std::string* why = nullptr);

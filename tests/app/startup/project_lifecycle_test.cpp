@@ -14,6 +14,7 @@
 #include "app/startup/project/modProject.h"
 #include "app/startup/project/modProjectCommands.h"
 #include "tests/app/startup/project_fixture.h"
+#include "tests/common/ui/output_child.h"
 #include "app/startup/project_events.h"
 
 using namespace dorn;
@@ -477,6 +478,94 @@ TEST_F(Lifecycle, ASaveIntoAVanishedProjectIsRefusedAndSaveAsElsewhereKeepsAll) 
         modProject::CloseDocument();
         fs::remove_all(work.path().string() + "-moved");
         fs::create_directories(work.path());
+    }
+}
+
+// Each failure of a save or a Save As names the file and says why, in Japanese, and leaves
+// the project open with its edits.
+TEST_F(Lifecycle, EveryFailedSaveNamesTheFileAndSaysWhy) {
+    const auto full = [](const test::FullDisk& disk) {
+        return std::string(disk.tmpfs() ? "ディスクの空き容量が足りません。" : "ファイルが大きすぎます。");
+    };
+    struct Case {
+        const char* name;
+        // Makes the failure, saves, and gives the message expected.
+        std::function<std::string(Lifecycle&, const fs::path& other)> run;
+    };
+    const Case cases[] = {
+        {"Save As onto a full disk",
+         [&](Lifecycle& t, const fs::path& other) {
+             const test::FullDisk disk(other / "満杯", 0, [] {});
+             t.host.saveAs = (other / "満杯" / "写し.kvp").string();
+             EXPECT_FALSE(modProject::SaveProjectAs(t.host));
+             return "プロジェクトファイルを保存できません。(" + *t.host.saveAs + ")\n" + full(disk);
+         }},
+        {"Save As onto a disk too full for the database",
+         [&](Lifecycle& t, const fs::path& other) {
+             const test::FullDisk disk(other / "満杯", 64 * 1024, [] {});
+             t.host.saveAs = (other / "満杯" / "写し.kvp").string();
+             EXPECT_FALSE(modProject::SaveProjectAs(t.host));
+             return "データベースを複製できません。(" + (other / "満杯" / "写し.mdb").string() + ")\n" + full(disk);
+         }},
+        {"Save As into a read-only folder",
+         [&](Lifecycle& t, const fs::path& other) {
+             const test::ReadOnlyFolder ro(other / "読取", [] {});
+             if (!ro.refuses()) return std::string("not here");
+             t.host.saveAs = (other / "読取" / "写し.kvp").string();
+             EXPECT_FALSE(modProject::SaveProjectAs(t.host));
+             return "保存先のフォルダに書き込めません。(" + (other / "読取").string() + ")";
+         }},
+        {"Save As over a folder of the database's name",
+         [&](Lifecycle& t, const fs::path& other) {
+             fs::create_directories(other / "写し.mdb");
+             t.host.saveAs = (other / "写し.kvp").string();
+             EXPECT_FALSE(modProject::SaveProjectAs(t.host));
+             return "同じ名前のフォルダがあるため保存できません。(" + (other / "写し.mdb").string() + ")";
+         }},
+        {"Save onto a full disk",
+         [&](Lifecycle& t, const fs::path& other) {
+             // The project itself on the small disk, closed while the disk is made.
+             const fs::path folder = other / "満杯";
+             t.kvp = folder / "町.kvp";
+             const test::FullDisk disk(folder, 0, [&] {
+                 ASSERT_TRUE(modProject::CreateProject("町", t.kvp.string(), 9, 1));
+                 G::ProjFilePath = t.kvp.string();
+                 t.addFeature(1);
+                 ASSERT_TRUE(modProject::SaveProject(t.host));
+                 modProject::CloseDocument();
+             });
+             t.host.InitMapControl();
+             EXPECT_TRUE(modProject::OpenExistingProject("町", t.kvp.string()));
+             t.addFeature(2);
+             dorn::SetModified(true);
+             EXPECT_FALSE(modProject::SaveProject(t.host));
+             return "プロジェクトファイルを保存できません。(" + t.kvp.string() + ")\n" + full(disk);
+         }},
+        {"Save into a folder that is gone",
+         [&](Lifecycle& t, const fs::path&) {
+             fs::remove_all(t.work.path());
+             EXPECT_FALSE(modProject::SaveProject(t.host));
+             return "データベースファイルが移動または削除されたため保存できません。\n名前を付けて保存してください。(" +
+                    t.mdb.string() + ")";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAfresh();
+        makeSavedProject();
+        editEverything();
+        test::TempDir other;
+        boxes.clear();
+        const std::string expected = c.run(*this, other.path());
+        if (expected == "not here") continue;
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, expected);
+        EXPECT_TRUE(G::IsModified);
+        fs::create_directories(work.path());
+        EXPECT_FALSE(staged());
+        for (const auto& e : fs::recursive_directory_iterator(other.path()))
+            EXPECT_FALSE(e.path().filename().string().ends_with(".saving")) << e.path();
+        modProject::CloseDocument();
     }
 }
 
