@@ -280,12 +280,18 @@ TEST_F(SaveKill, ASaveAsOverAnEarlierProjectKilledDuringItsCopyOpensTheEarlierOn
     }
     EXPECT_GT(undone, 0) << "no kill fell inside the save";
 
-    // A copy cut short under its own name, as an earlier version's kill left it.
-    const fs::path stage = save_commit::StageDirOf(work.path(), earlier);
-    fs::create_directories(stage);
-    fs::copy_file(earlier, stage / "e.kvp");
-    test::writeFile(stage / "e.mdb", test::readFile(work / "e.mdb").substr(0, 8192));
-    boxes.clear();
-    expectWhole(reopen(earlier), onDisk);
-    EXPECT_TRUE(saidUndone(boxes));
+    // A copy cut short under its own name, as an earlier version's kill left it, at points in
+    // its header, in its schema and in its data.
+    const std::string whole = test::readFile(work / "e.mdb");
+    for (const std::size_t cut : {std::size_t(0), std::size_t(60), std::size_t(4096), std::size_t(20000),
+                                  std::size_t(200000), whole.size() / 2, whole.size() - 4096}) {
+        SCOPED_TRACE(cut);
+        const fs::path stage = save_commit::StageDirOf(work.path(), earlier);
+        fs::create_directories(stage);
+        fs::copy_file(earlier, stage / "e.kvp", fs::copy_options::overwrite_existing);
+        test::writeFile(stage / "e.mdb", whole.substr(0, cut));
+        boxes.clear();
+        expectWhole(reopen(earlier), onDisk);
+        EXPECT_TRUE(saidUndone(boxes)) << (boxes.boxes().empty() ? "" : boxes.boxes().back().text);
+    }
 }
