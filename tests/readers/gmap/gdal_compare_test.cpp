@@ -381,3 +381,47 @@ TEST(GdalCompare, CollectionWithALinePart) {
         }
     }
 }
+
+// A MIF and MID that stop apart: the objects are read with their rows in order as far as
+// both go, as the other reader reads them, and the file tells that it stops short.
+TEST(GdalCompare, ObjectsAndRowsThatStopApartPairAsFarAsBothGo) {
+    if (!onPath("ogrinfo")) GTEST_SKIP() << "gdal-bin is not installed";
+    const std::string head = "Version 300\nDelimiter \",\"\nColumns 1\n  ID Integer\nData\n\n";
+    const struct {
+        const char* what;
+        std::string body;
+        const char* mid;
+        std::size_t kept;
+    } cases[] = {
+        {"the MIF cut between objects", "Point 1 2\nPline 2\n0 0\n5 5\n", "1\n2\n3\n", 2},
+        {"the MID shorter", "Point 1 2\nPoint 3 4\nRegion 1\n  4\n0 0\n1 0\n1 1\n0 0\n", "1\n", 1},
+        {"an object line written twice", "Point 1 2\nPoint 3 4\nPoint 3 4\nPline 2\n0 0\n5 5\n", "1\n2\n3\n", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dorn::test::TempDir dir;
+        dorn::test::writeFile(dir / "apart.mif", head + c.body);
+        dorn::test::writeFile(dir / "apart.mid", c.mid);
+        const std::vector<OgrRow> want = ogrRows(ogrinfo(dir / "apart.mif", dir), {"ID"});
+        ASSERT_EQ(want.size(), c.kept);
+        GmapReader reader;
+        ASSERT_TRUE(reader.openFile(dir / "apart.mif"));
+        ASSERT_TRUE(reader.readFile()) << reader.lastError();
+        const ReaderModel m = dorn::readers::test::wholeLayers(reader.model());
+        ASSERT_EQ(m.layers.size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(m.layers[i].data.size(), 1u);
+            EXPECT_EQ(m.layers[i].data[0].attributes, std::vector<std::string>{want[i].values.at(0)});
+            const auto seqs = wktSequences(want[i].geometry);
+            ASSERT_EQ(seqs.size(), 1u);
+            const auto& pts = m.layers[i].data[0].points;
+            ASSERT_EQ(pts.size(), seqs[0].size());
+            for (std::size_t p = 0; p < pts.size(); ++p) {
+                EXPECT_EQ(pts[p].x, seqs[0][p].x);
+                EXPECT_EQ(pts[p].y, seqs[0][p].y);
+            }
+        }
+        EXPECT_EQ(dorn::text::cp932ToUtf8(m.shortfall).value_or(""), "図形 " + std::to_string(c.kept) + " 件");
+    }
+}
