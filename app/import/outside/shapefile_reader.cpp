@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/import/outside/code_page_names.h"
 #include "app/import/outside/shapelib_hooks.h"
 #include "common/text/cp932.h"
+#include "common/text/filename.h"
 #include "readers/gmap/model_text.h"
 
 namespace dorn::import::outside {
@@ -34,6 +36,54 @@ int plainType(int t) {
         default: return t;
     }
 }
+
+// shapelib refuses a whole set for one .shx entry whose offset or length is past 2 GB (a
+// negative number, as most writers would read it), where it reads on past an offset that
+// lies beyond the end of the .shp. Such an entry is read as offset 0, which leads to no
+// record either: every offset that leads nowhere loses its record alone.
+namespace indexGuard {
+
+const SAHooks& plain() {
+    static const SAHooks h = shapelib::QuietHooks();
+    return h;
+}
+thread_local std::vector<SAFile> indexes;  // the open .shx files
+
+SAFile open(const char* name, const char* access) {
+    SAFile f = plain().FOpen(name, access);
+    const std::string_view n(name ? name : "");
+    if (f && n.size() >= 4 && text::equalsNoCase(n.substr(n.size() - 4), ".shx")) indexes.push_back(f);
+    return f;
+}
+
+SAOffset read(void* p, SAOffset size, SAOffset nmemb, SAFile file) {
+    const bool index = std::find(indexes.begin(), indexes.end(), file) != indexes.end();
+    const SAOffset at = index ? plain().FTell(file) : 0;
+    const SAOffset got = plain().FRead(p, size, nmemb, file);
+    if (!index) return got;
+    // The entries after the 100-byte header: offset and length, 4 big-endian bytes each. A
+    // length of 0 is taken from the record's own header, as any length is.
+    auto* bytes = static_cast<unsigned char*>(p);
+    const SAOffset end = at + got * size;
+    for (SAOffset field = std::max<SAOffset>(100, (at + 3) / 4 * 4); field + 4 <= end; field += 4)
+        if (unsigned char* b = bytes + (field - at); b[0] >= 0x80) std::fill(b, b + 4, 0);
+    return got;
+}
+
+int close(SAFile file) {
+    std::erase(indexes, file);
+    return plain().FClose(file);
+}
+
+SAHooks hooks() {
+    SAHooks h = plain();
+    h.FOpen = open;
+    h.FRead = read;
+    h.FClose = close;
+    return h;
+}
+
+}  // namespace indexGuard
 
 struct ShapeDeleter {
     void operator()(SHPObject* o) const { SHPDestroyObject(o); }
@@ -70,7 +120,7 @@ struct ShapefileReader::Impl {
     // another length in the .shx (the header's 8 bytes counted in, or less than the record)
     // are counted, not left out. A header whose record runs past the file leads to none.
     bool lengthFromRecord(int index) {
-        if (index < 0 || index >= shp->nRecords) return false;
+        if (index < 0 || index >= shp->nRecords || shp->panRecOffset[index] < 100) return false;
         unsigned char h[8];
         if (shp->sHooks.FSeek(shp->fpSHP, shp->panRecOffset[index], SEEK_SET) != 0 ||
             shp->sHooks.FRead(h, 8, 1, shp->fpSHP) != 1)
@@ -106,7 +156,7 @@ bool ShapefileReader::open(const std::string& path) {
     close();
     error_.clear();
     auto impl = std::make_unique<Impl>();
-    SAHooks hooks = shapelib::QuietHooks();
+    SAHooks hooks = indexGuard::hooks();
     shapelib::LastMessage().clear();
     impl->shp = SHPOpenLL(path.c_str(), "rb", &hooks);
     if (!impl->shp) {
