@@ -101,6 +101,21 @@ std::string DetectFormat(std::string& path) {
     return folderKind(name);
 }
 
+std::string UnopenableReason(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string slashed = path;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    const bool relative = !path.empty() && path[0] == '.';
+    const fs::path shown = (relative ? modGlobal::AppPath() / slashed : fs::path(slashed)).lexically_normal();
+    if (path.find(',') != std::string::npos) return path + "\r\nはテキストセットのフォルダの並びではありません。";
+    if (fs::is_directory(shown, ec))
+        return shown.string() + "\r\nは取り込める種類のフォルダではありません（フォルダ名で種類を判定します）。";
+    if (fs::exists(shown, ec) || text::resolveNoCase(shown).has_value())
+        return shown.string() + "\r\nは開くことのできない種類のファイルです。";
+    return shown.string() + "\r\nが見つかりません。";
+}
+
 bool FolderNameFits(const std::string& name, const std::string& kind) {
     const FolderName n = parts(name);
     if (kind == "河川基盤") return riverBaseMap(n);

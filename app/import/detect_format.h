@@ -12,6 +12,10 @@ namespace dorn::modImport {
 // program folder. A path holding "," is a list of text-set folders and is not looked up.
 // "\" and "/" both separate folders. Raises vb::Error when an XML file cannot be read.
 std::string DetectFormat(std::string& path);
+// Why a path of no kind cannot be opened, in words for the user and naming it: a list that
+// is no list of text-set folders, a folder or a file of no kind, or a path that names
+// nothing. A path beginning with "." is named within the program folder.
+std::string UnopenableReason(const std::string& path);
 
 // Whether a folder name is one of the folder kind's ("河川基盤", "数値地図2500",
 // "数値地図25000", "SDF") as the import dialog lists them. Unlike DetectFormat, a wholly

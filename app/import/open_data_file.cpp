@@ -14,7 +14,10 @@ bool OpenDataFile(mapcontrol::IKelvra4& map, QWidget* owner, const std::string& 
     if (OpenDataFileStandIn) return OpenDataFileStandIn(path);
     std::string cleaned = path;
     const std::string format = DetectFormat(cleaned);
-    if (format.empty()) return false;
+    if (format.empty()) {
+        TellUnopenable(cleaned);
+        return false;
+    }
     const auto wait = ShowWait(owner, "只今、描画中です。しばらくお待ちください．．．", true);
     const std::size_t cut = cleaned.find_last_of("\\/");
     wait->setText(cut == std::string::npos ? cleaned : cleaned.substr(cut + 1));
@@ -23,6 +26,10 @@ bool OpenDataFile(mapcontrol::IKelvra4& map, QWidget* owner, const std::string& 
     if (!ok && !modGlobal::AbortRequested)
         ShowMessage(std::string(cleaned).append("は読み込めませんでした。"), ui::Exclamation, modGlobal::MainTitle);
     return ok;
+}
+
+void TellUnopenable(const std::string& path) {
+    ShowMessage(UnopenableReason(path), ui::Exclamation, modGlobal::MainTitle);
 }
 
 void ShowImportedData(mapcontrol::IKelvra4& map) {

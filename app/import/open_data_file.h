@@ -13,11 +13,13 @@ class QWidget;
 namespace dorn::modImport {
 
 // Imports the path as the kind DetectFormat names, with its attributes. A path of no known
-// kind does nothing and says nothing (the callers check the kind themselves). A failed
-// import says "<path>は読み込めませんでした。" unless the user stopped it. True when the
+// kind is told, as TellUnopenable tells it. A failed import says
+// "<path>は読み込めませんでした。" unless the user stopped it. True when the
 // import succeeded. The wait window is owned by owner; callers that import several paths
 // keep a wait view of their own around the calls so that it stays up between them.
 bool OpenDataFile(mapcontrol::IKelvra4& map, QWidget* owner, const std::string& path);
+// Says that the path, of no kind DetectFormat knows, cannot be opened, naming it and why.
+void TellUnopenable(const std::string& path);
 // When set, takes the path in place of the import (tests that look at what the roads hand in).
 inline std::function<bool(const std::string& path)> OpenDataFileStandIn;
 

@@ -127,28 +127,6 @@ std::vector<std::string> CollectScreenFontNames(const std::vector<std::string>& 
     return names;
 }
 
-namespace {
-
-// What a refused command line names and why it is refused: the folder rules and the file
-// kinds are the program's, not the user's to guess.
-std::string RefusalReason(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    std::string slashed = path;
-    std::replace(slashed.begin(), slashed.end(), '\\', '/');
-    const bool relative = !path.empty() && path[0] == '.';
-    const fs::path shown = (relative ? modGlobal::AppPath() / slashed : fs::path(slashed)).lexically_normal();
-    if (path.find(',') != std::string::npos)
-        return path + "\r\nはテキストセットのフォルダの並びではありません。";
-    if (fs::is_directory(shown, ec))
-        return shown.string() + "\r\nは取り込める種類のフォルダではありません（フォルダ名で種類を判定します）。";
-    if (fs::exists(shown, ec) || text::resolveNoCase(shown).has_value())
-        return shown.string() + "\r\nは開くことのできない種類のファイルです。";
-    return shown.string() + "\r\nが見つかりません。";
-}
-
-}  // namespace
-
 std::string ResolvePrintImgDir(const std::string& setting, const std::string& settingsFile) {
     // An empty setting would resolve to the file-system root; the program folder is meant.
     std::string dir = modFile::CanonicalizePath(setting.empty() ? std::string(".") : setting, settingsFile);
@@ -169,7 +147,7 @@ StartResult Main(const std::string& commandLine, const std::function<void()>& sh
         std::string path = commandLine;
         try {
             valid = !modImport::DetectFormat(path).empty();
-            if (!valid) refusal = RefusalReason(path);
+            if (!valid) refusal = modImport::UnopenableReason(path);
         } catch (const std::exception& e) {
             valid = false;
             refusal = path + "\r\n" + e.what();

@@ -108,9 +108,9 @@ bool GmapReader::readFile() {
         return false;
     }
     if (!ok) {
-        std::string shortfall = std::move(model_.shortfall);  // of a pair refused
+        std::string unread = std::move(model_.unread);  // why the file was refused
         init();
-        model_.shortfall = std::move(shortfall);
+        model_.unread = std::move(unread);
         return false;
     }
     return true;

@@ -183,6 +183,7 @@ public:
     bool run(std::string* error) {
         std::string_view line;
         bool lastCutShort = false;  // the end of the file came inside the last object
+        bool lastHadRow = false;
         while (tellConsumed(), nextLine(line)) {
             const std::string_view text = trimLeft(line);
             if (text.empty()) continue;
@@ -193,7 +194,9 @@ public:
             const Object kind = objectKind(keyword);
             if (kind == Object::Other) continue;  // pen, brush, symbol and other clauses
             objectStart_ = static_cast<std::size_t>(line.data() - mifBytes_.data());
-            const std::string_view row = nextRow();
+            bool rowless = false;
+            const std::string_view row = nextRow(rowless);
+            lastHadRow = !rowless && mid_.has_value();
             rowStart_ = row.empty() ? 0 : static_cast<std::size_t>(row.data() - midBytes_.data());
             rowLength_ = row.size();
             cutShort_ = false;
@@ -206,36 +209,26 @@ public:
                 continue;
             }
             lastCutShort = false;
+            // Rows pair with objects in order only: an object past the MID's last row would
+            // take the row of none, so it is read, to go on past it, and left out.
+            if (rowless) {
+                staged_.clear();
+                ++rowless_;
+                continue;
+            }
+            if (!staged_.layers.empty()) ++kept_;  // an Arc or a None object makes nothing
             commitObject();
             placeObject();
         }
+        // The object the end cut short is no object of the file; its row is left over.
+        std::size_t rowsLeft = 0;
         if (lastCutShort) {
-            // What came before the object the end cut short is whole: it is kept, and the
-            // file is told to stop short with it, its MID's rows left over or not.
             --leftOut_;
-            const std::string read = "図形 " + std::to_string(objects_ - 1 - leftOut_) + " 件";
-            model_->shortfall = text::utf8ToCp932(read).value_or(std::string());
-            tellLeftOut(objects_ - 1);
-            return true;
+            if (lastHadRow) ++rowsLeft;
         }
-        tellLeftOut(objects_);
-        // The MID holds one row per object: a row left over or missing means that one of
-        // the two files stops short.
-        if (mid_ && !mid_->atEnd()) {
-            problem_ = "the MIF file ends after " + std::to_string(objects_) + " objects, its MID file holds more rows";
-            std::size_t rows = objects_;
-            while (!mid_->atEnd()) {
-                mid_->nextRow();
-                ++rows;
-            }
-            return stopsShort(objects_, rows, error);
-        }
-        if (missingRows_ > 0 && !columns_.empty()) {
-            problem_ = "the MID file ends after " + std::to_string(objects_ - missingRows_) + " rows, the MIF file holds " +
-                       std::to_string(objects_) + " objects";
-            return stopsShort(objects_, objects_ - missingRows_, error);
-        }
-        return true;
+        if (mid_)
+            for (; !mid_->atEnd(); ++rowsLeft) mid_->nextRow();
+        return tellWhatWasKept(rowsLeft, lastCutShort, error);
     }
 
 private:
@@ -244,12 +237,31 @@ private:
         return none;
     }
 
-    // The objects left out, of the given number of objects met, in words for the user.
-    void tellLeftOut(std::size_t met) {
-        if (leftOut_ == 0) return;
-        const std::string told = "読めなかったのは 図形 " + std::to_string(leftOut_) + " 件 です。読み込めたのは 図形 " +
-                                 std::to_string(met - leftOut_) + " 件です。";
-        model_->unread = text::utf8ToCp932(told).value_or(std::string());
+    // What was kept and what was left, in words for the user. A file that ends before its
+    // companion, or inside an object, stops short: the shortfall says what was kept. A file
+    // of which nothing was kept, though it held objects or rows, is refused with why.
+    bool tellWhatWasKept(std::size_t rowsLeft, bool cut, std::string* error) {
+        std::string left;
+        auto add = [&left](const std::string& what) { left += (left.empty() ? "" : "、") + what; };
+        if (leftOut_ > 0) add("図形 " + std::to_string(leftOut_) + " 件");
+        if (rowless_ > 0) add("属性の行がない図形 " + std::to_string(rowless_) + " 件");
+        if (rowsLeft > 0) add("図形のない属性 " + std::to_string(rowsLeft) + " 行");
+        const std::string lost = left.empty() ? std::string() : "読めなかったのは " + left + " です。";
+        const bool stopsShort = cut || rowless_ > 0 || rowsLeft > 0;
+        auto cp932 = [](const std::string& s) { return text::utf8ToCp932(s).value_or(std::string()); };
+        if (kept_ == 0 && (stopsShort || leftOut_ > 0)) {
+            problem_ = "no object of the file could be read";
+            fail(error);
+            model_->unread = cp932((cut ? "ファイルが途中で終わっています。" : "") + lost);
+            return false;
+        }
+        if (stopsShort) {
+            model_->shortfall = cp932("図形 " + std::to_string(kept_) + " 件");
+            model_->unread = cp932(lost);
+        } else if (!lost.empty()) {
+            model_->unread = cp932(lost + "読み込めたのは 図形 " + std::to_string(kept_) + " 件です。");
+        }
+        return true;
     }
 
     // The layers of the object just read, placed: where the object ends is known now.
@@ -306,14 +318,6 @@ private:
         model_->pooled.clear();
         return false;
     }
-    // The pair is refused, telling what was read of each file, as a file that stops short
-    // tells it.
-    bool stopsShort(std::size_t objects, std::size_t rows, std::string* error) {
-        fail(error);
-        const std::string read = "図形 " + std::to_string(objects) + " 件、属性 " + std::to_string(rows) + " 行";
-        model_->shortfall = text::utf8ToCp932(read).value_or(std::string());
-        return false;
-    }
     bool problem(std::string what) {
         problem_ = std::move(what);
         return false;
@@ -323,10 +327,10 @@ private:
         return problem(std::move(what));
     }
 
-    std::string_view nextRow() {
-        ++objects_;
+    // The row of the next object; rowless when the MID holds no more rows for the columns.
+    std::string_view nextRow(bool& rowless) {
         if (!mid_) return {};
-        if (mid_->atEnd()) ++missingRows_;
+        rowless = !columns_.empty() && mid_->atEnd();
         return mid_->nextRow();
     }
 
@@ -718,7 +722,7 @@ private:
     std::string charset_;
     bool utf8_ = false;
     const char* codePage_ = nullptr;  // iconv name of another named code page
-    std::size_t objects_ = 0, missingRows_ = 0;
+    std::size_t kept_ = 0, rowless_ = 0;  // objects kept, and those past the last row
     static constexpr std::size_t kTellEvery = std::size_t(1) << 20;
     const std::function<void(std::size_t, std::size_t)>& consumed_;
     std::size_t toldMif_ = 0, toldMid_ = 0;

@@ -19,11 +19,13 @@ namespace dorn::readers::gmap {
 // rings, each ring closed on its first point.
 // Keywords are read in any case. An object that cannot be read (a coordinate or count that
 // is not a number, a line of it missing) is left out with its row, the lines after it read
-// on, and counted in the model's unread. A file that ends inside an object keeps the objects
-// before it, with what was read as the model's shortfall. Returns false, with the model's
-// layers dropped and a message in error, when the Columns clause is cut short. A MIF and
-// MID that stop short of each other are refused with what was read of each as the model's
-// shortfall. A collection's parts other than regions, polylines and multipoints are left out.
+// on, and counted in the model's unread. Objects and rows pair in order: a file that ends
+// inside an object keeps the objects before it, a MID that ends first keeps the objects that
+// have a row, a MIF that ends first keeps its objects; what was kept is the model's
+// shortfall, and the objects and rows left are counted in its unread. Returns false, with the
+// model's layers dropped and a message in error, when the Columns clause is cut short, and
+// when nothing was kept of a file that held objects or rows (why in the model's unread).
+// A collection's parts other than regions, polylines and multipoints are left out.
 // consumed, when given, is called now and then with the offsets in the MIF and the MID
 // below which nothing is read again.
 // files, when given, are the open files the texts were read from: the layers then keep

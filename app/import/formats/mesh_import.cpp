@@ -43,6 +43,11 @@ double leadingNumber(const std::string& field) {
     return v;
 }
 
+// The level (2 to 5) of a code of the length, 0 for a length of no grid square.
+int levelOfLength(std::size_t length) {
+    return length == 6 ? 2 : length == 8 ? 3 : length == 9 ? 4 : length == 10 ? 5 : 0;
+}
+
 int digit(const std::string& code, std::size_t k, std::size_t line) {
     if (k >= code.size() || code[k] < '0' || code[k] > '9') bad("メッシュコードが正しくありません。" + code, line);
     return code[k] - '0';
@@ -125,13 +130,16 @@ std::int32_t mesh_import::GetOrgMeshCsv(const std::string& path, std::int32_t, b
             const std::string value = line.substr(comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1);
             if (level == 0) {
                 codeLength = code.size();
-                level = codeLength == 6 ? 2 : codeLength == 8 ? 3 : codeLength == 9 ? 4 : codeLength == 10 ? 5 : -1;
-                if (level < 0) {
+                level = levelOfLength(codeLength);
+                if (level == 0) {
                     ShowMessage("メッシュコードが対応していない形式です。", ui::OkOnly);
                     return 0;
                 }
             }
             if (code.size() < codeLength) bad("メッシュコードが短すぎます。" + code, number);
+            // A longer code of a finer square is read as its square at the file's level; a
+            // length of no square is a damaged line, whose first digits name a square anywhere.
+            if (levelOfLength(code.size()) == 0) bad("メッシュコードが対応していない形式です。" + code, number);
             Cell cell{};
             indices(code, level, number, cell.col, cell.row);
             cell.value = leadingNumber(value);
@@ -148,7 +156,7 @@ std::int32_t mesh_import::GetOrgMeshCsv(const std::string& path, std::int32_t, b
         if (cells.empty()) throw vb::Error(vb::SubscriptOutOfRange, "データ行がありません。" + path);
 
         const std::int64_t cols = maxCol - minCol + 1, rows = maxRow - minRow + 1;
-        if (cols * rows > kMaxCells)
+        if (cols * rows > std::min(kMaxCells, std::max(kFreeCells, kCellsPerLine * static_cast<std::int64_t>(cells.size()))))
             throw ImportRefusal("メッシュの範囲が広すぎるため読み込めません（" + std::to_string(cols) + " 列 × " +
                                 std::to_string(rows) + " 行）。\n" + path);
         cols_ = static_cast<std::int32_t>(cols);

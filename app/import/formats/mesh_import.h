@@ -14,8 +14,13 @@ namespace dorn::modImport {
 
 class mesh_import {
 public:
-    // The most cells a grid may have: codes far apart would otherwise ask for gigabytes.
+    // The most cells a grid may have: codes far apart would otherwise ask for gigabytes
+    // (some 110 bytes a cell, as the import holds it). Any file may span kFreeCells; a file
+    // spans more only with kCellsPerLine cells for each of its data lines, as a dense file
+    // of a wide region does, and never more than kMaxCells.
     static constexpr std::int64_t kMaxCells = 20'000'000;
+    static constexpr std::int64_t kFreeCells = 2'000'000;
+    static constexpr std::int64_t kCellsPerLine = 64;
     static constexpr double kNoValue = -999999;
 
     // Reads the file and builds the grid; MeshCount, or 0 when the read did not complete

@@ -11,8 +11,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/import/outside/code_page_names.h"
 #include "common/text/cp932.h"
 #include "common/text/utf8.h"
+#include "readers/gmap/model_text.h"
 
 namespace dorn::import::outside {
 
@@ -140,7 +142,8 @@ std::string toCp932(std::string_view utf8) {
     return out;
 }
 
-enum class Encoding { Cp932, Utf8, Latin };
+// Latin: a code page no converter reads, each byte taken as the letter of its number.
+enum class Encoding { Cp932, Utf8, CodePage, Latin };
 
 bool validUtf8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
@@ -156,23 +159,58 @@ bool validUtf8(std::string_view s) {
 
 struct Drawing {
     Encoding encoding = Encoding::Cp932;
+    std::string codePage;     // the converters' name, under Encoding::CodePage
+    bool doubleByte = false;  // Chinese and Korean code pages: a lead byte and a second byte
+
+    // From the header's $DWGCODEPAGE.
+    void setCodePage(std::string_view named) {
+        const std::string cp = named.empty() ? std::string("CP932") : CodePageNamed(named);
+        codePage.clear();
+        doubleByte = false;
+        if (cp == "CP932") {
+            encoding = Encoding::Cp932;
+        } else if (cp == "UTF-8") {
+            encoding = Encoding::Utf8;
+        } else if (readers::gmap::codePageToUtf8("", cp)) {
+            encoding = Encoding::CodePage;
+            codePage = cp;
+            doubleByte = cp == "CP936" || cp == "CP949" || cp == "CP950" || cp == "CP1361" || cp == "BIG5" ||
+                         cp == "GB2312" || cp == "GBK" || cp == "JOHAB";
+        } else {
+            encoding = Encoding::Latin;
+        }
+    }
+    // Whether a byte begins a character of two bytes, whose second byte may equal "\\",
+    // "^", "{" or "}".
+    bool leadByte(unsigned char c) const {
+        if (encoding == Encoding::Cp932) return text::isCp932LeadByte(c);
+        return doubleByte && c >= 0x81 && c <= 0xFE;
+    }
 
     // The text of a value as CP932 bytes, \U+XXXX escapes read.
     std::string text(std::string_view v) const {
         const bool hasEscape = v.find("\\U+") != std::string_view::npos || v.find("\\u+") != std::string_view::npos;
         if (encoding == Encoding::Cp932 && !hasEscape) return std::string(v);
         // Some writers put UTF-8 under a Western code page; Western text is almost never
-        // valid multi-byte UTF-8, so such a value is read as UTF-8.
-        const Encoding enc = encoding == Encoding::Latin && validUtf8(v) ? Encoding::Utf8 : encoding;
+        // valid multi-byte UTF-8, so such a value is read as UTF-8. Two-byte text often is.
+        const Encoding enc =
+            (encoding == Encoding::Latin || (encoding == Encoding::CodePage && !doubleByte)) && validUtf8(v)
+                ? Encoding::Utf8
+                : encoding;
         std::string utf8;
-        std::string cp932Run;  // raw CP932 bytes waiting for conversion
+        std::string run;  // bytes of the code page waiting for conversion
         auto flush = [&] {
-            if (cp932Run.empty()) return;
-            utf8 += text::cp932ToUtf8Kept(cp932Run);
-            cp932Run.clear();
+            if (run.empty()) return;
+            if (enc == Encoding::Cp932) utf8 += text::cp932ToUtf8Kept(run);
+            else utf8 += readers::gmap::codePageToUtf8(run, codePage).value_or(std::string());
+            run.clear();
         };
         for (std::size_t i = 0; i < v.size(); ++i) {
             const auto c = static_cast<unsigned char>(v[i]);
+            if ((enc == Encoding::Cp932 || enc == Encoding::CodePage) && leadByte(c) && i + 1 < v.size()) {
+                run += v.substr(i++, 2);
+                continue;
+            }
             if (c == '\\' && i + 6 < v.size() && (v[i + 1] == 'U' || v[i + 1] == 'u') && v[i + 2] == '+') {
                 uint32_t cp = 0;
                 auto [p, ec] = std::from_chars(v.data() + i + 3, v.data() + i + 7, cp, 16);
@@ -184,7 +222,8 @@ struct Drawing {
                 }
             }
             switch (enc) {
-                case Encoding::Cp932: cp932Run += static_cast<char>(c); break;
+                case Encoding::Cp932:
+                case Encoding::CodePage: run += static_cast<char>(c); break;
                 case Encoding::Utf8: utf8 += static_cast<char>(c); break;
                 case Encoding::Latin: text::appendUtf8(utf8, c); break;
             }
@@ -632,12 +671,12 @@ private:
     // Any other escaped character stands for itself.
     // In CP932 the second byte of a character may be "\\", "^", "{" or "}": such pairs are
     // passed whole.
-    static std::string plainMText(std::string_view s, bool cp932) {
+    static std::string plainMText(std::string_view s, const Drawing& drawing) {
         std::string out;
         for (std::size_t i = 0; i < s.size(); ++i) {
             const char c = s[i];
             const auto u = static_cast<unsigned char>(c);
-            if (cp932 && text::isCp932LeadByte(u) && i + 1 < s.size()) {
+            if (drawing.leadByte(u) && i + 1 < s.size()) {
                 out += c;
                 out += s[++i];
                 continue;
@@ -668,7 +707,7 @@ private:
                         const bool escaped = s[j] == '\\' && j + 1 < end;
                         if (escaped) ++j;
                         const char d = s[j];
-                        if (cp932 && text::isCp932LeadByte(static_cast<unsigned char>(d)) && j + 1 < end) {
+                        if (drawing.leadByte(static_cast<unsigned char>(d)) && j + 1 < end) {
                             out += d;
                             out += s[++j];
                         } else if (escaped || (d != '^' && d != '/' && d != '#')) {
@@ -787,7 +826,7 @@ private:
             // Attached at 1-9: top left, top centre, ... bottom right.
             const int attachment = std::clamp(whole(e, 71, 1), 1, 9) - 1;
             addText(layerOf(e, insertLayer), outer.apply(value(e, 10), value(e, 20), value(e, 30)),
-                    specials(plainMText(chunks + last, drawing_.encoding == Encoding::Cp932)), angle,
+                    specials(plainMText(chunks + last, drawing_)), angle,
                     static_cast<int16_t>(attachment % 3 * 3 + attachment / 3));
         } else if (type == "INSERT") {
             insert(e, outer, insertLayer, depth);
@@ -1126,7 +1165,7 @@ bool readDxf(std::string_view content, ReaderModel& model, std::string* error) {
                 if (var == "$ACADVER" && v.size() == 6 && v.substr(0, 2) == "AC" && v >= "AC1021")
                     drawing.encoding = Encoding::Utf8;
                 else if (var == "$DWGCODEPAGE" && drawing.encoding != Encoding::Utf8)
-                    drawing.encoding = (v == "ANSI_932" || v == "DOS932" || v.empty()) ? Encoding::Cp932 : Encoding::Latin;
+                    drawing.setCodePage(v);
             }
             ++i;
             continue;

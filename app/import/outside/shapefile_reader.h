@@ -12,11 +12,6 @@
 
 namespace dorn::import::outside {
 
-// The converters' (iconv's) name of the code page a .cpg text or a DBF language driver
-// ("LDID/<n>", as shapelib gives it) names: "ANSI 1252", "1252" and "CP1252" are "CP1252",
-// "88592" is "ISO-8859-2", Shift_JIS names are "CP932"; other names as written.
-std::string CodePageOfDbf(std::string_view named);
-
 // What the reader met in the open file and read past.
 struct ShapefileNotes {
     // Records whose .shx length is not their .shp header's, read by the latter.

@@ -513,10 +513,12 @@ void frmLayer::dropData(std::vector<std::string> files) {
     namespace G = modGlobal;
     std::string kind;
     try {
-        // Every file must be of the first one's kind; the cleaned paths are imported.
+        // Every file must be of the first one's kind; the cleaned paths are imported. A file
+        // of no kind is named, as every road that opens a data file names it.
         for (std::size_t i = 0; i < files.size(); ++i) {
             const std::string k = modImport::DetectFormat(files[i]);
-            if (k.empty() || (i > 0 && k != kind)) return;
+            if (k.empty()) return modImport::TellUnopenable(files[i]);
+            if (i > 0 && k != kind) return;
             if (i == 0) kind = k;
         }
     } catch (const std::exception& err) {

@@ -384,23 +384,30 @@ TEST_F(ConverterImport, AMifChangedWhileItIsImportedIsTold) {
                                                                       std::to_string(broken) + " 件 です。")});
 }
 
-// A MIF and MID that stop short of each other cannot be paired row by row: refused, with
-// what was read of each as a file that stops short tells it.
-TEST_F(ConverterImport, AMifPairThatStopsShortIsRefusedWithWhatWasRead) {
+// A MIF and MID that stop apart are imported as far as their objects and rows pair up, and
+// the box says what was kept and what was left; a pair of which nothing pairs up is refused
+// without a word of what was read.
+TEST_F(ConverterImport, AMifPairThatStopsApartIsImportedAsFarAsItPairs) {
     const std::string mif = "Version 300\nDelimiter \",\"\nColumns 1\n  ID Integer\nData\nPoint 1 1\nPoint 2 2\nPoint 3 3\n";
     const struct {
         const char* mid;
-        const char* read;
-    } cases[] = {{"1\n2\n", "図形 3 件、属性 2 行"}, {"1\n2\n3\n4\n", "図形 3 件、属性 4 行"}};
+        int features;
+        std::string message;  // after the path
+    } cases[] = {
+        {"1\n2\n", 2, "\n読み込めたのは 図形 2 件 です。\n読めなかったのは 属性の行がない図形 1 件 です。"},
+        {"1\n2\n3\n4\n", 3, "\n読み込めたのは 図形 3 件 です。\n読めなかったのは 図形のない属性 1 行 です。"},
+        {"", 0, "\n読めなかったのは 属性の行がない図形 3 件 です。"},
+    };
     int group = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mid);
         boxes.clear();
         write("cut.mid", c.mid);
         const auto path = write("cut.mif", mif);
-        EXPECT_FALSE(converter(path, "MIF", group, 1));
-        EXPECT_EQ(shown(), (std::vector<std::string>{modImport::ShortfallMessage(path.string(), c.read)}));
-        EXPECT_EQ(map.KvrGetLayDatCnt("MIF0001", group), 0);
+        EXPECT_EQ(converter(path, "MIF", group, 1), c.features > 0);
+        EXPECT_EQ(map.KvrGetLayDatCnt("MIF0001", group), c.features);
+        const std::string head = c.features > 0 ? "ファイルが途中で終わっています。\n" : "ファイルを読み込めません。\n";
+        EXPECT_EQ(shown(), (std::vector<std::string>{head + path.string() + c.message}));
         ++group;
     }
 }

@@ -198,7 +198,7 @@ TEST_F(Dispatcher, ADamagedMifAfterAGoodOneKeepsTheFirstGroup) {
     };
     const auto good = mif("good", "Point 1 2\nPoint 3 4\n");
     mif("two/a", "Point 5 6\nPoint 7 8\n");
-    mif("two/b", "Point 5 6\nPoint 7 8\nPoint 9 9\n");
+    mif("two/b", "Point 5 x\nPoint 7 y\n");  // nothing of it can be read
     ASSERT_TRUE(I::ImportByFormat(map, good.string(), "MIF", 0, 0)) << ::testing::PrintToString(shown());
     EXPECT_FALSE(I::ImportByFormat(map, (data / "two" / "").string(), "MIF", 0, 0));
     ASSERT_EQ(boxes.boxes().size(), 1u);

@@ -803,9 +803,15 @@ namespace {
 TEST(Commands, ADataFileThatCannotBeImportedSaysSo) {
     test::ProgramFolder dir;
     Window win;
-    // A path that names nothing is no data file: the caller reports it, not the import.
-    EXPECT_FALSE(modImport::OpenDataFile(*win.w.kvCtrl(), &win.w, (dir / "missing.mif").string()));
-    EXPECT_TRUE(win.rec.boxes().empty());
+    // A path that names nothing, or a file of no known kind, is told with why.
+    for (const auto& [name, why] : {std::pair{"missing.mif", "が見つかりません。"},
+                                    std::pair{"roads.geojson", "は開くことのできない種類のファイルです。"}}) {
+        const std::string path = (dir / name).string();
+        if (std::string_view(name) != "missing.mif") test::writeFile(path, "{}");
+        EXPECT_FALSE(modImport::OpenDataFile(*win.w.kvCtrl(), &win.w, path));
+        ASSERT_FALSE(win.rec.boxes().empty());
+        EXPECT_EQ(win.rec.boxes().back().text, path + "\r\n" + why);
+    }
 
     const std::string broken = (dir / "a.mif").string();
     test::writeFile(broken, "not a MIF file");

@@ -344,6 +344,27 @@ TEST(GdalCompare, RoundrectWithItsRadiusOnTheNextLine) {
     }
 }
 
+// Every record of ours, in order, against every coordinate list of the other's features,
+// with the first value of its row; records in all.
+static void expectRecordsAsOgrs(const ReaderModel& m, const std::vector<OgrRow>& want, std::size_t records) {
+    std::vector<std::pair<std::vector<ReaderPoint>, std::string>> got, expected;
+    for (const ReaderLayer& l : m.layers)
+        for (const auto& d : l.data) got.emplace_back(d.points, dorn::text::cp932ToUtf8(d.attributes.at(0)).value_or(""));
+    for (const OgrRow& row : want)
+        for (auto& seq : wktSequences(row.geometry)) expected.emplace_back(std::move(seq), row.values.at(0));
+    ASSERT_EQ(got.size(), expected.size());
+    ASSERT_EQ(got.size(), records);
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].second, expected[i].second);
+        ASSERT_EQ(got[i].first.size(), expected[i].first.size());
+        for (std::size_t p = 0; p < got[i].first.size(); ++p) {
+            EXPECT_EQ(got[i].first[p].x, expected[i].first[p].x);
+            EXPECT_EQ(got[i].first[p].y, expected[i].first[p].y);
+        }
+    }
+}
+
 // A collection whose parts the other reader does not all take: the Line part counts as a
 // part and is left out, the clauses between parts count for nothing, and the rest of the
 // collection and of the file is read as that reader reads it.
@@ -359,25 +380,33 @@ TEST(GdalCompare, CollectionWithALinePart) {
     dorn::test::writeFile(dir / "c.mid", "c\np\nl\n");
     const std::vector<OgrRow> want = ogrRows(ogrinfo(dir / "c.mif", dir), {"NAME"});
     ASSERT_EQ(want.size(), 3u);
-    GmapReader reader;
-    ASSERT_TRUE(reader.openFile(dir / "c.mif"));
-    ASSERT_TRUE(reader.readFile()) << reader.lastError();
-    const ReaderModel m = dorn::readers::test::wholeLayers(reader.model());
-    // Every record of ours, in order, against every coordinate list of the other's features.
-    std::vector<std::pair<std::vector<ReaderPoint>, std::string>> got, expected;
-    for (const ReaderLayer& l : m.layers)
-        for (const auto& d : l.data) got.emplace_back(d.points, dorn::text::cp932ToUtf8(d.attributes.at(0)).value_or(""));
-    for (const OgrRow& row : want)
-        for (auto& seq : wktSequences(row.geometry)) expected.emplace_back(std::move(seq), row.values.at(0));
-    ASSERT_EQ(got.size(), expected.size());
-    ASSERT_EQ(got.size(), 6u);
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(got[i].second, expected[i].second);
-        ASSERT_EQ(got[i].first.size(), expected[i].first.size());
-        for (std::size_t p = 0; p < got[i].first.size(); ++p) {
-            EXPECT_EQ(got[i].first[p].x, expected[i].first[p].x);
-            EXPECT_EQ(got[i].first[p].y, expected[i].first[p].y);
-        }
+    expectRecordsAsOgrs(readWhole(dir / "c.mif"), want, 6);
+}
+
+// A MIF and MID that stop apart: the objects are read with their rows in order as far as
+// both go, as the other reader reads them, and the file tells that it stops short.
+TEST(GdalCompare, ObjectsAndRowsThatStopApartPairAsFarAsBothGo) {
+    if (!onPath("ogrinfo")) GTEST_SKIP() << "gdal-bin is not installed";
+    const std::string head = "Version 300\nDelimiter \",\"\nColumns 1\n  ID Integer\nData\n\n";
+    const struct {
+        const char* what;
+        std::string body;
+        const char* mid;
+        std::size_t kept;
+    } cases[] = {
+        {"the MIF cut between objects", "Point 1 2\nPline 2\n0 0\n5 5\n", "1\n2\n3\n", 2},
+        {"the MID shorter", "Point 1 2\nPoint 3 4\nRegion 1\n  4\n0 0\n1 0\n1 1\n0 0\n", "1\n", 1},
+        {"an object line written twice", "Point 1 2\nPoint 3 4\nPoint 3 4\nPline 2\n0 0\n5 5\n", "1\n2\n3\n", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dorn::test::TempDir dir;
+        dorn::test::writeFile(dir / "apart.mif", head + c.body);
+        dorn::test::writeFile(dir / "apart.mid", c.mid);
+        const std::vector<OgrRow> want = ogrRows(ogrinfo(dir / "apart.mif", dir), {"ID"});
+        ASSERT_EQ(want.size(), c.kept);
+        const ReaderModel m = readWhole(dir / "apart.mif");
+        expectRecordsAsOgrs(m, want, c.kept);
+        EXPECT_EQ(dorn::text::cp932ToUtf8(m.shortfall).value_or(""), "図形 " + std::to_string(c.kept) + " 件");
     }
 }

@@ -268,31 +268,60 @@ TEST(MifFile, AnObjectCutShortByTheEndKeepsWhatCameBefore) {
     }
 }
 
-// Cut between two objects, a MIF file is whole to look at: its MID, one row per object,
-// tells that it stops short, and so does a MID cut short.
-TEST(MifFile, FilesThatStopShortOfEachOtherAreRefused) {
-    const std::string mif = "Columns 1\n ID Integer\nData\nPoint 1 1\nNone\nPoint 2 2\n";
+// Objects and rows pair in order: where one file stops before the other, what pairs up is
+// kept, the objects or rows beyond it are counted, and the file tells that it stops short.
+// Nothing kept is a refusal, which never says what was read.
+TEST(MifFile, ObjectsAndRowsThatStopApartKeepWhatPairsUp) {
+    const std::string head = "Columns 1\n ID Integer\nData\n";
     struct Case {
+        const char* what;
+        std::string body;
         const char* mid;
-        const char* error;  // empty: read as it is
-        const char* read;   // what was read of each, as the refusal says it
-    } cases[] = {
-        {"1\n2\n3\n", "", ""},
-        {"1\n2\n3\n\n\r\n", "", ""},  // blank lines at the end are no rows
-        {"1\n2\n3\n4\n5\n", "the MIF file ends after 3 objects, its MID file holds more rows", "図形 3 件、属性 5 行"},
-        {"1\n2\n", "the MID file ends after 2 rows, the MIF file holds 3 objects", "図形 3 件、属性 2 行"},
-        // A quote left open runs to the end and takes the rows after it.
-        {"1\n\"open\n3\n", "the MID file ends after 2 rows, the MIF file holds 3 objects", "図形 3 件、属性 2 行"},
+        bool read;
+        Values xs;              // the x of each point kept, in order
+        Values ids;             // its row
+        const char* shortfall;  // what was kept, as a file that stops short tells it
+        const char* unread;
+    } const cases[] = {
+        {"whole", "Point 1 1\nNone\nPoint 2 2\n", "1\n2\n3\n", true, {"1", "2"}, {"1", "3"}, "", ""},
+        {"blank lines at the end are no rows", "Point 1 1\nNone\nPoint 2 2\n", "1\n2\n3\n\n\r\n", true,
+         {"1", "2"}, {"1", "3"}, "", ""},
+        {"the MIF cut between objects", "Point 1 1\nNone\nPoint 2 2\n", "1\n2\n3\n4\n5\n", true, {"1", "2"},
+         {"1", "3"}, "図形 2 件", "読めなかったのは 図形のない属性 2 行 です。"},
+        {"the MID shorter", "Point 1 1\nPoint 2 2\nPoint 3 3\n", "1\n", true, {"1"}, {"1"}, "図形 1 件",
+         "読めなかったのは 属性の行がない図形 2 件 です。"},
+        {"a quote left open takes the rows after it", "Point 1 1\nPoint 2 2\nPoint 3 3\n", "1\n\"open\n3\n", true,
+         {"1", "2"}, {"1", "open\n3\n"}, "図形 2 件", "読めなかったのは 属性の行がない図形 1 件 です。"},
+        {"an object line written twice", "Point 1 1\nPoint 2 2\nPoint 2 2\nPoint 3 3\n", "1\n2\n3\n", true,
+         {"1", "2", "2"}, {"1", "2", "3"}, "図形 3 件", "読めなかったのは 属性の行がない図形 1 件 です。"},
+        {"an object that cannot be read, then the MID ends", "Point 1 1\nLine 0 0 1 x\nPoint 3 3\nPoint 4 4\n",
+         "1\n2\n3\n", true, {"1", "3"}, {"1", "3"}, "図形 2 件",
+         "読めなかったのは 図形 1 件、属性の行がない図形 1 件 です。"},
+        {"cut inside an object, rows after it", "Point 1 1\nPline 3\n0 0\n", "1\n2\n3\n", true, {"1"}, {"1"},
+         "図形 1 件", "読めなかったのは 図形のない属性 2 行 です。"},
+        {"an empty MID", "Point 1 1\nPoint 2 2\n", "", false, {}, {}, "",
+         "読めなかったのは 属性の行がない図形 2 件 です。"},
+        {"cut inside the first object", "Pline 3\n0 0\n", "1\n", false, {}, {}, "",
+         "ファイルが途中で終わっています。読めなかったのは 図形のない属性 1 行 です。"},
+        {"no object can be read", "Line 0 0 1 x\nPoint 2 y\n", "1\n2\n", false, {}, {}, "",
+         "読めなかったのは 図形 2 件 です。"},
+        {"rows without any object", "", "1\n2\n", false, {}, {}, "", "読めなかったのは 図形のない属性 2 行 です。"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.mid);
+        SCOPED_TRACE(c.what);
         ReaderModel m;
         std::string error;
-        const bool ok = readMif(mif, std::string_view(c.mid), m, &error);
-        EXPECT_EQ(ok, *c.error == 0);
-        EXPECT_NE(error.find(c.error), std::string::npos) << error;
-        EXPECT_EQ(m.layerCount(), ok ? 2u : 0u);
-        EXPECT_EQ(dorn::text::cp932ToUtf8(m.shortfall).value_or("<not CP932>"), c.read);
+        ASSERT_EQ(readMif(head + c.body, std::string_view(c.mid), m, &error), c.read) << error;
+        const ReaderModel whole = dorn::readers::test::wholeLayers(m);
+        Values xs, ids;
+        for (const ReaderLayer& l : whole.layers) {
+            xs.push_back(std::to_string(static_cast<int>(l.data.at(0).points.at(0).x)));
+            ids.push_back(l.data[0].attributes.at(0));
+        }
+        EXPECT_EQ(xs, c.xs);
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(dorn::text::cp932ToUtf8(m.shortfall).value_or("<not CP932>"), c.shortfall);
+        EXPECT_EQ(dorn::text::cp932ToUtf8(m.unread).value_or("<not CP932>"), c.unread);
     }
 }
 

@@ -112,6 +112,8 @@ TEST(MifPlaces, LayersReadAgainAreThoseOfTheTextsReadWhole) {
         {"no MID file", "Columns 1\n A\nData\nPoint 1 1\nLine 0 0 1 1\n", nullptr},
         {"the end cutting the last object short",
          withHeader("Point 9 9\nPoint 8 8\nPline Multiple 2\n 2\n0 0\n1 1\n 3\n0 0\n"), "1,a\n2,b\n3,c\n"},
+        {"a MID that ends before the objects", withHeader("Point 1 1\nPline 2\n0 0\n1 1\nPoint 3 3\nPoint 4 4\n"),
+         "1,a\n2,b\n"},
         {"objects that cannot be read among others",
          withHeader("Point 1 1\nLine 0 0 10 1%0\nPline 3\n0 0\n1 x\n2 2\nPline 3\n0 0\nPoint 2 2\nRegion 1\n 3\n0 0\n1 0\n1 1\n"),
          "1,a\n2,b\n3,c\n4,d\n5,e\n6,f\n"},

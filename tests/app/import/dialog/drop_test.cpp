@@ -90,7 +90,7 @@ protected:
 }  // namespace
 
 TEST_F(TreeDataDrop, KindsOptionsAndCalls) {
-    for (const char* f : {"a.mif", "b.mif", "c.sim", "d.htf", "e.zip"}) write(std::string("drop/") + f, "");
+    for (const char* f : {"a.mif", "b.mif", "c.sim", "d.htf"}) write(std::string("drop/") + f, "");
     for (const char* d : {"123456", "12ab3", "34cd5", "12ab345", "12345"}) fs::create_directories(data / "drop" / d);
     const fs::path dd = data / "drop";
     struct Case {
@@ -105,7 +105,6 @@ TEST_F(TreeDataDrop, KindsOptionsAndCalls) {
         {"two MIF files", {"a.mif", "b.mif"}, 1, true, {"MIF"}, {"{d}/a.mif", "{d}/b.mif"}, 1},
         {"options cancelled", {"a.mif"}, 1, false, {"MIF"}, {}, 1},
         {"mixed kinds", {"a.mif", "c.sim"}, 1, true, {}, {}, -1},
-        {"an unknown kind", {"e.zip"}, 1, true, {}, {}, -1},
         {"text sets: one list", {"12ab3", "34cd5"}, 1, true, {}, {"{d}/12ab3,{d}/34cd5"}, 1},
         {"Digital Map 2500", {"12ab345"}, 0, true, {}, {"{d}/12ab345"}, 1},
         {"Digital Map 25000", {"12345"}, 0, true, {}, {"{d}/12345"}, 1},
@@ -147,6 +146,39 @@ TEST_F(TreeDataDrop, KindsOptionsAndCalls) {
     dropOnTree({dd / "12345"});
     EXPECT_EQ(G::ImportCoordType, 0);
     EXPECT_TRUE(boxes.boxes().empty());
+}
+
+// A file of a kind no import reads is named with why it is not opened, as the start-up
+// names it, and nothing is imported, wherever it lies among the files dropped.
+TEST_F(TreeDataDrop, AFileOfNoKnownKindIsNamedAndNothingIsImported) {
+    write("drop/a.mif", "");
+    write("drop/roads.geojson", "{\"type\": \"FeatureCollection\", \"features\": []}");
+    write("drop/FG-GML-5339-45-dem10b.xml",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          "<Dataset xmlns=\"http://fgd.gsi.go.jp/spec/2008/FGD_GMLSchema\" gml:id=\"Dataset1\">\n</Dataset>\n");
+    const fs::path dd = data / "drop";
+    const struct {
+        const char* what;
+        std::vector<std::string> files;
+        const char* named;
+    } cases[] = {
+        {"GeoJSON", {"roads.geojson"}, "roads.geojson"},
+        {"base map GML", {"FG-GML-5339-45-dem10b.xml"}, "FG-GML-5339-45-dem10b.xml"},
+        {"after a file of a known kind", {"a.mif", "roads.geojson"}, "roads.geojson"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        drop.opened.clear();
+        std::vector<fs::path> paths;
+        for (const auto& f : c.files) paths.push_back(dd / f);
+        dropOnTree(paths);
+        EXPECT_TRUE(drop.opened.empty());
+        EXPECT_TRUE(drop.asked.empty());
+        EXPECT_EQ(shown(), std::vector<std::string>{(dd / c.named).string() + "\r\nは開くことのできない種類のファイルです。"});
+        EXPECT_TRUE(panel->isEnabled());
+        EXPECT_EQ(drop.stills, drop.unstills);
+    }
 }
 
 TEST_F(TreeDataDrop, ADroppedMifIsImportedIntoTheMapAndTheTree) {

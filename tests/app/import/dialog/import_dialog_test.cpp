@@ -346,9 +346,8 @@ protected:
             mif += "Point " + std::to_string(x0 + i) + " 5\n";
             mid += "\"p" + std::to_string(i) + "\"\n";
         }
-        if (damaged) mif += "Pline 3\n0 0\n1 x\n2 2\n";
         write("run/" + name + ".mif", mif);
-        write("run/" + name + ".mid", mid);
+        write("run/" + name + ".mid", damaged ? std::string() : mid);  // no object takes a row
     }
     frmImport& chooseFiles(const std::string& kind, const std::vector<std::string>& names) {
         frmImport& f = open();

@@ -127,13 +127,14 @@ TEST_F(StartUpDataFile, AFileWithoutFiguresSaysSoAndAddsNoLayer) {
     }
 }
 
-TEST_F(StartUpDataFile, APathOfNoKnownKindImportsNothingAndSaysNothing) {
+TEST_F(StartUpDataFile, APathOfNoKnownKindImportsNothingAndSaysWhy) {
     test::writeFile(work / "notes.abc", "x");
     modProjectCommands::FileOpenNew(host, view, (work / "notes.abc").string());
     EXPECT_TRUE(G::IsUnnamedProject);
     EXPECT_TRUE(modProject::IsProjectOpen());
     EXPECT_EQ(G::Layers.UBound(), 5);
-    EXPECT_TRUE(boxes.boxes().empty());
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, (work / "notes.abc").string() + "\r\nは開くことのできない種類のファイルです。");
 }
 
 }  // namespace

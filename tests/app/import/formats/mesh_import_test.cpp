@@ -44,6 +44,12 @@ TEST_F(MeshCsv, GridsAndRefusals) {
         {"a code length of no level", "5339451,1\n", 0, 0, 0, {}, 0, 0, "メッシュコードが対応していない形式です。"},
         {"a # not in the first column", "533945,1\n #533946,2\n", 0, 0, 0, {}, 1, 1, "メッシュコードが正しくありません。"},
         {"a code shorter than the first", "53394511,1\n533945,2\n", 0, 0, 0, {}, 1, 1, "メッシュコードが短すぎます。"},
+        {"a finer square read as its square", "53394511,1\n533945123,2\n", 1, 2, 1, {1, 2}, 1, 2, ""},
+        // A long number before the code: its first digits would name a square far away.
+        {"a code of no square's length", "53394511,1\n1234567853394512,2\n53394513,3\n", 0, 0, 0, {}, 1, 1,
+         "メッシュコードが対応していない形式です。1234567853394512 (2 行目)"},
+        {"a code a digit too long for any square", "5339451111,1\n53394511112,2\n", 0, 0, 0, {}, 1, 1,
+         "メッシュコードが対応していない形式です。53394511112 (2 行目)"},
         {"a quadrant digit outside 1-4", "533945005,1\n", 0, 0, 0, {}, 0, 0, "メッシュコードの分割番号"},
         {"a line without a value field", "533945\n", 0, 0, 0, {}, 0, 0, "値の項目がありません。"},
         {"an empty line", "533945,1\n\n533946,2\n", 0, 0, 0, {}, 1, 1, "値の項目がありません。"},
@@ -51,6 +57,9 @@ TEST_F(MeshCsv, GridsAndRefusals) {
         {"an empty file", "", 0, 0, 0, {}, 0, 0, ""},
         // Quarter squares at the south-west and north-east of the country: about 10^8 cells.
         {"a grid beyond the limit", "3036000011,1\n6848777744,2\n", 0, 0, 0, {}, 1, 2, "メッシュの範囲が広すぎる"},
+        // Third-level squares as far apart: 3.2 million cells, some 350 MB, for two lines.
+        {"a small file spanning more than it may", "30360000,1\n68487777,2\n", 0, 0, 0, {}, 1, 2,
+         "メッシュの範囲が広すぎる"},
     };
     I::mesh_import reader;
     for (const GridCase& c : cases) {
@@ -78,6 +87,27 @@ TEST_F(MeshCsv, GridsAndRefusals) {
             EXPECT_EQ(boxes.boxes()[0].text.rfind(c.box, 0), 0u) << boxes.boxes()[0].text;
         }
     }
+}
+
+// A file dense enough for its region spans more than any file may: 40,001 lines of
+// third-level squares over 1500 x 1500 of them.
+TEST_F(MeshCsv, ADenseFileSpansWhatItsLinesCover) {
+    auto code = [](int row, int col) {
+        const int aa = row / 80, bb = col / 80, r = row % 80, c = col % 80;
+        return std::to_string(aa * 100 + bb) + std::to_string(r / 10) + std::to_string(c / 10) +
+               std::to_string(r % 10) + std::to_string(c % 10);
+    };
+    const int row0 = 53 * 80, col0 = 39 * 80;
+    std::string csv;
+    for (int r = 0; r < 200; ++r)
+        for (int c = 0; c < 200; ++c) csv += code(row0 + r, col0 + c) + "," + std::to_string(r) + "\n";
+    csv += code(row0 + 1499, col0 + 1499) + ",7\n";
+    I::mesh_import reader;
+    EXPECT_EQ(reader.GetOrgMeshCsv(write("dense.csv", csv).string(), 1, true), 1500 * 1500 - 1);
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(reader.MeshMaxCols(), 1500);
+    EXPECT_EQ(reader.MeshMaxRows(), 1500);
+    EXPECT_EQ(reader.MeshMaxValue(), 199);
 }
 
 TEST_F(MeshCsv, ASecondReadKeepsNothingOfTheFirst) {

@@ -902,6 +902,49 @@ TEST(DxfFile, TextCodesLeaveNoCodesInTheLabel) {
         for (const char c : t.text) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 && c != '\n') << t.text;
 }
 
+// Texts are read in the code page the drawing states and kept in CP932, a letter CP932
+// lacks as "?"; a drawing of the UTF-8 versions is UTF-8 whatever its code page says. GDAL
+// reads the Windows code pages alike; it reads no DOS code page and takes $DWGCODEPAGE
+// over the version.
+TEST(DxfFile, TextsAreReadInTheCodePageTheDrawingStates) {
+    const struct {
+        const char* codePage;
+        const char* version;
+        std::string bytes;
+        const char* text;  // UTF-8, as read here
+        const char* ogr;   // what GDAL reads, where it reads the code page
+    } cases[] = {
+        {"ANSI_1251", "AC1015", "\xCF\xF0\xE8\xE2\xE5\xF2", "Привет", "Привет"},
+        {"ANSI_936", "AC1015", "\xD6\xD0\xCE\xC4", "中文", "中文"},
+        // a second byte that is a backslash, which text codes must not take for a code
+        {"ANSI_950", "AC1015", "\xB3\x5C\xA5\x69", "許可", "許可"},
+        {"ANSI_949", "AC1015", "\xC7\xD1\xB1\xB9", "??", "한국"},
+        {"ANSI_1252", "AC1015", "caf\xE9", "caf?", "café"},
+        {"ANSI_932", "AC1015", "\x93\x8C\x8B\x9E", "東京", "東京"},
+        {"DOS866", "AC1015", "\x8F\xE0\xA8\xA2\xA5\xE2", "Привет", nullptr},
+        {"DOS850", "AC1015", "caf\x82", "caf?", nullptr},
+        {"ANSI_1251", "AC1021", "Привет", "Привет", nullptr},
+    };
+    dorn::test::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.codePage) + " " + c.version);
+        std::vector<std::string> l = {"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", c.version, "9", "$DWGCODEPAGE",
+                                      "3", c.codePage, "0", "ENDSEC", "0", "SECTION", "2", "ENTITIES"};
+        l.insert(l.end(), {"0", "TEXT", "8", "T", "10", "1", "20", "2", "40", "1", "1", c.bytes});
+        l.insert(l.end(), {"0", "MTEXT", "8", "T", "10", "1", "20", "2", "40", "1", "71", "7", "1", c.bytes});
+        l.insert(l.end(), {"0", "ENDSEC", "0", "EOF"});
+        const fs::path dxf = dir / "page.dxf";
+        dorn::test::writeFile(dxf, dxfText(l));
+        const auto ours = ourTexts(readFileModel(dxf));
+        ASSERT_EQ(ours.size(), 2u);
+        for (const auto& t : ours) EXPECT_EQ(t.text, c.text);
+        if (!c.ogr) continue;
+        const auto ogr = ogrTexts(dxf);
+        ASSERT_EQ(ogr.size(), 2u);
+        for (const auto& t : ogr) EXPECT_EQ(t.text, c.ogr);
+    }
+}
+
 // Solids whose corners coincide are the point or line they leave; attribute definitions
 // in the drawing itself are texts, those of a block only its template.
 TEST(DxfFile, CollapsedSolidsAndDrawingAttributeDefinitionsAreRead) {

@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 
+#include "app/import/outside/code_page_names.h"
 #include "app/import/outside/shapefile_object.h"
 #include "app/import/outside/shapefile_reader.h"
 #include "common/com/client.h"
@@ -224,15 +225,18 @@ TEST(ShapefileReader, TextsInTheCodePageTheFileNames) {
 }
 
 TEST(ShapefileReader, CodePageNames) {
-    using dorn::import::outside::CodePageOfDbf;
+    using dorn::import::outside::CodePageNamed;
     const std::pair<const char*, const char*> cases[] = {
         {"ANSI 1252", "CP1252"}, {"ansi1250", "CP1250"},     {"1252", "CP1252"},      {"CP1251", "CP1251"},
         {"cp-1250", "CP1250"},  {"windows-1252", "CP1252"}, {"65001", "UTF-8"},      {"utf8", "UTF-8"},
         {"ISO-8859-2", "ISO-8859-2"}, {"ISO8859_5", "ISO-8859-5"}, {"8859-15", "ISO-8859-15"}, {"88591", "ISO-8859-1"},
         {"LDID/87", "ISO-8859-1"}, {"LDID/3", "CP1252"},    {"LDID/123", "CP932"},   {"LDID/4", "MACINTOSH"},
         {"LDID/250", "LDID/250"}, {"Shift_JIS", "CP932"},   {" KOI8-R \r", "KOI8-R"}, {"932", "CP932"},
+        // as drawings name them
+        {"ANSI_1251", "CP1251"}, {"ANSI_936", "CP936"},    {"DOS850", "CP850"},     {"DOS932", "CP932"},
+        {"MACINTOSH", "MACINTOSH"},
     };
-    for (const auto& [named, name] : cases) EXPECT_EQ(CodePageOfDbf(named), name) << named;
+    for (const auto& [named, name] : cases) EXPECT_EQ(CodePageNamed(named), name) << named;
 }
 
 TEST(ShapefileReaderClass, CreatedByClassIdFillsTheCallersArrays) {
