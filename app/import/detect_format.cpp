@@ -77,7 +77,7 @@ std::string DetectFormat(std::string& path) {
     std::erase(path, '"');
     if (path.find(',') == std::string::npos) {
         if (!path.empty() && path[0] == '.') {
-            auto resolved = modFile::CanonicalizePath((modGlobal::AppPath() / path).string(), "");
+            auto resolved = modFile::CanonicalizePath((modGlobal::AppPath() / modFile::NativePath(path)).string(), "");
             if (!exists(resolved)) return {};
             path = resolved;
         } else if (path.empty()) {

@@ -134,8 +134,7 @@ namespace {
 std::string RefusalReason(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    std::string slashed = path;
-    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    const std::string slashed = modFile::NativePath(path);
     const bool relative = !path.empty() && path[0] == '.';
     const fs::path shown = (relative ? modGlobal::AppPath() / slashed : fs::path(slashed)).lexically_normal();
     if (path.find(',') != std::string::npos)
