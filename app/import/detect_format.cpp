@@ -77,7 +77,7 @@ std::string DetectFormat(std::string& path) {
     std::erase(path, '"');
     if (path.find(',') == std::string::npos) {
         if (!path.empty() && path[0] == '.') {
-            auto resolved = modFile::CanonicalizePath((modGlobal::AppPath() / path).string(), "");
+            auto resolved = modFile::CanonicalizePath((modGlobal::AppPath() / modFile::NativePath(path)).string(), "");
             if (!exists(resolved)) return {};
             path = resolved;
         } else if (path.empty()) {
@@ -104,8 +104,7 @@ std::string DetectFormat(std::string& path) {
 std::string UnopenableReason(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    std::string slashed = path;
-    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    const std::string slashed = modFile::NativePath(path);
     const bool relative = !path.empty() && path[0] == '.';
     const fs::path shown = (relative ? modGlobal::AppPath() / slashed : fs::path(slashed)).lexically_normal();
     if (path.find(',') != std::string::npos) return path + "\r\nはテキストセットのフォルダの並びではありません。";

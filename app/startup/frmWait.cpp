@@ -1,7 +1,5 @@
 #include "app/startup/frmWait.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -10,6 +8,7 @@
 #include <QWindow>
 
 #include "app/startup/form_support.h"
+#include "app/startup/modFile.h"
 #include "app/startup/modGlobal.h"
 #include "app/startup/wait_view.h"
 #include "common/ui/messagebox.h"
@@ -188,8 +187,7 @@ void WaitScope::setText(const std::string& text) {
     Feedback::setText(text);
     // Project files keep their paths relative in the Windows form (".\\name.kvb"); the
     // user sees them in this system's own.
-    std::string shown = text;
-    std::replace(shown.begin(), shown.end(), '\\', '/');
+    std::string shown = modFile::NativePath(text);
     if (shown.rfind("./", 0) == 0) shown.erase(0, 2);
     window().lblPath->setText(QString::fromStdString(shown));
 }

@@ -1,5 +1,6 @@
 #include "app/startup/modFile.h"
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -11,13 +12,8 @@
 namespace dorn::modFile {
 namespace {
 
-bool isSep(char c) { return c == '\\' || c == '/'; }
-
-std::size_t lastSep(std::string_view p) {
-    for (std::size_t i = p.size(); i > 0; --i)
-        if (isSep(p[i - 1])) return i - 1;
-    return std::string_view::npos;
-}
+// Only "/" separates in a path written here; "\" does in one from the original platform.
+std::size_t lastSep(std::string_view p) { return p.rfind(WrittenHere(p) ? '/' : '\\'); }
 
 bool endsWith(std::string_view s, std::string_view tail) {
     return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
@@ -79,13 +75,28 @@ std::string scanLines(const std::string& path, Decide decide) {
 
 }  // namespace
 
-std::string CanonicalizePath(std::string_view path, std::string_view base) {
+bool WrittenHere(std::string_view path) { return path.find('/') != std::string_view::npos; }
+
+std::string NativePath(std::string_view path) {
     std::string p(path);
+    if (!WrittenHere(p)) std::replace(p.begin(), p.end(), '\\', '/');
+    return p;
+}
+
+std::string BesideProject(std::string_view fileName) {
+    // The original platform's form reads every "\" as a folder, so a name holding one is
+    // written in this system's form.
+    const bool plain = fileName.find('\\') == std::string_view::npos;
+    return (plain ? ".\\" : "./") + std::string(fileName);
+}
+
+std::string CanonicalizePath(std::string_view path, std::string_view base) {
+    // The path and the base's folder are read each in its own form: the user's folder keeps
+    // its names whatever the stored path was written on.
+    std::string p = NativePath(path);
     if (!p.empty() && p[0] == '.' &&
         (endsWith(base, ".exe") || endsWith(base, ".ini") || endsWith(base, ".tmp") || endsWith(base, ".kvp")))
-        p = GetDirPart(base) + p;
-    for (char& c : p)
-        if (c == '\\') c = '/';
+        p = NativePath(GetDirPart(base)) + p;
     // Resolve "." and ".." lexically; ".." never climbs above the root.
     bool absolute = !p.empty() && p[0] == '/';
     bool trailing = !p.empty() && p.back() == '/';
@@ -115,9 +126,7 @@ std::string CanonicalizePath(std::string_view path, std::string_view base) {
 }
 
 void MakeDirs(std::string_view path) {
-    std::string p(path);
-    for (char& c : p)
-        if (c == '\\') c = '/';
+    const std::string p = NativePath(path);
     std::vector<std::string> prefixes;
     for (std::size_t i = 0; i < p.size(); ++i)
         if (p[i] == '/' && i > 0) prefixes.push_back(p.substr(0, i + 1));

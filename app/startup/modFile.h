@@ -1,6 +1,8 @@
 #pragma once
-// Path and file helpers. Stored paths may use "\" (written on the original platform) or
-// "/"; both separate folders here, and resolved paths come back with "/".
+// Path and file helpers. A path that holds a "/" is written here: "/" alone separates its
+// folders and "\" is a character of a name, as in any file name of this system. A path
+// without "/" was written on the original platform (".\name.mdb", "C:\p\a.kvp"), and there
+// "\" separates. Resolved paths come back with "/".
 
 #include <string>
 #include <string_view>
@@ -20,10 +22,20 @@ namespace dorn::modFile {
 // vb::Error when a text has no form in the file's code page or the file cannot be written.
 void SaveProjectFile(const std::string& file, const ProjectView& view);
 
+// Whether the path is in this system's form (holds a "/").
+bool WrittenHere(std::string_view path);
+// The path in this system's form: one from the original platform with its "\" turned to
+// "/"; one written here unchanged.
+std::string NativePath(std::string_view path);
+// How the project file stores a file of the project's folder: ".\name", or "./name" when
+// the name holds a "\" that the first form would read as a folder.
+std::string BesideProject(std::string_view fileName);
+
 // A path beginning with "." is taken relative to the folder of base when base is a
 // program, settings, temporary or project file (".exe", ".ini", ".tmp", ".kvp", in lower
-// case); then "." and ".." segments are resolved without touching the disk. Empty when
-// the result is too long for a path.
+// case), the path and the base's folder each read in its own form; then "." and ".."
+// segments are resolved without touching the disk. Empty when the result is too long for a
+// path.
 std::string CanonicalizePath(std::string_view path, std::string_view base);
 
 // Creates every missing level of the folder path. Raises vb::Error (75), naming the level,

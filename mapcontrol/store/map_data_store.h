@@ -264,8 +264,9 @@ public:
     bool SetDatumInfoEx(std::string_view code, int grpNo, int datID, int lineTag, int active);
     bool SetDatumInfoAt(std::string_view code, int grpNo, int place, int lineTag, int active);
     bool GetDatumGroupOrigin(std::string_view code, int grpNo, int datID, double& x, double& y) const;
-    // Zoom that fits all loaded groups into width x height pixels, and their centre; 0 when
-    // nothing is loaded. Uses view().pixelsPerMetre.
+    // Zoom that fits all loaded groups into width x height pixels, lines on the extent's
+    // edges drawn inside the window's frame, and their centre; 0 when nothing is loaded.
+    // Uses view().pixelsPerMetre.
     int FitExtent(int width, int height, int applyRate, std::int16_t rate, double& cx, double& cy) const;
 
     // ---- selection by spatial relation ----

@@ -3,6 +3,7 @@
 #include "mapcontrol/store/map_data_store.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace dorn::mapcontrol {
@@ -238,8 +239,13 @@ int CMapDataStore::FitExtent(int width, int height, int applyRate, std::int16_t 
         if (!(v >= 0.0)) return 0;
         return static_cast<long long>(std::min(v, static_cast<double>(kMaxZoom)));
     };
-    const long long zx = width >= 1 ? zoomOf(w / width * p + 0.5) : 0;
-    const long long zy = height >= 1 ? zoomOf(h / height * p + 0.5) : 0;
+    // The window's frame takes its first and last pixel on each side, and a point is drawn on
+    // the pixel it rounds to: the extent spans at most size - 4 pixels about the centre, so
+    // each edge lands at least half a pixel inside the frame. Rounded up, never to nearest,
+    // which could make the extent a pixel wider than the window.
+    auto across = [](int size) { return static_cast<double>(std::max(1, size - 4)); };
+    const long long zx = width >= 1 ? zoomOf(std::ceil(w / across(width) * p)) : 0;
+    const long long zy = height >= 1 ? zoomOf(std::ceil(h / across(height) * p)) : 0;
     cx = minX + w / 2.0;
     cy = minY + h / 2.0;
     if (zx > 0 && zy > 0) return static_cast<int>(std::max(zx, zy));

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -10,11 +12,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTextCursor>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "app/startup/form_support.h"
 #include "app/analysis/fieldcalc/modFieldCalc.h"
 #include "app/analysis/tally/modTally.h"
+#include "app/analysis/tally/tally_dialog.h"
 #include "app/startup/feedback.h"
 #include "app/startup/modGlobal.h"
 #include "app/startup/modFunc.h"
@@ -26,14 +33,26 @@ namespace dorn {
 
 namespace {
 namespace G = modGlobal;
+using dorn::form_units::px;
 using dorn::form_units::q;
 
-// Twips of the layout, 15 to a pixel.
+// A control at least as large as the form's layout gives it in twips; larger where its
+// text needs more room in the font the machine has.
 template <class W>
-W* place(W* w, QWidget* parent, int left, int top, int width, int height) {
-    w->setParent(parent);
-    w->setGeometry(left / 15, top / 15, width / 15, height / 15);
+W* sized(W* w, int width, int height) {
+    w->setMinimumSize(QSize(px(width), px(height)).expandedTo(w->minimumSizeHint()));
     return w;
+}
+
+// A small button of the form's size, or as large as its caption and the style's margins
+// need; never the style's least width for a captioned button, which would spread the
+// operator row apart.
+QPushButton* smallButton(const QString& caption, int width, int height) {
+    auto* b = new QPushButton(caption);
+    const QSize text = b->fontMetrics().size(Qt::TextShowMnemonic, caption);
+    const int margins = 2 * b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
+    b->setFixedSize(std::max(px(width), text.width() + margins), std::max(px(height), text.height() + margins));
+    return b;
 }
 
 using WaitCursor = Hourglass;
@@ -41,49 +60,102 @@ using WaitCursor = Hourglass;
 
 frmFieldCalc::frmFieldCalc(mapcontrol::IKelvra4& map, QWidget* parent) : QDialog(parent), map_(map) {
     setWindowTitle("フィールド演算");
-    setFixedSize(6915 / 15, 8295 / 15);
-    place(new QLabel("演算対象のレイヤ"), this, 120, 120, 1575, 255);
-    Text2 = place(new QLineEdit, this, 2280, 75, 4815, 270);
+    Text2 = sized(new QLineEdit, 4815, 270);
     Text2->setReadOnly(true);
     Text2->setStyleSheet("background-color: palette(button);");
-    place(new QLabel("演算結果をセットする項目"), this, 120, 480, 2295, 255);
-    cmbAtrFld = place(new QComboBox, this, 2280, 420, 2955, 300);
-    vaSpread1 = place(new ui::Grid, this, 840, 840, 5895, 2055);
+    cmbAtrFld = sized(new QComboBox, 2955, 300);
+    vaSpread1 = sized(new ui::Grid, 5895, 2055);
     vaSpread1->setMaxCols(2);
     vaSpread1->setMaxRows(0);
     vaSpread1->setText(1, 0, "変更前");
     vaSpread1->setText(2, 0, "変更後");
-    place(new QLabel("※最大100件分の計算結果を参照することができます。"), this, 2280, 2940, 4455, 255);
-    auto* line = place(new QFrame, this, 0, 3240, 7200, 30);
+    auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
-    place(new QLabel("項目リスト"), this, 120, 3480, 1575, 255);
-    LstAtrFld = place(new QListWidget, this, 120, 3720, 3015, 1860);
-    place(new QLabel("関数"), this, 3360, 3480, 615, 255);
+    LstAtrFld = sized(new QListWidget, 3015, 1860);
     const char* categories[] = {"数値", "文字", "日付", "ＧＩＳ"};
-    const int lefts[] = {3945, 4650, 5355, 6060};
     for (int i = 0; i < 4; ++i) {
-        Option1[static_cast<std::size_t>(i)] = place(new QRadioButton(categories[i]), this, lefts[i], 3435, 735, 255);
+        Option1[static_cast<std::size_t>(i)] = sized(new QRadioButton(categories[i]), 735, 255);
         connect(Option1[static_cast<std::size_t>(i)], &QRadioButton::clicked, this, [this, i] { Option1_Click(i); });
     }
     Option1[0]->setChecked(true);
-    List1 = place(new QListWidget, this, 3360, 3720, 3375, 1860);
-    Command2 = place(new QPushButton("▼"), this, 2760, 5700, 375, 375);
-    Command3 = place(new QPushButton("▼"), this, 3360, 5700, 375, 375);
+    List1 = sized(new QListWidget, 3375, 1860);
+    Command2 = smallButton("▼", 375, 375);
+    Command3 = smallButton("▼", 375, 375);
     Command2->setToolTip("項目を計算式にセットします。");
     Command3->setToolTip("項目を計算式にセットします。");
     const char* ops[] = {"*", "/", "+", "-", "＆"};
-    const int opLefts[] = {4020, 4380, 4740, 5100, 5490};
     for (int i = 0; i < 5; ++i) {
-        cmdCalc[static_cast<std::size_t>(i)] = place(new QPushButton(ops[i]), this, opLefts[i], 5730, 300, 300);
+        cmdCalc[static_cast<std::size_t>(i)] = smallButton(ops[i], 300, 300);
         connect(cmdCalc[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] { cmdCalc_Click(i); });
     }
-    place(new QLabel("計算式"), this, 240, 5880, 735, 300);
-    txtCalc = place(new QPlainTextEdit, this, 120, 6120, 6615, 1335);
-    Command4 = place(new QPushButton("テスト"), this, 1920, 7560, 1335, 375);
-    Command1 = place(new QPushButton("実行"), this, 3360, 7560, 1335, 375);
-    cmdExit = place(new QPushButton("終了(&X)"), this, 5280, 7560, 1395, 375);
-    StatusBar1 = place(new QStatusBar, this, 0, 8040, 6915, 255);
+    txtCalc = sized(new QPlainTextEdit, 6615, 1335);
+    Command4 = sized(new QPushButton("テスト"), 1335, 375);
+    Command1 = sized(new QPushButton("実行"), 1335, 375);
+    cmdExit = sized(new QPushButton("終了(&X)"), 1395, 375);
+    StatusBar1 = new QStatusBar;
     StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setMinimumHeight(px(255));
+
+    // The form's arrangement in bands, laid out by the font: the layer and the target field,
+    // the preview, the field and function lists with their insert buttons, the expression,
+    // the commands, the status bar.
+    auto* head = new QGridLayout;
+    head->addWidget(new QLabel("演算対象のレイヤ"), 0, 0);
+    head->addWidget(Text2, 0, 1, 1, 2);
+    head->addWidget(new QLabel("演算結果をセットする項目"), 1, 0);
+    head->addWidget(cmbAtrFld, 1, 1);
+    head->setColumnStretch(2, 1);
+    auto* note = new QLabel("※最大100件分の計算結果を参照することができます。");
+    note->setAlignment(Qt::AlignRight);
+
+    auto* lists = new QGridLayout;
+    lists->addWidget(new QLabel("項目リスト"), 0, 0);
+    auto* functions = new QHBoxLayout;
+    functions->addWidget(new QLabel("関数"));
+    for (QRadioButton* o : Option1) functions->addWidget(o);
+    functions->addStretch();
+    lists->addLayout(functions, 0, 1);
+    lists->addWidget(LstAtrFld, 1, 0);
+    lists->addWidget(List1, 1, 1);
+    auto* fieldInsert = new QHBoxLayout;
+    fieldInsert->addWidget(new QLabel("計算式"), 0, Qt::AlignBottom);
+    fieldInsert->addStretch();
+    fieldInsert->addWidget(Command2);
+    lists->addLayout(fieldInsert, 2, 0);
+    auto* functionInsert = new QHBoxLayout;
+    functionInsert->addWidget(Command3);
+    functionInsert->addSpacing(px(285));
+    for (QPushButton* b : cmdCalc) functionInsert->addWidget(b);
+    functionInsert->addStretch();
+    lists->addLayout(functionInsert, 2, 1);
+    lists->setColumnStretch(0, 3015);
+    lists->setColumnStretch(1, 3375);
+
+    auto* commands = new QHBoxLayout;
+    commands->addStretch(2);
+    commands->addWidget(Command4);
+    commands->addWidget(Command1);
+    commands->addStretch(1);
+    commands->addWidget(cmdExit);
+
+    auto* body = new QVBoxLayout;
+    // The form's edges and gaps: 120 twips at the sides, 75 to 90 between the bands.
+    body->setContentsMargins(px(120), px(75), px(120), px(75));
+    body->setSpacing(px(90));
+    body->addLayout(head);
+    body->addWidget(vaSpread1, 1);
+    body->addWidget(note);
+    body->addWidget(line);
+    body->addLayout(lists, 1);
+    body->addWidget(txtCalc, 1);
+    body->addLayout(commands);
+    auto* whole = new QVBoxLayout(this);
+    whole->setContentsMargins(0, 0, 0, 0);
+    whole->setSpacing(0);
+    whole->addLayout(body);
+    whole->addWidget(StatusBar1);
+    // Fixed, at the form's size unless the contents need more.
+    setFixedSize(whole->minimumSize().expandedTo(QSize(px(6915), px(8295))));
 
     connect(cmbAtrFld, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i >= 0) SetCmdAtrFld();
@@ -135,6 +207,7 @@ void frmFieldCalc::SetCmdAtrFld() {
     for (std::size_t i = 0; i < current->values.size(); ++i)
         vaSpread1->setText(1, static_cast<int>(i) + 1, q(current->values[i]));
     vaSpread1->setRedraw(true);
+    WidenColumnsToTexts(*vaSpread1);
 }
 
 int frmFieldCalc::category() const {
@@ -194,6 +267,7 @@ void frmFieldCalc::evaluate(bool test) {
             vaSpread1->setText(2, row, q(r.results[i]));
         }
         vaSpread1->setRedraw(true);
+        WidenColumnsToTexts(*vaSpread1);
     }
     if (!r.ok) {
         ui::MsgBox(r.error, ui::OkOnly);

@@ -43,11 +43,8 @@ std::vector<double> numbers(const std::string& text) {
 
 // The stored path as a file of this machine.
 std::string imageFile(const std::string& stored) {
-    std::string p = stored;
-    if (!p.empty() && p[0] == '.') p = modFile::CanonicalizePath(p, G::ProjFilePath);
-    for (char& c : p)
-        if (c == '\\') c = '/';
-    return p;
+    if (!stored.empty() && stored[0] == '.') return modFile::CanonicalizePath(stored, G::ProjFilePath);
+    return modFile::NativePath(stored);
 }
 
 void loadSlot(IKelvra4& map, std::int32_t slot, const RasterRow& r) {

@@ -413,7 +413,7 @@ bool CreateProject(const std::string& name, const std::string& projectFile, std:
 
     try {
         // Relative, so that a copy of the whole folder writes into its own database.
-        write("Project", "DBPath", ".\\" + fs::path(dbFile).filename().string());
+        write("Project", "DBPath", modFile::BesideProject(fs::path(dbFile).filename().string()));
         if (coordCode == 0) {
             write("Project", "CenterX", "3180000");
             write("Project", "CenterY", "4400000");
@@ -450,8 +450,9 @@ bool CreateProject(const std::string& name, const std::string& projectFile, std:
         // The project's icon beside it, when the template names one; failures change nothing.
         const std::string icon = modFunc::ReadIniValue((app / "dorn.ini").string(), "MainWindow", "Icon");
         if (!icon.empty()) {
-            const std::string source = modFile::CanonicalizePath(app.string() + "/" + icon, "");
-            const std::string target = modFile::CanonicalizePath(modFile::GetDirPart(projectFile) + icon, "");
+            const std::string source = modFile::CanonicalizePath(app.string() + "/" + modFile::NativePath(icon), "");
+            const std::string target =
+                modFile::CanonicalizePath(modFile::GetDirPart(projectFile) + modFile::NativePath(icon), "");
             if (!source.empty() && !target.empty())
                 fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
         }
@@ -555,7 +556,7 @@ bool OpenProject(const std::string& name, const std::string& projectFile) {
         if (!modDB::OpenDb(dbFile, G::ProjDb, modDB::ConnectString(), openState().readOnly)) return false;
         if (beside) {
             // The next save writes the path relative to the project file.
-            G::DbPath = ".\\" + fs::path(dbFile).filename().string();
+            G::DbPath = modFile::BesideProject(fs::path(dbFile).filename().string());
             ShowMessage("プロジェクトファイルに書かれたデータベースは別のフォルダのものです。\n" + stored +
                             "\nプロジェクトと同じフォルダのデータベースを開きます。\n" + dbFile,
                         ui::Information, G::MainTitle);
@@ -889,7 +890,7 @@ bool SaveProjectAs(ProjectHost& host) {
     G::ProjFilePath = newFile;
     G::ProjName = withoutLast(title, 4);
     G::IsUnnamedProject = false;
-    G::DbPath = ".\\" + G::ProjName + ".mdb";
+    G::DbPath = modFile::BesideProject(G::ProjName + ".mdb");
     G::MapFilePath = ".\\" + safeFileName(G::ProjName) + ".kvb";
     const fs::path mapFile(ResolveMapFile());
 

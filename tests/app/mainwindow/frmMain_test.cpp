@@ -576,6 +576,60 @@ TEST(Commands, TheWiredOnesActTheOthersAreDisabled) {
         EXPECT_TRUE(w.GetToolBarItem(key, 0)->isEnabled()) << key;
 }
 
+// 全体表示 draws the lines on each edge of the data's extent, whichever side binds the zoom,
+// and fills the map: the fit leaves no more than a few pixels to spare.
+TEST(Commands, TheFullViewDrawsTheLinesOnEveryEdgeOfTheExtent) {
+    ProgramFolder dir;
+    struct Edge {
+        const char* code;
+        mapcontrol::COLORREF colour;
+        QRgb seen;
+    };
+    const Edge edges[] = {{"S", 0x0000FF, qRgb(255, 0, 0)},
+                          {"N", 0x00FF00, qRgb(0, 255, 0)},
+                          {"W", 0xFF0000, qRgb(0, 0, 255)},
+                          {"E", 0xFF00FF, qRgb(255, 0, 255)}};
+    const struct Case {
+        double width, height;  // of the extent, in metres
+    } cases[] = {{4000, 400}, {400, 4000}, {4321.7, 3217.3}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.width) + " x " + std::to_string(k.height));
+        Window win;
+        auto& w = win.w;
+        w.resize(800, 600);
+        QApplication::processEvents();
+        mapcontrol::IKelvra4& c = *w.kvCtrl();
+        // The extent's corner far from the origin, as projected coordinates are.
+        const double x0 = -23456.7, y0 = 10987.6, x1 = x0 + k.width, y1 = y0 + k.height;
+        const double lines[4][4] = {{x0, y0, x1, y0}, {x0, y1, x1, y1}, {x0, y0, x0, y1}, {x1, y0, x1, y1}};
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_TRUE(c.KvrAddLayer(edges[i].code, 0, 2, 0));
+            const double xs[] = {lines[i][0], lines[i][2]}, ys[] = {lines[i][1], lines[i][3]}, zs[] = {0, 0};
+            ASSERT_TRUE(c.KvrAddDatEx(edges[i].code, 0, 1, 0, xs, ys, zs));
+            c.KvrSetLayColor(edges[i].code, edges[i].colour);
+        }
+        c.put_MapDraw(true);
+        c.KvrMapJumpToXY(0, 0);
+        w.menuItem("mnuMapFull")->trigger();
+        QApplication::processEvents();
+        const QImage image = w.control()->grab().toImage();
+        // The pixels of each edge's colour, as a box.
+        QRect all;
+        for (const Edge& e : edges) {
+            QRect box;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixel(x, y) == e.seen) box |= QRect(x, y, 1, 1);
+            EXPECT_FALSE(box.isEmpty()) << e.code << " is not drawn";
+            all |= box;
+        }
+        // The binding side spans the map but for a few pixels.
+        const bool wide = k.width / image.width() > k.height / image.height();
+        if (wide) EXPECT_GE(all.width(), image.width() - 6);
+        else EXPECT_GE(all.height(), image.height() - 6);
+    }
+}
+
 struct FakeLens : LensWindow {
     std::vector<std::string> calls;
     void showOwnedBy(QWidget*) override { calls.push_back("show"); }

@@ -206,8 +206,9 @@ TEST_F(NaviScene, ClicksAndDragsMoveTheMainView) {
     EXPECT_NEAR(v.cx, X, 1.0);
     EXPECT_NEAR(v.cy, Y, 1.0);
     EXPECT_EQ(host->setMaps, maps + 1);
-    EXPECT_EQ(navi.imX->text().toDouble(), v.cx);
-    EXPECT_EQ(navi.imY->text().toDouble(), v.cy);
+    // The boxes show four decimals.
+    EXPECT_NEAR(navi.imX->text().toDouble(), v.cx, 5e-5);
+    EXPECT_NEAR(navi.imY->text().toDouble(), v.cy, 5e-5);
 }
 
 TEST_F(NaviScene, OnlyTheLatestPositionMovesTheView) {

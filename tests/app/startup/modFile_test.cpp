@@ -28,6 +28,11 @@ TEST(ModFile, CanonicalizePath) {
         {"/p/../../x", "", "/x"},                   // never above the root
         {"/p//q/x", "", "/p/q/x"},
         {"", "/p/a.kvp", ""},
+        // "\\" is a character of the names of a path written here, in the base and the path.
+        {".\\b.mdb", "/u/x\\y/a.kvp", "/u/x\\y/b.mdb"},
+        {"./a\\b.mdb", "/u/a\\b.kvp", "/u/a\\b.mdb"},
+        {".\\sub\\c.tif", "/u/x\\y/a\\b.kvp", "/u/x\\y/sub/c.tif"},
+        {"/u/x\\y/../z\\w", "", "/u/z\\w"},
     };
     for (const Case& c : cases) EXPECT_EQ(CanonicalizePath(c.path, c.base), c.want) << c.path << " | " << c.base;
     EXPECT_EQ(CanonicalizePath("/" + std::string(5000, 'a'), ""), "");
@@ -40,8 +45,9 @@ TEST(ModFile, MakeDirs) {
     MakeDirs(base + "/x/y/z");
     EXPECT_TRUE(std::filesystem::is_directory(dir / "x" / "y" / "z"));
     MakeDirs(base + "/x/y/z");  // all there: nothing to do, no error
-    MakeDirs(base + "\\w\\v\\");
-    EXPECT_TRUE(std::filesystem::is_directory(dir / "w" / "v"));
+    MakeDirs(base + "/w\\v/u");  // "\\" names, "/" separates
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "w\\v" / "u"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "w"));
     writeFile(dir / "file", "");
     try {
         MakeDirs(base + "/file/sub");
@@ -107,6 +113,7 @@ TEST(ModFile, PathParts) {
         {"/p/", "/p/", "/p/", ""},
         {"NoExt", "noext", "", "NoExt"},
         {"", "", "", ""},
+        {"/u/x\\y/a\\b.kvp", "kvp", "/u/x\\y/", "a\\b.kvp"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GetExtension(c.path), c.ext) << c.path;

@@ -15,6 +15,7 @@
 #include "app/startup/project/modProjectCommands.h"
 #include "tests/app/startup/project_fixture.h"
 #include "tests/common/ui/output_child.h"
+#include "tests/support/com_registry.h"
 #include "app/startup/project_events.h"
 
 using namespace dorn;
@@ -78,6 +79,7 @@ public:
     std::vector<std::string> storedRows() {
         return onDisk(mdb, "SELECT [DatID] FROM [A_EDIT0001] ORDER BY [DatID]");
     }
+    std::string lastBox() const { return boxes.boxes().empty() ? std::string() : boxes.boxes().back().text; }
     bool staged() {
         for (const auto& e : fs::directory_iterator(work.path()))
             if (e.path().filename().string().ends_with(".saving")) return true;
@@ -202,6 +204,67 @@ TEST_F(Lifecycle, SaveAsGivesTheCopyThePendingEditsAndLeavesTheOldProjectAsSaved
     EXPECT_EQ(G::Layers[1].Name, "変更後");
 }
 
+// "\" is an ordinary character of a folder or file name here: a project made, saved and
+// saved as under such names opens again, and no "\" of the user's is read as a folder.
+TEST_F(Lifecycle, BackslashesInFolderAndProjectNamesSurviveSaveAndOpen) {
+    struct Case {
+        const char* folder;
+        const char* name;
+        const char* copyFolder;
+        const char* copyName;
+        const char* storedDb;  // DBPath of the copy
+    } cases[] = {
+        {"x\\y", "町", "x\\y", "写し", ".\\写し.mdb"},  // names without "\": the stored form is kept
+        {"p", "a\\b", "q", "c\\d", "./c\\d.mdb"},
+        {"x\\y", "a\\b", "z\\w", "c\\d", "./c\\d.mdb"},
+    };
+    test::ScopedRegistry registry;
+    ASSERT_EQ(registry.regsvr(KV4RASTER_LIBRARY, "-s"), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + "/" + c.name + " -> " + c.copyFolder + "/" + c.copyName);
+        startAfresh();
+        const fs::path dir = work / c.folder, copyDir = work / c.copyFolder;
+        fs::create_directories(dir);
+        fs::create_directories(copyDir);
+        const fs::path file = dir / (std::string(c.name) + ".kvp");
+        const fs::path copy = copyDir / (std::string(c.copyName) + ".kvp");
+        ASSERT_TRUE(modProject::CreateProject(c.name, file.string(), 9, 1)) << lastBox();
+        if (const auto view = modFunc::LoadProjectFile(file.string())) host.showProject(*view);
+        G::ProjFilePath = file.string();
+        addFeature(1);
+        // A raster beside the project, stored in the original platform's relative form.
+        QImage picture(4, 3, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        ASSERT_TRUE(picture.save(QString::fromStdString((dir / "地図.png").string())));
+        G::ProjDb->Execute("INSERT INTO [T_ラスタ] ([No], [RstCode], [FileName], [GISX1], [GISY1], [GISX2], [GISY2], "
+                           "[ImgX1], [ImgY1], [ImgX2], [ImgY2]) VALUES (1, 'RST0001', '.\\地図.png', 0, 0, 10, 10, 0, "
+                           "0, 4, 3)");
+        dorn::SetModified(true);
+        ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+        addFeature(2);
+        host.saveAs = copy.string();
+        ASSERT_TRUE(modProject::SaveProjectAs(host)) << lastBox();
+        EXPECT_EQ(modFunc::ReadIniValue(copy.string(), "Project", "DBPath"), c.storedDb);
+
+        for (const auto& [kvpFile, features] : {std::pair{copy, 2}, std::pair{file, 1}}) {
+            SCOPED_TRACE(kvpFile.string());
+            modProject::CloseDocument();
+            host.InitMapControl();
+            boxes.clear();
+            ASSERT_TRUE(modProject::OpenExistingProject("", kvpFile.string())) << lastBox();
+            EXPECT_EQ(G::ProjFilePath, kvpFile.string());
+            EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), features);
+            if (kvpFile == file) {
+                std::int32_t w = 0, h = 0;
+                host.map().KvrGetRastImgSize(1, w, h);
+                EXPECT_EQ(std::pair(w, h), std::pair(4, 3));
+            }
+            EXPECT_EQ(lastBox(), "");
+        }
+        // Nothing went into a folder made of a part of a name.
+        for (const char* part : {"x", "a", "c", "z"}) EXPECT_FALSE(fs::exists(work / part)) << part;
+    }
+}
 // A folder that is there but takes no new file is told as a folder that cannot be written.
 TEST_F(Lifecycle, SaveAsIntoAFolderThatCannotBeWrittenSaysSo) {
     makeSavedProject();

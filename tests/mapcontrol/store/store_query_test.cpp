@@ -163,8 +163,11 @@ TEST(StoreQueries, FitExtent) {
         int zoom;
         double cx, cy;
     } cases[] = {
-        {500, 500, 0, 10, 8000, 500, 250},
-        {500, 500, 1, 10, 9600, 500, 250},
+        // The extent spans at most size - 4 pixels (the frame's pixel and half a pixel of
+        // rounding on each side), the zoom rounded up.
+        {500, 500, 0, 10, 8065, 500, 250},
+        {500, 500, 1, 10, 9678, 500, 250},
+        {504, 254, 0, 0, 8000, 500, 250},  // exactly: not a zoom more
         {0, 500, 0, 0, 0, 500, 250},  // no width: no zoom
     };
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,6 +27,7 @@
 #include "common/ui/grid.h"
 #include "common/vb/error.h"
 #include "tests/app/analysis/analysis_fixture.h"
+#include "tests/support/contents_fit.h"
 
 namespace dorn {
 namespace {
@@ -439,6 +441,31 @@ TEST_F(FieldCalc, TheWindow) {
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_NE(boxes.boxes()[0].text.find("Nope"), std::string::npos);
     EXPECT_EQ(changed, std::vector<std::int32_t>{1});
+}
+
+// Everything the window holds shows at the size it opens with: the layer's long name, the
+// captions, an address and its test result in the preview, the function list of every
+// category.
+TEST_F(FieldCalc, TheWindowShowsAllItHoldsAtItsSize) {
+    table(3);
+    exec("UPDATE \"A_L\" SET \"T\" = '東京都千代田区霞が関一丁目' WHERE \"DatID\" = 2");
+    modGlobal::Layers[1].Name = "都市計画基本図.道路縁";
+    frmFieldCalc f(map());
+    f.gLayCode = "L";
+    f.Form_Load();
+    f.show();
+    f.cmbAtrFld->setCurrentIndex(1);
+    f.txtCalc->setPlainText("[T] & \"３番２号\"");
+    f.Command4->click();
+    ASSERT_EQ(f.vaSpread1->text(2, 1), "東京都千代田区霞が関一丁目３番２号");
+    for (int category = 0; category < 4; ++category) {
+        f.Option1[static_cast<std::size_t>(category)]->click();
+        QApplication::processEvents();
+        EXPECT_EQ(test::CutOffContents(f), std::vector<std::string>{}) << "category " << category;
+        for (int row = 0; row < f.List1->count(); ++row)
+            EXPECT_LE(f.List1->visualItemRect(f.List1->item(row)).right(), f.List1->viewport()->width())
+                << f.List1->item(row)->text().toStdString();
+    }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "app/startup/feedback.h"
 #include "common/ui/grid.h"
 #include "tests/app/analysis/analysis_fixture.h"
+#include "tests/support/contents_fit.h"
 
 namespace dorn {
 namespace {
@@ -600,6 +601,30 @@ TEST_F(TallyForms, BufferWindowWithoutAListedLayer) {
     EXPECT_FALSE(b->cmdCalc->isEnabled());
     EXPECT_FALSE(b->Frame3->isHidden());
     b->close();
+}
+
+// Both windows show all they hold at the size they open with, a result of long values
+// included: a zone's full name and an area of twelve decimals.
+TEST_F(TallyForms, BothWindowsShowAllTheyHoldAtTheirSize) {
+    grid();
+    addPolygon("TGT", 1, 5, rect(0.5, 0.500001, 0.623457, 1.5));  // 0.123456876543 m2
+    addRow("TGT", 1, 5, {"第一種中高層住居専用地域", 1.0});
+    fillList({{"SRC", "1", "1", "東", "甲"}});
+    Host host(map());
+    host.list = paneRows;
+    host.list.chosen = {0};
+    std::vector<TallyDialog*> windows{new frmAnalizeGResult(host), new frmAnalizeBuff(host)};
+    for (TallyDialog* w : windows) {
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        w->show();
+        w->cmbAtr->setCurrentIndex(w->cmbAtr->findText("層TGT"));
+        w->cmbAtrFld->setCurrentIndex(0);
+        w->cmdCalc->click();
+        QApplication::processEvents();
+        ASSERT_GE(w->ssData->maxRows(), 4);
+        EXPECT_EQ(test::CutOffContents(*w), std::vector<std::string>{});
+        w->close();
+    }
 }
 
 }  // namespace
