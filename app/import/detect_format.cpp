@@ -83,7 +83,8 @@ std::string DetectFormat(std::string& path) {
         } else if (path.empty()) {
             return {};
         } else if (!exists(path)) {
-            // A path written with "\" separators names the same file here with "/".
+            // A path written with "\" separators names the same file here with "/"; only
+            // tried when the path as written names nothing.
             std::string slashed = path;
             std::replace(slashed.begin(), slashed.end(), '\\', '/');
             if (slashed == path || !exists(slashed)) return {};

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/import/import_support.h"
+#include "app/startup/modFile.h"
 #include "common/dao/dao.h"
 #include "common/text/filename.h"
 
@@ -32,8 +33,7 @@ std::string GetLayerCodeOfFile(dao::Database& db, const std::string& kind, const
 std::string GetArcFileOfFile(dao::Database& db, const std::string& kind, const std::string& path) {
     const auto v = fileRow(db, "ArcFile", kind, path);
     if (!v || v->IsNull() || v->toString().empty()) return {};
-    const std::size_t cut = path.find_last_of("\\/");
-    const std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+    const std::string folder = modFile::GetDirPart(path);
     const auto found = text::resolveNoCase(folder + v->toString());
     return found ? found->string() : std::string();
 }

@@ -7,6 +7,7 @@
 
 #include "app/startup/main_services.h"
 #include "app/startup/modDB.h"
+#include "app/startup/modFile.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/ui/messagebox.h"
@@ -101,10 +102,7 @@ std::vector<fs::path> ListFolderFiles(const fs::path& folder, std::string_view p
     return files;
 }
 
-std::string LastPathElement(std::string_view path) {
-    const std::size_t cut = path.find_last_of("\\/");
-    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
-}
+std::string LastPathElement(std::string_view path) { return modFile::GetFileName(path); }
 
 namespace {
 

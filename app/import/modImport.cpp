@@ -53,8 +53,8 @@ std::string sdfSource(const std::string& path) {
     const std::size_t comma = path.find(',');
     if (comma == std::string::npos) return path;
     const std::string first = withoutTrailingSeparator(path.substr(0, comma));
-    const std::size_t cut = first.find_last_of("\\/");
-    return cut == std::string::npos ? std::string() : first.substr(0, cut);
+    const std::string folder = modFile::GetDirPart(first);
+    return folder.empty() ? folder : folder.substr(0, folder.size() - 1);
 }
 
 void buildLabels(mapcontrol::IKelvra4& map, const std::string& onlyCode = {}) {

@@ -2,6 +2,7 @@
 
 #include "app/import/detect_format.h"
 #include "app/import/modImport.h"
+#include "app/startup/modFile.h"
 #include "app/layers/bridge/modBridge.h"
 #include "app/startup/wait_view.h"
 #include "app/startup/modGlobal.h"
@@ -19,8 +20,7 @@ bool OpenDataFile(mapcontrol::IKelvra4& map, QWidget* owner, const std::string& 
         return false;
     }
     const auto wait = ShowWait(owner, "只今、描画中です。しばらくお待ちください．．．", true);
-    const std::size_t cut = cleaned.find_last_of("\\/");
-    wait->setText(cut == std::string::npos ? cleaned : cleaned.substr(cut + 1));
+    wait->setText(modFile::GetFileName(cleaned));
     modGlobal::ImportAttributes = true;  // data opened this way always bring their attributes
     const bool ok = ImportByFormat(map, cleaned, format, 0, 0, *wait);
     if (!ok && !modGlobal::AbortRequested)

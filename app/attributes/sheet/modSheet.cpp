@@ -10,6 +10,7 @@
 #include "app/mainwindow/measures/modMeasure.h"
 #include "app/attributes/modLinkKeys.h"
 #include "app/startup/main_services.h"
+#include "app/startup/modFile.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/dao/dao.h"
@@ -399,12 +400,9 @@ OpenResult OpenRegisteredFile(const std::string& path) {
 }
 
 std::optional<std::filesystem::path> PhotoPath(const std::string& dir, const std::string& cellText) {
-    std::string rel = cellText;
-    for (char& c : rel)
-        if (c == '\\') c = '/';
-    std::string root = dir;
-    for (char& c : root)
-        if (c == '\\') c = '/';
+    // The folder setting and the cell are each read in the form they were written in.
+    const std::string rel = modFile::NativePath(cellText);
+    const std::string root = modFile::NativePath(dir);
     const std::filesystem::path relPath(rel);
     if (relPath.is_absolute() || rel.empty()) return std::nullopt;
     for (const auto& part : relPath)

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/startup/modFile.h"
 #include "common/text/cp932.h"
 #include "common/text/filename.h"
 #include "common/vb/error.h"
@@ -37,12 +38,6 @@ std::string leadingChars(const std::string& s, std::size_t n) {
         while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
     }
     return s.substr(0, i);
-}
-
-std::string slashes(std::string p) {
-    for (char& c : p)
-        if (c == '\\') c = '/';
-    return p;
 }
 
 std::string resolved(const std::string& path) {
@@ -82,7 +77,7 @@ CsvImage ReadMapCsvLine(const std::string& line, const MapCsvLayout& l, const st
     img.a2 = angle(f, l.lat2);
     img.b2 = angle(f, l.lon2);
     img.pixels = std::array<double, 4>{number(f, l.px1), number(f, l.py1), number(f, l.px2), number(f, l.py2)};
-    img.path = resolved(slashes(csvDir) + leadingChars(sheet, 4) + "/" + sheet + ".TIF");
+    img.path = resolved(modFile::NativePath(csvDir) + leadingChars(sheet, 4) + "/" + sheet + ".TIF");
     return img;
 }
 
@@ -90,7 +85,7 @@ CsvImage ReadListLine(const std::string& line, const std::string& listDir) {
     const auto f = SplitFields(line);
     if (f.size() < 5) throw vb::Error(vb::SubscriptOutOfRange);
     CsvImage img;
-    img.path = resolved(slashes(listDir + f[0]));
+    img.path = resolved(modFile::NativePath(listDir) + modFile::NativePath(f[0]));
     img.a1 = number(f, 1);
     img.b1 = number(f, 2);
     img.a2 = number(f, 3);

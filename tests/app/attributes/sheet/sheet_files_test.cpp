@@ -267,14 +267,18 @@ TEST_F(SheetFiles, DoubleClicksOpenLinksAndPhotos) {
 
 TEST(SheetPaths, PhotoPathStaysInsideItsFolder) {
     struct Case {
+        const char* root;
         const char* cell;
         const char* path;  // nullptr: refused
     } cases[] = {
-        {"001", "/p/001/1.jpg"}, {"a\\b", "/p/a/b/1.jpg"}, {"a/b", "/p/a/b/1.jpg"},
-        {"..\\x", nullptr},     {"a/../../x", nullptr},    {"/etc", nullptr}, {"", nullptr},
+        {"\\p", "001", "/p/001/1.jpg"}, {"\\p", "a\\b", "/p/a/b/1.jpg"}, {"\\p", "a/b", "/p/a/b/1.jpg"},
+        {"\\p", "..\\x", nullptr},     {"\\p", "a/../../x", nullptr},    {"\\p", "/etc", nullptr},
+        {"\\p", "", nullptr},
+        // A folder of this system keeps the "\\" of its name; the cell is read in its own form.
+        {"/d/x\\y", "001", "/d/x\\y/001/1.jpg"}, {"/d/x\\y", "a\\b", "/d/x\\y/a/b/1.jpg"},
     };
     for (const auto& c : cases) {
-        const auto p = modSheet::PhotoPath("\\p", c.cell);
+        const auto p = modSheet::PhotoPath(c.root, c.cell);
         if (!c.path)
             EXPECT_FALSE(p) << c.cell;
         else
