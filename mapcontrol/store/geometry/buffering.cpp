@@ -446,6 +446,57 @@ bool ringEdgesMeet(PointSpan ring, bool spikes, Meets&& meets) {
 
 }  // namespace
 
+void RingLoops(PointSpan ring, std::vector<std::vector<Point3>>& loops) {
+    loops.clear();
+    thread_local std::vector<Point3> v;
+    ringVertices(ring, v);
+    const int m = static_cast<int>(v.size());
+    if (m < 3) return;
+    // Each vertex by the place it stands on, numbered through a sort.
+    thread_local std::vector<int> order, place, at, stack;
+    order.resize(static_cast<std::size_t>(m));
+    for (int i = 0; i < m; ++i) order[static_cast<std::size_t>(i)] = i;
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return v[a].x < v[b].x || (v[a].x == v[b].x && (v[a].y < v[b].y || (v[a].y == v[b].y && a < b)));
+    });
+    place.assign(static_cast<std::size_t>(m), 0);
+    int places = 0;
+    for (int k = 0; k < m; ++k) {
+        const int i = order[static_cast<std::size_t>(k)];
+        const bool again = k > 0 && v[order[static_cast<std::size_t>(k - 1)]].x == v[i].x &&
+                           v[order[static_cast<std::size_t>(k - 1)]].y == v[i].y;
+        place[static_cast<std::size_t>(i)] = again ? places - 1 : places++;
+    }
+    if (places == m) {
+        loops.emplace_back(v.begin(), v.end());
+        loops.back().push_back(v.front());
+        return;
+    }
+    // Walked with the open path on a stack: a place met again closes the loop since its
+    // last visit, and the path goes on from there.
+    at.assign(static_cast<std::size_t>(places), -1);
+    stack.clear();
+    auto close = [&](std::size_t from) {
+        if (stack.size() - from >= 3) {
+            std::vector<Point3>& loop = loops.emplace_back();
+            for (std::size_t j = from; j < stack.size(); ++j) loop.push_back(v[stack[j]]);
+            loop.push_back(v[stack[from]]);
+        }
+        for (std::size_t j = from + 1; j < stack.size(); ++j) at[place[stack[j]]] = -1;
+        stack.resize(from + 1);
+    };
+    for (int i = 0; i < m; ++i) {
+        int& where = at[place[static_cast<std::size_t>(i)]];
+        if (where >= 0) {
+            close(static_cast<std::size_t>(where));
+            continue;
+        }
+        where = static_cast<int>(stack.size());
+        stack.push_back(i);
+    }
+    close(0);
+}
+
 bool FigureCrossesItself(PointSpan points) {
     thread_local std::vector<std::pair<int, int>> rings;
     PolygonRingsOf(static_cast<int>(points.size()),
@@ -503,33 +554,6 @@ Geom polygonal(Geom g) {
     return Geom(GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, parts.data(), static_cast<unsigned>(parts.size())));
 }
 
-// The area that one closed ring fills even-odd: the ring itself when it is simple, else
-// GEOS's repair of it, which keeps the parts it winds an odd number of times.
-Geom ringArea(PointSpan ring, int& crossed) {
-    GEOSContextHandle_t h = geos();
-    std::vector<Point3> v;
-    ringVertices(ring, v);
-    if (v.size() < 3) return {};
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(v.size() + 1), 2);
-    if (!seq) return {};
-    for (std::size_t i = 0; i <= v.size(); ++i) {
-        const Point3& p = v[i % v.size()];
-        GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(i), p.x, p.y);
-    }
-    GEOSGeometry* shell = GEOSGeom_createLinearRing_r(h, seq);
-    if (!shell) return {};
-    Geom poly(GEOSGeom_createPolygon_r(h, shell, nullptr, 0));
-    if (!poly) return {};
-    const bool crosses = RingCrossesItself(ring);
-    if (!crosses) {
-        double a = 0;
-        if (GEOSArea_r(h, poly.get(), &a) && a > 0) return poly;
-        return {};
-    }
-    ++crossed;
-    return polygonal(Geom(GEOSMakeValid_r(h, poly.get())));
-}
-
 Geom evenOdd(std::vector<Geom> areas) {
     GEOSContextHandle_t h = geos();
     std::erase_if(areas, [](const Geom& g) { return !g; });
@@ -545,6 +569,43 @@ Geom evenOdd(std::vector<Geom> areas) {
         areas = std::move(next);
     }
     return areas.empty() ? Geom() : std::move(areas.front());
+}
+
+// The area that one closed ring fills even-odd: the ring itself when it is simple; else its
+// loops taken together even-odd, each the polygon it bounds or, when it crosses itself,
+// GEOS's repair of it, which keeps the parts it winds an odd number of times.
+Geom ringArea(PointSpan ring, int& crossed) {
+    GEOSContextHandle_t h = geos();
+    const bool crosses = RingCrossesItself(ring);
+    if (crosses) {
+        std::vector<std::vector<Point3>> loops;
+        RingLoops(ring, loops);
+        if (loops.size() != 1) {
+            std::vector<Geom> areas;
+            for (const std::vector<Point3>& loop : loops) areas.push_back(ringArea(loop, crossed));
+            return evenOdd(std::move(areas));
+        }
+    }
+    std::vector<Point3> v;
+    ringVertices(ring, v);
+    if (v.size() < 3) return {};
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(v.size() + 1), 2);
+    if (!seq) return {};
+    for (std::size_t i = 0; i <= v.size(); ++i) {
+        const Point3& p = v[i % v.size()];
+        GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(i), p.x, p.y);
+    }
+    GEOSGeometry* shell = GEOSGeom_createLinearRing_r(h, seq);
+    if (!shell) return {};
+    Geom poly(GEOSGeom_createPolygon_r(h, shell, nullptr, 0));
+    if (!poly) return {};
+    if (!crosses) {
+        double a = 0;
+        if (GEOSArea_r(h, poly.get(), &a) && a > 0) return poly;
+        return {};
+    }
+    ++crossed;
+    return polygonal(Geom(GEOSMakeValid_r(h, poly.get())));
 }
 
 // The area a cleaned point list covers: its rings as the drawing splits them, each filled
