@@ -784,14 +784,35 @@ private:
     int crossed_ = 0;
 };
 
-// The area b covers, in the control's form, when it is one ring that does not cross itself:
-// the ring turned and started as a result of GEOS would be; otherwise its repaired region.
-int coverOf(PointSpan b, std::vector<Point3>& out) {
-    out.clear();
+// The second operand of an overlay, and whether it is one ring that neither crosses nor
+// touches itself, told when first asked.
+class Second {
+public:
+    explicit Second(PointSpan b) : b_(b) {}
+    PointSpan points() const { return b_; }
     // One ring: it closes on its last point and returns to its opening point nowhere before.
-    bool one = b.size() >= 4 && b.front().x == b.back().x && b.front().y == b.back().y;
-    for (std::size_t i = 3; one && i + 1 < b.size(); ++i) one = !(b[i].x == b[0].x && b[i].y == b[0].y);
-    if (one && !RingCrossesItself(b)) {
+    bool simple() {
+        if (simple_ < 0) {
+            bool one = b_.size() >= 4 && b_.front().x == b_.back().x && b_.front().y == b_.back().y;
+            for (std::size_t i = 3; one && i + 1 < b_.size(); ++i) one = !(b_[i].x == b_[0].x && b_[i].y == b_[0].y);
+            simple_ = one && !RingCrossesItself(b_);
+        }
+        return simple_ == 1;
+    }
+    // FigureCrossesItself, which a simple ring never does.
+    bool crossesItself() { return !simple() && FigureCrossesItself(b_); }
+
+private:
+    PointSpan b_;
+    int simple_ = -1;
+};
+
+// The area b covers, in the control's form, when it is one simple ring: the ring turned and
+// started as a result of GEOS would be; otherwise its repaired region.
+int coverOf(Second& second, std::vector<Point3>& out) {
+    out.clear();
+    const PointSpan b = second.points();
+    if (second.simple()) {
         appendRing(b, true, out);
         return static_cast<int>(out.size());
     }
@@ -823,12 +844,13 @@ Geom combine(const GEOSGeometry* a, const GEOSGeometry* b, bool unionMode) {
     return polygonal(std::move(r));
 }
 
-int overlay(Operand& a, PointSpan b, std::vector<Point3>& out, bool unionMode) {
+int overlay(Operand& a, Second& second, std::vector<Point3>& out, bool unionMode) {
     out.clear();
+    const PointSpan b = second.points();
     if (a.points().size() < 3 || b.size() < 3) return 0;
     if (!unionMode) {
         const Box bb = boxOf(b);
-        if (a.coversBox(bb)) return coverOf(b, out);
+        if (a.coversBox(bb)) return coverOf(second, out);
     }
     const GEOSGeometry* ga = a.region();
     // A rectangle (a parcel of a grid, a map sheet) cuts the other figure by GEOS's rectangle
@@ -852,12 +874,14 @@ int overlay(Operand& a, PointSpan b, std::vector<Point3>& out, bool unionMode) {
 
 int BufferPolygon(PointSpan a, PointSpan b, std::vector<Point3>& out) {
     Operand first(a);
-    return overlay(first, b, out, false);
+    Second second(b);
+    return overlay(first, second, out, false);
 }
 
 int CMapDataStore::BufferPolygonUnion(PointSpan a, PointSpan b, std::vector<Point3>& out) {
     Operand first(a);
-    return overlay(first, b, out, true);
+    Second second(b);
+    return overlay(first, second, out, true);
 }
 
 void CMapDataStore::SnapPoints(PointSpan p, PointSpan q, std::vector<Point3>& out) {
@@ -928,22 +952,24 @@ int CMapDataStore::storePolygonAs(int slot, int id, PointSpan absolutePoints) {
     DatumRecord d;
     d.datID = id;
     if (!appendDatum(g, std::move(d))) return -1;
-    // As AddDatumPoint one by one, without finding the datum again for each point.
-    DatumRecord& r = g.data.back();
-    const bool first = g.data.size() == 1;
+    placePolygon(g.data.back(), g, g.data.size() == 1, g.originX, g.originY, absolutePoints);
+    return id;
+}
+
+void CMapDataStore::placePolygon(DatumRecord& r, GroupRecord& extent, bool first, double ox, double oy,
+                                 PointSpan absolutePoints) {
     try {
         r.points.reserve(absolutePoints.size());
     } catch (const std::bad_alloc&) {
-        return id;
+        return;
     }
     for (const Point3& p : absolutePoints) {
-        r.points.push_back(Point3{p.x - g.originX, p.y - g.originY, 0});
+        r.points.push_back(Point3{p.x - ox, p.y - oy, 0});
         if (r.points.size() == 1)
-            putFirstPoint(r, g, first, false, r.points.back());
+            putFirstPoint(r, extent, first, false, r.points.back());
         else
-            putLaterPoint(r, g, r.points.back());
+            putLaterPoint(r, extent, r.points.back());
     }
-    return id;
 }
 
 int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, std::string_view codeB, int grpNoB,
@@ -1019,16 +1045,19 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
         }
     }
     // Each pair's overlay is its own: long runs are shared among threads in consecutive
-    // stretches, each with its own reading of A's datum, and joined in order.
+    // stretches, each with its own reading of A's datum, and joined in order. Each result is
+    // made a datum of C in its thread, with the extent of the stretch's results.
+    GroupRecord& C = groups_[gc];
     struct Found {
         std::int32_t a, b;
-        std::size_t from, to;
         std::int32_t crossed;
     };
     struct Stretch {
         std::size_t begin = 0, end = 0;
         std::vector<Found> found;
-        std::vector<Point3> points;
+        std::vector<DatumRecord> data;
+        GroupRecord extent;
+        bool extentSet = false;
         std::exception_ptr error;
     };
     auto work = [&](Stretch& st) {
@@ -1046,11 +1075,13 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
                     firstCrosses = crossed && FigureCrossesItself(ca);
                 }
                 absoluteInto(B.data[pr.b], B, raw), CleanPointList(raw, cb);
-                if (overlay(*first, cb, res, false) <= 2) continue;
-                const std::int32_t c = (firstCrosses ? 1 : 0) | (crossed && FigureCrossesItself(cb) ? 2 : 0);
-                st.found.push_back(
-                    {A.data[pr.a].datID, B.data[pr.b].datID, st.points.size(), st.points.size() + res.size(), c});
-                st.points.insert(st.points.end(), res.begin(), res.end());
+                Second second(cb);
+                if (overlay(*first, second, res, false) <= 2) continue;
+                const std::int32_t c = (firstCrosses ? 1 : 0) | (crossed && second.crossesItself() ? 2 : 0);
+                st.found.push_back({A.data[pr.a].datID, B.data[pr.b].datID, c});
+                DatumRecord& d = st.data.emplace_back();
+                placePolygon(d, st.extent, !st.extentSet, C.originX, C.originY, res);
+                st.extentSet = st.extentSet || !d.points.empty();
             }
         } catch (...) {
             st.error = std::current_exception();
@@ -1071,28 +1102,41 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
     }
     for (const Stretch& st : stretches)
         if (st.error) std::rethrow_exception(st.error);
-    std::vector<Point3> res;
     int stored = 0;
     std::size_t results = 0;
     for (const Stretch& st : stretches) results += st.found.size();
     try {
-        groups_[gc].data.reserve(groups_[gc].data.size() + results);
+        C.data.reserve(C.data.size() + results);
     } catch (const std::bad_alloc&) {
     }
-    // Each new datum takes the next free id, as GetFreeDatumId would find it after the last.
+    // Each new datum takes the next free id, as GetFreeDatumId would find it after the last;
+    // the group's extent widens by the stretch's, or is it when the group was empty.
     int nextId = results ? GetFreeDatumId(codeC, grpNoC, 0) : 0;
-    for (const Stretch& st : stretches)
-        for (const Found& f : st.found) {
-            const int id =
-                storePolygonAs(gc, nextId, PointSpan(st.points).subspan(f.from, f.to - f.from));
-            if (id < 0) continue;
-            ++nextId;
+    bool extentSet = !C.data.empty();
+    for (Stretch& st : stretches) {
+        const std::size_t before = C.data.size();
+        for (std::size_t k = 0; k < st.found.size(); ++k) {
+            const Found& f = st.found[k];
+            st.data[k].datID = nextId;
+            if (!appendDatum(C, std::move(st.data[k]))) continue;
             idsA.push_back(f.a);
             idsB.push_back(f.b);
-            idsC.push_back(id);
+            idsC.push_back(nextId++);
             if (crossed) crossed->push_back(f.crossed);
             ++stored;
         }
+        if (!st.extentSet || C.data.size() == before) continue;
+        const GroupRecord& e = st.extent;
+        if (!extentSet) {
+            C.minX = e.minX, C.minY = e.minY, C.maxX = e.maxX, C.maxY = e.maxY;
+            extentSet = true;
+            continue;
+        }
+        if (e.minX < C.minX) C.minX = e.minX;
+        if (e.minY < C.minY) C.minY = e.minY;
+        if (e.maxX > C.maxX) C.maxX = e.maxX;
+        if (e.maxY > C.maxY) C.maxY = e.maxY;
+    }
     return stored;
 }
 
