@@ -10,6 +10,7 @@
 #include <geos_c.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -1060,44 +1061,55 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
         bool extentSet = false;
         std::exception_ptr error;
     };
-    auto work = [&](Stretch& st) {
+    // A thread's reading of A's datum, kept from one stretch to the next it takes.
+    struct Reader {
+        std::optional<Operand> first;
+        std::size_t firstOf = SIZE_MAX;
+        bool firstCrosses = false;
+        std::vector<Point3> raw, ca, cb, res;
+    };
+    auto work = [&](Stretch& st, Reader& r) {
         try {
-            std::optional<Operand> first;
-            std::size_t firstOf = SIZE_MAX;
-            bool firstCrosses = false;
-            std::vector<Point3> raw, ca, cb, res;
             for (std::size_t k = st.begin; k < st.end; ++k) {
                 const Pair& pr = pairs[k];
-                if (pr.a != firstOf) {
-                    first.reset();
-                    absoluteInto(A.data[pr.a], A, raw), CleanPointList(raw, ca), first.emplace(ca);
-                    firstOf = pr.a;
-                    firstCrosses = crossed && FigureCrossesItself(ca);
+                if (pr.a != r.firstOf) {
+                    r.first.reset();
+                    absoluteInto(A.data[pr.a], A, r.raw), CleanPointList(r.raw, r.ca), r.first.emplace(r.ca);
+                    r.firstOf = pr.a;
+                    r.firstCrosses = crossed && FigureCrossesItself(r.ca);
                 }
-                absoluteInto(B.data[pr.b], B, raw), CleanPointList(raw, cb);
-                Second second(cb);
-                if (overlay(*first, second, res, false) <= 2) continue;
-                const std::int32_t c = (firstCrosses ? 1 : 0) | (crossed && second.crossesItself() ? 2 : 0);
+                absoluteInto(B.data[pr.b], B, r.raw), CleanPointList(r.raw, r.cb);
+                Second second(r.cb);
+                if (overlay(*r.first, second, r.res, false) <= 2) continue;
+                const std::int32_t c = (r.firstCrosses ? 1 : 0) | (crossed && second.crossesItself() ? 2 : 0);
                 st.found.push_back({A.data[pr.a].datID, B.data[pr.b].datID, c});
                 DatumRecord& d = st.data.emplace_back();
-                placePolygon(d, st.extent, !st.extentSet, C.originX, C.originY, res);
+                placePolygon(d, st.extent, !st.extentSet, C.originX, C.originY, r.res);
                 st.extentSet = st.extentSet || !d.points.empty();
             }
         } catch (...) {
             st.error = std::current_exception();
         }
     };
+    // Short stretches, each taken by the next thread free: a thread the machine holds back
+    // leaves its share to the others.
     const unsigned hw = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
     const std::size_t threads = pairs.size() >= 512 ? hw : 1;
-    std::vector<Stretch> stretches(threads);
-    for (std::size_t t = 0; t < threads; ++t) {
-        stretches[t].begin = pairs.size() * t / threads;
-        stretches[t].end = pairs.size() * (t + 1) / threads;
+    const std::size_t length = std::max<std::size_t>(64, pairs.size() / (threads * 16));
+    std::vector<Stretch> stretches((pairs.size() + length - 1) / length);
+    for (std::size_t t = 0; t < stretches.size(); ++t) {
+        stretches[t].begin = t * length;
+        stretches[t].end = std::min(pairs.size(), (t + 1) * length);
     }
     {
+        std::atomic<std::size_t> next{0};
+        auto take = [&] {
+            Reader r;
+            for (std::size_t t; (t = next++) < stretches.size();) work(stretches[t], r);
+        };
         std::vector<std::thread> pool;
-        for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work, std::ref(stretches[t]));
-        work(stretches[0]);
+        for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(take);
+        take();
         for (std::thread& th : pool) th.join();
     }
     for (const Stretch& st : stretches)
