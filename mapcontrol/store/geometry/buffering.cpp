@@ -1070,6 +1070,9 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
     };
     auto work = [&](Stretch& st, Reader& r) {
         try {
+            // Most pairs of a stretch leave a result.
+            st.found.reserve(st.end - st.begin);
+            st.data.reserve(st.end - st.begin);
             for (std::size_t k = st.begin; k < st.end; ++k) {
                 const Pair& pr = pairs[k];
                 if (pr.a != r.firstOf) {
