@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdint>
 #include <deque>
+#include <future>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -356,6 +357,7 @@ void tallySources(mapcontrol::IKelvra4& map, TargetRows& rows, const Target& tar
     std::vector<double> x, y, z;
     std::unordered_map<std::int32_t, std::size_t> sourceOf;  // copy in the source layer -> source
     OverlapAreas areas;
+    std::vector<double> measured;  // by overlap
     feedback.setRange(0, G::ProjMaxGroupNo + 1);
     for (std::int32_t g = 0; g <= G::ProjMaxGroupNo; ++g) {
         const std::int32_t count = map.KvrGetLayDatCnt(target.code, g);
@@ -371,9 +373,17 @@ void tallySources(mapcontrol::IKelvra4& map, TargetRows& rows, const Target& tar
             sourceOf.empty() ? 0
                              : map.KvrPolygonBufferingEx(0, kSourceLayer, 0, target.code, g, kOverlapLayer, 0, ids,
                                                          targets, overlaps, crossed);
+        measured.assign(static_cast<std::size_t>(std::max(n, 0)), 0.0);
         if (n > 0) {
-            rows.expect(g, std::span<const std::int32_t>(targets).first(static_cast<std::size_t>(n)), count);
+            // The rows are read from the database while the overlaps are measured on the map:
+            // neither touches what the other does.
+            auto reading = std::async(std::launch::async, [&] {
+                rows.expect(g, std::span<const std::int32_t>(targets).first(static_cast<std::size_t>(n)), count);
+            });
             areas.of(map, std::span<const std::int32_t>(overlaps).first(static_cast<std::size_t>(n)));
+            for (std::size_t i = 0; i < measured.size(); ++i)
+                if (sourceOf.count(ids[i])) measured[i] = areas.area(map, i, overlaps[i]);
+            reading.get();
         }
         for (std::int32_t i = 0; i < n; ++i) {
             const auto at = sourceOf.find(ids[static_cast<std::size_t>(i)]);
@@ -384,7 +394,7 @@ void tallySources(mapcontrol::IKelvra4& map, TargetRows& rows, const Target& tar
             if (c & 2) crossing.add(target.code, g, targets[static_cast<std::size_t>(i)]);
             const auto v = rows.text(g, targets[static_cast<std::size_t>(i)]);
             if (!v) continue;
-            met[at->second].add(*v, areas.area(map, static_cast<std::size_t>(i), overlaps[static_cast<std::size_t>(i)]));
+            met[at->second].add(*v, measured[static_cast<std::size_t>(i)]);
         }
         map.KvrDelLayDat(kSourceLayer);
         map.KvrDelLayDat(kOverlapLayer);
