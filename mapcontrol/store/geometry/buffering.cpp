@@ -1015,6 +1015,8 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
         std::size_t a, b;
     };
     std::vector<Pair> pairs;
+    // A single first operand meets each of B's data at most once.
+    if (!manyA) pairs.reserve(B.data.size());
     std::vector<int> near;
     for (std::size_t i = 0; i < A.data.size(); ++i) {
         const DatumRecord& a = A.data[i];
