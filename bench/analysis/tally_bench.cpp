@@ -1,6 +1,6 @@
 // The overlay area tally over 100,000 target squares of the map control with their
-// attribute rows: one source polygon covering all of them, one covering a hundredth, and
-// the buffer tally of 1,000 sources. Beside them, their peers on the same shapes through
+// attribute rows: one source polygon covering all of them (and all of a million), one
+// covering a hundredth, and the buffer tally of 1,000 sources. Beside them, their peers on the same shapes through
 // GEOS's C API in this program: for the 1,000 sources an STRtree and intersection's area per
 // candidate (what shapely's STRtree does); for one source the prepared source, each target
 // it covers at its own area and only the others intersected (shapely's vectorised way).
@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "app/analysis/tally/modTally.h"
 #include "app/startup/feedback.h"
@@ -28,19 +29,26 @@ using namespace dorn::mapcontrol;
 
 namespace {
 
-constexpr int kTargets = 100000;
-constexpr int kColumns = 400;  // 400 x 250 squares of 10 m with 2 m gaps
+// Squares of 10 m with 2 m gaps, in rows of `columns`.
+struct Grid {
+    int targets, columns;
+    double width() const;
+    double height() const;
+};
+constexpr Grid kHundredThousand{100000, 400}, kMillion{1000000, 1250};
 constexpr double kCell = 12, kSide = 10;
+double Grid::width() const { return columns * kCell; }
+double Grid::height() const { return (targets / columns) * kCell; }
 
 std::vector<double> ring(double x1, double y1, double x2, double y2, bool yes) {
     return yes ? std::vector<double>{x1, x2, x2, x1, x1} : std::vector<double>{y1, y1, y2, y2, y1};
 }
 
 struct Project {
-    bench::ScratchDatabase db{"dorn_tally_bench"};
+    bench::ScratchDatabase db;
     com::ComPtr<CKelvra4Ctrl> ctrl = com::makeObject<CKelvra4Ctrl>();
 
-    Project() {
+    explicit Project(Grid grid) : db("dorn_tally_bench_" + std::to_string(grid.targets)) {
         modGlobal::ProjCoordType = 9;
         modGlobal::ProjDatum = 1;
         modGlobal::ProjMaxGroupNo = 1;
@@ -51,8 +59,8 @@ struct Project {
         db.db->Execute("CREATE INDEX [A_TGT$GroupDatID] ON [A_TGT] ([Group], [DatID])");
         const char* values[] = {"住宅", "商業", "工業", "農地", "山林"};
         const std::vector<double> z(5, 0.0);
-        for (int i = 0; i < kTargets; ++i) {
-            const double x = (i % kColumns) * kCell, y = (i / kColumns) * kCell;
+        for (int i = 0; i < grid.targets; ++i) {
+            const double x = (i % grid.columns) * kCell, y = (i / grid.columns) * kCell;
             ctrl->KvrAddDatEx("TGT", 1, i + 1, 0, ring(x, y, x + kSide, y + kSide, true),
                               ring(x, y, x + kSide, y + kSide, false), z);
             db.db->Execute("INSERT INTO [A_TGT] VALUES (1, ?, ?)", {i + 1, values[i % 5]});
@@ -91,9 +99,9 @@ struct Peer {
     std::vector<GEOSGeometry*> targets;
     GEOSSTRtree* tree = GEOSSTRtree_create_r(h, 10);
 
-    Peer() {
-        for (int i = 0; i < kTargets; ++i) {
-            const double x = (i % kColumns) * kCell, y = (i / kColumns) * kCell;
+    explicit Peer(Grid grid) {
+        for (int i = 0; i < grid.targets; ++i) {
+            const double x = (i % grid.columns) * kCell, y = (i / grid.columns) * kCell;
             targets.push_back(polygon(ring(x, y, x + kSide, y + kSide, true), ring(x, y, x + kSide, y + kSide, false)));
             GEOSSTRtree_insert_r(h, tree, targets.back(), reinterpret_cast<void*>(static_cast<std::intptr_t>(i)));
         }
@@ -135,9 +143,12 @@ struct Peer {
     }
 };
 
-Peer& peer() {
-    static Peer p;
-    return p;
+// Made when a benchmark first asks for its grid.
+Peer& peer(Grid grid = kHundredThousand) {
+    static Peer hundredThousand(kHundredThousand);
+    if (grid.targets == kHundredThousand.targets) return hundredThousand;
+    static Peer million(kMillion);
+    return million;
 }
 
 void countPeer(benchmark::State& state, const std::array<double, 5>& sums) {
@@ -148,9 +159,11 @@ void countPeer(benchmark::State& state, const std::array<double, 5>& sums) {
     state.counters["area"] = area;
 }
 
-Project& project() {
-    static Project p;
-    return p;
+Project& project(Grid grid = kHundredThousand) {
+    static Project hundredThousand(kHundredThousand);
+    if (grid.targets == kHundredThousand.targets) return hundredThousand;
+    static Project million(kMillion);
+    return million;
 }
 
 // The rows and their areas summed in row order: --benchmark_format=json prints the sum in
@@ -162,11 +175,11 @@ void count(benchmark::State& state, const modTally::TallyResult& r) {
     state.counters["area"] = area;
 }
 
-void run(benchmark::State& state, double fraction) {
-    Project& p = project();
+void run(benchmark::State& state, Grid grid, double fraction) {
+    Project& p = project(grid);
     p.ctrl->KvrDelLayDat("SRC");
     p.ctrl->KvrAddLayer("SRC", 1, LTypePolygon, 0);
-    const double w = kColumns * kCell * std::sqrt(fraction), h = (kTargets / kColumns) * kCell * std::sqrt(fraction);
+    const double w = grid.width() * std::sqrt(fraction), h = grid.height() * std::sqrt(fraction);
     p.source(1, 0, 0, w, h);
     modTally::TallyResult r;
     Feedback feedback;
@@ -177,13 +190,14 @@ void run(benchmark::State& state, double fraction) {
     count(state, r);
 }
 
-void BM_OneSourceOverAll100kTargets(benchmark::State& s) { run(s, 1.0); }
-void BM_OneSourceOverAHundredthOf100kTargets(benchmark::State& s) { run(s, 0.01); }
+void BM_OneSourceOverAll100kTargets(benchmark::State& s) { run(s, kHundredThousand, 1.0); }
+void BM_OneSourceOverAHundredthOf100kTargets(benchmark::State& s) { run(s, kHundredThousand, 0.01); }
+void BM_OneSourceOverAll1MTargets(benchmark::State& s) { run(s, kMillion, 1.0); }
 
 // The source prepared; a target it covers counts at its own area, any other is intersected.
-void runPeer(benchmark::State& state, double fraction) {
-    Peer& p = peer();
-    const double w = kColumns * kCell * std::sqrt(fraction), h = (kTargets / kColumns) * kCell * std::sqrt(fraction);
+void runPeer(benchmark::State& state, Grid grid, double fraction) {
+    Peer& p = peer(grid);
+    const double w = grid.width() * std::sqrt(fraction), h = grid.height() * std::sqrt(fraction);
     GEOSGeometry* src = p.source(0, 0, w, h);
     std::array<double, 5> sums{};
     std::vector<int> near;
@@ -207,8 +221,11 @@ void runPeer(benchmark::State& state, double fraction) {
     countPeer(state, sums);
 }
 
-void BM_GeosPreparedPeerOneSourceOverAll100kTargets(benchmark::State& s) { runPeer(s, 1.0); }
-void BM_GeosPreparedPeerOneSourceOverAHundredthOf100kTargets(benchmark::State& s) { runPeer(s, 0.01); }
+void BM_GeosPreparedPeerOneSourceOverAll100kTargets(benchmark::State& s) { runPeer(s, kHundredThousand, 1.0); }
+void BM_GeosPreparedPeerOneSourceOverAHundredthOf100kTargets(benchmark::State& s) {
+    runPeer(s, kHundredThousand, 0.01);
+}
+void BM_GeosPreparedPeerOneSourceOverAll1MTargets(benchmark::State& s) { runPeer(s, kMillion, 1.0); }
 
 // Each source's candidates from the STRtree, intersected one by one.
 void BM_GeosStrtreePeer1000SourcesOver100kTargets(benchmark::State& state) {
@@ -258,5 +275,7 @@ BENCHMARK(BM_GeosPreparedPeerOneSourceOverAll100kTargets)->Unit(benchmark::kMill
 BENCHMARK(BM_GeosPreparedPeerOneSourceOverAHundredthOf100kTargets)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_1000SourcesOver100kTargets)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GeosStrtreePeer1000SourcesOver100kTargets)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OneSourceOverAll1MTargets)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GeosPreparedPeerOneSourceOverAll1MTargets)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) { return dorn::bench::runOffscreen<QApplication>(argc, argv); }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <iterator>
 #include <sys/stat.h>
 
 #include "common/vb/error.h"
@@ -38,6 +39,18 @@ int daysInMonth(int y, int m) {
     if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) return 29;
     return days[m - 1];
 }
+
+// The Japanese eras, newest first: each from its first day to the day before the next's.
+struct EraStart {
+    int y, m, d;
+    const char *name, *initial, *letter;
+    int key() const { return y * 10000 + m * 100 + d; }
+};
+constexpr EraStart kEras[] = {{2019, 5, 1, "令和", "令", "R"},
+                              {1989, 1, 8, "平成", "平", "H"},
+                              {1926, 12, 25, "昭和", "昭", "S"},
+                              {1912, 7, 30, "大正", "大", "T"},
+                              {1868, 1, 1, "明治", "明", "M"}};
 
 struct Cursor {
     std::string_view s;
@@ -96,37 +109,63 @@ bool parseTime(Cursor& c, DateParts& p) {
     return true;
 }
 
-bool parseDay(Cursor& c, DateParts& p, int currentYear) {
-    int n1c = 0;
-    int a = c.number(4, &n1c);
-    if (a < 0) return false;
+// The month and day after a year: "年1月2日", "/1/2" or "-1-2".
+bool monthAndDay(Cursor& c, DateParts& p) {
     if (c.take("年")) {
-        int m = c.number(2);
+        const int m = c.number(2);
         if (m < 0 || !c.take("月")) return false;
-        int d = c.number(2);
+        const int d = c.number(2);
         if (d < 0 || !c.take("日")) return false;
-        p.year = a;
         p.month = m;
         p.day = d;
-        if (n1c <= 2) p.year += a < 30 ? 2000 : 1900;
         return true;
     }
-    char sep = c.end() ? 0 : c.s[c.i];
+    const char sep = c.end() ? 0 : c.s[c.i];
     if (sep != '/' && sep != '-') return false;
     ++c.i;
-    int b = c.number(2);
-    if (b < 0) return false;
-    if (!c.end() && c.s[c.i] == sep) {
-        ++c.i;
-        int d = c.number(2);
-        if (d < 0) return false;
-        p.year = a;
-        if (n1c <= 2) p.year += a < 30 ? 2000 : 1900;
-        p.month = b;
-        p.day = d;
+    const int m = c.number(2);
+    if (m < 0 || c.end() || c.s[c.i] != sep) return false;
+    ++c.i;
+    const int d = c.number(2);
+    if (d < 0) return false;
+    p.month = m;
+    p.day = d;
+    return true;
+}
+
+// An era by its name or its Latin initial (either case); -1 for none.
+int takeEra(Cursor& c) {
+    for (int e = 0; e < static_cast<int>(std::size(kEras)); ++e) {
+        const char lower[] = {static_cast<char>(kEras[e].letter[0] - 'A' + 'a'), 0};
+        if (c.take(kEras[e].name) || c.take(kEras[e].letter) || c.take(lower)) return e;
+    }
+    return -1;
+}
+
+bool parseDay(Cursor& c, DateParts& p, int currentYear) {
+    if (const int era = takeEra(c); era >= 0) {
+        // "平成31年4月30日", "令和元年5月1日", "H31/4/30": a day the era holds.
+        const int year = c.take("元") ? (c.s.substr(c.i).starts_with("年") ? 1 : -1) : c.number(2);
+        if (year < 1 || !monthAndDay(c, p)) return false;
+        p.year = kEras[era].y + year - 1;
+        const int key = p.year * 10000 + p.month * 100 + p.day;
+        return key >= kEras[era].key() && (era == 0 || key < kEras[era - 1].key());
+    }
+    int digits = 0;
+    const int a = c.number(4, &digits);
+    if (a < 0) return false;
+    const std::size_t afterYear = c.i;
+    if (monthAndDay(c, p)) {
+        p.year = digits <= 2 ? a + (a < 30 ? 2000 : 1900) : a;
         return true;
     }
-    if (n1c > 2) return false;  // "2006/5" is no date
+    // "1/2": the month and day of the current year; "2006/5" is no date.
+    c.i = afterYear;
+    const char sep = c.end() ? 0 : c.s[c.i];
+    if (digits > 2 || (sep != '/' && sep != '-')) return false;
+    ++c.i;
+    const int b = c.number(2);
+    if (b < 0) return false;
     p.year = currentYear;
     p.month = a;
     p.day = b;
@@ -247,19 +286,10 @@ int WeekOfYear(Date d, int firstDay, int firstWeek) {
 }
 
 Era JapaneseEra(Date d) {
-    struct Start {
-        int y, m, dd;
-        const char *name, *initial, *letter;
-    };
-    static const Start eras[] = {{2019, 5, 1, "令和", "令", "R"},
-                                 {1989, 1, 8, "平成", "平", "H"},
-                                 {1926, 12, 25, "昭和", "昭", "S"},
-                                 {1912, 7, 30, "大正", "大", "T"},
-                                 {1868, 1, 1, "明治", "明", "M"}};
     const DateParts p = dateParts(d);
     const int key = p.year * 10000 + p.month * 100 + p.day;
-    for (const Start& e : eras)
-        if (key >= e.y * 10000 + e.m * 100 + e.dd) return {e.name, e.initial, e.letter, p.year - e.y + 1};
+    for (const EraStart& e : kEras)
+        if (key >= e.key()) return {e.name, e.initial, e.letter, p.year - e.y + 1};
     return {"", "", "", p.year};
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Dates as serial numbers: whole days since 1899-12-30, the fraction the time of day.
-// Text is read in year-month-day order only, with no era names, whatever the locale.
+// Text is read in year-month-day order only, whatever the locale.
 
 #include <optional>
 #include <string>
@@ -23,8 +23,10 @@ std::optional<Date> makeDate(const DateParts& p);
 DateParts dateParts(Date d);
 
 // Reads "2006/1/2", "2006-01-02", "2006年1月2日", "06/1/2" (years 0-29 are 20xx, 30-99
-// are 19xx), "1/2" (month and day of the given current year), each optionally followed
-// by a time, or a time alone: "13:05", "13:05:09", with "AM"/"PM" or "午前"/"午後".
+// are 19xx), "1/2" (month and day of the given current year), era dates "平成18年1月2日",
+// "令和元年5月1日", "H18/1/2" (令和 R, 平成 H, 昭和 S, 大正 T, 明治 M; a day the era holds),
+// each optionally followed by a time, or a time alone: "13:05", "13:05:09", with
+// "AM"/"PM" or "午前"/"午後".
 std::optional<Date> parseDate(std::string_view s, int currentYear);
 std::optional<Date> parseDate(std::string_view s);  // the current year from the clock
 bool IsDate(std::string_view s);

@@ -528,6 +528,9 @@ private:
     OverlayRecord* overlayMutable(int ID);
     int storePolygon(std::string_view code, int grpNo, PointSpan absolutePoints);
     int storePolygonAs(int slot, int id, PointSpan absolutePoints);
+    // The points into r relative to the origin (ox, oy), as AddDatumPoint puts them one by
+    // one, widening r's rectangle and extent's extent (which r sets when first).
+    void placePolygon(DatumRecord& r, GroupRecord& extent, bool first, double ox, double oy, PointSpan absolutePoints);
     int testBy(std::span<const Point2> query, int queryKind, int op, const ViewFrame& frame, bool keepSelection);
 
     StoreViewState view_;

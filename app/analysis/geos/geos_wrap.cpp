@@ -135,8 +135,25 @@ Geometry Context::own(GEOSGeom_t* g, const char* what) {
 }
 
 // The area of one ring filled even-odd; null when it has none. The lists are taken over.
+// One that is not simple goes by its loops, as the control's overlay reads it.
 Geometry Context::ringArea(std::vector<double>& x, std::vector<double>& y) {
     if (x.size() < 4) return {};
+    std::vector<mapcontrol::Point3> points;
+    points.reserve(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) points.push_back({x[i], y[i], 0});
+    if (mapcontrol::RingCrossesItself(points)) {
+        std::vector<std::vector<mapcontrol::Point3>> loops;
+        mapcontrol::RingLoops(points, loops);
+        if (loops.size() != 1) {
+            std::vector<Geometry> areas;
+            for (const auto& loop : loops) {
+                std::vector<double> lx, ly;
+                for (const mapcontrol::Point3& p : loop) lx.push_back(p.x), ly.push_back(p.y);
+                areas.push_back(ringArea(lx, ly));
+            }
+            return EvenOdd(std::move(areas));
+        }
+    }
     GEOSCoordSequence* seq = GEOSCoordSeq_copyFromArrays_r(h_, x.data(), y.data(), nullptr, nullptr, x.size());
     if (!seq) fail("coordinates");
     GEOSGeometry* ring = GEOSGeom_createLinearRing_r(h_, seq);

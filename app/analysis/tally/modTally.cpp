@@ -6,8 +6,11 @@
 #include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <deque>
+#include <future>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -55,7 +58,8 @@ std::string layerName(const std::string& code) {
 // Reads the grouping text of the target polygons met: when a quarter of a group's polygons
 // are met, through one read of the group's rows; else through one prepared statement that
 // reads the rows of each run of consecutive ids met. Rows these reads cannot tell apart go
-// through a statement each. What the project lacks is told as a TallyError.
+// through a statement each. Each distinct text is kept once and named by its number, so that
+// the sums are kept by number. What the project lacks is told as a TallyError.
 class TargetRows {
 public:
     TargetRows(dao::Database& db, const Target& target) : db_(db), layer_(layerName(target.code)) {
@@ -85,8 +89,8 @@ public:
             throw unreadable(group, std::nullopt, e);
         }
     }
-    // nullopt when the polygon has no row.
-    std::optional<std::string> text(std::int32_t group, std::int32_t datId) {
+    // The number of the polygon's text; nullopt when the polygon has no row.
+    std::optional<std::uint32_t> text(std::int32_t group, std::int32_t datId) {
         try {
             return lookUp(group, datId);
         } catch (const dao::Error& e) {
@@ -94,7 +98,17 @@ public:
         }
     }
 
+    const std::string& textOf(std::uint32_t number) const { return texts_[number]; }
+
 private:
+    std::uint32_t number(std::string_view text) {
+        const auto it = numbers_.find(text);
+        if (it != numbers_.end()) return it->second;
+        const auto n = static_cast<std::uint32_t>(texts_.size());
+        texts_.emplace_back(text);
+        numbers_.emplace(texts_.back(), n);
+        return n;
+    }
     TallyError unreadable(std::int32_t group, std::optional<std::int32_t> datId, const dao::Error& e) const {
         std::string where = "グループ " + std::to_string(group);
         if (datId) where += " ID " + std::to_string(*datId);
@@ -120,7 +134,7 @@ private:
                 return false;
             }
             if (v < INT32_MIN || v > INT32_MAX) return true;
-            taken_.emplace_back(static_cast<std::int32_t>(v), text());
+            taken_.emplace_back(static_cast<std::int32_t>(v), number(text()));
             return true;
         };
         if (whole_) {
@@ -156,9 +170,9 @@ private:
         // rows keeps none of them.
         const auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
         if (!std::is_sorted(taken_.begin(), taken_.end(), byId)) std::stable_sort(taken_.begin(), taken_.end(), byId);
-        for (auto& [id, text] : taken_) {
+        for (const auto& [id, text] : taken_) {
             if (!rows_.empty() && rows_.back().id == id) rows_.back().several = true;
-            else rows_.push_back({id, false, std::move(text)});
+            else rows_.push_back({id, false, text});
         }
         read_ = true;
         readGroup_ = group;
@@ -196,10 +210,11 @@ private:
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             const int type = sqlite3_column_type(st, 0);
             const IdKind kind = type == SQLITE_NULL ? IdKind::None : type == SQLITE_INTEGER ? IdKind::Whole : IdKind::Other;
-            const auto text = [st]() -> std::string {
-                if (sqlite3_column_type(st, 1) != SQLITE_TEXT) return dao::ValueOf(sqlite3_column_value(st, 1)).toString();
+            const auto text = [this, st]() -> std::string_view {
+                if (sqlite3_column_type(st, 1) != SQLITE_TEXT)
+                    return other_ = dao::ValueOf(sqlite3_column_value(st, 1)).toString();
                 const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-                return std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 1)));
+                return std::string_view(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 1)));
             };
             if (!take(kind, kind == IdKind::Whole ? sqlite3_column_int64(st, 0) : 0, text)) {
                 sqlite3_reset(st);
@@ -210,10 +225,15 @@ private:
         sqlite3_reset(st);
         return true;
     }
-    std::optional<std::string> lookUp(std::int32_t group, std::int32_t datId) {
+    std::optional<std::uint32_t> lookUp(std::int32_t group, std::int32_t datId) {
         if (read_ && readGroup_ == group) {
-            const auto it = std::lower_bound(rows_.begin(), rows_.end(), datId,
-                                             [](const Row& r, std::int32_t id) { return r.id < id; });
+            // The overlay meets the targets in the order of the group, mostly: the row after
+            // the last one found is tried before a search.
+            auto it = rows_.begin() + static_cast<std::ptrdiff_t>(std::min(next_, rows_.size()));
+            if (it == rows_.end() || it->id != datId)
+                it = std::lower_bound(rows_.begin(), rows_.end(), datId,
+                                      [](const Row& r, std::int32_t id) { return r.id < id; });
+            next_ = static_cast<std::size_t>(it - rows_.begin()) + 1;
             if (it == rows_.end() || it->id != datId) {
                 if (whole_ || std::binary_search(asked_.begin(), asked_.end(), datId)) return std::nullopt;
             } else if (!it->several) {
@@ -222,7 +242,7 @@ private:
         }
         auto rs = db_.OpenRecordset(sql_, dao::RecordsetType::Snapshot, {group, datId});
         if (rs->Eof()) return std::nullopt;
-        return rs->Get(0).toString();
+        return number(rs->Get(0).toString());
     }
 
     dao::Database& db_;
@@ -236,13 +256,17 @@ private:
     struct Row {
         std::int32_t id;
         bool several;  // the id has several rows: its statement picks
-        std::string text;
+        std::uint32_t text;
     };
     enum class IdKind { None, Whole, Other };  // Null, a whole number, anything else
     bool whole_ = false;
     std::vector<Row> rows_;
+    std::size_t next_ = 0;  // the row after the last one looked up
     std::vector<std::int32_t> asked_;  // sorted
-    std::vector<std::pair<std::int32_t, std::string>> taken_;  // as read
+    std::vector<std::pair<std::int32_t, std::uint32_t>> taken_;  // as read
+    std::deque<std::string> texts_;  // by number; a deque keeps the map's keys in place
+    std::unordered_map<std::string_view, std::uint32_t> numbers_;
+    std::string other_;  // the text of a value that is not stored as text
 };
 
 // Notes each figure of the run that crossed itself, once, as the overlay reports them.
@@ -313,15 +337,19 @@ private:
 void tallySources(mapcontrol::IKelvra4& map, TargetRows& rows, const Target& target,
                   const std::vector<Source>& sources, bool bySource, AreaRows& out, CrossingCheck& crossing,
                   Feedback& feedback) {
-    // Each source's sums by attribute text, in the order the texts were first met: the rows
-    // it makes, added up as the rows would add them.
+    // Each source's sums by the number of the attribute text, in the order the texts were
+    // first met: the rows it makes, added up as the rows would add them.
     struct Met {
-        std::vector<std::pair<std::string, double>> sums;
-        std::unordered_map<std::string, std::size_t> at;
-        void add(std::string attr, double area) {
-            const auto [it, fresh] = at.try_emplace(attr, sums.size());
-            if (fresh) sums.emplace_back(std::move(attr), area);
-            else sums[it->second].second += area;
+        std::vector<std::pair<std::uint32_t, double>> sums;
+        std::vector<std::size_t> at;  // by text number: its place in sums, or npos
+        void add(std::uint32_t text, double area) {
+            if (text >= at.size()) at.resize(text + 1, std::string::npos);
+            if (at[text] == std::string::npos) {
+                at[text] = sums.size();
+                sums.emplace_back(text, area);
+            } else {
+                sums[at[text]].second += area;
+            }
         }
     };
     std::vector<Met> met(sources.size());
@@ -329,6 +357,7 @@ void tallySources(mapcontrol::IKelvra4& map, TargetRows& rows, const Target& tar
     std::vector<double> x, y, z;
     std::unordered_map<std::int32_t, std::size_t> sourceOf;  // copy in the source layer -> source
     OverlapAreas areas;
+    std::vector<double> measured;  // by overlap
     feedback.setRange(0, G::ProjMaxGroupNo + 1);
     for (std::int32_t g = 0; g <= G::ProjMaxGroupNo; ++g) {
         const std::int32_t count = map.KvrGetLayDatCnt(target.code, g);
@@ -344,9 +373,17 @@ void tallySources(mapcontrol::IKelvra4& map, TargetRows& rows, const Target& tar
             sourceOf.empty() ? 0
                              : map.KvrPolygonBufferingEx(0, kSourceLayer, 0, target.code, g, kOverlapLayer, 0, ids,
                                                          targets, overlaps, crossed);
+        measured.assign(static_cast<std::size_t>(std::max(n, 0)), 0.0);
         if (n > 0) {
-            rows.expect(g, std::span<const std::int32_t>(targets).first(static_cast<std::size_t>(n)), count);
+            // The rows are read from the database while the overlaps are measured on the map:
+            // neither touches what the other does.
+            auto reading = std::async(std::launch::async, [&] {
+                rows.expect(g, std::span<const std::int32_t>(targets).first(static_cast<std::size_t>(n)), count);
+            });
             areas.of(map, std::span<const std::int32_t>(overlaps).first(static_cast<std::size_t>(n)));
+            for (std::size_t i = 0; i < measured.size(); ++i)
+                if (sourceOf.count(ids[i])) measured[i] = areas.area(map, i, overlaps[i]);
+            reading.get();
         }
         for (std::int32_t i = 0; i < n; ++i) {
             const auto at = sourceOf.find(ids[static_cast<std::size_t>(i)]);
@@ -355,10 +392,9 @@ void tallySources(mapcontrol::IKelvra4& map, TargetRows& rows, const Target& tar
             const std::int32_t c = crossed[static_cast<std::size_t>(i)];
             if (c & 1) crossing.add(s.code, s.group, s.datId);
             if (c & 2) crossing.add(target.code, g, targets[static_cast<std::size_t>(i)]);
-            auto v = rows.text(g, targets[static_cast<std::size_t>(i)]);
+            const auto v = rows.text(g, targets[static_cast<std::size_t>(i)]);
             if (!v) continue;
-            met[at->second].add(std::move(*v), areas.area(map, static_cast<std::size_t>(i),
-                                                          overlaps[static_cast<std::size_t>(i)]));
+            met[at->second].add(*v, measured[static_cast<std::size_t>(i)]);
         }
         map.KvrDelLayDat(kSourceLayer);
         map.KvrDelLayDat(kOverlapLayer);
@@ -372,15 +408,15 @@ void tallySources(mapcontrol::IKelvra4& map, TargetRows& rows, const Target& tar
             appendKey(prefix, std::to_string(s.group));
             appendKey(prefix, std::to_string(s.datId));
         }
-        for (auto& [attr, area] : met[k].sums) {
+        for (const auto& [text, area] : met[k].sums) {
             AreaRow row;
             row.group = s.group;
             row.datId = s.datId;
             row.values = s.values;
             row.area = area;
+            row.attr = rows.textOf(text);
             std::string key = prefix;
-            appendKey(key, attr);
-            row.attr = std::move(attr);
+            appendKey(key, row.attr);
             out.add(std::move(key), row);
         }
     }

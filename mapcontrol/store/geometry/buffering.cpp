@@ -10,6 +10,7 @@
 #include <geos_c.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -446,6 +447,57 @@ bool ringEdgesMeet(PointSpan ring, bool spikes, Meets&& meets) {
 
 }  // namespace
 
+void RingLoops(PointSpan ring, std::vector<std::vector<Point3>>& loops) {
+    loops.clear();
+    thread_local std::vector<Point3> v;
+    ringVertices(ring, v);
+    const int m = static_cast<int>(v.size());
+    if (m < 3) return;
+    // Each vertex by the place it stands on, numbered through a sort.
+    thread_local std::vector<int> order, place, at, stack;
+    order.resize(static_cast<std::size_t>(m));
+    for (int i = 0; i < m; ++i) order[static_cast<std::size_t>(i)] = i;
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return v[a].x < v[b].x || (v[a].x == v[b].x && (v[a].y < v[b].y || (v[a].y == v[b].y && a < b)));
+    });
+    place.assign(static_cast<std::size_t>(m), 0);
+    int places = 0;
+    for (int k = 0; k < m; ++k) {
+        const int i = order[static_cast<std::size_t>(k)];
+        const bool again = k > 0 && v[order[static_cast<std::size_t>(k - 1)]].x == v[i].x &&
+                           v[order[static_cast<std::size_t>(k - 1)]].y == v[i].y;
+        place[static_cast<std::size_t>(i)] = again ? places - 1 : places++;
+    }
+    if (places == m) {
+        loops.emplace_back(v.begin(), v.end());
+        loops.back().push_back(v.front());
+        return;
+    }
+    // Walked with the open path on a stack: a place met again closes the loop since its
+    // last visit, and the path goes on from there.
+    at.assign(static_cast<std::size_t>(places), -1);
+    stack.clear();
+    auto close = [&](std::size_t from) {
+        if (stack.size() - from >= 3) {
+            std::vector<Point3>& loop = loops.emplace_back();
+            for (std::size_t j = from; j < stack.size(); ++j) loop.push_back(v[stack[j]]);
+            loop.push_back(v[stack[from]]);
+        }
+        for (std::size_t j = from + 1; j < stack.size(); ++j) at[place[stack[j]]] = -1;
+        stack.resize(from + 1);
+    };
+    for (int i = 0; i < m; ++i) {
+        int& where = at[place[static_cast<std::size_t>(i)]];
+        if (where >= 0) {
+            close(static_cast<std::size_t>(where));
+            continue;
+        }
+        where = static_cast<int>(stack.size());
+        stack.push_back(i);
+    }
+    close(0);
+}
+
 bool FigureCrossesItself(PointSpan points) {
     thread_local std::vector<std::pair<int, int>> rings;
     PolygonRingsOf(static_cast<int>(points.size()),
@@ -503,33 +555,6 @@ Geom polygonal(Geom g) {
     return Geom(GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, parts.data(), static_cast<unsigned>(parts.size())));
 }
 
-// The area that one closed ring fills even-odd: the ring itself when it is simple, else
-// GEOS's repair of it, which keeps the parts it winds an odd number of times.
-Geom ringArea(PointSpan ring, int& crossed) {
-    GEOSContextHandle_t h = geos();
-    std::vector<Point3> v;
-    ringVertices(ring, v);
-    if (v.size() < 3) return {};
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(v.size() + 1), 2);
-    if (!seq) return {};
-    for (std::size_t i = 0; i <= v.size(); ++i) {
-        const Point3& p = v[i % v.size()];
-        GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(i), p.x, p.y);
-    }
-    GEOSGeometry* shell = GEOSGeom_createLinearRing_r(h, seq);
-    if (!shell) return {};
-    Geom poly(GEOSGeom_createPolygon_r(h, shell, nullptr, 0));
-    if (!poly) return {};
-    const bool crosses = RingCrossesItself(ring);
-    if (!crosses) {
-        double a = 0;
-        if (GEOSArea_r(h, poly.get(), &a) && a > 0) return poly;
-        return {};
-    }
-    ++crossed;
-    return polygonal(Geom(GEOSMakeValid_r(h, poly.get())));
-}
-
 Geom evenOdd(std::vector<Geom> areas) {
     GEOSContextHandle_t h = geos();
     std::erase_if(areas, [](const Geom& g) { return !g; });
@@ -545,6 +570,43 @@ Geom evenOdd(std::vector<Geom> areas) {
         areas = std::move(next);
     }
     return areas.empty() ? Geom() : std::move(areas.front());
+}
+
+// The area that one closed ring fills even-odd: the ring itself when it is simple; else its
+// loops taken together even-odd, each the polygon it bounds or, when it crosses itself,
+// GEOS's repair of it, which keeps the parts it winds an odd number of times.
+Geom ringArea(PointSpan ring, int& crossed) {
+    GEOSContextHandle_t h = geos();
+    const bool crosses = RingCrossesItself(ring);
+    if (crosses) {
+        std::vector<std::vector<Point3>> loops;
+        RingLoops(ring, loops);
+        if (loops.size() != 1) {
+            std::vector<Geom> areas;
+            for (const std::vector<Point3>& loop : loops) areas.push_back(ringArea(loop, crossed));
+            return evenOdd(std::move(areas));
+        }
+    }
+    std::vector<Point3> v;
+    ringVertices(ring, v);
+    if (v.size() < 3) return {};
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(v.size() + 1), 2);
+    if (!seq) return {};
+    for (std::size_t i = 0; i <= v.size(); ++i) {
+        const Point3& p = v[i % v.size()];
+        GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(i), p.x, p.y);
+    }
+    GEOSGeometry* shell = GEOSGeom_createLinearRing_r(h, seq);
+    if (!shell) return {};
+    Geom poly(GEOSGeom_createPolygon_r(h, shell, nullptr, 0));
+    if (!poly) return {};
+    if (!crosses) {
+        double a = 0;
+        if (GEOSArea_r(h, poly.get(), &a) && a > 0) return poly;
+        return {};
+    }
+    ++crossed;
+    return polygonal(Geom(GEOSMakeValid_r(h, poly.get())));
 }
 
 // The area a cleaned point list covers: its rings as the drawing splits them, each filled
@@ -723,14 +785,35 @@ private:
     int crossed_ = 0;
 };
 
-// The area b covers, in the control's form, when it is one ring that does not cross itself:
-// the ring turned and started as a result of GEOS would be; otherwise its repaired region.
-int coverOf(PointSpan b, std::vector<Point3>& out) {
-    out.clear();
+// The second operand of an overlay, and whether it is one ring that neither crosses nor
+// touches itself, told when first asked.
+class Second {
+public:
+    explicit Second(PointSpan b) : b_(b) {}
+    PointSpan points() const { return b_; }
     // One ring: it closes on its last point and returns to its opening point nowhere before.
-    bool one = b.size() >= 4 && b.front().x == b.back().x && b.front().y == b.back().y;
-    for (std::size_t i = 3; one && i + 1 < b.size(); ++i) one = !(b[i].x == b[0].x && b[i].y == b[0].y);
-    if (one && !RingCrossesItself(b)) {
+    bool simple() {
+        if (simple_ < 0) {
+            bool one = b_.size() >= 4 && b_.front().x == b_.back().x && b_.front().y == b_.back().y;
+            for (std::size_t i = 3; one && i + 1 < b_.size(); ++i) one = !(b_[i].x == b_[0].x && b_[i].y == b_[0].y);
+            simple_ = one && !RingCrossesItself(b_);
+        }
+        return simple_ == 1;
+    }
+    // FigureCrossesItself, which a simple ring never does.
+    bool crossesItself() { return !simple() && FigureCrossesItself(b_); }
+
+private:
+    PointSpan b_;
+    int simple_ = -1;
+};
+
+// The area b covers, in the control's form, when it is one simple ring: the ring turned and
+// started as a result of GEOS would be; otherwise its repaired region.
+int coverOf(Second& second, std::vector<Point3>& out) {
+    out.clear();
+    const PointSpan b = second.points();
+    if (second.simple()) {
         appendRing(b, true, out);
         return static_cast<int>(out.size());
     }
@@ -762,12 +845,13 @@ Geom combine(const GEOSGeometry* a, const GEOSGeometry* b, bool unionMode) {
     return polygonal(std::move(r));
 }
 
-int overlay(Operand& a, PointSpan b, std::vector<Point3>& out, bool unionMode) {
+int overlay(Operand& a, Second& second, std::vector<Point3>& out, bool unionMode) {
     out.clear();
+    const PointSpan b = second.points();
     if (a.points().size() < 3 || b.size() < 3) return 0;
     if (!unionMode) {
         const Box bb = boxOf(b);
-        if (a.coversBox(bb)) return coverOf(b, out);
+        if (a.coversBox(bb)) return coverOf(second, out);
     }
     const GEOSGeometry* ga = a.region();
     // A rectangle (a parcel of a grid, a map sheet) cuts the other figure by GEOS's rectangle
@@ -791,12 +875,14 @@ int overlay(Operand& a, PointSpan b, std::vector<Point3>& out, bool unionMode) {
 
 int BufferPolygon(PointSpan a, PointSpan b, std::vector<Point3>& out) {
     Operand first(a);
-    return overlay(first, b, out, false);
+    Second second(b);
+    return overlay(first, second, out, false);
 }
 
 int CMapDataStore::BufferPolygonUnion(PointSpan a, PointSpan b, std::vector<Point3>& out) {
     Operand first(a);
-    return overlay(first, b, out, true);
+    Second second(b);
+    return overlay(first, second, out, true);
 }
 
 void CMapDataStore::SnapPoints(PointSpan p, PointSpan q, std::vector<Point3>& out) {
@@ -867,22 +953,24 @@ int CMapDataStore::storePolygonAs(int slot, int id, PointSpan absolutePoints) {
     DatumRecord d;
     d.datID = id;
     if (!appendDatum(g, std::move(d))) return -1;
-    // As AddDatumPoint one by one, without finding the datum again for each point.
-    DatumRecord& r = g.data.back();
-    const bool first = g.data.size() == 1;
+    placePolygon(g.data.back(), g, g.data.size() == 1, g.originX, g.originY, absolutePoints);
+    return id;
+}
+
+void CMapDataStore::placePolygon(DatumRecord& r, GroupRecord& extent, bool first, double ox, double oy,
+                                 PointSpan absolutePoints) {
     try {
         r.points.reserve(absolutePoints.size());
     } catch (const std::bad_alloc&) {
-        return id;
+        return;
     }
     for (const Point3& p : absolutePoints) {
-        r.points.push_back(Point3{p.x - g.originX, p.y - g.originY, 0});
+        r.points.push_back(Point3{p.x - ox, p.y - oy, 0});
         if (r.points.size() == 1)
-            putFirstPoint(r, g, first, false, r.points.back());
+            putFirstPoint(r, extent, first, false, r.points.back());
         else
-            putLaterPoint(r, g, r.points.back());
+            putLaterPoint(r, extent, r.points.back());
     }
-    return id;
 }
 
 int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, std::string_view codeB, int grpNoB,
@@ -927,6 +1015,8 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
         std::size_t a, b;
     };
     std::vector<Pair> pairs;
+    // A single first operand meets each of B's data at most once.
+    if (!manyA) pairs.reserve(B.data.size());
     std::vector<int> near;
     for (std::size_t i = 0; i < A.data.size(); ++i) {
         const DatumRecord& a = A.data[i];
@@ -958,80 +1048,112 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
         }
     }
     // Each pair's overlay is its own: long runs are shared among threads in consecutive
-    // stretches, each with its own reading of A's datum, and joined in order.
+    // stretches, each with its own reading of A's datum, and joined in order. Each result is
+    // made a datum of C in its thread, with the extent of the stretch's results.
+    GroupRecord& C = groups_[gc];
     struct Found {
         std::int32_t a, b;
-        std::size_t from, to;
         std::int32_t crossed;
     };
     struct Stretch {
         std::size_t begin = 0, end = 0;
         std::vector<Found> found;
-        std::vector<Point3> points;
+        std::vector<DatumRecord> data;
+        GroupRecord extent;
+        bool extentSet = false;
         std::exception_ptr error;
     };
-    auto work = [&](Stretch& st) {
+    // A thread's reading of A's datum, kept from one stretch to the next it takes.
+    struct Reader {
+        std::optional<Operand> first;
+        std::size_t firstOf = SIZE_MAX;
+        bool firstCrosses = false;
+        std::vector<Point3> raw, ca, cb, res;
+    };
+    auto work = [&](Stretch& st, Reader& r) {
         try {
-            std::optional<Operand> first;
-            std::size_t firstOf = SIZE_MAX;
-            bool firstCrosses = false;
-            std::vector<Point3> raw, ca, cb, res;
+            // Most pairs of a stretch leave a result.
+            st.found.reserve(st.end - st.begin);
+            st.data.reserve(st.end - st.begin);
             for (std::size_t k = st.begin; k < st.end; ++k) {
                 const Pair& pr = pairs[k];
-                if (pr.a != firstOf) {
-                    first.reset();
-                    absoluteInto(A.data[pr.a], A, raw), CleanPointList(raw, ca), first.emplace(ca);
-                    firstOf = pr.a;
-                    firstCrosses = crossed && FigureCrossesItself(ca);
+                if (pr.a != r.firstOf) {
+                    r.first.reset();
+                    absoluteInto(A.data[pr.a], A, r.raw), CleanPointList(r.raw, r.ca), r.first.emplace(r.ca);
+                    r.firstOf = pr.a;
+                    r.firstCrosses = crossed && FigureCrossesItself(r.ca);
                 }
-                absoluteInto(B.data[pr.b], B, raw), CleanPointList(raw, cb);
-                if (overlay(*first, cb, res, false) <= 2) continue;
-                const std::int32_t c = (firstCrosses ? 1 : 0) | (crossed && FigureCrossesItself(cb) ? 2 : 0);
-                st.found.push_back(
-                    {A.data[pr.a].datID, B.data[pr.b].datID, st.points.size(), st.points.size() + res.size(), c});
-                st.points.insert(st.points.end(), res.begin(), res.end());
+                absoluteInto(B.data[pr.b], B, r.raw), CleanPointList(r.raw, r.cb);
+                Second second(r.cb);
+                if (overlay(*r.first, second, r.res, false) <= 2) continue;
+                const std::int32_t c = (r.firstCrosses ? 1 : 0) | (crossed && second.crossesItself() ? 2 : 0);
+                st.found.push_back({A.data[pr.a].datID, B.data[pr.b].datID, c});
+                DatumRecord& d = st.data.emplace_back();
+                placePolygon(d, st.extent, !st.extentSet, C.originX, C.originY, r.res);
+                st.extentSet = st.extentSet || !d.points.empty();
             }
         } catch (...) {
             st.error = std::current_exception();
         }
     };
+    // Short stretches, each taken by the next thread free: a thread the machine holds back
+    // leaves its share to the others.
     const unsigned hw = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
     const std::size_t threads = pairs.size() >= 512 ? hw : 1;
-    std::vector<Stretch> stretches(threads);
-    for (std::size_t t = 0; t < threads; ++t) {
-        stretches[t].begin = pairs.size() * t / threads;
-        stretches[t].end = pairs.size() * (t + 1) / threads;
+    const std::size_t length = std::max<std::size_t>(64, pairs.size() / (threads * 16));
+    std::vector<Stretch> stretches((pairs.size() + length - 1) / length);
+    for (std::size_t t = 0; t < stretches.size(); ++t) {
+        stretches[t].begin = t * length;
+        stretches[t].end = std::min(pairs.size(), (t + 1) * length);
     }
     {
+        std::atomic<std::size_t> next{0};
+        auto take = [&] {
+            Reader r;
+            for (std::size_t t; (t = next++) < stretches.size();) work(stretches[t], r);
+        };
         std::vector<std::thread> pool;
-        for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work, std::ref(stretches[t]));
-        work(stretches[0]);
+        for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(take);
+        take();
         for (std::thread& th : pool) th.join();
     }
     for (const Stretch& st : stretches)
         if (st.error) std::rethrow_exception(st.error);
-    std::vector<Point3> res;
     int stored = 0;
     std::size_t results = 0;
     for (const Stretch& st : stretches) results += st.found.size();
     try {
-        groups_[gc].data.reserve(groups_[gc].data.size() + results);
+        C.data.reserve(C.data.size() + results);
     } catch (const std::bad_alloc&) {
     }
-    // Each new datum takes the next free id, as GetFreeDatumId would find it after the last.
+    // Each new datum takes the next free id, as GetFreeDatumId would find it after the last;
+    // the group's extent widens by the stretch's, or is it when the group was empty.
     int nextId = results ? GetFreeDatumId(codeC, grpNoC, 0) : 0;
-    for (const Stretch& st : stretches)
-        for (const Found& f : st.found) {
-            const int id =
-                storePolygonAs(gc, nextId, PointSpan(st.points).subspan(f.from, f.to - f.from));
-            if (id < 0) continue;
-            ++nextId;
+    bool extentSet = !C.data.empty();
+    for (Stretch& st : stretches) {
+        const std::size_t before = C.data.size();
+        for (std::size_t k = 0; k < st.found.size(); ++k) {
+            const Found& f = st.found[k];
+            st.data[k].datID = nextId;
+            if (!appendDatum(C, std::move(st.data[k]))) continue;
             idsA.push_back(f.a);
             idsB.push_back(f.b);
-            idsC.push_back(id);
+            idsC.push_back(nextId++);
             if (crossed) crossed->push_back(f.crossed);
             ++stored;
         }
+        if (!st.extentSet || C.data.size() == before) continue;
+        const GroupRecord& e = st.extent;
+        if (!extentSet) {
+            C.minX = e.minX, C.minY = e.minY, C.maxX = e.maxX, C.maxY = e.maxY;
+            extentSet = true;
+            continue;
+        }
+        if (e.minX < C.minX) C.minX = e.minX;
+        if (e.minY < C.minY) C.minY = e.minY;
+        if (e.maxX > C.maxX) C.maxX = e.maxX;
+        if (e.maxY > C.maxY) C.maxY = e.maxY;
+    }
     return stored;
 }
 

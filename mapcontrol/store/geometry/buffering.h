@@ -36,9 +36,16 @@ private:
 
 // The rings of a polygon's point list as the overlays and the analysis tools read them: as
 // the drawing splits them (RingsOf), except that a list that returns to its first point
-// nowhere is no polygon and has no ring.
+// nowhere is no polygon and has no ring, and that a list whose last point repeats its first
+// is the rings it closes in turn when they end exactly there (outer ring and holes, the last
+// hole drawn from the outer ring's first vertex), not one ring through all of them.
 template <class Same>
 void PolygonRingsOf(int n, Same same, std::vector<std::pair<int, int>>& rings) {
+    if (n > 1 && same(0, n - 1)) {
+        RingsOf(n, [&](int i, int j) { return !(i == 0 && j == n - 1) && same(i, j); }, rings);
+        if (rings.back().second != n) rings.assign(1, {0, n});
+        return;
+    }
     RingsOf(n, same, rings);
     if (rings.size() == 1 && rings.front() == std::pair<int, int>(0, n) && !same(0, n - 1)) rings.clear();
 }
@@ -49,6 +56,13 @@ bool ClosesNowhere(int n, Same same) {
     PolygonRingsOf(n, same, rings);
     return n > 0 && rings.empty();
 }
+
+// The loops of one closed ring, cut at each vertex it passes again, each closed and without
+// repeated points; fewer than three vertices make no loop. Their even-odd fills taken
+// together even-odd are the ring's, and an edge the ring draws twice (a hole drawn from a
+// vertex of its outer ring) stays two edges: GEOS's repair of the whole ring would merge
+// them into one boundary and lose the hole.
+void RingLoops(PointSpan ring, std::vector<std::vector<Point3>>& loops);
 
 // A closed ring whose edges meet other than neighbours at their common vertex: it crosses
 // or touches itself, or turns straight back, and GEOS must repair it before an overlay.

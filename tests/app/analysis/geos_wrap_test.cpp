@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <random>
+#include <sstream>
 
 #include "app/analysis/geos/geos_wrap.h"
 #include "mapcontrol/store/ring_rule.h"
+#include "tests/app/analysis/holed_lists.h"
 #include "tests/app/analysis/shapely.h"
 
 namespace dorn::testing {
@@ -104,6 +106,30 @@ TEST(GeosWrap, WrittenPolygonsReadBackWhole) {
         const geos::Geometry back = ctx.FigureRegion(x, y);
         EXPECT_NEAR(ctx.Area(back), area, 1e-9);
         EXPECT_NEAR(ctx.Area(ctx.SymDifference(back, original)), 0, 1e-9);
+    }
+}
+
+// Holes drawn in one list with their outer ring, however they join it, are holes: the area
+// and the polygons are shapely's of the outer ring less the holes.
+TEST(GeosWrap, HolesDrawnInOneListAgreeWithShapely) {
+    const std::vector<HoledList> lists = HoledLists();
+    std::string script;
+    for (const HoledList& l : lists)
+        script += "g = " + ShapelyRegion(l) + "\nprint(repr(g.area), len(getattr(g, 'geoms', [g])))\n";
+    const auto out = runShapely(script);
+    if (!out) GTEST_SKIP() << "python3-shapely is not installed";
+    ASSERT_EQ(out->size(), lists.size());
+    Context ctx;
+    for (std::size_t k = 0; k < lists.size(); ++k) {
+        SCOPED_TRACE(lists[k].name);
+        std::istringstream want((*out)[k]);
+        double area = 0;
+        std::size_t polygons = 0;
+        want >> area >> polygons;
+        const geos::Geometry g = ctx.FigureRegion(lists[k].x, lists[k].y);
+        EXPECT_NEAR(ctx.Area(g), area, 1e-9);
+        EXPECT_EQ(ctx.Polygons(g).size(), polygons);
+        EXPECT_FALSE(geos::CrossesItself(lists[k].x, lists[k].y)) << "its rings only touch";
     }
 }
 

@@ -24,6 +24,7 @@
 #include "common/ui/grid.h"
 #include "mapcontrol/store/ring_rule.h"
 #include "tests/app/analysis/cut_fixture.h"
+#include "tests/app/analysis/holed_lists.h"
 #include "tests/app/analysis/shapely.h"
 
 namespace dorn::testing {
@@ -564,6 +565,44 @@ TEST_F(PolygonCut, FiguresThatOnlyTouchThemselvesAreNotNamed) {
         const auto s = P::SplitPolygons(map, G::ProjDb.get(), target, {{"0020", 0, 1}}, {}, false, feedback);
         EXPECT_FALSE(s.newIds.empty());
         EXPECT_EQ(s.crossings.count, 0);
+    }
+}
+
+// Holes drawn in one list with their outer ring stay holes in both tools: the split gives
+// shapely's polygons of the outer ring less the holes, and a strip cut off the left side
+// leaves shapely's area.
+TEST_F(PolygonCut, HolesDrawnInOneListAgreeWithShapely) {
+    const std::vector<HoledList> lists = HoledLists();
+    std::ostringstream script;
+    script.precision(17);
+    for (const HoledList& l : lists)
+        script << "g = " << ShapelyRegion(l) << "\nprint(repr(g.area), len(getattr(g, 'geoms', [g])), "
+               << "repr(g.difference(Polygon([(-1, -1), (2, -1), (2, 20), (-1, 20)])).area))\n";
+    const auto out = runShapely(script.str());
+    if (!out) GTEST_SKIP() << "python3-shapely is not installed";
+    ASSERT_EQ(out->size(), lists.size());
+    for (std::size_t k = 0; k < lists.size(); ++k) {
+        SCOPED_TRACE(lists[k].name);
+        std::istringstream want((*out)[k]);
+        double covered = 0, left = 0;
+        std::size_t polygons = 0;
+        want >> covered >> polygons >> left;
+        clearLayers();
+        figure("0020", 0, 1, lists[k].x, lists[k].y, "穴");
+        const auto s = P::SplitPolygons(map, G::ProjDb.get(), target, {{"0020", 0, 1}}, {}, false, feedback);
+        EXPECT_EQ(s.newIds.size(), polygons);
+        double split = 0;
+        for (std::int32_t id : s.newIds) split += area("0010", 0, id);
+        EXPECT_NEAR(split, covered, 1e-6);
+
+        clearLayers();
+        figure("0010", 1, 1, lists[k].x, lists[k].y, "穴");
+        box("0020", 0, 1, -1, -1, 2, 20, "切");
+        const auto d = P::DifferencePolygons(map, G::ProjDb.get(), target, {{"0020", 0, 1}}, feedback);
+        double kept = 0;
+        for (std::int32_t id : d.newIds) kept += area("0010", 0, id);
+        EXPECT_NEAR(kept, left, 1e-6);
+        EXPECT_EQ(d.crossings.count, 0);
     }
 }
 

@@ -49,6 +49,22 @@ TEST(VbDates, ReadingText) {
         {"2006/5", false},
         {"2006/1/2x", false},
         {"13:00 PM", false},
+        // Era dates, by name or Latin initial: a day the era holds, from its first day.
+        {"平成31年4月30日", true, 2019, 4, 30, 0, 0, 0},
+        {"令和元年5月1日", true, 2019, 5, 1, 0, 0, 0},
+        {"R1/5/1", true, 2019, 5, 1, 0, 0, 0},
+        {"h31-4-30 13:05", true, 2019, 4, 30, 13, 5, 0},
+        {"S64/1/7", true, 1989, 1, 7, 0, 0, 0},
+        {"大正元年7月30日", true, 1912, 7, 30, 0, 0, 0},
+        {"M45/7/29", true, 1912, 7, 29, 0, 0, 0},
+        {"明治1年1月1日", true, 1868, 1, 1, 0, 0, 0},
+        {"平成31年5月1日", false},
+        {"昭和64年1月8日", false},
+        {"T1/7/29", false},
+        {"H0/1/1", false},
+        {"平成31年4月", false},
+        {"H31/4", false},
+        {"令和元/5/1", false},
     };
     for (const Case& c : cases) {
         auto d = parseDate(c.text, 2024);
@@ -61,6 +77,7 @@ TEST(VbDates, ReadingText) {
             << c.text;
     }
     EXPECT_THROW(CDate("abc"), Error);
+    EXPECT_EQ(CDate("平成31年4月30日"), *makeDate({2019, 4, 30}));
 }
 
 TEST(VbDates, DateText) {

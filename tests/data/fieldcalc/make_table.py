@@ -23,6 +23,17 @@ VB_VALUES = {
     'Format(DateValue("2024/1/2"), "yyyy/mm/dd")': '2024/01/02',
     'Format(CDate("2024/1/2 3:04:05"), "yyyy/mm/dd")': '2024/01/02',
     'Second(CDate("2024/1/2 3:04:05"))': '5',
+    # Era dates, as the Japanese script rules read them.
+    'Format(CDate("平成31年4月30日"), "yyyy/mm/dd")': '2019/04/30',
+    'Format(DateValue("令和元年5月1日"), "yyyy/mm/dd")': '2019/05/01',
+    'Format(CDate("S64/1/7"), "yyyy/mm/dd")': '1989/01/07',
+    'Format(DateValue("T1/7/30"), "yyyy/mm/dd")': '1912/07/30',
+    'Format(CDate("M45/7/29 9:30"), "yyyy/mm/dd hh:nn")': '1912/07/29 09:30',
+    'Format(CDate("大正15年12月24日"), "yyyy/mm/dd")': '1926/12/24',
+    'Format(DateValue("昭和元年12月25日"), "yyyy/mm/dd")': '1926/12/25',
+    'Format(CDate("h31-4-30"), "yyyy/mm/dd")': '2019/04/30',
+    'IIf(IsDate("R1/5/1"), "yes", "no")': 'yes',
+    'IIf(IsDate("平成31年5月1日"), "yes", "no")': 'no',
     # WeekdayName in the Japanese locale.
     'WeekdayName(1)': '日曜日',
     'WeekdayName(1, True)': '日',

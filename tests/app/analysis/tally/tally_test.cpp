@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include <map>
+#include <sstream>
 
 #include "tests/support/test_services.h"
 #include "app/analysis/tally/frmAnalizeBuff.h"
@@ -20,6 +21,7 @@
 #include "app/startup/feedback.h"
 #include "common/ui/grid.h"
 #include "tests/app/analysis/analysis_fixture.h"
+#include "tests/app/analysis/holed_lists.h"
 #include "tests/support/contents_fit.h"
 
 namespace dorn {
@@ -272,6 +274,44 @@ TEST_F(Tally, FiguresThatOnlyTouchThemselvesAreNotNamed) {
     for (std::size_t k = 0; k < cases.size(); ++k) EXPECT_NEAR(r.rows[k].area, cases[k].area, 1e-6) << k;
     EXPECT_EQ(r.crossings.count, 0);
     EXPECT_EQ(modTally::CrossingNote(r), "");
+}
+
+// Holes drawn in one list with their outer ring are holes, in a target and in the source:
+// the sums are shapely's areas of the outer ring less the holes.
+TEST_F(Tally, HolesDrawnInOneListAgreeWithShapely) {
+    const std::vector<testing::HoledList> lists = testing::HoledLists();
+    std::string script;
+    for (const testing::HoledList& l : lists) script += "print(repr(" + testing::ShapelyRegion(l) + ".area))\n";
+    const auto out = testing::runShapely(script);
+    if (!out) GTEST_SKIP() << "python3-shapely is not installed";
+    ASSERT_EQ(out->size(), lists.size());
+    makeLayer("SRC", mapcontrol::LTypePolygon, {"[名称] VARCHAR(50)"});
+    makeLayer("TGT", mapcontrol::LTypePolygon, {"[用途] VARCHAR(50)"});
+    makeLayer("ALL", mapcontrol::LTypePolygon, {"[用途] VARCHAR(50)"});
+    addPolygon("SRC", 1, 1, rect(-5, -5, 105, 105));
+    addPolygon("ALL", 1, 1, rect(-5, -5, 105, 105));
+    addRow("ALL", 1, 1, {"全"});
+    for (std::size_t k = 0; k < lists.size(); ++k) {
+        const int id = static_cast<int>(k) + 1;
+        addPolygon("TGT", 1, id, {lists[k].x, lists[k].y});
+        addRow("TGT", 1, id, {std::to_string(k)});
+        addPolygon("SRC", 1, id + 1, {lists[k].x, lists[k].y});
+    }
+    const auto asTargets = modTally::OverlayTally(map(), db(), {"TGT", 2}, {"SRC", 1, 1, {}}, feedback);
+    ASSERT_FALSE(asTargets.failed());
+    ASSERT_EQ(asTargets.rows.size(), lists.size());
+    EXPECT_EQ(asTargets.crossings.count, 0);
+    for (std::size_t k = 0; k < lists.size(); ++k) {
+        SCOPED_TRACE(lists[k].name);
+        EXPECT_EQ(asTargets.rows[k].attr, std::to_string(k));
+        EXPECT_NEAR(asTargets.rows[k].area, std::stod((*out)[k]), 1e-6);
+        const auto asSource =
+            modTally::OverlayTally(map(), db(), {"ALL", 2}, {"SRC", 1, static_cast<int>(k) + 2, {}}, feedback);
+        ASSERT_FALSE(asSource.failed());
+        ASSERT_EQ(asSource.rows.size(), 1u);
+        EXPECT_NEAR(asSource.rows[0].area, std::stod((*out)[k]), 1e-6);
+        EXPECT_EQ(asSource.crossings.count, 0);
+    }
 }
 
 // A figure that crosses itself is read by its even-odd cover, as a source and as a target,
