@@ -3,8 +3,8 @@
 // count (in memory for the attribute table, in the database for the linked table) and sum
 // (in memory over one walk of either table). Beside
 // each, the same query by the sqlite3 shell over the same file, its rows printed into
-// nothing: what a user of the bare database pays for the answer; and the plain sum as one
-// statement through SQLite's C API in this process, without a process's start.
+// nothing: what a user of the bare database pays for the answer; and the plain sum and the
+// list's own statement through SQLite's C API in this process, without a process's start.
 
 #include <QApplication>
 #include <sqlite3.h>
@@ -20,6 +20,7 @@
 #include "bench/support/process_memory.h"
 #include "bench/support/qt_bench_main.h"
 #include "common/dao/dao.h"
+#include "common/dao/sql_dialect.h"
 #include "common/ui/grid.h"
 
 namespace {
@@ -114,6 +115,42 @@ void BM_ConditionList(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ConditionList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The statement the condition list steps, alone through SQLite's C API on the same
+// connection: every column of every row read where it lies, as the list shows it.
+void BM_ConditionListStatement(benchmark::State& state) {
+    auto& p = project();
+    const std::string sql = "SELECT * FROM " + dao::quoteIdentifier(tableOf(modeOf(state)));
+    sqlite3* h = p.db->handle();
+    bench::FirstRun first(state, __func__ + std::to_string(state.range(0)));
+    for (auto _ : state) {
+        first.start();
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(h));
+            break;
+        }
+        const int cols = sqlite3_column_count(st);
+        int rows = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < cols; ++c) {
+                switch (sqlite3_column_type(st, c)) {
+                    case SQLITE_NULL: break;
+                    case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(st, c)); break;
+                    case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(st, c)); break;
+                    default:
+                        benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+                        benchmark::DoNotOptimize(sqlite3_column_bytes(st, c));
+                }
+            }
+            ++rows;
+        }
+        sqlite3_finalize(st);
+        first.stop();
+        state.counters["rows"] = rows;
+    }
+}
+BENCHMARK(BM_ConditionListStatement)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Grouped by the group text (1,000 groups), totalling the number.
 void BM_GroupCount(benchmark::State& state) {
