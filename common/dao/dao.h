@@ -196,20 +196,14 @@ class StepRow {
 public:
     void open(sqlite3_stmt* stmt, std::size_t columns);
     // To be called after each step.
-    void moved() { std::fill(read_.begin(), read_.end(), Unread); }
+    void moved() { std::fill(read_.begin(), read_.end(), 0); }
     const Value& peek(std::size_t index);
     // The column's text without a copy when the value is text; nullopt otherwise.
-    std::optional<std::string_view> text(std::size_t index) {
-        if (read_[index] == Text) return texts_[index];
-        return fetchText(index);
-    }
+    std::optional<std::string_view> text(std::size_t index);
 
 private:
-    enum : char { Unread, Read, Text };  // Text: in texts_ only
-    std::optional<std::string_view> fetchText(std::size_t index);
     sqlite3_stmt* stmt_ = nullptr;
     std::vector<Value> values_;
-    std::vector<std::string_view> texts_;
     std::vector<char> read_;
 };
 }  // namespace detail

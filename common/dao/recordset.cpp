@@ -682,30 +682,27 @@ namespace detail {
 void StepRow::open(sqlite3_stmt* stmt, std::size_t columns) {
     stmt_ = stmt;
     values_.assign(columns, Value());
-    texts_.assign(columns, {});
-    read_.assign(columns, Unread);
+    read_.assign(columns, 0);
 }
 
 const Value& StepRow::peek(std::size_t i) {
-    if (read_[i] == Text) values_[i] = Value(texts_[i]);
-    else if (read_[i] == Unread) values_[i] = columnValue(stmt_, static_cast<int>(i));
-    read_[i] = Read;
+    if (!read_[i]) {
+        values_[i] = columnValue(stmt_, static_cast<int>(i));
+        read_[i] = 1;
+    }
     return values_[i];
 }
 
-std::optional<std::string_view> StepRow::fetchText(std::size_t i) {
-    if (read_[i] == Unread) {
+std::optional<std::string_view> StepRow::text(std::size_t i) {
+    if (!read_[i]) {
         // One call into the statement, as columnValue makes, then the value's own accessors.
         sqlite3_value* v = sqlite3_column_value(stmt_, static_cast<int>(i));
         if (sqlite3_value_type(v) == SQLITE_TEXT) {
             const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-            const std::string_view text(p ? p : "", static_cast<std::size_t>(sqlite3_value_bytes(v)));
-            texts_[i] = text;
-            read_[i] = Text;
-            return text;
+            return std::string_view(p ? p : "", static_cast<std::size_t>(sqlite3_value_bytes(v)));
         }
         values_[i] = ValueOf(v);
-        read_[i] = Read;
+        read_[i] = 1;
     }
     // Blobs read as text too, as columnValue makes them.
     if (!values_[i].isText()) return std::nullopt;
