@@ -254,6 +254,9 @@ public:
         if (onForwardRow(index)) return fwdRow_.text(static_cast<std::size_t>(index));
         return keptText(index);
     }
+    // PeekText of the fields first .. first + count - 1 into texts, for walks that show
+    // every field: one call a row.
+    void PeekTexts(int first, int count, std::optional<std::string_view>* texts) const;
     // Between AddNew/Edit and Update only. The value is converted to the field's type
     // (text to number as the program expects; ConversionError when it does not fit).
     void Set(int index, const Value& value);

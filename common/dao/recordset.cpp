@@ -434,6 +434,15 @@ std::optional<std::string_view> Recordset::keptText(int index) const {
     return std::string_view(std::get<std::string>(v.raw()));
 }
 
+void Recordset::PeekTexts(int first, int count, std::optional<std::string_view>* texts) const {
+    if (count <= 0) return;
+    if (!onForwardRow(first) || !onForwardRow(first + count - 1)) {
+        for (int i = 0; i < count; ++i) texts[i] = keptText(first + i);
+        return;
+    }
+    for (int i = 0; i < count; ++i) texts[i] = fwdRow_.text(static_cast<std::size_t>(first + i));
+}
+
 void Recordset::Set(int index, const Value& value) {
     requireOpen();
     checkIndex(index, cols_.size());

@@ -62,12 +62,6 @@ void putCell(ui::Grid& grid, int col, int row, const dao::Value& v) {
     }
 }
 
-// The same for a field of the current record, its text taken where the walk holds it.
-void putField(ui::Grid& grid, int col, int row, const dao::Recordset& rs, int field) {
-    if (const auto text = rs.PeekText(field)) grid.setTextUtf8(col, row, *text);
-    else putCell(grid, col, row, rs.Peek(field));
-}
-
 int thisYear() {
     std::time_t now = std::time(nullptr);
     std::tm tm{};
@@ -297,6 +291,7 @@ bool RunConditionList(dao::Database& db, std::string_view table, std::string_vie
             for (const auto& c : conditions) tests.push_back({c.item, ConditionTest(c.op, c.value)});
         }
         const int first = mode == TargetMode::Attribute ? kKeyFields : 0;
+        std::vector<std::optional<std::string_view>> texts(std::size_t(std::max(fields - first, 0)));
         listed = 0;
         for (; !rs->Eof(); rs->MoveNext()) {
             bool keep = true;
@@ -312,7 +307,11 @@ bool RunConditionList(dao::Database& db, std::string_view table, std::string_vie
             if (!keep) continue;
             if (listed == rows) result.setMaxRows(rows += kRowsAtOnce);
             ++listed;
-            for (int j = first; j < fields; ++j) putField(result, j - first + 1, listed, *rs, j);
+            rs->PeekTexts(first, int(texts.size()), texts.data());
+            for (int k = 0; k < int(texts.size()); ++k) {
+                if (texts[std::size_t(k)]) result.setTextUtf8(k + 1, listed, *texts[std::size_t(k)]);
+                else putCell(result, k + 1, listed, rs->Peek(first + k));
+            }
         }
         result.setMaxRows(listed);
         return true;

@@ -211,11 +211,17 @@ TEST(Recordset, PeekTextAgreesWithPeek) {
             EXPECT_EQ(rs->PeekText(0), before);
             EXPECT_EQ(before.has_value(), v.isText());
             EXPECT_FALSE(rs->PeekText(1));
+            std::optional<std::string_view> both[2];
+            rs->PeekTexts(0, 2, both);
+            EXPECT_EQ(both[0], before);
+            EXPECT_FALSE(both[1]);
             texts.push_back(before ? std::string(*before) : "-");
         }
         EXPECT_EQ(texts, (std::vector<std::string>{"-", "-", "-", "abc", "", "名前12", "hi"}));
         if (type == RecordsetType::ForwardOnly) EXPECT_EQ(errorOf([&] { rs->PeekText(0); }), err::NoCurrentRecord);
         else EXPECT_EQ(errorOf([&] { rs->PeekText(2); }), err::ItemNotFound);
+        std::optional<std::string_view> past[2];
+        EXPECT_NE(errorOf([&] { rs->PeekTexts(1, 2, past); }), 0);
     }
 
     auto fwd = f.db->OpenRecordset("SELECT n, v FROM K WHERE n >= 3 ORDER BY n", RecordsetType::ForwardOnly);
@@ -223,6 +229,8 @@ TEST(Recordset, PeekTextAgreesWithPeek) {
     f.db->Execute("UPDATE K SET v = 'changed' WHERE n = 3");
     EXPECT_EQ(fwd->PeekText(1), "abc");
     EXPECT_EQ(errorOf([&] { fwd->PeekText(2); }), err::ItemNotFound);
+    std::optional<std::string_view> past[2];
+    EXPECT_EQ(errorOf([&] { fwd->PeekTexts(1, 2, past); }), err::ItemNotFound);
 }
 
 TEST(Recordset, FindAndNoMatch) {
