@@ -3,8 +3,8 @@
 // count (in memory for the attribute table, in the database for the linked table) and sum
 // (in memory over one walk of either table). Beside
 // each, the same query by the sqlite3 shell over the same file, its rows printed into
-// nothing: what a user of the bare database pays for the answer; and the plain sum as one
-// statement through SQLite's C API in this process, without a process's start.
+// nothing: what a user of the bare database pays for the answer; and the plain sum and the
+// list's own statement through SQLite's C API in this process, without a process's start.
 
 #include <QApplication>
 #include <sqlite3.h>
@@ -20,6 +20,7 @@
 #include "bench/support/process_memory.h"
 #include "bench/support/qt_bench_main.h"
 #include "common/dao/dao.h"
+#include "common/dao/sql_dialect.h"
 #include "common/ui/grid.h"
 
 namespace {
@@ -115,6 +116,52 @@ void BM_ConditionList(benchmark::State& state) {
 }
 BENCHMARK(BM_ConditionList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// A statement stepped through SQLite's C API in this process, on the project's connection:
+// readRow(statement, columns) reads each row as the program's own walk needs it; the rows
+// counted as counter.
+template <class ReadRow>
+void timeStatement(benchmark::State& state, const std::string& key, const std::string& sql, const char* counter,
+                   ReadRow readRow) {
+    sqlite3* h = project().db->handle();
+    bench::FirstRun first(state, key);
+    for (auto _ : state) {
+        first.start();
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(h));
+            break;
+        }
+        const int cols = sqlite3_column_count(st);
+        int rows = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            readRow(st, cols);
+            ++rows;
+        }
+        sqlite3_finalize(st);
+        first.stop();
+        state.counters[counter] = rows;
+    }
+}
+
+// The statement the condition list steps, alone: every column of every row read where it
+// lies, as the list shows it.
+void BM_ConditionListStatement(benchmark::State& state) {
+    const std::string sql = "SELECT * FROM " + dao::quoteIdentifier(tableOf(modeOf(state)));
+    timeStatement(state, __func__ + std::to_string(state.range(0)), sql, "rows", [](sqlite3_stmt* st, int cols) {
+        for (int c = 0; c < cols; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+                case SQLITE_NULL: break;
+                case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(st, c)); break;
+                case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(st, c)); break;
+                default:
+                    benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+                    benchmark::DoNotOptimize(sqlite3_column_bytes(st, c));
+            }
+        }
+    });
+}
+BENCHMARK(BM_ConditionListStatement)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 // Grouped by the group text (1,000 groups), totalling the number.
 void BM_GroupCount(benchmark::State& state) {
     auto& p = project();
@@ -184,33 +231,17 @@ void BM_GroupSumSqlite3(benchmark::State& state) {
 }
 BENCHMARK(BM_GroupSumSqlite3)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// The plain statement through SQLite's C API, in this process on the same tables: the
-// group text and the plain Sum of the number, every row read.
+// The plain statement on the same tables: the group text and the plain Sum of the number,
+// every row read.
 void BM_GroupSumStatement(benchmark::State& state) {
-    auto& p = project();
     const bool link = modeOf(state) == TargetMode::Link;
     const std::string number = link ? "[col2]" : "[項目2]", group = link ? "[col4]" : "[項目4]";
     const std::string sql = "SELECT " + group + ", Sum(" + number + ") FROM " + (link ? "[L_台帳]" : "[A_0001]") +
                             " GROUP BY " + group + " ORDER BY " + group;
-    sqlite3* h = p.db->handle();
-    bench::FirstRun first(state, __func__ + std::to_string(state.range(0)));
-    for (auto _ : state) {
-        first.start();
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-            state.SkipWithError(sqlite3_errmsg(h));
-            break;
-        }
-        int groups = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            benchmark::DoNotOptimize(sqlite3_column_text(st, 0));
-            benchmark::DoNotOptimize(sqlite3_column_double(st, 1));
-            ++groups;
-        }
-        sqlite3_finalize(st);
-        first.stop();
-        state.counters["groups"] = groups;
-    }
+    timeStatement(state, __func__ + std::to_string(state.range(0)), sql, "groups", [](sqlite3_stmt* st, int) {
+        benchmark::DoNotOptimize(sqlite3_column_text(st, 0));
+        benchmark::DoNotOptimize(sqlite3_column_double(st, 1));
+    });
 }
 BENCHMARK(BM_GroupSumStatement)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

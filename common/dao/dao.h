@@ -18,6 +18,7 @@
 // rolling back leaves the file as it was, and a process killed inside a transaction
 // leaves the last committed state for the next open to find.
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -187,6 +188,26 @@ class Database;
 class Workspace;
 struct WorkspaceState;
 
+namespace detail {
+// The current row of a statement being stepped, each column read from SQLite the first
+// time it is asked for and kept until the statement steps again: a walk pays for the
+// columns it looks at only.
+class StepRow {
+public:
+    void open(sqlite3_stmt* stmt, std::size_t columns);
+    // To be called after each step.
+    void moved() { std::fill(read_.begin(), read_.end(), 0); }
+    const Value& peek(std::size_t index);
+    // The column's text without a copy when the value is text; nullopt otherwise.
+    std::optional<std::string_view> text(std::size_t index);
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+    std::vector<Value> values_;
+    std::vector<char> read_;
+};
+}  // namespace detail
+
 // One cursor over rows. Dynasets, tables and snapshots hold their rows in memory
 // (keyed by rowid when updatable); forward-only recordsets step the statement.
 class Recordset {
@@ -227,6 +248,15 @@ public:
     // Get without the copy, for walks that read every value once: the reference holds
     // until the recordset moves, changes or closes.
     const Value& Peek(int index) const;
+    // The text of Peek(index) when it is text, else nullopt; a forward-only walk hands out
+    // the text where SQLite holds it, without making a Value of it. Holds as Peek's does.
+    std::optional<std::string_view> PeekText(int index) const {
+        if (onForwardRow(index)) return fwdRow_.text(static_cast<std::size_t>(index));
+        return keptText(index);
+    }
+    // PeekText of the fields first .. first + count - 1 into texts, for walks that show
+    // every field: one call a row.
+    void PeekTexts(int first, int count, std::optional<std::string_view>* texts) const;
     // Between AddNew/Edit and Update only. The value is converted to the field's type
     // (text to number as the program expects; ConversionError when it does not fit).
     void Set(int index, const Value& value);
@@ -268,6 +298,12 @@ private:
     void ensureLoaded(Row& row) const;
     void skipDeleted(int direction);
     bool stepForward();
+    std::optional<std::string_view> keptText(int index) const;
+    // The row of a forward-only walk is never deleted nor edited.
+    bool onForwardRow(int index) const {
+        return fwd_ && !fwdDone_ && mode_ == EditMode::None && index >= 0 &&
+               static_cast<std::size_t>(index) < cols_.size();
+    }
     void find(std::string_view criteria, bool fromStart, int direction);
     bool findByKey(const std::string& expr, std::int64_t start, int direction);
 
@@ -289,6 +325,7 @@ private:
     mutable std::int64_t live_ = 0;  // rows not deleted
     int aliasCol_ = -1;              // the column that is the rowid, if any
     sqlite3_stmt* fwd_ = nullptr;    // forward-only
+    mutable detail::StepRow fwdRow_;
     bool fwdDone_ = false;
     std::int64_t fwdCount_ = 0;
 };
@@ -321,8 +358,7 @@ private:
     Database* db_;
     sqlite3_stmt* stmt_;
     std::vector<std::string> names_;
-    std::vector<Value> values_;
-    std::vector<char> read_;
+    detail::StepRow row_;
 };
 
 // The order in which ORDER BY sorts stored values under the BINARY collation: Null first,

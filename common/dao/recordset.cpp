@@ -126,6 +126,7 @@ std::unique_ptr<Recordset> Database::OpenRecordset(std::string_view source, Reco
         }
         rs->fwd_ = st;
         rs->describe(st, 0);
+        rs->fwdRow_.open(st, rs->cols_.size());
         rs->rows_.resize(1);
         rs->pos_ = 0;
         rs->stepForward();
@@ -244,10 +245,8 @@ void Recordset::load(sqlite3_stmt* st, bool withRowid) {
 
 bool Recordset::stepForward() {
     int rc = sqlite3_step(fwd_);
+    fwdRow_.moved();
     if (rc == SQLITE_ROW) {
-        Row& r = rows_.front();
-        r.values.clear();
-        for (int i = 0; i < static_cast<int>(cols_.size()); ++i) r.values.push_back(columnValue(fwd_, i));
         ++fwdCount_;
         live_ = fwdCount_;
         return true;
@@ -422,13 +421,26 @@ bool Recordset::HasField(std::string_view name) const {
 Value Recordset::Get(int index) const { return Peek(index); }
 
 const Value& Recordset::Peek(int index) const {
-    // The row of a forward-only walk is always whole and never deleted.
-    if (fwd_ && !fwdDone_ && mode_ == EditMode::None && index >= 0 && static_cast<std::size_t>(index) < cols_.size())
-        return rows_.front().values[static_cast<std::size_t>(index)];
+    if (onForwardRow(index)) return fwdRow_.peek(static_cast<std::size_t>(index));
     requireOpen();
     checkIndex(index, cols_.size());
     if (mode_ != EditMode::None) return buffer_[index];
     return currentRow().values[index];
+}
+
+std::optional<std::string_view> Recordset::keptText(int index) const {
+    const Value& v = Peek(index);
+    if (!v.isText()) return std::nullopt;
+    return std::string_view(std::get<std::string>(v.raw()));
+}
+
+void Recordset::PeekTexts(int first, int count, std::optional<std::string_view>* texts) const {
+    if (count <= 0) return;
+    if (!onForwardRow(first) || !onForwardRow(first + count - 1)) {
+        for (int i = 0; i < count; ++i) texts[i] = keptText(first + i);
+        return;
+    }
+    for (int i = 0; i < count; ++i) texts[i] = fwdRow_.text(static_cast<std::size_t>(first + i));
 }
 
 void Recordset::Set(int index, const Value& value) {
@@ -656,15 +668,14 @@ RowReader::RowReader(Database* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {
         const char* name = sqlite3_column_name(stmt, i);
         names_.emplace_back(name ? name : "");
     }
-    values_.resize(names_.size());
-    read_.assign(names_.size(), 0);
+    row_.open(stmt, names_.size());
 }
 
 RowReader::~RowReader() { sqlite3_finalize(stmt_); }
 
 bool RowReader::Next() {
     const int rc = sqlite3_step(stmt_);
-    std::fill(read_.begin(), read_.end(), 0);
+    row_.moved();
     if (rc == SQLITE_ROW) return true;
     if (rc != SQLITE_DONE) db_->fail(rc);
     return false;
@@ -672,13 +683,42 @@ bool RowReader::Next() {
 
 const Value& RowReader::Peek(int index) {
     checkIndex(index, names_.size());
-    const auto i = static_cast<std::size_t>(index);
+    return row_.peek(static_cast<std::size_t>(index));
+}
+
+namespace detail {
+
+void StepRow::open(sqlite3_stmt* stmt, std::size_t columns) {
+    stmt_ = stmt;
+    values_.assign(columns, Value());
+    read_.assign(columns, 0);
+}
+
+const Value& StepRow::peek(std::size_t i) {
     if (!read_[i]) {
-        values_[i] = columnValue(stmt_, index);
+        values_[i] = columnValue(stmt_, static_cast<int>(i));
         read_[i] = 1;
     }
     return values_[i];
 }
+
+std::optional<std::string_view> StepRow::text(std::size_t i) {
+    if (!read_[i]) {
+        // One call into the statement, as columnValue makes, then the value's own accessors.
+        sqlite3_value* v = sqlite3_column_value(stmt_, static_cast<int>(i));
+        if (sqlite3_value_type(v) == SQLITE_TEXT) {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            return std::string_view(p ? p : "", static_cast<std::size_t>(sqlite3_value_bytes(v)));
+        }
+        values_[i] = ValueOf(v);
+        read_[i] = 1;
+    }
+    // Blobs read as text too, as columnValue makes them.
+    if (!values_[i].isText()) return std::nullopt;
+    return std::string_view(std::get<std::string>(values_[i].raw()));
+}
+
+}  // namespace detail
 
 bool RowReader::OrdersAsStored(int index) const {
     checkIndex(index, names_.size());

@@ -33,6 +33,7 @@ namespace {
 // The first two fields of an attribute table are its keys.
 constexpr int kKeyFields = 2;
 constexpr int kMaxSumDecimals = 14;
+constexpr int kRowsAtOnce = 1024;
 
 using dorn::form_units::q;
 
@@ -50,8 +51,15 @@ std::string_view textOf(const dao::Value& v) { return std::get<std::string>(v.ra
 
 // A value into a result cell as cellText spells it.
 void putCell(ui::Grid& grid, int col, int row, const dao::Value& v) {
-    if (v.isText()) grid.setTextUtf8(col, row, textOf(v));
-    else grid.setTextUtf8(col, row, cellText(v));
+    if (v.isText()) {
+        grid.setTextUtf8(col, row, textOf(v));
+    } else if (v.isInteger()) {
+        char digits[24];
+        const char* end = std::to_chars(digits, digits + sizeof digits, std::get<std::int64_t>(v.raw())).ptr;
+        grid.setTextUtf8(col, row, std::string_view(digits, std::size_t(end - digits)));
+    } else {
+        grid.setTextUtf8(col, row, cellText(v));
+    }
 }
 
 int thisYear() {
@@ -59,87 +67,6 @@ int thisYear() {
     std::tm tm{};
     localtime_r(&now, &tm);
     return tm.tm_year + 1900;
-}
-
-// One condition with its operator decided once and its value read as a date or a number
-// the first time a record is compared with one (a value of the wrong kind is an error only
-// then, as it is for a single test).
-class ConditionTest {
-public:
-    ConditionTest(std::string_view op, std::string_view value) : value_(value), year_(thisYear()) {
-        static constexpr std::pair<std::string_view, Kind> kinds[] = {
-            {"＝", Kind::Equal}, {"＜", Kind::Less}, {"＞", Kind::Greater}, {"≦", Kind::LessEqual}, {"≧", Kind::GreaterEqual}};
-        for (const auto& [symbol, kind] : kinds)
-            if (op == symbol) kind_ = kind;
-    }
-    bool operator()(const dao::Value& v) const {
-        if (kind_ == Kind::Equal) return modLinkKeys::MatchWildcard(value_, v.isText() ? textOf(v) : cellText(v));
-        if (kind_ == Kind::Any) return true;
-        // A Null is neither a date nor a number here, so it fails every range.
-        if (v.isText()) {
-            const std::string_view text = textOf(v);
-            if (auto d = vb::parseDate(text, year_)) return compare(d->serial, date());
-            if (auto x = vb::parseNumber(text)) return compare(*x, number());
-            return false;
-        }
-        if (v.isInteger() || v.isReal()) return compare(v.toDouble(), number());
-        return false;
-    }
-
-private:
-    enum class Kind { Any, Equal, Less, Greater, LessEqual, GreaterEqual };
-    double date() const {
-        if (!date_) date_ = vb::CDate(value_).serial;
-        return *date_;
-    }
-    double number() const {
-        if (!number_) number_ = vb::CDbl(value_);
-        return *number_;
-    }
-    bool compare(double left, double right) const {
-        switch (kind_) {
-            case Kind::Less: return left < right;
-            case Kind::Greater: return left > right;
-            case Kind::LessEqual: return left <= right;
-            default: return left >= right;
-        }
-    }
-    std::string value_;
-    int year_;
-    Kind kind_ = Kind::Any;
-    mutable std::optional<double> date_, number_;
-};
-
-bool isBlankText(const dao::Value& v) { return v.isText() && v.toString().empty(); }
-
-std::vector<std::string> fieldNames(dao::Database& db, std::string_view table) {
-    std::vector<std::string> names;
-    for (const auto& f : db.GetTableDef(table).Fields) names.push_back(f.Name);
-    return names;
-}
-
-// The column a chosen field reads: attribute mode the field k + 1, link mode the column
-// k - 1 of the table.
-std::string columnOf(const std::vector<std::string>& names, TargetMode mode, const TotalField& f) {
-    const int index = mode == TargetMode::Attribute ? f.position + 1 : f.position - 1;
-    const int first = mode == TargetMode::Attribute ? kKeyFields : 0;
-    if (index < first || index >= int(names.size()))
-        throw dao::Error(dao::err::ItemNotFound, "項目 '" + f.caption + "' はこのテーブルにありません。");
-    return names[std::size_t(index)];
-}
-
-std::string columnList(const std::vector<std::string>& columns) {
-    std::string out;
-    for (const auto& c : columns) {
-        if (!out.empty()) out += ", ";
-        out += dao::bracketName(c);
-    }
-    return out;
-}
-
-// A linked value as its sum adds it: rounded to seven decimals.
-std::string roundedSum(const std::string& column) {
-    return "Val(Format(" + dao::bracketName(column) + ", \"0.0000000\"))";
 }
 
 // The number of a text of digits with at most one point among them, as vb::parseNumber
@@ -170,6 +97,92 @@ std::optional<double> plainDecimal(std::string_view text) {
     double x = 0;
     if (std::from_chars(text.data(), text.data() + text.size(), x).ec != std::errc()) return std::nullopt;
     return x;
+}
+
+// One condition with its operator decided once and its value read as a date or a number
+// the first time a record is compared with one (a value of the wrong kind is an error only
+// then, as it is for a single test).
+class ConditionTest {
+public:
+    ConditionTest(std::string_view op, std::string_view value) : value_(value), year_(thisYear()) {
+        static constexpr std::pair<std::string_view, Kind> kinds[] = {
+            {"＝", Kind::Equal}, {"＜", Kind::Less}, {"＞", Kind::Greater}, {"≦", Kind::LessEqual}, {"≧", Kind::GreaterEqual}};
+        for (const auto& [symbol, kind] : kinds)
+            if (op == symbol) kind_ = kind;
+        // A pattern of stars alone matches any text: no value need be spelt for it.
+        if (kind_ == Kind::Equal && value_.find_first_not_of('*') == std::string::npos) kind_ = Kind::Any;
+    }
+    bool operator()(const dao::Value& v) const {
+        if (v.isText()) return (*this)(textOf(v));
+        if (kind_ == Kind::Equal) return modLinkKeys::MatchWildcard(value_, cellText(v));
+        if (kind_ == Kind::Any) return true;
+        // A Null is neither a date nor a number here, so it fails every range.
+        if (v.isInteger() || v.isReal()) return compare(v.toDouble(), number());
+        return false;
+    }
+    // A stored text.
+    bool operator()(std::string_view text) const {
+        if (kind_ == Kind::Equal) return modLinkKeys::MatchWildcard(value_, text);
+        if (kind_ == Kind::Any) return true;
+        // Digits with a point are never a date, and most stored numbers are written so.
+        if (auto x = plainDecimal(text)) return compare(*x, number());
+        if (auto d = vb::parseDate(text, year_)) return compare(d->serial, date());
+        if (auto x = vb::parseNumber(text)) return compare(*x, number());
+        return false;
+    }
+
+private:
+    enum class Kind { Any, Equal, Less, Greater, LessEqual, GreaterEqual };
+    double date() const {
+        if (!date_) date_ = vb::CDate(value_).serial;
+        return *date_;
+    }
+    double number() const {
+        if (!number_) number_ = vb::CDbl(value_);
+        return *number_;
+    }
+    bool compare(double left, double right) const {
+        switch (kind_) {
+            case Kind::Less: return left < right;
+            case Kind::Greater: return left > right;
+            case Kind::LessEqual: return left <= right;
+            default: return left >= right;
+        }
+    }
+    std::string value_;
+    int year_;
+    Kind kind_ = Kind::Any;
+    mutable std::optional<double> date_, number_;
+};
+
+std::vector<std::string> fieldNames(dao::Database& db, std::string_view table) {
+    std::vector<std::string> names;
+    for (const auto& f : db.GetTableDef(table).Fields) names.push_back(f.Name);
+    return names;
+}
+
+// The column a chosen field reads: attribute mode the field k + 1, link mode the column
+// k - 1 of the table.
+std::string columnOf(const std::vector<std::string>& names, TargetMode mode, const TotalField& f) {
+    const int index = mode == TargetMode::Attribute ? f.position + 1 : f.position - 1;
+    const int first = mode == TargetMode::Attribute ? kKeyFields : 0;
+    if (index < first || index >= int(names.size()))
+        throw dao::Error(dao::err::ItemNotFound, "項目 '" + f.caption + "' はこのテーブルにありません。");
+    return names[std::size_t(index)];
+}
+
+std::string columnList(const std::vector<std::string>& columns) {
+    std::string out;
+    for (const auto& c : columns) {
+        if (!out.empty()) out += ", ";
+        out += dao::bracketName(c);
+    }
+    return out;
+}
+
+// A linked value as its sum adds it: rounded to seven decimals.
+std::string roundedSum(const std::string& column) {
+    return "Val(Format(" + dao::bracketName(column) + ", \"0.0000000\"))";
 }
 
 // A totalled value as the attribute-mode sum adds it: the number the text spells, else
@@ -247,6 +260,8 @@ bool RunConditionList(dao::Database& db, std::string_view table, std::string_vie
             return false;
         }
     }
+    // Rows listed once the walk begins; the grid grows ahead of them by kRowsAtOnce.
+    int listed = -1, rows = 0;
     try {
         if (!rs) {
             rs = db.OpenRecordset(dao::bracketName(table), dao::RecordsetType::ForwardOnly);
@@ -276,24 +291,32 @@ bool RunConditionList(dao::Database& db, std::string_view table, std::string_vie
             for (const auto& c : conditions) tests.push_back({c.item, ConditionTest(c.op, c.value)});
         }
         const int first = mode == TargetMode::Attribute ? kKeyFields : 0;
+        std::vector<std::optional<std::string_view>> texts(std::size_t(std::max(fields - first, 0)));
+        listed = 0;
         for (; !rs->Eof(); rs->MoveNext()) {
             bool keep = true;
             for (const auto& t : tests) {
                 if (t.field < 0 || t.field >= fields)
                     throw dao::Error(dao::err::ItemNotFound, "項目が選択されていない条件があります。");
-                const dao::Value& v = rs->Peek(t.field);
-                if ((mode == TargetMode::Link && isBlankText(v)) || !t.test(v)) {
+                const auto text = rs->PeekText(t.field);
+                if (text ? (mode == TargetMode::Link && text->empty()) || !t.test(*text) : !t.test(rs->Peek(t.field))) {
                     keep = false;
                     break;
                 }
             }
             if (!keep) continue;
-            result.appendRows();
-            const int row = result.maxRows();
-            for (int j = first; j < fields; ++j) putCell(result, j - first + 1, row, rs->Peek(j));
+            if (listed == rows) result.setMaxRows(rows += kRowsAtOnce);
+            ++listed;
+            rs->PeekTexts(first, int(texts.size()), texts.data());
+            for (int k = 0; k < int(texts.size()); ++k) {
+                if (texts[std::size_t(k)]) result.setTextUtf8(k + 1, listed, *texts[std::size_t(k)]);
+                else putCell(result, k + 1, listed, rs->Peek(first + k));
+            }
         }
+        result.setMaxRows(listed);
         return true;
     } catch (const std::exception& e) {
+        if (listed >= 0) result.setMaxRows(listed);
         modFunc::ShowErrorMessage(e);
         return false;
     }

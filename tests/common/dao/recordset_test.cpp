@@ -192,6 +192,47 @@ TEST(Recordset, ReadOnlyKinds) {
     EXPECT_TRUE(fwdEmpty->Bof());
 }
 
+// Every kind of recordset gives a field's text as Peek gives it, before or after Peek, and
+// nothing for a value that is no text; a forward-only walk reads a value as it stood when
+// the walk came to its row, however late it is asked for.
+TEST(Recordset, PeekTextAgreesWithPeek) {
+    Fixture f;
+    f.db->Execute("CREATE TABLE K (n INTEGER PRIMARY KEY, v)");
+    const std::vector<Value> values = {Value(), Value(3), Value(2.5), Value("abc"), Value(""), Value("名前12")};
+    for (std::size_t i = 0; i < values.size(); ++i) f.db->Execute("INSERT INTO K VALUES (?, ?)", {int(i), values[i]});
+    f.db->Execute("INSERT INTO K VALUES (9, X'6869')");  // a blob reads as its bytes
+    for (auto type : {RecordsetType::Dynaset, RecordsetType::Snapshot, RecordsetType::ForwardOnly}) {
+        SCOPED_TRACE(int(type));
+        auto rs = f.db->OpenRecordset("SELECT v, n FROM K ORDER BY n", type);
+        std::vector<std::string> texts;
+        for (; !rs->Eof(); rs->MoveNext()) {
+            const auto before = rs->PeekText(0);
+            const Value& v = rs->Peek(0);
+            EXPECT_EQ(rs->PeekText(0), before);
+            EXPECT_EQ(before.has_value(), v.isText());
+            EXPECT_FALSE(rs->PeekText(1));
+            std::optional<std::string_view> both[2];
+            rs->PeekTexts(0, 2, both);
+            EXPECT_EQ(both[0], before);
+            EXPECT_FALSE(both[1]);
+            texts.push_back(before ? std::string(*before) : "-");
+        }
+        EXPECT_EQ(texts, (std::vector<std::string>{"-", "-", "-", "abc", "", "名前12", "hi"}));
+        if (type == RecordsetType::ForwardOnly) EXPECT_EQ(errorOf([&] { rs->PeekText(0); }), err::NoCurrentRecord);
+        else EXPECT_EQ(errorOf([&] { rs->PeekText(2); }), err::ItemNotFound);
+        std::optional<std::string_view> past[2];
+        EXPECT_NE(errorOf([&] { rs->PeekTexts(1, 2, past); }), 0);
+    }
+
+    auto fwd = f.db->OpenRecordset("SELECT n, v FROM K WHERE n >= 3 ORDER BY n", RecordsetType::ForwardOnly);
+    EXPECT_EQ(fwd->Peek(0).toInt(), 3);
+    f.db->Execute("UPDATE K SET v = 'changed' WHERE n = 3");
+    EXPECT_EQ(fwd->PeekText(1), "abc");
+    EXPECT_EQ(errorOf([&] { fwd->PeekText(2); }), err::ItemNotFound);
+    std::optional<std::string_view> past[2];
+    EXPECT_EQ(errorOf([&] { fwd->PeekTexts(1, 2, past); }), err::ItemNotFound);
+}
+
 TEST(Recordset, FindAndNoMatch) {
     Fixture f;
     // Updatable recordsets are searched by the engine, read-only ones row by row: same answers.

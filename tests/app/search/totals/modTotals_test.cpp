@@ -34,6 +34,9 @@ TEST(TotalsCondition, OneValueAgainstOneCondition) {
         {15, "≧", "10", true},
         {9.6, "＜", "10", true},
         {"-3", "＜", "-2.5", true},
+        {".5", "＜", "1", true},
+        {"12.", "≧", "12", true},
+        {"0012.50", "＞", "12.4", true},
         // Dates compare as dates, whatever the writing.
         {"2008/04/01", "≧", "2008/04/01", true},
         {"2008/03/31", "≧", "2008/04/01", false},
@@ -49,6 +52,8 @@ TEST(TotalsCondition, OneValueAgainstOneCondition) {
         {nullptr, "＝", "", true},
         {"", "＝", "*", true},
         {"Abc", "＝", "*BC*", true},
+        {"Abc", "＝", "**", true},
+        {nullptr, "＝", "**", true},
         {"Abc", "＝", "Ab*", true},
         {"Abc", "＝", "ab*", false},
         {"Abc", "＝", "*bc", true},
@@ -185,6 +190,14 @@ TEST_F(Totals, ConditionListOfALinkedTable) {
     list({{-1, "＝", "1"}}, TargetMode::Link, &ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(boxes.boxes().size(), 1u);
+
+    // Dates listed, then a number against a date: the error box, the rows listed stay.
+    exec("CREATE TABLE L_混在 (a VARCHAR(20))");
+    exec("INSERT INTO L_混在 VALUES ('2008/05/01'), ('2007/01/01'), ('2008/06/01'), ('12'), ('2009/01/01')");
+    EXPECT_FALSE(RunConditionList(db(), "L_混在", "0001", TargetMode::Link, {{0, "≧", "2008/04/01"}}, grid));
+    EXPECT_EQ(boxes.boxes().size(), 2u);
+    EXPECT_EQ(firstColumn(), (Rows{"2008/05/01", "2008/06/01"}));
+    EXPECT_TRUE(grid.redraw());
 }
 
 // Both sides as numbers where they read as numbers, so that "15" and "15.0" agree.
