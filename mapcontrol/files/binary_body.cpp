@@ -119,6 +119,7 @@ public:
     }
     bool reachesEnd(std::uint64_t, std::size_t) const { return true; }
     bool failed() const { return false; }
+    std::uint64_t size() const { return bytes_.size(); }
 
 private:
     std::string_view bytes_;
@@ -173,6 +174,7 @@ public:
     // Whether the n bytes from offset run to the end of what can be read.
     bool reachesEnd(std::uint64_t offset, std::size_t n) const { return failed_ || offset + n >= size_; }
     bool failed() const { return failed_; }
+    std::uint64_t size() const { return size_; }
 
 private:
     void refill(std::uint64_t offset, std::size_t need) {
@@ -227,7 +229,7 @@ template <class Source>
 bool parseBody(CMapDataStore& store, Source& source, std::string_view version) {
     if (!headerTextMatches(source.from(0, kHeaderSize), kBodyHeader)) return false;
     const bool v110 = isV110(version);
-    DatumSink sink(store);
+    DatumSink sink(store, static_cast<std::size_t>(source.size()));
     std::uint64_t pos = kHeaderSize;
     DatumFields d;
     bool ok = true;
@@ -302,7 +304,14 @@ bool parseSelected(CMapDataStore& store, Source& source, std::string_view versio
         const IndexGroupEntry& e = index.groups[g];
         for (std::int32_t k = 0; k < e.count; ++k) owner[static_cast<std::size_t>(e.first + k)] = static_cast<int>(g);
     }
-    DatumSink sink(store);
+    // The records selected take about the bytes between their offset and the next.
+    std::uint64_t selectedBytes = 0;
+    for (std::size_t i = 0; i < selection.size(); ++i) {
+        if (!selection[i]) continue;
+        const std::uint64_t end = i + 1 < index.data.size() ? index.data[i + 1].offset : source.size();
+        if (end > index.data[i].offset) selectedBytes += end - index.data[i].offset;
+    }
+    DatumSink sink(store, static_cast<std::size_t>(std::min<std::uint64_t>(selectedBytes, source.size())));
     DatumFields d;
     bool ok = true;
     for (std::size_t i = 0; i < selection.size(); ++i) {

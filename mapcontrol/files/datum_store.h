@@ -37,10 +37,11 @@ struct DatumFields {
     LabelFields label;
 };
 
-// Puts records into the store, finding groups through the drawing order.
+// Puts records into the store, finding groups through the drawing order. The figures' points
+// share the sink's arena; bodyBytes (the body's size, 0 when unknown) bounds what they take.
 class DatumSink {
 public:
-    explicit DatumSink(CMapDataStore& store) : store_(store) {}
+    explicit DatumSink(CMapDataStore& store, std::size_t bodyBytes = 0) : store_(store), points_(bodyBytes) {}
     // False when the record could not be stored (its layer is unknown, the drawing order is
     // full, no memory); the caller goes on or stops as its format says.
     bool store(const DatumFields& d);
@@ -49,6 +50,7 @@ public:
 
 private:
     CMapDataStore& store_;
+    PointArena points_;
     std::string lastRawCode_;
     std::string lastCode_;
     // The group of the last record stored: records of a group come one after another.

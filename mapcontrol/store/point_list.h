@@ -2,11 +2,15 @@
 // The points of one figure in one heap block: a count, a capacity, x and y of every point,
 // and z only once some point's z is other than 0 (a circle's radius, a 3-D file's height).
 // Reads give points by value; writes go through set() and the other members, so that a z
-// is never dropped behind the list's back.
+// is never dropped behind the list's back. A file's reader takes the blocks of many figures
+// from one PointArena instead of one allocation each.
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -62,6 +66,53 @@ private:
     PointIndexIterator(const Seq* s, std::size_t i) : s_(s), i_(i) {}
     const Seq* s_ = nullptr;
     std::size_t i_ = 0;
+};
+
+namespace point_list_detail {
+// The head of one of an arena's mappings: the blocks still living in it, and the arena while
+// it takes from it. The last to go unmaps it.
+struct ArenaChunk {
+    std::atomic<std::size_t> holds;
+    std::size_t bytes;  // mapped, this head included
+};
+static_assert(sizeof(ArenaChunk) % 8 == 0);
+
+inline void dropHold(ArenaChunk* c) noexcept {
+    if (c->holds.fetch_sub(1, std::memory_order_acq_rel) == 1) ::munmap(c, c->bytes);
+}
+}  // namespace point_list_detail
+
+// Room for the point blocks of many figures, in a few large mappings taken from one after
+// another. A load that allocated every figure's block on its own would fill fresh pages one
+// at a time, each a fault of its own; a large mapping is backed by huge pages where the kernel
+// allows it. A block taken from the arena lives as long as its list, wherever the list moves;
+// a mapping goes with the last of its blocks, and an edit that outgrows a block moves its
+// points to a block of their own. Room behind the last block is given back at close().
+class PointArena {
+public:
+    // expectedBytes: about what the blocks will take (the first mapping's size), 0 unknown.
+    explicit PointArena(std::size_t expectedBytes = 0) : nextBytes_(std::clamp(expectedBytes, kFirst, kMax)) {}
+    PointArena(const PointArena&) = delete;
+    PointArena& operator=(const PointArena&) = delete;
+    ~PointArena() { close(); }
+    // Gives back the room nothing took; blocks taken stay valid.
+    void close() noexcept;
+
+private:
+    friend class PointList;
+    static constexpr std::size_t kFirst = std::size_t{64} << 10;
+    static constexpr std::size_t kHuge = std::size_t{2} << 20;
+    static constexpr std::size_t kMax = std::size_t{64} << 20;
+    // bytes (a multiple of 8) behind the word that names their mapping, which is written;
+    // null when nothing could be mapped or the block is too large to share a mapping.
+    void* take(std::size_t bytes) noexcept;
+    // The block last taken made longer by extra bytes, where its mapping has the room.
+    bool widenLast(std::size_t extra) noexcept;
+    bool open(std::size_t need) noexcept;
+
+    point_list_detail::ArenaChunk* chunk_ = nullptr;
+    std::size_t used_ = 0;  // bytes of chunk_ handed out, its head included
+    std::size_t nextBytes_;
 };
 
 class PointList {
@@ -169,6 +220,8 @@ public:
     // n points laid out as the files keep them, x, y and z doubles one after another at any
     // alignment, moved into the block in one pass each for x and y and for z.
     void assignXYZ(const char* xyz, std::size_t n);
+    // The same into an empty list, with its block taken from the arena where it has room.
+    void assignXYZ(const char* xyz, std::size_t n, PointArena& arena);
 
     std::vector<Point3> toVector() const { return {begin(), end()}; }
 
@@ -176,7 +229,8 @@ public:
     const double* xyData() const { return p_ ? xy() : nullptr; }
     const double* zData() const { return hasZ() ? zs() : nullptr; }
 
-    // Bytes the block takes from the heap, the allocator's own header included.
+    // Bytes the block takes from the heap, the allocator's own header (or in an arena, the
+    // word naming its mapping) included.
     std::size_t heapBytes() const;
 
     friend bool operator==(const PointList& a, const PointList& b);
@@ -185,10 +239,19 @@ public:
 private:
     struct Block {
         std::uint32_t size;
-        std::uint32_t cap;  // top bit: z held
+        std::uint32_t cap;  // top bit: z held; the next: taken from an arena
         static constexpr std::uint32_t kZ = 0x80000000u;
-        std::size_t capacity() const { return cap & ~kZ; }
+        static constexpr std::uint32_t kBorrowed = 0x40000000u;
+        static constexpr std::uint32_t kCapacity = kBorrowed - 1;
+        std::size_t capacity() const { return cap & kCapacity; }
         bool hasZ() const { return (cap & kZ) != 0; }
+        bool borrowed() const { return (cap & kBorrowed) != 0; }
+        // An arena's block is preceded by the address of its mapping's head.
+        point_list_detail::ArenaChunk* owner() const {
+            point_list_detail::ArenaChunk* c;
+            std::memcpy(&c, reinterpret_cast<const char*>(this) - sizeof c, sizeof c);
+            return c;
+        }
     };
     static_assert(sizeof(Block) == 8);
     // -0.0 is a z of its own: a file that had it gets it back.
@@ -196,8 +259,12 @@ private:
 
     double* xy() const { return reinterpret_cast<double*>(p_ + 1); }
     double* zs() const { return xy() + 2 * p_->capacity(); }
+    bool borrowed() const { return p_ && p_->borrowed(); }
     void release() noexcept {
-        std::free(p_);
+        if (borrowed())
+            point_list_detail::dropHold(p_->owner());
+        else
+            std::free(p_);
         p_ = nullptr;
     }
     // Count n with at least room for n, z held or not; contents of the first min(size, n)
@@ -236,7 +303,7 @@ inline PointList& PointList::operator=(const PointList& o) {
 }
 
 inline void PointList::regrow(std::size_t capacity, bool z) {
-    if (capacity > (Block::kZ - 1)) throw std::bad_alloc();
+    if (capacity > Block::kCapacity) throw std::bad_alloc();
     const bool hadZ = hasZ();
     const std::size_t oldCap = this->capacity();
     const std::size_t n = std::min<std::size_t>(size(), capacity);
@@ -245,8 +312,8 @@ inline void PointList::regrow(std::size_t capacity, bool z) {
         return;
     }
     // z moves behind the new run of x and y, so a block with z is rebuilt; one without
-    // grows in place where the allocator can.
-    if (!hadZ && !z) {
+    // grows in place where the allocator can. An arena's block is never the allocator's.
+    if (!hadZ && !z && !borrowed()) {
         void* q = std::realloc(p_, point_list_detail::blockBytes(capacity, false));
         if (!q) throw std::bad_alloc();
         p_ = static_cast<Block*>(q);
@@ -268,7 +335,7 @@ inline void PointList::regrow(std::size_t capacity, bool z) {
             std::fill(nz, nz + capacity, 0.0);
         if (hadZ) std::fill(nz + n, nz + capacity, 0.0);
     }
-    std::free(p_);
+    release();
     p_ = q;
 }
 
@@ -300,12 +367,40 @@ inline void PointList::assignXYZ(const char* xyz, std::size_t n) {
     for (std::size_t k = 0; k < n; ++k) std::memcpy(w + k, xyz + k * kStride + 2 * sizeof(double), sizeof(double));
 }
 
+inline void PointList::assignXYZ(const char* xyz, std::size_t n, PointArena& arena) {
+    if (!empty() || n == 0) return assignXYZ(xyz, n);
+    constexpr std::size_t kStride = 3 * sizeof(double);
+    if (n > Block::kCapacity) throw std::bad_alloc();
+    void* at = arena.take(point_list_detail::blockBytes(n, false));
+    if (!at) return assignXYZ(xyz, n);
+    p_ = static_cast<Block*>(at);
+    p_->size = static_cast<std::uint32_t>(n);
+    p_->cap = static_cast<std::uint32_t>(n) | Block::kBorrowed;
+    double* v = xy();
+    std::uint64_t zBits = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        std::uint64_t bits;
+        std::memcpy(v + 2 * k, xyz + k * kStride, 2 * sizeof(double));
+        std::memcpy(&bits, xyz + k * kStride + 2 * sizeof(double), sizeof bits);
+        zBits |= bits;
+    }
+    if (zBits == 0) return;
+    // The zs go right behind the block just taken, or with it into a block of its own.
+    if (arena.widenLast(n * sizeof(double)))
+        p_->cap |= Block::kZ;
+    else
+        addZ();
+    double* w = zs();
+    for (std::size_t k = 0; k < n; ++k) std::memcpy(w + k, xyz + k * kStride + 2 * sizeof(double), sizeof(double));
+}
+
 inline void PointList::reserve(std::size_t n) {
     if (n > capacity()) regrow(n, hasZ());
 }
 
 inline void PointList::shrink_to_fit() {
-    if (capacity() > size()) regrow(size(), hasZ());
+    // An arena's room is not given back block by block: a smaller block would only add to it.
+    if (capacity() > size() && !borrowed()) regrow(size(), hasZ());
 }
 
 namespace point_list_detail {
@@ -371,8 +466,67 @@ inline void PointList::resize(std::size_t n) {
 
 inline std::size_t PointList::heapBytes() const {
     if (!p_) return 0;
+    if (p_->borrowed()) return sizeof(void*) + point_list_detail::blockBytes(capacity(), hasZ());
     // glibc puts one size word in front of every block it hands out.
     return malloc_usable_size(p_) + sizeof(std::size_t);
+}
+
+// ---- PointArena members ----
+inline bool PointArena::open(std::size_t need) noexcept {
+    using point_list_detail::ArenaChunk;
+    std::size_t bytes = std::max(nextBytes_, need);
+    // Huge pages need a mapping aligned to one: map more and cut the ends off.
+    const bool huge = bytes >= kHuge;
+    if (huge) bytes = (bytes + kHuge - 1) & ~(kHuge - 1);
+    const std::size_t mapped = huge ? bytes + kHuge : bytes;
+    void* m = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (m == MAP_FAILED) return false;
+    auto* at = static_cast<char*>(m);
+    if (huge) {
+        const std::size_t head = (kHuge - reinterpret_cast<std::uintptr_t>(at) % kHuge) % kHuge;
+        if (head) ::munmap(at, head);
+        if (kHuge - head) ::munmap(at + head + bytes, kHuge - head);
+        at += head;
+        ::madvise(at, bytes, MADV_HUGEPAGE);
+    }
+    chunk_ = reinterpret_cast<ArenaChunk*>(at);
+    new (chunk_) ArenaChunk{{1}, bytes};
+    used_ = sizeof(ArenaChunk);
+    nextBytes_ = std::min(bytes * 2, kMax);
+    return true;
+}
+
+inline void* PointArena::take(std::size_t bytes) noexcept {
+    const std::size_t need = sizeof(void*) + bytes;
+    if (need > kMax / 2) return nullptr;
+    if (!chunk_ || chunk_->bytes - used_ < need) {
+        close();
+        if (!open(sizeof(point_list_detail::ArenaChunk) + need)) return nullptr;
+    }
+    char* at = reinterpret_cast<char*>(chunk_) + used_ + sizeof(void*);
+    used_ += need;
+    chunk_->holds.fetch_add(1, std::memory_order_relaxed);
+    std::memcpy(at - sizeof(void*), &chunk_, sizeof(void*));
+    return at;
+}
+
+inline bool PointArena::widenLast(std::size_t extra) noexcept {
+    if (!chunk_ || chunk_->bytes - used_ < extra) return false;
+    used_ += extra;
+    return true;
+}
+
+inline void PointArena::close() noexcept {
+    if (!chunk_) return;
+    static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t keep = (used_ + page - 1) / page * page;
+    if (keep < chunk_->bytes) {
+        ::munmap(reinterpret_cast<char*>(chunk_) + keep, chunk_->bytes - keep);
+        chunk_->bytes = keep;
+    }
+    point_list_detail::dropHold(chunk_);
+    chunk_ = nullptr;
+    used_ = 0;
 }
 
 inline bool operator==(const PointList& a, const PointList& b) {

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -291,6 +293,57 @@ TEST(FileSetRead, ALargeGroupReadBackLeavesLittleOfItsBlockUnused) {
     ASSERT_EQ(data.size(), static_cast<std::size_t>(kData));
     // A block that doubled would be 8192 records.
     EXPECT_LE(data.capacity(), kData * 3 / 2);
+}
+
+// Whether the page holding p is mapped in this process.
+bool mapped(const void* p) {
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    void* start = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(p) / page * page);
+    return ::msync(start, 1, MS_ASYNC) == 0 || errno != ENOMEM;
+}
+
+// A load puts its figures' points side by side in memory of its own, rather than one heap
+// block each, and gives back what it did not fill; the memory goes once the store lets go.
+TEST(FileSetRead, LoadedPointsLieSideBySideAndGoWithTheStore) {
+    TempDir dir;
+    CMapDataStore a;
+    a.Init();
+    for (const char* code : {"A", "B"}) {
+        a.MakeLayer(code, LTypeLine);
+        a.AllocGroup(code, 1, LTypeLine, "", 1, 0, 0);
+        GroupRecord& g = a.groupMutable(a.FindGroupSlot(code, 1));
+        for (int id = 1; id <= 3000; ++id) {
+            DatumRecord r;
+            r.datID = id;
+            for (int k = 0; k < 1 + id % 7; ++k) r.points.push_back({id + k * 1.0, -k * 2.0, id % 5 == 0 ? 0.5 : 0.0});
+            r.rect = {id, -12, id + 6, 0};
+            g.data.push_back(std::move(r));
+        }
+    }
+    const std::string name = str(dir / "side.Kvb");
+    ASSERT_TRUE(WriteDataFileSet(a, name, ""));
+    auto b = std::make_unique<CMapDataStore>();
+    b->Init();
+    ASSERT_TRUE(ReadDataFileSet(*b, name));
+    expectDataRoundTrip(a, *b, true, false);
+    const double* first = nullptr;
+    const double* end = nullptr;
+    int adjacent = 0, figures = 0;
+    for (const char* code : {"A", "B"}) {
+        for (const DatumRecord& d : b->group(b->FindGroupSlot(code, 1)).data) {
+            ++figures;
+            if (!first) first = d.points.xyData();
+            if (d.points.xyData() == end) ++adjacent;
+            end = reinterpret_cast<const double*>(reinterpret_cast<const char*>(d.points.xyData()) +
+                                                  d.points.heapBytes());
+        }
+    }
+    EXPECT_EQ(adjacent, figures - 1);
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    EXPECT_FALSE(mapped(reinterpret_cast<const char*>(end) + page)) << "the room behind the last figure went back";
+    ASSERT_TRUE(mapped(first));
+    b.reset();
+    EXPECT_FALSE(mapped(first));
 }
 
 // Whether the page cache still holds every page of the file.
