@@ -9,7 +9,7 @@ namespace dorn::mapcontrol::files::detail {
 
 std::string fromFileText(std::string_view cp932) { return dorn::text::cp932ToUtf8Kept(cp932); }
 
-bool DatumSink::store(const DatumFields& d) {
+bool DatumSink::store(const DatumFields& d, std::size_t runLength) {
     if (d.code != lastRawCode_) {
         lastRawCode_.assign(d.code);
         lastCode_ = fromFileText(d.code);
@@ -99,6 +99,7 @@ bool DatumSink::store(const DatumFields& d) {
             g.dataCapacity = kDataGrowth;
         else if (g.dataCount() + 1 > g.dataCapacity)
             g.dataCapacity += kDataGrowth;
+        if (runLength > 0 && g.data.capacity() - g.data.size() < runLength) g.data.reserve(g.data.size() + runLength);
         CMapDataStore::RoomForOneMore(g.data);
         g.data.push_back(std::move(rec));
     } catch (const std::bad_alloc&) {

@@ -43,8 +43,10 @@ class DatumSink {
 public:
     explicit DatumSink(CMapDataStore& store, std::size_t bodyBytes = 0) : store_(store), points_(bodyBytes) {}
     // False when the record could not be stored (its layer is unknown, the drawing order is
-    // full, no memory); the caller goes on or stops as its format says.
-    bool store(const DatumFields& d);
+    // full, no memory); the caller goes on or stops as its format says. runLength: for the
+    // first record of a group's run, how many the run holds, so that the group's block is
+    // sized once (a wrong count sizes it wrong, nothing else).
+    bool store(const DatumFields& d, std::size_t runLength = 0);
     int stored() const { return stored_; }
     int refused() const { return refused_; }
 

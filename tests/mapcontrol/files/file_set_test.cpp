@@ -283,7 +283,7 @@ TEST(FileSetRead, ALargeGroupReadBackLeavesLittleOfItsBlockUnused) {
     constexpr int kData = 5000;
     for (int id = 1; id <= kData; ++id) {
         ASSERT_TRUE(a.AddDatum("P", 1, id, 0));
-        ASSERT_TRUE(a.AddDatumPoint("P", 1, id, id, -id, 0));
+        ASSERT_TRUE(a.AddDatumPoint("P", 1, id, id, id, 0));
     }
     ASSERT_TRUE(WriteDataFileSet(a, str(dir / "big.Kvb"), ""));
     CMapDataStore b;
@@ -293,6 +293,47 @@ TEST(FileSetRead, ALargeGroupReadBackLeavesLittleOfItsBlockUnused) {
     ASSERT_EQ(data.size(), static_cast<std::size_t>(kData));
     // A block that doubled would be 8192 records.
     EXPECT_LE(data.capacity(), kData * 3 / 2);
+
+    // A binary set's index gives each group's count, so its block is sized once, also for the
+    // records a filter takes and for a group far smaller than a growth step; a text set has no
+    // index and grows its blocks by steps.
+    a.MakeLayer("Q", LTypePoint);
+    a.AllocGroup("Q", 2, LTypePoint, "", 2, 0, 0);
+    for (int id = 1; id <= 3; ++id) ASSERT_TRUE(a.AddDatum("Q", 2, id, 0));
+    ASSERT_TRUE(WriteDataFileSet(a, str(dir / "two.Kvb"), ""));
+    ASSERT_TRUE(WriteDataFileSet(a, str(dir / "text.Kvt"), ""));
+    const struct {
+        const char* what;
+        const char* name;
+        double x2, y2;  // the window from (0, 0); none when both are 0
+        std::vector<std::string> codes;
+        std::size_t p, q;  // the blocks' sizes, 0 for none; read wholly unless a window is given
+    } cases[] = {
+        {"whole binary set", "two.Kvb", 0, 0, {}, kData, 3},
+        {"one layer", "two.Kvb", 0, 0, {"P"}, kData, 0},
+        {"a window over the first 100 points", "two.Kvb", 100, 100, {"P", "Q"}, 100, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMapDataStore r;
+        r.Init();
+        ASSERT_TRUE(ReadDataFileSet(r, str(dir / c.name), 0, 0, c.x2, c.y2, c.codes));
+        for (const auto& [code, grpNo, size] : {std::tuple{"P", 1, c.p}, std::tuple{"Q", 2, c.q}}) {
+            const int slot = r.FindGroupSlot(code, grpNo);
+            if (size == 0) {
+                EXPECT_LT(slot, 0) << code;
+                continue;
+            }
+            ASSERT_GE(slot, 0) << code;
+            EXPECT_EQ(r.group(slot).data.size(), size) << code;
+            EXPECT_EQ(r.group(slot).data.capacity(), size) << code;
+        }
+    }
+    CMapDataStore t;
+    t.Init();
+    ASSERT_TRUE(ReadDataFileSet(t, str(dir / "text.Kvt")));
+    EXPECT_EQ(t.GetGroupDataCount("P", 1), kData);
+    EXPECT_LE(t.group(t.FindGroupSlot("P", 1)).data.capacity(), kData * 3 / 2);
 }
 
 // Whether the page holding p is mapped in this process.
