@@ -66,7 +66,7 @@ bool DatumSink::store(const DatumFields& d, std::size_t runLength) {
         rec.active = 0;
         rec.rect = r;
         rec.keepOwnRect();
-        if (d.pointCount > 0) rec.points.assignXYZ(d.points, static_cast<std::size_t>(d.pointCount), points_);
+        if (d.pointCount > 0) rec.points.assignXYZ(d.points, static_cast<std::size_t>(d.pointCount), &points_);
         if (d.hasMesh) {
             MeshInfo& m = rec.emplaceMesh();
             m.hcnt = d.hcnt;

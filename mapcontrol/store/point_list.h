@@ -218,10 +218,9 @@ public:
     }
     void assign(const std::vector<Point3>& points) { assign(points.begin(), points.end()); }
     // n points laid out as the files keep them, x, y and z doubles one after another at any
-    // alignment, moved into the block in one pass each for x and y and for z.
-    void assignXYZ(const char* xyz, std::size_t n);
-    // The same into an empty list, with its block taken from the arena where it has room.
-    void assignXYZ(const char* xyz, std::size_t n, PointArena& arena);
+    // alignment, moved into the block in one pass each for x and y and for z. An empty list
+    // takes its block from the arena where one is given and has room.
+    void assignXYZ(const char* xyz, std::size_t n, PointArena* arena = nullptr);
 
     std::vector<Point3> toVector() const { return {begin(), end()}; }
 
@@ -348,11 +347,22 @@ inline void PointList::reshape(std::size_t n, bool z) {
     p_->size = static_cast<std::uint32_t>(n);
 }
 
-inline void PointList::assignXYZ(const char* xyz, std::size_t n) {
+inline void PointList::assignXYZ(const char* xyz, std::size_t n, PointArena* arena) {
     constexpr std::size_t kStride = 3 * sizeof(double);
-    // x and y move in the pass that looks for a z; a z found makes room for the zs after.
-    reshape(n, false);
-    if (n == 0) return;
+    void* at = arena && empty() && n > 0 && n <= Block::kCapacity
+                   ? arena->take(point_list_detail::blockBytes(n, false))
+                   : nullptr;
+    if (at) {
+        p_ = static_cast<Block*>(at);
+        p_->size = static_cast<std::uint32_t>(n);
+        p_->cap = static_cast<std::uint32_t>(n) | Block::kBorrowed;
+    } else {
+        arena = nullptr;
+        reshape(n, false);
+        if (n == 0) return;
+    }
+    // x and y move in the pass that looks for a z; a z found makes room for the zs after,
+    // in the arena right behind the block just taken where it can.
     double* v = xy();
     std::uint64_t zBits = 0;
     for (std::size_t k = 0; k < n; ++k) {
@@ -362,31 +372,7 @@ inline void PointList::assignXYZ(const char* xyz, std::size_t n) {
         zBits |= bits;
     }
     if (zBits == 0) return;
-    addZ();
-    double* w = zs();
-    for (std::size_t k = 0; k < n; ++k) std::memcpy(w + k, xyz + k * kStride + 2 * sizeof(double), sizeof(double));
-}
-
-inline void PointList::assignXYZ(const char* xyz, std::size_t n, PointArena& arena) {
-    if (!empty() || n == 0) return assignXYZ(xyz, n);
-    constexpr std::size_t kStride = 3 * sizeof(double);
-    if (n > Block::kCapacity) throw std::bad_alloc();
-    void* at = arena.take(point_list_detail::blockBytes(n, false));
-    if (!at) return assignXYZ(xyz, n);
-    p_ = static_cast<Block*>(at);
-    p_->size = static_cast<std::uint32_t>(n);
-    p_->cap = static_cast<std::uint32_t>(n) | Block::kBorrowed;
-    double* v = xy();
-    std::uint64_t zBits = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        std::uint64_t bits;
-        std::memcpy(v + 2 * k, xyz + k * kStride, 2 * sizeof(double));
-        std::memcpy(&bits, xyz + k * kStride + 2 * sizeof(double), sizeof bits);
-        zBits |= bits;
-    }
-    if (zBits == 0) return;
-    // The zs go right behind the block just taken, or with it into a block of its own.
-    if (arena.widenLast(n * sizeof(double)))
+    if (arena && arena->widenLast(n * sizeof(double)))
         p_->cap |= Block::kZ;
     else
         addZ();

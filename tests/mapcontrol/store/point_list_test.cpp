@@ -42,10 +42,7 @@ const std::vector<Point3> kLine3d = {{1, 2, 10}, {3, 4, 0}, {5, 6, -2.5}, {7, 8,
 void assignFromFile(PointList& l, const std::vector<Point3>& points, PointArena* arena = nullptr) {
     std::vector<char> bytes(1 + points.size() * sizeof(Point3));
     if (!points.empty()) std::memcpy(bytes.data() + 1, points.data(), points.size() * sizeof(Point3));
-    if (arena)
-        l.assignXYZ(bytes.data() + 1, points.size(), *arena);
-    else
-        l.assignXYZ(bytes.data() + 1, points.size());
+    l.assignXYZ(bytes.data() + 1, points.size(), arena);
 }
 
 // Whether the page holding p is still mapped.
