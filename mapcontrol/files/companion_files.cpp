@@ -232,7 +232,8 @@ bool parseGroupEntries(std::string_view bytes, const IndexCounts& n, std::vector
         e.maxY = getF64(p + 75);
         e.count = getI32(p + 83);
         e.first = getI32(p + 87);
-        if (e.count < 0 || e.first < 0 || static_cast<std::uint64_t>(e.first) + static_cast<std::uint64_t>(e.count) > n.data) {
+        if (e.count < 0 || e.first < 0 ||
+            static_cast<std::uint64_t>(e.first) + static_cast<std::uint64_t>(e.count) > n.data) {
             groups.clear();
             return false;
         }

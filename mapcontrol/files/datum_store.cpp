@@ -99,7 +99,13 @@ bool DatumSink::store(const DatumFields& d, std::size_t runLength) {
             g.dataCapacity = kDataGrowth;
         else if (g.dataCount() + 1 > g.dataCapacity)
             g.dataCapacity += kDataGrowth;
-        if (runLength > 0 && g.data.capacity() - g.data.size() < runLength) g.data.reserve(g.data.size() + runLength);
+        if (runLength > 0 && g.data.capacity() - g.data.size() < runLength) {
+            // Only a size: a block too large to have is grown by steps as before.
+            try {
+                g.data.reserve(g.data.size() + runLength);
+            } catch (const std::bad_alloc&) {
+            }
+        }
         CMapDataStore::RoomForOneMore(g.data);
         g.data.push_back(std::move(rec));
     } catch (const std::bad_alloc&) {

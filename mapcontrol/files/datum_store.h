@@ -38,10 +38,11 @@ struct DatumFields {
 };
 
 // Puts records into the store, finding groups through the drawing order. The figures' points
-// share the sink's arena; bodyBytes (the body's size, 0 when unknown) bounds what they take.
+// share the sink's arena; recordBytes (what the records to come take in the file, 0 when
+// unknown) bounds what their points take.
 class DatumSink {
 public:
-    explicit DatumSink(CMapDataStore& store, std::size_t bodyBytes = 0) : store_(store), points_(bodyBytes) {}
+    explicit DatumSink(CMapDataStore& store, std::size_t recordBytes = 0) : store_(store), points_(recordBytes) {}
     // False when the record could not be stored (its layer is unknown, the drawing order is
     // full, no memory); the caller goes on or stops as its format says. runLength: for the
     // first record of a group's run, how many the run holds, so that the group's block is
