@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <mutex>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -70,15 +71,57 @@ private:
 
 namespace point_list_detail {
 // The head of one of an arena's mappings: the blocks still living in it, and the arena while
-// it takes from it. The last to go unmaps it.
+// it takes from it.
 struct ArenaChunk {
     std::atomic<std::size_t> holds;
     std::size_t bytes;  // mapped, this head included
 };
 static_assert(sizeof(ArenaChunk) % 8 == 0);
 
+// Mappings whose blocks have all gone, up to a bound, for the next arena: a set loaded again
+// in a running program finds its pages ready, as it would in the allocator's free memory.
+// Small ones are cheap to map again and are not kept.
+class SpareChunks {
+public:
+    static SpareChunks& get() {
+        static SpareChunks* s = new SpareChunks;  // never destroyed: blocks may go after exit
+        return *s;
+    }
+    void give(ArenaChunk* c) noexcept {
+        {
+            std::lock_guard lock(m_);
+            if (c->bytes >= kSmallest && bytes_ + c->bytes <= kKeep && chunks_.size() < chunks_.capacity()) {
+                chunks_.push_back(c);
+                bytes_ += c->bytes;
+                return;
+            }
+        }
+        ::munmap(c, c->bytes);
+    }
+    // The largest, when it has room for need bytes; else null.
+    ArenaChunk* take(std::size_t need) noexcept {
+        std::lock_guard lock(m_);
+        const auto largest = std::max_element(chunks_.begin(), chunks_.end(),
+                                              [](ArenaChunk* a, ArenaChunk* b) { return a->bytes < b->bytes; });
+        if (largest == chunks_.end() || (*largest)->bytes < need) return nullptr;
+        ArenaChunk* c = *largest;
+        *largest = chunks_.back();
+        chunks_.pop_back();
+        bytes_ -= c->bytes;
+        return c;
+    }
+
+private:
+    static constexpr std::size_t kKeep = std::size_t{64} << 20;
+    static constexpr std::size_t kSmallest = std::size_t{1} << 20;
+    SpareChunks() { chunks_.reserve(kKeep / kSmallest); }
+    std::mutex m_;
+    std::vector<ArenaChunk*> chunks_;
+    std::size_t bytes_ = 0;
+};
+
 inline void dropHold(ArenaChunk* c) noexcept {
-    if (c->holds.fetch_sub(1, std::memory_order_acq_rel) == 1) ::munmap(c, c->bytes);
+    if (c->holds.fetch_sub(1, std::memory_order_acq_rel) == 1) SpareChunks::get().give(c);
 }
 }  // namespace point_list_detail
 
@@ -86,8 +129,9 @@ inline void dropHold(ArenaChunk* c) noexcept {
 // another. A load that allocated every figure's block on its own would fill fresh pages one
 // at a time, each a fault of its own; a large mapping is backed by huge pages where the kernel
 // allows it. A block taken from the arena lives as long as its list, wherever the list moves;
-// a mapping goes with the last of its blocks, and an edit that outgrows a block moves its
-// points to a block of their own. Room behind the last block is given back at close().
+// a mapping goes with the last of its blocks (to the spares, or back to the system), and an
+// edit that outgrows a block moves its points to a block of their own. Room behind the last
+// block is given back at close().
 class PointArena {
 public:
     // expectedBytes: about what the blocks will take (the first mapping's size), 0 unknown.
@@ -460,6 +504,12 @@ inline std::size_t PointList::heapBytes() const {
 // ---- PointArena members ----
 inline bool PointArena::open(std::size_t need) noexcept {
     using point_list_detail::ArenaChunk;
+    if (ArenaChunk* spare = point_list_detail::SpareChunks::get().take(need)) {
+        chunk_ = spare;
+        chunk_->holds.store(1, std::memory_order_relaxed);
+        used_ = sizeof(ArenaChunk);
+        return true;
+    }
     std::size_t bytes = std::max(nextBytes_, need);
     // Huge pages need a mapping aligned to one: map more and cut the ends off.
     const bool huge = bytes >= kHuge;

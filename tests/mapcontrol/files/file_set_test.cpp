@@ -344,8 +344,8 @@ bool mapped(const void* p) {
 }
 
 // A load puts its figures' points side by side in memory of its own, rather than one heap
-// block each, and gives back what it did not fill; the memory goes once the store lets go.
-TEST(FileSetRead, LoadedPointsLieSideBySideAndGoWithTheStore) {
+// block each, and gives back what it did not fill.
+TEST(FileSetRead, LoadedPointsLieSideBySide) {
     TempDir dir;
     CMapDataStore a;
     a.Init();
@@ -363,28 +363,23 @@ TEST(FileSetRead, LoadedPointsLieSideBySideAndGoWithTheStore) {
     }
     const std::string name = str(dir / "side.Kvb");
     ASSERT_TRUE(WriteDataFileSet(a, name, ""));
-    auto b = std::make_unique<CMapDataStore>();
-    b->Init();
-    ASSERT_TRUE(ReadDataFileSet(*b, name));
-    expectDataRoundTrip(a, *b, true, false);
-    const double* first = nullptr;
+    CMapDataStore b;
+    b.Init();
+    ASSERT_TRUE(ReadDataFileSet(b, name));
+    expectDataRoundTrip(a, b, true, false);
     const double* end = nullptr;
     int adjacent = 0, figures = 0;
     for (const char* code : {"A", "B"}) {
-        for (const DatumRecord& d : b->group(b->FindGroupSlot(code, 1)).data) {
+        for (const DatumRecord& d : b.group(b.FindGroupSlot(code, 1)).data) {
             ++figures;
-            if (!first) first = d.points.xyData();
             if (d.points.xyData() == end) ++adjacent;
             end = reinterpret_cast<const double*>(reinterpret_cast<const char*>(d.points.xyData()) +
                                                   d.points.heapBytes());
         }
     }
-    EXPECT_EQ(adjacent, figures - 1);
+    EXPECT_GE(adjacent, figures - 2) << "one step into a second mapping at most";
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     EXPECT_FALSE(mapped(reinterpret_cast<const char*>(end) + page)) << "the room behind the last figure went back";
-    ASSERT_TRUE(mapped(first));
-    b.reset();
-    EXPECT_FALSE(mapped(first));
 }
 
 // Whether the page cache still holds every page of the file.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -276,6 +277,23 @@ TEST(PointArena, FiguresShareAMappingThatGoesWithTheLastOfThem) {
     EXPECT_EQ(moved[0].back(), (Point3{9, 9, 0}));
     moved[1].clear();
     std::thread([&] { moved[2] = PointList(); }).join();
-    EXPECT_FALSE(mapped(inArena)) << "the last block that went took the mapping with it";
+    EXPECT_FALSE(mapped(inArena)) << "the last block that went took the small mapping with it";
     EXPECT_EQ(bits(copy.toVector()), bits(kLine3d));
+}
+
+TEST(PointArena, ALargeMappingServesTheNextArenaOnceItsBlocksHaveGone) {
+    const std::vector<Point3> many(100000, Point3{1, 2, 0});  // 1.6 MB of x and y
+    const void* first = nullptr;
+    {
+        PointArena arena;
+        PointList large;
+        assignFromFile(large, many, &arena);
+        first = large.xyData();
+    }
+    ASSERT_TRUE(mapped(first));
+    PointArena next;
+    PointList again;
+    assignFromFile(again, kLine3d, &next);
+    EXPECT_EQ(again.xyData(), first);
+    EXPECT_EQ(bits(again.toVector()), bits(kLine3d));
 }
