@@ -37,8 +37,8 @@ def main(argv):
         sys.exit(__doc__)
     program, pairs = args[0], [tuple(p.split(":")) for p in args[1:]]
     names = sorted({n for p in pairs for n in p})
-    # A benchmark with fixed iterations or real time is named with those after its arguments.
-    flt = "^(" + "|".join(re.escape(n) for n in names) + ")(/iterations:[0-9]+)?(/real_time)?$"
+    # A benchmark with fixed iterations, real or manual time is named with those after its arguments.
+    flt = "^(" + "|".join(re.escape(n) for n in names) + ")(/iterations:[0-9]+)?(/real_time|/manual_time)?$"
     if out:
         os.makedirs(out, exist_ok=True)
     times = {n: [] for n in names}
@@ -54,7 +54,7 @@ def main(argv):
             if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
                 continue
             scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
-            name = re.sub(r"(/iterations:[0-9]+)?(/real_time)?$", "", b["name"])
+            name = re.sub(r"(/iterations:[0-9]+)?(/real_time|/manual_time)?$", "", b["name"])
             got[name] = b["real_time"] * scale
         for n in names:
             times[n].append(got.get(n, float("nan")))

@@ -1,6 +1,8 @@
 // Reading and writing a set of 100,000 data with 1,000,000 points (about 33 MB of body);
 // cat of the same files beside the read, the floor of any load: both from the page cache
-// (arg 0) and from the disk (arg 1).
+// (arg 0) and from the disk (arg 1). The read is timed both in this process, which has filled
+// and freed stores of the same size before, and in a child that has loaded nothing, as a
+// user's first load after starting the program.
 
 #include "mapcontrol/files/file_set.h"
 
@@ -9,10 +11,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QProcess>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -135,6 +143,51 @@ void BM_CatBinarySet(benchmark::State& state) {
 }
 BENCHMARK(BM_CatBinarySet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The child's side of BM_FirstLoadInAFreshProcess: one load, its seconds and the data count
+// it stored on stdout.
+constexpr std::string_view kChildFlag = "--first-load-child=";
+
+int firstLoadChild(const std::string& name) {
+    CMapDataStore s;
+    s.Init();
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = files::ReadDataFileSet(s, name);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (!ok) return 1;
+    long long data = 0;
+    for (int g = 0; g < s.groupCount(); ++g) data += s.group(g).dataCount();
+    std::printf("%.9f %lld\n", took.count(), data);
+    return 0;
+}
+
+// Each load in a new process of this program, whose start-up is not timed: the heap it loads
+// into has never held a store, as in a program just started.
+void BM_FirstLoadInAFreshProcess(benchmark::State& state) {
+    const std::string name = (fixture().dir / "big.Kvb").string();
+    const QString self = QString::fromStdString(fs::read_symlink("/proc/self/exe").string());
+    const QStringList args{QString::fromStdString(std::string(kChildFlag) + name)};
+    const bool cold = coldOf(state);
+    for (auto _ : state) {
+        if (cold) dropFromPageCache();
+        QProcess child;
+        child.setStandardErrorFile(QProcess::nullDevice());
+        child.start(self, args);
+        if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            state.SkipWithError("the child's load failed");
+            break;
+        }
+        double seconds = 0;
+        long long data = 0;
+        if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lld", &seconds, &data) != 2 ||
+            data != static_cast<long long>(kGroups) * kDataPerGroup) {
+            state.SkipWithError("the child did not load the whole set");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_FirstLoadInAFreshProcess)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void BM_ReadFilteredWindow(benchmark::State& state) {
     const std::string name = (fixture().dir / "big.Kvb").string();
     const std::vector<std::string> codes{"L0", "L1", "L2", "L3", "L4"};
@@ -204,4 +257,11 @@ BENCHMARK(BM_WriteTextSet)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]).starts_with(kChildFlag))
+        return firstLoadChild(std::string(std::string_view(argv[1]).substr(kChildFlag.size())));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

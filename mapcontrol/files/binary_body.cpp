@@ -16,6 +16,8 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include <sys/mman.h>
@@ -119,6 +121,7 @@ public:
     }
     bool reachesEnd(std::uint64_t, std::size_t) const { return true; }
     bool failed() const { return false; }
+    std::uint64_t size() const { return bytes_.size(); }
 
 private:
     std::string_view bytes_;
@@ -175,6 +178,7 @@ public:
     // Whether the n bytes from offset run to the end of what can be read.
     bool reachesEnd(std::uint64_t offset, std::size_t n) const { return failed_ || offset + n >= size_; }
     bool failed() const { return failed_; }
+    std::uint64_t size() const { return size_; }
 
 private:
     void refill(std::uint64_t offset, std::size_t need) {
@@ -224,17 +228,22 @@ RecordStatus parseRecordAt(Source& source, std::uint64_t offset, bool v110, Datu
     }
 }
 
-// The records of a body one after another.
+// The records of a body one after another; groups: the index's entries, whose runs of records
+// are the body's in the same order.
 template <class Source>
-bool parseBody(CMapDataStore& store, Source& source, std::string_view version) {
+bool parseBody(CMapDataStore& store, Source& source, std::string_view version,
+               std::span<const IndexGroupEntry> groups) {
     if (!headerTextMatches(source.from(0, kHeaderSize), kBodyHeader)) return false;
     const bool v110 = isV110(version);
-    DatumSink sink(store);
+    const std::size_t headerSize = v110 ? kDatumHeader110 : kDatumHeader100;
+    DatumSink sink(store, static_cast<std::size_t>(source.size()));
     std::uint64_t pos = kHeaderSize;
     DatumFields d;
     bool ok = true;
-    for (;;) {
+    std::size_t nextGroup = 0;
+    for (std::int64_t record = 0;; ++record) {
         std::size_t length = 0;
+        const std::uint64_t at = pos;
         const RecordStatus s = parseRecordAt(source, pos, v110, d, length);
         if (s == RecordStatus::End) break;
         if (s == RecordStatus::Corrupt) {
@@ -242,11 +251,19 @@ bool parseBody(CMapDataStore& store, Source& source, std::string_view version) {
             break;
         }
         pos += length;
+        std::size_t run = 0;
+        while (nextGroup < groups.size() && (groups[nextGroup].count == 0 || groups[nextGroup].first < record))
+            ++nextGroup;
+        if (nextGroup < groups.size() && groups[nextGroup].first == record) {
+            // No more records than the rest of the body could hold, whatever the index says.
+            const std::uint64_t room = (source.size() - std::min(source.size(), at)) / headerSize;
+            run = static_cast<std::size_t>(std::min<std::uint64_t>(groups[nextGroup++].count, room));
+        }
         if (s == RecordStatus::Skipped) {
             ok = false;
             continue;
         }
-        sink.store(d);
+        sink.store(d, run);
     }
     // A body of its header alone is a map without features, as the writer writes one.
     return ok && sink.refused() == 0;
@@ -254,9 +271,10 @@ bool parseBody(CMapDataStore& store, Source& source, std::string_view version) {
 
 }  // namespace
 
-bool ParseBinaryBody(CMapDataStore& store, std::string_view bytes, std::string_view version) {
+bool ParseBinaryBody(CMapDataStore& store, std::string_view bytes, std::string_view version,
+                     std::span<const IndexGroupEntry> groups) {
     WholeBody whole(bytes);
-    return parseBody(store, whole, version);
+    return parseBody(store, whole, version, groups);
 }
 
 namespace {
@@ -284,9 +302,10 @@ bool readBodyFile(const std::filesystem::path& path, Read read) {
 }
 }  // namespace
 
-bool ReadBinaryBody(CMapDataStore& store, const std::filesystem::path& path, std::string_view version) {
+bool ReadBinaryBody(CMapDataStore& store, const std::filesystem::path& path, std::string_view version,
+                    std::span<const IndexGroupEntry> groups) {
     // A file that cannot be read to its end is refused, as one cut short in a record is.
-    return readBodyFile(path, [&](auto& source) { return parseBody(store, source, version); });
+    return readBodyFile(path, [&](auto& source) { return parseBody(store, source, version, groups); });
 }
 
 namespace {
@@ -304,7 +323,17 @@ bool parseSelected(CMapDataStore& store, Source& source, std::string_view versio
         const IndexGroupEntry& e = index.groups[g];
         for (std::int32_t k = 0; k < e.count; ++k) owner[static_cast<std::size_t>(e.first + k)] = static_cast<int>(g);
     }
-    DatumSink sink(store);
+    // The records selected take about the bytes between their offset and the next; each
+    // group's block is sized once for those of it selected.
+    std::uint64_t selectedBytes = 0;
+    std::vector<std::size_t> selectedIn(index.groups.size(), 0);
+    for (std::size_t i = 0; i < selection.size(); ++i) {
+        if (!selection[i]) continue;
+        const std::uint64_t end = i + 1 < index.data.size() ? index.data[i + 1].offset : source.size();
+        if (end > index.data[i].offset) selectedBytes += end - index.data[i].offset;
+        if (owner[i] >= 0) ++selectedIn[static_cast<std::size_t>(owner[i])];
+    }
+    DatumSink sink(store, static_cast<std::size_t>(std::min<std::uint64_t>(selectedBytes, source.size())));
     DatumFields d;
     bool ok = true;
     for (std::size_t i = 0; i < selection.size(); ++i) {
@@ -321,7 +350,7 @@ bool parseSelected(CMapDataStore& store, Source& source, std::string_view versio
         // An index that does not describe this body (a stale or damaged ".Kvi") stops the read.
         if (d.rect != e.rect || owner[i] < 0 || d.code != index.groups[static_cast<std::size_t>(owner[i])].code)
             return false;
-        sink.store(d);
+        sink.store(d, std::exchange(selectedIn[static_cast<std::size_t>(owner[i])], 0));
     }
     // A selection that takes nothing reads nothing.
     return ok && sink.stored() > 0 && sink.refused() == 0;

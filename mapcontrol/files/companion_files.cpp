@@ -9,6 +9,7 @@
 #include "common/text/cp932.h"
 
 #include <new>
+#include <optional>
 
 namespace dorn::mapcontrol::files {
 
@@ -195,24 +196,35 @@ bool buildManageFile(const CMapDataStore& store, std::string_view version, Write
 // ---------------------------------------------------------------------------------------
 // Data index
 
-bool ParseIndexFile(std::string_view bytes, FileSetIndex& index) {
-    index = FileSetIndex{};
-    if (!headerTextMatches(bytes, kIndexHeader) || bytes.size() < kHeaderSize + 8) return false;
+namespace {
+
+constexpr std::size_t kIndexHead = kHeaderSize + 8;
+
+struct IndexCounts {
+    std::uint64_t groups = 0;
+    std::uint64_t data = 0;
+};
+
+std::optional<IndexCounts> indexCounts(std::string_view bytes) {
+    if (!headerTextMatches(bytes, kIndexHeader) || bytes.size() < kIndexHead) return std::nullopt;
     const std::int32_t g = getI32(bytes.data() + 40);
     const std::int32_t d = getI32(bytes.data() + 44);
-    if (g < 0 || d < 0) return false;
-    const auto gs = static_cast<std::uint64_t>(g), ds = static_cast<std::uint64_t>(d);
-    // The counts must fit the file before anything is sized by them.
-    if (48 + gs * kIndexGroupEntry + ds * kIndexDatumEntry > bytes.size()) return false;
+    if (g < 0 || d < 0) return std::nullopt;
+    return IndexCounts{static_cast<std::uint64_t>(g), static_cast<std::uint64_t>(d)};
+}
+
+// The group entries from bytes that hold at least the group table; false (and none) for an
+// entry that reaches past the datum entries.
+bool parseGroupEntries(std::string_view bytes, const IndexCounts& n, std::vector<IndexGroupEntry>& groups) {
+    groups.clear();
+    if (kIndexHead + n.groups * kIndexGroupEntry > bytes.size()) return false;
     try {
-        index.groups.resize(gs);
-        index.data.resize(ds);
+        groups.resize(n.groups);
     } catch (const std::bad_alloc&) {
-        index = FileSetIndex{};
         return false;
     }
-    const char* p = bytes.data() + 48;
-    for (IndexGroupEntry& e : index.groups) {
+    const char* p = bytes.data() + kIndexHead;
+    for (IndexGroupEntry& e : groups) {
         e.code.assign(getText(p, kCodeField));
         e.minX = getF64(p + 51);
         e.minY = getF64(p + 59);
@@ -220,12 +232,32 @@ bool ParseIndexFile(std::string_view bytes, FileSetIndex& index) {
         e.maxY = getF64(p + 75);
         e.count = getI32(p + 83);
         e.first = getI32(p + 87);
-        if (e.count < 0 || e.first < 0 || static_cast<std::int64_t>(e.first) + e.count > d) {
-            index = FileSetIndex{};
+        if (e.count < 0 || e.first < 0 ||
+            static_cast<std::uint64_t>(e.first) + static_cast<std::uint64_t>(e.count) > n.data) {
+            groups.clear();
             return false;
         }
         p += kIndexGroupEntry;
     }
+    return true;
+}
+
+}  // namespace
+
+bool ParseIndexFile(std::string_view bytes, FileSetIndex& index) {
+    index = FileSetIndex{};
+    const std::optional<IndexCounts> n = indexCounts(bytes);
+    if (!n) return false;
+    // The counts must fit the file before anything is sized by them.
+    if (kIndexHead + n->groups * kIndexGroupEntry + n->data * kIndexDatumEntry > bytes.size()) return false;
+    if (!parseGroupEntries(bytes, *n, index.groups)) return false;
+    try {
+        index.data.resize(n->data);
+    } catch (const std::bad_alloc&) {
+        index = FileSetIndex{};
+        return false;
+    }
+    const char* p = bytes.data() + kIndexHead + n->groups * kIndexGroupEntry;
     for (IndexDatumEntry& e : index.data) {
         e.rect = {getI32(p), getI32(p + 4), getI32(p + 8), getI32(p + 12)};
         e.offset = getU32(p + 16);
@@ -238,6 +270,17 @@ bool ReadIndexFile(const std::filesystem::path& path, FileSetIndex& index) {
     std::string bytes;
     if (readFile(existingSpelling(path), bytes) != ReadStatus::Ok) return false;
     return ParseIndexFile(bytes, index);
+}
+
+bool ReadIndexGroups(const std::filesystem::path& path, std::vector<IndexGroupEntry>& groups) {
+    groups.clear();
+    const std::filesystem::path file = existingSpelling(path);
+    std::string bytes;
+    if (readFile(file, bytes, kIndexHead) != ReadStatus::Ok) return false;
+    const std::optional<IndexCounts> n = indexCounts(bytes);
+    if (!n || readFile(file, bytes, kIndexHead + n->groups * kIndexGroupEntry) != ReadStatus::Ok) return false;
+    const std::optional<IndexCounts> again = indexCounts(bytes);  // the file may have been replaced meanwhile
+    return again && again->groups == n->groups && parseGroupEntries(bytes, *again, groups);
 }
 
 namespace detail {

@@ -9,7 +9,7 @@ namespace dorn::mapcontrol::files::detail {
 
 std::string fromFileText(std::string_view cp932) { return dorn::text::cp932ToUtf8Kept(cp932); }
 
-bool DatumSink::store(const DatumFields& d) {
+bool DatumSink::store(const DatumFields& d, std::size_t runLength) {
     if (d.code != lastRawCode_) {
         lastRawCode_.assign(d.code);
         lastCode_ = fromFileText(d.code);
@@ -66,7 +66,7 @@ bool DatumSink::store(const DatumFields& d) {
         rec.active = 0;
         rec.rect = r;
         rec.keepOwnRect();
-        if (d.pointCount > 0) rec.points.assignXYZ(d.points, static_cast<std::size_t>(d.pointCount));
+        if (d.pointCount > 0) rec.points.assignXYZ(d.points, static_cast<std::size_t>(d.pointCount), &points_);
         if (d.hasMesh) {
             MeshInfo& m = rec.emplaceMesh();
             m.hcnt = d.hcnt;
@@ -99,6 +99,13 @@ bool DatumSink::store(const DatumFields& d) {
             g.dataCapacity = kDataGrowth;
         else if (g.dataCount() + 1 > g.dataCapacity)
             g.dataCapacity += kDataGrowth;
+        if (runLength > 0 && g.data.capacity() - g.data.size() < runLength) {
+            // Only a size: a block too large to have is grown by steps as before.
+            try {
+                g.data.reserve(g.data.size() + runLength);
+            } catch (const std::bad_alloc&) {
+            }
+        }
         CMapDataStore::RoomForOneMore(g.data);
         g.data.push_back(std::move(rec));
     } catch (const std::bad_alloc&) {

@@ -37,18 +37,23 @@ struct DatumFields {
     LabelFields label;
 };
 
-// Puts records into the store, finding groups through the drawing order.
+// Puts records into the store, finding groups through the drawing order. The figures' points
+// share the sink's arena; recordBytes (what the records to come take in the file, 0 when
+// unknown) bounds what their points take.
 class DatumSink {
 public:
-    explicit DatumSink(CMapDataStore& store) : store_(store) {}
+    explicit DatumSink(CMapDataStore& store, std::size_t recordBytes = 0) : store_(store), points_(recordBytes) {}
     // False when the record could not be stored (its layer is unknown, the drawing order is
-    // full, no memory); the caller goes on or stops as its format says.
-    bool store(const DatumFields& d);
+    // full, no memory); the caller goes on or stops as its format says. runLength: for the
+    // first record of a group's run, how many the run holds, so that the group's block is
+    // sized once (a wrong count sizes it wrong, nothing else).
+    bool store(const DatumFields& d, std::size_t runLength = 0);
     int stored() const { return stored_; }
     int refused() const { return refused_; }
 
 private:
     CMapDataStore& store_;
+    PointArena points_;
     std::string lastRawCode_;
     std::string lastCode_;
     // The group of the last record stored: records of a group come one after another.

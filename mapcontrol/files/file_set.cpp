@@ -126,9 +126,15 @@ bool ReadDataFileSet(CMapDataStore& store, std::string_view name, double x1, dou
     bool r = ReadLayerFile(store, MemberPath(set->base, kExtLayers), v);
     const bool unfiltered = set->kind == BodyKind::Text || (x1 == x2 && y1 == y2 && codes.empty());
     if (unfiltered) {
-        if (r)
-            r = set->kind == BodyKind::Binary ? ReadBinaryBody(store, MemberPath(set->base, kExtBinaryBody), v)
-                                              : ReadTextBody(store, MemberPath(set->base, kExtTextBody), v);
+        if (r && set->kind == BodyKind::Binary) {
+            // The index's group table alone, to size each group's block once; a set whose
+            // index cannot give it is read all the same.
+            std::vector<IndexGroupEntry> groups;
+            ReadIndexGroups(MemberPath(set->base, kExtIndex), groups);
+            r = ReadBinaryBody(store, MemberPath(set->base, kExtBinaryBody), v, groups);
+        } else if (r) {
+            r = ReadTextBody(store, MemberPath(set->base, kExtTextBody), v);
+        }
     } else {
         r = readFiltered(store, set->base, v, r, x1, y1, x2, y2, codes);
     }

@@ -100,8 +100,13 @@ bool ReadManageFile(CMapDataStore& store, const std::filesystem::path& path);
 bool ParseManageFile(CMapDataStore& store, std::string_view bytes);
 bool ReadIndexFile(const std::filesystem::path& path, FileSetIndex& index);
 bool ParseIndexFile(std::string_view bytes, FileSetIndex& index);
-bool ReadBinaryBody(CMapDataStore& store, const std::filesystem::path& path, std::string_view version);
-bool ParseBinaryBody(CMapDataStore& store, std::string_view bytes, std::string_view version);
+// The index's group entries alone, read from its head; false where the file lacks them.
+bool ReadIndexGroups(const std::filesystem::path& path, std::vector<IndexGroupEntry>& groups);
+// groups: the index's group entries where known, to size each group's block once.
+bool ReadBinaryBody(CMapDataStore& store, const std::filesystem::path& path, std::string_view version,
+                    std::span<const IndexGroupEntry> groups = {});
+bool ParseBinaryBody(CMapDataStore& store, std::string_view bytes, std::string_view version,
+                     std::span<const IndexGroupEntry> groups = {});
 // Reads the records whose selection byte is nonzero, at their offsets from the index.
 bool ParseBinaryBodySelected(CMapDataStore& store, std::string_view bytes, std::string_view version,
                              const std::vector<std::uint8_t>& selection, const FileSetIndex& index);

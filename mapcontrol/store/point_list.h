@@ -2,12 +2,17 @@
 // The points of one figure in one heap block: a count, a capacity, x and y of every point,
 // and z only once some point's z is other than 0 (a circle's radius, a 3-D file's height).
 // Reads give points by value; writes go through set() and the other members, so that a z
-// is never dropped behind the list's back.
+// is never dropped behind the list's back. A file's reader takes the blocks of many figures
+// from one PointArena instead of one allocation each.
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <mutex>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -62,6 +67,96 @@ private:
     PointIndexIterator(const Seq* s, std::size_t i) : s_(s), i_(i) {}
     const Seq* s_ = nullptr;
     std::size_t i_ = 0;
+};
+
+namespace point_list_detail {
+// The head of one of an arena's mappings: the blocks still living in it, and the arena while
+// it takes from it.
+struct ArenaChunk {
+    std::atomic<std::size_t> holds;
+    std::size_t bytes;  // mapped, this head included
+};
+static_assert(sizeof(ArenaChunk) % 8 == 0);
+
+// Mappings whose blocks have all gone, up to a bound, for the next arena: a set loaded again
+// in a running program finds its pages ready, as it would in the allocator's free memory.
+// Small ones are cheap to map again and are not kept.
+class SpareChunks {
+public:
+    static SpareChunks& get() {
+        static SpareChunks* s = new SpareChunks;  // never destroyed: blocks may go after exit
+        return *s;
+    }
+    void give(ArenaChunk* c) noexcept {
+        {
+            std::lock_guard lock(m_);
+            if (c->bytes >= kSmallest && bytes_ + c->bytes <= kKeep && chunks_.size() < chunks_.capacity()) {
+                chunks_.push_back(c);
+                bytes_ += c->bytes;
+                return;
+            }
+        }
+        ::munmap(c, c->bytes);
+    }
+    // The largest, when it has room for need bytes; else null.
+    ArenaChunk* take(std::size_t need) noexcept {
+        std::lock_guard lock(m_);
+        const auto largest = std::max_element(chunks_.begin(), chunks_.end(),
+                                              [](ArenaChunk* a, ArenaChunk* b) { return a->bytes < b->bytes; });
+        if (largest == chunks_.end() || (*largest)->bytes < need) return nullptr;
+        ArenaChunk* c = *largest;
+        *largest = chunks_.back();
+        chunks_.pop_back();
+        bytes_ -= c->bytes;
+        return c;
+    }
+
+private:
+    static constexpr std::size_t kKeep = std::size_t{64} << 20;
+    static constexpr std::size_t kSmallest = std::size_t{1} << 20;
+    SpareChunks() { chunks_.reserve(kKeep / kSmallest); }
+    std::mutex m_;
+    std::vector<ArenaChunk*> chunks_;
+    std::size_t bytes_ = 0;
+};
+
+inline void dropHold(ArenaChunk* c) noexcept {
+    if (c->holds.fetch_sub(1, std::memory_order_acq_rel) == 1) SpareChunks::get().give(c);
+}
+}  // namespace point_list_detail
+
+// Room for the point blocks of many figures, in a few large mappings taken from one after
+// another. A load that allocated every figure's block on its own would fill fresh pages one
+// at a time, each a fault of its own; a large mapping is backed by huge pages where the kernel
+// allows it. A block taken from the arena lives as long as its list, wherever the list moves;
+// a mapping goes with the last of its blocks (to the spares, or back to the system), and an
+// edit that outgrows a block moves its points to a block of their own. Room behind the last
+// block is given back at close().
+class PointArena {
+public:
+    // expectedBytes: about what the blocks will take (the first mapping's size), 0 unknown.
+    explicit PointArena(std::size_t expectedBytes = 0) : nextBytes_(std::clamp(expectedBytes, kFirst, kMax)) {}
+    PointArena(const PointArena&) = delete;
+    PointArena& operator=(const PointArena&) = delete;
+    ~PointArena() { close(); }
+    // Gives back the room nothing took; blocks taken stay valid.
+    void close() noexcept;
+
+private:
+    friend class PointList;
+    static constexpr std::size_t kFirst = std::size_t{64} << 10;
+    static constexpr std::size_t kHuge = std::size_t{2} << 20;
+    static constexpr std::size_t kMax = std::size_t{64} << 20;
+    // bytes (a multiple of 8) behind the word that names their mapping, which is written;
+    // null when nothing could be mapped or the block is too large to share a mapping.
+    void* take(std::size_t bytes) noexcept;
+    // The block last taken made longer by extra bytes, where its mapping has the room.
+    bool widenLast(std::size_t extra) noexcept;
+    bool open(std::size_t need) noexcept;
+
+    point_list_detail::ArenaChunk* chunk_ = nullptr;
+    std::size_t used_ = 0;  // bytes of chunk_ handed out, its head included
+    std::size_t nextBytes_;
 };
 
 class PointList {
@@ -167,8 +262,9 @@ public:
     }
     void assign(const std::vector<Point3>& points) { assign(points.begin(), points.end()); }
     // n points laid out as the files keep them, x, y and z doubles one after another at any
-    // alignment, moved into the block in one pass each for x and y and for z.
-    void assignXYZ(const char* xyz, std::size_t n);
+    // alignment, moved into the block in one pass each for x and y and for z. An empty list
+    // takes its block from the arena where one is given and has room.
+    void assignXYZ(const char* xyz, std::size_t n, PointArena* arena = nullptr);
 
     std::vector<Point3> toVector() const { return {begin(), end()}; }
 
@@ -176,7 +272,8 @@ public:
     const double* xyData() const { return p_ ? xy() : nullptr; }
     const double* zData() const { return hasZ() ? zs() : nullptr; }
 
-    // Bytes the block takes from the heap, the allocator's own header included.
+    // Bytes the block takes from the heap, the allocator's own header (or in an arena, the
+    // word naming its mapping) included.
     std::size_t heapBytes() const;
 
     friend bool operator==(const PointList& a, const PointList& b);
@@ -185,10 +282,19 @@ public:
 private:
     struct Block {
         std::uint32_t size;
-        std::uint32_t cap;  // top bit: z held
+        std::uint32_t cap;  // top bit: z held; the next: taken from an arena
         static constexpr std::uint32_t kZ = 0x80000000u;
-        std::size_t capacity() const { return cap & ~kZ; }
+        static constexpr std::uint32_t kBorrowed = 0x40000000u;
+        static constexpr std::uint32_t kCapacity = kBorrowed - 1;
+        std::size_t capacity() const { return cap & kCapacity; }
         bool hasZ() const { return (cap & kZ) != 0; }
+        bool borrowed() const { return (cap & kBorrowed) != 0; }
+        // An arena's block is preceded by the address of its mapping's head.
+        point_list_detail::ArenaChunk* owner() const {
+            point_list_detail::ArenaChunk* c;
+            std::memcpy(&c, reinterpret_cast<const char*>(this) - sizeof c, sizeof c);
+            return c;
+        }
     };
     static_assert(sizeof(Block) == 8);
     // -0.0 is a z of its own: a file that had it gets it back.
@@ -196,8 +302,12 @@ private:
 
     double* xy() const { return reinterpret_cast<double*>(p_ + 1); }
     double* zs() const { return xy() + 2 * p_->capacity(); }
+    bool borrowed() const { return p_ && p_->borrowed(); }
     void release() noexcept {
-        std::free(p_);
+        if (borrowed())
+            point_list_detail::dropHold(p_->owner());
+        else
+            std::free(p_);
         p_ = nullptr;
     }
     // Count n with at least room for n, z held or not; contents of the first min(size, n)
@@ -236,7 +346,7 @@ inline PointList& PointList::operator=(const PointList& o) {
 }
 
 inline void PointList::regrow(std::size_t capacity, bool z) {
-    if (capacity > (Block::kZ - 1)) throw std::bad_alloc();
+    if (capacity > Block::kCapacity) throw std::bad_alloc();
     const bool hadZ = hasZ();
     const std::size_t oldCap = this->capacity();
     const std::size_t n = std::min<std::size_t>(size(), capacity);
@@ -245,8 +355,8 @@ inline void PointList::regrow(std::size_t capacity, bool z) {
         return;
     }
     // z moves behind the new run of x and y, so a block with z is rebuilt; one without
-    // grows in place where the allocator can.
-    if (!hadZ && !z) {
+    // grows in place where the allocator can. An arena's block is never the allocator's.
+    if (!hadZ && !z && !borrowed()) {
         void* q = std::realloc(p_, point_list_detail::blockBytes(capacity, false));
         if (!q) throw std::bad_alloc();
         p_ = static_cast<Block*>(q);
@@ -268,7 +378,7 @@ inline void PointList::regrow(std::size_t capacity, bool z) {
             std::fill(nz, nz + capacity, 0.0);
         if (hadZ) std::fill(nz + n, nz + capacity, 0.0);
     }
-    std::free(p_);
+    release();
     p_ = q;
 }
 
@@ -281,11 +391,22 @@ inline void PointList::reshape(std::size_t n, bool z) {
     p_->size = static_cast<std::uint32_t>(n);
 }
 
-inline void PointList::assignXYZ(const char* xyz, std::size_t n) {
+inline void PointList::assignXYZ(const char* xyz, std::size_t n, PointArena* arena) {
     constexpr std::size_t kStride = 3 * sizeof(double);
-    // x and y move in the pass that looks for a z; a z found makes room for the zs after.
-    reshape(n, false);
-    if (n == 0) return;
+    void* at = arena && empty() && n > 0 && n <= Block::kCapacity
+                   ? arena->take(point_list_detail::blockBytes(n, false))
+                   : nullptr;
+    if (at) {
+        p_ = static_cast<Block*>(at);
+        p_->size = static_cast<std::uint32_t>(n);
+        p_->cap = static_cast<std::uint32_t>(n) | Block::kBorrowed;
+    } else {
+        arena = nullptr;
+        reshape(n, false);
+        if (n == 0) return;
+    }
+    // x and y move in the pass that looks for a z; a z found makes room for the zs after,
+    // in the arena right behind the block just taken where it can.
     double* v = xy();
     std::uint64_t zBits = 0;
     for (std::size_t k = 0; k < n; ++k) {
@@ -295,7 +416,10 @@ inline void PointList::assignXYZ(const char* xyz, std::size_t n) {
         zBits |= bits;
     }
     if (zBits == 0) return;
-    addZ();
+    if (arena && arena->widenLast(n * sizeof(double)))
+        p_->cap |= Block::kZ;
+    else
+        addZ();
     double* w = zs();
     for (std::size_t k = 0; k < n; ++k) std::memcpy(w + k, xyz + k * kStride + 2 * sizeof(double), sizeof(double));
 }
@@ -305,7 +429,8 @@ inline void PointList::reserve(std::size_t n) {
 }
 
 inline void PointList::shrink_to_fit() {
-    if (capacity() > size()) regrow(size(), hasZ());
+    // An arena's room is not given back block by block: a smaller block would only add to it.
+    if (capacity() > size() && !borrowed()) regrow(size(), hasZ());
 }
 
 namespace point_list_detail {
@@ -371,8 +496,73 @@ inline void PointList::resize(std::size_t n) {
 
 inline std::size_t PointList::heapBytes() const {
     if (!p_) return 0;
+    if (p_->borrowed()) return sizeof(void*) + point_list_detail::blockBytes(capacity(), hasZ());
     // glibc puts one size word in front of every block it hands out.
     return malloc_usable_size(p_) + sizeof(std::size_t);
+}
+
+// ---- PointArena members ----
+inline bool PointArena::open(std::size_t need) noexcept {
+    using point_list_detail::ArenaChunk;
+    if (ArenaChunk* spare = point_list_detail::SpareChunks::get().take(need)) {
+        chunk_ = spare;
+        chunk_->holds.store(1, std::memory_order_relaxed);
+        used_ = sizeof(ArenaChunk);
+        return true;
+    }
+    std::size_t bytes = std::max(nextBytes_, need);
+    // Huge pages need a mapping aligned to one: map more and cut the ends off.
+    const bool huge = bytes >= kHuge;
+    if (huge) bytes = (bytes + kHuge - 1) & ~(kHuge - 1);
+    const std::size_t mapped = huge ? bytes + kHuge : bytes;
+    void* m = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (m == MAP_FAILED) return false;
+    auto* at = static_cast<char*>(m);
+    if (huge) {
+        const std::size_t head = (kHuge - reinterpret_cast<std::uintptr_t>(at) % kHuge) % kHuge;
+        if (head) ::munmap(at, head);
+        if (kHuge - head) ::munmap(at + head + bytes, kHuge - head);
+        at += head;
+        ::madvise(at, bytes, MADV_HUGEPAGE);
+    }
+    chunk_ = reinterpret_cast<ArenaChunk*>(at);
+    new (chunk_) ArenaChunk{{1}, bytes};
+    used_ = sizeof(ArenaChunk);
+    nextBytes_ = std::min(bytes * 2, kMax);
+    return true;
+}
+
+inline void* PointArena::take(std::size_t bytes) noexcept {
+    const std::size_t need = sizeof(void*) + bytes;
+    if (need > kMax / 2) return nullptr;
+    if (!chunk_ || chunk_->bytes - used_ < need) {
+        close();
+        if (!open(sizeof(point_list_detail::ArenaChunk) + need)) return nullptr;
+    }
+    char* at = reinterpret_cast<char*>(chunk_) + used_ + sizeof(void*);
+    used_ += need;
+    chunk_->holds.fetch_add(1, std::memory_order_relaxed);
+    std::memcpy(at - sizeof(void*), &chunk_, sizeof(void*));
+    return at;
+}
+
+inline bool PointArena::widenLast(std::size_t extra) noexcept {
+    if (!chunk_ || chunk_->bytes - used_ < extra) return false;
+    used_ += extra;
+    return true;
+}
+
+inline void PointArena::close() noexcept {
+    if (!chunk_) return;
+    static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t keep = (used_ + page - 1) / page * page;
+    if (keep < chunk_->bytes) {
+        ::munmap(reinterpret_cast<char*>(chunk_) + keep, chunk_->bytes - keep);
+        chunk_->bytes = keep;
+    }
+    point_list_detail::dropHold(chunk_);
+    chunk_ = nullptr;
+    used_ = 0;
 }
 
 inline bool operator==(const PointList& a, const PointList& b) {

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -281,7 +283,7 @@ TEST(FileSetRead, ALargeGroupReadBackLeavesLittleOfItsBlockUnused) {
     constexpr int kData = 5000;
     for (int id = 1; id <= kData; ++id) {
         ASSERT_TRUE(a.AddDatum("P", 1, id, 0));
-        ASSERT_TRUE(a.AddDatumPoint("P", 1, id, id, -id, 0));
+        ASSERT_TRUE(a.AddDatumPoint("P", 1, id, id, id, 0));
     }
     ASSERT_TRUE(WriteDataFileSet(a, str(dir / "big.Kvb"), ""));
     CMapDataStore b;
@@ -291,6 +293,93 @@ TEST(FileSetRead, ALargeGroupReadBackLeavesLittleOfItsBlockUnused) {
     ASSERT_EQ(data.size(), static_cast<std::size_t>(kData));
     // A block that doubled would be 8192 records.
     EXPECT_LE(data.capacity(), kData * 3 / 2);
+
+    // A binary set's index gives each group's count, so its block is sized once, also for the
+    // records a filter takes and for a group far smaller than a growth step; a text set has no
+    // index and grows its blocks by steps.
+    a.MakeLayer("Q", LTypePoint);
+    a.AllocGroup("Q", 2, LTypePoint, "", 2, 0, 0);
+    for (int id = 1; id <= 3; ++id) ASSERT_TRUE(a.AddDatum("Q", 2, id, 0));
+    ASSERT_TRUE(WriteDataFileSet(a, str(dir / "two.Kvb"), ""));
+    ASSERT_TRUE(WriteDataFileSet(a, str(dir / "text.Kvt"), ""));
+    const struct {
+        const char* what;
+        const char* name;
+        double x2, y2;  // the window from (0, 0); none when both are 0
+        std::vector<std::string> codes;
+        std::size_t p, q;  // the blocks' sizes, 0 for none; read wholly unless a window is given
+    } cases[] = {
+        {"whole binary set", "two.Kvb", 0, 0, {}, kData, 3},
+        {"one layer", "two.Kvb", 0, 0, {"P"}, kData, 0},
+        {"a window over the first 100 points", "two.Kvb", 100, 100, {"P", "Q"}, 100, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMapDataStore r;
+        r.Init();
+        ASSERT_TRUE(ReadDataFileSet(r, str(dir / c.name), 0, 0, c.x2, c.y2, c.codes));
+        for (const auto& [code, grpNo, size] : {std::tuple{"P", 1, c.p}, std::tuple{"Q", 2, c.q}}) {
+            const int slot = r.FindGroupSlot(code, grpNo);
+            if (size == 0) {
+                EXPECT_LT(slot, 0) << code;
+                continue;
+            }
+            ASSERT_GE(slot, 0) << code;
+            EXPECT_EQ(r.group(slot).data.size(), size) << code;
+            EXPECT_EQ(r.group(slot).data.capacity(), size) << code;
+        }
+    }
+    CMapDataStore t;
+    t.Init();
+    ASSERT_TRUE(ReadDataFileSet(t, str(dir / "text.Kvt")));
+    EXPECT_EQ(t.GetGroupDataCount("P", 1), kData);
+    EXPECT_LE(t.group(t.FindGroupSlot("P", 1)).data.capacity(), kData * 3 / 2);
+}
+
+// Whether the page holding p is mapped in this process.
+bool mapped(const void* p) {
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    void* start = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(p) / page * page);
+    return ::msync(start, 1, MS_ASYNC) == 0 || errno != ENOMEM;
+}
+
+// A load puts its figures' points side by side in memory of its own, rather than one heap
+// block each, and gives back what it did not fill.
+TEST(FileSetRead, LoadedPointsLieSideBySide) {
+    TempDir dir;
+    CMapDataStore a;
+    a.Init();
+    for (const char* code : {"A", "B"}) {
+        a.MakeLayer(code, LTypeLine);
+        a.AllocGroup(code, 1, LTypeLine, "", 1, 0, 0);
+        GroupRecord& g = a.groupMutable(a.FindGroupSlot(code, 1));
+        for (int id = 1; id <= 3000; ++id) {
+            DatumRecord r;
+            r.datID = id;
+            for (int k = 0; k < 1 + id % 7; ++k) r.points.push_back({id + k * 1.0, -k * 2.0, id % 5 == 0 ? 0.5 : 0.0});
+            r.rect = {id, -12, id + 6, 0};
+            g.data.push_back(std::move(r));
+        }
+    }
+    const std::string name = str(dir / "side.Kvb");
+    ASSERT_TRUE(WriteDataFileSet(a, name, ""));
+    CMapDataStore b;
+    b.Init();
+    ASSERT_TRUE(ReadDataFileSet(b, name));
+    expectDataRoundTrip(a, b, true, false);
+    const double* end = nullptr;
+    int adjacent = 0, figures = 0;
+    for (const char* code : {"A", "B"}) {
+        for (const DatumRecord& d : b.group(b.FindGroupSlot(code, 1)).data) {
+            ++figures;
+            if (d.points.xyData() == end) ++adjacent;
+            end = reinterpret_cast<const double*>(reinterpret_cast<const char*>(d.points.xyData()) +
+                                                  d.points.heapBytes());
+        }
+    }
+    EXPECT_GE(adjacent, figures - 2) << "one step into a second mapping at most";
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    EXPECT_FALSE(mapped(reinterpret_cast<const char*>(end) + page)) << "the room behind the last figure went back";
 }
 
 // Whether the page cache still holds every page of the file.

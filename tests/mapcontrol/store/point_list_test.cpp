@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "mapcontrol/store/store_types.h"
 
@@ -33,10 +40,17 @@ const std::vector<Point3> kLine = {{1, 2, 0}, {3, 4, 0}, {5, 6, 0}, {7, 8, 0}};
 const std::vector<Point3> kLine3d = {{1, 2, 10}, {3, 4, 0}, {5, 6, -2.5}, {7, 8, 0}};
 
 // Points as a file lays them out: x, y, z doubles one after another, one byte off alignment.
-void assignFromFile(PointList& l, const std::vector<Point3>& points) {
+void assignFromFile(PointList& l, const std::vector<Point3>& points, PointArena* arena = nullptr) {
     std::vector<char> bytes(1 + points.size() * sizeof(Point3));
     if (!points.empty()) std::memcpy(bytes.data() + 1, points.data(), points.size() * sizeof(Point3));
-    l.assignXYZ(bytes.data() + 1, points.size());
+    l.assignXYZ(bytes.data() + 1, points.size(), arena);
+}
+
+// Whether the page holding p is still mapped.
+bool mapped(const void* p) {
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    void* start = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(p) / page * page);
+    return ::msync(start, 1, MS_ASYNC) == 0 || errno != ENOMEM;
 }
 
 const Edit kEdits[] = {
@@ -129,9 +143,18 @@ const Edit kEdits[] = {
 }  // namespace
 
 TEST(PointList, EditsMatchAVectorOfPointsBitForBit) {
+    // Every edit on a block of the list's own, and on one a file's reader took from an arena
+    // that is gone before the edit.
+    for (const bool fromArena : {false, true})
     for (const Edit& e : kEdits) {
-        SCOPED_TRACE(e.name);
-        PointList l(e.start);
+        SCOPED_TRACE(e.name + (fromArena ? " (arena)" : ""));
+        PointList l;
+        if (fromArena) {
+            PointArena arena;
+            assignFromFile(l, e.start, &arena);
+        } else {
+            l = e.start;
+        }
         std::vector<Point3> v = e.start;
         e.apply(l, v);
         EXPECT_EQ(l.size(), v.size());
@@ -224,4 +247,53 @@ TEST(DatumRecordExtras, ARecordReadFromAFileKeepsItsOwnRectangleWithoutAnExtraBl
     r.setKeptRect({1, 1, 2, 2});
     r.rect = {0, 0, 0, 0};
     EXPECT_EQ(r.keptRect(), (IntRect{1, 1, 2, 2}));
+}
+
+TEST(PointArena, FiguresShareAMappingThatGoesWithTheLastOfThem) {
+    std::vector<PointList> lists(3);
+    std::optional<PointArena> arena(std::in_place);
+    assignFromFile(lists[0], kLine, &*arena);
+    assignFromFile(lists[1], kLine3d, &*arena);
+    assignFromFile(lists[2], kLine, &*arena);
+    arena.reset();
+    // Side by side: a flat block is a word naming its mapping, a header and 16 bytes a point;
+    // a 3-D one has its zs right behind its x and y.
+    const auto at = [&](int i) { return reinterpret_cast<std::uintptr_t>(lists[i].xyData()); };
+    EXPECT_EQ(at(1), at(0) + kLine.size() * 16 + 16);
+    EXPECT_EQ(at(2), at(1) + kLine3d.size() * 24 + 16);
+    EXPECT_EQ(lists[0].heapBytes(), kLine.size() * 16 + 16);
+    EXPECT_EQ(lists[1].heapBytes(), kLine3d.size() * 24 + 16);
+    EXPECT_EQ(bits(lists[1].toVector()), bits(kLine3d));
+
+    // Copies own their blocks; the blocks outlive the arena and move with their lists.
+    const PointList copy = lists[1];
+    std::vector<PointList> moved;
+    for (PointList& l : lists) moved.push_back(std::move(l));
+    lists.clear();
+    const void* inArena = moved[0].xyData();
+    EXPECT_TRUE(mapped(inArena));
+    moved[0].push_back({9, 9, 0});  // outgrows its block into one of its own
+    EXPECT_EQ(moved[0].size(), kLine.size() + 1);
+    EXPECT_EQ(moved[0].back(), (Point3{9, 9, 0}));
+    moved[1].clear();
+    std::thread([&] { moved[2] = PointList(); }).join();
+    EXPECT_FALSE(mapped(inArena)) << "the last block that went took the small mapping with it";
+    EXPECT_EQ(bits(copy.toVector()), bits(kLine3d));
+}
+
+TEST(PointArena, ALargeMappingServesTheNextArenaOnceItsBlocksHaveGone) {
+    const std::vector<Point3> many(100000, Point3{1, 2, 0});  // 1.6 MB of x and y
+    const void* first = nullptr;
+    {
+        PointArena arena;
+        PointList large;
+        assignFromFile(large, many, &arena);
+        first = large.xyData();
+    }
+    ASSERT_TRUE(mapped(first));
+    PointArena next;
+    PointList again;
+    assignFromFile(again, kLine3d, &next);
+    EXPECT_EQ(again.xyData(), first);
+    EXPECT_EQ(bits(again.toVector()), bits(kLine3d));
 }
