@@ -87,20 +87,6 @@ std::string safeFileName(std::string name) {
     return name;
 }
 
-// A file read whole; false with err.
-bool readWhole(const fs::path& file, std::string& out, int& err) {
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) {
-        err = errno;
-        return false;
-    }
-    char buf[65536];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
-    err = std::ferror(f) ? EIO : 0;
-    std::fclose(f);
-    return err == 0;
-}
-
 // Whether the file name is one of the members of the file set of stem (any letter case).
 bool isMapMember(const std::string& fileName, const std::string& stem) {
     const auto dot = fileName.rfind('.');
@@ -164,25 +150,27 @@ bool stageFiles(ProjectHost& host, Staging& s, const std::string& sourceProjectF
         if (save_commit::faultAt(SaveStep::ProjectFile)) err = EACCES;
         std::error_code ec;
         const fs::path base = fs::exists(sourceProjectFile, ec) ? fs::path(sourceProjectFile) : G::AppPath() / "dorn.ini";
-        std::string bytes;
-        if (!err && !readWhole(base, bytes, err)) {
-            ShowMessage("プロジェクトファイルを読み込めません。(" + base.string() + ")\n" + std::strerror(err), ui::Critical,
-                        G::MainTitle);
-            return false;
-        }
-        if (!err) whole::WriteWholeFile(stagedProject, bytes, &err);
+        // The staging folder is the temporary: a plain copy, then the project file's own save.
+        if (!err && !fs::copy_file(base, stagedProject, fs::copy_options::overwrite_existing, ec)) err = ec.value();
+        std::string why;
         if (!err) {
             try {
                 errno = 0;
                 modFile::SaveProjectFile(stagedProject.string(), modFunc::CurrentView(Services()->map()));
                 save_commit::Sync(stagedProject);
+            } catch (const vb::Error& e) {
+                // A text the file's code page cannot hold says so in its own words; a failed
+                // write names the system's reason.
+                if (e.number() == vb::InvalidCall) why = e.description();
+                else err = errno ? errno : EIO;
             } catch (const std::exception&) {
                 err = errno ? errno : EIO;
             }
         }
-        if (err) {
-            ShowMessage("プロジェクトファイルを保存できません。(" + projectFile.string() + ")\n" + whole::FailureText(err),
-                        ui::Critical, G::MainTitle);
+        if (err) why = whole::FailureText(err);
+        if (!why.empty()) {
+            ShowMessage("プロジェクトファイルを保存できません。(" + projectFile.string() + ")\n" + why, ui::Critical,
+                        G::MainTitle);
             return false;
         }
     }

@@ -632,6 +632,24 @@ TEST_F(Lifecycle, EveryFailedSaveNamesTheFileAndSaysWhy) {
     }
 }
 
+// A text the project file's code page cannot hold is named in the save's message, not
+// taken for a failed write.
+TEST_F(Lifecycle, ATextTheProjectFileCannotHoldIsNamedOnSave) {
+    makeSavedProject();
+    editEverything();
+    boxes.clear();
+    const std::string name = G::ProjName;
+    G::ProjName = "町서";
+    EXPECT_FALSE(modProject::SaveProject(host));
+    G::ProjName = name;
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    const std::string& text = boxes.boxes()[0].text;
+    EXPECT_TRUE(text.starts_with("プロジェクトファイルを保存できません。(" + kvp.string() + ")\n「町서")) << text;
+    EXPECT_TRUE(text.ends_with("」はプロジェクトファイルに書けない文字を含みます。")) << text;
+    EXPECT_FALSE(staged());
+    modProject::CloseDocument();
+}
+
 // A folder under one of the project's file names: the save is refused before anything is
 // moved, the folder stays, and the project stays open with its edits.
 TEST_F(Lifecycle, AFolderUnderAFileNameOfTheSaveRefusesItBeforeAnythingMoves) {

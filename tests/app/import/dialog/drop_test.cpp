@@ -155,7 +155,7 @@ TEST_F(TreeDataDrop, AFileOfNoKnownKindIsNamedAndNothingIsImported) {
     write("drop/roads.geojson", "{\"type\": \"FeatureCollection\", \"features\": []}");
     write("drop/FG-GML-5339-45-dem10b.xml",
           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-          "<Dataset xmlns=\"http://fgd.gsi.go.jp/spec/2008/FGD_GMLSchema\" gml:id=\"Dataset1\">\n</Dataset>\n");
+          "<Dataset xmlns:gml=\"http://www.opengis.net/gml/3.2\" gml:id=\"Dataset1\">\n</Dataset>\n");
     const fs::path dd = data / "drop";
     const struct {
         const char* what;
