@@ -33,40 +33,40 @@ OutputFile::~OutputFile() {
 
 bool OutputFile::fail() {
     if (error_.empty()) {
-        error_ = whole::FailureText(part_.error() ? part_.error() : EIO);
+        error_ = whole::FailureText(temp_.error() ? temp_.error() : EIO);
         setErrorString(QString::fromStdString(error_));
     }
     return false;
 }
 
 bool OutputFile::open() {
-    part_.discard();
+    temp_.discard();
     buffer_.clear();
     error_.clear();
     committed_ = false;
     whole::SweepTemporaries({target_});
-    if (!part_.create(target_)) return fail();
+    if (!temp_.create(target_)) return fail();
     return QIODevice::open(QIODevice::WriteOnly);
 }
 
 bool OutputFile::flushBuffer() {
     if (failed()) return false;
-    if (part_.fd() < 0) return buffer_.empty();
-    const bool ok = part_.write(buffer_.data(), buffer_.size());
+    if (temp_.fd() < 0) return buffer_.empty();
+    const bool ok = temp_.write(buffer_.data(), buffer_.size());
     buffer_.clear();
     return ok || fail();
 }
 
 bool OutputFile::patch(qint64 offset, const QByteArray& bytes) {
     if (!flushBuffer()) return false;
-    return part_.writeAt(std::uint64_t(offset), bytes.constData(), std::size_t(bytes.size())) || fail();
+    return temp_.writeAt(std::uint64_t(offset), bytes.constData(), std::size_t(bytes.size())) || fail();
 }
 
 qint64 OutputFile::writeData(const char* data, qint64 size) {
-    if (failed() || part_.fd() < 0) return -1;
+    if (failed() || temp_.fd() < 0) return -1;
     if (buffer_.size() + std::size_t(size) > kBufferBytes) {
         if (!flushBuffer()) return -1;
-        if (std::size_t(size) >= kBufferBytes) return part_.write(data, std::size_t(size)) ? size : (fail(), -1);
+        if (std::size_t(size) >= kBufferBytes) return temp_.write(data, std::size_t(size)) ? size : (fail(), -1);
     }
     buffer_.append(data, std::size_t(size));
     return size;
@@ -76,8 +76,8 @@ qint64 OutputFile::readData(char*, qint64) { return -1; }
 
 bool OutputFile::seek(qint64 pos) {
     if (!flushBuffer()) return false;
-    if (::lseek(part_.fd(), off_t(pos), SEEK_SET) < 0) {
-        part_.fail(errno);
+    if (::lseek(temp_.fd(), off_t(pos), SEEK_SET) < 0) {
+        temp_.fail(errno);
         return fail();
     }
     return QIODevice::seek(pos);
@@ -85,7 +85,7 @@ bool OutputFile::seek(qint64 pos) {
 
 qint64 OutputFile::size() const {
     struct stat st {};
-    const qint64 onDisk = part_.fd() >= 0 && ::fstat(part_.fd(), &st) == 0 ? qint64(st.st_size) : 0;
+    const qint64 onDisk = temp_.fd() >= 0 && ::fstat(temp_.fd(), &st) == 0 ? qint64(st.st_size) : 0;
     return std::max(onDisk, pos());
 }
 
@@ -97,8 +97,8 @@ void OutputFile::close() {
 bool OutputFile::commit() {
     if (committed_) return true;
     if (QIODevice::isOpen()) close();
-    if (failed() || !part_.commitTo(target_)) {
-        part_.discard();
+    if (failed() || !temp_.commitTo(target_)) {
+        temp_.discard();
         return fail();
     }
     committed_ = true;

@@ -38,7 +38,7 @@ public:
     bool patch(qint64 offset, const QByteArray& bytes);
 
     const std::filesystem::path& target() const { return target_; }
-    const std::filesystem::path& temporary() const { return part_.path(); }
+    const std::filesystem::path& temporary() const { return temp_.path(); }
     bool failed() const { return !error_.empty(); }
     // The reason of the first failure, for the user; empty while none.
     const std::string& error() const { return error_; }
@@ -57,7 +57,7 @@ private:
     bool fail();
 
     std::filesystem::path target_;
-    whole::Temporary part_;
+    whole::Temporary temp_;
     std::string buffer_;
     std::string error_;
     bool committed_ = false;

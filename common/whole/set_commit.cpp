@@ -227,7 +227,8 @@ bool CommitSet(const fs::path& journal, std::vector<Temporary>& temporaries, con
                const std::vector<fs::path>& removals, const MemberTest& isMember, int* err, const SetHook& hook) {
     int e = 0;
     const auto failed = [&](int why) {
-        if (err) *err = why ? why : EIO;
+        NoteFailure(why);
+        if (err) *err = LastFailure();
         return false;
     };
     if (temporaries.size() != targets.size()) return failed(EINVAL);
@@ -256,6 +257,10 @@ bool CommitSet(const fs::path& journal, std::vector<Temporary>& temporaries, con
 }
 
 bool RecoverSet(const fs::path& journal, const MemberTest& isMember) {
+    // Reads go on beside commits of other sets in the folder: only a journal left behind
+    // needs the folder's lock, which a commit holds until its journal is gone.
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(journal, ec))) return true;
     FolderLock lock(folderOf(journal));
     int err = 0;
     return rollForward(journal, isMember, err);

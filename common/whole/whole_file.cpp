@@ -27,7 +27,8 @@ std::string newToken() {
     if (::getrandom(random, sizeof random, 0) != ssize_t(sizeof random)) {
         // No random bytes: the clock and the process still make clashes rare, and O_EXCL
         // catches the rest.
-        std::uint64_t seed = std::uint64_t(::getpid()) * 0x9E3779B97F4A7C15ull ^ std::uint64_t(::time(nullptr));
+        thread_local std::uint64_t seed =
+            std::uint64_t(::getpid()) * 0x9E3779B97F4A7C15ull ^ std::uint64_t(::time(nullptr));
         for (unsigned char& c : random) c = static_cast<unsigned char>((seed = seed * 6364136223846793005ull + 1) >> 56);
     }
     std::string token;
@@ -113,6 +114,7 @@ void Temporary::fail(int err) {
 
 int LastFailure() { return lastFailure; }
 void ClearLastFailure() { lastFailure = 0; }
+void NoteFailure(int err) { lastFailure = err ? err : EIO; }
 
 bool Temporary::create(const fs::path& target, std::string_view token) {
     discard();

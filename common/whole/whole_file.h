@@ -3,8 +3,9 @@
 // set and the outputs.
 //
 // A write goes into a temporary of its own beside its target (".<stem>~<token><ext>", made
-// with O_EXCL under a random token and locked with flock for as long as its writer holds it). Every write, the sync and the close are checked, and only then is it renamed
-// over the target, so a kill, a full disk or a failed write leaves the earlier file as it
+// with O_EXCL under a random token and locked with flock for as long as its writer holds
+// it). Every write, the sync and the close are checked, and only then is it renamed over
+// the target, so a kill, a full disk or a failed write leaves the earlier file as it
 // was, and two processes writing one target never share a file. The target itself is never
 // opened for writing nor cut short: a reader that maps it keeps the bytes it mapped. A
 // temporary whose lock can be taken belongs to a write that was killed, and the next write
@@ -26,6 +27,8 @@ std::string FailureText(int err);
 // that a write below it failed (the map data's save); 0 after ClearLastFailure.
 int LastFailure();
 void ClearLastFailure();
+// Records a failure that no Temporary saw (a rename of a set, a journal read).
+void NoteFailure(int err);
 
 // The temporary of target under token; the temporaries of one write of a set share the
 // token and so keep one stem (".roads~Ab3x9Q.shp", ".roads~Ab3x9Q.dbf").

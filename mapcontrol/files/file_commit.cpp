@@ -82,8 +82,8 @@ bool commitFileSet(std::string_view base, std::vector<StagedFile>& files, const 
     std::vector<whole::Temporary> temps(files.size());
     std::vector<fs::path> targets;
     for (std::size_t k = 0; k < files.size(); ++k) {
-        if (!temps[k].create(files[k].final) || !temps[k].write(files[k].bytes.data(), files[k].bytes.size()) ||
-            !temps[k].sync())
+        // The set's commit syncs every member before its journal.
+        if (!temps[k].create(files[k].final) || !temps[k].write(files[k].bytes.data(), files[k].bytes.size()))
             return false;
         files[k].bytes = std::string();
         targets.push_back(files[k].final);

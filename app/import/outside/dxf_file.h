@@ -39,11 +39,11 @@
 //                                are counted as skipped
 // Entities of any other kind (dimensions, leaders, multi-lines, polygon meshes, ...) are
 // left out, and the model's skipped list counts them by kind, an entity of a block once.
-// Text is read in the code page the header's
-// $DWGCODEPAGE names (CP932 when it names none), or as UTF-8 when $ACADVER says so (AC1021
-// and later), and kept as CP932, a letter CP932 lacks as "?"; a value under a single-byte
-// code page that is valid UTF-8 is read as UTF-8; \U+XXXX escapes are read. A section without its name or its heading is known by what it holds. Reading
-// stops at EOF. A group code that is no number loses the entity it falls in and the model's
+// Text is read in the code page the header's $DWGCODEPAGE names (CP932 when it names
+// none), or as UTF-8 when $ACADVER says so (AC1021 and later), and kept as CP932, a letter
+// CP932 lacks as "?"; a value under a single-byte code page that is valid UTF-8 is read as
+// UTF-8; \U+XXXX escapes are read. A section without its name or its heading is known by
+// what it holds. Reading stops at EOF. A group code that is no number loses the entity it falls in and the model's
 // unread says so. A file that stops short (no EOF, a last group code without its value)
 // gives what it holds, and the model's shortfall says how many figures and texts that is; a
 // binary DXF, or a file damaged or cut short with nothing readable in it, is refused.

@@ -138,8 +138,8 @@ struct Export::Files {
     SAHooks hooks = checkedHooks();
     WriteState state;
     std::vector<fs::path> targets;
-    std::vector<whole::Temporary> parts;
-    std::string partBase;  // the temporaries' path without the extension
+    std::vector<whole::Temporary> temps;
+    std::string tempBase;  // the temporaries' path without the extension
     SHPHandle shp = nullptr;
     DBFHandle dbf = nullptr;
     void closeHandles() {
@@ -150,13 +150,13 @@ struct Export::Files {
     }
     void discard() {
         closeHandles();
-        parts.clear();
+        temps.clear();
     }
     // False with the reason when the set could not be put in place whole.
     bool commit(std::string& why) {
         closeHandles();
         int err = state.err;
-        if (!err && whole::ReplaceSet(parts, targets, &err)) return true;
+        if (!err && whole::ReplaceSet(temps, targets, &err)) return true;
         why = whole::FailureText(err);
         discard();
         return false;
@@ -219,11 +219,11 @@ void Export::CreateFile(const std::string& path) {
     files->targets = setOf(base);
     // What a killed export left of this set is finished or removed before it is written again.
     whole::FinishSet(files->targets);
-    files->parts = whole::CreateTemporaries(files->targets, &files->state.err);
-    if (files->parts.empty()) files->failWrite("ファイル '" + path + "' を作成できません。");
-    for (const whole::Temporary& t : files->parts) files->state.owned.push_back(t.path().string());
-    const std::string part = files->parts.front().path().string();
-    files->partBase = part.substr(0, part.size() - 4);
+    files->temps = whole::CreateTemporaries(files->targets, &files->state.err);
+    if (files->temps.empty()) files->failWrite("ファイル '" + path + "' を作成できません。");
+    for (const whole::Temporary& t : files->temps) files->state.owned.push_back(t.path().string());
+    const std::string first = files->temps.front().path().string();
+    files->tempBase = first.substr(0, first.size() - 4);
     auto created = [&](bool ok, const std::string& name) {
         if (ok && !files->state.err) return;
         if (files->state.err) files->failWrite("ファイル '" + name + "' を作成できません。");
@@ -231,9 +231,9 @@ void Export::CreateFile(const std::string& path) {
         fail("ファイル '" + name + "' を作成できません。");
     };
     opening = &files->state;
-    files->shp = SHPCreateLL((files->partBase + ".shp").c_str(), shpType, &files->hooks);
+    files->shp = SHPCreateLL((files->tempBase + ".shp").c_str(), shpType, &files->hooks);
     // The language byte 0x13 names code page 932 for readers that do not look at a .cpg.
-    if (files->shp) files->dbf = DBFCreateLL((files->partBase + ".dbf").c_str(), "LDID/19", &files->hooks);
+    if (files->shp) files->dbf = DBFCreateLL((files->tempBase + ".dbf").c_str(), "LDID/19", &files->hooks);
     opening = nullptr;
     created(files->shp != nullptr, path);
     created(files->dbf != nullptr, base + ".dbf");
@@ -245,7 +245,7 @@ void Export::CreateFile(const std::string& path) {
         }
     }
     // The code page for readers that look at a .cpg.
-    if (!files->parts[3].write("CP932", 5)) files->state.fail(files->parts[3].error());
+    if (!files->temps.back().write("CP932", 5)) files->state.fail(files->temps.back().error());
     created(true, base + ".cpg");
     files_ = std::move(files);
     records_ = 0;
@@ -334,7 +334,9 @@ void Export::Close() {
     if (!files_) return;
     const std::unique_ptr<Files> files = std::move(files_);
     std::string why;
-    if (!files->commit(why)) throw std::runtime_error("シェープファイル '" + files->targets.front().string() + "' を書き込めませんでした。\r\n" + why);
+    if (!files->commit(why))
+        throw std::runtime_error("シェープファイル '" + files->targets.front().string() + "' を書き込めませんでした。\r\n" +
+                                 why);
 }
 
 std::vector<std::string> Export::fieldNames() const {
