@@ -262,8 +262,8 @@ public:
     }
     void assign(const std::vector<Point3>& points) { assign(points.begin(), points.end()); }
     // n points laid out as the files keep them, x, y and z doubles one after another at any
-    // alignment, moved into the block in one pass each for x and y and for z. An empty list
-    // takes its block from the arena where one is given and has room.
+    // alignment, moved into the block in one pass each for x and y and for z. A list that
+    // holds no block yet takes one from the arena where one is given and has room.
     void assignXYZ(const char* xyz, std::size_t n, PointArena* arena = nullptr);
 
     std::vector<Point3> toVector() const { return {begin(), end()}; }
@@ -393,7 +393,7 @@ inline void PointList::reshape(std::size_t n, bool z) {
 
 inline void PointList::assignXYZ(const char* xyz, std::size_t n, PointArena* arena) {
     constexpr std::size_t kStride = 3 * sizeof(double);
-    void* at = arena && empty() && n > 0 && n <= Block::kCapacity
+    void* at = arena && !p_ && n > 0 && n <= Block::kCapacity
                    ? arena->take(point_list_detail::blockBytes(n, false))
                    : nullptr;
     if (at) {

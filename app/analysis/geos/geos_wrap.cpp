@@ -138,13 +138,22 @@ Geometry Context::own(GEOSGeom_t* g, const char* what) {
 // One that is not simple goes by its loops, as the control's overlay reads it.
 Geometry Context::ringArea(std::vector<double>& x, std::vector<double>& y) {
     if (x.size() < 4) return {};
-    std::vector<mapcontrol::Point3> points;
-    points.reserve(x.size());
-    for (std::size_t i = 0; i < x.size(); ++i) points.push_back({x[i], y[i], 0});
-    if (mapcontrol::RingCrossesItself(points)) {
+    GEOSCoordSequence* seq = GEOSCoordSeq_copyFromArrays_r(h_, x.data(), y.data(), nullptr, nullptr, x.size());
+    if (!seq) fail("coordinates");
+    GEOSGeometry* ring = GEOSGeom_createLinearRing_r(h_, seq);
+    if (!ring) fail("ring");
+    Geometry poly = own(GEOSGeom_createPolygon_r(h_, ring, nullptr, 0), "polygon");
+    if (!poly) return {};
+    const char valid = GEOSisValid_r(h_, poly.get());
+    if (valid == 2) fail("validity");
+    // A ring that passes a vertex twice is no valid ring: such a one goes by its loops.
+    if (!valid) {
+        std::vector<mapcontrol::Point3> points;
+        points.reserve(x.size());
+        for (std::size_t i = 0; i < x.size(); ++i) points.push_back({x[i], y[i], 0});
         std::vector<std::vector<mapcontrol::Point3>> loops;
-        mapcontrol::RingLoops(points, loops);
-        if (loops.size() != 1) {
+        if (mapcontrol::RingCrossesItself(points)) mapcontrol::RingLoops(points, loops);
+        if (loops.size() > 1) {
             std::vector<Geometry> areas;
             for (const auto& loop : loops) {
                 std::vector<double> lx, ly;
@@ -154,14 +163,6 @@ Geometry Context::ringArea(std::vector<double>& x, std::vector<double>& y) {
             return EvenOdd(std::move(areas));
         }
     }
-    GEOSCoordSequence* seq = GEOSCoordSeq_copyFromArrays_r(h_, x.data(), y.data(), nullptr, nullptr, x.size());
-    if (!seq) fail("coordinates");
-    GEOSGeometry* ring = GEOSGeom_createLinearRing_r(h_, seq);
-    if (!ring) fail("ring");
-    Geometry poly = own(GEOSGeom_createPolygon_r(h_, ring, nullptr, 0), "polygon");
-    if (!poly) return {};
-    const char valid = GEOSisValid_r(h_, poly.get());
-    if (valid == 2) fail("validity");
     if (!valid) poly = polygonalPart(own(GEOSMakeValid_r(h_, poly.get()), "make valid"));
     if (!poly) return {};
     const double a = Area(poly);
