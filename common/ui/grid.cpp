@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRegularExpressionValidator>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
@@ -455,6 +456,24 @@ double Grid::twipsToColWidth(int twips) const {
 
 int Grid::colWidthToTwips(double units) const {
     return units <= 0 ? 0 : int(std::lround(units * charPixels(this)) + kColumnPadding) * kTwipsPerPixel;
+}
+
+void Grid::widenColumnsToTexts() {
+    const QAbstractItemModel& cells = *model();
+    const int first = std::max(0, rowAt(0));
+    const int below = rowAt(viewport()->height() - 1);
+    const int last = below < 0 ? cells.rowCount() - 1 : below;
+    // The text margins of an item view's cell, and its grid line.
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 1;
+    const QFontMetrics fm = fontMetrics();
+    for (int c = 1; c <= maxCols(); ++c) {
+        if (isColHidden(c)) continue;
+        int pixels = horizontalHeader()->sectionSizeHint(c - 1);
+        for (int r = first; r <= last; ++r)
+            pixels = std::max(pixels, fm.horizontalAdvance(cells.index(r, c - 1).data().toString()) + margins);
+        const double units = twipsToColWidth(pixels * kTwipsPerPixel);
+        if (units > colWidth(c)) setColWidth(c, units);
+    }
 }
 
 void Grid::applyColumnWidths() {

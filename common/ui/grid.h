@@ -149,6 +149,9 @@ public:
     bool isColHidden(int col) const { return colWidth(col) == 0; }
     double twipsToColWidth(int twips) const;
     int colWidthToTwips(double units) const;
+    // Widens each shown column to its heading and the texts of the rows in view, never
+    // narrows one: a long value shows whole rather than cut at the column's edge.
+    void widenColumnsToTexts();
 
     // The font of the whole grid, by its stored name, drawn through the font table.
     void setFontName(const QString& storedName, double pointSize);

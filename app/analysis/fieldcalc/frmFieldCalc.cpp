@@ -21,7 +21,6 @@
 #include "app/startup/form_support.h"
 #include "app/analysis/fieldcalc/modFieldCalc.h"
 #include "app/analysis/tally/modTally.h"
-#include "app/analysis/tally/tally_dialog.h"
 #include "app/startup/feedback.h"
 #include "app/startup/modGlobal.h"
 #include "app/startup/modFunc.h"
@@ -207,7 +206,7 @@ void frmFieldCalc::SetCmdAtrFld() {
     for (std::size_t i = 0; i < current->values.size(); ++i)
         vaSpread1->setText(1, static_cast<int>(i) + 1, q(current->values[i]));
     vaSpread1->setRedraw(true);
-    WidenColumnsToTexts(*vaSpread1);
+    vaSpread1->widenColumnsToTexts();
 }
 
 int frmFieldCalc::category() const {
@@ -267,7 +266,7 @@ void frmFieldCalc::evaluate(bool test) {
             vaSpread1->setText(2, row, q(r.results[i]));
         }
         vaSpread1->setRedraw(true);
-        WidenColumnsToTexts(*vaSpread1);
+        vaSpread1->widenColumnsToTexts();
     }
     if (!r.ok) {
         ui::MsgBox(r.error, ui::OkOnly);

@@ -129,7 +129,7 @@ void frmAnalizeBuff::cmdCalc_Click() {
     const modTally::Target target = ChosenTarget();
     if (!list.rows || list.chosen.empty() || target.code.empty() || !G::ProjDb) {
         ssData->setRedraw(true);
-        WidenColumnsToTexts(*ssData);
+        ssData->widenColumnsToTexts();
         return;
     }
     std::vector<modTally::Source> sources;
@@ -168,7 +168,7 @@ void frmAnalizeBuff::cmdCalc_Click() {
         ssData->setText(s + 3 - shift, r, q(modTally::AreaText(row.area)));
     }
     ssData->setRedraw(true);
-    WidenColumnsToTexts(*ssData);
+    ssData->widenColumnsToTexts();
     if (const std::string note = modTally::CrossingNote(result); !note.empty()) ui::MsgBox(note, ui::OkOnly);
 }
 

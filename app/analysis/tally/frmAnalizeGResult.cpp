@@ -69,7 +69,7 @@ void frmAnalizeGResult::CalcGArea(const std::string& code, std::int32_t grpNo, s
         ssData->setText(2, r, q(modTally::AreaText(result.rows[i].area)));
     }
     ssData->setRedraw(true);
-    WidenColumnsToTexts(*ssData);
+    ssData->widenColumnsToTexts();
     Services()->map().KvrReDraw();
     Services()->SetRunMode(0);
     const std::string note = modTally::CrossingNote(result);

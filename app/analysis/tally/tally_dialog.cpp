@@ -20,24 +20,6 @@ namespace {
 namespace G = modGlobal;
 }
 
-void WidenColumnsToTexts(ui::Grid& grid) {
-    const QAbstractItemModel& model = *grid.model();
-    const int first = std::max(0, grid.rowAt(0));
-    const int below = grid.rowAt(grid.viewport()->height() - 1);
-    const int last = below < 0 ? model.rowCount() - 1 : below;
-    // The text margins of an item view's cell, and its grid line.
-    const int margins = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1) + 1;
-    const QFontMetrics fm = grid.fontMetrics();
-    for (int c = 1; c <= grid.maxCols(); ++c) {
-        if (grid.isColHidden(c)) continue;
-        int pixels = grid.horizontalHeader()->sectionSizeHint(c - 1);
-        for (int r = first; r <= last; ++r)
-            pixels = std::max(pixels, fm.horizontalAdvance(model.index(r, c - 1).data().toString()) + margins);
-        const double units = grid.twipsToColWidth(form_units::tw(pixels));
-        if (units > grid.colWidth(c)) grid.setColWidth(c, units);
-    }
-}
-
 TallyDialog::TallyDialog(TallyHost& host, const QString& calcCaption, QWidget* parent)
     : QDialog(parent), host_(host) {
     setAttribute(Qt::WA_DeleteOnClose);

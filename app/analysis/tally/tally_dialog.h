@@ -19,10 +19,6 @@ namespace ui {
 class Grid;
 }
 
-// Widens each column of a result grid to its heading and the texts in view, never narrows
-// one: a long value shows whole rather than cut at the column's edge.
-void WidenColumnsToTexts(ui::Grid& grid);
-
 class TallyDialog : public QDialog {
     Q_OBJECT
 public:
