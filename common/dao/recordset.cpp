@@ -127,6 +127,7 @@ std::unique_ptr<Recordset> Database::OpenRecordset(std::string_view source, Reco
         rs->fwd_ = st;
         rs->describe(st, 0);
         rs->fwdRow_.open(st, rs->cols_.size());
+        // The one row only keeps pos_ valid: a forward walk's values are read through fwdRow_.
         rs->rows_.resize(1);
         rs->pos_ = 0;
         rs->stepForward();
@@ -435,12 +436,7 @@ std::optional<std::string_view> Recordset::keptText(int index) const {
 }
 
 void Recordset::PeekTexts(int first, int count, std::optional<std::string_view>* texts) const {
-    if (count <= 0) return;
-    if (!onForwardRow(first) || !onForwardRow(first + count - 1)) {
-        for (int i = 0; i < count; ++i) texts[i] = keptText(first + i);
-        return;
-    }
-    for (int i = 0; i < count; ++i) texts[i] = fwdRow_.text(static_cast<std::size_t>(first + i));
+    for (int i = 0; i < count; ++i) texts[i] = PeekText(first + i);
 }
 
 void Recordset::Set(int index, const Value& value) {

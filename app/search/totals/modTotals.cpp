@@ -51,15 +51,8 @@ std::string_view textOf(const dao::Value& v) { return std::get<std::string>(v.ra
 
 // A value into a result cell as cellText spells it.
 void putCell(ui::Grid& grid, int col, int row, const dao::Value& v) {
-    if (v.isText()) {
-        grid.setTextUtf8(col, row, textOf(v));
-    } else if (v.isInteger()) {
-        char digits[24];
-        const char* end = std::to_chars(digits, digits + sizeof digits, std::get<std::int64_t>(v.raw())).ptr;
-        grid.setTextUtf8(col, row, std::string_view(digits, std::size_t(end - digits)));
-    } else {
-        grid.setTextUtf8(col, row, cellText(v));
-    }
+    if (v.isText()) grid.setTextUtf8(col, row, textOf(v));
+    else grid.setTextUtf8(col, row, cellText(v));
 }
 
 int thisYear() {
@@ -124,7 +117,8 @@ public:
     bool operator()(std::string_view text) const {
         if (kind_ == Kind::Equal) return modLinkKeys::MatchWildcard(value_, text);
         if (kind_ == Kind::Any) return true;
-        // Digits with a point are never a date, and most stored numbers are written so.
+        // Digits with at most one point are never a date (a date needs a separator), and
+        // most stored numbers are written so.
         if (auto x = plainDecimal(text)) return compare(*x, number());
         if (auto d = vb::parseDate(text, year_)) return compare(d->serial, date());
         if (auto x = vb::parseNumber(text)) return compare(*x, number());
