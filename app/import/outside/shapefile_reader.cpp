@@ -3,7 +3,6 @@
 #include <shapefil.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
