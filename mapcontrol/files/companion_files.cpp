@@ -7,6 +7,10 @@
 #include "mapcontrol/files/file_writers.h"
 
 #include "common/text/cp932.h"
+#include "readers/common/data_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <new>
 #include <optional>
@@ -274,13 +278,24 @@ bool ReadIndexFile(const std::filesystem::path& path, FileSetIndex& index) {
 
 bool ReadIndexGroups(const std::filesystem::path& path, std::vector<IndexGroupEntry>& groups) {
     groups.clear();
-    const std::filesystem::path file = existingSpelling(path);
-    std::string bytes;
-    if (readFile(file, bytes, kIndexHead) != ReadStatus::Ok) return false;
-    const std::optional<IndexCounts> n = indexCounts(bytes);
-    if (!n || readFile(file, bytes, kIndexHead + n->groups * kIndexGroupEntry) != ReadStatus::Ok) return false;
-    const std::optional<IndexCounts> again = indexCounts(bytes);  // the file may have been replaced meanwhile
-    return again && again->groups == n->groups && parseGroupEntries(bytes, *again, groups);
+    // One descriptor for the head and the table behind it: a save renames a new index in,
+    // it never rewrites the open one.
+    std::string error;
+    const int fd = readers::openDataFile(existingSpelling(path), &error);
+    if (fd < 0) return false;
+    std::string bytes(kIndexHead, '\0');
+    bool ok = readers::readAt(fd, bytes.data(), kIndexHead, 0) == kIndexHead;
+    const std::optional<IndexCounts> n = ok ? indexCounts(bytes) : std::nullopt;
+    struct stat st {};
+    if (n && (::fstat(fd, &st) != 0 || kIndexHead + n->groups * kIndexGroupEntry > std::uint64_t(st.st_size)))
+        ok = false;
+    if (ok && n) {
+        const std::size_t table = n->groups * kIndexGroupEntry;
+        bytes.resize(kIndexHead + table);
+        ok = readers::readAt(fd, bytes.data() + kIndexHead, table, kIndexHead) == table;
+    }
+    ::close(fd);
+    return ok && n && parseGroupEntries(bytes, *n, groups);
 }
 
 namespace detail {
