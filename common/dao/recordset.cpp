@@ -436,7 +436,14 @@ std::optional<std::string_view> Recordset::keptText(int index) const {
 }
 
 void Recordset::PeekTexts(int first, int count, std::optional<std::string_view>* texts) const {
-    for (int i = 0; i < count; ++i) texts[i] = PeekText(first + i);
+    // The row's range is checked once, not field by field: a list reads every field of
+    // every row.
+    if (count <= 0) return;
+    if (!onForwardRow(first) || !onForwardRow(first + count - 1)) {
+        for (int i = 0; i < count; ++i) texts[i] = keptText(first + i);
+        return;
+    }
+    for (int i = 0; i < count; ++i) texts[i] = fwdRow_.text(static_cast<std::size_t>(first + i));
 }
 
 void Recordset::Set(int index, const Value& value) {

@@ -51,8 +51,16 @@ std::string_view textOf(const dao::Value& v) { return std::get<std::string>(v.ra
 
 // A value into a result cell as cellText spells it.
 void putCell(ui::Grid& grid, int col, int row, const dao::Value& v) {
-    if (v.isText()) grid.setTextUtf8(col, row, textOf(v));
-    else grid.setTextUtf8(col, row, cellText(v));
+    if (v.isText()) {
+        grid.setTextUtf8(col, row, textOf(v));
+    } else if (v.isInteger()) {
+        // Spelt in place: a list fills a grid cell of every row.
+        char digits[24];
+        const char* end = std::to_chars(digits, digits + sizeof digits, std::get<std::int64_t>(v.raw())).ptr;
+        grid.setTextUtf8(col, row, std::string_view(digits, std::size_t(end - digits)));
+    } else {
+        grid.setTextUtf8(col, row, cellText(v));
+    }
 }
 
 int thisYear() {
