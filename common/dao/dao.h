@@ -200,10 +200,17 @@ public:
     const Value& peek(std::size_t index);
     // The column's text without a copy when the value is text; nullopt otherwise.
     std::optional<std::string_view> text(std::size_t index);
+    // text of the columns first .. first + count - 1.
+    void texts(std::size_t first, std::size_t count, std::optional<std::string_view>* out);
 
 private:
+    // What read_ says of a column since the step: not read, read as values_, or a text
+    // read as texts_ (a walk tests a field and then shows it: it is asked for twice).
+    enum : char { kUnread, kValue, kText };
+    std::optional<std::string_view> readText(std::size_t index);
     sqlite3_stmt* stmt_ = nullptr;
     std::vector<Value> values_;
+    std::vector<std::string_view> texts_;
     std::vector<char> read_;
 };
 }  // namespace detail

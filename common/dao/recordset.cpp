@@ -443,7 +443,7 @@ void Recordset::PeekTexts(int first, int count, std::optional<std::string_view>*
         for (int i = 0; i < count; ++i) texts[i] = keptText(first + i);
         return;
     }
-    for (int i = 0; i < count; ++i) texts[i] = fwdRow_.text(static_cast<std::size_t>(first + i));
+    fwdRow_.texts(static_cast<std::size_t>(first), static_cast<std::size_t>(count), texts);
 }
 
 void Recordset::Set(int index, const Value& value) {
@@ -694,31 +694,40 @@ namespace detail {
 void StepRow::open(sqlite3_stmt* stmt, std::size_t columns) {
     stmt_ = stmt;
     values_.assign(columns, Value());
-    read_.assign(columns, 0);
+    texts_.assign(columns, std::string_view());
+    read_.assign(columns, kUnread);
 }
 
 const Value& StepRow::peek(std::size_t i) {
-    if (!read_[i]) {
+    if (read_[i] != kValue) {
         values_[i] = columnValue(stmt_, static_cast<int>(i));
-        read_[i] = 1;
+        read_[i] = kValue;
     }
     return values_[i];
 }
 
-std::optional<std::string_view> StepRow::text(std::size_t i) {
-    if (!read_[i]) {
+inline std::optional<std::string_view> StepRow::readText(std::size_t i) {
+    if (read_[i] == kText) return texts_[i];
+    if (read_[i] == kUnread) {
         // One call into the statement, as columnValue makes, then the value's own accessors.
         sqlite3_value* v = sqlite3_column_value(stmt_, static_cast<int>(i));
         if (sqlite3_value_type(v) == SQLITE_TEXT) {
             const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-            return std::string_view(p ? p : "", static_cast<std::size_t>(sqlite3_value_bytes(v)));
+            read_[i] = kText;
+            return texts_[i] = std::string_view(p ? p : "", static_cast<std::size_t>(sqlite3_value_bytes(v)));
         }
         values_[i] = ValueOf(v);
-        read_[i] = 1;
+        read_[i] = kValue;
     }
     // Blobs read as text too, as columnValue makes them.
     if (!values_[i].isText()) return std::nullopt;
     return std::string_view(std::get<std::string>(values_[i].raw()));
+}
+
+std::optional<std::string_view> StepRow::text(std::size_t i) { return readText(i); }
+
+void StepRow::texts(std::size_t first, std::size_t count, std::optional<std::string_view>* out) {
+    for (std::size_t k = 0; k < count; ++k) out[k] = readText(first + k);
 }
 
 }  // namespace detail

@@ -242,6 +242,9 @@ QString Grid::text(int col, int row) const {
 
 void Grid::setText(int col, int row, const QString& text) { model_->setText(col, row, text); }
 void Grid::setTextUtf8(int col, int row, std::string_view utf8) { model_->setTextUtf8(col, row, utf8); }
+void Grid::setRowUtf8(int col, int row, std::span<const std::string_view> utf8) {
+    model_->setRowUtf8(col, row, utf8);
+}
 
 CellKind Grid::cellKind(int col, int row) const {
     return model_->valid(col, row) ? model_->style(col, row).kind : CellKind::Edit;

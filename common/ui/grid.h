@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QTableView>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -94,6 +95,9 @@ public:
     void setText(int col, int row, const QString& text);
     // The same from UTF-8 (as QString::fromUtf8 reads it), for fills from the database.
     void setTextUtf8(int col, int row, std::string_view utf8);
+    // setTextUtf8 of the cells col .. col + size - 1 of one row, for fills of whole rows;
+    // the cells past the last column are ignored.
+    void setRowUtf8(int col, int row, std::span<const std::string_view> utf8);
 
     // Cell types.
     CellKind cellKind(int col, int row) const;

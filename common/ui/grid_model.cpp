@@ -1,8 +1,12 @@
 #include "common/ui/grid_model.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 
@@ -69,7 +73,15 @@ int decodeShortUtf8(std::string_view s, char16_t* out, int cap) {
 QString Cell::string() const {
     if (long_) return string_;
     if (size_ == 0) return {};
+    if (utf8_) return QString::fromUtf8(bytes_, size_);
     return QString(reinterpret_cast<const QChar*>(inline_), size_);
+}
+
+QStringView Cell::view(QString& scratch) const {
+    if (long_) return string_;
+    if (!utf8_) return QStringView(inline_, size_);
+    scratch = string();
+    return scratch;
 }
 
 void Cell::setInline(const char16_t* p, int n) noexcept {
@@ -94,6 +106,13 @@ void Cell::setText(QStringView t) {
 }
 
 void Cell::setUtf8(std::string_view utf8) {
+    if (utf8.size() <= std::size_t(kInlineBytes)) {
+        dropText();
+        std::memcpy(bytes_, utf8.data(), utf8.size());
+        size_ = quint8(utf8.size());
+        utf8_ = true;
+        return;
+    }
     if (utf8.size() <= std::size_t(3 * kInline)) {
         dropText();
         if (const int n = decodeShortUtf8(utf8, inline_, kInline); n >= 0) {
@@ -109,8 +128,9 @@ void Cell::copyText(const Cell& o) {
         new (&string_) QString(o.string_);
         long_ = true;
     } else {
-        std::memcpy(inline_, o.inline_, std::size_t(o.size_) * sizeof(char16_t));
+        std::memcpy(static_cast<void*>(&inline_), static_cast<const void*>(&o.inline_), sizeof inline_);
         size_ = o.size_;
+        utf8_ = o.utf8_;
     }
 }
 
@@ -121,8 +141,10 @@ void Cell::takeText(Cell& o) noexcept {
     std::memcpy(static_cast<void*>(&inline_), static_cast<const void*>(&o.inline_), sizeof inline_);
     size_ = o.size_;
     long_ = o.long_;
+    utf8_ = o.utf8_;
     o.size_ = 0;
     o.long_ = false;
+    o.utf8_ = false;
 }
 
 GridModel::GridModel(Grid* grid) : QAbstractTableModel(grid), grid_(grid) {
@@ -161,6 +183,83 @@ bool GridModel::bounds(const CellRange& r, int& c1, int& r1, int& c2, int& r2) c
     return c1 <= c2 && r1 <= r2;
 }
 
+// The blocks of a large grid lie side by side in mappings of their own that the kernel may
+// back with huge pages: a fill of 10^5 rows takes a few dozen page faults, not thousands.
+// A run is unmapped when its last block and the model's hold on it are gone.
+struct GridModel::Run {
+    static constexpr std::size_t kBytes = std::size_t(4) << 20;
+    static constexpr std::size_t kAlign = std::size_t(2) << 20;
+    // Blocks of small grids stay on the heap, whose freed memory they reuse.
+    static constexpr std::size_t kFromBlocks = 16;
+
+    static Run* make() {
+        void* m = mmap(nullptr, kBytes + kAlign, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED) return nullptr;
+        const auto start = reinterpret_cast<std::uintptr_t>(m);
+        const std::uintptr_t aligned = (start + kAlign - 1) & ~(kAlign - 1);
+        if (aligned > start) munmap(m, aligned - start);
+        if (const std::size_t tail = start + kBytes + kAlign - (aligned + kBytes))
+            munmap(reinterpret_cast<void*>(aligned + kBytes), tail);
+        madvise(reinterpret_cast<void*>(aligned), kBytes, MADV_HUGEPAGE);  // only a hint
+        return new Run{reinterpret_cast<char*>(aligned)};
+    }
+    void* take(std::size_t bytes) {
+        if (bytes > kBytes - used) return nullptr;
+        void* p = base + used;
+        used += bytes;
+        ++live;
+        return p;
+    }
+    void release() noexcept {
+        if (--live > 0) return;
+        munmap(base, kBytes);
+        delete this;
+    }
+
+    char* base;
+    std::size_t used = 0;
+    std::size_t live = 1;  // the model's hold
+};
+
+GridModel::~GridModel() {
+    blocks_.clear();
+    if (run_) run_->release();
+}
+
+void GridModel::FreeBlock::operator()(Cell* p) const noexcept {
+    std::destroy_n(p, cells);
+    if (run) run->release();
+    else ::operator delete(p);
+}
+
+Cell* GridModel::takeCells(std::size_t cells, Run*& run) {
+    const std::size_t bytes = cells * sizeof(Cell);
+    run = nullptr;
+    if (blocks_.size() < Run::kFromBlocks || bytes > Run::kBytes)
+        return static_cast<Cell*>(::operator new(bytes));
+    void* p = run_ ? run_->take(bytes) : nullptr;
+    if (!p) {
+        if (run_) run_->release();
+        run_ = Run::make();
+        p = run_ ? run_->take(bytes) : nullptr;
+    }
+    if (!p) return static_cast<Cell*>(::operator new(bytes));
+    run = run_;
+    return static_cast<Cell*>(p);
+}
+
+GridModel::Block GridModel::newBlock(std::size_t width, bool styled) {
+    const std::size_t cells = kBlockRows * width;
+    Run* run = nullptr;
+    Cell* p = takeCells(cells, run);
+    if (styled)
+        for (std::size_t i = 0; i < cells; i += width)
+            for (std::size_t c = 0; c < width; ++c) new (p + i + c) Cell(colDefault_[c]);
+    else
+        std::uninitialized_default_construct_n(p, cells);
+    return Block(p, FreeBlock{cells, run});
+}
+
 void GridModel::setRows(int n) {
     n = std::max(n, 0);
     if (n == nRows_) return;
@@ -169,8 +268,9 @@ void GridModel::setRows(int n) {
     const std::size_t blocks = (std::size_t(n) >> kBlockShift) + 1;
     if (n > nRows_) {
         if (notify) beginInsertRows({}, nRows_, n - 1);
-        while (blocks_.size() < blocks) blocks_.push_back(newBlock(w));
-        for (int r = nRows_ + 1; r <= n; ++r) {
+        const int styledFrom = int(blocks_.size()) * kBlockRows;
+        while (blocks_.size() < blocks) blocks_.push_back(newBlock(w, true));
+        for (int r = nRows_ + 1; r <= std::min(n, styledFrom - 1); ++r) {
             Cell* row = rowAt(r);
             for (std::size_t c = 0; c < w; ++c) row[c].style = colDefault_[c];
         }
@@ -230,6 +330,14 @@ void GridModel::setTextUtf8(int col, int row, std::string_view utf8) {
     changed(col, row, col, row);
 }
 
+void GridModel::setRowUtf8(int col, int row, std::span<const std::string_view> utf8) {
+    if (utf8.empty() || !valid(col, row)) return;
+    const int last = std::min(nCols_, col + int(utf8.size()) - 1);
+    Cell* cells = rowAt(row);
+    for (int c = col; c <= last; ++c) cells[c].setUtf8(utf8[std::size_t(c - col)]);
+    changed(col, row, last, row);
+}
+
 void GridModel::clearData() {
     sheetDefault_ = 0;
     std::fill(colDefault_.begin(), colDefault_.end(), 0);
@@ -280,6 +388,9 @@ void GridModel::sortBlock(int col1, int row1, int col2, int row2, const std::vec
     };
     std::vector<Key> ks;
     std::vector<int> texts;
+    // Key texts held as UTF-8 are decoded once, not at each comparison.
+    std::vector<QString> scratch(static_cast<std::size_t>(n));
+    std::vector<QStringView> views(static_cast<std::size_t>(n));
     for (const auto& k : keys) {
         if (k.col < c1 || k.col > c2) continue;
         Key key{k.ascending, std::vector<double>(std::size_t(n)), std::vector<quint8>(std::size_t(n), 1)};
@@ -288,15 +399,17 @@ void GridModel::sortBlock(int col1, int row1, int col2, int row2, const std::vec
             const Cell& cell = at(k.col, r1 + i);
             const CellKind kind = styles_[cell.style].kind;
             std::optional<double> v;
-            if (kind == CellKind::Integer || kind == CellKind::Float) v = numberOf(cell.text());
+            const QStringView text = cell.view(scratch[std::size_t(i)]);
+            if (kind == CellKind::Integer || kind == CellKind::Float) v = numberOf(text);
             if (v) {
                 key.value[i] = *v;
                 key.isText[i] = 0;
             } else {
                 texts.push_back(i);
+                views[std::size_t(i)] = text;
             }
         }
-        auto textOf = [&](int i) { return at(k.col, r1 + i).text(); };
+        auto textOf = [&](int i) { return views[std::size_t(i)]; };
         std::sort(texts.begin(), texts.end(), [&](int a, int b) { return textOf(a).compare(textOf(b)) < 0; });
         double rank = 0;
         for (std::size_t j = 0; j < texts.size(); ++j) {
@@ -346,7 +459,7 @@ QString GridModel::displayText(int col, int row) const {
     const CellStyle& s = styles_[c.style];
     switch (s.kind) {
         case CellKind::Float:
-            if (auto v = numberOf(c.text())) return QString::number(*v, 'f', s.decimals);
+            if (auto v = numberOf(c.string())) return QString::number(*v, 'f', s.decimals);
             return c.string();
         case CellKind::Button: return s.caption;
         default: return c.string();
@@ -391,7 +504,8 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     if (role != Qt::EditRole || !index.isValid() || !valid(col, row)) return false;
     const QString text = value.toString();
     const bool list = style(col, row).kind == CellKind::ComboList;
-    if (at(col, row).text() == text) return true;  // also a second commit of one edit
+    QString scratch;
+    if (at(col, row).view(scratch) == text) return true;  // also a second commit of one edit
     at(col, row).setText(text);
     changed(col, row, col, row);
     grid_->userEdited(col, row, list);

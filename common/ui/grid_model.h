@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -42,12 +43,15 @@ struct CellStyle {
 };
 size_t qHash(const CellStyle& s, size_t seed = 0);
 
-// A cell's text and style number. A text of up to kInline UTF-16 units is held inside
-// the cell, so a fill of short values makes no allocation per cell; a longer one is a
-// QString shared with the one it was set from.
+// A cell's text and style number. A short text is held inside the cell, so a fill of
+// short values makes no allocation per cell: up to kInline UTF-16 units, or, as a fill from
+// the database gives it, up to kInlineBytes of UTF-8, decoded only when it is read (most
+// cells of a long list are never shown). A longer one is a QString shared with the one it
+// was set from.
 class Cell {
 public:
     static constexpr int kInline = 12;
+    static constexpr int kInlineBytes = 2 * kInline;
 
     Cell() noexcept {}
     explicit Cell(quint32 s) noexcept : style(s) {}
@@ -71,9 +75,10 @@ public:
     }
     ~Cell() { dropText(); }
 
-    QStringView text() const { return long_ ? QStringView(string_) : QStringView(inline_, size_); }
     // The text as a string of its own (null when empty).
     QString string() const;
+    // The text in place, or, held as UTF-8, decoded into scratch.
+    QStringView view(QString& scratch) const;
     bool isEmpty() const { return long_ ? string_.isEmpty() : size_ == 0; }
     void setText(const QString& t);
     void setText(QStringView t);
@@ -85,6 +90,7 @@ private:
     void dropText() noexcept {
         if (long_) string_.~QString();
         long_ = false;
+        utf8_ = false;
         size_ = 0;
     }
     void copyText(const Cell& o);
@@ -92,10 +98,12 @@ private:
 
     union {
         char16_t inline_[kInline];
+        char bytes_[kInlineBytes];
         QString string_;
     };
-    quint8 size_ = 0;
+    quint8 size_ = 0;  // UTF-16 units, or bytes when utf8_
     bool long_ = false;
+    bool utf8_ = false;
 
 public:
     quint32 style = 0;
@@ -104,6 +112,7 @@ public:
 class GridModel : public QAbstractTableModel {
 public:
     explicit GridModel(Grid* grid);
+    ~GridModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -123,6 +132,7 @@ public:
     const CellStyle& styleAt(quint32 id) const { return styles_[id]; }
     void setText(int col, int row, const QString& text);
     void setTextUtf8(int col, int row, std::string_view utf8);
+    void setRowUtf8(int col, int row, std::span<const std::string_view> utf8);
     // Applies f to the style of every cell of the range (and to the column defaults when
     // the range spans every row, so rows added later take the same format).
     template <class F>
@@ -146,20 +156,30 @@ private:
     // memory: a growing grid neither moves its cells nor maps fresh pages for a copy.
     static constexpr int kBlockShift = 7;
     static constexpr int kBlockRows = 1 << kBlockShift;
-    using Block = std::unique_ptr<Cell[]>;
+    struct Run;
+    struct FreeBlock {
+        std::size_t cells = 0;
+        Run* run = nullptr;  // the run the block lies in; none for the heap's
+        void operator()(Cell* p) const noexcept;
+    };
+    using Block = std::unique_ptr<Cell[], FreeBlock>;
     Cell& at(int col, int row) { return rowAt(row)[col]; }
     const Cell& at(int col, int row) const { return rowAt(row)[col]; }
     Cell* rowAt(int row) const {
         return blocks_[std::size_t(row) >> kBlockShift].get() + std::size_t(row & (kBlockRows - 1)) * stride();
     }
     std::size_t stride() const { return std::size_t(nCols_) + 1; }
-    Block newBlock(std::size_t width) const { return std::make_unique<Cell[]>(kBlockRows * width); }
+    // A block of empty cells, or, styled, of cells that take the column defaults: a grid
+    // that grows touches its fresh cells once, not once to make them and again to style them.
+    Block newBlock(std::size_t width, bool styled = false);
+    Cell* takeCells(std::size_t cells, Run*& run);
     quint32 intern(const CellStyle& s);
     void changed(int col1, int row1, int col2, int row2);
     Cell freshCell(int col) const { return Cell(colDefault_[col]); }
     bool bounds(const CellRange& r, int& c1, int& r1, int& c2, int& r2) const;
 
     Grid* grid_;
+    Run* run_ = nullptr;                    // where a large grid's next blocks come from
     std::vector<Block> blocks_;             // rows 0..nRows_, nCols_ + 1 cells each; the
                                             // cells after the last row are empty
     std::vector<quint32> colDefault_;       // style of new cells per column

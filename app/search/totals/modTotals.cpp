@@ -49,18 +49,24 @@ struct PaintingOff {
 // The text of a stored text, without a copy.
 std::string_view textOf(const dao::Value& v) { return std::get<std::string>(v.raw()); }
 
-// A value into a result cell as cellText spells it.
-void putCell(ui::Grid& grid, int col, int row, const dao::Value& v) {
-    if (v.isText()) {
-        grid.setTextUtf8(col, row, textOf(v));
-    } else if (v.isInteger()) {
-        // Spelt in place: a list fills a grid cell of every row.
+// A value as cellText spells it, into out: a list spells a cell of every row, and a short
+// text keeps out's own room.
+std::string_view spell(const dao::Value& v, std::string& out) {
+    if (v.isText()) return textOf(v);
+    if (v.isInteger()) {
         char digits[24];
         const char* end = std::to_chars(digits, digits + sizeof digits, std::get<std::int64_t>(v.raw())).ptr;
-        grid.setTextUtf8(col, row, std::string_view(digits, std::size_t(end - digits)));
+        out.assign(digits, std::size_t(end - digits));
     } else {
-        grid.setTextUtf8(col, row, cellText(v));
+        out = cellText(v);
     }
+    return out;
+}
+
+// A value into a result cell as cellText spells it.
+void putCell(ui::Grid& grid, int col, int row, const dao::Value& v) {
+    std::string spelt;
+    grid.setTextUtf8(col, row, spell(v, spelt));
 }
 
 int thisYear() {
@@ -293,7 +299,10 @@ bool RunConditionList(dao::Database& db, std::string_view table, std::string_vie
             for (const auto& c : conditions) tests.push_back({c.item, ConditionTest(c.op, c.value)});
         }
         const int first = mode == TargetMode::Attribute ? kKeyFields : 0;
-        std::vector<std::optional<std::string_view>> texts(std::size_t(std::max(fields - first, 0)));
+        const std::size_t shown = std::size_t(std::max(fields - first, 0));
+        std::vector<std::optional<std::string_view>> texts(shown);
+        std::vector<std::string_view> cells(shown);
+        std::vector<std::string> spelt(shown);
         listed = 0;
         for (; !rs->Eof(); rs->MoveNext()) {
             bool keep = true;
@@ -309,11 +318,10 @@ bool RunConditionList(dao::Database& db, std::string_view table, std::string_vie
             if (!keep) continue;
             if (listed == rows) result.setMaxRows(rows += kRowsAtOnce);
             ++listed;
-            rs->PeekTexts(first, int(texts.size()), texts.data());
-            for (int k = 0; k < int(texts.size()); ++k) {
-                if (texts[std::size_t(k)]) result.setTextUtf8(k + 1, listed, *texts[std::size_t(k)]);
-                else putCell(result, k + 1, listed, rs->Peek(first + k));
-            }
+            rs->PeekTexts(first, int(shown), texts.data());
+            for (std::size_t k = 0; k < shown; ++k)
+                cells[k] = texts[k] ? *texts[k] : spell(rs->Peek(first + int(k)), spelt[k]);
+            result.setRowUtf8(1, listed, cells);
         }
         result.setMaxRows(listed);
         return true;

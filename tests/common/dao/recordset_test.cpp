@@ -207,6 +207,7 @@ TEST(Recordset, PeekTextAgreesWithPeek) {
         std::vector<std::string> texts;
         for (; !rs->Eof(); rs->MoveNext()) {
             const auto before = rs->PeekText(0);
+            EXPECT_EQ(rs->PeekText(0), before);  // asked again before any Peek
             const Value& v = rs->Peek(0);
             EXPECT_EQ(rs->PeekText(0), before);
             EXPECT_EQ(before.has_value(), v.isText());

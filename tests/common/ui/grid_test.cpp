@@ -295,6 +295,15 @@ TEST_F(GridFixture, FormatsReadBackAndFollowTheColumnIntoNewRows) {
     EXPECT_EQ(grid.cellKind(2, 4), CellKind::Integer);
     EXPECT_EQ(grid.cellKind(1, 4), CellKind::Edit);
     EXPECT_NE(grid.foreColor(1, 4), blue);  // a per-cell format stays with its cell
+    // Rows in storage the grid takes on as it grows far, and again after it shrank.
+    for (const int rows : {1000, 3, 300}) {
+        grid.setMaxRows(rows);
+        EXPECT_EQ(grid.backColor(1, rows), cyan) << rows;
+        EXPECT_EQ(grid.cellKind(2, rows), CellKind::Integer) << rows;
+        EXPECT_EQ(grid.cellKind(1, rows), CellKind::Edit) << rows;
+        EXPECT_EQ(grid.text(1, rows), "") << rows;
+    }
+    grid.setMaxRows(4);
     grid.setForeColor(CellRange(1, 2), QColor());
     EXPECT_EQ(grid.foreColor(1, 2), grid.palette().color(QPalette::Text));
 
@@ -369,9 +378,27 @@ TEST_F(GridFixture, TextsOfAnyLengthAndUtf8SurviveEveryMove) {
     EXPECT_EQ(grid.text(1, 1), expected(n - 3));
     EXPECT_EQ(grid.text(1, n - 2), expected(0));
     EXPECT_EQ(grid.text(1, n - 1), "");
+    // A whole row at once, as cell by cell; a text past the last column is left out.
+    ASSERT_EQ(grid.maxCols(), 4);
+    const std::string_view row[] = {"名前12345", "", "1234567890123", "\xe6\x97", "past the last column"};
+    grid.setRowUtf8(1, 2, row);
+    EXPECT_EQ(driver::rowTexts(grid, 2), (QStringList{"名前12345", "", "1234567890123", expected(10)}));
+    grid.setRowUtf8(3, 3, std::span(row, 1));
+    EXPECT_EQ(grid.text(3, 3), "名前12345");
     grid.setText(1, 1, QString(40, 'y'));  // a long text over a long one, then a short one
     grid.setText(1, 1, "z");
     EXPECT_EQ(grid.text(1, 1), "z");
+
+    // Sorted on texts set from UTF-8, in every way a cell holds them: as Qt orders them.
+    grid.setMaxRows(n);
+    QStringList sorted;
+    for (int r = 1; r <= n; ++r) {
+        grid.setTextUtf8(1, r, std::string_view(utf8[r - 1].constData(), std::size_t(utf8[r - 1].size())));
+        sorted.push_back(expected(r - 1));
+    }
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.compare(b) < 0; });
+    grid.sortBlock(-1, -1, -1, -1, {{1, true}});
+    EXPECT_EQ(column(1), sorted);
 }
 
 TEST_F(GridFixture, BlockSortIsStableAndNumericOnIntegerColumns) {
