@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 
@@ -185,14 +186,37 @@ bool GridModel::bounds(const CellRange& r, int& c1, int& r1, int& c2, int& r2) c
 
 // The blocks of a large grid lie side by side in mappings of their own that the kernel may
 // back with huge pages: a fill of 10^5 rows takes a few dozen page faults, not thousands.
-// A run is unmapped when its last block and the model's hold on it are gone.
+// A run is given back when its last block and the model's hold on it are gone; the next
+// large grid (the same list run again, a table shown anew) takes up to kKept of them
+// again, as the heap reuses what it was given back, rather than fresh zeroed pages.
 struct GridModel::Run {
     static constexpr std::size_t kBytes = std::size_t(4) << 20;
     static constexpr std::size_t kAlign = std::size_t(2) << 20;
+    static constexpr std::size_t kKept = 16;
     // Blocks of small grids stay on the heap, whose freed memory they reuse.
     static constexpr std::size_t kFromBlocks = 16;
 
+    struct Kept {
+        Kept() { bases.reserve(kKept); }  // so that a release never allocates
+        std::mutex lock;
+        std::vector<char*> bases;
+    };
+    // Never destroyed: a grid may outlive the statics.
+    static Kept& kept() {
+        static Kept* k = new Kept;
+        return *k;
+    }
+
     static Run* make() {
+        {
+            Kept& k = kept();
+            const std::lock_guard hold(k.lock);
+            if (!k.bases.empty()) {
+                char* base = k.bases.back();
+                k.bases.pop_back();
+                return new Run{base};
+            }
+        }
         void* m = mmap(nullptr, kBytes + kAlign, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (m == MAP_FAILED) return nullptr;
         const auto start = reinterpret_cast<std::uintptr_t>(m);
@@ -212,7 +236,15 @@ struct GridModel::Run {
     }
     void release() noexcept {
         if (--live > 0) return;
-        munmap(base, kBytes);
+        Kept& k = kept();
+        {
+            const std::lock_guard hold(k.lock);
+            if (k.bases.size() < kKept) {
+                k.bases.push_back(base);
+                base = nullptr;
+            }
+        }
+        if (base) munmap(base, kBytes);
         delete this;
     }
 
