@@ -401,6 +401,47 @@ TEST_F(GridFixture, TextsOfAnyLengthAndUtf8SurviveEveryMove) {
     EXPECT_EQ(column(1), sorted);
 }
 
+// A large grid's cells lie in storage that is given back as it shrinks and taken again by
+// the next large grid: whatever they held before, new rows start empty in their column's
+// format, and every text, held in place, as UTF-8 or at length, reads back.
+TEST(GridStorage, LargeGridsThatShrinkGrowAndFollowEachOtherStartFromEmptyCells) {
+    const QString longText(40, QChar(u'長'));
+    auto fill = [&](Grid& g, int rows) {
+        g.setMaxCols(3);
+        g.setMaxRows(rows);
+        for (const int r : {2049, rows}) EXPECT_EQ(g.text(3, r), "") << r;
+        for (int r = 1; r <= rows; ++r) {
+            g.setText(1, r, QString::number(r));
+            g.setTextUtf8(2, r, "名前" + std::to_string(r));
+            g.setText(3, r, longText);
+        }
+    };
+    constexpr int kRows = 20000;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Grid g;
+        g.setRedraw(false);
+        fill(g, kRows);
+        g.setInteger(CellRange::column(1));
+        for (const int r : {1, 2048, 2049, kRows}) {
+            EXPECT_EQ(g.text(1, r), QString::number(r));
+            EXPECT_EQ(g.text(2, r), QString::fromStdString("名前" + std::to_string(r)));
+            EXPECT_EQ(g.text(3, r), longText);
+        }
+        g.setMaxRows(10);
+        g.setMaxRows(kRows);
+        for (const int r : {11, 2049, kRows}) {
+            EXPECT_EQ(g.text(2, r), "") << r;
+            EXPECT_EQ(g.text(3, r), "") << r;
+            EXPECT_EQ(g.cellKind(1, r), CellKind::Integer) << r;
+        }
+        g.setMaxCols(4);  // every cell moves to wider storage
+        EXPECT_EQ(g.text(3, 5), longText);
+        EXPECT_EQ(g.text(2, 7), "名前7");
+        g.setRedraw(true);
+    }
+}
+
 TEST_F(GridFixture, BlockSortIsStableAndNumericOnIntegerColumns) {
     struct Row {
         const char *key, *num, *tag;
