@@ -259,7 +259,7 @@ GridModel::~GridModel() {
 }
 
 void GridModel::FreeBlock::operator()(Cell* p) const noexcept {
-    std::destroy_n(p, cells);
+    if (longs) std::destroy_n(p, cells);
     if (run) run->release();
     else ::operator delete(p);
 }
@@ -332,6 +332,7 @@ void GridModel::setCols(int n) {
     const std::size_t w = std::size_t(n) + 1;
     for (std::size_t b = 0; b < blocks_.size(); ++b) {
         Block block = newBlock(w);
+        block.get_deleter().longs = blocks_[b].get_deleter().longs;
         for (int i = 0; i < kBlockRows; ++i) {
             const int r = int(b) * kBlockRows + i;
             if (r > nRows_) break;
@@ -353,12 +354,14 @@ void GridModel::setCols(int n) {
 void GridModel::setText(int col, int row, const QString& text) {
     if (!valid(col, row)) return;
     at(col, row).setText(text);
+    noteLong(row, at(col, row));
     changed(col, row, col, row);
 }
 
 void GridModel::setTextUtf8(int col, int row, std::string_view utf8) {
     if (!valid(col, row)) return;
     at(col, row).setUtf8(utf8);
+    noteLong(row, at(col, row));
     changed(col, row, col, row);
 }
 
@@ -366,7 +369,10 @@ void GridModel::setRowUtf8(int col, int row, std::span<const std::string_view> u
     if (utf8.empty() || !valid(col, row)) return;
     const int last = std::min(nCols_, col + int(utf8.size()) - 1);
     Cell* cells = rowAt(row);
-    for (int c = col; c <= last; ++c) cells[c].setUtf8(utf8[std::size_t(c - col)]);
+    for (int c = col; c <= last; ++c) {
+        cells[c].setUtf8(utf8[std::size_t(c - col)]);
+        noteLong(row, cells[c]);
+    }
     changed(col, row, last, row);
 }
 
@@ -382,9 +388,11 @@ void GridModel::deleteRows(int row, int count) {
     if (row < 1 || row > nRows_ || count < 1) return;
     count = std::min(count, nRows_ - row + 1);
     // Column 0 holds row headers, which stay with their positions.
-    for (int r = row; r <= nRows_; ++r)
+    for (int r = row; r <= nRows_; ++r) {
+        if (r + count <= nRows_ && longsAt(r + count)) longsAt(r) = true;
         for (int c = 1; c <= nCols_; ++c)
             at(c, r) = r + count <= nRows_ ? std::move(at(c, r + count)) : freshCell(c);
+    }
     changed(1, row, nCols_, nRows_);
 }
 
@@ -468,8 +476,10 @@ void GridModel::sortBlock(int col1, int row1, int col2, int row2, const std::vec
         const Cell* from = &at(c1, r1 + order[i]);
         std::move(from, from + w, buf.begin() + std::ptrdiff_t(i) * w);
     }
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
+        if (longsAt(r1 + order[i])) longsAt(r1 + i) = true;
         std::move(buf.begin() + std::ptrdiff_t(i) * w, buf.begin() + std::ptrdiff_t(i + 1) * w, &at(c1, r1 + i));
+    }
     changed(c1, r1, c2, r2);
 }
 
@@ -539,6 +549,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     QString scratch;
     if (at(col, row).view(scratch) == text) return true;  // also a second commit of one edit
     at(col, row).setText(text);
+    noteLong(row, at(col, row));
     changed(col, row, col, row);
     grid_->userEdited(col, row, list);
     return true;

@@ -80,6 +80,7 @@ public:
     // The text in place, or, held as UTF-8, decoded into scratch.
     QStringView view(QString& scratch) const;
     bool isEmpty() const { return long_ ? string_.isEmpty() : size_ == 0; }
+    bool isLong() const { return long_; }
     void setText(const QString& t);
     void setText(QStringView t);
     // UTF-8 as QString::fromUtf8 reads it, without the intermediate string for short texts.
@@ -160,6 +161,9 @@ private:
     struct FreeBlock {
         std::size_t cells = 0;
         Run* run = nullptr;  // the run the block lies in; none for the heap's
+        // Whether a cell of the block may hold a QString: the cells of a block that never
+        // did are given back without a walk over them.
+        bool longs = false;
         void operator()(Cell* p) const noexcept;
     };
     using Block = std::unique_ptr<Cell[], FreeBlock>;
@@ -169,6 +173,11 @@ private:
         return blocks_[std::size_t(row) >> kBlockShift].get() + std::size_t(row & (kBlockRows - 1)) * stride();
     }
     std::size_t stride() const { return std::size_t(nCols_) + 1; }
+    bool& longsAt(int row) { return blocks_[std::size_t(row) >> kBlockShift].get_deleter().longs; }
+    // After a write to a cell of the row.
+    void noteLong(int row, const Cell& c) {
+        if (c.isLong()) longsAt(row) = true;
+    }
     // A block of empty cells, or, styled, of cells that take the column defaults: a grid
     // that grows touches its fresh cells once, not once to make them and again to style them.
     Block newBlock(std::size_t width, bool styled = false);
