@@ -166,13 +166,25 @@ Project& project(Grid grid = kHundredThousand) {
     return million;
 }
 
-// The rows and their areas summed in row order: --benchmark_format=json prints the sum in
-// full, so runs before and after a change of the overlay can be compared.
+// The rows, their areas summed in row order and each row's area: --benchmark_format=json
+// prints them in full, so runs before and after a change of the overlay can be compared.
 void count(benchmark::State& state, const modTally::TallyResult& r) {
     double area = 0;
-    for (const auto& row : r.rows) area += row.area;
+    for (std::size_t k = 0; k < r.rows.size(); ++k) {
+        area += r.rows[k].area;
+        if (k < 5) state.counters["area" + std::to_string(k + 1)] = r.rows[k].area;
+    }
     state.counters["rows"] = static_cast<double>(r.rows.size());
     state.counters["area"] = area;
+}
+
+// Every iteration gives the first one's rows to the last bit: the overlay and the reads
+// share the work among threads, and no sharing may change a sum.
+bool sameRows(const modTally::TallyResult& a, const modTally::TallyResult& b) {
+    if (a.rows.size() != b.rows.size()) return false;
+    for (std::size_t k = 0; k < a.rows.size(); ++k)
+        if (a.rows[k].attr != b.rows[k].attr || a.rows[k].area != b.rows[k].area) return false;
+    return true;
 }
 
 void run(benchmark::State& state, Grid grid, double fraction) {
@@ -181,11 +193,13 @@ void run(benchmark::State& state, Grid grid, double fraction) {
     p.ctrl->KvrAddLayer("SRC", 1, LTypePolygon, 0);
     const double w = grid.width() * std::sqrt(fraction), h = grid.height() * std::sqrt(fraction);
     p.source(1, 0, 0, w, h);
-    modTally::TallyResult r;
+    modTally::TallyResult r, first;
     Feedback feedback;
     for (auto _ : state) {
         r = modTally::OverlayTally(*p.ctrl, *p.db.db, {"TGT", 2}, {"SRC", 1, 1, {}}, feedback);
         if (r.failed()) state.SkipWithError("failed");
+        if (first.rows.empty()) first = r;
+        else if (!sameRows(first, r)) state.SkipWithError("the rows differ from the first iteration's");
     }
     count(state, r);
 }
@@ -258,11 +272,13 @@ void BM_1000SourcesOver100kTargets(benchmark::State& state) {
         p.source(i + 1, x1, y1, x2, y2);
         sources.push_back({"SRC", 1, i + 1, {}});
     });
-    modTally::TallyResult r;
+    modTally::TallyResult r, first;
     Feedback feedback;
     for (auto _ : state) {
         r = modTally::BufferTally(*p.ctrl, *p.db.db, {"TGT", 2}, sources, true, feedback);
         if (r.failed()) state.SkipWithError("failed");
+        if (first.rows.empty()) first = r;
+        else if (!sameRows(first, r)) state.SkipWithError("the rows differ from the first iteration's");
     }
     count(state, r);
 }
