@@ -8,10 +8,12 @@
 #include "mapcontrol/store/ring_rule.h"
 
 #include <geos_c.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -924,6 +926,17 @@ std::vector<Point3> absolute(const DatumRecord& d, const GroupRecord& g) {
 }  // namespace
 
 namespace {
+// A large block about to be filled front to back, backed by huge pages where the kernel
+// gives them: a fault per 2 MB instead of one per 4 KB page. A million records are a fresh
+// mapping on every run, whose faults cost more than the moves into it.
+void adviseHugePages(const void* begin, std::size_t bytes) {
+    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+    if (bytes < 4 * kHuge) return;
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(begin);
+    const std::uintptr_t b = (at + kHuge - 1) & ~(kHuge - 1), e = (at + bytes) & ~(kHuge - 1);
+    if (b < e) ::madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
+}
+
 // The least side v of a rectangle relative to an origin o whose place, TruncToInt(v + o),
 // is at least bound; one past the int32 range when none is. The place never falls as v
 // grows, so a bisection finds it.
@@ -1012,7 +1025,7 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
     }
     // The pairs whose rectangles meet, in order: A's data in turn, each with B's in turn.
     struct Pair {
-        std::size_t a, b;
+        std::uint32_t a, b;  // places in their groups, which an int counts
     };
     std::vector<Pair> pairs;
     // A single first operand meets each of B's data at most once.
@@ -1028,10 +1041,11 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
             gridB->query(q, near);
             for (const int j : near)
                 if (ExtentsOverlap(ra, rectsB[static_cast<std::size_t>(j)]) && B.data[static_cast<std::size_t>(j)].pointCount() >= 3)
-                    pairs.push_back({i, static_cast<std::size_t>(j)});
+                    pairs.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j)});
         } else if (manyA) {
             for (std::size_t j = 0; j < B.data.size(); ++j)
-                if (ExtentsOverlap(ra, rectsB[j]) && B.data[j].pointCount() >= 3) pairs.push_back({i, j});
+                if (ExtentsOverlap(ra, rectsB[j]) && B.data[j].pointCount() >= 3)
+                    pairs.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j)});
         } else {
             // Placing a side (its origin added, then truncated) keeps the order of sides, so
             // ra is taken into B's frame once instead of placing every rectangle of B.
@@ -1043,7 +1057,7 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
                 const IntRect& rb = B.data[j].rect;
                 if (rb.right >= minRight && rb.left <= maxLeft && rb.bottom >= minBottom && rb.top <= maxTop &&
                     B.data[j].pointCount() >= 3)
-                    pairs.push_back({i, j});
+                    pairs.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j)});
             }
         }
     }
@@ -1063,12 +1077,30 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
         bool extentSet = false;
         std::exception_ptr error;
     };
-    // A thread's reading of A's datum, kept from one stretch to the next it takes.
+    // A thread's reading of A's datum, kept from one stretch to the next it takes, and the
+    // room its results' points take: a million results, each a block of its own from the
+    // allocator, would fill fresh pages one at a time and each be freed on its own.
     struct Reader {
+        explicit Reader(std::size_t bytes) : arena(bytes) {}
         std::optional<Operand> first;
         std::size_t firstOf = SIZE_MAX;
         bool firstCrosses = false;
         std::vector<Point3> raw, ca, cb, res;
+        PointArena arena;
+    };
+    // As placePolygon puts them, the block taken from the arena.
+    static_assert(sizeof(Point3) == 3 * sizeof(double), "assignXYZ reads the points as they lie");
+    auto place = [&](DatumRecord& d, Stretch& st, Reader& r) {
+        for (Point3& p : r.res) p = Point3{p.x - C.originX, p.y - C.originY, 0};
+        try {
+            d.points.assignXYZ(reinterpret_cast<const char*>(r.res.data()), r.res.size(), &r.arena);
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+        for (std::size_t k = 0; k < r.res.size(); ++k) {
+            if (k == 0) putFirstPoint(d, st.extent, !st.extentSet, false, r.res[k]);
+            else putLaterPoint(d, st.extent, r.res[k]);
+        }
     };
     auto work = [&](Stretch& st, Reader& r) {
         try {
@@ -1089,7 +1121,7 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
                 const std::int32_t c = (r.firstCrosses ? 1 : 0) | (crossed && second.crossesItself() ? 2 : 0);
                 st.found.push_back({A.data[pr.a].datID, B.data[pr.b].datID, c});
                 DatumRecord& d = st.data.emplace_back();
-                placePolygon(d, st.extent, !st.extentSet, C.originX, C.originY, r.res);
+                place(d, st, r);
                 st.extentSet = st.extentSet || !d.points.empty();
             }
         } catch (...) {
@@ -1106,10 +1138,17 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
         stretches[t].begin = t * length;
         stretches[t].end = std::min(pairs.size(), (t + 1) * length);
     }
+    // A thread's results take about its share of the pairs, each as many points as its target
+    // (a sample of them): the arena's first mapping holds them, and is large enough to be
+    // kept for the next run once they have gone.
+    std::size_t sampled = 0, points = 0;
+    for (std::size_t k = 0; k < pairs.size(); k += std::max<std::size_t>(1, pairs.size() / 64), ++sampled)
+        points += B.data[pairs[k].b].points.size();
+    const std::size_t share = sampled ? pairs.size() / threads * (16 + 16 * points / sampled) : 0;
     {
         std::atomic<std::size_t> next{0};
         auto take = [&] {
-            Reader r;
+            Reader r(share);
             for (std::size_t t; (t = next++) < stretches.size();) work(stretches[t], r);
         };
         std::vector<std::thread> pool;
@@ -1124,6 +1163,11 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
     for (const Stretch& st : stretches) results += st.found.size();
     try {
         C.data.reserve(C.data.size() + results);
+        adviseHugePages(C.data.data() + C.data.size(), (C.data.capacity() - C.data.size()) * sizeof(DatumRecord));
+        idsA.reserve(idsA.size() + results);
+        idsB.reserve(idsB.size() + results);
+        idsC.reserve(idsC.size() + results);
+        if (crossed) crossed->reserve(crossed->size() + results);
     } catch (const std::bad_alloc&) {
     }
     // Each new datum takes the next free id, as GetFreeDatumId would find it after the last;
