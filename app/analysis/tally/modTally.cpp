@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <future>
 #include <memory>
 #include <span>
@@ -311,7 +312,8 @@ public:
         placed_ = map.KvrGetLayDatCnt(kOverlapLayer, 0) == static_cast<std::int32_t>(ids.size());
         for (std::size_t k = 0; placed_ && k < ids.size(); ++k)
             placed_ = map.KvrGetDatInfo(kOverlapLayer, 0, static_cast<std::int32_t>(k)) == ids[k];
-        if (placed_) {
+        // The pass numbers its overlaps upwards, which tells them apart without a sort.
+        if (placed_ && std::adjacent_find(ids.begin(), ids.end(), std::greater_equal<>()) != ids.end()) {
             sorted_.assign(ids.begin(), ids.end());
             std::sort(sorted_.begin(), sorted_.end());
             placed_ = std::adjacent_find(sorted_.begin(), sorted_.end()) == sorted_.end();
