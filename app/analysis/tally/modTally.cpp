@@ -77,6 +77,10 @@ public:
         rawGroupSql_ = "SELECT \"DatID\", " + dao::quoteIdentifier(fieldName_) + " FROM " +
                        dao::quoteIdentifier("A_" + target.code) + " WHERE \"Group\" = ?";
         rawRunSql_ = rawGroupSql_ + " AND \"DatID\" BETWEEN ? AND ?";
+        scanGroupSql_ = "SELECT \"DatID\", " + dao::quoteIdentifier(fieldName_) + " FROM " +
+                        dao::quoteIdentifier("A_" + target.code) + " NOT INDEXED WHERE \"Group\" = ?";
+        rowidSpanSql_ = "SELECT (SELECT min(rowid) FROM " + dao::quoteIdentifier("A_" + target.code) +
+                        "), (SELECT max(rowid) FROM " + dao::quoteIdentifier("A_" + target.code) + ")";
         numericIds_ = numericAffinity("A_" + target.code, "DatID");
         const std::string field = dao::bracketName(fieldName_);
         sql_ = "SELECT " + field + " FROM " + tableOf(target.code) + " WHERE [Group]=? AND [DatID]=?";
@@ -121,25 +125,28 @@ private:
         read_ = false;
         rows_.clear();
         asked_.clear();
-        taken_.clear();
         whole_ = met.size() * 4 >= static_cast<std::size_t>(std::max(count, 0));
-        taken_.reserve(whole_ ? static_cast<std::size_t>(std::max(count, 0)) : met.size());
+        rows_.reserve(whole_ ? static_cast<std::size_t>(std::max(count, 0)) : met.size());
         // Equal to what the statement finds only while every data id is stored as a whole
         // number (a bound whole number then matches exactly those); an id of several rows
         // is left to the statement, which picks among them.
         auto take = [&](IdKind kind, std::int64_t v, auto&& text) {
             if (kind == IdKind::None) return true;
             if (kind == IdKind::Other) {
-                taken_.clear();
+                rows_.clear();
                 refused_.insert(group);
                 return false;
             }
             if (v < INT32_MIN || v > INT32_MAX) return true;
-            taken_.emplace_back(static_cast<std::int32_t>(v), number(text()));
+            rows_.push_back({static_cast<std::int32_t>(v), number(text()), false});
             return true;
         };
         if (whole_) {
-            if (const Statement st = prepare(rawGroupSql_)) {
+            // A group that is most of the table is read along the table: a walk of the index
+            // looks up each row's record by its rowid, a seek whose misses grow with the table.
+            Statement st = scans(count) ? prepare(scanGroupSql_) : Statement(nullptr, sqlite3_finalize);
+            if (!st) st = prepare(rawGroupSql_);
+            if (st) {
                 sqlite3_bind_int(st.get(), 1, group);
                 if (!takeRows(st.get(), take)) return;
             } else {
@@ -167,16 +174,32 @@ private:
                 if (!takeRows(st.get(), take)) return;
             }
         }
-        // By id, in the order read within an id (the index gives them so); an id of several
-        // rows keeps none of them.
-        const auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
-        if (!std::is_sorted(taken_.begin(), taken_.end(), byId)) std::stable_sort(taken_.begin(), taken_.end(), byId);
-        for (const auto& [id, text] : taken_) {
-            if (!rows_.empty() && rows_.back().id == id) rows_.back().several = true;
-            else rows_.push_back({id, false, text});
+        // By id, in the order read within an id (the index and the table give them so); an id
+        // of several rows keeps none of them.
+        const auto byId = [](const Row& a, const Row& b) { return a.id < b.id; };
+        if (!std::is_sorted(rows_.begin(), rows_.end(), byId)) std::stable_sort(rows_.begin(), rows_.end(), byId);
+        std::size_t kept = 0;
+        for (const Row& r : rows_) {
+            if (kept > 0 && rows_[kept - 1].id == r.id) rows_[kept - 1].several = true;
+            else rows_[kept++] = r;
         }
+        rows_.resize(kept);
         read_ = true;
         readGroup_ = group;
+    }
+    // Whether a read of the whole group of count polygons goes along the table rather than its
+    // index: when the table's rowids span few more rows than that. The rowids are read once.
+    bool scans(std::int32_t count) {
+        if (!rowidSpan_) {
+            rowidSpan_ = INT64_MAX;
+            if (const Statement st = prepare(rowidSpanSql_); st && sqlite3_step(st.get()) == SQLITE_ROW &&
+                                                           sqlite3_column_type(st.get(), 0) == SQLITE_INTEGER &&
+                                                           sqlite3_column_type(st.get(), 1) == SQLITE_INTEGER) {
+                const std::int64_t lo = sqlite3_column_int64(st.get(), 0), hi = sqlite3_column_int64(st.get(), 1);
+                if (lo <= hi && hi - lo < INT64_MAX / 2) rowidSpan_ = hi - lo + 1;
+            }
+        }
+        return *rowidSpan_ <= std::int64_t{std::max(count, 0)} * 4 / 3;
     }
     // Whether the column compares as a number (its declared type gives it integer, real or
     // numeric affinity); false when SQLite cannot tell.
@@ -238,7 +261,7 @@ private:
             if (it == rows_.end() || it->id != datId) {
                 if (whole_ || std::binary_search(asked_.begin(), asked_.end(), datId)) return std::nullopt;
             } else if (!it->several) {
-                return it->text;
+                return static_cast<std::uint32_t>(it->text);
             }
         }
         auto rs = db_.OpenRecordset(sql_, dao::RecordsetType::Snapshot, {group, datId});
@@ -248,7 +271,8 @@ private:
 
     dao::Database& db_;
     std::string layer_, fieldName_;
-    std::string sql_, groupSql_, rawGroupSql_, rawRunSql_;
+    std::string sql_, groupSql_, rawGroupSql_, rawRunSql_, scanGroupSql_, rowidSpanSql_;
+    std::optional<std::int64_t> rowidSpan_;  // max - min + 1 of the table's rowids, INT64_MAX unknown
     bool numericIds_ = false;
     bool read_ = false;
     std::int32_t readGroup_ = 0;
@@ -256,15 +280,14 @@ private:
     // The rows read of the group, by id: the whole group's, or those of the ids asked.
     struct Row {
         std::int32_t id;
-        bool several;  // the id has several rows: its statement picks
-        std::uint32_t text;
+        std::uint32_t text : 31;
+        std::uint32_t several : 1;  // the id has several rows: its statement picks
     };
     enum class IdKind { None, Whole, Other };  // Null, a whole number, anything else
     bool whole_ = false;
     std::vector<Row> rows_;
     std::size_t next_ = 0;  // the row after the last one looked up
     std::vector<std::int32_t> asked_;  // sorted
-    std::vector<std::pair<std::int32_t, std::uint32_t>> taken_;  // as read
     std::deque<std::string> texts_;  // by number; a deque keeps the map's keys in place
     std::unordered_map<std::string_view, std::uint32_t> numbers_;
     std::string other_;  // the text of a value that is not stored as text

@@ -423,6 +423,47 @@ TEST_F(Tally, RowsLookedUpOneByOneOrReadWithTheGroupAgree) {
     }
 }
 
+// A group that is most of its table is read along the table, not its index: its rows come
+// in the order they were written, beside those of other groups with the same ids. Each
+// polygon still gets the row its own statement finds.
+TEST_F(Tally, RowsOfAGroupReadAlongTheTableAreItsOwnByTheirIds) {
+    makeLayer("TS", mapcontrol::LTypePolygon, {"[用途] VARCHAR(50)"});
+    makeLayer("STS", mapcontrol::LTypePolygon, {});
+    addPolygon("STS", 1, 1, rect(-1, -1, 10, 8));
+    for (int i = 0; i < 20; ++i) {
+        const double x = 2 * (i % 5), y = 2 * (i / 5);
+        addPolygon("TS", 1, i + 1, rect(x, y, x + 1, y + 1));
+        addPolygon("STS", 1, i + 2, rect(x - 0.5, y - 0.5, x + 1.5, y + 1.5));
+    }
+    // Group 1 written from its highest id down, id 9 twice far apart and id 5 not at all;
+    // group 2 in between, under id 5 and one of group 1's.
+    for (int id = 20; id >= 1; --id) {
+        if (id != 5) addRow("TS", 1, id, {id % 3 ? "A" : "B"});
+        if (id == 12) addRow("TS", 2, 5, {"G"}), addRow("TS", 2, 9, {"G"});
+    }
+    addRow("TS", 1, 9, {"C"});
+    auto byValue = [](const modTally::TallyResult& r) {
+        std::map<std::string, double> m;
+        for (const AreaRow& row : r.rows) m[row.attr] += row.area;
+        return m;
+    };
+    const auto all = modTally::OverlayTally(map(), db(), {"TS", 2}, {"STS", 1, 1, {}}, feedback);
+    ASSERT_FALSE(all.failed());
+    std::map<std::string, double> single;
+    for (int i = 0; i < 20; ++i) {
+        const auto one = modTally::OverlayTally(map(), db(), {"TS", 2}, {"STS", 1, i + 2, {}}, feedback);
+        ASSERT_FALSE(one.failed());
+        for (const auto& [v, a] : byValue(one)) single[v] += a;
+    }
+    EXPECT_EQ(byValue(all), single);
+    // Id 9 counts once, by the row its statement finds (the first written); id 5 and group
+    // 2's rows not at all.
+    const std::string first =
+        db().OpenRecordset("SELECT [用途] FROM [A_TS] WHERE [Group]=1 AND [DatID]=9")->Get(0).toString();
+    EXPECT_EQ(first, "B");
+    EXPECT_EQ(byValue(all), (std::map<std::string, double>{{"A", 13}, {"B", 6}}));
+}
+
 TEST_F(Tally, TargetLayersAndTheRememberedChoice) {
     grid();
     makeLayer("LIN", mapcontrol::LTypeLine, {"[x] VARCHAR(5)"});
