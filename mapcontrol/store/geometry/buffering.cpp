@@ -1078,22 +1078,26 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
         std::exception_ptr error;
     };
     // A thread's reading of A's datum, kept from one stretch to the next it takes, and the
-    // room its results' points take: a million results, each a block of its own from the
-    // allocator, would fill fresh pages one at a time and each be freed on its own.
+    // room of a large share of results' points: a million results, each a block of its own
+    // from the allocator, would fill fresh pages one at a time and each be freed on its own.
+    // A small share is quicker in the allocator's reused blocks than in a fresh mapping.
     struct Reader {
-        explicit Reader(std::size_t bytes) : arena(bytes) {}
+        explicit Reader(std::size_t bytes) {
+            if (bytes >= std::size_t{2} << 20) arena.emplace(bytes);
+        }
         std::optional<Operand> first;
         std::size_t firstOf = SIZE_MAX;
         bool firstCrosses = false;
         std::vector<Point3> raw, ca, cb, res;
-        PointArena arena;
+        std::optional<PointArena> arena;
     };
     // As placePolygon puts them, the block taken from the arena.
     static_assert(sizeof(Point3) == 3 * sizeof(double), "assignXYZ reads the points as they lie");
     auto place = [&](DatumRecord& d, Stretch& st, Reader& r) {
         for (Point3& p : r.res) p = Point3{p.x - C.originX, p.y - C.originY, 0};
         try {
-            d.points.assignXYZ(reinterpret_cast<const char*>(r.res.data()), r.res.size(), &r.arena);
+            d.points.assignXYZ(reinterpret_cast<const char*>(r.res.data()), r.res.size(),
+                               r.arena ? &*r.arena : nullptr);
         } catch (const std::bad_alloc&) {
             return;
         }
