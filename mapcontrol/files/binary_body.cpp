@@ -16,6 +16,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <span>
 #include <utility>
 #include <vector>
@@ -164,6 +165,9 @@ private:
 // A body's bytes as its parse comes to them: a window on the file that moves on past the
 // records parsed and grows for a record longer than itself, so that the file is never held
 // whole and the kernel reads ahead while the records read are parsed, still in the cache.
+// The window starts on a page of the file and its buffer on a page of memory: the kernel's
+// copy into a buffer at another offset within a cache line than the file's runs at a
+// fraction of its speed.
 class BodyWindow {
 public:
     BodyWindow(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
@@ -181,21 +185,28 @@ public:
     std::uint64_t size() const { return size_; }
 
 private:
+    struct Free {
+        void operator()(char* p) const { ::operator delete[](p, std::align_val_t(kPage)); }
+    };
+    static char* allocate(std::size_t n) { return static_cast<char*>(::operator new[](n, std::align_val_t(kPage))); }
+
     void refill(std::uint64_t offset, std::size_t need) {
-        // The bytes still to be parsed move to the front; the rest of the room is read.
+        // The window starts on the page that holds offset; the bytes still to be parsed move
+        // to the front and the rest of the room is read.
+        const std::uint64_t start = offset - offset % kPage;
+        need += static_cast<std::size_t>(offset - start);
         std::size_t keep = 0;
-        if (offset >= start_ && offset < start_ + have_) {
-            keep = static_cast<std::size_t>(start_ + have_ - offset);
-            std::memmove(buf_.get(), buf_.get() + (offset - start_), keep);
-        }
+        if (start >= start_ && start < start_ + have_) keep = static_cast<std::size_t>(start_ + have_ - start);
         if (need > room_) {
-            const std::size_t room = std::max({need, room_ * 2, kWindow});
-            std::unique_ptr<char[]> wider(new char[room]);
-            if (keep > 0) std::memcpy(wider.get(), buf_.get(), keep);  // the first window has no buffer
+            const std::size_t room = std::max({(need + kPage - 1) / kPage * kPage, room_ * 2, kWindow});
+            std::unique_ptr<char[], Free> wider(allocate(room));
+            if (keep > 0) std::memcpy(wider.get(), buf_.get() + (start - start_), keep);  // the first window has no buffer
             buf_ = std::move(wider);
             room_ = room;
+        } else if (keep > 0) {
+            std::memmove(buf_.get(), buf_.get() + (start - start_), keep);
         }
-        start_ = offset;
+        start_ = start;
         have_ = keep;
         const std::uint64_t left = size_ - std::min(size_, start_ + have_);
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(room_ - have_, left));
@@ -204,12 +215,13 @@ private:
         if (got < want) failed_ = true;  // a read error, or the file cut short meanwhile
     }
 
+    static constexpr std::size_t kPage = 4096;
     static constexpr std::size_t kWindow = std::size_t(1) << 20;
     int fd_;
     std::uint64_t size_;
-    std::unique_ptr<char[]> buf_;
+    std::unique_ptr<char[], Free> buf_;
     std::size_t room_ = 0;
-    std::uint64_t start_ = 0;  // the file offset of buf_[0]
+    std::uint64_t start_ = 0;  // the file offset of buf_[0], a multiple of kPage
     std::size_t have_ = 0;
     bool failed_ = false;
 };
