@@ -200,7 +200,8 @@ private:
         if (need > room_) {
             const std::size_t room = std::max({(need + kPage - 1) / kPage * kPage, room_ * 2, kWindow});
             std::unique_ptr<char[], Free> wider(allocate(room));
-            if (keep > 0) std::memcpy(wider.get(), buf_.get() + (start - start_), keep);  // the first window has no buffer
+            // The first window has no buffer.
+            if (keep > 0) std::memcpy(wider.get(), buf_.get() + (start - start_), keep);
             buf_ = std::move(wider);
             room_ = room;
         } else if (keep > 0) {
