@@ -1,15 +1,13 @@
 #include "common/ui/grid_model.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <optional>
+
+#include "common/mem/mappings.h"
 
 namespace dorn::ui {
 
@@ -184,71 +182,34 @@ bool GridModel::bounds(const CellRange& r, int& c1, int& r1, int& c2, int& r2) c
     return c1 <= c2 && r1 <= r2;
 }
 
-// The blocks of a large grid lie side by side in mappings of their own that the kernel may
-// back with huge pages: a fill of 10^5 rows takes a few dozen page faults, not thousands.
-// A run is given back when its last block and the model's hold on it are gone; the next
-// large grid (the same list run again, a table shown anew) takes up to kKept of them
-// again, as the heap reuses what it was given back, rather than fresh zeroed pages.
+// The blocks of a large grid lie side by side in mappings of their own (mem::MapFresh): a
+// fill of 10^5 rows takes a few dozen page faults, not thousands. A run goes back to the
+// spare mappings when its last block and the model's hold on it are gone.
 struct GridModel::Run {
     static constexpr std::size_t kBytes = std::size_t(4) << 20;
-    static constexpr std::size_t kAlign = std::size_t(2) << 20;
-    static constexpr std::size_t kKept = 16;
     // Blocks of small grids stay on the heap, whose freed memory they reuse.
     static constexpr std::size_t kFromBlocks = 16;
 
-    struct Kept {
-        Kept() { bases.reserve(kKept); }  // so that a release never allocates
-        std::mutex lock;
-        std::vector<char*> bases;
-    };
-    // Never destroyed: a grid may outlive the statics.
-    static Kept& kept() {
-        static Kept* k = new Kept;
-        return *k;
-    }
-
     static Run* make() {
-        {
-            Kept& k = kept();
-            const std::lock_guard hold(k.lock);
-            if (!k.bases.empty()) {
-                char* base = k.bases.back();
-                k.bases.pop_back();
-                return new Run{base};
-            }
-        }
-        void* m = mmap(nullptr, kBytes + kAlign, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (m == MAP_FAILED) return nullptr;
-        const auto start = reinterpret_cast<std::uintptr_t>(m);
-        const std::uintptr_t aligned = (start + kAlign - 1) & ~(kAlign - 1);
-        if (aligned > start) munmap(m, aligned - start);
-        if (const std::size_t tail = start + kBytes + kAlign - (aligned + kBytes))
-            munmap(reinterpret_cast<void*>(aligned + kBytes), tail);
-        madvise(reinterpret_cast<void*>(aligned), kBytes, MADV_HUGEPAGE);  // only a hint
-        return new Run{reinterpret_cast<char*>(aligned)};
+        auto [at, bytes] = mem::SpareMappings::get().take(kBytes);
+        if (!at) at = mem::MapFresh(kBytes, bytes);
+        return at ? new Run{static_cast<char*>(at), bytes} : nullptr;
     }
-    void* take(std::size_t bytes) {
-        if (bytes > kBytes - used) return nullptr;
+    void* take(std::size_t n) {
+        if (n > bytes - used) return nullptr;
         void* p = base + used;
-        used += bytes;
+        used += n;
         ++live;
         return p;
     }
     void release() noexcept {
         if (--live > 0) return;
-        Kept& k = kept();
-        {
-            const std::lock_guard hold(k.lock);
-            if (k.bases.size() < kKept) {
-                k.bases.push_back(base);
-                base = nullptr;
-            }
-        }
-        if (base) munmap(base, kBytes);
+        mem::SpareMappings::get().give(base, bytes);
         delete this;
     }
 
     char* base;
+    std::size_t bytes;
     std::size_t used = 0;
     std::size_t live = 1;  // the model's hold
 };

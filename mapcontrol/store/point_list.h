@@ -24,6 +24,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/mem/mappings.h"
+
 namespace dorn::mapcontrol {
 
 struct Point3 {
@@ -78,50 +80,8 @@ struct ArenaChunk {
 };
 static_assert(sizeof(ArenaChunk) % 8 == 0);
 
-// Mappings whose blocks have all gone, up to a bound, for the next arena: a set loaded again
-// in a running program finds its pages ready, as it would in the allocator's free memory.
-// Small ones are cheap to map again and are not kept.
-class SpareChunks {
-public:
-    static SpareChunks& get() {
-        static SpareChunks* s = new SpareChunks;  // never destroyed: blocks may go after exit
-        return *s;
-    }
-    void give(ArenaChunk* c) noexcept {
-        {
-            std::lock_guard lock(m_);
-            if (c->bytes >= kSmallest && bytes_ + c->bytes <= kKeep && chunks_.size() < chunks_.capacity()) {
-                chunks_.push_back(c);
-                bytes_ += c->bytes;
-                return;
-            }
-        }
-        ::munmap(c, c->bytes);
-    }
-    // The largest, when it has room for need bytes; else null.
-    ArenaChunk* take(std::size_t need) noexcept {
-        std::lock_guard lock(m_);
-        const auto largest = std::max_element(chunks_.begin(), chunks_.end(),
-                                              [](ArenaChunk* a, ArenaChunk* b) { return a->bytes < b->bytes; });
-        if (largest == chunks_.end() || (*largest)->bytes < need) return nullptr;
-        ArenaChunk* c = *largest;
-        *largest = chunks_.back();
-        chunks_.pop_back();
-        bytes_ -= c->bytes;
-        return c;
-    }
-
-private:
-    static constexpr std::size_t kKeep = std::size_t{64} << 20;
-    static constexpr std::size_t kSmallest = std::size_t{1} << 20;
-    SpareChunks() { chunks_.reserve(kKeep / kSmallest); }
-    std::mutex m_;
-    std::vector<ArenaChunk*> chunks_;
-    std::size_t bytes_ = 0;
-};
-
 inline void dropHold(ArenaChunk* c) noexcept {
-    if (c->holds.fetch_sub(1, std::memory_order_acq_rel) == 1) SpareChunks::get().give(c);
+    if (c->holds.fetch_sub(1, std::memory_order_acq_rel) == 1) mem::SpareMappings::get().give(c, c->bytes);
 }
 }  // namespace point_list_detail
 
@@ -145,7 +105,6 @@ public:
 private:
     friend class PointList;
     static constexpr std::size_t kFirst = std::size_t{64} << 10;
-    static constexpr std::size_t kHuge = std::size_t{2} << 20;
     static constexpr std::size_t kMax = std::size_t{64} << 20;
     // bytes (a multiple of 8) behind the word that names their mapping, which is written;
     // null when nothing could be mapped or the block is too large to share a mapping.
@@ -504,31 +463,14 @@ inline std::size_t PointList::heapBytes() const {
 // ---- PointArena members ----
 inline bool PointArena::open(std::size_t need) noexcept {
     using point_list_detail::ArenaChunk;
-    if (ArenaChunk* spare = point_list_detail::SpareChunks::get().take(need)) {
-        chunk_ = spare;
-        chunk_->holds.store(1, std::memory_order_relaxed);
-        used_ = sizeof(ArenaChunk);
-        return true;
+    auto [at, bytes] = mem::SpareMappings::get().take(need);
+    if (!at) {
+        at = mem::MapFresh(std::max(nextBytes_, need), bytes);
+        if (!at) return false;
+        nextBytes_ = std::min(bytes * 2, kMax);
     }
-    std::size_t bytes = std::max(nextBytes_, need);
-    // Huge pages need a mapping aligned to one: map more and cut the ends off.
-    const bool huge = bytes >= kHuge;
-    if (huge) bytes = (bytes + kHuge - 1) & ~(kHuge - 1);
-    const std::size_t mapped = huge ? bytes + kHuge : bytes;
-    void* m = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (m == MAP_FAILED) return false;
-    auto* at = static_cast<char*>(m);
-    if (huge) {
-        const std::size_t head = (kHuge - reinterpret_cast<std::uintptr_t>(at) % kHuge) % kHuge;
-        if (head) ::munmap(at, head);
-        if (kHuge - head) ::munmap(at + head + bytes, kHuge - head);
-        at += head;
-        ::madvise(at, bytes, MADV_HUGEPAGE);
-    }
-    chunk_ = reinterpret_cast<ArenaChunk*>(at);
-    new (chunk_) ArenaChunk{{1}, bytes};
+    chunk_ = new (at) ArenaChunk{{1}, bytes};
     used_ = sizeof(ArenaChunk);
-    nextBytes_ = std::min(bytes * 2, kMax);
     return true;
 }
 
