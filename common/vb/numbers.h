@@ -3,10 +3,13 @@
 // conversions, 16-bit Integer and 32-bit Long with overflow errors, Currency with four
 // decimals, and number text that never depends on the user's locale.
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "common/vb/error.h"
 
 namespace dorn::vb {
 
@@ -21,6 +24,14 @@ std::int32_t CLng(double x);
 // Checked narrowing of an integer result, as Integer and Long arithmetic overflowed.
 std::int16_t toInteger(long long x);
 std::int32_t toLong(long long x);
+
+// A Double result of arithmetic or of a numeric function: Overflow (6) when it came out
+// infinite or undefined, where the scripts stopped rather than go on with 1.#INF.
+inline double CheckedDouble(double r) {
+    if (!std::isfinite(r)) [[unlikely]]
+        raise(Overflow);
+    return r;
+}
 
 // Int rounds down, Fix toward zero.
 double Int(double x);

@@ -204,7 +204,7 @@ public:
         case Binary: {
             double a = 0, b = 0;
             if (!args[0]->number(field, pseudo, a) || !args[1]->number(field, pseudo, b)) return false;
-            out = arith == '+' ? a + b : arith == '-' ? a - b : a * b;
+            out = DoubleArith(arith, a, b);
             return true;
         }
         case Call: return false;
@@ -226,11 +226,9 @@ public:
             const CalcValue a = args[0]->eval(row, pseudo);
             const CalcValue b = args[1]->eval(row, pseudo);
             // Plain arithmetic on two numbers, as Arith gives it, without its dispatch.
-            if (a.kind == CalcValue::Number && b.kind == CalcValue::Number && op.size() == 1) {
-                if (op[0] == '+') return CalcValue::number(a.num + b.num);
-                if (op[0] == '-') return CalcValue::number(a.num - b.num);
-                if (op[0] == '*') return CalcValue::number(a.num * b.num);
-            }
+            if (a.kind == CalcValue::Number && b.kind == CalcValue::Number && op.size() == 1 &&
+                (op[0] == '+' || op[0] == '-' || op[0] == '*' || op[0] == '/'))
+                return CalcValue::number(DoubleArith(op[0], a.num, b.num));
             if (op == "And" || op == "Or") return Logic(op, a, b);
             return Arith(op, a, b);
         }

@@ -45,9 +45,7 @@ Fn math(double (*f)(double)) {
     return [f](const Args& a) {
         arity(a, 1, 1);
         if (a[0].isNull()) return CalcValue::null();
-        const double r = f(ToNumber(a[0]));
-        if (std::isinf(r)) vb::raise(vb::Overflow);
-        return num(r);
+        return num(vb::CheckedDouble(f(ToNumber(a[0]))));
     };
 }
 

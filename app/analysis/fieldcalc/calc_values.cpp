@@ -99,20 +99,18 @@ CalcValue Arith(const std::string& op, const CalcValue& a, const CalcValue& b) {
     if (a.isNull() || b.isNull()) return CalcValue::null();
     if (op == "+") {
         if (a.kind == CalcValue::Text && b.kind == CalcValue::Text) return CalcValue::string(a.text + b.text);
-        const double s = ToNumber(a) + ToNumber(b);
+        const double s = DoubleArith('+', ToNumber(a), ToNumber(b));
         if (a.kind == CalcValue::Date || b.kind == CalcValue::Date) return CalcValue::date(vb::Date{s});
         return CalcValue::number(s);
     }
     if (op == "-") {
-        const double s = ToNumber(a) - ToNumber(b);
+        const double s = DoubleArith('-', ToNumber(a), ToNumber(b));
         if (a.kind == CalcValue::Date && b.kind != CalcValue::Date) return CalcValue::date(vb::Date{s});
         return CalcValue::number(s);
     }
-    if (op == "*") return CalcValue::number(ToNumber(a) * ToNumber(b));
-    if (op == "/") {
-        const double y = ToNumber(b);
-        if (y == 0) vb::raise(vb::DivisionByZero);
-        return CalcValue::number(ToNumber(a) / y);
+    if (op == "*" || op == "/") {
+        const double x = ToNumber(a);
+        return CalcValue::number(DoubleArith(op[0], x, ToNumber(b)));
     }
     if (op == "\\" || op == "Mod") {
         const std::int32_t x = whole(a), y = whole(b);
@@ -123,8 +121,7 @@ CalcValue Arith(const std::string& op, const CalcValue& a, const CalcValue& b) {
     if (op == "^") {
         const double r = std::pow(ToNumber(a), ToNumber(b));
         if (std::isnan(r)) vb::raise(vb::InvalidCall);
-        if (std::isinf(r)) vb::raise(vb::Overflow);
-        return CalcValue::number(r);
+        return CalcValue::number(vb::CheckedDouble(r));
     }
     const int c = compare(a, b);
     if (op == "=") return boolean(c == 0);

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "app/analysis/fieldcalc/calc_expression.h"
+#include "common/vb/error.h"
+#include "common/vb/numbers.h"
 
 namespace dorn::fieldcalc {
 
@@ -19,6 +21,18 @@ CalcValue Negate(const CalcValue& a);
 CalcValue Not(const CalcValue& a);
 // "And", "Or": bitwise on whole numbers, with Null where the result depends on it.
 CalcValue Logic(const std::string& op, const CalcValue& a, const CalcValue& b);
+// + - * / of two numbers, for every path that evaluates them: Overflow for a result that
+// leaves the Double range (0 / 0 too), DivisionByZero for any other x / 0.
+inline double DoubleArith(char op, double x, double y) {
+    switch (op) {
+    case '+': return vb::CheckedDouble(x + y);
+    case '-': return vb::CheckedDouble(x - y);
+    case '*': return vb::CheckedDouble(x * y);
+    default:
+        if (y == 0 && x != 0) vb::raise(vb::DivisionByZero);
+        return vb::CheckedDouble(x / y);
+    }
+}
 // ^ * / \ Mod + - & = <> < > <= >=
 CalcValue Arith(const std::string& op, const CalcValue& a, const CalcValue& b);
 

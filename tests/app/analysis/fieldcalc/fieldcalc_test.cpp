@@ -204,6 +204,44 @@ TEST(CalcExpression, Refusals) {
     EXPECT_NE(refusal("[Nope]", fields).find("Nope"), std::string::npos);
 }
 
+// A Double that leaves its range stops the evaluation as ^ and Exp do, whichever path
+// (plain arithmetic on numbers or the general one) evaluates the operator.
+TEST(CalcExpression, ADoubleOutOfRangeIsOverflow) {
+    const std::string overflow = "オーバーフローしました。";
+    struct Case {
+        const char* expr;
+        std::string want;  // the error's description, or the result
+    } cases[] = {
+        {"1E308 * 10", overflow},
+        {"1E308 + 1E308", overflow},
+        {"-1E308 - 1E308", overflow},
+        {"1E308 / 1E-10", overflow},
+        {"1E308*10 - 1E308*10", overflow},
+        {"0 / 0", overflow},
+        {"\"1E308\" * 10", overflow},  // through the general path
+        {"IIf(1, 1E308, 0) + 1E308", overflow},
+        {"2 ^ 1024", overflow},
+        {"Exp(710)", overflow},
+        {"1 / 0", "0 で除算しました。"},
+        {"1E308 * 1", "1E+308"},
+        {"1E308 + 1E308 - 1E308 > 0", overflow},
+        {"-1E308 + 1E308", "0"},
+        {"4.94065645841247E-324 / 2", "0"},  // underflow is no error
+    };
+    for (const auto& c : cases) {
+        std::string got;
+        try {
+            got = eval(c.expr);
+        } catch (const vb::Error& e) {
+            got = e.description();
+            if (c.want == overflow) {
+                EXPECT_EQ(e.number(), vb::Overflow) << c.expr;
+            }
+        }
+        EXPECT_EQ(got, c.want) << c.expr;
+    }
+}
+
 TEST(CalcExpression, PseudoFieldsAreFoundByKind) {
     const Expression e("$[GisArea] + $[GisLength] + $[GisPosX] * 0 + $[GisPosY]", {});
     EXPECT_TRUE(e.uses(fieldcalc::Pseudo::Area));
@@ -333,6 +371,24 @@ TEST_F(FieldCalc, ARunThatFailsChangesNothing) {
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(r.error.empty());
         EXPECT_EQ(before, dump());
+    }
+}
+
+// A result out of the Double range is no value to write: the run stops with the error and
+// every row keeps its value, whether the run went as one update or row by row.
+TEST_F(FieldCalc, ARunWhoseDoubleOverflowsChangesNothing) {
+    table(2);
+    addRow("L", 1, 3, {1.7976931348623157E308, dao::Value(), 0});
+    const auto before = dump();
+    // [A] is the Double field, the last row holds the largest Double.
+    const char* exprs[] = {"[A] * 2", "[A] + [A]", "[A] / 0.5", "-[A] - [A]", "Nz([T], 1) * [A] * 2"};
+    for (const char* e : exprs) {
+        SCOPED_TRACE(e);
+        const auto r = calc("A", e, false);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, "オーバーフローしました。");
+        EXPECT_EQ(before, dump());
+        EXPECT_EQ(calc("A", e, true).error, "オーバーフローしました。");
     }
 }
 
