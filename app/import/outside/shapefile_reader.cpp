@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -36,41 +37,67 @@ int plainType(int t) {
     }
 }
 
-// shapelib refuses a whole set for one .shx entry whose offset or length is past 2 GB (a
-// negative number, as most writers would read it), where it reads on past an offset that
-// lies beyond the end of the .shp. Such an entry is read as offset 0, which leads to no
-// record either: every offset that leads nowhere loses its record alone.
+// shapelib refuses a whole set for one .shx entry whose offset is past 2 GB or whose length
+// is past 1 GB (as most writers would read it, a negative number or a record larger than any
+// .shp of 32-bit offsets holds), where it reads on past an offset that lies beyond the end
+// of the .shp. Such an offset is read as 0, which leads to no record either, and such a
+// length as 0, which the record's own header replaces as it replaces any: every entry that
+// leads nowhere loses its record alone. The header's count of entries is read as the entries
+// the file holds, so that an index that says fewer loses none and one cut short keeps those
+// it has; what the header said is kept for the reader.
 namespace indexGuard {
 
 const SAHooks& plain() {
     static const SAHooks h = shapelib::QuietHooks();
     return h;
 }
-thread_local std::vector<SAFile> indexes;  // the open .shx files
+struct Index {
+    SAFile file;
+    std::uint32_t heldWords;  // the file length in 16-bit words, whole entries only
+};
+thread_local std::vector<Index> indexes;  // the open .shx files
+// Of the .shx opened last: the entries its header states and those it holds.
+thread_local std::int64_t stated = 0, held = 0;
+
+std::uint32_t bigEndian(const unsigned char* b) {
+    return (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) | std::uint32_t(b[3]);
+}
 
 SAFile open(const char* name, const char* access) {
     SAFile f = plain().FOpen(name, access);
     const std::string_view n(name ? name : "");
-    if (f && n.size() >= 4 && text::equalsNoCase(n.substr(n.size() - 4), ".shx")) indexes.push_back(f);
+    if (!f || n.size() < 4 || !text::equalsNoCase(n.substr(n.size() - 4), ".shx")) return f;
+    unsigned char header[100];
+    const SAHooks& h = plain();
+    const bool whole = h.FRead(header, 100, 1, f) == 1 && h.FSeek(f, 0, SEEK_END) == 0;
+    const SAOffset size = whole ? h.FTell(f) : 0;
+    h.FSeek(f, 0, SEEK_SET);
+    stated = whole ? (std::int64_t(bigEndian(header + 24)) * 2 - 100) / 8 : 0;
+    held = size >= 100 ? static_cast<std::int64_t>((size - 100) / 8) : 0;
+    indexes.push_back({f, static_cast<std::uint32_t>((100 + held * 8) / 2)});
     return f;
 }
 
 SAOffset read(void* p, SAOffset size, SAOffset nmemb, SAFile file) {
-    const bool index = std::find(indexes.begin(), indexes.end(), file) != indexes.end();
-    const SAOffset at = index ? plain().FTell(file) : 0;
+    const auto index = std::find_if(indexes.begin(), indexes.end(), [file](const Index& i) { return i.file == file; });
+    const SAOffset at = index != indexes.end() ? plain().FTell(file) : 0;
     const SAOffset got = plain().FRead(p, size, nmemb, file);
-    if (!index) return got;
-    // The entries after the 100-byte header: offset and length, 4 big-endian bytes each. A
-    // length of 0 is taken from the record's own header, as any length is.
+    if (index == indexes.end()) return got;
     auto* bytes = static_cast<unsigned char*>(p);
     const SAOffset end = at + got * size;
-    for (SAOffset field = std::max<SAOffset>(100, (at + 3) / 4 * 4); field + 4 <= end; field += 4)
-        if (unsigned char* b = bytes + (field - at); b[0] >= 0x80) std::fill(b, b + 4, 0);
+    if (at <= 24 && end >= 28)
+        for (int k = 0; k < 4; ++k) bytes[24 - at + k] = static_cast<unsigned char>(index->heldWords >> (8 * (3 - k)));
+    // The entries after the 100-byte header: offset and length in words, 4 big-endian bytes each.
+    for (SAOffset field = std::max<SAOffset>(100, (at + 3) / 4 * 4); field + 4 <= end; field += 4) {
+        unsigned char* b = bytes + (field - at);
+        const bool length = (field - 100) % 8 == 4;
+        if (bigEndian(b) > (length ? 0x3FFFFFFBu : 0x7FFFFFFFu)) std::fill(b, b + 4, 0);
+    }
     return got;
 }
 
 int close(SAFile file) {
-    std::erase(indexes, file);
+    std::erase_if(indexes, [file](const Index& i) { return i.file == file; });
     return plain().FClose(file);
 }
 
@@ -136,6 +163,42 @@ struct ShapefileReader::Impl {
         return true;
     }
 
+    // The records after those of an index cut short, as they follow one another in the
+    // .shp: from the end of the last record the index leads to, up to the stated count, as
+    // long as each header gives a record within the file.
+    void readPastTheIndex(std::int64_t stated) {
+        std::uint64_t next = 100;
+        for (int i = 0; i < shp->nRecords; ++i)
+            if (lengthFromRecord(i)) next = std::max<std::uint64_t>(next, shp->panRecOffset[i] + 8ull + shp->panRecSize[i]);
+        std::vector<unsigned int> offsets, sizes;
+        while (shp->nRecords + static_cast<std::int64_t>(offsets.size()) < stated && next + 8 <= shpSize &&
+               next <= 0xFFFFFFFFull) {
+            unsigned char h[8];
+            if (shp->sHooks.FSeek(shp->fpSHP, static_cast<SAOffset>(next), SEEK_SET) != 0 ||
+                shp->sHooks.FRead(h, 8, 1, shp->fpSHP) != 1)
+                break;
+            const std::uint64_t bytes = std::uint64_t(indexGuard::bigEndian(h + 4)) * 2;
+            if (bytes < 4 || next + 8 + bytes > shpSize) break;
+            offsets.push_back(static_cast<unsigned int>(next));
+            sizes.push_back(static_cast<unsigned int>(bytes));
+            next += 8 + bytes;
+        }
+        if (offsets.empty()) return;
+        // The handle's own arrays, which SHPClose frees, grown to hold the records found.
+        const std::size_t n = static_cast<std::size_t>(shp->nRecords) + offsets.size();
+        auto* o = static_cast<unsigned int*>(std::realloc(shp->panRecOffset, n * sizeof(unsigned int)));
+        if (!o) return;
+        shp->panRecOffset = o;
+        auto* z = static_cast<unsigned int*>(std::realloc(shp->panRecSize, n * sizeof(unsigned int)));
+        if (!z) return;
+        shp->panRecSize = z;
+        std::copy(offsets.begin(), offsets.end(), o + shp->nRecords);
+        std::copy(sizes.begin(), sizes.end(), z + shp->nRecords);
+        shp->nRecords = shp->nMaxRecords = static_cast<int>(n);
+        shapes = shp->nRecords;
+        notes.recoveredFromShp = static_cast<int>(offsets.size());
+    }
+
     std::string text(std::string_view bytes) const {
         if (codePage.empty()) return text::cp932ToUtf8Lossy(bytes);
         return readers::gmap::codePageToUtf8(bytes, codePage).value_or(std::string(bytes));
@@ -168,6 +231,11 @@ bool ShapefileReader::open(const std::string& path) {
     impl->type = plainType(impl->storedType);
     SHPHandle shp = impl->shp;
     if (shp->sHooks.FSeek(shp->fpSHP, 0, SEEK_END) == 0) impl->shpSize = shp->sHooks.FTell(shp->fpSHP);
+    if (indexGuard::stated != indexGuard::held) {
+        impl->notes.indexEntriesStated = indexGuard::stated;
+        impl->notes.indexEntriesHeld = indexGuard::held;
+        if (indexGuard::stated > indexGuard::held) impl->readPastTheIndex(indexGuard::stated);
+    }
     impl->dbf = DBFOpenLL(path.c_str(), "rb", &hooks);
     if (impl->dbf) {
         // The code page the .cpg or the language driver names; CP932 where neither names

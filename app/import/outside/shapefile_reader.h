@@ -1,7 +1,8 @@
 #pragma once
 // Shapefiles through shapelib, as the shapefile import reads them: one shape type for the
 // file with Z and M dropped, one record a shape (the parts of a line told by partStarts;
-// the rings of a polygon in one list, each ring closed), DBF text converted from the code
+// the rings of a polygon in one list, each ring closed; records past an index cut short
+// found in the .shp), DBF text converted from the code
 // page its .cpg or language-driver byte names, CP932 when neither says or no converter reads
 // the one named.
 
@@ -16,6 +17,11 @@ namespace dorn::import::outside {
 struct ShapefileNotes {
     // Records whose .shx length is not their .shp header's, read by the latter.
     int indexLengthsDisagreeing = 0;
+    // When the .shx header states another number of entries than the file holds: the
+    // number stated and the entries held. An index cut short (fewer held than stated) is
+    // followed on in the .shp, record by record: recoveredFromShp of the rest were found.
+    std::int64_t indexEntriesStated = -1, indexEntriesHeld = -1;
+    int recoveredFromShp = 0;
     // The code page the .cpg or language driver names when no converter reads it.
     std::string unreadableCodePage;
 };

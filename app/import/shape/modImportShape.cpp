@@ -361,6 +361,19 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
             if (notes.indexLengthsDisagreeing > 0)
                 readPast.push_back(file.string() + "\n索引ファイル（.shx）の長さが .shp のレコードの長さと違うレコード " +
                                    std::to_string(notes.indexLengthsDisagreeing) + " 件は、.shp のレコードの長さで読みました。");
+            if (notes.indexEntriesStated >= 0 && notes.indexEntriesStated < notes.indexEntriesHeld)
+                readPast.push_back(file.string() + "\n索引ファイル（.shx）の見出しの件数は " +
+                                   std::to_string(notes.indexEntriesStated) + " 件ですが、索引は " +
+                                   std::to_string(notes.indexEntriesHeld) + " 件あり、そのすべてを読みました。");
+            if (notes.indexEntriesStated > notes.indexEntriesHeld) {
+                const std::int64_t rest = notes.indexEntriesStated - notes.indexEntriesHeld;
+                readPast.push_back(file.string() + "\n索引ファイル（.shx）は " + std::to_string(notes.indexEntriesStated) +
+                                   " 件のうち " + std::to_string(notes.indexEntriesHeld) + " 件で終わっています。" +
+                                   (notes.recoveredFromShp == rest
+                                        ? "残る " + std::to_string(rest) + " 件は .shp から読みました。"
+                                        : "残る " + std::to_string(rest) + " 件のうち .shp から読めたのは " +
+                                              std::to_string(notes.recoveredFromShp) + " 件です。"));
+            }
             if (!notes.unreadableCodePage.empty())
                 readPast.push_back(file.string() + "\n属性ファイルのコードページ「" + notes.unreadableCodePage +
                                    "」は読めないため、属性を CP932 として読みました。");

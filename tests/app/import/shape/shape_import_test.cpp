@@ -291,6 +291,15 @@ TEST_F(ShapeImport, RecordsAreReadByTheirOwnLengthAndOneTheIndexDoesNotLeadToIsC
          "1 件は、.shp のレコードの長さで読みました。",
          3},
         // GDAL refuses a record its index gives too short a length.
+        // Lengths past 1 GB but positive numbers: shapelib and GDAL refuse the set for them.
+        {"length past 1 GB", {112}, 0x3FFFFFFF - 10, all, "1a,2x,3b",
+         "次のシェープファイルは、次のとおり読みました。\n{}\n索引ファイル（.shx）の長さが .shp のレコードの長さと違うレコード "
+         "1 件は、.shp のレコードの長さで読みました。",
+         0},
+        {"length just under 2 GB", {112}, 0x7FFFFFFF - 10, all, "1a,2x,3b",
+         "次のシェープファイルは、次のとおり読みました。\n{}\n索引ファイル（.shx）の長さが .shp のレコードの長さと違うレコード "
+         "1 件は、.shp のレコードの長さで読みました。",
+         0},
         {"length short", {112}, -3, all, "1a,2x,3b",
          "次のシェープファイルは、次のとおり読みました。\n{}\n索引ファイル（.shx）の長さが .shp のレコードの長さと違うレコード "
          "1 件は、.shp のレコードの長さで読みました。",
@@ -331,6 +340,66 @@ TEST_F(ShapeImport, RecordsAreReadByTheirOwnLengthAndOneTheIndexDoesNotLeadToIsC
         std::string told = c.told;
         told.replace(told.find("{}"), 2, path.string());
         EXPECT_EQ(shown(), std::vector<std::string>{told});
+        ++group;
+    }
+}
+
+// An index whose header states fewer entries than it holds loses none of them; one cut
+// short keeps its entries and is followed on in the .shp. Each is told, and each reads what
+// GDAL reads of the set before it was damaged (GDAL itself reads 8 and refuses the cut one).
+TEST_F(ShapeImport, AnIndexThatSaysFewerOrIsCutShortLosesNoRecordTheShpHolds) {
+    if (firstLine("command -v sqlite3").empty()) GTEST_SKIP() << "the sqlite3 shell is not installed";
+    const struct {
+        const char* what;
+        std::int32_t statedEntries;  // written into the header, -1: as it is
+        std::size_t shxEntries;      // bytes kept after the header, in entries (x 8)
+        std::size_t shpRecords;      // records kept in the .shp, 10: all
+        std::size_t read;
+        std::string told;
+        std::size_t gdal;
+    } cases[] = {
+        {"header says 8", 8, 80, 10, 10,
+         "索引ファイル（.shx）の見出しの件数は 8 件ですが、索引は 10 件あり、そのすべてを読みました。", 8},
+        {"cut after 7", -1, 56, 10, 10, "索引ファイル（.shx）は 10 件のうち 7 件で終わっています。残る 3 件は .shp から読みました。", 0},
+        {"cut inside the eighth", -1, 60, 10, 10,
+         "索引ファイル（.shx）は 10 件のうち 7 件で終わっています。残る 3 件は .shp から読みました。", 0},
+        {"cut after 7, the .shp after 9", -1, 56, 9, 9,
+         "索引ファイル（.shx）は 10 件のうち 7 件で終わっています。残る 3 件のうち .shp から読めたのは 2 件です。", 0},
+    };
+    int group = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        std::vector<RawRecord> records;
+        for (int i = 0; i < 10; ++i) records.push_back({{}, {double(i), double(i + 10)}, std::string(1, char('a' + i))});
+        const auto path = raw(std::string(c.what) + ".shp", SHPT_POINT, records);
+        const auto intact = ogrGeometries(path);
+        ASSERT_EQ(intact.size(), 10u);
+        auto shx = path;
+        shx.replace_extension(".shx");
+        std::string index = dorn::test::readFile(shx).substr(0, 100 + c.shxEntries);
+        if (c.statedEntries >= 0) {
+            std::string words;
+            putBE(words, 50 + 4 * c.statedEntries);
+            index.replace(24, 4, words);
+        }
+        dorn::test::writeFile(shx, index);
+        std::string body = dorn::test::readFile(path);
+        dorn::test::writeFile(path, body.substr(0, 100 + 28 * c.shpRecords));  // a point record is 28 bytes
+
+        ASSERT_TRUE(import(path, group, group * 10)) << ::testing::PrintToString(shown());
+        const std::string code = layers[0].Code;
+        const auto got = figures(code, group);
+        ASSERT_EQ(got.size(), c.read);
+        std::string rows;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            const auto& p = got[i].second;
+            EXPECT_EQ(intact[i], "POINT (" + std::to_string(int(p[0])) + " " + std::to_string(int(p[1])) + ")");
+            rows += (i ? "," : "") + std::to_string(i + 1) + char('a' + i);
+        }
+        EXPECT_EQ(sql("SELECT group_concat(DatID || name) FROM A_" + code), rows);
+        EXPECT_EQ(ogrGeometries(path).size(), c.gdal);
+        EXPECT_EQ(shown(), std::vector<std::string>{"次のシェープファイルは、次のとおり読みました。\n" + path.string() + "\n" + c.told});
         ++group;
     }
 }
