@@ -1,6 +1,7 @@
 #include "common/geodesy/grid_square.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace dorn::geodesy {
 
@@ -18,6 +19,36 @@ GridSquareCell compose(int aa, int bb, int c, int d, int e, int f, double latF, 
 }
 
 }  // namespace
+
+GridSquareFault ReadGridSquareCode(std::string_view text, int level, GridSquareCode& out) {
+    const std::size_t digits = level <= 2 ? 6 : level == 3 ? 8 : level == 4 ? 9 : 10;
+    if (text.size() < digits) return GridSquareFault::NotADigit;
+    int v[10] = {};
+    for (std::size_t k = 0; k < digits; ++k) {
+        if (text[k] < '0' || text[k] > '9') return GridSquareFault::NotADigit;
+        v[k] = text[k] - '0';
+    }
+    if (v[4] > 7 || v[5] > 7) return GridSquareFault::SecondLevelDigit;
+    for (std::size_t k = 8; k < digits; ++k)
+        if (v[k] < 1 || v[k] > 4) return GridSquareFault::Division;
+    out = {v[0] * 10 + v[1], v[2] * 10 + v[3], v[4], v[5], v[6], v[7], v[8], v[9]};
+    return GridSquareFault::None;
+}
+
+bool IsSecondLevelCode(long code) {
+    if (code < 0 || code > 999999) return false;
+    char text[8];
+    std::snprintf(text, sizeof text, "%06ld", code);
+    GridSquareCode digits;
+    return ReadGridSquareCode(text, 2, digits) == GridSquareFault::None;
+}
+
+std::optional<long> SecondLevelStep(long code, long north, long east) {
+    if (!IsSecondLevelCode(code)) return std::nullopt;
+    const long c = code / 10 % 10 + north, d = code % 10 + east;
+    if (c < 0 || c > 7 || d < 0 || d > 7) return std::nullopt;
+    return code / 100 * 100 + c * 10 + d;
+}
 
 std::optional<GridSquareCell> LatLonToMeshCode(double lat, double lon) {
     if (!(std::fabs(lat) <= 90 && std::fabs(lon) <= 360)) return std::nullopt;

@@ -106,20 +106,27 @@ std::size_t MeshImport::parseRow(const MeshFormat& f, std::string_view row, Mesh
     for (std::size_t jj = 0; jj < n; ++jj) {
         const long j = static_cast<long>(jj);
         geodesy::LatLon g{};
+        // The second-level square of a grid-square row's point: none where the row's code
+        // names no square or its steps would carry into the next first-level one.
+        std::optional<long> square;
         switch (f.kind) {
             case MeshKind::Tem:
+                square = geodesy::SecondLevelStep(code, (80 - w) / 10, j / 10);
                 g = geodesy::MeshToLatLon(code + j / 10 + 10 * ((80 - w) / 10), 500 + 1000 * (j % 10),
                                           9500 - 1000 * ((w - 1) % 10));
                 break;
             case MeshKind::Sem:
+                square = geodesy::SecondLevelStep(code, (320 - w) / 40, j / 40);
                 g = geodesy::MeshToLatLon(code + j / 40 + 10 * ((320 - w) / 40), 125 + 250 * (j % 40),
                                           9875 - 250 * ((w - 1) % 40));
                 break;
             case MeshKind::Mem:
+                square = geodesy::SecondLevelStep(code, 0, 0);
                 g = geodesy::MeshToLatLon(code, 25 + 50 * static_cast<double>(j),
                                           10025 - 50 * static_cast<double>(w));
                 break;
             case MeshKind::Lem:
+                square = 0;
                 g = {latLem, header_->originLon + (static_cast<double>(j) + 0.5) * header_->stepLon};
                 break;
         }
@@ -128,7 +135,9 @@ std::size_t MeshImport::parseRow(const MeshFormat& f, std::string_view row, Mesh
         const std::size_t k = m + jj;
         out.x[k] = xy.first;
         out.y[k] = xy.second;
-        const auto v = parseMeshValue(columns(row, f.firstValue + jj * kValueWidth, kValueWidth));
+        // Without its square the value would stand on another one.
+        const auto v = square ? parseMeshValue(columns(row, f.firstValue + jj * kValueWidth, kValueWidth))
+                              : std::nullopt;
         out.z[k] = v ? *v : -1.0;
         out.useFlag[k] = v ? 1 : 0;
     }

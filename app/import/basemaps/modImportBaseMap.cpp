@@ -17,6 +17,7 @@
 #include "app/startup/modFunc.h"
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
+#include "common/geodesy/grid_square.h"
 #include "common/text/filename.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/error.h"
@@ -242,7 +243,7 @@ private:
 std::int32_t meshCodeOf(const std::string& folder) {
     const std::string name = modFunc::DropLastChar(folder);
     const std::string six = name.size() >= 6 ? name.substr(name.size() - 6) : name;
-    if (six.empty() || !std::all_of(six.begin(), six.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (geodesy::GridSquareCode g; geodesy::ReadGridSquareCode(six, 2, g) != geodesy::GridSquareFault::None)
         throw vb::Error(vb::TypeMismatch, "型が一致しません。(" + LastPathElement(name) + ")");
     return std::stoi(six);
 }

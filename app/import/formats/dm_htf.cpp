@@ -11,6 +11,7 @@
 #include "app/startup/main_services.h"
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
+#include "common/geodesy/grid_square.h"
 #include "common/ui/messagebox.h"
 
 namespace dorn::modImport {
@@ -43,9 +44,8 @@ std::string htfCode(const std::string& readerCode) {
 // The grid-square code an HTF file's name begins with.
 std::int32_t htfMeshCode(const std::string& path) {
     const std::string name = LastPathElement(path);
-    bool digits = name.size() >= 6;
-    for (std::size_t k = 0; digits && k < 6; ++k) digits = name[k] >= '0' && name[k] <= '9';
-    if (!digits) throw ImportRefusal("ファイル名の先頭 6 文字がメッシュコードではありません。\n" + path);
+    if (geodesy::GridSquareCode g; geodesy::ReadGridSquareCode(name, 2, g) != geodesy::GridSquareFault::None)
+        throw ImportRefusal("ファイル名の先頭 6 文字がメッシュコードではありません。\n" + path);
     return std::stoi(name.substr(0, 6));
 }
 

@@ -13,6 +13,7 @@
 #include "app/startup/main_services.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
+#include "common/geodesy/grid_square.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/error.h"
 
@@ -48,43 +49,32 @@ int levelOfLength(std::size_t length) {
     return length == 6 ? 2 : length == 8 ? 3 : length == 9 ? 4 : length == 10 ? 5 : 0;
 }
 
-int digit(const std::string& code, std::size_t k, std::size_t line) {
-    if (k >= code.size() || code[k] < '0' || code[k] > '9') bad("メッシュコードが正しくありません。" + code, line);
-    return code[k] - '0';
-}
-
-int quadrant(const std::string& code, std::size_t k, std::size_t line) {
-    const int q = digit(code, k, line);
-    if (q < 1 || q > 4) bad("メッシュコードの分割番号が正しくありません。" + code, line);
-    return q;
-}
-
 // Column and row of a code at the file's level (2 to 5).
 void indices(const std::string& code, int level, std::size_t line, std::int64_t& col, std::int64_t& row) {
-    const int aa = digit(code, 0, line) * 10 + digit(code, 1, line);
-    const int bb = digit(code, 2, line) * 10 + digit(code, 3, line);
-    const int c = digit(code, 4, line), d = digit(code, 5, line);
+    geodesy::GridSquareCode g;
+    switch (geodesy::ReadGridSquareCode(code, level, g)) {
+    case geodesy::GridSquareFault::None: break;
+    case geodesy::GridSquareFault::Division: bad("メッシュコードの分割番号が正しくありません。" + code, line);
+    default: bad("メッシュコードが正しくありません。" + code, line);
+    }
     if (level == 2) {
-        col = bb * 8 + d;
-        row = aa * 8 + c;
+        col = g.bb * 8 + g.d;
+        row = g.aa * 8 + g.c;
         return;
     }
-    const int e = digit(code, 6, line), f = digit(code, 7, line);
     if (level == 3) {
-        col = bb * 80 + d * 10 + f;
-        row = aa * 80 + c * 10 + e;
+        col = g.bb * 80 + g.d * 10 + g.f;
+        row = g.aa * 80 + g.c * 10 + g.e;
         return;
     }
-    const int g = quadrant(code, 8, line);
-    const int qxg = (g + 1) % 2, qyg = g > 2 ? 1 : 0;
+    const int qxg = (g.half + 1) % 2, qyg = g.half > 2 ? 1 : 0;
     if (level == 4) {
-        col = bb * 160 + d * 20 + f * 2 + qxg;
-        row = aa * 160 + c * 20 + e * 2 + qyg;
+        col = g.bb * 160 + g.d * 20 + g.f * 2 + qxg;
+        row = g.aa * 160 + g.c * 20 + g.e * 2 + qyg;
         return;
     }
-    const int h = quadrant(code, 9, line);
-    col = bb * 320 + d * 40 + f * 4 + 2 * qxg + (h + 1) % 2;
-    row = aa * 320 + c * 40 + e * 4 + 2 * qyg + (h > 2 ? 1 : 0);
+    col = g.bb * 320 + g.d * 40 + g.f * 4 + 2 * qxg + (g.quarter + 1) % 2;
+    row = g.aa * 320 + g.c * 40 + g.e * 4 + 2 * qyg + (g.quarter > 2 ? 1 : 0);
 }
 
 // The cell's second-level square and its centre in 1/10000 of that square's side.

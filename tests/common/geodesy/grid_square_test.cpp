@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "common/geodesy/grid_square.h"
 
 using namespace dorn::geodesy;
@@ -34,6 +36,43 @@ TEST(GridSquare, CodeDigitsAndFractions) {
 TEST(GridSquare, DigitsOutOfRangeFail) {
     EXPECT_FALSE(LatLonToMeshCode(-1.0, 139.0));
     EXPECT_FALSE(LatLonToMeshCode(35.0, 99.5));
+}
+
+TEST(GridSquare, CodesAreReadByTheirLevelsDigits) {
+    using F = GridSquareFault;
+    const struct {
+        const char* text;
+        int level;
+        F fault;
+        GridSquareCode digits;
+    } cases[] = {
+        {"533945", 2, F::None, {53, 39, 4, 5}},
+        {"53394599", 3, F::None, {53, 39, 4, 5, 9, 9}},
+        {"5339459914", 5, F::None, {53, 39, 4, 5, 9, 9, 1, 4}},
+        {"533945123", 2, F::None, {53, 39, 4, 5}},  // a finer square read at the level asked
+        {"533988", 2, F::SecondLevelDigit, {}},
+        {"53398011", 3, F::SecondLevelDigit, {}},
+        {"533908", 2, F::SecondLevelDigit, {}},
+        {"53394", 2, F::NotADigit, {}},
+        {"5339a5", 2, F::NotADigit, {}},
+        {"533945115", 4, F::Division, {}},
+        {"5339451100", 5, F::Division, {}},
+    };
+    for (const auto& c : cases) {
+        GridSquareCode g;
+        EXPECT_EQ(ReadGridSquareCode(c.text, c.level, g), c.fault) << c.text;
+        if (c.fault == F::None) {
+            EXPECT_EQ(std::vector<int>({g.aa, g.bb, g.c, g.d, g.e, g.f, g.half, g.quarter}),
+                      std::vector<int>({c.digits.aa, c.digits.bb, c.digits.c, c.digits.d, c.digits.e, c.digits.f,
+                                        c.digits.half, c.digits.quarter}))
+                << c.text;
+        }
+    }
+    EXPECT_TRUE(IsSecondLevelCode(533945));
+    EXPECT_TRUE(IsSecondLevelCode(3000));  // 003000, written with its leading zeros
+    EXPECT_FALSE(IsSecondLevelCode(533988));
+    EXPECT_FALSE(IsSecondLevelCode(-1));
+    EXPECT_FALSE(IsSecondLevelCode(1000000));
 }
 
 TEST(GridSquare, NeighboursCarryIntoTheNextSquares) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -264,6 +265,31 @@ TEST(MeshImport, MalformedRowsStayInBounds) {
     EXPECT_EQ(imp.pointsRead(), 2u);
     EXPECT_EQ(a.z[0], 0.0);
     EXPECT_NEAR(a.z[1], 1.2, 1e-12);
+}
+
+// A row whose code names no second-level square (a digit 8 or 9 there) would put its
+// values on a square of the next first-level one: its points keep no value.
+TEST(MeshImport, ARowOfNoSquareHasNoValues) {
+    TempDir dir;
+    MeshImport imp;
+    Arrays a(40000);
+    writeFile(dir / "m.mem", dorn::test::memText(2, [](int, int j) { return j; }, "533988"));
+    ASSERT_EQ(imp.GetFile((dir / "m.mem").string(), "", a.view()), kGetFileOk);
+    EXPECT_EQ(imp.pointsRead(), 400u);
+    EXPECT_EQ(std::count(a.use.begin(), a.use.begin() + 400, 0), 400);
+    EXPECT_EQ(a.z[7], -1.0);
+
+    // ".tem" rows: one whose code has a second-level digit 8, one whose code would carry
+    // past its first-level square after ten points, one as written.
+    std::string text = dorn::test::presenceHeader("533900", std::string(80, '1')) + "\n";
+    text += temRow("533980", 1, 80, 1) + temRow("533907", 2, 80, 1) + temRow("533900", 3, 80, 1);
+    writeFile(dir / "m.tem", text);
+    Arrays t(6400);
+    ASSERT_EQ(imp.GetFile((dir / "m.tem").string(), "", t.view()), kGetFileOk);
+    EXPECT_EQ(imp.pointsRead(), 240u);
+    EXPECT_EQ(std::count(t.use.begin(), t.use.begin() + 80, 1), 0);
+    EXPECT_EQ(std::count(t.use.begin() + 80, t.use.begin() + 160, 1), 10);
+    EXPECT_EQ(std::count(t.use.begin() + 160, t.use.begin() + 240, 1), 80);
 }
 
 TEST(MeshImport, LemPositionsFromItsHeader) {

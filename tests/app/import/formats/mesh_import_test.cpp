@@ -51,6 +51,12 @@ TEST_F(MeshCsv, GridsAndRefusals) {
         {"a code a digit too long for any square", "5339451111,1\n53394511112,2\n", 0, 0, 0, {}, 1, 1,
          "メッシュコードが対応していない形式です。53394511112 (2 行目)"},
         {"a quadrant digit outside 1-4", "533945005,1\n", 0, 0, 0, {}, 0, 0, "メッシュコードの分割番号"},
+        // Second-level digits run 0-7: 533988 would be read as the square of 544000.
+        {"a second-level digit 8", "533945,1\n533988,2\n", 0, 0, 0, {}, 1, 1,
+         "メッシュコードが正しくありません。533988 (2 行目)"},
+        {"a second-level digit 9 in a third-level code", "53394511,1\n53399011,2\n", 0, 0, 0, {}, 1, 1,
+         "メッシュコードが正しくありません。53399011 (2 行目)"},
+        {"third-level digits 8 and 9", "53394589,1\n53394598,2\n", 3, 2, 2, {kNo, 1, 2, kNo}, 1, 2, ""},
         {"a line without a value field", "533945\n", 0, 0, 0, {}, 0, 0, "値の項目がありません。"},
         {"an empty line", "533945,1\n\n533946,2\n", 0, 0, 0, {}, 1, 1, "値の項目がありません。"},
         {"only comments", "# nothing\n", 0, 0, 0, {}, 0, 0, "データ行がありません。"},
