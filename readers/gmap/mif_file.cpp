@@ -227,7 +227,7 @@ public:
             if (lastHadRow) ++rowsLeft;
         }
         if (mid_)
-            for (; !mid_->atEnd(); ++rowsLeft) mid_->nextRow();
+            for (; !mid_->atEnd(); ++rowsLeft) takeRow();
         return tellWhatWasKept(rowsLeft, lastCutShort, error);
     }
 
@@ -246,7 +246,10 @@ private:
         if (leftOut_ > 0) add("図形 " + std::to_string(leftOut_) + " 件");
         if (rowless_ > 0) add("属性の行がない図形 " + std::to_string(rowless_) + " 件");
         if (rowsLeft > 0) add("図形のない属性 " + std::to_string(rowsLeft) + " 行");
-        const std::string lost = left.empty() ? std::string() : "読めなかったのは " + left + " です。";
+        const std::string lost = (left.empty() ? std::string() : "読めなかったのは " + left + " です。") +
+                                 (blankRows_ > 0 ? "MID の空行 " + std::to_string(blankRows_) +
+                                                       " 行は属性の行ではないため読み飛ばしました。"
+                                                 : std::string());
         const bool stopsShort = cut || rowless_ > 0 || rowsLeft > 0;
         auto cp932 = [](const std::string& s) { return text::utf8ToCp932(s).value_or(std::string()); };
         if (kept_ == 0 && (stopsShort || leftOut_ > 0)) {
@@ -331,7 +334,18 @@ private:
     std::string_view nextRow(bool& rowless) {
         if (!mid_) return {};
         rowless = !columns_.empty() && mid_->atEnd();
-        return mid_->nextRow();
+        return takeRow();
+    }
+    // The next row of the MID. A blank line is no row of a table of two or more columns,
+    // whose empty row still holds its delimiters: it is passed over and counted.
+    std::string_view takeRow() {
+        for (;;) {
+            const std::string_view row = mid_->nextRow();
+            const bool blank = row.find_first_not_of(" \t") == std::string_view::npos &&
+                               (delimiter_.empty() || row.find(delimiter_) == std::string_view::npos);
+            if (columns_.size() < 2 || !blank || mid_->atEnd()) return row;
+            ++blankRows_;
+        }
     }
 
     // False only for a Columns clause cut short.
@@ -723,6 +737,7 @@ private:
     bool utf8_ = false;
     const char* codePage_ = nullptr;  // iconv name of another named code page
     std::size_t kept_ = 0, rowless_ = 0;  // objects kept, and those past the last row
+    std::size_t blankRows_ = 0;           // blank lines of the MID passed over
     static constexpr std::size_t kTellEvery = std::size_t(1) << 20;
     const std::function<void(std::size_t, std::size_t)>& consumed_;
     std::size_t toldMif_ = 0, toldMid_ = 0;

@@ -249,6 +249,31 @@ TEST(GdalCompare, DamagedObjectsAreLeftOutAndTheRestIsRead) {
     EXPECT_EQ(dorn::text::cp932ToUtf8(m.unread).value_or(""), "読めなかったのは 図形 3 件 です。読み込めたのは 図形 5 件です。");
 }
 
+// Blank lines inside the MID of a two-column table: GDAL stops at the first; read here as
+// GDAL reads the same rows without them.
+TEST(GdalCompare, BlankLinesInsideTheMidAreNoRows) {
+    if (!onPath("ogrinfo")) GTEST_SKIP() << "gdal-bin is not installed";
+    dorn::test::TempDir dir;
+    const std::string mif = "Version 300\nCharset \"WindowsJapanese\"\nDelimiter \",\"\nColumns 2\n  ID Integer\n"
+                            "  NAME Char(10)\nData\n\nPoint 1 1\nPoint 2 2\nPoint 3 3\n";
+    dorn::test::writeFile(dir / "clean.mif", mif);
+    dorn::test::writeFile(dir / "clean.mid", "1,a\n2,b\n3,c\n");
+    dorn::test::writeFile(dir / "blank.mif", mif);
+    dorn::test::writeFile(dir / "blank.mid", "1,a\n\n2,b\n\r\n3,c\n");
+    const std::vector<OgrRow> want = ogrRows(ogrinfo(dir / "clean.mif", dir), {"ID", "NAME"});
+    ASSERT_EQ(want.size(), 3u);
+    EXPECT_EQ(ogrRows(ogrinfo(dir / "blank.mif", dir), {"ID", "NAME"}).size(), 1u);
+
+    GmapReader reader;
+    ASSERT_TRUE(reader.openFile(dir / "blank.mif"));
+    ASSERT_TRUE(reader.readFile()) << reader.lastError();
+    const ReaderModel m = dorn::readers::test::wholeLayers(reader.model());
+    ASSERT_EQ(m.layers.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(m.layers[i].data.at(0).attributes, want[i].values) << i;
+    EXPECT_EQ(dorn::text::cp932ToUtf8(m.unread).value_or(""),
+              "MID の空行 2 行は属性の行ではないため読み飛ばしました。読み込めたのは 図形 3 件です。");
+}
+
 // Text fields whose quotes hold line breaks, in files with LF and with CR LF line ends.
 TEST(GdalCompare, MidFieldsWithLineBreaks) {
     if (!onPath("ogrinfo")) GTEST_SKIP() << "gdal-bin is not installed";

@@ -385,6 +385,38 @@ TEST(MifFile, TextsOfUtf8FilesComeAsCp932) {
     EXPECT_EQ(latin.layers[0].data[0].attributes[0], "Caf? " + *dorn::text::utf8ToCp932("×") + " 2");
 }
 
+// A blank line cannot be a row of two or more columns, whose empty row holds delimiters:
+// it is passed over and told, and every object keeps its own row.
+TEST(MifFile, ABlankLineIsNoRowOfTwoColumns) {
+    const std::string points = "Point 1 1\nPoint 2 2\nPoint 3 3\n";
+    struct Case {
+        const char* what;
+        std::string header;
+        const char* mid;
+        std::vector<Values> rows;
+        const char* unread;
+    } const cases[] = {
+        {"blank lines between rows", kHeader, "1,a\n\n2,b\n \t\r\n\r\n3,c\n", {{"1", "a"}, {"2", "b"}, {"3", "c"}},
+         "MID の空行 3 行は属性の行ではないため読み飛ばしました。読み込めたのは 図形 3 件です。"},
+        {"an empty row holds its delimiter", kHeader, "1,a\n,\n3,c\n", {{"1", "a"}, {"", ""}, {"3", "c"}}, ""},
+        {"a row of a tab holds its delimiter", "Columns 2\n A\n B\nData\n", "1\ta\n\t\n3\tc\n",
+         {{"1", "a"}, {"", ""}, {"3", "c"}}, ""},
+        {"blank lines before the rows left over", kHeader, "1,a\n2,b\n3,c\n\n4,d\n", {{"1", "a"}, {"2", "b"}, {"3", "c"}},
+         "読めなかったのは 図形のない属性 1 行 です。MID の空行 1 行は属性の行ではないため読み飛ばしました。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReaderModel m;
+        std::string error;
+        ASSERT_TRUE(readMif(c.header + points, std::string_view(c.mid), m, &error)) << error;
+        const ReaderModel whole = dorn::readers::test::wholeLayers(m);
+        std::vector<Values> rows;
+        for (const ReaderLayer& l : whole.layers) rows.push_back(l.data.at(0).attributes);
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(dorn::text::cp932ToUtf8(m.unread).value_or("<not CP932>"), c.unread);
+    }
+}
+
 TEST(MifFile, DefaultDelimiterIsTab) {
     const ReaderModel m = read("Columns 2\n A\n B\nData\nPoint 1 1\n", "x,y\tz\n");
     EXPECT_EQ(m.layers[0].data[0].attributes, (Values{"x,y", "z"}));
