@@ -22,7 +22,7 @@
 #include "app/analysis/geos/geos_wrap.h"
 #include "app/mainwindow/measures/modMeasure.h"
 #include "common/ui/grid.h"
-#include "mapcontrol/store/ring_rule.h"
+#include "mapcontrol/store/polygon_rings.h"
 #include "tests/app/analysis/cut_fixture.h"
 #include "tests/app/analysis/holed_lists.h"
 #include "tests/app/analysis/shapely.h"
@@ -75,7 +75,7 @@ protected:
     std::size_t ringCount(const std::string& code, std::int32_t group, std::int32_t id) {
         std::vector<double> x, y;
         points(code, group, id, x, y);
-        return mapcontrol::RingsOf(static_cast<int>(x.size()), [&](int i, int j) { return x[i] == x[j] && y[i] == y[j]; })
+        return mapcontrol::PolygonRingsOf(static_cast<int>(x.size()), [&](int i, int j) { return x[i] == x[j] && y[i] == y[j]; })
             .size();
     }
     void clearLayers() {

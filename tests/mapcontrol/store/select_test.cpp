@@ -366,9 +366,8 @@ TEST(ClickSelection, PassingOverFarOutlinesChangesNoAnswer) {
                     const double w = std::abs(static_cast<double>(d.rect.right) - d.rect.left) * s.view().ScaleX * t.k();
                     const double h = std::abs(static_cast<double>(d.rect.bottom) - d.rect.top) * s.view().ScaleY * t.k();
                     ASSERT_LT(std::max(w, h), 1001);
-                    const auto rings = RingsOf(static_cast<int>(px.size()), [&px](int a, int b) {
-                        return px[a].x == px[b].x && px[a].y == px[b].y;
-                    });
+                    std::vector<std::pair<int, int>> rings;
+                    PolygonRingsOfPoints(d.points, rings);
                     want = regions::inRings(x, y, px, rings);
                 }
                 EXPECT_EQ(got[i], want) << "round " << round << " " << code << " datum " << i;

@@ -14,7 +14,7 @@
 #include "app/import/outside/shapelib_hooks.h"
 #include "common/text/cp932.h"
 #include "common/whole/set_commit.h"
-#include "mapcontrol/store/ring_rule.h"
+#include "mapcontrol/store/polygon_rings.h"
 
 namespace dorn::shputil {
 
@@ -48,11 +48,10 @@ bool endsWithShp(const std::string& p) {
     return p.size() >= 4 && p.compare(p.size() - 4, 4, ".shp") == 0;
 }
 
-// The rings of a polygon's point list (the n points from `from`) as the map draws them,
-// relative to from.
+// The rings of a polygon's point list (the n points from `from`), relative to from.
 std::vector<std::pair<int, int>> polygonRings(const std::vector<double>& x, const std::vector<double>& y, int from,
                                               int n) {
-    return mapcontrol::RingsOf(n, [&](int i, int j) {
+    return mapcontrol::PolygonRingsOf(n, [&](int i, int j) {
         const auto a = std::size_t(from + i), b = std::size_t(from + j);
         return x[a] == x[b] && y[a] == y[b];
     });
