@@ -606,6 +606,26 @@ TEST_F(PolygonCut, HolesDrawnInOneListAgreeWithShapely) {
     }
 }
 
+// An antenna adds nothing to what the split and the difference keep, where it crosses another
+// antenna or the figure outside it.
+TEST_F(PolygonCut, AntennasAddNoArea) {
+    for (const AntennaList& l : AntennaLists()) {
+        SCOPED_TRACE(l.name);
+        clearLayers();
+        figure("0020", 0, 1, l.x, l.y, "穴");
+        const auto s = P::SplitPolygons(map, G::ProjDb.get(), target, {{"0020", 0, 1}}, {}, false, feedback);
+        ASSERT_EQ(s.newIds.size(), 1u);
+        EXPECT_NEAR(area("0010", 0, s.newIds[0]), l.area, 1e-9);
+
+        clearLayers();
+        figure("0010", 1, 1, l.x, l.y, "穴");
+        box("0020", 0, 1, -1, -1, 2, 20, "切");
+        const auto d = P::DifferencePolygons(map, G::ProjDb.get(), target, {{"0020", 0, 1}}, feedback);
+        ASSERT_EQ(d.newIds.size(), 1u);
+        EXPECT_NEAR(area("0010", 0, d.newIds[0]), l.right, 1e-9);
+    }
+}
+
 TEST_F(PolygonCut, SplitDeletesSourcesOfEditableLayersOnly) {
     std::vector<double> x, y;
     rect(x, y, 0, 0, 10, 10);
