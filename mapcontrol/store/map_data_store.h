@@ -447,12 +447,9 @@ public:
 
     // ---- ring and segment primitives (exact comparisons; the only tolerance is the
     // six-decimal rounding where a flag or the name says so) ----
-    // Ring lengths of a point list; a ring closes on a point equal to its opening point
-    // once it has at least 3 points. Without alwaysScan a list whose ends are equal is one ring.
-    static int SplitRings(PointSpan points, std::vector<int>& lengths, bool alwaysScan);
     // x and y rounded to six decimals, repeated points dropped; returns the new count.
     static int CleanPointList(PointSpan in, std::vector<Point3>& out);
-    // One edge per pair of consecutive points inside each closed ring.
+    // One edge per pair of consecutive points of each ring (PolygonRingsOf), an open ring closed.
     static int BuildEdgeList(PointSpan points, std::vector<EdgeRecord>& edges);
     // 1 intersect (point in out), -1 none, 0 parallel.
     static int IntersectSegments(const Point3& a1, const Point3& a2, const Point3& b1, const Point3& b2, Point3* out,

@@ -7,7 +7,7 @@
 // offset; rounded.
 
 #include "mapcontrol/store/map_data_store.h"
-#include "mapcontrol/store/ring_rule.h"
+#include "mapcontrol/store/polygon_rings.h"
 
 #include <cmath>
 #include <cstdint>

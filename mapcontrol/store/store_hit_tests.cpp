@@ -4,6 +4,7 @@
 #include "mapcontrol/store/map_data_store.h"
 #include "mapcontrol/store/pixel_regions.h"
 #include "mapcontrol/store/pixel_transform.h"
+#include "mapcontrol/store/polygon_rings.h"
 
 #include <limits>
 #include <new>
@@ -148,15 +149,14 @@ int CMapDataStore::FindOverlayInsertPosition(int ID, double x, double y, double&
         if (!line) {
             std::vector<Point3> pts(o->points.size());
             for (std::size_t i = 0; i < pts.size(); ++i) pts[i] = Point3{o->points[i].x, o->points[i].y, 0.0};
-            std::vector<int> lengths;
-            SplitRings(pts, lengths, false);
-            int start = 0;
-            for (int len : lengths) {
-                const int end = start + len - 1;  // the closing point
+            std::vector<std::pair<int, int>> rings;
+            PolygonRingsOfPoints(pts, rings);
+            for (auto [start, e] : rings) {
+                const int end = e - 1;  // the closing point
+                if (!(pts[start].x == pts[end].x && pts[start].y == pts[end].y)) continue;  // open: no seam
                 // The ring's seam is stepped over.
                 if (n == start) prev = end - 1;
                 if (n == end) next = start + 1;
-                start = end + 1;
             }
         }
         // A first point with no ring before it (a line, or points that close no ring)

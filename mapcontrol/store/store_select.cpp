@@ -4,6 +4,7 @@
 #include "mapcontrol/store/map_data_store.h"
 #include "mapcontrol/store/pixel_regions.h"
 #include "mapcontrol/store/pixel_transform.h"
+#include "mapcontrol/store/polygon_rings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,8 +151,9 @@ bool polygonHit(const CMapDataStore& s, int x, int y, const DeviceTransform& t, 
         return CMapDataStore::PointInPolygon(Point3{m.x - g.originX, m.y - g.originY, 0.0}, d.points) == 1;
     }
     if (pts.size() < 2) return false;
-    const auto rings = RingsOf(static_cast<int>(pts.size()),
-                                  [&pts](int i, int j) { return pts[i].x == pts[j].x && pts[i].y == pts[j].y; });
+    // The rings read from the stored points, which tell apart what the pixels round together.
+    thread_local std::vector<std::pair<int, int>> rings;
+    PolygonRingsOfPoints(d.points, rings);
     return regions::inRings(x, y, pts, rings);
 }
 

@@ -134,76 +134,19 @@ Geometry Context::own(GEOSGeom_t* g, const char* what) {
     return Geometry(h_, g);
 }
 
-// The area of one ring filled even-odd; null when it has none. The lists are taken over.
-// One that is not simple goes by its loops, as the control's overlay reads it.
-Geometry Context::ringArea(std::vector<double>& x, std::vector<double>& y) {
-    if (x.size() < 4) return {};
-    GEOSCoordSequence* seq = GEOSCoordSeq_copyFromArrays_r(h_, x.data(), y.data(), nullptr, nullptr, x.size());
-    if (!seq) fail("coordinates");
-    GEOSGeometry* ring = GEOSGeom_createLinearRing_r(h_, seq);
-    if (!ring) fail("ring");
-    Geometry poly = own(GEOSGeom_createPolygon_r(h_, ring, nullptr, 0), "polygon");
-    if (!poly) return {};
-    const char valid = GEOSisValid_r(h_, poly.get());
-    if (valid == 2) fail("validity");
-    // A ring that passes a vertex twice is no valid ring: such a one goes by its loops.
-    if (!valid) {
-        std::vector<mapcontrol::Point3> points;
-        points.reserve(x.size());
-        for (std::size_t i = 0; i < x.size(); ++i) points.push_back({x[i], y[i], 0});
-        std::vector<std::vector<mapcontrol::Point3>> loops;
-        if (mapcontrol::RingCrossesItself(points)) mapcontrol::RingLoops(points, loops);
-        if (loops.size() > 1) {
-            std::vector<Geometry> areas;
-            for (const auto& loop : loops) {
-                std::vector<double> lx, ly;
-                for (const mapcontrol::Point3& p : loop) lx.push_back(p.x), ly.push_back(p.y);
-                areas.push_back(ringArea(lx, ly));
-            }
-            return EvenOdd(std::move(areas));
-        }
-    }
-    if (!valid) poly = polygonalPart(own(GEOSMakeValid_r(h_, poly.get()), "make valid"));
-    if (!poly) return {};
-    const double a = Area(poly);
-    if (!(a > 0)) return {};
-    return poly;
-}
-
-// The polygons of a geometry that may also hold lines and points (a repaired ring).
-Geometry Context::polygonalPart(Geometry g) {
-    if (!g) return {};
-    const int type = GEOSGeomTypeId_r(h_, g.get());
-    if (type == GEOS_POLYGON || type == GEOS_MULTIPOLYGON) return g;
-    if (type != GEOS_GEOMETRYCOLLECTION) return {};
-    std::vector<Geometry> parts;
-    const int n = GEOSGetNumGeometries_r(h_, g.get());
-    for (int i = 0; i < n; ++i) {
-        const GEOSGeometry* part = GEOSGetGeometryN_r(h_, g.get(), i);
-        const int t = GEOSGeomTypeId_r(h_, part);
-        if (t == GEOS_POLYGON || t == GEOS_MULTIPOLYGON || t == GEOS_GEOMETRYCOLLECTION)
-            if (Geometry p = polygonalPart(own(GEOSGeom_clone_r(h_, part), "clone"))) parts.push_back(std::move(p));
-    }
-    return Union(std::move(parts));
-}
-
 std::vector<Geometry> Context::RingAreas(std::span<const double> x, std::span<const double> y) {
     const int n = static_cast<int>(std::min(x.size(), y.size()));
-    thread_local std::vector<std::pair<int, int>> rings;
-    mapcontrol::PolygonRingsOf(n, [&](int i, int j) { return samePoint(x, y, i, j); }, rings);
+    auto same = [&](int i, int j) { return samePoint(x, y, i, j); };
     std::vector<Geometry> out;
-    std::vector<double> rx, ry;
+    if (mapcontrol::ClosesNowhere(n, same)) return out;
+    thread_local std::vector<std::pair<int, int>> rings;
+    mapcontrol::PolygonRingsOf(n, same, rings);
+    thread_local std::vector<mapcontrol::Point3> ring;
     for (auto [b, e] : rings) {
-        rx.clear();
-        ry.clear();
-        for (int i = b; i < e; ++i) {
-            // Repeated points add nothing and GEOS counts them against the ring's size.
-            if (!rx.empty() && rx.back() == x[i] && ry.back() == y[i]) continue;
-            rx.push_back(x[i]);
-            ry.push_back(y[i]);
-        }
-        if (rx.empty()) continue;
-        out.push_back(ringArea(rx, ry));
+        ring.clear();
+        for (int i = b; i < e; ++i) ring.push_back({x[i], y[i], 0});
+        GEOSGeometry* g = mapcontrol::RingRegion(ring);
+        out.push_back(g ? own(g, "ring") : Geometry());
     }
     return out;
 }

@@ -123,9 +123,9 @@ public:
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
 
-    // The area a figure's point list covers on the map: its rings as the control splits them,
-    // each filled even-odd (a ring that crosses itself keeps the parts it winds an odd number
-    // of times), and the rings together even-odd. Null when it covers nothing, as a list
+    // The area a figure's point list covers on the map: its rings (PolygonRingsOf), each
+    // filled even-odd as the control's overlays fill it (RingRegion), and the rings together
+    // even-odd. Null when it covers nothing, as a list
     // that never closes does.
     Geometry FigureRegion(std::span<const double> x, std::span<const double> y);
     // The same in two steps: the area of each ring, in the list's order (null for a ring
@@ -167,8 +167,6 @@ public:
 
 private:
     Geometry own(GEOSGeom_t* g, const char* what);
-    Geometry ringArea(std::vector<double>& x, std::vector<double>& y);
-    Geometry polygonalPart(Geometry g);
     [[noreturn]] void fail(const char* what);
 
     GEOSContextHandle_HS* h_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
@@ -9,6 +10,7 @@
 #include "common/vb/error.h"
 #include "common/vb/format.h"
 #include "common/vb/numbers.h"
+#include "mapcontrol/store/polygon_rings.h"
 #include "mapcontrol/view/control/figure_places.h"
 #include "mapcontrol/view/control/ikelvra4.h"
 
@@ -102,15 +104,13 @@ double RingArea(std::span<const double> x, std::span<const double> y) {
 }
 
 double MultiRingArea(std::span<const double> x, std::span<const double> y) {
-    const std::size_t n = std::min(x.size(), y.size());
-    std::size_t start = 0;
+    const int n = static_cast<int>(std::min(x.size(), y.size()));
+    thread_local std::vector<std::pair<int, int>> rings;
+    mapcontrol::PolygonRingsOf(n, [&](int i, int j) { return x[i] == x[j] && y[i] == y[j]; }, rings);
     double total = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i != start && x[i] == x[start] && y[i] == y[start]) {
-            total += RingArea(x.subspan(start, i - start + 1), y.subspan(start, i - start + 1));
-            start = i + 1;
-        }
-    }
+    for (auto [b, e] : rings)
+        if (x[b] == x[e - 1] && y[b] == y[e - 1])  // an open list (a line) has no area
+            total += RingArea(x.subspan(b, std::size_t(e - b)), y.subspan(b, std::size_t(e - b)));
     return std::fabs(total);
 }
 

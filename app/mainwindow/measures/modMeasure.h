@@ -52,8 +52,8 @@ bool GetFeatureCenter(mapcontrol::IKelvra4& ctrl, const std::string& code, std::
 
 // Sum of the straight segments from the first point to the last (no closing segment).
 double PolylineLength(std::span<const double> x, std::span<const double> y);
-// |sum of the signed areas of the closed rings|: a ring runs from a start point to the next
-// point equal to it; points after the last closed ring are ignored.
+// |sum of the signed areas of the rings| (PolygonRingsOf); a list that closes nowhere, as a
+// line's does, has none.
 double MultiRingArea(std::span<const double> x, std::span<const double> y);
 // Signed area of one closed ring (its last point repeats its first): positive counter-
 // clockwise with X east and Y north; 0 for fewer than three distinct vertices.

@@ -5,7 +5,7 @@
 #include "mapcontrol/store/geometry/buffering.h"
 
 #include "mapcontrol/store/map_data_store.h"
-#include "mapcontrol/store/ring_rule.h"
+#include "mapcontrol/store/polygon_rings.h"
 
 #include <geos_c.h>
 #include <sys/mman.h>
@@ -108,30 +108,21 @@ namespace {
 struct Ring {
     int start, len;
 };
-std::vector<Ring> ringsOf(PointSpan p) {
-    std::vector<int> lengths;
-    CMapDataStore::SplitRings(p, lengths, true);
-    std::vector<Ring> rings;
-    int at = 0;
-    for (int len : lengths) {
-        rings.push_back({at, len});
-        at += len;
-    }
-    return rings;
-}
-// The rings of an operand as the drawing fills them; none for a list that never closes.
+// The rings of a list; a list that closes nowhere is no polygon and has none.
 std::vector<Ring> polygonRings(PointSpan p) {
     thread_local std::vector<std::pair<int, int>> spans;
-    PolygonRingsOf(static_cast<int>(p.size()), [&](int i, int j) { return p[i].x == p[j].x && p[i].y == p[j].y; },
-                   spans);
+    PolygonRingsOfPoints(p, spans);
     std::vector<Ring> rings;
+    if (spans.size() == 1 && spans[0].second == static_cast<int>(p.size()) && p.size() > 1 &&
+        !(p.front().x == p.back().x && p.front().y == p.back().y))
+        return rings;
     for (auto [b, e] : spans) rings.push_back({b, e - b});
     return rings;
 }
 }  // namespace
 
 void CMapDataStore::NormalizeRings(std::vector<Point3>& p) {
-    const auto rings = ringsOf(p);
+    const auto rings = polygonRings(p);
     if (rings.size() < 2) return;
     struct Keyed {
         Ring r;
@@ -501,11 +492,9 @@ void RingLoops(PointSpan ring, std::vector<std::vector<Point3>>& loops) {
 }
 
 bool FigureCrossesItself(PointSpan points) {
-    thread_local std::vector<std::pair<int, int>> rings;
-    PolygonRingsOf(static_cast<int>(points.size()),
-                   [&](int i, int j) { return points[i].x == points[j].x && points[i].y == points[j].y; }, rings);
-    for (auto [b, e] : rings)
-        if (RingEdgesCross(points.subspan(static_cast<std::size_t>(b), static_cast<std::size_t>(e - b)))) return true;
+    for (const Ring& r : polygonRings(points))
+        if (RingEdgesCross(points.subspan(static_cast<std::size_t>(r.start), static_cast<std::size_t>(r.len))))
+            return true;
     return false;
 }
 
@@ -575,22 +564,25 @@ Geom evenOdd(std::vector<Geom> areas) {
 }
 
 // The area that one closed ring fills even-odd: the ring itself when it is simple; else its
-// loops taken together even-odd, each the polygon it bounds or, when it crosses itself,
+// loops taken together even-odd, each read again in turn (a stretch that goes out and comes
+// back on the same points, an antenna, is no loop and so goes); a loop that crosses itself is
 // GEOS's repair of it, which keeps the parts it winds an odd number of times.
-Geom ringArea(PointSpan ring, int& crossed) {
+Geom ringArea(PointSpan ring) {
     GEOSContextHandle_t h = geos();
     const bool crosses = RingCrossesItself(ring);
+    thread_local std::vector<Point3> v;
+    ringVertices(ring, v);
     if (crosses) {
         std::vector<std::vector<Point3>> loops;
         RingLoops(ring, loops);
-        if (loops.size() != 1) {
+        // One loop of all the ring's vertices is the ring: it crosses itself with no vertex
+        // repeated, and only the repair reads it.
+        if (loops.size() != 1 || loops.front().size() - 1 < v.size()) {
             std::vector<Geom> areas;
-            for (const std::vector<Point3>& loop : loops) areas.push_back(ringArea(loop, crossed));
+            for (const std::vector<Point3>& loop : loops) areas.push_back(ringArea(loop));
             return evenOdd(std::move(areas));
         }
     }
-    std::vector<Point3> v;
-    ringVertices(ring, v);
     if (v.size() < 3) return {};
     GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(v.size() + 1), 2);
     if (!seq) return {};
@@ -607,19 +599,24 @@ Geom ringArea(PointSpan ring, int& crossed) {
         if (GEOSArea_r(h, poly.get(), &a) && a > 0) return poly;
         return {};
     }
-    ++crossed;
     return polygonal(Geom(GEOSMakeValid_r(h, poly.get())));
 }
 
-// The area a cleaned point list covers: its rings as the drawing splits them, each filled
-// even-odd, and the rings together even-odd.
-Geom regionOf(PointSpan p, int& crossed) {
+// The area a cleaned point list covers: its rings (PolygonRingsOf), each filled even-odd,
+// and the rings together even-odd.
+Geom regionOf(PointSpan p) {
     std::vector<Geom> areas;
     for (const Ring& r : polygonRings(p))
-        if (Geom g = ringArea(p.subspan(static_cast<std::size_t>(r.start), static_cast<std::size_t>(r.len)), crossed))
+        if (Geom g = ringArea(p.subspan(static_cast<std::size_t>(r.start), static_cast<std::size_t>(r.len))))
             areas.push_back(std::move(g));
     return evenOdd(std::move(areas));
 }
+
+}  // namespace
+
+GEOSGeom_t* RingRegion(PointSpan ring) { return ringArea(ring).release(); }
+
+namespace {
 
 // One ring of a result, turned as asked, from its lowest vertex. Crossings keep the
 // coordinates GEOS computes: rounding them would move the outline by up to a micrometre.
@@ -685,7 +682,7 @@ int figureOf(const GEOSGeometry* g, std::vector<Point3>& out) {
     walk(walk, g);
     CMapDataStore::NormalizeRings(out);
     // A later ring that starts where the list starts would read back as part of the first.
-    const auto rings = ringsOf(out);
+    const auto rings = polygonRings(out);
     for (std::size_t k = 1; k < rings.size(); ++k) {
         auto b = out.begin() + rings[k].start;
         if (b->x != out[0].x || b->y != out[0].y) continue;
@@ -721,7 +718,7 @@ public:
 
     PointSpan points() const { return clean_; }
     const GEOSGeometry* region() {
-        if (!made_) made_ = true, region_ = regionOf(clean_, crossed_), holed_ = hasHoles(region_.get());
+        if (!made_) made_ = true, region_ = regionOf(clean_), holed_ = hasHoles(region_.get());
         return region_.get();
     }
     // Its area has holes: GEOS's rectangle clipping loses the area around a hole that
@@ -729,10 +726,6 @@ public:
     bool holed() {
         region();
         return holed_;
-    }
-    int crossed() {
-        region();
-        return crossed_;
     }
     // Its even-odd fill holds all of box b, boundary included, decided without GEOS: no edge
     // meets the box, and a corner of the box lies inside. False when that cannot be told.
@@ -784,7 +777,6 @@ private:
 
     Geom region_;
     bool made_ = false, holed_ = false;
-    int crossed_ = 0;
 };
 
 // The second operand of an overlay, and whether it is one ring that neither crosses nor
@@ -819,8 +811,7 @@ int coverOf(Second& second, std::vector<Point3>& out) {
         appendRing(b, true, out);
         return static_cast<int>(out.size());
     }
-    int crossed = 0;
-    const Geom g = regionOf(b, crossed);
+    const Geom g = regionOf(b);
     return figureOf(g.get(), out);
 }
 
@@ -863,8 +854,7 @@ int overlay(Operand& a, Second& second, std::vector<Point3>& out, bool unionMode
             const Geom clipped = polygonal(Geom(GEOSClipByRect_r(geos(), ga, r->minX, r->minY, r->maxX, r->maxY)));
             return figureOf(clipped.get(), out);
         }
-    int crossed = 0;
-    const Geom gb = regionOf(b, crossed);
+    const Geom gb = regionOf(b);
     if (!ga || !gb) {
         if (!unionMode) return 0;
         return figureOf(ga ? ga : gb.get(), out);

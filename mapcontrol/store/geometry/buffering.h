@@ -3,11 +3,13 @@
 // the union is a static member of CMapDataStore. Only x and y take part; result points have
 // z 0. A result holds each polygon's outer ring counter-clockwise and its holes clockwise.
 
-#include "mapcontrol/store/ring_rule.h"
+#include "mapcontrol/store/polygon_rings.h"
 #include "mapcontrol/store/store_types.h"
 
 #include <span>
 #include <vector>
+
+struct GEOSGeom_t;
 
 namespace dorn::mapcontrol {
 
@@ -34,29 +36,6 @@ private:
     std::vector<int> bucketEdges_;
 };
 
-// The rings of a polygon's point list as the overlays and the analysis tools read them: as
-// the drawing splits them (RingsOf), except that a list that returns to its first point
-// nowhere is no polygon and has no ring, and that a list whose last point repeats its first
-// is the rings it closes in turn when they end exactly there (outer ring and holes, the last
-// hole drawn from the outer ring's first vertex), not one ring through all of them.
-template <class Same>
-void PolygonRingsOf(int n, Same same, std::vector<std::pair<int, int>>& rings) {
-    if (n > 1 && same(0, n - 1)) {
-        RingsOf(n, [&](int i, int j) { return !(i == 0 && j == n - 1) && same(i, j); }, rings);
-        if (rings.back().second != n) rings.assign(1, {0, n});
-        return;
-    }
-    RingsOf(n, same, rings);
-    if (rings.size() == 1 && rings.front() == std::pair<int, int>(0, n) && !same(0, n - 1)) rings.clear();
-}
-// A list of points that is no polygon by that reading: it never returns to its first point.
-template <class Same>
-bool ClosesNowhere(int n, Same same) {
-    thread_local std::vector<std::pair<int, int>> rings;
-    PolygonRingsOf(n, same, rings);
-    return n > 0 && rings.empty();
-}
-
 // The loops of one closed ring, cut at each vertex it passes again, each closed and without
 // repeated points; fewer than three vertices make no loop. Their even-odd fills taken
 // together even-odd are the ring's, and an edge the ring draws twice (a hole drawn from a
@@ -71,8 +50,15 @@ bool RingCrossesItself(PointSpan ring);
 // Two edges of the closed ring cross at a point inside both; rings that only touch
 // themselves, at a vertex or along an edge, do not.
 bool RingEdgesCross(PointSpan ring);
-// A ring of the polygon's point list, read by PolygonRingsOf, has edges that cross.
+// A ring of the polygon's point list (PolygonRingsOf) has edges that cross; an open one does not count.
 bool FigureCrossesItself(PointSpan points);
+
+// The area one closed ring fills even-odd, as the overlays read a ring: the ring itself when
+// it is simple; else its loops (RingLoops) taken together even-odd, so that an edge drawn
+// twice, a hole drawn from a vertex of its outer ring or an antenna, stays as even-odd reads
+// it; a loop that crosses itself is GEOS's repair of it. Null when it has no area; the caller
+// owns the result and may free it in any GEOS context.
+GEOSGeom_t* RingRegion(PointSpan ring);
 
 // Returns the number of result points (0: empty intersection).
 int BufferPolygon(PointSpan a, PointSpan b, std::vector<Point3>& out);

@@ -1,6 +1,7 @@
 // Rings, edge lists, segment intersection and point in polygon.
 
 #include "mapcontrol/store/map_data_store.h"
+#include "mapcontrol/store/polygon_rings.h"
 
 #include <algorithm>
 #include <charconv>
@@ -30,34 +31,6 @@ double CMapDataStore::RoundSixDecimals(double v) {
     return out;
 }
 
-int CMapDataStore::SplitRings(PointSpan points, std::vector<int>& lengths, bool alwaysScan) {
-    lengths.clear();
-    const int n = static_cast<int>(points.size());
-    if (n == 0) return 0;
-    if (!alwaysScan && sameXY(points.front(), points.back())) {
-        lengths.push_back(n);
-        return 1;
-    }
-    int i = 0;
-    while (i < n) {
-        const int open = i;
-        int len = 1;
-        bool closed = false;
-        int j = i + 1;
-        for (; j < n; ++j) {
-            ++len;
-            if (len >= 3 && sameXY(points[j], points[open])) {
-                closed = true;
-                break;
-            }
-        }
-        if (!closed) break;
-        lengths.push_back(len);
-        i = j + 1;
-    }
-    return static_cast<int>(lengths.size());
-}
-
 int CMapDataStore::CleanPointList(PointSpan in, std::vector<Point3>& out) {
     out.clear();
     if (in.empty()) return 0;
@@ -76,29 +49,31 @@ int CMapDataStore::CleanPointList(PointSpan in, std::vector<Point3>& out) {
         }
         if (sameXY(r, out.back())) continue;
         out.push_back(r);
-        if (sameXY(r, out[open])) opensNext = true;
+        // Closed as PolygonRingsOf closes a ring: at least three moves from its opening point.
+        if (out.size() - 1 - open >= 3 && sameXY(r, out[open])) opensNext = true;
     }
     return static_cast<int>(out.size());
 }
 
 int CMapDataStore::BuildEdgeList(PointSpan points, std::vector<EdgeRecord>& edges) {
     edges.clear();
-    std::vector<int> lengths;
-    SplitRings(points, lengths, true);
+    thread_local std::vector<std::pair<int, int>> rings;
+    PolygonRingsOfPoints(points, rings);
     std::size_t total = 0;
-    for (int len : lengths) total += static_cast<std::size_t>(len - 1);
+    for (auto [b, e] : rings) total += static_cast<std::size_t>(e - b);
     edges.reserve(total);
-    std::size_t offset = 0;
-    for (int len : lengths) {
-        for (int k = 0; k + 1 < len; ++k) {
-            const Point3& a = points[offset + k];
-            const Point3& b = points[offset + k + 1];
-            EdgeRecord e;
-            e.sx = a.x, e.sy = a.y;
-            e.ex = b.x, e.ey = b.y;
-            edges.push_back(e);
-        }
-        offset += static_cast<std::size_t>(len);
+    auto add = [&](const Point3& a, const Point3& b) {
+        EdgeRecord r;
+        r.sx = a.x, r.sy = a.y;
+        r.ex = b.x, r.ey = b.y;
+        edges.push_back(r);
+    };
+    for (auto [b, e] : rings) {
+        const bool open = !sameXY(points[b], points[e - 1]);
+        // An open ring is closed, as the fill closes it; two points bound nothing.
+        if (open && e - b < 3) continue;
+        for (int k = b; k + 1 < e; ++k) add(points[k], points[k + 1]);
+        if (open) add(points[e - 1], points[b]);
     }
     return static_cast<int>(edges.size());
 }

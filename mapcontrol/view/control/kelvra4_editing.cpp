@@ -6,6 +6,7 @@
 
 
 #include "common/text/cp932.h"
+#include "mapcontrol/store/polygon_rings.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
 
 namespace dorn::mapcontrol {
@@ -295,8 +296,9 @@ void CKelvra4Ctrl::storeAddedDatum(bool byDoubleClick) {
             xs.push_back(p.x - ox);
             ys.push_back(p.y - oy);
         }
-        std::vector<int> rings;
-        if (type == LTypePolygon && CMapDataStore::SplitRings(edit_.points, rings, false) == 0) {
+        const auto& ep = edit_.points;
+        if (type == LTypePolygon &&
+            ClosesNowhere(static_cast<int>(ep.size()), [&ep](int i, int j) { return ep[i].x == ep[j].x && ep[i].y == ep[j].y; })) {
             xs.push_back(xs.front());
             ys.push_back(ys.front());
         }

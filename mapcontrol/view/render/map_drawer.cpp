@@ -2,6 +2,7 @@
 
 #include "mapcontrol/view/render/map_drawer.h"
 #include "mapcontrol/view/render/polyline_runs.h"
+#include "mapcontrol/store/polygon_rings.h"
 
 #include <QPaintEngine>
 #include <QPainterPath>
@@ -49,14 +50,6 @@ void CMapDrawer::anchorHatches(QPainter& dc, const DrawParams& p) const {
     const PixelTransform t(store_.view(), p.X0, p.Y0, p.offX, p.offY);
     const QPoint o = t.toPixel(0.0, 0.0, 0.0, 0.0);
     dc.setBrushOrigin(((o.x() % 8) + 8) % 8, ((o.y() % 8) + 8) % 8);
-}
-
-std::vector<std::pair<int, int>> SplitRings(const std::vector<QPoint>& pts) {
-    return RingsOf(static_cast<int>(pts.size()), [&pts](int i, int j) { return pts[i] == pts[j]; });
-}
-
-void SplitRings(const std::vector<QPoint>& pts, std::vector<std::pair<int, int>>& rings) {
-    RingsOf(static_cast<int>(pts.size()), [&pts](int i, int j) { return pts[i] == pts[j]; }, rings);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -345,11 +338,10 @@ void CMapDrawer::DrawOverlayObjects(const DrawParams& p) {
             dc.setBrush(Qt::NoBrush);
             dc.drawRect(QRect(pts[0], pts[1]).normalized());
         }
-        // Rings only for polygons; other kinds take their points as one run.
+        // Rings only for polygons, read from the map points (pixels round distinct points
+        // together); other kinds take their points as one run.
         std::vector<std::pair<int, int>> rings;
-        if (o.type == LTypePolygon) {
-            rings = SplitRings(pts);
-        }
+        if (o.type == LTypePolygon) PolygonRingsOfPoints(o.points, rings);
         if (active && store_.activePointType == 1) {
             kept.restore();
             // Vertex markers. When they paint as a union (one opaque colour, a mix where a

@@ -67,11 +67,6 @@ public:
 // (degrees, counter-clockwise on the screen); offsets rounded half away from zero.
 QPoint PatternTickEnd(int length, double angleDegrees, QPoint a, QPoint b);
 
-// Rings of a point list: one ring when first and last agree; otherwise a ring closes where
-// a point repeats its first point after at least three points. Returns [begin, end) pairs.
-std::vector<std::pair<int, int>> SplitRings(const std::vector<QPoint>& pts);
-void SplitRings(const std::vector<QPoint>& pts, std::vector<std::pair<int, int>>& rings);
-
 // Drawers hand the painter back with the pen and brush they found on it.
 class KeepPenBrush {
 public:

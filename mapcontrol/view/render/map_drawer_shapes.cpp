@@ -3,6 +3,7 @@
 #include "mapcontrol/view/render/map_drawer.h"
 #include "mapcontrol/view/render/banded_lines.h"
 #include "mapcontrol/view/render/polyline_runs.h"
+#include "mapcontrol/store/polygon_rings.h"
 
 #include "common/text/cp932.h"
 
@@ -513,7 +514,8 @@ void CMapDrawer::drawAreaKind(const DrawParams& p, int gi, int li, int kind) {
                 mark();
                 continue;
             }
-            SplitRings(pts, rings);
+            // Read from the map points: pixels round distinct points together.
+            PolygonRingsOfPoints(d.points, rings);
             if (rings.size() == 1) {
                 ring = pts.data() + rings[0].first;
                 ringSize = rings[0].second - rings[0].first;

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "app/analysis/geos/geos_wrap.h"
-#include "mapcontrol/store/ring_rule.h"
+#include "mapcontrol/store/polygon_rings.h"
 #include "tests/app/analysis/holed_lists.h"
 #include "tests/app/analysis/shapely.h"
 
@@ -101,7 +101,7 @@ TEST(GeosWrap, WrittenPolygonsReadBackWhole) {
         if (touchingLast) std::swap(q.holes[0], q.holes[1]);
         std::vector<double> x, y;
         geos::FigurePoints(q, x, y);
-        const auto rings = mapcontrol::RingsOf(static_cast<int>(x.size()), [&](int i, int j) { return x[i] == x[j] && y[i] == y[j]; });
+        const auto rings = mapcontrol::PolygonRingsOf(static_cast<int>(x.size()), [&](int i, int j) { return x[i] == x[j] && y[i] == y[j]; });
         EXPECT_EQ(rings.size(), 3u);
         const geos::Geometry back = ctx.FigureRegion(x, y);
         EXPECT_NEAR(ctx.Area(back), area, 1e-9);

@@ -54,6 +54,28 @@ inline std::vector<HoledList> HoledLists() {
     return out;
 }
 
+// Figures with antennas, stretches that go out to a point and come back on the same points:
+// under the even-odd fill an antenna's edges cancel, even where it crosses another antenna or
+// the figure outside the figure. Each with its area and its area left of x = 2.
+struct AntennaList {
+    const char* name;
+    std::vector<double> x, y;
+    double area, right;
+};
+
+inline std::vector<AntennaList> AntennaLists() {
+    return {
+        {"a 10 m square with two antennas that cross outside it",
+         {0, 10, 10, 20, 10, 10, 20, 10, 10, 0, 0},
+         {0, 0, 4, 6, 4, 6, 4, 6, 10, 10, 0},
+         100, 80},
+        {"an antenna across a notch",
+         {0, 10, 10, 6, 2, 6, 6, 4, 4, 0, 0},
+         {0, 0, 10, 10, 8, 10, 4, 4, 10, 10, 0},
+         88, 68},
+    };
+}
+
 // A Python expression for the area the list covers: its outer ring less its holes.
 inline std::string ShapelyRegion(const HoledList& l) {
     std::ostringstream s;

@@ -22,7 +22,7 @@
 #include "app/analysis/geos/geos_wrap.h"
 #include "app/mainwindow/measures/modMeasure.h"
 #include "common/ui/grid.h"
-#include "mapcontrol/store/ring_rule.h"
+#include "mapcontrol/store/polygon_rings.h"
 #include "tests/app/analysis/cut_fixture.h"
 #include "tests/app/analysis/holed_lists.h"
 #include "tests/app/analysis/shapely.h"
@@ -75,7 +75,7 @@ protected:
     std::size_t ringCount(const std::string& code, std::int32_t group, std::int32_t id) {
         std::vector<double> x, y;
         points(code, group, id, x, y);
-        return mapcontrol::RingsOf(static_cast<int>(x.size()), [&](int i, int j) { return x[i] == x[j] && y[i] == y[j]; })
+        return mapcontrol::PolygonRingsOf(static_cast<int>(x.size()), [&](int i, int j) { return x[i] == x[j] && y[i] == y[j]; })
             .size();
     }
     void clearLayers() {
@@ -603,6 +603,26 @@ TEST_F(PolygonCut, HolesDrawnInOneListAgreeWithShapely) {
         for (std::int32_t id : d.newIds) kept += area("0010", 0, id);
         EXPECT_NEAR(kept, left, 1e-6);
         EXPECT_EQ(d.crossings.count, 0);
+    }
+}
+
+// An antenna adds nothing to what the split and the difference keep, where it crosses another
+// antenna or the figure outside it.
+TEST_F(PolygonCut, AntennasAddNoArea) {
+    for (const AntennaList& l : AntennaLists()) {
+        SCOPED_TRACE(l.name);
+        clearLayers();
+        figure("0020", 0, 1, l.x, l.y, "穴");
+        const auto s = P::SplitPolygons(map, G::ProjDb.get(), target, {{"0020", 0, 1}}, {}, false, feedback);
+        ASSERT_EQ(s.newIds.size(), 1u);
+        EXPECT_NEAR(area("0010", 0, s.newIds[0]), l.area, 1e-9);
+
+        clearLayers();
+        figure("0010", 1, 1, l.x, l.y, "穴");
+        box("0020", 0, 1, -1, -1, 2, 20, "切");
+        const auto d = P::DifferencePolygons(map, G::ProjDb.get(), target, {{"0020", 0, 1}}, feedback);
+        ASSERT_EQ(d.newIds.size(), 1u);
+        EXPECT_NEAR(area("0010", 0, d.newIds[0]), l.right, 1e-9);
     }
 }
 

@@ -26,9 +26,17 @@ struct Rings {
     double area = 0;  // outer rings count positive, holes negative
 };
 
+std::vector<int> ringLengths(const Pts& p) {
+    std::vector<std::pair<int, int>> rings;
+    PolygonRingsOfPoints(p, rings);
+    std::vector<int> lengths;
+    for (auto [b, e] : rings) lengths.push_back(e - b);
+    return lengths;
+}
+
 Rings ringsOf(const Pts& p) {
     Rings r;
-    CMapDataStore::SplitRings(p, r.lengths, true);
+    r.lengths = ringLengths(p);
     std::size_t at = 0;
     for (int len : r.lengths) {
         r.area += CMapDataStore::SignedArea(std::span<const Point3>(p).subspan(at, len));
@@ -138,8 +146,8 @@ TEST(GeometryOverlay, SharedEdgeUnionKeepsItsEndPoints) {
 TEST(GeometryOverlay, SeveralRingsStartAtTheirLowestVertex) {
     Pts out;
     CMapDataStore::BufferPolygonUnion(rect(20, 5, 30, 15), rect(0, 0, 10, 10), out);
-    std::vector<int> lengths;
-    ASSERT_EQ(CMapDataStore::SplitRings(out, lengths, true), 2);
+    std::vector<int> lengths = ringLengths(out);
+    ASSERT_EQ(lengths.size(), 2u);
     EXPECT_EQ(out[0].x, 0);  // the ring with the smaller lowest vertex comes first
     EXPECT_EQ(out[0].y, 0);
     EXPECT_EQ(out[5].x, 20);
@@ -151,7 +159,7 @@ TEST(GeometryOverlay, SeveralRingsStartAtTheirLowestVertex) {
     BufferPolygon(holed, rect(0, 0, 30, 30), out);
     EXPECT_NEAR(ringsOf(out).area, 800, 1e-9);
     std::size_t second = 0;
-    CMapDataStore::SplitRings(out, lengths, true);
+    lengths = ringLengths(out);
     ASSERT_EQ(lengths.size(), 2u);
     second = lengths[0];
     EXPECT_GT(CMapDataStore::SignedArea(std::span<const Point3>(out).first(lengths[0])), 0);

@@ -1,6 +1,7 @@
 // Rings, point cleaning, edge lists, segment intersection and point in polygon.
 
 #include "mapcontrol/store/map_data_store.h"
+#include "mapcontrol/store/polygon_rings.h"
 
 #include <gtest/gtest.h>
 
@@ -16,25 +17,42 @@ namespace {
 using Pts = std::vector<Point3>;
 const Point3 A{0, 0, 0}, B{10, 0, 0}, C{10, 10, 0}, D{0, 10, 0}, E{20, 20, 0}, F{30, 20, 0}, G{30, 30, 0};
 
-TEST(GeometryRings, SplitRings) {
+// One reading of a list's rings for every reader of them. Each case with the rings as
+// [begin, end) and whether the list is taken for no polygon.
+TEST(GeometryRings, PolygonRingsOf) {
+    const Point3 H{2, 2, 0}, I{4, 2, 0}, J{4, 4, 0}, K{0, 5, 0}, L{2, 5, 0};
     struct Case {
         const char* name;
         Pts pts;
-        bool alwaysScan;
-        std::vector<int> lengths;
+        std::vector<std::pair<int, int>> rings;
+        bool closesNowhere;
     } cases[] = {
-        {"ends equal: one ring", {A, B, A, C, A}, false, {5}},
-        {"scanned: each closed ring", {A, B, A, C, A}, true, {3}},
-        {"two rings", {A, B, C, A, E, F, G, E}, false, {4, 4}},
-        {"a repeat right after the opening point does not close", {A, A, B, A}, true, {4}},
-        {"open tail is no ring", {A, B, C, A, E, F}, true, {4}},
-        {"nothing", {}, true, {}},
+        {"one ring", {A, B, C, D, A}, {{0, 5}}, false},
+        {"two rings", {A, B, C, A, E, F, G, E}, {{0, 4}, {4, 8}}, false},
+        {"the last hole drawn from the first vertex: rings in turn",
+         {A, B, C, D, A, A, I, J, A}, {{0, 5}, {5, 9}}, false},
+        {"a second part from the first part's first vertex",
+         {A, B, C, A, A, E, F, A}, {{0, 4}, {4, 8}}, false},
+        {"a keyhole: its bridge drawn twice, one ring",
+         {A, B, C, D, K, L, H, I, J, L, K, A}, {{0, 12}}, false},
+        {"a hole from the first vertex inside the walk: one ring",
+         {A, B, C, D, A, H, I, J, A}, {{0, 9}}, false},
+        {"a return after two moves does not close", {A, B, A, C, A}, {{0, 5}}, false},
+        {"a repeated point is no move", {A, A, B, A}, {{0, 4}}, false},
+        {"a repeat before the return", {A, B, B, A, C, D, A}, {{0, 7}}, false},
+        {"an open tail is no ring", {A, B, C, A, E, F}, {{0, 4}}, false},
+        {"a list that closes nowhere is one open ring", {A, B, C, D}, {{0, 4}}, true},
+        {"nothing", {}, {}, false},
     };
     for (const auto& c : cases) {
-        std::vector<int> lengths{99};
-        EXPECT_EQ(CMapDataStore::SplitRings(c.pts, lengths, c.alwaysScan), static_cast<int>(c.lengths.size()))
+        std::vector<std::pair<int, int>> rings{{9, 9}};
+        PolygonRingsOfPoints(c.pts, rings);
+        EXPECT_EQ(rings, c.rings) << c.name;
+        const Pts& p = c.pts;
+        EXPECT_EQ(ClosesNowhere(static_cast<int>(p.size()),
+                                [&p](int i, int j) { return p[i].x == p[j].x && p[i].y == p[j].y; }),
+                  c.closesNowhere)
             << c.name;
-        EXPECT_EQ(lengths, c.lengths) << c.name;
     }
 }
 

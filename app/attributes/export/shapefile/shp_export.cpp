@@ -14,7 +14,8 @@
 #include "app/import/outside/shapelib_hooks.h"
 #include "common/text/cp932.h"
 #include "common/whole/set_commit.h"
-#include "mapcontrol/store/ring_rule.h"
+#include "mapcontrol/store/map_data_store.h"
+#include "mapcontrol/store/polygon_rings.h"
 
 namespace dorn::shputil {
 
@@ -48,14 +49,57 @@ bool endsWithShp(const std::string& p) {
     return p.size() >= 4 && p.compare(p.size() - 4, 4, ".shp") == 0;
 }
 
-// The rings of a polygon's point list (the n points from `from`) as the map draws them,
-// relative to from.
+// The rings of a polygon's point list (the n points from `from`), relative to from.
 std::vector<std::pair<int, int>> polygonRings(const std::vector<double>& x, const std::vector<double>& y, int from,
                                               int n) {
-    return mapcontrol::RingsOf(n, [&](int i, int j) {
+    return mapcontrol::PolygonRingsOf(n, [&](int i, int j) {
         const auto a = std::size_t(from + i), b = std::size_t(from + j);
         return x[a] == x[b] && y[a] == y[b];
     });
+}
+
+// Each ring turned as the format wants it, clockwise when it is an outer ring and the other
+// way when it is a hole, a hole being a ring inside an odd number of the others. Read at the
+// middle of one of its edges that lies on no other ring: shapelib's own rewind reads a hole
+// drawn from a vertex of its outer ring, along that ring, as one more outer ring.
+void turnRings(std::vector<double>& x, std::vector<double>& y, const std::vector<int>& starts) {
+    const std::size_t n = x.size(), count = starts.size();
+    auto endOf = [&](std::size_t k) { return k + 1 < count ? std::size_t(starts[k + 1]) : n; };
+    std::vector<std::vector<mapcontrol::EdgeRecord>> edges(count);
+    std::vector<mapcontrol::Point3> ring;
+    for (std::size_t k = 0; k < count; ++k) {
+        ring.clear();
+        for (std::size_t i = std::size_t(starts[k]); i < endOf(k); ++i) ring.push_back({x[i], y[i], 0});
+        mapcontrol::CMapDataStore::BuildEdgeList(ring, edges[k]);
+    }
+    auto onEdge = [](double px, double py, const mapcontrol::EdgeRecord& e) {
+        return (e.ex - e.sx) * (py - e.sy) == (e.ey - e.sy) * (px - e.sx) && std::min(e.sx, e.ex) <= px &&
+               px <= std::max(e.sx, e.ex) && std::min(e.sy, e.ey) <= py && py <= std::max(e.sy, e.ey);
+    };
+    for (std::size_t k = 0; k < count; ++k) {
+        bool hole = false;
+        for (const mapcontrol::EdgeRecord& e : edges[k]) {
+            const double mx = (e.sx + e.ex) / 2, my = (e.sy + e.ey) / 2;
+            bool clear = true;
+            for (std::size_t j = 0; j < count && clear; ++j)
+                if (j != k)
+                    for (const mapcontrol::EdgeRecord& f : edges[j])
+                        if (onEdge(mx, my, f)) {
+                            clear = false;
+                            break;
+                        }
+            if (!clear) continue;
+            for (std::size_t j = 0; j < count; ++j)
+                if (j != k && mapcontrol::CMapDataStore::PointInEdges({mx, my, 0}, edges[j]) == 1) hole = !hole;
+            break;
+        }
+        double area = 0;  // twice the signed area, counter-clockwise positive
+        for (const mapcontrol::EdgeRecord& e : edges[k]) area += e.sx * e.ey - e.ex * e.sy;
+        if (area != 0 && (area < 0) == hole) {
+            std::reverse(x.begin() + starts[k], x.begin() + std::ptrdiff_t(endOf(k)));
+            std::reverse(y.begin() + starts[k], y.begin() + std::ptrdiff_t(endOf(k)));
+        }
+    }
 }
 
 // The first write error of a set of files, which shapelib itself does not look at.
@@ -279,8 +323,7 @@ void Export::AddParts(const std::vector<double>& X, const std::vector<double>& Y
         shape.reset(SHPCreateObject(SHPT_ARC, -1, static_cast<int>(parts.size()), parts.data(), nullptr, n, X.data(),
                                     Y.data(), nullptr, nullptr));
     } else {
-        // One part a ring, each closed; the rewind turns outer rings clockwise and holes
-        // the other way.
+        // One part a ring, each closed.
         std::vector<double> x, y;
         std::vector<int> rings;
         x.reserve(std::size_t(n) + parts.size());
@@ -298,9 +341,9 @@ void Export::AddParts(const std::vector<double>& X, const std::vector<double>& Y
                 }
             }
         }
+        turnRings(x, y, rings);
         shape.reset(SHPCreateObject(SHPT_POLYGON, -1, static_cast<int>(rings.size()), rings.data(), nullptr,
                                     static_cast<int>(x.size()), x.data(), y.data(), nullptr, nullptr));
-        if (shape) SHPRewindObject(files_->shp, shape.get());
     }
     if (!shape || SHPWriteObject(files_->shp, -1, shape.get()) < 0 || files_->state.err) {
         if (files_->state.err) files_->failWrite("図形を書き込めません。");

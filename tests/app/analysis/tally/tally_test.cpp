@@ -314,6 +314,36 @@ TEST_F(Tally, HolesDrawnInOneListAgreeWithShapely) {
     }
 }
 
+// An antenna adds nothing, as a source and as a target, where it crosses another antenna or
+// the figure outside it.
+TEST_F(Tally, AntennasAddNoArea) {
+    const std::vector<testing::AntennaList> lists = testing::AntennaLists();
+    makeLayer("SRC", mapcontrol::LTypePolygon, {"[名称] VARCHAR(50)"});
+    makeLayer("TGT", mapcontrol::LTypePolygon, {"[用途] VARCHAR(50)"});
+    makeLayer("ALL", mapcontrol::LTypePolygon, {"[用途] VARCHAR(50)"});
+    addPolygon("SRC", 1, 1, rect(-5, -5, 105, 105));
+    addPolygon("ALL", 1, 1, rect(-5, -5, 105, 105));
+    addRow("ALL", 1, 1, {"全"});
+    for (std::size_t k = 0; k < lists.size(); ++k) {
+        const int id = static_cast<int>(k) + 1;
+        addPolygon("TGT", 1, id, {lists[k].x, lists[k].y});
+        addRow("TGT", 1, id, {std::to_string(k)});
+        addPolygon("SRC", 1, id + 1, {lists[k].x, lists[k].y});
+    }
+    const auto asTargets = modTally::OverlayTally(map(), db(), {"TGT", 2}, {"SRC", 1, 1, {}}, feedback);
+    ASSERT_FALSE(asTargets.failed());
+    ASSERT_EQ(asTargets.rows.size(), lists.size());
+    for (std::size_t k = 0; k < lists.size(); ++k) {
+        SCOPED_TRACE(lists[k].name);
+        EXPECT_NEAR(asTargets.rows[k].area, lists[k].area, 1e-9);
+        const auto asSource =
+            modTally::OverlayTally(map(), db(), {"ALL", 2}, {"SRC", 1, static_cast<int>(k) + 2, {}}, feedback);
+        ASSERT_FALSE(asSource.failed());
+        ASSERT_EQ(asSource.rows.size(), 1u);
+        EXPECT_NEAR(asSource.rows[0].area, lists[k].area, 1e-9);
+    }
+}
+
 // A figure that crosses itself is read by its even-odd cover, as a source and as a target,
 // and the run tells how many such figures it met and which was the first.
 TEST_F(Tally, FiguresThatCrossThemselvesAreReadByTheirEvenOddCover) {

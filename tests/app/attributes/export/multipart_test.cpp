@@ -31,6 +31,7 @@
 #include "common/ui/grid.h"
 #include "mapcontrol/view/control/figure_places.h"
 #include "tests/app/import/import_fixture.h"
+#include "tests/app/analysis/shapely.h"
 #include "tests/app/import/shapefile_writer.h"
 #include "tests/support/test_services.h"
 
@@ -364,6 +365,61 @@ TEST_F(MultiPart, MultiPartLinesAndPolygonsComeBackAsTheyWereRead) {
         ASSERT_TRUE(before && after);
         EXPECT_FALSE(before->empty());
         EXPECT_EQ(*after, *before) << name;
+    }
+}
+
+// Polygons whose stored list begins and ends on one point while it holds several rings: a
+// square whose last hole is drawn from the outer ring's first vertex, two parts the second
+// of which starts at the first's first vertex, and a square with six holes, some touching.
+// The export writes the same parts and holes, with the same areas, as ogrinfo and shapely
+// read from the file the import read.
+TEST_F(MultiPart, RingsThatShareTheListsFirstPointComeBackAsTheyWereRead) {
+    if (firstLine("command -v ogrinfo").empty()) GTEST_SKIP() << "gdal-bin is not installed";
+    // Outer rings clockwise, holes the other way.
+    auto turned = [](Points r, bool clockwise) {
+        double a = 0;
+        for (std::size_t k = 0; k + 3 < r.size(); k += 2) a += r[k] * r[k + 3] - r[k + 2] * r[k + 1];
+        if ((a < 0) != clockwise)
+            for (std::size_t i = 0, j = r.size() - 2; i < j; i += 2, j -= 2) std::swap(r[i], r[j]), std::swap(r[i + 1], r[j + 1]);
+        return r;
+    };
+    const Points square = {0, 0, 100, 0, 100, 100, 0, 100, 0, 0};
+    const NamedRecord twoHoles{{turned(square, true), turned({50, 50, 60, 50, 60, 60, 50, 50}, false),
+                                turned({0, 0, 10, 5, 5, 10, 0, 0}, false)},
+                               "二穴"};
+    const NamedRecord twoParts{{turned({0, 0, 10, 0, 10, 10, 0, 10, 0, 0}, true),
+                                turned({0, 0, 0, -10, -10, -10, -10, 0, 0, 0}, true)},
+                               "二島"};
+    NamedRecord sixHoles{{turned(square, true)}, "六穴"};
+    for (const Points& h : {Points{50, 40, 50, 50, 40, 40, 50, 40}, Points{50, 90, 40, 90, 40, 100, 50, 100, 50, 90},
+                            Points{10, 30, 20, 30, 20, 40, 10, 30}, Points{40, 50, 50, 50, 50, 60, 40, 50},
+                            Points{60, 70, 70, 60, 70, 70, 60, 70}, Points{0, 0, 0, 10, 10, 10, 10, 0, 0, 0}})
+        sixHoles.parts.push_back(turned(h, false));
+    const fs::path in = data / "rings" / "in", out = data / "rings" / "out";
+    writeShapefile(in / "p.shp", SHPT_POLYGON, {twoHoles, twoParts, sixHoles});
+    const auto made = importAll(in / "p.shp", 5);
+    ASSERT_EQ(made.size(), 1u);
+    fs::create_directories(out);
+    ASSERT_TRUE(modExport::ExportLayerShapefile(map, &db(), G::Layers[static_cast<std::size_t>(made[0].index)],
+                                                (out / "p.shp").string(), false));
+    const auto before = ogrFeatures(in / "p.shp"), after = ogrFeatures(out / "p.shp");
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(*after, *before);
+    // Shapely's reading of both files' geometries: polygons, holes, area and validity.
+    std::string script;
+    for (const auto* lines : {&*before, &*after})
+        for (const std::string& l : *lines)
+            if (l.starts_with("POLYGON") || l.starts_with("MULTIPOLYGON"))
+                script += "from shapely import wkt\ng = wkt.loads('" + l +
+                          "')\nps = getattr(g, 'geoms', [g])\nprint(len(ps), sum(len(p.interiors) for p in ps), "
+                          "repr(g.area), g.is_valid)\n";
+    const auto read = runShapely(script);
+    if (!read) GTEST_SKIP() << "python3-shapely is not installed";
+    ASSERT_EQ(read->size(), 6u);
+    const std::vector<std::string> want = {"1 2 9912.5 True", "2 0 200.0 True", "1 6 9600.0"};
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_TRUE((*read)[k].starts_with(want[k])) << (*read)[k];
+        EXPECT_EQ((*read)[k + 3], (*read)[k]);
     }
 }
 
