@@ -295,7 +295,7 @@ namespace {
 // it; false where the file cannot be opened or read to the end read needs.
 template <class Read>
 bool readBodyFile(const std::filesystem::path& path, Read read) {
-    const int fd = readers::openDataFile(existingSpelling(path), nullptr);
+    const int fd = readers::openDataFile(MemberOnDisk(path), nullptr);
     if (fd < 0) return false;
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0;

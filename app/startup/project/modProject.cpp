@@ -34,6 +34,7 @@
 #include "common/ui/messagebox.h"
 #include "common/vb/error.h"
 #include "common/vb/format.h"
+#include "mapcontrol/files/file_set.h"
 #include "mapcontrol/store/store_types.h"
 #include "common/vb/numbers.h"
 #include "common/vb/strings.h"
@@ -50,8 +51,6 @@ namespace {
 
 // The Save As chooser's file kinds, in the file chooser's form.
 const char* const kProjectFilter = "KELVRA ﾌﾟﾛｼﾞｪｸﾄ ﾌｧｲﾙ (*.kvp) (*.kvp);;全てのファイル (*.*) (*.*)";
-
-constexpr const char* kMapDataExtensions[] = {".kvb", ".kvt", ".kvl", ".kvm", ".kvi"};
 
 std::string withoutLast(const std::string& s, std::size_t n) { return s.size() >= n ? s.substr(0, s.size() - n) : std::string(); }
 
@@ -87,14 +86,9 @@ std::string safeFileName(std::string name) {
     return name;
 }
 
-// Whether the file name is one of the members of the file set of stem (any letter case).
+// Whether the file name is one of the members of the file set of stem.
 bool isMapMember(const std::string& fileName, const std::string& stem) {
-    const auto dot = fileName.rfind('.');
-    if (dot == std::string::npos || fileName.substr(0, dot) != stem) return false;
-    const std::string ext = vb::LCase(fileName.substr(dot));
-    for (const char* e : kMapDataExtensions)
-        if (ext == e) return true;
-    return false;
+    return mapcontrol::files::IsMemberName(stem, fileName);
 }
 
 // Everything a save stages, moves and removes.
