@@ -114,7 +114,8 @@ bool ReadIndexFile(const std::filesystem::path& path, FileSetIndex& index);
 bool ParseIndexFile(std::string_view bytes, FileSetIndex& index);
 // The index's group entries alone, read from its head; false where the file lacks them.
 bool ReadIndexGroups(const std::filesystem::path& path, std::vector<IndexGroupEntry>& groups);
-// groups: the index's group entries where known, to size each group's block once.
+// groups: the index's group entries where known, to size each group's block once; a body
+// that ends before the records they place in it is refused as cut short.
 bool ReadBinaryBody(CMapDataStore& store, const std::filesystem::path& path, std::string_view version,
                     std::span<const IndexGroupEntry> groups = {});
 bool ParseBinaryBody(CMapDataStore& store, std::string_view bytes, std::string_view version,
