@@ -120,13 +120,13 @@ std::optional<Journal> decode(std::string_view bytes, const MemberTest& isMember
     for (std::uint32_t i = 0; i < renames; ++i) {
         std::string from, to;
         if (!c.name(from) || !c.name(to)) return std::nullopt;
-        if (!plainName(to) || !plainName(from) || !isMember(to, false) || !IsTemporaryOf(fs::path(to), from))
+        if (!plainName(to) || !plainName(from) || !isMember(to) || !IsTemporaryOf(fs::path(to), from))
             return std::nullopt;
         j.renames.emplace_back(std::move(from), std::move(to));
     }
     for (std::uint32_t i = 0; i < removals; ++i) {
         std::string r;
-        if (!c.name(r) || !plainName(r) || !isMember(r, true)) return std::nullopt;
+        if (!c.name(r) || !plainName(r) || !isMember(r)) return std::nullopt;
         j.removals.push_back(std::move(r));
     }
     if (!c.atEnd()) return std::nullopt;
@@ -275,7 +275,7 @@ fs::path journalOf(const fs::path& first) {
 MemberTest membersOf(const std::vector<fs::path>& targets) {
     std::vector<std::string> names;
     for (const fs::path& t : targets) names.push_back(t.filename().string());
-    return [names](std::string_view name, bool) { return std::find(names.begin(), names.end(), name) != names.end(); };
+    return [names](std::string_view name) { return std::find(names.begin(), names.end(), name) != names.end(); };
 }
 
 }  // namespace

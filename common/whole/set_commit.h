@@ -37,9 +37,9 @@ enum class SetStep {
 // Returns false to stop the commit at that step. Empty: no hook.
 using SetHook = std::function<bool(SetStep step, int n)>;
 
-// Whether a journal may name the file (a name in the folder): as a target of a rename, or
-// as a file to remove.
-using MemberTest = std::function<bool(std::string_view name, bool removal)>;
+// Whether a journal may name the file (a name in the folder), as a target of a rename or as
+// a file to remove: one rule for both, so a commit never touches what is no member.
+using MemberTest = std::function<bool(std::string_view name)>;
 
 // Puts each temporary (of the targets, in the journal's folder) over its target and removes
 // the files named in removals, as one commit under journal. The temporaries are synced

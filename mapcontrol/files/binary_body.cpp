@@ -254,7 +254,8 @@ bool parseBody(CMapDataStore& store, Source& source, std::string_view version,
     DatumFields d;
     bool ok = true;
     std::size_t nextGroup = 0;
-    for (std::int64_t record = 0;; ++record) {
+    std::int64_t record = 0;
+    for (;; ++record) {
         std::size_t length = 0;
         const std::uint64_t at = pos;
         const RecordStatus s = parseRecordAt(source, pos, v110, d, length);
@@ -278,6 +279,9 @@ bool parseBody(CMapDataStore& store, Source& source, std::string_view version,
         }
         sink.store(d, run);
     }
+    // A body that ends before the last record its index places in it was cut short.
+    for (const IndexGroupEntry& g : groups)
+        if (g.count > 0 && record < std::int64_t(g.first) + g.count) ok = false;
     // A body of its header alone is a map without features, as the writer writes one.
     return ok && sink.refused() == 0;
 }
@@ -295,7 +299,7 @@ namespace {
 // it; false where the file cannot be opened or read to the end read needs.
 template <class Read>
 bool readBodyFile(const std::filesystem::path& path, Read read) {
-    const int fd = readers::openDataFile(existingSpelling(path), nullptr);
+    const int fd = readers::openDataFile(MemberOnDisk(path), nullptr);
     if (fd < 0) return false;
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0;

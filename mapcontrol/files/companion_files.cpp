@@ -88,7 +88,7 @@ bool ParseLayerFile(CMapDataStore& store, std::string_view bytes, std::string_vi
 
 bool ReadLayerFile(CMapDataStore& store, const std::filesystem::path& path, std::string_view version) {
     std::string bytes;
-    if (readFile(existingSpelling(path), bytes) != ReadStatus::Ok) return false;
+    if (readFile(MemberOnDisk(path), bytes) != ReadStatus::Ok) return false;
     return ParseLayerFile(store, bytes, version);
 }
 
@@ -162,7 +162,7 @@ bool ParseManageFile(CMapDataStore& store, std::string_view bytes) {
 
 bool ReadManageFile(CMapDataStore& store, const std::filesystem::path& path) {
     std::string bytes;
-    switch (readFile(existingSpelling(path), bytes)) {
+    switch (readFile(MemberOnDisk(path), bytes)) {
         case ReadStatus::Missing: return true;
         case ReadStatus::Failed: return false;
         case ReadStatus::Ok: break;
@@ -272,7 +272,7 @@ bool ParseIndexFile(std::string_view bytes, FileSetIndex& index) {
 
 bool ReadIndexFile(const std::filesystem::path& path, FileSetIndex& index) {
     std::string bytes;
-    if (readFile(existingSpelling(path), bytes) != ReadStatus::Ok) return false;
+    if (readFile(MemberOnDisk(path), bytes) != ReadStatus::Ok) return false;
     return ParseIndexFile(bytes, index);
 }
 
@@ -281,7 +281,7 @@ bool ReadIndexGroups(const std::filesystem::path& path, std::vector<IndexGroupEn
     // One descriptor for the head and the table behind it: a save renames a new index in,
     // it never rewrites the open one.
     std::string error;
-    const int fd = readers::openDataFile(existingSpelling(path), &error);
+    const int fd = readers::openDataFile(MemberOnDisk(path), &error);
     if (fd < 0) return false;
     std::string bytes(kIndexHead, '\0');
     bool ok = readers::readAt(fd, bytes.data(), kIndexHead, 0) == kIndexHead;

@@ -1,6 +1,6 @@
 #include "mapcontrol/files/file_commit.h"
 
-#include "common/text/filename.h"
+#include "mapcontrol/files/file_set.h"
 #include "common/whole/set_commit.h"
 
 #include <system_error>
@@ -15,9 +15,6 @@ CommitHook& hook() {
     static CommitHook h;
     return h;
 }
-
-// The members of a set, in the spellings this system writes them.
-constexpr std::string_view kMemberExts[] = {".Kvb", ".Kvt", ".Kvl", ".Kvm", ".Kvi"};
 
 struct Place {
     fs::path folder;
@@ -34,22 +31,8 @@ Place placeOf(std::string_view base) {
     return p;
 }
 
-// A member as written (a rename's target), or in any letter case (a removal: a later read
-// would find any spelling).
-bool isMemberName(std::string_view baseFile, std::string_view name, bool anyCase) {
-    if (name.size() != baseFile.size() + 4) return false;
-    const std::string_view head = name.substr(0, baseFile.size());
-    const std::string_view ext = name.substr(baseFile.size());
-    if (anyCase ? !text::equalsNoCase(head, baseFile) : head != baseFile) return false;
-    for (std::string_view e : kMemberExts)
-        if (anyCase ? text::equalsNoCase(ext, e) : ext == e) return true;
-    return false;
-}
-
 whole::MemberTest membersOf(const Place& at) {
-    return [baseFile = at.baseFile](std::string_view name, bool removal) {
-        return isMemberName(baseFile, name, removal);
-    };
+    return [baseFile = at.baseFile](std::string_view name) { return IsMemberName(baseFile, name); };
 }
 
 // Every member and the journal, for the sweep of temporaries.
@@ -91,13 +74,10 @@ bool commitFileSet(std::string_view base, std::vector<StagedFile>& files, const 
     // Every spelling of a stale member goes: a later read would find any of them.
     std::vector<fs::path> removals;
     for (const fs::path& p : stale) {
-        const std::string want = p.filename().string();
-        removals.push_back(at.folder / want);
-        std::error_code ec;
-        for (fs::directory_iterator it(at.folder, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            if (name != want && text::equalsNoCase(name, want)) removals.push_back(it->path());
-        }
+        const std::string s = p.string();
+        removals.push_back(p);
+        for (fs::path& other : MemberSpellings(std::string_view(s).substr(0, s.size() - 4), s.substr(s.size() - 4)))
+            if (other != p) removals.push_back(std::move(other));
     }
     if (hook() && !hook()(CommitStep::TempsWritten, 0)) {
         // Stopped as a kill would stop it: the temporaries stay for the next sweep.

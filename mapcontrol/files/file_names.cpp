@@ -23,7 +23,7 @@ std::optional<BodyKind> kindOf(std::string_view name) {
 // The version in a binary header, or empty when the file is missing, unreadable or short.
 std::string headerVersion(const std::filesystem::path& path, std::size_t textLength, ReadStatus* status = nullptr) {
     std::string head;
-    const ReadStatus s = readFile(existingSpelling(path), head, kHeaderSize);
+    const ReadStatus s = readFile(MemberOnDisk(path), head, kHeaderSize);
     if (status) *status = s;
     if (s != ReadStatus::Ok || head.size() < kHeaderSize) return {};
     return head.substr(textLength, 4);
@@ -48,11 +48,46 @@ std::filesystem::path MemberPath(std::string_view base, std::string_view ext) {
     return std::filesystem::path(s);
 }
 
+bool IsMemberName(std::string_view baseFile, std::string_view fileName) {
+    if (fileName.size() != baseFile.size() + 4 || !fileName.starts_with(baseFile)) return false;
+    const std::string_view ext = fileName.substr(baseFile.size());
+    for (std::string_view e : kMemberExts)
+        if (dorn::text::equalsNoCase(ext, e)) return true;
+    return false;
+}
+
+std::vector<std::filesystem::path> MemberSpellings(std::string_view base, std::string_view ext) {
+    namespace fs = std::filesystem;
+    const fs::path given = MemberPath(base, ext);
+    const std::string want = given.filename().string();
+    const std::string baseFile = want.substr(0, want.size() - ext.size());
+    std::vector<fs::path> out;
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(given, ec))) out.push_back(given);
+    const fs::path folder = given.parent_path().empty() ? fs::path(".") : given.parent_path();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name != want && IsMemberName(baseFile, name) &&
+            dorn::text::equalsNoCase(std::string_view(name).substr(baseFile.size()), ext))
+            out.push_back(given.parent_path() / name);
+    }
+    return out;
+}
+
+std::filesystem::path MemberOnDisk(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::string name = path.filename().string();
+    if (name.size() < 4 || std::filesystem::exists(path, ec)) return path;
+    const std::string s = path.string();
+    const auto spellings = MemberSpellings(std::string_view(s).substr(0, s.size() - 4), name.substr(name.size() - 4));
+    return spellings.empty() ? path : spellings.front();
+}
+
 std::string ProbeBodyVersion(std::string_view base, BodyKind kind) {
     if (kind == BodyKind::Binary) return headerVersion(MemberPath(base, kExtBinaryBody), kBodyHeader.size());
     std::string head;
     // The first line is 27 characters; a little more covers its line end.
-    if (readFile(existingSpelling(MemberPath(base, kExtTextBody)), head, 64) != ReadStatus::Ok) return {};
+    if (readFile(MemberOnDisk(MemberPath(base, kExtTextBody)), head, 64) != ReadStatus::Ok) return {};
     const std::size_t end = head.find('\n');
     std::string_view line(head.data(), end == std::string::npos ? head.size() : end);
     if (line.size() < kTextHeader.size() + 4) return {};

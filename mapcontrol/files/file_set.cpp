@@ -71,7 +71,7 @@ bool readFiltered(CMapDataStore& store, const std::string& base, const std::stri
     OriginTable origins;
     if (window) {
         std::string manage;
-        if (readFile(existingSpelling(MemberPath(base, kExtManage)), manage) == ReadStatus::Ok)
+        if (readFile(MemberOnDisk(MemberPath(base, kExtManage)), manage) == ReadStatus::Ok)
             origins.loadManage(manage);
     }
     std::unordered_set<std::string> wanted;

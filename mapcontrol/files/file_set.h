@@ -43,6 +43,18 @@ std::optional<FileSetName> ReadNameOf(std::string_view name);
 // Writing: a name ending in neither is a binary set whose base is the whole name.
 FileSetName WriteNameOf(std::string_view name);
 std::filesystem::path MemberPath(std::string_view base, std::string_view ext);
+// The extensions of a set's members, as this system spells them.
+inline constexpr std::string_view kMemberExts[] = {kExtBinaryBody, kExtTextBody, kExtLayers, kExtManage, kExtIndex};
+// Whether fileName (without folder) is a member of the set whose base name without folder is
+// baseFile: the base spelled exactly, a member's extension in any letter case (a set from
+// Windows may spell those otherwise). A base that differs only in case names another set.
+bool IsMemberName(std::string_view baseFile, std::string_view fileName);
+// Every file in the folder that is the member of base with the extension ext, in whatever
+// case its extension is spelled; the spelling ext gives first.
+std::vector<std::filesystem::path> MemberSpellings(std::string_view base, std::string_view ext);
+// The file the member at path (a base and a member's extension) is on disk: path itself when
+// it is there, else its other spelling; path when there is none.
+std::filesystem::path MemberOnDisk(const std::filesystem::path& path);
 
 // The four characters where the body's header keeps its version; empty when the body
 // cannot be opened or is shorter than its header.
@@ -102,7 +114,8 @@ bool ReadIndexFile(const std::filesystem::path& path, FileSetIndex& index);
 bool ParseIndexFile(std::string_view bytes, FileSetIndex& index);
 // The index's group entries alone, read from its head; false where the file lacks them.
 bool ReadIndexGroups(const std::filesystem::path& path, std::vector<IndexGroupEntry>& groups);
-// groups: the index's group entries where known, to size each group's block once.
+// groups: the index's group entries where known, to size each group's block once; a body
+// that ends before the records they place in it is refused as cut short.
 bool ReadBinaryBody(CMapDataStore& store, const std::filesystem::path& path, std::string_view version,
                     std::span<const IndexGroupEntry> groups = {});
 bool ParseBinaryBody(CMapDataStore& store, std::string_view bytes, std::string_view version,

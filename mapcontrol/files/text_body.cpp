@@ -202,7 +202,7 @@ bool ParseTextBody(CMapDataStore& store, std::string_view bytes, std::string_vie
 
 bool ReadTextBody(CMapDataStore& store, const std::filesystem::path& path, std::string_view version) {
     FileBytes bytes;
-    if (readFile(existingSpelling(path), bytes) != ReadStatus::Ok) return false;
+    if (readFile(MemberOnDisk(path), bytes) != ReadStatus::Ok) return false;
     return ParseTextBody(store, bytes.view(), version);
 }
 

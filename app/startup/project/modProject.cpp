@@ -30,10 +30,12 @@
 #include "app/startup/project/project_lock.h"
 #include "app/startup/project/save_commit.h"
 #include "common/dao/dao.h"
+#include "common/dao/sql_dialect.h"
 #include "common/text/filename.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/error.h"
 #include "common/vb/format.h"
+#include "mapcontrol/files/file_set.h"
 #include "mapcontrol/store/store_types.h"
 #include "common/vb/numbers.h"
 #include "common/vb/strings.h"
@@ -50,8 +52,6 @@ namespace {
 
 // The Save As chooser's file kinds, in the file chooser's form.
 const char* const kProjectFilter = "KELVRA ﾌﾟﾛｼﾞｪｸﾄ ﾌｧｲﾙ (*.kvp) (*.kvp);;全てのファイル (*.*) (*.*)";
-
-constexpr const char* kMapDataExtensions[] = {".kvb", ".kvt", ".kvl", ".kvm", ".kvi"};
 
 std::string withoutLast(const std::string& s, std::size_t n) { return s.size() >= n ? s.substr(0, s.size() - n) : std::string(); }
 
@@ -87,14 +87,9 @@ std::string safeFileName(std::string name) {
     return name;
 }
 
-// Whether the file name is one of the members of the file set of stem (any letter case).
+// Whether the file name is one of the members of the file set of stem.
 bool isMapMember(const std::string& fileName, const std::string& stem) {
-    const auto dot = fileName.rfind('.');
-    if (dot == std::string::npos || fileName.substr(0, dot) != stem) return false;
-    const std::string ext = vb::LCase(fileName.substr(dot));
-    for (const char* e : kMapDataExtensions)
-        if (ext == e) return true;
-    return false;
+    return mapcontrol::files::IsMemberName(stem, fileName);
 }
 
 // Everything a save stages, moves and removes.
@@ -528,6 +523,19 @@ void loadRasters(mapcontrol::IKelvra4& map, const std::string& projectFile) {
     }
 }
 
+// Whether a layer's attribute table holds a row: the project had figures, so its map data
+// set was written and cannot be missing.
+bool attributeRowsExist() {
+    for (std::int32_t i = 1; i <= G::Layers.UBound(); ++i) {
+        const LayerEntry& layer = G::Layers[i];
+        if (layer.Code.empty() || !layer.HasAttrTable) continue;
+        auto rs = G::ProjDb->OpenRecordset("SELECT * FROM " + dao::bracketName("A_" + layer.Code),
+                                           dao::RecordsetType::ForwardOnly);
+        if (!rs->Eof()) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool OpenProject(const std::string& name, const std::string& projectFile) {
@@ -551,15 +559,20 @@ bool OpenProject(const std::string& name, const std::string& projectFile) {
         }
 
         const std::string mapFile = modFile::CanonicalizePath(read("Project", "KVFile"), projectFile);
-        if (!mapFile.empty() && existsNoCase(mapFile)) {
+        const auto tellMap = [&](int style) {
+            ShowMessage("地図データを読み込めません。\n(" + mapFile + ")", style, G::MainTitle);
+        };
+        const bool mapThere = !mapFile.empty() && existsNoCase(mapFile);
+        if (mapThere) {
             wait->setText(mapFile);
             wait->pump(true);
             // A path ending in "dorn" names the single-file form, which has no reader here:
             // nothing is loaded for it, and it never reaches the file-set reader.
             if (!(mapFile.size() >= 4 && mapFile.ends_with("dorn"))) {
                 if (!Services()->map().KvrGetGFileB(mapFile)) {
-                    // An open that went on here would save an empty map over the file set.
-                    ShowMessage("地図データを読み込めません。\n(" + mapFile + ")", ui::Critical, G::MainTitle);
+                    // An open that went on with part of the map, or none of it, would save
+                    // that over the file set.
+                    tellMap(ui::Critical);
                     return false;
                 }
             }
@@ -568,6 +581,9 @@ bool OpenProject(const std::string& name, const std::string& projectFile) {
 
         // A partial layer table must never reach the stored one: the open stops.
         if (!modFunc::LoadLayerTable()) return false;
+        // A project that never had figures has no set; one whose figures have rows had one.
+        // Gone, it holds no figure a save could lose: told, the project opens without it.
+        if (!mapFile.empty() && !mapThere && attributeRowsExist()) tellMap(ui::Exclamation);
 
         loadRasters(Services()->map(), projectFile);
         Services()->RefreshRasterVisibility();

@@ -117,7 +117,9 @@ TEST_F(ProjectOpen, ACopiedFolderSavesIntoItsOwnDatabase) {
     fs::copy_file(kvp, elsewhere);
     modFunc::WriteIniValue(elsewhere.string(), "Project", "DBPath", (work / "共有元" / "共有.mdb").string());
     ASSERT_TRUE(open(elsewhere)) << lastBox();
-    EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
+    // Its rows are there, its map data is not: told, as the open goes on.
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(lastBox(), "地図データを読み込めません。\n(" + (elsewhere.parent_path() / "共有.kvb").string() + ")");
     EXPECT_EQ(G::ProjDb->Name(), (work / "共有元" / "共有.mdb").string());
 }
 
@@ -306,6 +308,75 @@ TEST_F(ProjectOpen, LayersBeyondWhatTheMapHoldsAreCounted) {
         EXPECT_EQ(lastBox(), c.told);
         close();
     }
+}
+
+// A map body cut short is told, naming it, and the project is not opened: a save would write
+// the loss over the set. One gone while the layers' attribute rows say there were figures is
+// told as the project opens without it; a project that never had figures has no set and
+// opens without a word.
+TEST_F(ProjectOpen, AMapBodyCutShortOrGoneIsToldAndNothingIsSaved) {
+    constexpr std::size_t kRecord = 86 + 24;  // a one-point figure's record
+    const auto cut = [](std::size_t keep) {
+        return [keep](const fs::path& body) { fs::resize_file(body, 40 + keep); };
+    };
+    const auto gone = [](const fs::path& body) { fs::remove(body); };
+    enum Outcome { Opened, Refused, OpenedTold };
+    struct Case {
+        const char* name;
+        int figures;
+        std::function<void(const fs::path&)> damage;
+        Outcome outcome;
+    } cases[] = {
+        {"as saved", 4, [](const fs::path&) {}, Opened},
+        {"cut at the end of a record", 4, cut(2 * kRecord), Refused},
+        {"cut inside a record's header", 4, cut(2 * kRecord + 40), Refused},
+        {"cut to its header", 4, cut(0), Refused},
+        {"gone", 4, gone, OpenedTold},
+        {"a layer without figures, its body gone", 0, gone, Opened},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = work / c.name;
+        fs::create_directories(folder);
+        const fs::path kvp = folder / "町.kvp";
+        ASSERT_TRUE(modProject::CreateProject("町", kvp.string(), 9, 1));
+        if (const auto view = modFunc::LoadProjectFile(kvp.string())) host.showProject(*view);
+        G::ProjFilePath = kvp.string();
+        host.map().KvrAddLayer("EDIT0001", 1, 1, 10);
+        for (int id = 1; id <= c.figures; ++id) addFeature(id);
+        dorn::SetModified(true);
+        ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+        close();
+        const fs::path body = folder / "町.Kvb";
+        ASSERT_EQ(fs::file_size(body), 40 + std::size_t(c.figures) * kRecord);
+        c.damage(body);
+        const auto before = snapshot(folder);
+
+        EXPECT_EQ(open(kvp), c.outcome != Refused) << lastBox();
+        if (c.outcome == Opened) {
+            EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
+            EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), c.figures);
+        } else {
+            ASSERT_EQ(boxes.boxes().size(), 1u);
+            EXPECT_EQ(lastBox(), "地図データを読み込めません。\n(" + (folder / "町.kvb").string() + ")");
+            EXPECT_EQ(modProject::IsProjectOpen(), c.outcome == OpenedTold);
+        }
+        close();
+        EXPECT_EQ(snapshot(folder), before);
+    }
+
+    // A project saved with no layer at all writes no set.
+    const fs::path kvp = work / "白紙" / "白紙.kvp";
+    fs::create_directories(kvp.parent_path());
+    ASSERT_TRUE(modProject::CreateProject("白紙", kvp.string(), 9, 1));
+    if (const auto view = modFunc::LoadProjectFile(kvp.string())) host.showProject(*view);
+    G::ProjFilePath = kvp.string();
+    dorn::SetModified(true);
+    ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+    close();
+    ASSERT_FALSE(fs::exists(kvp.parent_path() / "白紙.Kvb"));
+    EXPECT_TRUE(open(kvp)) << lastBox();
+    EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
 }
 
 // ---------------------------------------------------------------------------------------

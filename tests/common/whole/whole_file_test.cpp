@@ -114,7 +114,7 @@ struct Set {
     TempDir dir;
     std::vector<fs::path> targets{dir / "r.shp", dir / "r.shx", dir / "r.dbf"};
     fs::path journal = dir / ".r.commit";
-    MemberTest members = [](std::string_view name, bool) {
+    MemberTest members = [](std::string_view name) {
         return name == "r.shp" || name == "r.shx" || name == "r.dbf";
     };
     void write(const std::string& generation) {

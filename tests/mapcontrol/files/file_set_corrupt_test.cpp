@@ -87,6 +87,39 @@ TEST(CorruptBinaryBody, RefusedWithTheRecordsBeforeKept) {
     }
 }
 
+// A body that ends before the records its index places in it was cut short, wherever the
+// cut falls; without the index only a cut inside a record shows.
+TEST(CorruptBinaryBody, ShorterThanItsIndexSaysIsRefused) {
+    const std::string& good = sample().body;
+    FileSetIndex index;
+    ASSERT_TRUE(ParseIndexFile(sample().index, index));
+    const std::size_t last = index.data.back().offset;
+    const struct {
+        const char* what;
+        std::size_t keep;
+        bool result;
+        bool resultWithoutIndex;
+        int kept;
+    } cases[] = {
+        {"whole", good.size(), true, true, 5},
+        {"cut at the end of a record", last, false, true, 4},
+        {"cut inside the last record's header", last + 40, false, true, 4},
+        {"cut to its header", 40, false, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool withIndex : {true, false}) {
+            CMapDataStore s;
+            sample().prime(s);
+            const std::span<const IndexGroupEntry> groups =
+                withIndex ? std::span<const IndexGroupEntry>(index.groups) : std::span<const IndexGroupEntry>();
+            EXPECT_EQ(ParseBinaryBody(s, good.substr(0, c.keep), "1.10", groups),
+                      withIndex ? c.result : c.resultWithoutIndex);
+            EXPECT_EQ(storedData(s), c.kept);
+        }
+    }
+}
+
 TEST(CorruptBinaryBody, MeshThatIsNoFullGridIsLeftOutAlone) {
     std::string b = sample().body;
     const std::size_t at = b.find(std::string("MESH\0", 5), kRoad12);

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -511,6 +512,38 @@ TEST(FileSetWrite, CompanionsThisSaveDoesNotWriteAreRemoved) {
     c.Init();
     EXPECT_TRUE(ReadDataFileSet(c, str(dir / "s.kvt")));
     EXPECT_EQ(c.GetGroupDataCount("P", 1), 1);
+}
+
+// Base names that differ only in case name two sets: a save of one removes nothing of the
+// other, and a read of one takes none of the other's files.
+TEST(FileSetWrite, ASetWhoseNameDiffersOnlyInCaseIsAnotherSet) {
+    TempDir dir;
+    CMapDataStore lower;
+    testing::fillSampleStore(lower);
+    ASSERT_TRUE(WriteDataFileSet(lower, str(dir / "o.Kvb"), ""));
+    ASSERT_TRUE(fs::exists(dir / "o.Kvm"));
+    std::map<std::string, std::string> before;
+    for (const char* ext : {".Kvb", ".Kvl", ".Kvm", ".Kvi"}) before[ext] = readFile(dir / (std::string("o") + ext));
+
+    // ROAD 1 without a path: "o.Kvm" would give it o's.
+    CMapDataStore upper;
+    upper.Init();
+    upper.MakeLayer("ROAD", LTypeLine);
+    upper.AllocGroup("ROAD", 1, LTypeLine, "", 30, 0, 0);
+    upper.AddDatum("ROAD", 1, 11, 0);
+    ASSERT_TRUE(WriteDataFileSet(upper, str(dir / "O.Kvb"), ""));
+    EXPECT_FALSE(fs::exists(dir / "O.Kvm"));
+    for (const auto& [ext, bytes] : before) EXPECT_EQ(readFile(dir / ("o" + ext)), bytes) << ext;
+
+    CMapDataStore back;
+    back.Init();
+    ASSERT_TRUE(ReadDataFileSet(back, str(dir / "O.Kvb")));
+    ASSERT_GE(back.FindGroupSlot("ROAD", 1), 0);
+    EXPECT_EQ(back.group(back.FindGroupSlot("ROAD", 1)).path, "");
+    CMapDataStore other;
+    other.Init();
+    ASSERT_TRUE(ReadDataFileSet(other, str(dir / "o.Kvb")));
+    EXPECT_EQ(other.group(other.FindGroupSlot("ROAD", 1)).path, "a/road.arc");
 }
 
 TEST(FileSetWrite, LayersWithoutDataMakeAReadableSet) {

@@ -26,6 +26,9 @@ namespace fs = std::filesystem;
 constexpr std::size_t kFieldNameBytes = 10;
 
 
+// What every output says of a file it could not write.
+std::string cannotCreate(const std::string& file) { return "ファイル '" + file + "' を作成できません。"; }
+
 [[noreturn]] void fail(const std::string& what) {
     std::string text = what;
     if (!shapelib::LastMessage().empty()) text.append("（").append(shapelib::LastMessage()).append("）");
@@ -207,6 +210,8 @@ struct Export::Files {
     }
     [[noreturn]] void failWrite(const std::string& what) {
         const std::string why = whole::FailureText(state.err);
+        // The reason is the system's; shapelib's words on the same failure say no more.
+        shapelib::LastMessage().clear();
         discard();
         throw std::runtime_error(what + "\r\n" + why);
     }
@@ -264,15 +269,15 @@ void Export::CreateFile(const std::string& path) {
     // What a killed export left of this set is finished or removed before it is written again.
     whole::FinishSet(files->targets);
     files->temps = whole::CreateTemporaries(files->targets, &files->state.err);
-    if (files->temps.empty()) files->failWrite("ファイル '" + path + "' を作成できません。");
+    if (files->temps.empty()) files->failWrite(cannotCreate(path));
     for (const whole::Temporary& t : files->temps) files->state.owned.push_back(t.path().string());
     const std::string first = files->temps.front().path().string();
     files->tempBase = first.substr(0, first.size() - 4);
     auto created = [&](bool ok, const std::string& name) {
         if (ok && !files->state.err) return;
-        if (files->state.err) files->failWrite("ファイル '" + name + "' を作成できません。");
+        if (files->state.err) files->failWrite(cannotCreate(name));
         files->discard();
-        fail("ファイル '" + name + "' を作成できません。");
+        fail(cannotCreate(name));
     };
     opening = &files->state;
     files->shp = SHPCreateLL((files->tempBase + ".shp").c_str(), shpType, &files->hooks);
@@ -350,6 +355,12 @@ void Export::AddParts(const std::vector<double>& X, const std::vector<double>& Y
         fail("図形を書き込めません。");
     }
     const int record = records_++;
+    // A write of the .dbf that failed (shapelib writes a record as the next one begins) is
+    // told as the system saw it.
+    const auto attributesFailed = [&] {
+        if (files_->state.err) files_->failWrite(cannotCreate(files_->targets[2].string()));
+        fail("属性値を書き込めません。");
+    };
     for (std::size_t f = 0; f < fields_.size(); ++f) {
         const Field& field = fields_[f];
         const std::string value = f < values.size() ? values[f] : std::string();
@@ -365,12 +376,11 @@ void Export::AddParts(const std::vector<double>& X, const std::vector<double>& Y
             const std::string bytes(text::cutCp932(toCp932(value, "属性値"), std::size_t(field.width)));
             ok = DBFWriteStringAttribute(files_->dbf, record, int(f), bytes.c_str());
         }
-        if (!ok) fail("属性値を書き込めません。");
+        if (!ok) attributesFailed();
     }
     // A record without fields is its deletion flag alone.
     static char blank[] = " ";
-    if (fields_.empty() && !DBFWriteTuple(files_->dbf, record, blank)) fail("属性値を書き込めません。");
-    if (files_->state.err) files_->failWrite("属性値を書き込めません。");
+    if ((fields_.empty() && !DBFWriteTuple(files_->dbf, record, blank)) || files_->state.err) attributesFailed();
 }
 
 void Export::Close() {

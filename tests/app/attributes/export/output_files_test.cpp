@@ -184,5 +184,31 @@ TEST_F(ExportOutputs, ExportsOntoAFullDiskKeepTheEarlierFilesAndSayWhy) {
     }
 }
 
+// A disk that fills while the .dbf is written (its records are the set's largest part) names
+// the .dbf and the reason, as every output does, and leaves nothing behind.
+TEST_F(ExportOutputs, ADiskThatFillsInTheDbfNamesItAndWhy) {
+    layer("0002", 1, "点");
+    std::vector<std::vector<dao::Value>> rows;
+    for (int k = 0; k < 400; ++k) {
+        addFeature("0002", 1, k + 1, 1, {double(k)}, {0});
+        rows.push_back({dao::Value(1), dao::Value(k + 1), dao::Value("a"), dao::Value("b"), dao::Value("c")});
+    }
+    attributeTable("0002", {"A", "B", "C"}, rows);
+    test::TempDir dir;
+    const fs::path folder = dir / "満杯";
+    // Room for the shapes, the index and the code page, not for 400 records of 5 x 64 bytes.
+    const test::FullDisk full(folder, 48 * 1024, [] {});
+    frmSaveShape dialog(host);
+    dialog.Form_Load();
+    ASSERT_EQ(dialog.xList->item(1)->text().toStdString(), "点");
+    dialog.xList->item(1)->setSelected(true);
+    dialogs.answer(ui::DialogAnswer::withPath(QString::fromStdString((folder / "p.shp").string())));
+    dialog.xOK_Click();
+    const std::string why = full.tmpfs() ? "ディスクの空き容量が足りません。" : "ファイルが大きすぎます。";
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"ファイル '" + (folder / "p.dbf").string() + "' を作成できません。\r\n" +
+                                                    why + "(0)"}));
+    EXPECT_TRUE(test::filesIn(folder).empty());
+}
+
 }  // namespace
 }  // namespace dorn::testing
