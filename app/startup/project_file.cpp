@@ -213,20 +213,55 @@ std::string modFunc::WritableProjectName(std::string_view name) {
     return out;
 }
 
-std::string modFunc::ProjectDatabaseFile(const std::string& dbPath, const std::string& projectFile, bool* beside) {
+bool modFunc::IsProjectFileName(std::string_view path) {
+    return modFile::GetExtension(modFile::GetFileName(path)) == "kvp";
+}
+
+std::string modFunc::ProjectSibling(std::string_view projectFile, std::string_view ext) {
+    const std::size_t keep = projectFile.size() >= 4 ? projectFile.size() - 4 : 0;
+    return std::string(projectFile.substr(0, keep)).append(ext);
+}
+
+namespace {
+
+// Whether the file lies in the folder of the project file or in a folder under it.
+bool inProjectFolder(const std::string& file, const std::string& projectFile) {
     namespace fs = std::filesystem;
-    if (beside) *beside = false;
-    const std::string stored = modFile::CanonicalizePath(dbPath, projectFile);
-    if (stored.empty() || dbPath.starts_with('.')) return stored;
-    const fs::path folder = fs::path(projectFile).parent_path();
     std::error_code ec;
-    if (fs::weakly_canonical(fs::absolute(fs::path(stored).parent_path(), ec), ec) ==
-        fs::weakly_canonical(fs::absolute(folder, ec), ec))
-        return stored;
-    const auto own = text::resolveNoCase(folder / fs::path(stored).filename());
-    if (!own || !fs::is_regular_file(*own, ec)) return stored;
-    if (beside) *beside = true;
-    return own->string();
+    // Both as the system reaches them: ".." and links resolved, so that no spelling of a
+    // path elsewhere passes for one inside.
+    auto real = [&](const fs::path& folder) {
+        return fs::weakly_canonical(fs::absolute(folder.empty() ? fs::path(".") : folder, ec), ec);
+    };
+    const fs::path folder = real(fs::path(projectFile).parent_path());
+    const fs::path at = real(fs::path(file).parent_path());
+    auto f = folder.begin();
+    for (auto a = at.begin(); f != folder.end() && a != at.end(); ++f, ++a) {
+        if (f->empty()) break;  // a trailing separator
+        if (*f != *a) return false;
+    }
+    return f == folder.end() || f->empty();
+}
+
+}  // namespace
+
+modFunc::ProjectPath modFunc::ResolveProjectPath(const std::string& value, const std::string& projectFile) {
+    namespace fs = std::filesystem;
+    ProjectPath r;
+    r.stored = r.file = modFile::CanonicalizePath(value, projectFile);
+    if (r.stored.empty() || inProjectFolder(r.stored, projectFile)) return r;
+    r.where = ProjectPath::Outside;
+    std::error_code ec;
+    const fs::path folder = fs::path(projectFile).parent_path();
+    const auto own = text::resolveNoCase(folder / fs::path(r.stored).filename());
+    if (!own || !fs::is_regular_file(*own, ec)) return r;
+    r.where = ProjectPath::Beside;
+    r.file = own->string();
+    return r;
+}
+
+std::string modFunc::ProjectDatabaseFile(const std::string& dbPath, const std::string& projectFile) {
+    return ResolveProjectPath(dbPath, projectFile).file;
 }
 
 void modFunc::ApplyView(mapcontrol::IKelvra4& map, const ProjectView& view) {
