@@ -89,21 +89,30 @@ public:
             return convert(fallback);
         }
     }
+    // Beyond the key's type, or outside the range (least, most) when one is given, the open
+    // is refused.
     template <class Convert>
-    auto dataNumber(std::string_view section, std::string_view key, Reading reading, Convert convert)
-        -> decltype(convert(0.0)) {
+    auto dataNumber(std::string_view section, std::string_view key, Reading reading, Convert convert,
+                    std::optional<std::pair<double, double>> range = std::nullopt) -> decltype(convert(0.0)) {
         const std::string t = text(section, key);
         if (reading == Whole && !vb::parseNumber(t) && !overflowsAsNumber(t))
             throw vb::Error(vb::TypeMismatch, "プロジェクトファイルの [" + std::string(section) + "] " +
                                                   std::string(key) + " が数値ではありません。(" + file_ + ")");
+        auto refuse = [&](const char* why) {
+            return vb::Error(vb::Overflow, "プロジェクトファイルの [" + std::string(section) + "] " + std::string(key) +
+                                               " の値 " + shownValue(t) + " は" + why +
+                                               "ため、プロジェクトを開けません。(" + file_ + ")");
+        };
+        decltype(convert(0.0)) value{};
         try {
-            return convert(number(t, reading, 0));
+            value = convert(number(t, reading, 0));
         } catch (const vb::Error& e) {
             if (e.number() != vb::Overflow) throw;
-            throw vb::Error(vb::Overflow, "プロジェクトファイルの [" + std::string(section) + "] " + std::string(key) +
-                                              " の値 " + shownValue(t) +
-                                              " は大きすぎるため、プロジェクトを開けません。(" + file_ + ")");
+            throw refuse("大きすぎる");
         }
+        if (range && value < range->first) throw refuse("小さすぎる");
+        if (range && value > range->second) throw refuse("大きすぎる");
+        return value;
     }
     // The centre keys: a pair of numbers, or none.
     std::optional<std::pair<double, double>> centre() {
@@ -298,7 +307,8 @@ std::optional<ProjectView> modFunc::LoadProjectFile(const std::string& file) {
     // anything changes.
     const std::int16_t datum = keys.dataNumber("Project", "Datum", R::Whole, integer);
     const std::int16_t coordType = keys.dataNumber("Project", "CoodType", R::Whole, integer);
-    const std::int32_t maxGroupNo = keys.dataNumber("Project", "MaxGroupNo", R::Leading, longInt);
+    const std::int32_t maxGroupNo =
+        keys.dataNumber("Project", "MaxGroupNo", R::Leading, longInt, std::pair{0.0, double(kMaxGroupNo)});
 
     ProjName = read("Project", "Name");
     // A name no save could write: opened under one that can be.

@@ -15,11 +15,12 @@ namespace dorn::modFunc {
 // LinkDefinitions (the link sections are read when the project opens); returns what the
 // window shows of it (the window shows it once the project is open). An empty path changes
 // nothing and gives nothing. A Datum or CoodType that is missing or not a number raises
-// vb::Error (13), and one of them or MaxGroupNo too large for its type raises vb::Error (6),
-// naming the key and the file before anything is changed; the other numeric keys read a
-// missing or unreadable value as their default, and one too large as their default too,
-// which one box names with the key and the file. A stored name that no save could write
-// (ProjectNameProblem) is replaced by WritableProjectName and named in that box as well.
+// vb::Error (13), and one of them too large for its type, or a MaxGroupNo outside
+// 0..kMaxGroupNo, raises vb::Error (6), naming the key and the file before anything is
+// changed; the other numeric keys read a missing or unreadable value as their default, and
+// one too large as their default too, which one box names with the key and the file. A
+// stored name that no save could write (ProjectNameProblem) is replaced by
+// WritableProjectName and named in that box as well.
 std::optional<ProjectView> LoadProjectFile(const std::string& file);
 
 // A project name becomes the file names of the thumbnail and the map data (three bytes a

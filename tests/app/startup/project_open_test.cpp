@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/import/modImport.h"
 #include "app/startup/dialogs/modProjInfo.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/project/modProject.h"
@@ -332,6 +333,13 @@ TEST_F(ProjectOpen, AValueTooLargeForItsKeyIsNamed) {
         {"Sheet", "OpenType", "40000", true, "[Sheet] OpenType の値 40000 は大きすぎるため、既定の 0 を使います。"},
         {"Project", "MaxGroupNo", "2147483648", false,
          "プロジェクトファイルの [Project] MaxGroupNo の値 2147483648 は大きすぎるため、プロジェクトを開けません。"},
+        // The counter runs up to its own bound, far below the end of its type, and never below 0.
+        {"Project", "MaxGroupNo", "2147483647", false,
+         "プロジェクトファイルの [Project] MaxGroupNo の値 2147483647 は大きすぎるため、プロジェクトを開けません。"},
+        {"Project", "MaxGroupNo", "1000001", false,
+         "プロジェクトファイルの [Project] MaxGroupNo の値 1000001 は大きすぎるため、プロジェクトを開けません。"},
+        {"Project", "MaxGroupNo", "-1", false,
+         "プロジェクトファイルの [Project] MaxGroupNo の値 -1 は小さすぎるため、プロジェクトを開けません。"},
         {"Project", "Datum", "99999", false,
          "プロジェクトファイルの [Project] Datum の値 99999 は大きすぎるため、プロジェクトを開けません。"},
     };
@@ -357,6 +365,48 @@ TEST_F(ProjectOpen, AValueTooLargeForItsKeyIsNamed) {
         }
         close();
     }
+}
+
+// A project at the last group number hands it out once: the import after is refused and
+// the counter saved as it stands, so the project opens again.
+TEST_F(ProjectOpen, TheLastGroupNumberIsHandedOutOnce) {
+    int calls = 0;
+    struct Unplug {
+        ~Unplug() { modImport::RegisterImportProcedure("ImportShapefile", nullptr); }
+    } unplug;
+    modImport::RegisterImportProcedure("ImportShapefile", [&](modImport::ImportRequest& r) {
+        ++calls;
+        r.map.KvrAddLayer("SHP0001", r.group, 1, 300);
+        std::vector<double> x{1}, y{2}, z{0};
+        r.map.KvrAddDatEx("SHP0001", r.group, 1, 0, x, y, z);
+        LayerEntry e;
+        e.Code = "SHP0001";
+        e.Type = 1;
+        e.Name = "点";
+        r.layers.push_back(e);
+        return true;
+    });
+    const fs::path kvp = makeSaved(work / "群");
+    close();
+    modFunc::WriteIniValue(kvp.string(), "Project", "MaxGroupNo", "999999");
+    ASSERT_TRUE(open(kvp)) << lastBox();
+
+    EXPECT_TRUE(modImport::ImportByFormat(host.map(), (work / "a.shp").string(), "SHP", 0, 0)) << lastBox();
+    EXPECT_EQ(G::ProjMaxGroupNo, 1000000);
+    EXPECT_EQ(host.map().KvrGetLayDatCnt("SHP0001", 1000000), 1);
+    boxes.clear();
+    EXPECT_FALSE(modImport::ImportByFormat(host.map(), (work / "b.shp").string(), "SHP", 0, 0));
+    EXPECT_EQ(lastBox(), G::kGroupNumbersUsedUp);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(G::ProjMaxGroupNo, 1000000);
+
+    dorn::SetModified(true);
+    ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+    EXPECT_EQ(modFunc::ReadIniValue(kvp.string(), "Project", "MaxGroupNo"), "1000000");
+    close();
+    ASSERT_TRUE(open(kvp)) << lastBox();
+    EXPECT_EQ(G::ProjMaxGroupNo, 1000000);
+    EXPECT_EQ(host.map().KvrGetLayDatCnt("SHP0001", 1000000), 1);
 }
 
 // The map holds 10,000 layers at most: a project whose layer table lists more says how many
