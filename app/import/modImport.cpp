@@ -118,7 +118,14 @@ bool ImportByFormat(mapcontrol::IKelvra4& map, const std::string& path, const st
     DrawingKept kept(map);
     try {
         const bool loading = G::IsProjectLoading;
-        if (!loading) groupNo = ++G::ProjMaxGroupNo;
+        if (!loading) {
+            const auto taken = G::TakeGroupNo();
+            if (!taken) {
+                ShowMessage(G::kGroupNumbersUsedUp, ui::Exclamation, G::MainTitle);
+                return false;
+            }
+            groupNo = *taken;
+        }
         std::int32_t number = 0;
         if (takesLayerNumber(format)) number = loading ? code : std::stoi(modFunc::GetNextLayerCode(format, 0));
 

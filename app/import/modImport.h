@@ -67,8 +67,8 @@ void RegisterImportProcedure(const std::string& name, ImportProcedure procedure)
 std::string ImportProcedureName(const std::string& format, const std::string& jpgisVersion = {});
 
 // Imports path as format into the project. group and code are used while a project is
-// loading (IsProjectLoading); otherwise the next group number (ProjMaxGroupNo + 1, kept
-// even when the import fails) and the next layer number of the kind. True when the
+// loading (IsProjectLoading); otherwise the next group number (TakeGroupNo, kept even when
+// the import fails; none left: told, false) and the next layer number of the kind. True when the
 // procedure succeeded, and for a JPGIS file of neither schema generation (refused with a
 // message); false when it failed (a mesh import: when it read no file) or an error
 // reached here.

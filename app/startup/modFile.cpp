@@ -15,10 +15,6 @@ namespace {
 // Only "/" separates in a path written here; "\" does in one from the original platform.
 std::size_t lastSep(std::string_view p) { return p.rfind(WrittenHere(p) ? '/' : '\\'); }
 
-bool endsWith(std::string_view s, std::string_view tail) {
-    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-
 // Which of the markers the lines of a file hold, line by line, for at most 21 lines.
 // Reads in blocks and keeps only a short tail of the line, so a file without line ends
 // costs no more memory than any other.
@@ -94,8 +90,9 @@ std::string CanonicalizePath(std::string_view path, std::string_view base) {
     // The path and the base's folder are read each in its own form: the user's folder keeps
     // its names whatever the stored path was written on.
     std::string p = NativePath(path);
-    if (!p.empty() && p[0] == '.' &&
-        (endsWith(base, ".exe") || endsWith(base, ".ini") || endsWith(base, ".tmp") || endsWith(base, ".kvp")))
+    // Files copied from another system spell their extensions in any case.
+    const std::string kind = GetExtension(GetFileName(base));
+    if (!p.empty() && p[0] == '.' && (kind == "exe" || kind == "ini" || kind == "tmp" || kind == "kvp"))
         p = NativePath(GetDirPart(base)) + p;
     // Resolve "." and ".." lexically; ".." never climbs above the root.
     bool absolute = !p.empty() && p[0] == '/';

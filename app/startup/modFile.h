@@ -32,7 +32,7 @@ std::string NativePath(std::string_view path);
 std::string BesideProject(std::string_view fileName);
 
 // A path beginning with "." is taken relative to the folder of base when base is a
-// program, settings, temporary or project file (".exe", ".ini", ".tmp", ".kvp", in lower
+// program, settings, temporary or project file (".exe", ".ini", ".tmp", ".kvp", in any
 // case), the path and the base's folder each read in its own form; then "." and ".."
 // segments are resolved without touching the disk. Empty when the result is too long for a
 // path.

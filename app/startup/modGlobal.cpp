@@ -32,4 +32,9 @@ bool ZoomInsideProjectBounds(double zoom) {
     return (ProjMinScale == 0 || zoom >= ProjMinScale) && (ProjMaxScale == 0 || zoom <= ProjMaxScale);
 }
 
+std::optional<std::int32_t> TakeGroupNo() {
+    if (ProjMaxGroupNo < 0 || ProjMaxGroupNo >= kMaxGroupNo) return std::nullopt;
+    return ++ProjMaxGroupNo;
+}
+
 }  // namespace dorn::modGlobal

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,7 +123,10 @@ inline std::int16_t ProjCoordType = 0;
 inline std::int16_t ProjDatum = 0;
 inline std::int32_t ProjMinScale = 0;  // 0: no bound
 inline std::int32_t ProjMaxScale = 0;  // 0: no bound
-inline std::int32_t ProjMaxGroupNo = 0;
+inline std::int32_t ProjMaxGroupNo = 0;  // 0..kMaxGroupNo: a project file beyond is not opened
+// The highest group number a project hands out. Every walk over a layer's groups runs up
+// to the counter, so it stays far below the end of its type.
+inline constexpr std::int32_t kMaxGroupNo = 1'000'000;
 inline bool RasterDrawMode = false;
 inline Table<RasterSettingEntry> RasterSettings;
 
@@ -183,6 +187,12 @@ void SetAppPath(const std::filesystem::path& dir);
 bool RasterVisibleAt(const RasterSettingEntry& entry, double zoom);
 // The main map's zoom bounds, both inclusive; 0 on either side imposes nothing.
 bool ZoomInsideProjectBounds(double zoom);
+
+// The next group number for new data (ProjMaxGroupNo + 1), taken; nullopt, with nothing
+// taken, once kMaxGroupNo has been handed out (the caller tells kGroupNumbersUsedUp).
+std::optional<std::int32_t> TakeGroupNo();
+inline constexpr const char* kGroupNumbersUsedUp =
+    "グループ番号が上限に達したため、このプロジェクトにはデータを追加できません。";
 
 }  // namespace modGlobal
 }  // namespace dorn

@@ -89,21 +89,30 @@ public:
             return convert(fallback);
         }
     }
+    // Beyond the key's type, or outside the range (least, most) when one is given, the open
+    // is refused.
     template <class Convert>
-    auto dataNumber(std::string_view section, std::string_view key, Reading reading, Convert convert)
-        -> decltype(convert(0.0)) {
+    auto dataNumber(std::string_view section, std::string_view key, Reading reading, Convert convert,
+                    std::optional<std::pair<double, double>> range = std::nullopt) -> decltype(convert(0.0)) {
         const std::string t = text(section, key);
         if (reading == Whole && !vb::parseNumber(t) && !overflowsAsNumber(t))
             throw vb::Error(vb::TypeMismatch, "プロジェクトファイルの [" + std::string(section) + "] " +
                                                   std::string(key) + " が数値ではありません。(" + file_ + ")");
+        auto refuse = [&](const char* why) {
+            return vb::Error(vb::Overflow, "プロジェクトファイルの [" + std::string(section) + "] " + std::string(key) +
+                                               " の値 " + shownValue(t) + " は" + why +
+                                               "ため、プロジェクトを開けません。(" + file_ + ")");
+        };
+        decltype(convert(0.0)) value{};
         try {
-            return convert(number(t, reading, 0));
+            value = convert(number(t, reading, 0));
         } catch (const vb::Error& e) {
             if (e.number() != vb::Overflow) throw;
-            throw vb::Error(vb::Overflow, "プロジェクトファイルの [" + std::string(section) + "] " + std::string(key) +
-                                              " の値 " + shownValue(t) +
-                                              " は大きすぎるため、プロジェクトを開けません。(" + file_ + ")");
+            throw refuse("大きすぎる");
         }
+        if (range && value < range->first) throw refuse("小さすぎる");
+        if (range && value > range->second) throw refuse("大きすぎる");
+        return value;
     }
     // The centre keys: a pair of numbers, or none.
     std::optional<std::pair<double, double>> centre() {
@@ -213,20 +222,55 @@ std::string modFunc::WritableProjectName(std::string_view name) {
     return out;
 }
 
-std::string modFunc::ProjectDatabaseFile(const std::string& dbPath, const std::string& projectFile, bool* beside) {
+bool modFunc::IsProjectFileName(std::string_view path) {
+    return modFile::GetExtension(modFile::GetFileName(path)) == "kvp";
+}
+
+std::string modFunc::ProjectSibling(std::string_view projectFile, std::string_view ext) {
+    const std::size_t keep = projectFile.size() >= 4 ? projectFile.size() - 4 : 0;
+    return std::string(projectFile.substr(0, keep)).append(ext);
+}
+
+namespace {
+
+// Whether the file lies in the folder of the project file or in a folder under it.
+bool inProjectFolder(const std::string& file, const std::string& projectFile) {
     namespace fs = std::filesystem;
-    if (beside) *beside = false;
-    const std::string stored = modFile::CanonicalizePath(dbPath, projectFile);
-    if (stored.empty() || dbPath.starts_with('.')) return stored;
-    const fs::path folder = fs::path(projectFile).parent_path();
     std::error_code ec;
-    if (fs::weakly_canonical(fs::absolute(fs::path(stored).parent_path(), ec), ec) ==
-        fs::weakly_canonical(fs::absolute(folder, ec), ec))
-        return stored;
-    const auto own = text::resolveNoCase(folder / fs::path(stored).filename());
-    if (!own || !fs::is_regular_file(*own, ec)) return stored;
-    if (beside) *beside = true;
-    return own->string();
+    // Both as the system reaches them: ".." and links resolved, so that no spelling of a
+    // path elsewhere passes for one inside.
+    auto real = [&](const fs::path& folder) {
+        return fs::weakly_canonical(fs::absolute(folder.empty() ? fs::path(".") : folder, ec), ec);
+    };
+    const fs::path folder = real(fs::path(projectFile).parent_path());
+    const fs::path at = real(fs::path(file).parent_path());
+    auto f = folder.begin();
+    for (auto a = at.begin(); f != folder.end() && a != at.end(); ++f, ++a) {
+        if (f->empty()) break;  // a trailing separator
+        if (*f != *a) return false;
+    }
+    return f == folder.end() || f->empty();
+}
+
+}  // namespace
+
+modFunc::ProjectPath modFunc::ResolveProjectPath(const std::string& value, const std::string& projectFile) {
+    namespace fs = std::filesystem;
+    ProjectPath r;
+    r.stored = r.file = modFile::CanonicalizePath(value, projectFile);
+    if (r.stored.empty() || inProjectFolder(r.stored, projectFile)) return r;
+    r.where = ProjectPath::Outside;
+    std::error_code ec;
+    const fs::path folder = fs::path(projectFile).parent_path();
+    const auto own = text::resolveNoCase(folder / fs::path(r.stored).filename());
+    if (!own || !fs::is_regular_file(*own, ec)) return r;
+    r.where = ProjectPath::Beside;
+    r.file = own->string();
+    return r;
+}
+
+std::string modFunc::ProjectDatabaseFile(const std::string& dbPath, const std::string& projectFile) {
+    return ResolveProjectPath(dbPath, projectFile).file;
 }
 
 void modFunc::ApplyView(mapcontrol::IKelvra4& map, const ProjectView& view) {
@@ -263,7 +307,8 @@ std::optional<ProjectView> modFunc::LoadProjectFile(const std::string& file) {
     // anything changes.
     const std::int16_t datum = keys.dataNumber("Project", "Datum", R::Whole, integer);
     const std::int16_t coordType = keys.dataNumber("Project", "CoodType", R::Whole, integer);
-    const std::int32_t maxGroupNo = keys.dataNumber("Project", "MaxGroupNo", R::Leading, longInt);
+    const std::int32_t maxGroupNo =
+        keys.dataNumber("Project", "MaxGroupNo", R::Leading, longInt, std::pair{0.0, double(kMaxGroupNo)});
 
     ProjName = read("Project", "Name");
     // A name no save could write: opened under one that can be.

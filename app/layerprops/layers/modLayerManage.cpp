@@ -143,14 +143,18 @@ std::optional<std::int32_t> AddLayer(IKelvra4& map, const std::string& code, std
         ShowMessage(kLayerNameTooLong, ui::OkOnly, G::MainTitle);
         return std::nullopt;
     }
-    const std::int32_t group = ++G::ProjMaxGroupNo;
+    const auto group = G::TakeGroupNo();
+    if (!group) {
+        ShowMessage(G::kGroupNumbersUsedUp, ui::Exclamation, G::MainTitle);
+        return std::nullopt;
+    }
     LayerEntry record;
     record.Code = code;
     record.Name = leaf;
     record.Type = type;
     record.Index = 200;
     record.Color = color;
-    map.KvrAddLayer(code, group, type, 200);
+    map.KvrAddLayer(code, *group, type, 200);
     const std::int32_t index = AppendNewLayerRecord(map, record, groupPrefix, "ADD");
     ResortLayers(map);
     saveChanged();

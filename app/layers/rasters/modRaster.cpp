@@ -242,7 +242,8 @@ void RefillRasterSlots(MainServices& host) {
 }
 
 void RefreshRasterVisibility(IKelvra4& map) {
-    if (G::RasterDrawMode) return;
+    // A closed project has no rasters left to show; a zoom the close itself set comes after.
+    if (G::RasterDrawMode || !G::ProjDb) return;
     const double zoom = map.get_Zoom();
     if (!G::RasterSettings.empty()) {
         // One pass over the table: each row's slot takes its layer's state.

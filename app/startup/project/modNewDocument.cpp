@@ -148,13 +148,12 @@ Preview ShowProjectPreview(const std::string& projectFile) {
         p.sizeLine = "ファイルがありません。";
         return p;
     }
-    const std::string base = projectFile.size() >= 4 ? projectFile.substr(0, projectFile.size() - 4) : projectFile;
-    const QFileInfo map(QString::fromStdString(base + ".kvb"));
+    const QFileInfo map(QString::fromStdString(modFunc::ProjectSibling(projectFile, ".kvb")));
     const std::optional<std::uintmax_t> bytes =
         map.exists() ? std::optional<std::uintmax_t>(static_cast<std::uintmax_t>(map.size())) : std::nullopt;
     const std::string date = map.exists() ? map.lastModified().toString("yyyy/MM/dd").toStdString() : std::string();
     p.sizeLine = "Size：" + SizeText(bytes) + "MB  Update：" + date;
-    if (fs::is_regular_file(base + ".bmp", ec)) p.thumbnail = base + ".bmp";
+    if (const std::string bmp = modFunc::ProjectSibling(projectFile, ".bmp"); fs::is_regular_file(bmp, ec)) p.thumbnail = bmp;
     const std::string datum = modFunc::ReadIniValue(projectFile, "Project", "Datum");
     p.datumLine = vb::Val(datum) != 0 ? "[新] " : "[旧] ";
     const std::string cood = modFunc::ReadIniValue(projectFile, "Project", "CoodType");

@@ -53,7 +53,6 @@ namespace {
 // The Save As chooser's file kinds, in the file chooser's form.
 const char* const kProjectFilter = "KELVRA ﾌﾟﾛｼﾞｪｸﾄ ﾌｧｲﾙ (*.kvp) (*.kvp);;全てのファイル (*.*) (*.*)";
 
-std::string withoutLast(const std::string& s, std::size_t n) { return s.size() >= n ? s.substr(0, s.size() - n) : std::string(); }
 
 bool existsNoCase(const std::string& path) {
     std::error_code ec;
@@ -318,8 +317,9 @@ bool refuseOpenElsewhere(const project_lock::Result& attempt, const std::string&
 bool IsReadOnly() { return openState().readOnly; }
 
 std::vector<std::string> ProjectFilesOf(const std::string& projectFile) {
-    const std::string base = withoutLast(projectFile, 4);
-    return {projectFile, base + ".mdb", base + ".kvb", base + ".bmp"};
+    using modFunc::ProjectSibling;
+    return {projectFile, ProjectSibling(projectFile, ".mdb"), ProjectSibling(projectFile, ".kvb"),
+            ProjectSibling(projectFile, ".bmp")};
 }
 
 std::string ExistingProjectFile(const std::string& projectFile) {
@@ -352,7 +352,7 @@ bool CreateProject(const std::string& name, const std::string& projectFile, std:
     auto attempt = project_lock::TryLock(projectFile);
     if (refuseOpenElsewhere(attempt, projectFile, "作成できません。")) return false;
     const fs::path app = G::AppPath();
-    const std::string dbFile = withoutLast(projectFile, 4) + ".mdb";
+    const std::string dbFile = modFunc::ProjectSibling(projectFile, ".mdb");
     std::vector<fs::path> made;
     std::shared_ptr<dao::Database> sysDb;
     bool openedHere = false;
@@ -546,19 +546,38 @@ bool OpenProject(const std::string& name, const std::string& projectFile) {
     const auto wait = ShowWait(Services()->ownerWindow(), "只今、読み込み中です。しばらくお待ちください．．．");
     try {
         // The zoom bounds and the raster mode came with the project file's keys.
-        bool beside = false;
-        const std::string stored = read("Project", "DBPath");
-        const std::string dbFile = modFunc::ProjectDatabaseFile(stored, projectFile, &beside);
+        // A file of another folder is read, or written, only with the user told where: said
+        // once for the database and the map data.
+        std::string elsewhere;
+        const auto db = modFunc::ResolveProjectPath(read("Project", "DBPath"), projectFile);
+        const std::string& dbFile = db.file;
         if (!modDB::OpenDb(dbFile, G::ProjDb, modDB::ConnectString(), openState().readOnly)) return false;
-        if (beside) {
+        if (db.where == modFunc::ProjectPath::Beside) {
             // The next save writes the path relative to the project file.
             G::DbPath = modFile::BesideProject(fs::path(dbFile).filename().string());
-            ShowMessage("プロジェクトファイルに書かれたデータベースは別のフォルダのものです。\n" + stored +
-                            "\nプロジェクトと同じフォルダのデータベースを開きます。\n" + dbFile,
-                        ui::Information, G::MainTitle);
+            elsewhere = "プロジェクトファイルに書かれたデータベースは別のフォルダのものです。\n" + db.stored +
+                        "\nプロジェクトと同じフォルダのデータベースを開きます。\n" + dbFile;
+        } else if (db.where == modFunc::ProjectPath::Outside) {
+            elsewhere = "プロジェクトファイルに書かれたデータベースは別のフォルダのものです。\n" + db.stored +
+                        "\nこのデータベースを開きます。保存すると、このデータベースに書き込みます。";
         }
 
-        const std::string mapFile = modFile::CanonicalizePath(read("Project", "KVFile"), projectFile);
+        const auto map = modFunc::ResolveProjectPath(read("Project", "KVFile"), projectFile);
+        const std::string& mapFile = map.file;
+        if (map.where != modFunc::ProjectPath::Inside) {
+            // The save writes the map data beside the project file, never into the other folder.
+            const std::string name = fs::path(mapFile).filename().string();
+            G::MapFilePath = modFile::BesideProject(name);
+            const std::string said = elsewhere.empty() ? "" : "\n\n";
+            if (map.where == modFunc::ProjectPath::Beside)
+                elsewhere += said + "プロジェクトファイルに書かれた地図データは別のフォルダのものです。\n" + map.stored +
+                             "\nプロジェクトと同じフォルダの地図データを開きます。\n" + mapFile;
+            else if (existsNoCase(mapFile))
+                elsewhere += said + "プロジェクトファイルに書かれた地図データは別のフォルダのものです。\n" + map.stored +
+                             "\nこの地図データを読み込み、保存はプロジェクトと同じフォルダに書き込みます。\n" +
+                             (fs::path(projectFile).parent_path() / name).string();
+        }
+        if (!elsewhere.empty()) ShowMessage(elsewhere, ui::Information, G::MainTitle);
         const auto tellMap = [&](int style) {
             ShowMessage("地図データを読み込めません。\n(" + mapFile + ")", style, G::MainTitle);
         };
@@ -862,17 +881,17 @@ bool SaveProjectAs(ProjectHost& host) {
     modNewDocument::RememberProjectFolder(*chosen);
     std::string newFile = *chosen;
     // The names below are cut from the extension, so a typed name gets it.
-    if (vb::LCase(fs::path(newFile).extension().string()) != ".kvp") newFile += ".kvp";
+    if (!modFunc::IsProjectFileName(newFile)) newFile += ".kvp";
     {
         std::error_code ec;
         if (fs::weakly_canonical(newFile, ec) == fs::weakly_canonical(G::ProjFilePath, ec) && !G::IsUnnamedProject)
             return SaveProject(host);
     }
     const fs::path projectFile(newFile);
-    const std::string newDb = withoutLast(newFile, 3) + "mdb";
+    const std::string newDb = modFunc::ProjectSibling(newFile, ".mdb");
     const std::string title = projectFile.filename().string();
     // The file's name becomes the project's name.
-    if (const std::string problem = modFunc::ProjectNameProblem(withoutLast(title, 4)); !problem.empty()) {
+    if (const std::string problem = modFunc::ProjectNameProblem(modFunc::ProjectSibling(title, "")); !problem.empty()) {
         ShowMessage(problem + "\n別の名前で保存してください。", ui::Exclamation, G::MainTitle);
         return false;
     }
@@ -892,7 +911,7 @@ bool SaveProjectAs(ProjectHost& host) {
     // The new project's state, in force while its files are staged.
     const std::string sourceProjectFile = G::ProjFilePath;
     G::ProjFilePath = newFile;
-    G::ProjName = withoutLast(title, 4);
+    G::ProjName = modFunc::ProjectSibling(title, "");
     G::IsUnnamedProject = false;
     G::DbPath = modFile::BesideProject(G::ProjName + ".mdb");
     G::MapFilePath = ".\\" + safeFileName(G::ProjName) + ".kvb";

@@ -143,7 +143,7 @@ void FileOpenNew(ProjectHost& /*host*/, modRasterView::RasterView& view, const s
     const std::string& cmd = commandLine;
     const auto wait = ShowWait(Services()->ownerWindow(), "只今、読み込み中です。しばらくお待ちください．．．");
     std::error_code ec;
-    if (!cmd.empty() && modFile::GetExtension(cmd) == "kvp" && fs::is_regular_file(cmd, ec)) {
+    if (!cmd.empty() && modFunc::IsProjectFileName(cmd) && fs::is_regular_file(cmd, ec)) {
         G::IsProjectLoading = true;
         // A project whose database is not there is handed on like a data file.
         const std::string db = modFunc::ProjectDatabaseFile(modFunc::ReadIniValue(cmd, "Project", "DBPath"), cmd);

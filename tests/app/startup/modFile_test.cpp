@@ -18,7 +18,9 @@ TEST(ModFile, CanonicalizePath) {
         {".\\b.mdb", "C:\\p\\a.kvp", "C:/p/b.mdb"},
         {"..\\b.mdb", "C:\\p\\a.kvp", "C:/b.mdb"},
         {".\\b.mdb", "C:\\p\\a.mdb", "b.mdb"},  // not a settings or project file: not joined
-        {"./b.mdb", "/p/a.KVP", "b.mdb"},       // the extension compares in lower case only
+        {"./b.mdb", "/p/a.KVP", "/p/b.mdb"},    // the extension in any case, as copied files spell it
+        {".\\b.mdb", "C:\\p\\y.Kvp", "C:/p/b.mdb"},
+        {".\\t", "/prog/DORN.INI", "/prog/t"},
         {"./b.mdb", "/p/q/a.kvp", "/p/q/b.mdb"},
         {".\\sub\\..\\x.mdb", "/prog/dorn.ini", "/prog/x.mdb"},
         {".\\bmp\\", "/prog/Dorn.exe", "/prog/bmp/"},

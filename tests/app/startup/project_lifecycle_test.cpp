@@ -121,6 +121,60 @@ TEST_F(Lifecycle, CreateSaveCloseOpenKeepsLayersLinksRastersAndMap) {
     EXPECT_EQ(storedRows(), (std::vector<std::string>{"1"}));
 }
 
+// A project file spelt in capitals, as files copied from another system are, is a project
+// file all the same: Save As writes every file of the project beside it, never into the
+// process's working folder, and a project file renamed so opens with its files.
+TEST_F(Lifecycle, AProjectFileSpeltInCapitalsKeepsItsFilesBesideIt) {
+    makeSavedProject();
+    addFeature(2);
+    dorn::SetModified(true);
+    struct InFolder {
+        fs::path before = fs::current_path();
+        explicit InFolder(const fs::path& dir) { fs::current_path(dir); }
+        ~InFolder() { fs::current_path(before); }
+    };
+    test::TempDir cwd;
+    InFolder inCwd(cwd.path());
+    auto filesIn = [](const fs::path& dir) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (!e.path().filename().string().starts_with(".")) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+
+    const fs::path d = work / "d";
+    fs::create_directories(d);
+    host.saveAs = (d / "X.KVP").string();
+    ASSERT_TRUE(modProject::SaveProjectAs(host)) << lastBox();
+    EXPECT_EQ(G::ProjFilePath, (d / "X.KVP").string());
+    EXPECT_EQ(G::ProjName, "X");
+    EXPECT_EQ(filesIn(d), (std::vector<std::string>{"X.KVP", "X.Kvb", "X.Kvi", "X.Kvl", "X.bmp", "X.mdb"}));
+    EXPECT_EQ(filesIn(cwd.path()), std::vector<std::string>{});
+    EXPECT_EQ(modFunc::ReadIniValue((d / "X.KVP").string(), "Project", "KVFile"), ".\\X.kvb");
+
+    // Each spelling of the extension opens the project with its own database and map: the
+    // copy, then the first project renamed twice.
+    fs::path renamed = kvp;
+    for (const auto& [file, features] : {std::pair{d / "X.KVP", 2}, {work / "町.KVP", 1}, {work / "町.Kvp", 1}}) {
+        SCOPED_TRACE(file.string());
+        modProject::CloseDocument();
+        host.InitMapControl();
+        boxes.clear();
+        if (file.parent_path() == work.path()) {
+            fs::rename(renamed, file);
+            renamed = file;
+        }
+        ASSERT_TRUE(modProject::OpenExistingProject("", file.string())) << lastBox();
+        EXPECT_EQ(lastBox(), "");
+        const fs::path db = file.parent_path() / (file.stem().string() + ".mdb");
+        EXPECT_EQ(G::ProjDb->Name(), db.string());
+        EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), features);
+        EXPECT_EQ(onDisk(db, "SELECT [RstCode] FROM [T_ラスタ]"), (std::vector<std::string>{"RST0001"}));
+    }
+    EXPECT_EQ(filesIn(cwd.path()), std::vector<std::string>{});
+}
+
 TEST_F(Lifecycle, ClosingWithoutSavingLeavesTheDatabaseAsSaved) {
     makeSavedProject();
     const auto before = snapshot(work.path());

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/import/modImport.h"
 #include "app/startup/dialogs/modProjInfo.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/project/modProject.h"
@@ -109,7 +110,7 @@ TEST_F(ProjectOpen, ACopiedFolderSavesIntoItsOwnDatabase) {
     }
 
     // A full path to another folder with no database of that name beside the project file
-    // is the project's database as stored.
+    // is the project's database as stored, and the user is told where it is.
     const fs::path elsewhere = work / "別" / "共有.kvp";
     const fs::path kvp = makeSaved(work / "共有元", "共有");
     close();
@@ -117,10 +118,104 @@ TEST_F(ProjectOpen, ACopiedFolderSavesIntoItsOwnDatabase) {
     fs::copy_file(kvp, elsewhere);
     modFunc::WriteIniValue(elsewhere.string(), "Project", "DBPath", (work / "共有元" / "共有.mdb").string());
     ASSERT_TRUE(open(elsewhere)) << lastBox();
-    // Its rows are there, its map data is not: told, as the open goes on.
-    ASSERT_EQ(boxes.boxes().size(), 1u);
+    // Told where its database is; its rows are there, its map data is not: told as well, as
+    // the open goes on.
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    EXPECT_NE(boxes.boxes().front().text.find((work / "共有元" / "共有.mdb").string()), std::string::npos)
+        << boxes.boxes().front().text;
     EXPECT_EQ(lastBox(), "地図データを読み込めません。\n(" + (elsewhere.parent_path() / "共有.kvb").string() + ")");
     EXPECT_EQ(G::ProjDb->Name(), (work / "共有元" / "共有.mdb").string());
+}
+
+// A key edited to lead out of the project's folder ("..\outside\..."), or a full path
+// elsewhere, is treated alike for the database and the map data: the file beside the
+// project is preferred, the user is told where the other one is, and a save writes nothing
+// into the other folder unless the user was told it would.
+TEST_F(ProjectOpen, APathOutOfTheProjectsFolderIsToldAndNothingIsWrittenThereUntold) {
+    struct Case {
+        const char* name;
+        const char* key;
+        bool fullPath;      // the value names the other folder's file by its full path
+        bool besideToo;     // a file of that name lies beside the project file
+        std::string opens;  // the database file, or the map's figures in EDIT0001, the open takes
+        std::vector<std::string> told;  // lines of the one box; {} for none
+        const char* storedAfterSave;    // the key after a save; nullptr: no save (it writes where told)
+    } cases[] = {
+        {"database beside", "DBPath", false, true, "p/o.mdb",
+         {"プロジェクトファイルに書かれたデータベースは別のフォルダのものです。", "{out}/o.mdb",
+          "プロジェクトと同じフォルダのデータベースを開きます。", "{p}/o.mdb"},
+         ".\\o.mdb"},
+        {"database elsewhere only", "DBPath", false, false, "outside/o.mdb",
+         {"プロジェクトファイルに書かれたデータベースは別のフォルダのものです。", "{out}/o.mdb",
+          "このデータベースを開きます。保存すると、このデータベースに書き込みます。"},
+         nullptr},
+        {"map beside", "KVFile", false, true, "1",
+         {"プロジェクトファイルに書かれた地図データは別のフォルダのものです。", "{out}/o.kvb",
+          "プロジェクトと同じフォルダの地図データを開きます。", "{p}/o.Kvb"},
+         ".\\o.Kvb"},
+        {"map elsewhere only", "KVFile", false, false, "2",
+         {"プロジェクトファイルに書かれた地図データは別のフォルダのものです。", "{out}/o.kvb",
+          "この地図データを読み込み、保存はプロジェクトと同じフォルダに書き込みます。", "{p}/o.kvb"},
+         ".\\o.kvb"},
+        {"map elsewhere by full path", "KVFile", true, false, "2",
+         {"プロジェクトファイルに書かれた地図データは別のフォルダのものです。", "{out}/o.kvb",
+          "この地図データを読み込み、保存はプロジェクトと同じフォルダに書き込みます。", "{p}/o.kvb"},
+         ".\\o.kvb"},
+        {"map in a folder of the project", "KVFile", false, false, "1", {}, ".\\sub\\町.kvb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path root = work / c.name, p = root / "p", out = root / "outside";
+        // The other folder: a project "o" with two figures and a text body beside its set.
+        makeSaved(out, "o");
+        addFeature(2);
+        ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+        close();
+        test::writeFile(out / "o.Kvt", "other\r\n");
+        const fs::path kvp = makeSaved(p);
+        close();
+        // The file beside is the project's own under the other one's name: one figure.
+        if (c.besideToo) {
+            for (const auto& e : fs::directory_iterator(p))
+                if (e.path().stem() == "町" && e.path().extension() != ".kvp")
+                    fs::copy_file(e.path(), p / ("o" + e.path().extension().string()));
+        }
+        std::string value = c.fullPath ? (out / "o").string() : "..\\outside\\o";
+        value += c.key == std::string("DBPath") ? ".mdb" : ".kvb";
+        if (c.name == std::string("map in a folder of the project")) {
+            fs::create_directories(p / "sub");
+            for (const auto& e : fs::directory_iterator(p))
+                if (e.path().stem() == "町" && e.path().extension().string().starts_with(".Kv"))
+                    fs::copy_file(e.path(), p / "sub" / e.path().filename());
+            value = ".\\sub\\町.kvb";
+        }
+        modFunc::WriteIniValue(kvp.string(), "Project", c.key, value);
+        const auto outBefore = snapshot(out);
+
+        ASSERT_TRUE(open(kvp)) << lastBox();
+        std::string told;
+        for (std::string line : c.told) {
+            for (const auto& [mark, dir] : {std::pair{"{out}", out}, std::pair{"{p}", p}})
+                if (line.starts_with(mark)) line = dir.string() + line.substr(std::string(mark).size());
+            told += (told.empty() ? "" : "\n") + line;
+        }
+        EXPECT_EQ(lastBox(), told);
+        EXPECT_LE(boxes.boxes().size(), 1u);
+        if (c.key == std::string("DBPath"))
+            EXPECT_EQ(G::ProjDb->Name(), (root / c.opens).string());
+        else
+            EXPECT_EQ(std::to_string(host.map().KvrGetLayDatCnt("EDIT0001", 1)), c.opens);
+        if (c.storedAfterSave) {
+            addFeature(3);
+            ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+            EXPECT_EQ(modFunc::ReadIniValue(kvp.string(), "Project", c.key), c.storedAfterSave);
+            close();
+            EXPECT_TRUE(snapshot(out) == outBefore) << "nothing written into the other folder";
+            ASSERT_TRUE(open(kvp)) << lastBox();
+            EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
+        }
+        close();
+    }
 }
 
 // A project file that is not a file says which one and that the project is not opened.
@@ -242,6 +337,13 @@ TEST_F(ProjectOpen, AValueTooLargeForItsKeyIsNamed) {
         {"Sheet", "OpenType", "40000", true, "[Sheet] OpenType の値 40000 は大きすぎるため、既定の 0 を使います。"},
         {"Project", "MaxGroupNo", "2147483648", false,
          "プロジェクトファイルの [Project] MaxGroupNo の値 2147483648 は大きすぎるため、プロジェクトを開けません。"},
+        // The counter runs up to its own bound, far below the end of its type, and never below 0.
+        {"Project", "MaxGroupNo", "2147483647", false,
+         "プロジェクトファイルの [Project] MaxGroupNo の値 2147483647 は大きすぎるため、プロジェクトを開けません。"},
+        {"Project", "MaxGroupNo", "1000001", false,
+         "プロジェクトファイルの [Project] MaxGroupNo の値 1000001 は大きすぎるため、プロジェクトを開けません。"},
+        {"Project", "MaxGroupNo", "-1", false,
+         "プロジェクトファイルの [Project] MaxGroupNo の値 -1 は小さすぎるため、プロジェクトを開けません。"},
         {"Project", "Datum", "99999", false,
          "プロジェクトファイルの [Project] Datum の値 99999 は大きすぎるため、プロジェクトを開けません。"},
     };
@@ -267,6 +369,48 @@ TEST_F(ProjectOpen, AValueTooLargeForItsKeyIsNamed) {
         }
         close();
     }
+}
+
+// A project at the last group number hands it out once: the import after is refused and
+// the counter saved as it stands, so the project opens again.
+TEST_F(ProjectOpen, TheLastGroupNumberIsHandedOutOnce) {
+    int calls = 0;
+    struct Unplug {
+        ~Unplug() { modImport::RegisterImportProcedure("ImportShapefile", nullptr); }
+    } unplug;
+    modImport::RegisterImportProcedure("ImportShapefile", [&](modImport::ImportRequest& r) {
+        ++calls;
+        r.map.KvrAddLayer("SHP0001", r.group, 1, 300);
+        std::vector<double> x{1}, y{2}, z{0};
+        r.map.KvrAddDatEx("SHP0001", r.group, 1, 0, x, y, z);
+        LayerEntry e;
+        e.Code = "SHP0001";
+        e.Type = 1;
+        e.Name = "点";
+        r.layers.push_back(e);
+        return true;
+    });
+    const fs::path kvp = makeSaved(work / "群");
+    close();
+    modFunc::WriteIniValue(kvp.string(), "Project", "MaxGroupNo", "999999");
+    ASSERT_TRUE(open(kvp)) << lastBox();
+
+    EXPECT_TRUE(modImport::ImportByFormat(host.map(), (work / "a.shp").string(), "SHP", 0, 0)) << lastBox();
+    EXPECT_EQ(G::ProjMaxGroupNo, 1000000);
+    EXPECT_EQ(host.map().KvrGetLayDatCnt("SHP0001", 1000000), 1);
+    boxes.clear();
+    EXPECT_FALSE(modImport::ImportByFormat(host.map(), (work / "b.shp").string(), "SHP", 0, 0));
+    EXPECT_EQ(lastBox(), G::kGroupNumbersUsedUp);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(G::ProjMaxGroupNo, 1000000);
+
+    dorn::SetModified(true);
+    ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+    EXPECT_EQ(modFunc::ReadIniValue(kvp.string(), "Project", "MaxGroupNo"), "1000000");
+    close();
+    ASSERT_TRUE(open(kvp)) << lastBox();
+    EXPECT_EQ(G::ProjMaxGroupNo, 1000000);
+    EXPECT_EQ(host.map().KvrGetLayDatCnt("SHP0001", 1000000), 1);
 }
 
 // The map holds 10,000 layers at most: a project whose layer table lists more says how many

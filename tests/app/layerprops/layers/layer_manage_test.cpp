@@ -112,6 +112,22 @@ TEST_F(LayerManage, AddRefusesATakenCodeBeforeTouchingAnything) {
     EXPECT_EQ(host.treeRebuilds, 0);
 }
 
+// The last group number handed out, a new layer takes none: told, nothing made.
+TEST_F(LayerManage, AddTakesNoGroupNumberPastTheLast) {
+    G::ProjMaxGroupNo = G::kMaxGroupNo;
+    const auto layers = G::Layers.UBound();
+    frmLayerAdd add(host, &host.main);
+    add.NodePath = "道路.";
+    add.Form_Load();
+    add.txtNewName->setText("新");
+    EXPECT_FALSE(add.cmdOk_Click());
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{G::kGroupNumbersUsedUp}));
+    EXPECT_EQ(G::ProjMaxGroupNo, G::kMaxGroupNo);
+    EXPECT_EQ(G::Layers.UBound(), layers);
+    EXPECT_EQ(layer("ADD0001"), nullptr);
+    EXPECT_FALSE(G::IsModified);
+}
+
 TEST_F(LayerManage, AddRefusesAnEmptyNameAndAddsRasterLayers) {
     frmLayerAdd add(host, &host.main);
     add.NodePath = "道路.";
