@@ -83,6 +83,28 @@ std::filesystem::path MemberOnDisk(const std::filesystem::path& path) {
     return spellings.empty() ? path : spellings.front();
 }
 
+std::string SetNameOnDisk(const std::string& name) {
+    namespace fs = std::filesystem;
+    const auto set = ReadNameOf(name);
+    if (!set) return name;
+    const fs::path base(set->base);
+    const std::string baseFile = base.filename().string();
+    const fs::path folder = base.parent_path().empty() ? fs::path(".") : base.parent_path();
+    std::optional<std::string> other;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (entry.size() != baseFile.size() + 4) continue;
+        const std::string spelt = entry.substr(0, baseFile.size());
+        if (!dorn::text::equalsNoCase(spelt, baseFile) || !IsMemberName(spelt, entry)) continue;
+        if (spelt == baseFile) return name;
+        if (other && *other != spelt) return name;
+        other = spelt;
+    }
+    if (!other) return name;
+    return (base.parent_path() / *other).string() + name.substr(set->base.size());
+}
+
 std::string ProbeBodyVersion(std::string_view base, BodyKind kind) {
     if (kind == BodyKind::Binary) return headerVersion(MemberPath(base, kExtBinaryBody), kBodyHeader.size());
     std::string head;

@@ -55,6 +55,11 @@ std::vector<std::filesystem::path> MemberSpellings(std::string_view base, std::s
 // The file the member at path (a base and a member's extension) is on disk: path itself when
 // it is there, else its other spelling; path when there is none.
 std::filesystem::path MemberOnDisk(const std::filesystem::path& path);
+// The set that name (a base and a body's extension) is on disk: name itself when its base has
+// a member there; else, when the folder holds the members of one base that differs from it
+// only in letter case (a folder copied from a system that ignores case), name with that
+// base's spelling; name when there is none or more than one.
+std::string SetNameOnDisk(const std::string& name);
 
 // The four characters where the body's header keeps its version; empty when the body
 // cannot be opened or is shorter than its header.

@@ -563,8 +563,14 @@ bool OpenProject(const std::string& name, const std::string& projectFile) {
         }
 
         const auto map = modFunc::ResolveProjectPath(read("Project", "KVFile"), projectFile);
-        const std::string& mapFile = map.file;
-        if (map.where != modFunc::ProjectPath::Inside) {
+        const std::string mapFile = mapcontrol::files::SetNameOnDisk(map.file);
+        if (map.where == modFunc::ProjectPath::Inside && mapFile != map.file) {
+            // Spelt on disk in another case: the save writes the set it read, not a second one.
+            const std::string name = fs::path(mapFile).filename().string();
+            std::string& key = G::MapFilePath;
+            if (key.size() >= name.size() && text::equalsNoCase(std::string_view(key).substr(key.size() - name.size()), name))
+                key.replace(key.size() - name.size(), name.size(), name);
+        } else if (map.where != modFunc::ProjectPath::Inside) {
             // The save writes the map data beside the project file, never into the other folder.
             const std::string name = fs::path(mapFile).filename().string();
             G::MapFilePath = modFile::BesideProject(name);

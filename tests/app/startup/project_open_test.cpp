@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "app/startup/project/project_lock.h"
 #include "app/startup/project_file.h"
 #include "common/text/cp932.h"
+#include "common/text/filename.h"
 #include "tests/app/startup/project_fixture.h"
 
 using namespace dorn;
@@ -521,6 +523,42 @@ TEST_F(ProjectOpen, AMapBodyCutShortOrGoneIsToldAndNothingIsSaved) {
     ASSERT_FALSE(fs::exists(kvp.parent_path() / "白紙.Kvb"));
     EXPECT_TRUE(open(kvp)) << lastBox();
     EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
+}
+
+// A folder copied from a system that ignores case may spell the map set's name otherwise
+// than the project file's key: the set on disk is read, and the save writes that set again
+// rather than a second one beside it.
+TEST_F(ProjectOpen, AMapSetSpeltInAnotherCaseIsTheProjectsOwn) {
+    const fs::path kvp = makeSaved(work / "copied", "roads");
+    close();
+    ASSERT_EQ(modFunc::ReadIniValue(kvp.string(), "Project", "KVFile"), ".\\roads.kvb");
+    std::vector<std::string> members;
+    for (const auto& e : fs::directory_iterator(kvp.parent_path())) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("roads.Kv", 0) != 0) continue;
+        const std::string upper = "ROADS" + name.substr(5);
+        fs::rename(e.path(), kvp.parent_path() / upper);
+        members.push_back(upper);
+    }
+    std::sort(members.begin(), members.end());
+    ASSERT_GE(members.size(), 3u);
+
+    ASSERT_TRUE(open(kvp)) << lastBox();
+    EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
+    EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 1);
+    addFeature(2);
+    ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+    close();
+
+    std::vector<std::string> after;
+    for (const auto& e : fs::directory_iterator(kvp.parent_path()))
+        if (text::equalsNoCase(e.path().stem().string(), "roads") && e.path().extension() != ".kvp" &&
+            e.path().extension() != ".mdb" && e.path().extension() != ".bmp")
+            after.push_back(e.path().filename().string());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, members);
+    ASSERT_TRUE(open(kvp)) << lastBox();
+    EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 2);
 }
 
 // ---------------------------------------------------------------------------------------
