@@ -162,7 +162,7 @@ const fs::path& textSet() {
 
 // One import through the dispatcher into a fresh project per iteration; the features and
 // the longest wait of the window's events as counters.
-void importEach(benchmark::State& state, const fs::path& file, const std::string& format, bool folder = false) {
+void importEachWithGaps(benchmark::State& state, const fs::path& file, const std::string& format, bool folder = false) {
     modImport::RegisterFormatProcedures();
     std::int64_t features = 0;
     double longestGapMs = 0, parseMs = 0;
@@ -218,13 +218,13 @@ void importEach(benchmark::State& state, const fs::path& file, const std::string
 }
 
 void BM_ImportDm50MB(benchmark::State& state) {
-    importEach(state, dmFile(), "DM");
+    importEachWithGaps(state, dmFile(), "DM");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(dmFile())));
 }
 BENCHMARK(BM_ImportDm50MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 void BM_ImportGXml24MBWithAttributes(benchmark::State& state) {
-    importEach(state, gxmlFile(), "GXML");
+    importEachWithGaps(state, gxmlFile(), "GXML");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(gxmlFile())));
 }
 BENCHMARK(BM_ImportGXml24MBWithAttributes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
@@ -271,19 +271,19 @@ void BM_ImportSemShifted(benchmark::State& state) {
 BENCHMARK(BM_ImportSemShifted)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_ImportLem(benchmark::State& state) {
-    importEach(state, lemFile(), "S5M");
+    importEachWithGaps(state, lemFile(), "S5M");
     state.counters["points"] = 120000;
 }
 BENCHMARK(BM_ImportLem)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_ImportMemFolder100(benchmark::State& state) {
-    importEach(state, memFolder(), "S50M", true);
+    importEachWithGaps(state, memFolder(), "S50M", true);
     state.counters["files"] = 100;
 }
 BENCHMARK(BM_ImportMemFolder100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 void BM_ImportTextSetMillionPoints(benchmark::State& state) {
-    importEach(state, textSet(), "SDF");
+    importEachWithGaps(state, textSet(), "SDF");
     state.counters["points"] = 1e6;
 }
 BENCHMARK(BM_ImportTextSetMillionPoints)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

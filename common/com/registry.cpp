@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "common/com/server.h"
+#include "common/text/filename.h"
 
 namespace fs = std::filesystem;
 
@@ -27,16 +28,8 @@ HRESULT failWith(HRESULT hr, std::string text) {
     return hr;
 }
 
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto l = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (l(a[i]) != l(b[i])) return false;
-    }
-    return true;
-}
-
-std::string_view trim(std::string_view s) {
+// Blanks and the carriage return of a file written on Windows go.
+std::string_view trimLine(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
     return s;
@@ -46,7 +39,7 @@ std::vector<ClassRecord> parse(std::istream& in) {
     std::map<Guid, ClassRecord> byId;
     std::string line, section;
     while (std::getline(in, line)) {
-        std::string_view l = trim(line);
+        std::string_view l = trimLine(line);
         if (l.empty() || l[0] == ';' || l[0] == '#') continue;
         if (l.front() == '[' && l.back() == ']') {
             section = std::string(l.substr(1, l.size() - 2));
@@ -54,14 +47,14 @@ std::vector<ClassRecord> parse(std::istream& in) {
         }
         auto eq = l.find('=');
         if (eq == std::string_view::npos) continue;
-        std::string_view key = trim(l.substr(0, eq)), value = trim(l.substr(eq + 1));
+        std::string_view key = trimLine(l.substr(0, eq)), value = trimLine(l.substr(eq + 1));
         auto id = Guid::parse(section);
         if (!id) continue;  // the [ProgID] index is rebuilt from the class sections
         ClassRecord& r = byId[*id];
         r.clsid = *id;
-        if (iequals(key, "ProgID")) r.progId = value;
-        else if (iequals(key, "Library")) r.library = fs::path(std::string(value));
-        else if (iequals(key, "Name")) r.name = value;
+        if (text::equalsNoCase(key, "ProgID")) r.progId = value;
+        else if (text::equalsNoCase(key, "Library")) r.library = fs::path(std::string(value));
+        else if (text::equalsNoCase(key, "Name")) r.name = value;
     }
     std::vector<ClassRecord> out;
     for (auto& [id, r] : byId)
@@ -204,7 +197,7 @@ HRESULT registerClasses(const std::vector<ClassRecord>& records, const fs::path&
         for (ClassRecord r : records) {
             r.library = storedPath(r.library, file);
             std::erase_if(all, [&](const ClassRecord& o) {
-                return o.clsid == r.clsid || (!r.progId.empty() && iequals(o.progId, r.progId));
+                return o.clsid == r.clsid || (!r.progId.empty() && text::equalsNoCase(o.progId, r.progId));
             });
             all.push_back(std::move(r));
         }
@@ -223,7 +216,7 @@ HRESULT unregisterClasses(const std::vector<Guid>& clsids, const fs::path& file)
 HRESULT clsidFromProgId(std::string_view progId, Guid& out) {
     fs::path file = registryPath();
     for (const auto& r : readRegistry(file))
-        if (iequals(r.progId, progId)) {
+        if (text::equalsNoCase(r.progId, progId)) {
             out = r.clsid;
             return S_OK;
         }

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "common/com/unknown.h"
+#include "common/text/filename.h"
 
 namespace dorn::com {
 
@@ -48,7 +49,7 @@ std::string formatDate(Date d) {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
+std::string_view trimBlanks(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
@@ -66,7 +67,7 @@ bool parseUInt(std::string_view& s, int& out, size_t maxDigits) {
 
 // "yyyy/mm/dd", "yyyy-mm-dd", either with " hh:mm[:ss]"; or "hh:mm[:ss]" alone.
 bool parseDate(std::string_view s, Date& out) {
-    s = trim(s);
+    s = trimBlanks(s);
     int y = 1899, mo = 12, d = 30, h = 0, mi = 0, sec = 0;
     std::string_view t = s;
     int a;
@@ -78,7 +79,7 @@ bool parseDate(std::string_view s, Date& out) {
         if (!parseUInt(t, mo, 2) || t.empty() || t[0] != sep) return false;
         t.remove_prefix(1);
         if (!parseUInt(t, d, 2)) return false;
-        t = trim(t);
+        t = trimBlanks(t);
         if (t.empty()) return Date::fromParts(y, mo, d, 0, 0, 0, out);
         if (!parseUInt(t, h, 2)) return false;
     } else {
@@ -91,13 +92,13 @@ bool parseDate(std::string_view s, Date& out) {
         t.remove_prefix(1);
         if (!parseUInt(t, sec, 2)) return false;
     }
-    if (!trim(t).empty()) return false;
+    if (!trimBlanks(t).empty()) return false;
     return Date::fromParts(y, mo, d, h, mi, sec, out);
 }
 
 // A number written with '.', an optional sign and exponent, or "&H" hexadecimal.
 bool parseNumber(std::string_view s, double& out) {
-    s = trim(s);
+    s = trimBlanks(s);
     if (s.empty()) return false;
     if (s.size() > 2 && s[0] == '&' && (s[1] == 'H' || s[1] == 'h')) {
         uint32_t v = 0;
@@ -116,17 +117,6 @@ bool parseNumber(std::string_view s, double& out) {
     if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
     if (!std::isfinite(v)) return false;
     out = v;
-    return true;
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
     return true;
 }
 
@@ -334,9 +324,9 @@ HRESULT toDouble(const Variant& v, double& out) {
     case VT_BOOL: out = v.boolean() ? -1 : 0; return S_OK;
     case VT_BSTR: {
         if (parseNumber(v.bstr(), out)) return S_OK;
-        std::string_view t = trim(v.bstr());
-        if (iequals(t, "true")) { out = -1; return S_OK; }
-        if (iequals(t, "false")) { out = 0; return S_OK; }
+        std::string_view t = trimBlanks(v.bstr());
+        if (text::equalsNoCase(t, "true")) { out = -1; return S_OK; }
+        if (text::equalsNoCase(t, "false")) { out = 0; return S_OK; }
         Date d;
         if (parseDate(t, d)) { out = d.value; return S_OK; }
         return DISP_E_TYPEMISMATCH;
@@ -463,9 +453,9 @@ HRESULT Variant::changeType(VARTYPE vt, Variant& out) const {
     }
     case VT_BOOL: {
         if (v.vt_ == VT_BSTR) {
-            std::string_view t = trim(v.bstr());
-            if (iequals(t, "true")) { out = Variant(true); return S_OK; }
-            if (iequals(t, "false")) { out = Variant(false); return S_OK; }
+            std::string_view t = trimBlanks(v.bstr());
+            if (text::equalsNoCase(t, "true")) { out = Variant(true); return S_OK; }
+            if (text::equalsNoCase(t, "false")) { out = Variant(false); return S_OK; }
         }
         double d;
         hr = toDouble(v, d);

@@ -13,6 +13,8 @@ namespace dorn::dao {
 using detail::bindValue;
 using detail::columnValue;
 using detail::equalsNoCase;
+using detail::lower;
+using detail::startsWithWord;
 
 // Links of attached tables live in this table of the file that uses them.
 static constexpr const char* kLinkTable = "dorn_links";
@@ -26,21 +28,6 @@ struct WorkspaceState {
 namespace {
 
 constexpr const char* kRoomyCacheKb = "-524288";
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-bool startsWithWord(std::string_view s, std::string_view word) {
-    std::size_t i = 0;
-    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-    if (s.size() - i < word.size()) return false;
-    if (!equalsNoCase(s.substr(i, word.size()), word)) return false;
-    std::size_t e = i + word.size();
-    return e == s.size() || !(std::isalnum(static_cast<unsigned char>(s[e])) || s[e] == '_');
-}
 
 }  // namespace
 

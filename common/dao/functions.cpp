@@ -138,6 +138,21 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool startsWithWord(std::string_view s, std::string_view word) {
+    std::size_t i = 0;
+    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+    if (s.size() - i < word.size()) return false;
+    if (!equalsNoCase(s.substr(i, word.size()), word)) return false;
+    std::size_t e = i + word.size();
+    return e == s.size() || !(std::isalnum(static_cast<unsigned char>(s[e])) || s[e] == '_');
+}
+
 std::size_t charCount(std::string_view s) {
     std::size_t n = 0;
     for (unsigned char c : s)

@@ -57,6 +57,11 @@ Value coerce(const Value& v, DataType type, int size);
 std::size_t charCount(std::string_view utf8);
 
 bool equalsNoCase(std::string_view a, std::string_view b);
+// s with its letters lowered as equalsNoCase folds them.
+std::string lower(std::string_view s);
+// True when s, past leading white space, starts with word as a whole word (no letter,
+// digit or '_' follows it), without regard to case.
+bool startsWithWord(std::string_view s, std::string_view word);
 
 // The error of an engine result that concerns the database file itself (read-only, full
 // disk, input and output, format, opening), in the user's words and naming the file;

@@ -12,25 +12,15 @@ namespace dorn::dao {
 using detail::bindValue;
 using detail::columnValue;
 using detail::equalsNoCase;
+using detail::lower;
+using detail::startsWithWord;
 
 namespace {
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 std::string_view trimView(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
     while (!s.empty() && (std::isspace(static_cast<unsigned char>(s.back())) || s.back() == ';')) s.remove_suffix(1);
     return s;
-}
-
-bool startsWithWord(std::string_view s, std::string_view word) {
-    s = trimView(s);
-    if (s.size() < word.size() || !equalsNoCase(s.substr(0, word.size()), word)) return false;
-    return s.size() == word.size() || !(std::isalnum(static_cast<unsigned char>(s[word.size()])) || s[word.size()] == '_');
 }
 
 // Words of translated SQL outside literals and quoted names that make rows that are

@@ -6,10 +6,6 @@
 
 namespace dorn::readers::textset {
 
-namespace {
-bool startsWithDigit(std::string_view s) { return !s.empty() && s[0] >= '0' && s[0] <= '9'; }
-}  // namespace
-
 ArcLookup::ArcLookup(std::string_view content, double x0, double y0) {
     LineReader reader(content);
     for (std::string_view text; reader.next(text);) {

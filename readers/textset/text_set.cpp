@@ -50,8 +50,6 @@ void reserveMore(std::vector<T>& v, std::size_t n) {
     if (v.capacity() - v.size() < n) v.reserve(std::max(v.size() + n, 2 * v.capacity()));
 }
 
-bool startsWithDigit(std::string_view s) { return !s.empty() && s[0] >= '0' && s[0] <= '9'; }
-
 std::string asciiLower(std::string_view s) {
     std::string out(s);
     for (char& c : out)

@@ -49,6 +49,11 @@ int32_t leadingInt(std::string_view field);
 // Leading decimal number of a field; 0 when it does not start with one.
 double leadingDouble(std::string_view field);
 
+// True when a field starts with an ASCII digit, as a number of a body line does.
+inline bool startsWithDigit(std::string_view field) {
+    return !field.empty() && field[0] >= '0' && field[0] <= '9';
+}
+
 // Byte offsets at which the CP932 characters of text start.
 std::vector<std::size_t> cp932CharStarts(std::string_view text);
 // The offset of the byte after the last path separator ("\" or "/") that is not the

@@ -59,6 +59,18 @@ std::pair<double, double> pdfPageSizePoints(const QString& pdf) {
     return {std::stod(m[1]), std::stod(m[2])};
 }
 
+int differingPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return a.width() * a.height() + 1;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int r = 0; r < x.height(); ++r) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(r));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(r));
+        for (int c = 0; c < x.width(); ++c) n += (p[c] & 0xFFFFFF) != (q[c] & 0xFFFFFF);
+    }
+    return n;
+}
+
 QImage rasterisePdf(const QString& pdf, const QString& dir, int dpi, const QRect& crop) {
     const QString stem = dir + QStringLiteral("/page");
     QStringList args{"-r", QString::number(dpi), "-png", "-singlefile"};

@@ -21,6 +21,10 @@ namespace dorn::test {
 // cannot be read.
 double pictureRmse(const QString& a, const QString& b);
 
+// Pixels whose colours differ between two pictures, alpha aside; more than either holds
+// when their sizes differ.
+int differingPixels(const QImage& a, const QImage& b);
+
 // Writes a JPEG of width x height, red on the left half and blue on the right, so a picture
 // read back (small, or from a PDF) shows which way round it is; false when it is not written.
 bool writeHalvesJpeg(const QString& file, int width, int height);

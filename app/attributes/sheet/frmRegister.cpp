@@ -25,7 +25,6 @@ namespace G = modGlobal;
 
 namespace {
 using dorn::form_units::kTwipsPerPixel;
-constexpr int kFrameWidth = 120, kFrameHeight = 465;
 }  // namespace
 
 // ------------------------------------------------------------------ the editing windows
@@ -185,7 +184,7 @@ frmFilmo::~frmFilmo() {
 void frmFilmo::resizeEvent(QResizeEvent* e) {
     QDialog::resizeEvent(e);
     if (!typed_) return;
-    const int W = width() * kTwipsPerPixel + kFrameWidth, H = height() * kTwipsPerPixel + kFrameHeight;
+    const int W = width() * kTwipsPerPixel + kSheetFrameWidth, H = height() * kTwipsPerPixel + kSheetFrameHeight;
     QWidget* w = typed_->widget();
     w->resize(std::max(0, (W - 120) / kTwipsPerPixel), std::max(0, (H - 400) / kTwipsPerPixel));
     w->move(0, 0);

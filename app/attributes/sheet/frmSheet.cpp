@@ -32,8 +32,6 @@ namespace {
 
 using dorn::form_units::kTwipsPerPixel;
 constexpr int kDesignWidth = 6765, kFirstHeight = 4800, kMinHeight = 2760;
-// What the caption and the borders add to the client area, in twips.
-constexpr int kFrameWidth = 120, kFrameHeight = 465;
 const QColor kShade(192, 255, 255);
 const QColor kWhite(255, 255, 255);
 const QColor kLinkBlue(0, 0, 255);
@@ -108,8 +106,8 @@ frmSheet::frmSheet(QWidget* parent) : QDialog(parent) {
     connect(ssAtr, &ui::Grid::DblClick, this, [this](int c, int r) { ssAtr_DblClick(c, r); });
     connect(ssLnk, &ui::Grid::DblClick, this, [this](int c, int r) { ssLnk_DblClick(c, r); });
 
-    setMinimumSize(px(kDesignWidth - kFrameWidth), px(kMinHeight - kFrameHeight));
-    resize(px(kDesignWidth - kFrameWidth), px(kFirstHeight - kFrameHeight));
+    setMinimumSize(px(kDesignWidth - kSheetFrameWidth), px(kMinHeight - kSheetFrameHeight));
+    resize(px(kDesignWidth - kSheetFrameWidth), px(kFirstHeight - kSheetFrameHeight));
 }
 
 frmSheet::~frmSheet() = default;
@@ -130,16 +128,16 @@ void frmSheet::Form_Load() {
             const QRect m = main->frameGeometry();
             move(px(tw(m.left()) + tw(m.width()) / 3), px(tw(m.top()) + tw(m.height()) / 2));
         }
-        resize(width(), px(kFirstHeight - kFrameHeight));
-        remembered_.height = tw(height()) + kFrameHeight;
-        remembered_.width = tw(width()) + kFrameWidth;
+        resize(width(), px(kFirstHeight - kSheetFrameHeight));
+        remembered_.height = tw(height()) + kSheetFrameHeight;
+        remembered_.width = tw(width()) + kSheetFrameWidth;
         CurrentTab = 0;
     }
     IsOpen = true;
     setWindowTitle(q(G::SheetTitle));
     if (remembered_.top != -1 && remembered_.left != -1) {
         move(px(remembered_.left), px(remembered_.top));
-        resize(px(remembered_.width - kFrameWidth), px(remembered_.height - kFrameHeight));
+        resize(px(remembered_.width - kSheetFrameWidth), px(remembered_.height - kSheetFrameHeight));
     }
     if (!tabSheet->isTabShown(CurrentTab)) CurrentTab = 0;
     tabSheet->setCurrentTab(CurrentTab);
@@ -149,8 +147,8 @@ void frmSheet::Form_Load() {
 void frmSheet::Form_Unload() {
     remembered_.top = tw(pos().y());
     remembered_.left = tw(pos().x());
-    remembered_.height = tw(height()) + kFrameHeight;
-    remembered_.width = tw(width()) + kFrameWidth;
+    remembered_.height = tw(height()) + kSheetFrameHeight;
+    remembered_.width = tw(width()) + kSheetFrameWidth;
     CurrentTab = std::int16_t(tabSheet->currentTab());
     if (mapcontrol::IKelvra4* map = SheetMap()) {
         map->KvrResetActiveAll();
@@ -203,7 +201,7 @@ void frmSheet::resizeEvent(QResizeEvent* e) {
 
 void frmSheet::Form_Resize() {
     if (isMinimized()) return;
-    const int W = tw(width()) + kFrameWidth, H = tw(height()) + kFrameHeight;
+    const int W = tw(width()) + kSheetFrameWidth, H = tw(height()) + kSheetFrameHeight;
     const int top = menuBar->sizeHint().height();
     menuBar->setGeometry(0, 0, width(), top);
     // Positions are those of the client area under the menu bar.

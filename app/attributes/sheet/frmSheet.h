@@ -32,6 +32,10 @@ class Grid;
 class TabControl;
 }  // namespace ui
 
+// What the caption and the borders add to the client area of the sheet and of the windows
+// it opens, in twips.
+inline constexpr int kSheetFrameWidth = 120, kSheetFrameHeight = 465;
+
 class frmSheet : public QDialog {
     Q_OBJECT
 public:

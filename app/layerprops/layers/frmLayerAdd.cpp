@@ -29,7 +29,7 @@ namespace G = modGlobal;
 
 using dorn::form_units::q;
 
-QLineEdit* readOnlyBox() {
+QLineEdit* shadedReadOnlyBox() {
     auto* box = new QLineEdit;
     box->setReadOnly(true);
     QPalette p = box->palette();
@@ -59,8 +59,8 @@ frmLayerAdd::frmLayerAdd(PageHost& host, QWidget* owner) : QDialog(owner), host_
     setWindowTitle("レイヤの追加");
     setModal(true);
     cmbLayType = new QComboBox;
-    txtLName = readOnlyBox();
-    txtLCode = readOnlyBox();
+    txtLName = shadedReadOnlyBox();
+    txtLCode = shadedReadOnlyBox();
     txtNewName = new QLineEdit;
     cmdOk = new QPushButton("OK");
     cmdCancel = new QPushButton("キャンセル");
@@ -118,9 +118,9 @@ std::string CopyKindText(std::int16_t type) {
 frmLayerCopy::frmLayerCopy(PageHost& host, QWidget* owner) : QDialog(owner), host_(host) {
     setWindowTitle("レイヤの複製");
     setModal(true);
-    txtLayType = readOnlyBox();
-    txtLName = readOnlyBox();
-    txtLCode = readOnlyBox();
+    txtLayType = shadedReadOnlyBox();
+    txtLName = shadedReadOnlyBox();
+    txtLCode = shadedReadOnlyBox();
     txtNewName = new QLineEdit;
     lblNote = new QLabel("※注意\nレイヤ複製機能では、サブレイヤ・ラベル・外部リンクテーブル・画像リンク・外部アプリリン"
                          "クの内容はコピーされませんので、御注意下さい。");

@@ -195,7 +195,7 @@ void frmPrintMain::mnuInsertLegendLayer_Click() {
 
 void frmPrintMain::mnuInsertImage_Click() {
     ui::FileDialogOptions options;
-    options.filter = QStringLiteral("画像ファイル (*.jpg;*.jpeg;*.gif;*.bmp)|*.jpg;*.jpeg;*.gif;*.bmp");
+    options.filter = printobjects::kPictureFileFilter;
     const auto chosen = ui::showOpen(this, options);
     if (!chosen) return;
     if (const std::string problem = printobjects::PictureProblem(chosen->toStdString()); !problem.empty()) {

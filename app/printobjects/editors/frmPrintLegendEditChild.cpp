@@ -18,6 +18,7 @@
 #include "app/printobjects/editors/legend_samples.h"
 #include "app/printobjects/imagesize/modImageSize.h"
 #include "app/printobjects/objects/clsLegend.h"
+#include "app/printobjects/objects/clsPic.h"
 #include "app/printobjects/objects/print_routines.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
@@ -197,7 +198,7 @@ void frmPrintLegendEditChild::ShowItemPreview(const std::string& path) {
 
 void frmPrintLegendEditChild::cmdBmpPath_Click() {
     ui::FileDialogOptions options;
-    options.filter = "画像ファイル (*.jpg;*.jpeg;*.gif;*.bmp)|*.jpg;*.jpeg;*.gif;*.bmp";
+    options.filter = printobjects::kPictureFileFilter;
     const auto chosen = ui::showOpen(this, options);
     if (!chosen) return;
     // The copy never replaces a file in "temp": a name taken within the same second gets

@@ -23,7 +23,6 @@
 namespace dorn {
 
 namespace {
-const QString kImageFilter = QStringLiteral("画像ファイル (*.jpg;*.jpeg;*.gif;*.bmp)|*.jpg;*.jpeg;*.gif;*.bmp");
 }
 
 frmPrintImageEdit::frmPrintImageEdit(const printobjects::PrintForm& form, QWidget* parent)
@@ -57,7 +56,7 @@ void frmPrintImageEdit::Form_Load() {
 
 void frmPrintImageEdit::cmdFile_Click() {
     ui::FileDialogOptions options;
-    options.filter = kImageFilter;
+    options.filter = printobjects::kPictureFileFilter;
     // The picture refers to the chosen file where it lies until the layout is saved.
     if (const auto path = ui::showOpen(this, options)) txtFile->setText(*path);
 }

@@ -18,6 +18,7 @@
 #include "app/layerprops/sublayers/frmLayerSubLayer.h"
 #include "app/printobjects/editors/editor_common.h"
 #include "app/printobjects/objects/PrintFont.h"
+#include "app/printobjects/objects/clsPic.h"
 #include "app/printobjects/objects/clsPicReport.h"
 #include "app/printobjects/objects/picture_cache.h"
 #include "app/printobjects/objects/print_routines.h"
@@ -32,7 +33,6 @@ namespace dorn {
 
 namespace {
 
-const QString kImageFilter = QStringLiteral("画像ファイル (*.jpg;*.jpeg;*.gif;*.bmp)|*.jpg;*.jpeg;*.gif;*.bmp");
 const QSize kPreview(200, 150);
 
 struct Preset {
@@ -238,7 +238,7 @@ void frmPrintPicReportEdit::cmdFill_Click() {
 
 void frmPrintPicReportEdit::cmdPic_Click() {
     ui::FileDialogOptions options;
-    options.filter = kImageFilter;
+    options.filter = printobjects::kPictureFileFilter;
     const auto chosen = ui::showOpen(this, options);
     if (!chosen) return;
     // The sheet refers to a copy of its own in the temp folder, made at once; a file there

@@ -29,4 +29,7 @@ private:
 // The error picture of the program folder, "bmp/error.bmp".
 std::string ErrorPicturePath();
 
+// The file dialog filter of the pictures a page object shows.
+inline constexpr const char* kPictureFileFilter = "画像ファイル (*.jpg;*.jpeg;*.gif;*.bmp)|*.jpg;*.jpeg;*.gif;*.bmp";
+
 }  // namespace dorn::printobjects

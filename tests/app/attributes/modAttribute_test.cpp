@@ -8,9 +8,11 @@
 #include "common/ui/grid.h"
 #include "common/ui/messagebox.h"
 #include "tests/app/attributes/project_fixture.h"
+#include "tests/support/dao_errors.h"
 
 using namespace dorn;
 using namespace dorn::modAttribute;
+using dorn::test::daoErrorOf;
 
 namespace {
 
@@ -22,15 +24,6 @@ struct AttributeRows : test::ProjectFixture {
     }
     std::string indexText() const { return std::to_string(layer); }
 };
-
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const dao::Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 TEST_F(AttributeRows, InsertCleansValuesInPlaceAndBindsThem) {
     std::vector<std::string> values = {"It's", "A・B・C", "上\r\n下"};
@@ -48,9 +41,9 @@ TEST_F(AttributeRows, InsertKeysOnlyOrFailsOnAWrongCount) {
     InsertAttributeRow(db(), "0001", 0, 1, none);
     EXPECT_EQ(query("SELECT * FROM A_0001"), (std::vector<std::string>{"0|1|<null>|<null>|<null>"}));
     std::vector<std::string> shortList = {"a", "b"};
-    EXPECT_NE(errorOf([&] { InsertAttributeRow(db(), "0001", 0, 2, shortList); }), 0);
+    EXPECT_NE(daoErrorOf([&] { InsertAttributeRow(db(), "0001", 0, 2, shortList); }), 0);
     std::vector<std::string> one = {"a"};
-    EXPECT_EQ(errorOf([&] { InsertAttributeRow(db(), "9999", 0, 2, one); }), dao::err::TableNotFound);
+    EXPECT_EQ(daoErrorOf([&] { InsertAttributeRow(db(), "9999", 0, 2, one); }), dao::err::TableNotFound);
     EXPECT_EQ(query("SELECT COUNT(*) FROM A_0001"), (std::vector<std::string>{"1"}));
 }
 
@@ -69,7 +62,7 @@ TEST_F(AttributeRows, ByNameCollectsRepeatedNames) {
         EXPECT_EQ(query("SELECT * FROM A_0001 WHERE DatID=" + std::to_string(id)), std::vector<std::string>{c.row});
     }
     std::vector<std::string> v = {"a"};
-    EXPECT_EQ(errorOf([&] { AddAttributeRowByName(db(), "0001", 0, 9, v, {"無い"}); }), dao::err::ItemNotFound);
+    EXPECT_EQ(daoErrorOf([&] { AddAttributeRowByName(db(), "0001", 0, 9, v, {"無い"}); }), dao::err::ItemNotFound);
     EXPECT_EQ(query("SELECT COUNT(*) FROM A_0001"), (std::vector<std::string>{"3"}));
 }
 

@@ -11,6 +11,7 @@
 #include "common/dao/dao.h"
 #include "common/ui/messagebox.h"
 #include "tests/app/import/import_fixture.h"
+#include "tests/support/dao_errors.h"
 #include "tests/support/test_paths.h"
 
 using namespace dorn;
@@ -158,14 +159,6 @@ TEST_F(AttributeFields, RowsByNameThroughOneStatementAreTheGeneralWaysRows) {
     ASSERT_TRUE(modFunc::CreateAttributeTable(*db, "G", made));
     made = fields;
     ASSERT_TRUE(modFunc::CreateAttributeTable(*db, "S", made));
-    auto errorOf = [](const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const dao::Error& e) {
-            return e.Number();
-        }
-        return 0;
-    };
     {
         modImport::IndexesDeferred deferred(*db, "S");
         EXPECT_TRUE(db->GetTableDef("A_S").Indexes.empty());
@@ -175,8 +168,8 @@ TEST_F(AttributeFields, RowsByNameThroughOneStatementAreTheGeneralWaysRows) {
             SCOPED_TRACE(::testing::PrintToString(r.names));
             ++id;
             std::vector<std::string> general = r.values, fast = r.values;
-            const int want = errorOf([&] { modAttribute::AddAttributeRowByName(*db, "G", 1, id, general, r.names); });
-            EXPECT_EQ(errorOf([&] { statement.Insert(1, id, fast, r.names); }), want);
+            const int want = test::daoErrorOf([&] { modAttribute::AddAttributeRowByName(*db, "G", 1, id, general, r.names); });
+            EXPECT_EQ(test::daoErrorOf([&] { statement.Insert(1, id, fast, r.names); }), want);
             EXPECT_EQ(fast, general) << "cleaned alike";
         }
     }

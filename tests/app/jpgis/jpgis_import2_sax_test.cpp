@@ -6,15 +6,11 @@
 
 using namespace dorn::jpgis;
 using dorn::jpgis::test::ScriptedProgress;
+using dorn::jpgis::test::gen2Sample;
 using Strings = std::vector<std::string>;
 using Doubles = std::vector<double>;
 
 namespace {
-
-const std::filesystem::path& sample() {
-    static const auto p = dorn::test::dataDir() / "jpgis" / "gen2_sample.xml";
-    return p;
-}
 
 struct Parse {
     dorn::test::TempDir dir;
@@ -48,26 +44,26 @@ std::string pos(const std::string& c) { return "<pos><jps:GM_Point><coordinate>"
 
 TEST(JpgisSax, SampleAgreesWithXPathCounts) {
     if (!dorn::jpgis::test::haveXmllint()) GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
-    Parse p(sample());
+    Parse p(gen2Sample());
     ASSERT_TRUE(p.ok);
     using dorn::jpgis::test::xpathCount;
     const std::string spot = "//*[local-name()='Spot']";
     const std::string polygon = ".//*[local-name()='GM_Polygon']";
     const std::string coordinate = ".//*[local-name()='coordinate']";
-    EXPECT_EQ(p.handler.PointCount(), xpathCount(sample(), spot + "[.//pos]"));
-    EXPECT_EQ(p.handler.PolygonCount(), xpathCount(sample(), spot + "[" + polygon + "]"));
+    EXPECT_EQ(p.handler.PointCount(), xpathCount(gen2Sample(), spot + "[.//pos]"));
+    EXPECT_EQ(p.handler.PolygonCount(), xpathCount(gen2Sample(), spot + "[" + polygon + "]"));
     // Lines: the features with neither, less the one whose position is malformed.
-    const long lines = xpathCount(sample(), spot + "[not(.//pos) and not(" + polygon + ")]");
-    const long malformed = xpathCount(sample(), spot + "[" + coordinate + "[contains(., 'abc')]]");
+    const long lines = xpathCount(gen2Sample(), spot + "[not(.//pos) and not(" + polygon + ")]");
+    const long malformed = xpathCount(gen2Sample(), spot + "[" + coordinate + "[contains(., 'abc')]]");
     EXPECT_EQ(p.handler.LineCount(), lines - malformed);
-    EXPECT_EQ(p.handler.lines().front().Id, dorn::jpgis::test::xpath(sample(), "string((" + spot + "[not(.//pos) and not(" + polygon + ")])[1]/@id)"));
+    EXPECT_EQ(p.handler.lines().front().Id, dorn::jpgis::test::xpath(gen2Sample(), "string((" + spot + "[not(.//pos) and not(" + polygon + ")])[1]/@id)"));
     EXPECT_EQ(p.handler.lines().front().X.size(),
-              static_cast<std::size_t>(xpathCount(sample(), "(" + spot + "[not(.//pos) and not(" + polygon + ")])[1]" + coordinate.substr(1))));
-    EXPECT_EQ(p.handler.LayerName(), dorn::jpgis::test::xpath(sample(), "local-name(//dataset/*[1])"));
+              static_cast<std::size_t>(xpathCount(gen2Sample(), "(" + spot + "[not(.//pos) and not(" + polygon + ")])[1]" + coordinate.substr(1))));
+    EXPECT_EQ(p.handler.LayerName(), dorn::jpgis::test::xpath(gen2Sample(), "local-name(//dataset/*[1])"));
 }
 
 TEST(JpgisSax, SampleRecords) {
-    Parse p(sample());
+    Parse p(gen2Sample());
     ASSERT_TRUE(p.ok);
     EXPECT_EQ(p.handler.LayerName(), "Spot");
 
@@ -102,7 +98,7 @@ TEST(JpgisSax, SampleRecords) {
     ASSERT_EQ(p.handler.logEntries().size(), 1u);
     EXPECT_NE(p.handler.logEntries()[0].find("id \"s5\""), std::string::npos) << p.handler.logEntries()[0];
     EXPECT_NE(p.handler.logEntries()[0].find("35.0 abc"), std::string::npos);
-    EXPECT_NE(dorn::test::readFile(p.dir / "ImportErr.log").find(" : JPGIS Import Err : " + sample().string()),
+    EXPECT_NE(dorn::test::readFile(p.dir / "ImportErr.log").find(" : JPGIS Import Err : " + gen2Sample().string()),
               std::string::npos);
 }
 
@@ -152,7 +148,7 @@ TEST(JpgisSax, TextCutAnywhereIsJoined) {
 }
 
 TEST(JpgisSax, TruncatedFileFailsThroughTheErrorHandler) {
-    std::string bytes = dorn::test::readFile(sample());
+    std::string bytes = dorn::test::readFile(gen2Sample());
     bytes.resize(bytes.size() / 2);
     Parse p(bytes);
     EXPECT_FALSE(p.ok);

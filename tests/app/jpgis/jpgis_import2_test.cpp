@@ -6,21 +6,17 @@
 
 using namespace dorn::jpgis;
 using dorn::jpgis::test::ScriptedProgress;
+using dorn::jpgis::test::gen2Sample;
 using Strings = std::vector<std::string>;
 using Doubles = std::vector<double>;
 
 namespace {
 
-const std::filesystem::path& sample() {
-    static const auto p = dorn::test::dataDir() / "jpgis" / "gen2_sample.xml";
-    return p;
-}
-
-struct Read {
+struct Gen2Read {
     dorn::test::TempDir dir;
     jpgis_import2 reader;
     bool ok = false;
-    explicit Read(const std::string& bytes, JpgisProgress* progress = nullptr) {
+    explicit Gen2Read(const std::string& bytes, JpgisProgress* progress = nullptr) {
         dorn::test::writeFile(dir / "in.xml", bytes);
         reader.Progress = progress;
         reader.setLogFile(dir / "ImportErr.log");
@@ -33,20 +29,20 @@ struct Read {
 TEST(JpgisSecondGenerationTree, SampleAgreesWithXPathCounts) {
     if (!dorn::jpgis::test::haveXmllint()) GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
     jpgis_import2 r;
-    ASSERT_TRUE(r.FileOpen(sample(), false));
+    ASSERT_TRUE(r.FileOpen(gen2Sample(), false));
     using dorn::jpgis::test::xpathCount;
     const std::string spot = "//dataset/*[local-name()='Spot']";
     // Points: a direct pos whose longitude is not 0; lines: a column holder of two or more.
-    EXPECT_EQ(r.PointCount(), xpathCount(sample(), spot + "[pos]"));
-    EXPECT_EQ(r.PolygonCount(), xpathCount(sample(), spot + "[not(pos) and .//*[local-name()='GM_Polygon']]"));
-    EXPECT_EQ(r.LineCount(), xpathCount(sample(), spot + "[not(pos) and not(.//*[local-name()='GM_Polygon']) and "
+    EXPECT_EQ(r.PointCount(), xpathCount(gen2Sample(), spot + "[pos]"));
+    EXPECT_EQ(r.PolygonCount(), xpathCount(gen2Sample(), spot + "[not(pos) and .//*[local-name()='GM_Polygon']]"));
+    EXPECT_EQ(r.LineCount(), xpathCount(gen2Sample(), spot + "[not(pos) and not(.//*[local-name()='GM_Polygon']) and "
                                                          "count(.//*[local-name()='GM_PointArray'][1]/*) >= 2 and "
                                                          "not(.//*[local-name()='coordinate'][contains(., 'abc')])]"));
 }
 
 TEST(JpgisSecondGenerationTree, SampleRecordsAndTheirDifferencesFromTheStream) {
     jpgis_import2 r;
-    ASSERT_TRUE(r.FileOpen(sample(), false));
+    ASSERT_TRUE(r.FileOpen(gen2Sample(), false));
     EXPECT_EQ(r.LayerName(), "Spot");
     ASSERT_EQ(r.PointCount(), 3);
     EXPECT_EQ(r.points()[0].Id, "");
@@ -81,7 +77,7 @@ TEST(JpgisSecondGenerationTree, Shapes) {
         {"not well-formed", head + "<F>" + tail, false, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        Read r(c.body);
+        Gen2Read r(c.body);
         EXPECT_EQ(r.ok, c.ok) << c.what;
         EXPECT_EQ(r.reader.PointCount(), c.points) << c.what;
         EXPECT_EQ(r.reader.LineCount(), c.lines) << c.what;
@@ -97,7 +93,7 @@ TEST(JpgisSecondGenerationTree, StopReturnsFalseAtOnce) {
     for (int i = 0; i < 300; ++i) body.append("<F id='f").append(std::to_string(i)).append("'><pos>35 139</pos></F>");
     ScriptedProgress stop;
     stop.abortAfter = 150;
-    Read r(body + "</dataset></GI>", &stop);
+    Gen2Read r(body + "</dataset></GI>", &stop);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.reader.PointCount(), 150);
     EXPECT_EQ(stop.ranges, std::vector<long>{300});

@@ -6,15 +6,11 @@
 
 using namespace dorn::jpgis;
 using dorn::jpgis::test::ScriptedProgress;
+using dorn::jpgis::test::gen1Sample;
 using Strings = std::vector<std::string>;
 using Doubles = std::vector<double>;
 
 namespace {
-
-const std::filesystem::path& sample() {
-    static const auto p = dorn::test::dataDir() / "jpgis" / "gen1_sample.xml";
-    return p;
-}
 
 std::string point(const std::string& id, const std::string& coordinate, const std::string& name = "GM_Point") {
     return "<" + name + " id=\"" + id + "\"><GM_Point.position><DirectPosition><DirectPosition.coordinate>" +
@@ -32,11 +28,11 @@ std::string curve(const std::string& id, const std::vector<std::string>& coordin
     return s + "</GM_PointArray></GM_LineString.controlPoint></GM_LineString></GM_Curve.segment></" + name + ">";
 }
 
-struct Read {
+struct Gen1Read {
     dorn::test::TempDir dir;
     jpgis_import reader;
     bool ok = false;
-    Read(const std::string& body, bool attributes = true, const std::string& head = "<?xml version=\"1.0\"?>\n") {
+    Gen1Read(const std::string& body, bool attributes = true, const std::string& head = "<?xml version=\"1.0\"?>\n") {
         dorn::test::writeFile(dir / "in.xml", head + body);
         reader.setLogFile(dir / "ImportErr.log");
         ok = reader.FileOpen(dir / "in.xml", attributes);
@@ -53,25 +49,25 @@ std::string gi(const std::string& inner) { return "<GI><dataset>" + inner + "</d
 TEST(JpgisFirstGeneration, SampleAgreesWithXPathCounts) {
     if (!dorn::jpgis::test::haveXmllint()) GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
     jpgis_import r;
-    ASSERT_TRUE(r.FileOpen(sample(), true));
+    ASSERT_TRUE(r.FileOpen(gen1Sample(), true));
     // Points whose first two numbers are both above 0.
     const std::string c = "normalize-space(.//DirectPosition.coordinate)";
     const std::string positive = "//GM_Point[number(substring-before(" + c + ",' '))>0 and number(substring-before(concat(substring-after(" + c + ",' '),' '),' '))>0]";
-    EXPECT_EQ(r.PointCount(), dorn::jpgis::test::xpathCount(sample(), positive));
-    EXPECT_EQ(r.LineCount(), dorn::jpgis::test::xpathCount(sample(), "//GM_Curve[@id]") +
-                                 dorn::jpgis::test::xpathCount(sample(), "//GM_OrientableCurve[@id]"));
-    EXPECT_EQ(r.PolygonCount(), dorn::jpgis::test::xpathCount(sample(), "//GM_Surface"));
+    EXPECT_EQ(r.PointCount(), dorn::jpgis::test::xpathCount(gen1Sample(), positive));
+    EXPECT_EQ(r.LineCount(), dorn::jpgis::test::xpathCount(gen1Sample(), "//GM_Curve[@id]") +
+                                 dorn::jpgis::test::xpathCount(gen1Sample(), "//GM_OrientableCurve[@id]"));
+    EXPECT_EQ(r.PolygonCount(), dorn::jpgis::test::xpathCount(gen1Sample(), "//GM_Surface"));
     using dorn::jpgis::test::xpath;
-    EXPECT_EQ(r.points().front().Id, xpath(sample(), "string((" + positive + ")[1]/@id)"));
-    EXPECT_EQ(r.points().back().Id, xpath(sample(), "string((" + positive + ")[last()]/@id)"));
-    EXPECT_EQ(r.lines().front().Id, xpath(sample(), "string((//GM_Curve[@id])[1]/@id)"));
-    EXPECT_EQ(r.lines().back().Id, xpath(sample(), "string((//GM_OrientableCurve)[last()]/@id)"));
-    EXPECT_EQ(r.LayerName(), xpath(sample(), "string(//CI_Citation.title)"));
+    EXPECT_EQ(r.points().front().Id, xpath(gen1Sample(), "string((" + positive + ")[1]/@id)"));
+    EXPECT_EQ(r.points().back().Id, xpath(gen1Sample(), "string((" + positive + ")[last()]/@id)"));
+    EXPECT_EQ(r.lines().front().Id, xpath(gen1Sample(), "string((//GM_Curve[@id])[1]/@id)"));
+    EXPECT_EQ(r.lines().back().Id, xpath(gen1Sample(), "string((//GM_OrientableCurve)[last()]/@id)"));
+    EXPECT_EQ(r.LayerName(), xpath(gen1Sample(), "string(//CI_Citation.title)"));
 }
 
 TEST(JpgisFirstGeneration, SampleGeometryAndAttributes) {
     jpgis_import r;
-    ASSERT_TRUE(r.FileOpen(sample(), true));
+    ASSERT_TRUE(r.FileOpen(gen1Sample(), true));
     EXPECT_EQ(r.LayerName(), "河川サンプル");
 
     ASSERT_EQ(r.PointCount(), 3);
@@ -115,7 +111,7 @@ TEST(JpgisFirstGeneration, SampleGeometryAndAttributes) {
 
 TEST(JpgisFirstGeneration, WithoutAttributesEveryRecordHoldsOneEmptyPair) {
     jpgis_import r;
-    ASSERT_TRUE(r.FileOpen(sample(), false));
+    ASSERT_TRUE(r.FileOpen(gen1Sample(), false));
     auto empty = [](const auto& rec) { return rec.AtrValues == Strings{""} && rec.AtrNames == Strings{""}; };
     for (const auto& p : r.points()) EXPECT_TRUE(empty(p)) << p.Id;
     for (const auto& l : r.lines()) EXPECT_TRUE(empty(l)) << l.Id;
@@ -145,7 +141,7 @@ TEST(JpgisFirstGeneration, DocumentShapes) {
          true, 0, 0},
     };
     for (const Case& c : cases) {
-        Read r(c.body, true, c.head);
+        Gen1Read r(c.body, true, c.head);
         EXPECT_EQ(r.ok, c.ok) << c.what << "\n" << r.log();
         EXPECT_EQ(r.reader.PointCount(), c.points) << c.what;
         EXPECT_EQ(r.reader.LineCount(), c.lines) << c.what;
@@ -153,7 +149,7 @@ TEST(JpgisFirstGeneration, DocumentShapes) {
 }
 
 TEST(JpgisFirstGeneration, ReferencesThatResolveToNothing) {
-    Read r(gi(point("p1", "35.5 139.25") + curve("c1", {"ref:ghost"}) + curve("", {"1 1", "2 2"}) +
+    Gen1Read r(gi(point("p1", "35.5 139.25") + curve("c1", {"ref:ghost"}) + curve("", {"1 1", "2 2"}) +
               "<GM_OrientableCurve id='o1'><GM_OrientablePrimitive.primitive idref='c9'/></GM_OrientableCurve>"
               "<GM_Surface gml_like='first' id='s1'><x><GM_Ring><GM_CompositeCurve.generator idref='ghost'/>"
               "<GM_CompositeCurve.generator idref='c1'/></GM_Ring></x></GM_Surface>"));
@@ -168,19 +164,19 @@ TEST(JpgisFirstGeneration, ReferencesThatResolveToNothing) {
 }
 
 TEST(JpgisFirstGeneration, OrientableCurveTakesTheLastCurveOfItsIdAndCanComeAlone) {
-    Read twice(gi(curve("c", {"1 1", "2 2"}) + curve("c", {"5 5", "6 6", "7 7"}) +
+    Gen1Read twice(gi(curve("c", {"1 1", "2 2"}) + curve("c", {"5 5", "6 6", "7 7"}) +
                   "<GM_OrientableCurve id='o'><GM_OrientablePrimitive.orientation>−</GM_OrientablePrimitive.orientation>"
                   "<GM_OrientablePrimitive.primitive idref='c'/></GM_OrientableCurve>"));
     ASSERT_TRUE(twice.ok);
     EXPECT_EQ(twice.reader.lines()[2].X, (Doubles{7, 6, 5})) << "the minus sign also reverses";
-    Read alone(gi("<GM_OrientableCurve id='o'><GM_OrientablePrimitive.primitive idref='c'/></GM_OrientableCurve>"));
+    Gen1Read alone(gi("<GM_OrientableCurve id='o'><GM_OrientablePrimitive.primitive idref='c'/></GM_OrientableCurve>"));
     ASSERT_TRUE(alone.ok);
     ASSERT_EQ(alone.reader.LineCount(), 1);
     EXPECT_EQ(alone.reader.lines()[0].X, Doubles{0});
 }
 
 TEST(JpgisFirstGeneration, AttributesOfAFeatureWithOneChildStayOpen) {
-    Read r(gi(point("p1", "35.5 139.25") + "<A id='f1'><geom idref='p1'/></A>" +
+    Gen1Read r(gi(point("p1", "35.5 139.25") + "<A id='f1'><geom idref='p1'/></A>" +
               "<B id='f2'><name>second</name><geom note='x' idref='p1'>t</geom></B>" +
               "<C id='f3'><name>third</name><GM_Object.CRS idref='p1'/></C>"));
     ASSERT_TRUE(r.ok);
@@ -192,7 +188,7 @@ TEST(JpgisFirstGeneration, AttributesOfAFeatureWithOneChildStayOpen) {
 // The blanks between child elements are the file's layout: a value made of children is
 // their texts joined as repeated elements are joined.
 TEST(JpgisFirstGeneration, NestedValuesLeaveTheLayoutOut) {
-    Read r(gi(point("p1", "35.5 139.25") +
+    Gen1Read r(gi(point("p1", "35.5 139.25") +
               "<A id='f1'>\n  <kind>\n    <Kind>\n      <type>湿式</type>\n      <size> 572 </size>\n"
               "      <depth><m>100</m></depth>\n    </Kind>\n  </kind>\n  <name> 泉 の 名 </name>\n"
               "  <note note='x'>\n    <a>1</a>\n  </note>\n  <geom idref='p1'/>\n</A>"));
@@ -204,7 +200,7 @@ TEST(JpgisFirstGeneration, NestedValuesLeaveTheLayoutOut) {
 
 TEST(JpgisFirstGeneration, FcodeElementsStandInWhenNoElementCarriesAnIdref) {
     // The point has no id, so the empty reference of the feature names it.
-    Read r(gi("<GM_Point><GM_Point.position><DirectPosition><DirectPosition.coordinate>35.5 139.25"
+    Gen1Read r(gi("<GM_Point><GM_Point.position><DirectPosition><DirectPosition.coordinate>35.5 139.25"
               "</DirectPosition.coordinate></DirectPosition></GM_Point.position></GM_Point>"
               "<A><fcode>1</fcode><geom idref=''/></A>"));
     ASSERT_TRUE(r.ok);
@@ -213,7 +209,7 @@ TEST(JpgisFirstGeneration, FcodeElementsStandInWhenNoElementCarriesAnIdref) {
 }
 
 TEST(JpgisFirstGeneration, MalformedPositionSkipsOnlyItsFeatureWithALogEntry) {
-    Read r(gi(point("p1", "35.5 north") + point("p2", "35.6 139.3") + curve("c1", {"1 1", "2"}) + curve("c2", {"1 1", "2 2"})));
+    Gen1Read r(gi(point("p1", "35.5 north") + point("p2", "35.6 139.3") + curve("c1", {"1 1", "2"}) + curve("c2", {"1 1", "2 2"})));
     ASSERT_TRUE(r.ok) << r.log();
     ASSERT_EQ(r.reader.PointCount(), 1);
     EXPECT_EQ(r.reader.points()[0].Id, "p2");
@@ -241,7 +237,7 @@ TEST(JpgisFirstGeneration, FailuresAreLoggedWithTheirReasonAndPlace) {
          "no attribute"},
     };
     for (const Case& c : cases) {
-        Read r(c.body);
+        Gen1Read r(c.body);
         EXPECT_FALSE(r.ok) << c.what;
         ASSERT_EQ(r.reader.logEntries().size(), 1u) << c.what;
         EXPECT_NE(r.reader.logEntries()[0].find(c.logged), std::string::npos) << c.what << ": " << r.reader.logEntries()[0];
@@ -254,7 +250,7 @@ TEST(JpgisFirstGeneration, FailuresAreLoggedWithTheirReasonAndPlace) {
 }
 
 TEST(JpgisFirstGeneration, RecordsBeforeAFailureStay) {
-    Read r(gi(point("p1", "35.5 139.25") + "<GM_Curve id='c'/>"));
+    Gen1Read r(gi(point("p1", "35.5 139.25") + "<GM_Curve id='c'/>"));
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.reader.PointCount(), 1);
 }
@@ -290,7 +286,7 @@ TEST(JpgisFirstGeneration, EveryReadStartsFromEmptyListsAndKeepsAnEarlierTitle) 
     dorn::test::TempDir dir;
     dorn::test::writeFile(dir / "b.xml", gi(point("p9", "35.5 139.25")));
     jpgis_import r;
-    ASSERT_TRUE(r.FileOpen(sample(), true));
+    ASSERT_TRUE(r.FileOpen(gen1Sample(), true));
     ASSERT_TRUE(r.FileOpen(dir / "b.xml", true));
     EXPECT_EQ(r.PointCount(), 1);
     EXPECT_EQ(r.LineCount(), 0);

@@ -1,6 +1,6 @@
 #pragma once
-// What the JPGIS tests share: a scripted wait window, shell output and the outside count
-// of xmllint.
+// What the JPGIS tests share: the sample files, a scripted wait window, shell output and
+// the outside count of xmllint.
 
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/jpgis/jpgis_records.h"
+#include "tests/support/test_paths.h"
 
 namespace dorn::jpgis::test {
 
@@ -27,6 +28,16 @@ public:
     void pump() override { ++pumps; }
     bool abortRequested() override { return abortAfter >= 0 && asked++ >= abortAfter; }
 };
+
+// The sample data sets of the two generations of the format.
+inline const std::filesystem::path& gen1Sample() {
+    static const auto p = dorn::test::dataDir() / "jpgis" / "gen1_sample.xml";
+    return p;
+}
+inline const std::filesystem::path& gen2Sample() {
+    static const auto p = dorn::test::dataDir() / "jpgis" / "gen2_sample.xml";
+    return p;
+}
 
 inline bool haveXmllint() { return std::filesystem::exists("/usr/bin/xmllint"); }
 

@@ -16,7 +16,7 @@ namespace {
 
 using test::ProgramFolder;
 
-struct Window : test::Window {
+struct CanvasWindow : test::Window {
     mapcontrol::CKelvra4Ctrl& c() { return *w.control(); }
     // A red polygon over the view's left part, from pixel column 10 to the middle.
     void addPolygon() {
@@ -36,7 +36,7 @@ struct Window : test::Window {
 
 TEST(Canvas, TheStillPictureIsTheViewTheUserSees) {
     ProgramFolder dir;
-    Window win;
+    CanvasWindow win;
     win.addPolygon();
     auto& k = win.c();
     const auto zoom = k.get_Zoom();
@@ -67,7 +67,7 @@ TEST(Canvas, TheStillPictureIsTheViewTheUserSees) {
 
 TEST(Canvas, AnEmptyMapIsWhiteAndAMapThatDoesNotDrawLeavesTheCanvasCleared) {
     ProgramFolder dir;
-    Window win;
+    CanvasWindow win;
     auto& k = win.c();
     PictureBox& canvas = *win.w.picCanvas();
     win.w.DrawMapViewToDC();
@@ -81,7 +81,7 @@ TEST(Canvas, AnEmptyMapIsWhiteAndAMapThatDoesNotDrawLeavesTheCanvasCleared) {
 
 TEST(Canvas, TheSizesAreReadOnEveryCallAndTheHiddenMapShowsThePicture) {
     ProgramFolder dir;
-    Window win;
+    CanvasWindow win;
     auto& k = win.c();
     PictureBox& canvas = *win.w.picCanvas();
     win.w.resize(win.w.width() + 120, win.w.height() + 60);
@@ -98,7 +98,7 @@ TEST(Canvas, TheSizesAreReadOnEveryCallAndTheHiddenMapShowsThePicture) {
 
 TEST(Canvas, TheThumbnailOfASaveIsTheStillPictureAndLeavesTheCanvasCleared) {
     ProgramFolder dir;
-    Window win;
+    CanvasWindow win;
     win.addPolygon();
     auto& k = win.c();
     const QImage thumb = win.w.DrawMapView();

@@ -23,7 +23,7 @@ namespace {
 
 namespace G = modGlobal;
 
-struct Store : test::ProjectFixture {
+struct ProjectStore : test::ProjectFixture {
     void TestBody() override {}
 };
 
@@ -33,7 +33,7 @@ TEST(PrintFixed, TheMenuItemOpensTheListThenTheEditorAndLeavesThePointerDefault)
     test::ProgramFolder dir;
     test::Window win;
     frmMain& w = win.w;
-    Store store;
+    ProjectStore store;
     store.SetUp();
     G::MainTitle = "Dorn";
     test::TestServices services(w.kvCtrl(), w.picCanvas());

@@ -11,22 +11,15 @@
 #include "common/dao/dao.h"
 #include "common/dao/internal.h"
 #include "common/dao/sql_dialect.h"
+#include "tests/support/dao_errors.h"
 #include "tests/support/test_paths.h"
 
 using namespace dorn::dao;
 using dorn::test::readFile;
 using dorn::test::TempDir;
+using dorn::test::daoErrorOf;
 
 namespace {
-
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 // A project-like file: a layer table with a few rows, committed.
 std::filesystem::path makeProject(const TempDir& dir, const std::string& name = "proj.mdb") {
@@ -73,21 +66,21 @@ void killedInsideATransaction(const std::filesystem::path& path, const std::func
 TEST(Database, OpenErrors) {
     TempDir dir;
     Workspace ws;
-    EXPECT_EQ(errorOf([&] { ws.OpenDatabase(dir / "missing.mdb"); }), err::FileNotFound);
+    EXPECT_EQ(daoErrorOf([&] { ws.OpenDatabase(dir / "missing.mdb"); }), err::FileNotFound);
     dorn::test::writeFile(dir / "junk.mdb", std::string(4096, 'x'));
-    EXPECT_EQ(errorOf([&] { ws.OpenDatabase(dir / "junk.mdb"); }), err::BadFormat);
+    EXPECT_EQ(daoErrorOf([&] { ws.OpenDatabase(dir / "junk.mdb"); }), err::BadFormat);
     auto path = makeProject(dir);
-    EXPECT_EQ(errorOf([&] { Database::Create(path); }), 3204);
+    EXPECT_EQ(daoErrorOf([&] { Database::Create(path); }), 3204);
     auto db = ws.OpenDatabase(path);
     EXPECT_EQ(db->Name(), path.string());
-    EXPECT_EQ(errorOf([&] { db->Execute("SELECT * FROM nowhere"); }), err::TableNotFound);
-    EXPECT_EQ(errorOf([&] { db->OpenRecordset("nowhere"); }), err::TableNotFound);
-    EXPECT_EQ(errorOf([&] { db->Execute("INSERT INTO T_レイヤ ([No]) VALUES (1)"); }), err::DuplicateKey);
-    EXPECT_EQ(errorOf([&] { db->Execute("SELEC 1"); }), err::SyntaxError);
-    EXPECT_EQ(errorOf([&] { db->Execute("UPDATE T_レイヤ SET Code=? WHERE [No]=?", {"x"}); }), err::TooFewParameters);
-    EXPECT_EQ(errorOf([&] { db->GetTableDef("nowhere"); }), err::ItemNotFound);
+    EXPECT_EQ(daoErrorOf([&] { db->Execute("SELECT * FROM nowhere"); }), err::TableNotFound);
+    EXPECT_EQ(daoErrorOf([&] { db->OpenRecordset("nowhere"); }), err::TableNotFound);
+    EXPECT_EQ(daoErrorOf([&] { db->Execute("INSERT INTO T_レイヤ ([No]) VALUES (1)"); }), err::DuplicateKey);
+    EXPECT_EQ(daoErrorOf([&] { db->Execute("SELEC 1"); }), err::SyntaxError);
+    EXPECT_EQ(daoErrorOf([&] { db->Execute("UPDATE T_レイヤ SET Code=? WHERE [No]=?", {"x"}); }), err::TooFewParameters);
+    EXPECT_EQ(daoErrorOf([&] { db->GetTableDef("nowhere"); }), err::ItemNotFound);
     db->Close();
-    EXPECT_EQ(errorOf([&] { db->Execute("DELETE FROM T_レイヤ"); }), err::DatabaseClosed);
+    EXPECT_EQ(daoErrorOf([&] { db->Execute("DELETE FROM T_レイヤ"); }), err::DatabaseClosed);
 }
 
 // What the engine says of the file itself reaches the user in Japanese, naming the file:
@@ -206,8 +199,8 @@ TEST(Database, HostileNamesNeverAlterAStatement) {
     }
     EXPECT_EQ(count(*db, "canary"), 1);
     // Text after the statement is refused instead of run.
-    EXPECT_EQ(errorOf([&] { db->Execute("DELETE FROM canary WHERE x=2; DROP TABLE canary"); }), err::SyntaxError);
-    EXPECT_EQ(errorOf([&] { db->OpenRecordset("SELECT * FROM canary; DROP TABLE canary"); }), err::SyntaxError);
+    EXPECT_EQ(daoErrorOf([&] { db->Execute("DELETE FROM canary WHERE x=2; DROP TABLE canary"); }), err::SyntaxError);
+    EXPECT_EQ(daoErrorOf([&] { db->OpenRecordset("SELECT * FROM canary; DROP TABLE canary"); }), err::SyntaxError);
     EXPECT_EQ(count(*db, "canary"), 1);
     db->Execute("DELETE FROM canary;  ");  // one trailing ; is the statement's own
     EXPECT_EQ(count(*db, "canary"), 0);
@@ -265,8 +258,8 @@ TEST(Database, ProjectTransactionLeavesFileUntouchedUntilCommit) {
     EXPECT_EQ(rs->Get("Name").toString(), "saved");
     rs->MoveNext();
     EXPECT_EQ(rs->Get("Name").toString(), "layer 3");
-    EXPECT_EQ(errorOf([&] { ws.Rollback(); }), err::NotInTransaction);
-    EXPECT_EQ(errorOf([&] { ws.CommitTrans(); }), err::NotInTransaction);
+    EXPECT_EQ(daoErrorOf([&] { ws.Rollback(); }), err::NotInTransaction);
+    EXPECT_EQ(daoErrorOf([&] { ws.CommitTrans(); }), err::NotInTransaction);
 }
 
 TEST(Database, KilledProcessLeavesTheLastSavedState) {
@@ -432,25 +425,25 @@ TEST(Database, TableDefsDescribeFieldsAndIndexes) {
     ASSERT_NE(d.primaryIndex(), nullptr);
     EXPECT_EQ(d.primaryIndex()->Fields, (std::vector<std::string>{"DatID", "Group"}));
     EXPECT_TRUE(d.index("ByName").Unique);
-    EXPECT_EQ(errorOf([&] { d.index("none"); }), err::ItemNotFound);
+    EXPECT_EQ(daoErrorOf([&] { d.index("none"); }), err::ItemNotFound);
     // A rowid key still reads as the primary index.
     ASSERT_NE(defs[1].primaryIndex(), nullptr);
     EXPECT_EQ(defs[1].primaryIndex()->Fields.at(0), "id");
 
     db->AppendField("A_0001", {"追加", DataType::Text, 255});
     db->RenameField("A_0001", "X", "XX");
-    EXPECT_EQ(errorOf([&] { db->RenameField("A_0001", "none", "none"); }), err::ItemNotFound);
-    EXPECT_EQ(errorOf([&] { db->DeleteField("A_0001", "名称"); }), err::FieldInIndex);
+    EXPECT_EQ(daoErrorOf([&] { db->RenameField("A_0001", "none", "none"); }), err::ItemNotFound);
+    EXPECT_EQ(daoErrorOf([&] { db->DeleteField("A_0001", "名称"); }), err::FieldInIndex);
     db->DeleteField("A_0001", "Memo");
-    EXPECT_EQ(errorOf([&] { db->AppendField("A_0001", {"XX", DataType::Long}); }), err::DuplicateField);
-    EXPECT_EQ(errorOf([&] { db->CreateTable(t); }), err::TableExists);
+    EXPECT_EQ(daoErrorOf([&] { db->AppendField("A_0001", {"XX", DataType::Long}); }), err::DuplicateField);
+    EXPECT_EQ(daoErrorOf([&] { db->CreateTable(t); }), err::TableExists);
     auto after = db->GetTableDef("a_0001");
     EXPECT_EQ(after.Fields.back().Name, "追加");
     EXPECT_NO_THROW(after.field("XX"));
-    EXPECT_EQ(errorOf([&] { after.field("Memo"); }), err::ItemNotFound);
+    EXPECT_EQ(daoErrorOf([&] { after.field("Memo"); }), err::ItemNotFound);
     db->DropTable("other");
     EXPECT_EQ(db->TableDefs().size(), 1u);
-    EXPECT_EQ(errorOf([&] { db->DropTable("other"); }), err::TableNotFound);
+    EXPECT_EQ(daoErrorOf([&] { db->DropTable("other"); }), err::TableNotFound);
 }
 
 TEST(Database, AttachedTablesFollowTheTransaction) {
@@ -466,8 +459,8 @@ TEST(Database, AttachedTablesFollowTheTransaction) {
     Workspace ws;
     {
         auto db = ws.OpenDatabase(proj);
-        EXPECT_EQ(errorOf([&] { db->AttachTable("L_外部", dir / "nofile.mdb", "L_外部"); }), err::InvalidPath);
-        EXPECT_EQ(errorOf([&] { db->AttachTable("L_none", ext, "L_none"); }), err::TableNotFound);
+        EXPECT_EQ(daoErrorOf([&] { db->AttachTable("L_外部", dir / "nofile.mdb", "L_外部"); }), err::InvalidPath);
+        EXPECT_EQ(daoErrorOf([&] { db->AttachTable("L_none", ext, "L_none"); }), err::TableNotFound);
         db->AttachTable("L_外部", ext, "L_外部");
         db->RefreshLink("L_外部", ext);
         auto def = db->GetTableDef("L_外部");
@@ -496,7 +489,7 @@ TEST(Database, AttachedTablesFollowTheTransaction) {
         EXPECT_EQ(rs->Get(0).toString(), "changed");
         rs->Close();
         db->Execute("DROP TABLE [L_外部]");  // drops the link only
-        EXPECT_EQ(errorOf([&] { db->GetTableDef("L_外部"); }), err::ItemNotFound);
+        EXPECT_EQ(daoErrorOf([&] { db->GetTableDef("L_外部"); }), err::ItemNotFound);
     }
     auto e = ws.OpenDatabase(ext);
     EXPECT_EQ(count(*e, "L_外部"), 2);
@@ -514,7 +507,7 @@ TEST(Database, CompactShrinksTheFile) {
     db->CommitTrans();
     auto grown = std::filesystem::file_size(path);
     db->BeginTrans();
-    EXPECT_EQ(errorOf([&] { db->Compact(); }), err::Generic);
+    EXPECT_EQ(daoErrorOf([&] { db->Compact(); }), err::Generic);
     db->CommitTrans();
     db->Compact();
     EXPECT_LT(std::filesystem::file_size(path), grown / 4);

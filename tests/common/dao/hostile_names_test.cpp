@@ -7,22 +7,15 @@
 
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
+#include "tests/support/dao_errors.h"
 #include "tests/support/test_paths.h"
 
 using namespace dorn::dao;
 using dorn::test::readFile;
 using dorn::test::TempDir;
+using dorn::test::daoErrorOf;
 
 namespace {
-
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 // Every table holds one row naming the table, so a read shows which table it reached.
 const std::vector<std::string> kNames = {
@@ -118,7 +111,7 @@ TEST(DaoNames, EveryNameReachesItsOwnTable) {
         db->AppendField(n, {"g" + n, DataType::Double});
         db->RenameField(n, "g" + n, "h" + n);
         db->CreateIndex(n, {"jx" + n, {"h" + n}, false, false});
-        EXPECT_EQ(errorOf([&] { db->DeleteField(n, "h" + n); }), err::FieldInIndex);
+        EXPECT_EQ(daoErrorOf([&] { db->DeleteField(n, "h" + n); }), err::FieldInIndex);
         db->AppendField(n, {"k" + n, DataType::Text});
         db->DeleteField(n, "k" + n);
         EXPECT_EQ(db->GetTableDef(n).Fields.size(), 3u);
@@ -153,7 +146,7 @@ TEST(DaoNames, AttachedTablesByHostileNames) {
         EXPECT_EQ(ownOf(*db, bracketName(n), RecordsetType::Dynaset), n);
         EXPECT_EQ(db->GetTableDef(n).Attributes & dbAttachedTable, dbAttachedTable);
         db->DropTable(n);
-        EXPECT_EQ(errorOf([&] { db->GetTableDef(n); }), err::ItemNotFound);
+        EXPECT_EQ(daoErrorOf([&] { db->GetTableDef(n); }), err::ItemNotFound);
     }
     EXPECT_EQ(canaryRows(*db), "1,2");
     db->Close();
@@ -168,7 +161,7 @@ TEST(DaoNames, RecordsetsRefuseStatementsThatChangeData) {
     for (const auto& sql : kChangingSql) {
         SCOPED_TRACE(sql);
         for (RecordsetType type : kTypes) {
-            const int e = errorOf([&] { db->OpenRecordset(sql, type); });
+            const int e = daoErrorOf([&] { db->OpenRecordset(sql, type); });
             EXPECT_NE(e, 0);
             if (sql.rfind("with", 0) == 0 || sql.rfind("With", 0) == 0 || sql.rfind("WITH", 0) == 0) {
                 EXPECT_EQ(e, err::InvalidOperation);
@@ -176,19 +169,19 @@ TEST(DaoNames, RecordsetsRefuseStatementsThatChangeData) {
         }
         // Given where a name belongs, a statement is only a name that no table has.
         EXPECT_FALSE(db->TableExists(sql));
-        EXPECT_EQ(errorOf([&] { db->GetTableDef(sql); }), err::ItemNotFound);
-        EXPECT_EQ(errorOf([&] { db->DropTable(sql); }), err::TableNotFound);
-        EXPECT_NE(errorOf([&] { db->AppendField(sql, {"f", DataType::Long}); }), 0);
-        EXPECT_NE(errorOf([&] { db->RenameField(sql, "x", "y"); }), 0);
-        EXPECT_NE(errorOf([&] { db->DeleteField(sql, "x"); }), 0);
-        EXPECT_NE(errorOf([&] { db->CreateIndex(sql, {"i", {"x"}, false, false}); }), 0);
-        EXPECT_NE(errorOf([&] { db->AttachTable(sql, dir / "w.mdb", sql); }), 0);
-        EXPECT_NE(errorOf([&] { db->RefreshLink(sql, dir / "w.mdb"); }), 0);
+        EXPECT_EQ(daoErrorOf([&] { db->GetTableDef(sql); }), err::ItemNotFound);
+        EXPECT_EQ(daoErrorOf([&] { db->DropTable(sql); }), err::TableNotFound);
+        EXPECT_NE(daoErrorOf([&] { db->AppendField(sql, {"f", DataType::Long}); }), 0);
+        EXPECT_NE(daoErrorOf([&] { db->RenameField(sql, "x", "y"); }), 0);
+        EXPECT_NE(daoErrorOf([&] { db->DeleteField(sql, "x"); }), 0);
+        EXPECT_NE(daoErrorOf([&] { db->CreateIndex(sql, {"i", {"x"}, false, false}); }), 0);
+        EXPECT_NE(daoErrorOf([&] { db->AttachTable(sql, dir / "w.mdb", sql); }), 0);
+        EXPECT_NE(daoErrorOf([&] { db->RefreshLink(sql, dir / "w.mdb"); }), 0);
         EXPECT_EQ(canaryRows(*db), "1,2");
     }
     // Names that are no table and no query are missing tables, whatever they hold.
     for (const std::string name : {"x]; DROP TABLE canary; --", "[canary]; DELETE FROM canary", "[nowhere]", " canary"})
-        EXPECT_EQ(errorOf([&] { db->OpenRecordset(name); }), err::TableNotFound) << name;
+        EXPECT_EQ(daoErrorOf([&] { db->OpenRecordset(name); }), err::TableNotFound) << name;
     // Queries that read still open, WITH ones included.
     auto rs = db->OpenRecordset("with q as (select x from canary) select * from q order by x", RecordsetType::Snapshot);
     EXPECT_EQ(rs->RecordCount(), 2);

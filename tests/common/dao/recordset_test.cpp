@@ -4,21 +4,14 @@
 #include <functional>
 
 #include "common/dao/dao.h"
+#include "tests/support/dao_errors.h"
 #include "tests/support/test_paths.h"
 
 using namespace dorn::dao;
 using dorn::test::TempDir;
+using dorn::test::daoErrorOf;
 
 namespace {
-
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 struct Fixture {
     TempDir dir;
@@ -62,8 +55,8 @@ TEST(Recordset, NavigationAndFields) {
     EXPECT_EQ(rs->FieldSize(1), 10);
     EXPECT_TRUE(rs->Get("On").IsNull());
     EXPECT_FALSE(rs->HasField("Nope"));
-    EXPECT_EQ(errorOf([&] { rs->Get("Nope"); }), err::ItemNotFound);
-    EXPECT_EQ(errorOf([&] { rs->Get(7); }), err::ItemNotFound);
+    EXPECT_EQ(daoErrorOf([&] { rs->Get("Nope"); }), err::ItemNotFound);
+    EXPECT_EQ(daoErrorOf([&] { rs->Get(7); }), err::ItemNotFound);
     rs->MoveLast();
     EXPECT_EQ(rs->Get(0).toInt(), 10);
     rs->MovePrevious();
@@ -71,18 +64,18 @@ TEST(Recordset, NavigationAndFields) {
     rs->MoveLast();
     rs->MoveNext();
     EXPECT_TRUE(rs->Eof());
-    EXPECT_EQ(errorOf([&] { rs->Get(0); }), err::NoCurrentRecord);
-    EXPECT_EQ(errorOf([&] { rs->MoveNext(); }), err::NoCurrentRecord);
+    EXPECT_EQ(daoErrorOf([&] { rs->Get(0); }), err::NoCurrentRecord);
+    EXPECT_EQ(daoErrorOf([&] { rs->MoveNext(); }), err::NoCurrentRecord);
     rs->MoveFirst();
     rs->MovePrevious();
     EXPECT_TRUE(rs->Bof());
-    EXPECT_EQ(errorOf([&] { rs->MovePrevious(); }), err::NoCurrentRecord);
+    EXPECT_EQ(daoErrorOf([&] { rs->MovePrevious(); }), err::NoCurrentRecord);
 
     auto empty = f.db->OpenRecordset("SELECT * FROM T_検索 WHERE [Index] < 0");
     EXPECT_TRUE(empty->Eof());
     EXPECT_TRUE(empty->Bof());
     EXPECT_EQ(empty->RecordCount(), 0);
-    EXPECT_EQ(errorOf([&] { empty->MoveFirst(); }), err::NoCurrentRecord);
+    EXPECT_EQ(daoErrorOf([&] { empty->MoveFirst(); }), err::NoCurrentRecord);
 
     auto params = f.db->OpenRecordset("SELECT [Index] FROM T_検索 WHERE Code=? ORDER BY [Index]", RecordsetType::Snapshot,
                                       {"a"});
@@ -93,8 +86,8 @@ TEST(Recordset, AddEditDelete) {
     Fixture f;
     auto rs = f.db->OpenRecordset("SELECT * FROM T_検索 WHERE [Index] >= 20 ORDER BY [Index]");
     ASSERT_TRUE(rs->Updatable());
-    EXPECT_EQ(errorOf([&] { rs->Set("Code", "x"); }), err::UpdateWithoutEdit);
-    EXPECT_EQ(errorOf([&] { rs->Update(); }), err::UpdateWithoutEdit);
+    EXPECT_EQ(daoErrorOf([&] { rs->Set("Code", "x"); }), err::UpdateWithoutEdit);
+    EXPECT_EQ(daoErrorOf([&] { rs->Update(); }), err::UpdateWithoutEdit);
 
     rs->AddNew();
     rs->Set("Index", 5);
@@ -128,7 +121,7 @@ TEST(Recordset, AddEditDelete) {
 
     rs->MoveNext();
     rs->Delete();
-    EXPECT_EQ(errorOf([&] { rs->Get(0); }), err::RecordDeleted);
+    EXPECT_EQ(daoErrorOf([&] { rs->Get(0); }), err::RecordDeleted);
     EXPECT_EQ(rs->RecordCount(), 3);
     rs->MoveNext();
     EXPECT_EQ(rs->Get("Index").toInt(), 40);
@@ -139,7 +132,7 @@ TEST(Recordset, AddEditDelete) {
     // Duplicate key: the error comes back and the row can still be fixed.
     rs->AddNew();
     rs->Set("Index", 40);
-    EXPECT_EQ(errorOf([&] { rs->Update(); }), err::DuplicateKey);
+    EXPECT_EQ(daoErrorOf([&] { rs->Update(); }), err::DuplicateKey);
     rs->Set("Index", 41);
     rs->Update();
 
@@ -163,7 +156,7 @@ TEST(Recordset, ReadOnlyKinds) {
                             "SELECT a.Code FROM T_検索 a, T_検索 b WHERE a.[Index]=b.[Index]"}) {
         auto rs = f.db->OpenRecordset(sql);
         EXPECT_FALSE(rs->Updatable()) << sql;
-        EXPECT_EQ(errorOf([&] { rs->AddNew(); }), err::NotUpdatable) << sql;
+        EXPECT_EQ(daoErrorOf([&] { rs->AddNew(); }), err::NotUpdatable) << sql;
     }
     // Columns of a join with the same name are told apart by their table.
     f.db->Execute("CREATE TABLE T_設定 (Code TEXT, Title TEXT)");
@@ -186,7 +179,7 @@ TEST(Recordset, ReadOnlyKinds) {
     std::vector<std::int64_t> got;
     for (; !fwd->Eof(); fwd->MoveNext()) got.push_back(fwd->Get(0).toInt());
     EXPECT_EQ(got, (std::vector<std::int64_t>{10, 20, 30, 40}));
-    EXPECT_EQ(errorOf([&] { fwd->MoveFirst(); }), 3251);
+    EXPECT_EQ(daoErrorOf([&] { fwd->MoveFirst(); }), 3251);
     auto fwdEmpty = f.db->OpenRecordset("SELECT * FROM T_検索 WHERE 0", RecordsetType::ForwardOnly);
     EXPECT_TRUE(fwdEmpty->Eof());
     EXPECT_TRUE(fwdEmpty->Bof());
@@ -219,19 +212,19 @@ TEST(Recordset, PeekTextAgreesWithPeek) {
             texts.push_back(before ? std::string(*before) : "-");
         }
         EXPECT_EQ(texts, (std::vector<std::string>{"-", "-", "-", "abc", "", "名前12", "hi"}));
-        if (type == RecordsetType::ForwardOnly) EXPECT_EQ(errorOf([&] { rs->PeekText(0); }), err::NoCurrentRecord);
-        else EXPECT_EQ(errorOf([&] { rs->PeekText(2); }), err::ItemNotFound);
+        if (type == RecordsetType::ForwardOnly) EXPECT_EQ(daoErrorOf([&] { rs->PeekText(0); }), err::NoCurrentRecord);
+        else EXPECT_EQ(daoErrorOf([&] { rs->PeekText(2); }), err::ItemNotFound);
         std::optional<std::string_view> past[2];
-        EXPECT_NE(errorOf([&] { rs->PeekTexts(1, 2, past); }), 0);
+        EXPECT_NE(daoErrorOf([&] { rs->PeekTexts(1, 2, past); }), 0);
     }
 
     auto fwd = f.db->OpenRecordset("SELECT n, v FROM K WHERE n >= 3 ORDER BY n", RecordsetType::ForwardOnly);
     EXPECT_EQ(fwd->Peek(0).toInt(), 3);
     f.db->Execute("UPDATE K SET v = 'changed' WHERE n = 3");
     EXPECT_EQ(fwd->PeekText(1), "abc");
-    EXPECT_EQ(errorOf([&] { fwd->PeekText(2); }), err::ItemNotFound);
+    EXPECT_EQ(daoErrorOf([&] { fwd->PeekText(2); }), err::ItemNotFound);
     std::optional<std::string_view> past[2];
-    EXPECT_EQ(errorOf([&] { fwd->PeekTexts(1, 2, past); }), err::ItemNotFound);
+    EXPECT_EQ(daoErrorOf([&] { fwd->PeekTexts(1, 2, past); }), err::ItemNotFound);
 }
 
 TEST(Recordset, FindAndNoMatch) {
@@ -260,8 +253,8 @@ TEST(Recordset, FindAndNoMatch) {
         EXPECT_EQ(rs->Get("Index").toInt(), 10);
         rs->FindFirst("Code='it''s'");
         EXPECT_TRUE(rs->NoMatch());
-        EXPECT_EQ(errorOf([&] { rs->FindFirst("[Index]="); }), err::SyntaxError);
-        EXPECT_EQ(errorOf([&] { rs->FindFirst("1); DROP TABLE T_検索; --"); }), err::SyntaxError);
+        EXPECT_EQ(daoErrorOf([&] { rs->FindFirst("[Index]="); }), err::SyntaxError);
+        EXPECT_EQ(daoErrorOf([&] { rs->FindFirst("1); DROP TABLE T_検索; --"); }), err::SyntaxError);
     }
     // A name the query gave a column is found too.
     auto alias = f.db->OpenRecordset("SELECT [Index] AS ix, Code FROM T_検索 ORDER BY [Index] DESC");
@@ -329,7 +322,7 @@ TEST(Recordset, ValuesTakeTheFieldsType) {
         SCOPED_TRACE(std::string(c.field) + " <- " + c.in.toString());
         rs->MoveFirst();
         rs->Edit();
-        int code = errorOf([&] { rs->Set(c.field, c.in); });
+        int code = daoErrorOf([&] { rs->Set(c.field, c.in); });
         EXPECT_EQ(code, c.code);
         if (code == 0) {
             rs->Update();
@@ -364,8 +357,8 @@ TEST(Recordset, ClosedWithItsDatabase) {
     Fixture f;
     auto rs = f.db->OpenRecordset("T_検索");
     f.db->Close();
-    EXPECT_EQ(errorOf([&] { rs->Get(0); }), err::DatabaseClosed);
-    EXPECT_EQ(errorOf([&] { rs->MoveNext(); }), err::DatabaseClosed);
+    EXPECT_EQ(daoErrorOf([&] { rs->Get(0); }), err::DatabaseClosed);
+    EXPECT_EQ(daoErrorOf([&] { rs->MoveNext(); }), err::DatabaseClosed);
 }
 
 // A reader reads a column when it is asked for and keeps it for the row; it tells the
@@ -383,7 +376,7 @@ TEST(RowReader, ReadsOnDemandAndKnowsTheStoredOrder) {
     EXPECT_TRUE(r->OrdersAsStored(2));
     EXPECT_FALSE(r->OrdersAsStored(3));   // no table's column
     EXPECT_EQ(r->FieldIndex("C"), 2);
-    EXPECT_EQ(errorOf([&] { r->FieldIndex("zz"); }), 3265);
+    EXPECT_EQ(daoErrorOf([&] { r->FieldIndex("zz"); }), 3265);
     int rows = 0;
     while (r->Next()) {
         const Value& c = r->Peek(2);
@@ -391,7 +384,7 @@ TEST(RowReader, ReadsOnDemandAndKnowsTheStoredOrder) {
         ++rows;
     }
     EXPECT_EQ(rows, static_cast<int>(values.size()));
-    EXPECT_EQ(errorOf([&] { f.db->OpenReader("DELETE FROM O"); }), 3219);
+    EXPECT_EQ(daoErrorOf([&] { f.db->OpenReader("DELETE FROM O"); }), 3219);
 
     // SQLite's own order of the same values.
     std::vector<std::string> sqlite;

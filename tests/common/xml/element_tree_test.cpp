@@ -10,7 +10,7 @@ using TreeNode = ElementTree::Node;
 
 namespace {
 
-const char* const kDoc = R"(<?xml version="1.0" encoding="UTF-8"?>
+const char* const kDocWithCdata = R"(<?xml version="1.0" encoding="UTF-8"?>
 <g:Root xmlns:g="urn:g" version="1">
   <!-- a comment -->
   <Feature category="道路" empty="">
@@ -29,7 +29,7 @@ const char* const kDoc = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 TEST(ElementTree, NodesAsTheMarkupReads) {
     ElementTree doc;
-    ASSERT_TRUE(doc.loadXml(kDoc));
+    ASSERT_TRUE(doc.loadXml(kDocWithCdata));
     const TreeNode root = doc.documentElement();
     EXPECT_EQ(root.name(), "g:Root");
     EXPECT_EQ(root.attribute("version"), "1");

@@ -9,7 +9,7 @@ using namespace dorn::readers::gmap;
 
 namespace {
 
-ReaderModel read(const std::string& text) {
+ReaderModel modelOfHtf(const std::string& text) {
     ReaderModel m;
     readHtf(text, m);
     return m;
@@ -20,7 +20,7 @@ ReaderModel read(const std::string& text) {
 TEST(HtfFile, LongLineRecord) {
     std::string text = "%LINE 12345 R001\r\n";
     for (int i = 0; i < 12345; ++i) text += std::to_string(i) + " " + std::to_string(i * 2) + ".5\r\n";
-    const ReaderModel m = read(text);
+    const ReaderModel m = modelOfHtf(text);
     EXPECT_EQ(m.fileType, "TVK");
     ASSERT_EQ(m.layers.size(), 1u);
     EXPECT_EQ(m.layers[0].code, "R001");
@@ -34,7 +34,7 @@ TEST(HtfFile, LongLineRecord) {
 }
 
 TEST(HtfFile, PointsAndTextsShareTheirLayer) {
-    const ReaderModel m = read(
+    const ReaderModel m = modelOfHtf(
         "%% comment\n"
         "%POINT P1\n100.5 200.25\n"
         "\n"
@@ -60,7 +60,7 @@ TEST(HtfFile, PointsAndTextsShareTheirLayer) {
 }
 
 TEST(HtfFile, AreasJoinTheirLayerAndIgnoreSurplusLines) {
-    const ReaderModel m = read(
+    const ReaderModel m = modelOfHtf(
         "%AREA 3 R9\n0 0\n1 0\n1 1\n"
         "%AREA 2 R9\n5 5\n6 6\n7 7\n8 8\n"
         "%AREA 4 r9\n1 1\n");
@@ -75,7 +75,7 @@ TEST(HtfFile, AreasJoinTheirLayerAndIgnoreSurplusLines) {
 }
 
 TEST(HtfFile, LabelsAndHeadersWithoutCodeAddNothing) {
-    const ReaderModel m = read(
+    const ReaderModel m = modelOfHtf(
         "%FOO X1\n1 2\n"           // unknown keyword before any header: a label
         "%LABEL A B C\n1 2\n"
         "%LINE 2\n1 2\n"           // count but no code
@@ -90,7 +90,7 @@ TEST(HtfFile, LabelsAndHeadersWithoutCodeAddNothing) {
 }
 
 TEST(HtfFile, MalformedNumbersAndHugeCounts) {
-    const ReaderModel m = read("%LINE 2000000000 BIG\nabc 1x\n7\n%LINE -5 NEG\n1 1\n");
+    const ReaderModel m = modelOfHtf("%LINE 2000000000 BIG\nabc 1x\n7\n%LINE -5 NEG\n1 1\n");
     ASSERT_EQ(m.layers.size(), 2u);
     const auto& big = m.layers[0].data[0].points;
     ASSERT_GE(big.size(), 2u);

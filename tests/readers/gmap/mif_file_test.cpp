@@ -24,7 +24,7 @@ const char* const kHeader =
     "Data\n"
     "\n";
 
-ReaderModel read(const std::string& mif, const char* mid) {
+ReaderModel wholeModelOfMif(const std::string& mif, const char* mid) {
     ReaderModel m;
     std::string error;
     EXPECT_TRUE(readMif(mif, mid ? std::optional<std::string_view>(mid) : std::nullopt, m, &error)) << error;
@@ -41,7 +41,7 @@ std::vector<std::string> codes(const ReaderModel& m) {
 }  // namespace
 
 TEST(MifFile, ObjectsTakeTheirRows) {
-    const ReaderModel m = read(std::string(kHeader) + "Point 1 2\n    Symbol (35,0,12)\nLine 0 0 10 10\n    Pen (1,2,0)\n",
+    const ReaderModel m = wholeModelOfMif(std::string(kHeader) + "Point 1 2\n    Symbol (35,0,12)\nLine 0 0 10 10\n    Pen (1,2,0)\n",
                                "1,\"A,B\"\n2,C\n");
     EXPECT_EQ(m.fileType, "MapInfo");
     EXPECT_EQ(m.fileXyType, 20);
@@ -62,7 +62,7 @@ TEST(MifFile, ObjectsTakeTheirRows) {
 
 TEST(MifFile, ARegionIsOneRecordOfClosedRings) {
     // The second ring does not end on its first point: it is closed by one point.
-    const ReaderModel m = read(std::string(kHeader) +
+    const ReaderModel m = wholeModelOfMif(std::string(kHeader) +
                                    "Region 2\n  4\n0 0\n10 0\n10 10\n0 0\n  4\n2 2\n3 2\n3 3\n2 3\n"
                                    "    Pen (1,2,0)\n    Brush (2,16777215,16777215)\n"
                                    "    Center 5 5\n",
@@ -94,7 +94,7 @@ TEST(MifFile, KeywordsInAnyCaseKeepRowsAligned) {
         "LINE 0 0 3 3\n"
         "REGION 1\n  3\n0 0\n1 0\n0 1\n"
         "point 4 5\n";
-    const ReaderModel m = read(mif, "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n");
+    const ReaderModel m = wholeModelOfMif(mif, "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n");
     EXPECT_EQ(m.fileXyType, 8);
     ASSERT_EQ(codes(m), (Values{"POINT", "PLINE", "PLINE", "Pline", "LINE", "REGION", "point"}));
     const std::vector<std::string> ids = {"1", "3", "4", "5", "8", "9", "10"};
@@ -118,7 +118,7 @@ TEST(MifFile, TextObjects) {
                             "TEXT \"same line\"\n  5 6 7 8\n"
                             "\n"
                             "Point 2 2\n";
-    const ReaderModel m = read(mif, "1,a\n2,b\n3,c\n4,d\n");
+    const ReaderModel m = wholeModelOfMif(mif, "1,a\n2,b\n3,c\n4,d\n");
     ASSERT_EQ(codes(m), (Values{"Text", "Point", "TEXT", "Point"}));
     const ReaderLayer& t = m.layers[0];
     EXPECT_EQ(t.type, LayerText);
@@ -143,7 +143,7 @@ TEST(MifFile, RectanglesMultipointsAndCollections) {
                             "Multipoint 2\n1 2\n3 4\n"
                             "Collection 2\n  Multipoint 1\n9 9\n  Pline 2\n0 0\n1 1\n"
                             "Point 7 7\n";
-    const ReaderModel m = read(mif, "1,a\n2,b\n3,c\n4,d\n5,e\n6,f\n7,g\n");
+    const ReaderModel m = wholeModelOfMif(mif, "1,a\n2,b\n3,c\n4,d\n5,e\n6,f\n7,g\n");
     ASSERT_EQ(codes(m), (Values{"Rect", "Roundrect", "Roundrect", "Roundrect", "Multipoint", "Multipoint", "Pline",
                                 "Point"}));
     EXPECT_EQ(m.layers[0].type, LayerPolygon);
@@ -178,14 +178,14 @@ TEST(MifFile, HeaderClauses) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.header);
-        const ReaderModel m = read(std::string(c.header) + "Data\nPoint 0 0\n", nullptr);
+        const ReaderModel m = wholeModelOfMif(std::string(c.header) + "Data\nPoint 0 0\n", nullptr);
         EXPECT_EQ(m.fileXyType, c.xy);
         ASSERT_EQ(m.layers.size(), 1u);
         EXPECT_EQ(m.layers[0].attributeNames, c.columns);
         EXPECT_TRUE(m.layers[0].data[0].attributes.empty());  // no companion, no values
     }
     // Objects before the data section are not objects.
-    EXPECT_TRUE(read("Point 1 1\nData\n", "").layers.empty());
+    EXPECT_TRUE(wholeModelOfMif("Point 1 1\nData\n", "").layers.empty());
 }
 
 // An object that cannot be read is left out with its row, the lines after it read on as
@@ -372,16 +372,16 @@ TEST(MifFile, TextsOfUtf8FilesComeAsCp932) {
         SCOPED_TRACE(c.charset);
         const std::string mif = "Charset \"" + c.charset + "\"\nDelimiter \",\"\nColumns 2\n  " + c.name +
                                 " Char(10)\n  B Char(10)\nData\nText \"" + c.name + "\"\n 1 2 3 4\nPoint 1 1\n";
-        const ReaderModel m = read(mif, ("t\n" + c.row + "\n").c_str());
+        const ReaderModel m = wholeModelOfMif(mif, ("t\n" + c.row + "\n").c_str());
         ASSERT_EQ(m.layers.size(), 2u);
         EXPECT_EQ(m.layers[0].texts[0].text, c.wantName);
         EXPECT_EQ(m.layers[1].attributeNames[0], c.wantName);
         ASSERT_EQ(m.layers[1].data[0].attributes.size(), 2u);
         EXPECT_EQ(m.layers[1].data[0].attributes[0], c.wantValue);
     }
-    const ReaderModel m = read("Charset \"UTF-8\"\nColumns 1\n A\nData\nPoint 1 1\n", "😀\n");
+    const ReaderModel m = wholeModelOfMif("Charset \"UTF-8\"\nColumns 1\n A\nData\nPoint 1 1\n", "😀\n");
     EXPECT_EQ(m.layers[0].data[0].attributes[0], "?");  // no CP932 form
-    const ReaderModel latin = read("Charset \"WindowsLatin1\"\nColumns 1\n A\nData\nPoint 1 1\n", "Caf\xE9 \xD7 2\n");
+    const ReaderModel latin = wholeModelOfMif("Charset \"WindowsLatin1\"\nColumns 1\n A\nData\nPoint 1 1\n", "Caf\xE9 \xD7 2\n");
     EXPECT_EQ(latin.layers[0].data[0].attributes[0], "Caf? " + *dorn::text::utf8ToCp932("×") + " 2");
 }
 
@@ -418,7 +418,7 @@ TEST(MifFile, ABlankLineIsNoRowOfTwoColumns) {
 }
 
 TEST(MifFile, DefaultDelimiterIsTab) {
-    const ReaderModel m = read("Columns 2\n A\n B\nData\nPoint 1 1\n", "x,y\tz\n");
+    const ReaderModel m = wholeModelOfMif("Columns 2\n A\n B\nData\nPoint 1 1\n", "x,y\tz\n");
     EXPECT_EQ(m.layers[0].data[0].attributes, (Values{"x,y", "z"}));
 }
 
@@ -443,7 +443,7 @@ TEST(MidFile, QuotedLineBreaksStayInTheirRow) {
                             "Pline 2\n0 0\n1 1\nPoint 2 2\nPoint 3 3\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const ReaderModel m = read(mif, c.mid.c_str());
+        const ReaderModel m = wholeModelOfMif(mif, c.mid.c_str());
         ASSERT_EQ(m.layers.size(), 3u);
         for (std::size_t i = 0; i < 3; ++i) {
             SCOPED_TRACE(i);

@@ -333,8 +333,7 @@ TEST_F(JpgisImport, AFileWithNothingToImportAddsNoLayer) {
 
 TEST_F(JpgisImport, OneLongValueIsKeptWholeAndTheRestImported) {
     // The sample's second spot has a name of 400 characters, more than a text column holds.
-    const auto sample = test::dataDir() / "jpgis" / "gen2_sample.xml";
-    ASSERT_TRUE(I::ImportByFormat(map, sample.string(), "JPGIS", 0, 0)) << ::testing::PrintToString(shown());
+    ASSERT_TRUE(I::ImportByFormat(map, jpgis::test::gen2Sample().string(), "JPGIS", 0, 0)) << ::testing::PrintToString(shown());
     EXPECT_TRUE(shown().empty()) << ::testing::PrintToString(shown());
     std::string longest;
     std::string code;

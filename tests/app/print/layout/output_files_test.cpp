@@ -71,15 +71,6 @@ protected:
     }
 };
 
-int differingPixels(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return a.width() * a.height() + 1;
-    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
-    int n = 0;
-    for (int r = 0; r < x.height(); ++r)
-        for (int c = 0; c < x.width(); ++c) n += x.pixel(c, r) != y.pixel(c, r);
-    return n;
-}
-
 // Each object selected in turn: the PDF page and the page picture are those without a
 // selection, pixel for pixel, while the editor's own page shows the handles and the
 // selection stays.
@@ -96,9 +87,9 @@ TEST_F(LayoutOutputs, NoOutputShowsTheSelection) {
             PrintObject& o = *editor->m_Layout.Objects[i];
             o.Selected = true;
             editor->RedrawObject(false);
-            EXPECT_GT(differingPixels(editor->Page().pageImage(72), plainView), 0) << o.ClassName() << " shows handles";
-            EXPECT_EQ(differingPixels(pdfPage("selected.pdf"), plainPdf), 0) << o.ClassName();
-            EXPECT_EQ(differingPixels(editor->PagePicture(72), plainPicture), 0) << o.ClassName();
+            EXPECT_GT(test::differingPixels(editor->Page().pageImage(72), plainView), 0) << o.ClassName() << " shows handles";
+            EXPECT_EQ(test::differingPixels(pdfPage("selected.pdf"), plainPdf), 0) << o.ClassName();
+            EXPECT_EQ(test::differingPixels(editor->PagePicture(72), plainPicture), 0) << o.ClassName();
             EXPECT_TRUE(o.Selected) << o.ClassName();
             o.Selected = false;
         }

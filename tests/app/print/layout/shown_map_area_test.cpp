@@ -20,18 +20,6 @@ namespace {
 
 using namespace printobjects;
 
-int differingPixels(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return a.width() * a.height() + 1;
-    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
-    int n = 0;
-    for (int r = 0; r < x.height(); ++r) {
-        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(r));
-        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(r));
-        for (int c = 0; c < x.width(); ++c) n += (p[c] & 0xFFFFFF) != (q[c] & 0xFFFFFF);
-    }
-    return n;
-}
-
 // Pixels of the image in the rectangle that are not white.
 int inkIn(const QImage& img, const QRect& r) {
     int n = 0;
@@ -132,7 +120,7 @@ TEST_P(ShownMapAreaLines, ThePagePictureAndThePdfAreThoseOfTheWholeFrame) {
     // The line across the left margin's edge shows inside it.
     EXPECT_GT(inkIn(out.page().pageImage(300), QRect(120, 1735, 60, 30)), 0);
 
-    EXPECT_EQ(differingPixels(out.page().pageImage(300), wholePicture), 0);
+    EXPECT_EQ(test::differingPixels(out.page().pageImage(300), wholePicture), 0);
     // The PDF read back at its own resolution and at a screen's, where the margins' edges
     // fall between pixels of the map layer.
     const QString dir = QString::fromStdString(files.path().string());
@@ -144,7 +132,7 @@ TEST_P(ShownMapAreaLines, ThePagePictureAndThePdfAreThoseOfTheWholeFrame) {
         const QImage a = test::rasterisePdf(cutPdf, dir, dpi);
         const QImage b = test::rasterisePdf(wholePdf, dir, dpi);
         ASSERT_FALSE(a.isNull()) << dpi;
-        EXPECT_EQ(differingPixels(a, b), 0) << dpi;
+        EXPECT_EQ(test::differingPixels(a, b), 0) << dpi;
     }
 }
 

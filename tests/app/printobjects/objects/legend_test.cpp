@@ -31,7 +31,7 @@ protected:
     }
 };
 
-const QStringList kShapes{"line", "rect", "textBox", "picture"};
+const QStringList kLegendShapes{"line", "rect", "textBox", "picture"};
 
 TEST_F(Legend, Rows) {
     clsLegend l;
@@ -84,7 +84,7 @@ TEST_F(Legend, Rows) {
 TEST_F(Legend, DefaultLegendOnThePage) {
     clsLegend l;
     bind(l);
-    EXPECT_EQ(drawnLines(page, l, kShapes),
+    EXPECT_EQ(drawnLines(page, l, kLegendShapes),
               (QStringList{"rect 0 0 2500 1500", "textBox 0 0 2500 330 \"凡例タイトル\"",
                            // row 1: the line sample as the picture of its cell in whole device pixels
                            "picture 0 330 1005 585 11 67x39", "textBox 1000 330 1500 585 \"項目１\"",
@@ -166,7 +166,7 @@ TEST_F(Legend, DrawCases) {
         clsLegend l;
         bind(l);
         c.set(l);
-        EXPECT_EQ(drawnLines(page, l, kShapes).join('\n').toStdString(), c.lines.join('\n').toStdString());
+        EXPECT_EQ(drawnLines(page, l, kLegendShapes).join('\n').toStdString(), c.lines.join('\n').toStdString());
     }
     EXPECT_TRUE(boxes.boxes().empty());
     EXPECT_EQ(map.count("KvrDrawLine"), 0);

@@ -27,7 +27,7 @@ protected:
     Report() { page.setTextMeasure(fixedMeasure); }
 };
 
-const QStringList kShapes{"line", "rect", "textBox", "picture"};
+const QStringList kReportShapes{"line", "rect", "textBox", "picture"};
 
 // The right part of a fresh sheet: both bands with their lines and texts, then the split
 // and the frame.
@@ -66,7 +66,7 @@ TEST_F(Report, FreshSheetOnThePage) {
         "rect 0 600 440 900", "textBox 11 600 418 300 \"ヘッダ3\" nowrap", "textBox 485.25 600 1719.5 300 \"\" nowrap",
         "line 0 600 2250 600",
         "line 0 900 2250 900", "textBox 0 900 2250 2100 \"画像を指定してください。\""};
-    EXPECT_EQ(drawnLines(page, r, kShapes).join('\n').toStdString(), (left + kRightPart).join('\n').toStdString());
+    EXPECT_EQ(drawnLines(page, r, kReportShapes).join('\n').toStdString(), (left + kRightPart).join('\n').toStdString());
     // The ground: dashed, white; bands and label cells without outline in the header colour;
     // the separators dotted; the frame solid and unfilled.
     const QStringList styles = drawnLines(page, r, {"penStyle", "brushStyle", "brushColor", "rect", "textAlign"});
@@ -123,7 +123,7 @@ TEST_F(Report, DrawCases) {
         clsPicReport r;
         init(r);
         c.set(r);
-        EXPECT_EQ(drawnLines(page, r, kShapes).join('\n').toStdString(), c.lines.join('\n').toStdString());
+        EXPECT_EQ(drawnLines(page, r, kReportShapes).join('\n').toStdString(), c.lines.join('\n').toStdString());
     }
     EXPECT_TRUE(boxes.boxes().empty());
 }

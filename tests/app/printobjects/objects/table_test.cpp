@@ -13,12 +13,12 @@ namespace {
 
 using Table = PageFixture;
 
-const QStringList kShapes{"line", "rect", "textBox", "penStyle"};
+const QStringList kTableShapes{"line", "rect", "textBox", "penStyle"};
 
 TEST_F(Table, DefaultTableOnThePage) {
     clsTable t;
     init(t);
-    EXPECT_EQ(drawnLines(page, t, kShapes),
+    EXPECT_EQ(drawnLines(page, t, kTableShapes),
               (QStringList{"penStyle 0", "penStyle 1", "rect 0 0 3000 850", "penStyle 0",
                            "textBox 0 0 3000 330 \"表タイトル\"",
                            "penStyle 0", "rect 0 330 1500 590", "textBox 75 343 1350 234 \"\"",
@@ -78,7 +78,7 @@ TEST_F(Table, DrawCases) {
         clsTable t;
         init(t);
         c.set(t);
-        EXPECT_EQ(drawnLines(page, t, kShapes).join('\n').toStdString(), c.lines.join('\n').toStdString());
+        EXPECT_EQ(drawnLines(page, t, kTableShapes).join('\n').toStdString(), c.lines.join('\n').toStdString());
     }
 }
 
