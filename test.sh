@@ -15,7 +15,7 @@ case "${1:-}" in
   *) echo "usage: $0 [--sanitize | --fuzz [seconds]]" >&2; exit 2 ;;
 esac
 
-scripts/deps.sh --test
+if [[ $mode == fuzz ]]; then scripts/deps.sh --fuzz; else scripts/deps.sh --test; fi
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
@@ -26,7 +26,8 @@ case "$mode" in
     # First what ./run.sh builds, and the program started from it.
     cmake --build build -j"$jobs" --target program
     scripts/start_check.sh build/bin
-    cmake --build build -j"$jobs"
+    # The tests and what they start; the benchmark programs are left to a plain build.
+    cmake --build build -j"$jobs" --target test_programs
     # The program folder is the program's: a test that writes into it fails the run.
     stamp=build/tests/.program-folder-stamp
     mkdir -p build/tests && touch "$stamp"

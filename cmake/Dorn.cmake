@@ -81,9 +81,9 @@ function(dorn_test name)
     DORN_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
     DORN_SHARED_DATA="${CMAKE_SOURCE_DIR}/../shared/data"
     DORN_BIN_DIR="${DORN_BIN_DIR}")
-  # Test code is light on loops and heavy on templates: less optimisation keeps the build
-  # short on two cores, while the code under test keeps the release flags.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
+  # Test code is light on loops and heavy on templates: unoptimised it compiles a third
+  # faster and runs about as fast, since the code under test keeps the release flags.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O0>)
   # Every test program parses the same GoogleTest and Qt headers: one precompiled header,
   # built once with the test programs' flags, serves them all.
   if(NOT TARGET dorn_test_pch)
@@ -93,7 +93,7 @@ function(dorn_test name)
       DORN_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
       DORN_SHARED_DATA="${CMAKE_SOURCE_DIR}/../shared/data"
       DORN_BIN_DIR="${DORN_BIN_DIR}")
-    target_compile_options(dorn_test_pch PRIVATE $<$<CONFIG:Release>:-O1>)
+    target_compile_options(dorn_test_pch PRIVATE $<$<CONFIG:Release>:-O0>)
     target_precompile_headers(dorn_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <QtCore/QtCore> <QtGui/QtGui>
                               <QtWidgets/QtWidgets>)
   endif()

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config mold
   qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n
   libsqlite3-dev libxml2-dev
   mdbtools-dev libshp-dev libgeos-dev
@@ -12,9 +12,13 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   python3
 )
-# Outside references used only by tests.
-if [[ "${1:-}" == "--test" ]]; then
-  packages+=(gdal-bin proj-bin python3-shapely python3-ezdxf fonts-dejavu-core clang libclang-rt-14-dev file sqlite3 poppler-utils imagemagick libxml2-utils)
+# Outside references used only by tests; the fuzz targets alone want clang.
+case "${1:-}" in
+  --test|--fuzz)
+    packages+=(gdal-bin proj-bin python3-shapely python3-ezdxf fonts-dejavu-core file sqlite3 poppler-utils imagemagick libxml2-utils) ;;
+esac
+if [[ "${1:-}" == "--fuzz" ]]; then
+  packages+=(clang libclang-rt-14-dev)
 fi
 
 missing=()
