@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
 constexpr const char* kErrorTitle = "エラーメッセージ";
 
 bool fail(const std::string& text) {
@@ -116,11 +115,11 @@ bool saveAs(const std::string& FileName, const std::string& SaveName, int kind, 
     const std::string name = SaveName.empty() ? FileName : SaveName;
     const QImage image = readImage(source);
     if (image.isNull())
-        return fail(std::string("ファイルの読み込みに失敗しました。") + kCrLf + "このファイル形式には対応していません。");
+        return fail("ファイルの読み込みに失敗しました。\r\nこのファイル形式には対応していません。");
     const fs::path target(ForceExtension(name, kind));
     // Writing over the source would re-encode the only copy at a lower depth or quality.
     if (sameFile(fs::path(source), target))
-        return fail(std::string("保存先が元のファイルと同じです。") + kCrLf + "別のファイル名を指定して下さい。");
+        return fail("保存先が元のファイルと同じです。\r\n別のファイル名を指定して下さい。");
     QSaveFile file(qpath(target.string()));
     QString writerText;
     if (!file.open(QIODevice::WriteOnly)) return fail(writeFailure(target, file.errorString()));
@@ -218,7 +217,7 @@ bool writeBmp(const QImage& image, int bits, QIODevice& device, std::string* err
 
 bool SaveAsBmp(const std::string& FileName, const std::string& SaveName, std::int16_t Bits) {
     if (Bits != 1 && Bits != 4 && Bits != 8 && Bits != 16 && Bits != 24 && Bits != 32)
-        return fail(std::string("パラメータ[Bits]が不正です。") + kCrLf + "1, 4, 8, 16, 24, 32を指定して下さい。");
+        return fail("パラメータ[Bits]が不正です。\r\n1, 4, 8, 16, 24, 32を指定して下さい。");
     return saveAs(FileName, SaveName, KindBmp, [&](const QImage& img, QIODevice& dev, QString& err) {
         std::string e;
         if (writeBmp(img, Bits, dev, &e)) return true;
@@ -229,7 +228,7 @@ bool SaveAsBmp(const std::string& FileName, const std::string& SaveName, std::in
 
 bool SaveAsJpeg(const std::string& FileName, const std::string& SaveName, std::int16_t Quality) {
     if (Quality < 2 || Quality > 255)
-        return fail(std::string("パラメータ[Quality]が不正です。") + kCrLf + "2～255を指定して下さい。");
+        return fail("パラメータ[Quality]が不正です。\r\n2～255を指定して下さい。");
     return saveAs(FileName, SaveName, KindJpeg, [&](const QImage& img, QIODevice& dev, QString& err) {
         return writeWithQt(img.convertToFormat(QImage::Format_RGB888), dev, "jpeg", jpegWriterQuality(Quality), err);
     });
@@ -237,7 +236,7 @@ bool SaveAsJpeg(const std::string& FileName, const std::string& SaveName, std::i
 
 bool SaveAsPng(const std::string& FileName, const std::string& SaveName, std::int16_t Bits) {
     if (Bits != 1 && Bits != 4 && Bits != 8 && Bits != 24)
-        return fail(std::string("パラメータ[Bits]が不正です。") + kCrLf + "1, 4, 8, 24を指定して下さい。");
+        return fail("パラメータ[Bits]が不正です。\r\n1, 4, 8, 24を指定して下さい。");
     // Always 24 bits per pixel, whatever Bits says.
     return saveAs(FileName, SaveName, KindPng, [&](const QImage& img, QIODevice& dev, QString& err) {
         return writeWithQt(img.convertToFormat(QImage::Format_RGB888), dev, "png", -1, err);
