@@ -31,6 +31,43 @@ using modTally::AreaRow;
 using test::rect;
 
 struct Tally : test::AnalysisFixture {
+    // Each list tallied as a target under one source that covers them all, and as the one
+    // source under a target that covers them all: both give the list's area, and lists that
+    // cross themselves nowhere are counted as no crossing.
+    template <class Lists, class Area>
+    void tallyEachAsTargetAndSource(const Lists& lists, Area area, double tolerance, bool crossNowhere) {
+        makeLayer("SRC", mapcontrol::LTypePolygon, {"[名称] VARCHAR(50)"});
+        makeLayer("TGT", mapcontrol::LTypePolygon, {"[用途] VARCHAR(50)"});
+        makeLayer("ALL", mapcontrol::LTypePolygon, {"[用途] VARCHAR(50)"});
+        addPolygon("SRC", 1, 1, rect(-5, -5, 105, 105));
+        addPolygon("ALL", 1, 1, rect(-5, -5, 105, 105));
+        addRow("ALL", 1, 1, {"全"});
+        for (std::size_t k = 0; k < lists.size(); ++k) {
+            const int id = static_cast<int>(k) + 1;
+            addPolygon("TGT", 1, id, {lists[k].x, lists[k].y});
+            addRow("TGT", 1, id, {std::to_string(k)});
+            addPolygon("SRC", 1, id + 1, {lists[k].x, lists[k].y});
+        }
+        const auto asTargets = modTally::OverlayTally(map(), db(), {"TGT", 2}, {"SRC", 1, 1, {}}, feedback);
+        ASSERT_FALSE(asTargets.failed());
+        ASSERT_EQ(asTargets.rows.size(), lists.size());
+        if (crossNowhere) {
+            EXPECT_EQ(asTargets.crossings.count, 0);
+        }
+        for (std::size_t k = 0; k < lists.size(); ++k) {
+            SCOPED_TRACE(lists[k].name);
+            EXPECT_EQ(asTargets.rows[k].attr, std::to_string(k));
+            EXPECT_NEAR(asTargets.rows[k].area, area(k), tolerance);
+            const auto asSource =
+                modTally::OverlayTally(map(), db(), {"ALL", 2}, {"SRC", 1, static_cast<int>(k) + 2, {}}, feedback);
+            ASSERT_FALSE(asSource.failed());
+            ASSERT_EQ(asSource.rows.size(), 1u);
+            EXPECT_NEAR(asSource.rows[0].area, area(k), tolerance);
+            if (crossNowhere) {
+                EXPECT_EQ(asSource.crossings.count, 0);
+            }
+        }
+    }
     Feedback feedback;
 
     // SRC holds the source square (0.5..1.5)², TGT a 2 x 2 grid of unit cells valued
@@ -285,63 +322,14 @@ TEST_F(Tally, HolesDrawnInOneListAgreeWithShapely) {
     const auto out = testing::runShapely(script);
     if (!out) GTEST_SKIP() << "python3-shapely is not installed";
     ASSERT_EQ(out->size(), lists.size());
-    makeLayer("SRC", mapcontrol::LTypePolygon, {"[名称] VARCHAR(50)"});
-    makeLayer("TGT", mapcontrol::LTypePolygon, {"[用途] VARCHAR(50)"});
-    makeLayer("ALL", mapcontrol::LTypePolygon, {"[用途] VARCHAR(50)"});
-    addPolygon("SRC", 1, 1, rect(-5, -5, 105, 105));
-    addPolygon("ALL", 1, 1, rect(-5, -5, 105, 105));
-    addRow("ALL", 1, 1, {"全"});
-    for (std::size_t k = 0; k < lists.size(); ++k) {
-        const int id = static_cast<int>(k) + 1;
-        addPolygon("TGT", 1, id, {lists[k].x, lists[k].y});
-        addRow("TGT", 1, id, {std::to_string(k)});
-        addPolygon("SRC", 1, id + 1, {lists[k].x, lists[k].y});
-    }
-    const auto asTargets = modTally::OverlayTally(map(), db(), {"TGT", 2}, {"SRC", 1, 1, {}}, feedback);
-    ASSERT_FALSE(asTargets.failed());
-    ASSERT_EQ(asTargets.rows.size(), lists.size());
-    EXPECT_EQ(asTargets.crossings.count, 0);
-    for (std::size_t k = 0; k < lists.size(); ++k) {
-        SCOPED_TRACE(lists[k].name);
-        EXPECT_EQ(asTargets.rows[k].attr, std::to_string(k));
-        EXPECT_NEAR(asTargets.rows[k].area, std::stod((*out)[k]), 1e-6);
-        const auto asSource =
-            modTally::OverlayTally(map(), db(), {"ALL", 2}, {"SRC", 1, static_cast<int>(k) + 2, {}}, feedback);
-        ASSERT_FALSE(asSource.failed());
-        ASSERT_EQ(asSource.rows.size(), 1u);
-        EXPECT_NEAR(asSource.rows[0].area, std::stod((*out)[k]), 1e-6);
-        EXPECT_EQ(asSource.crossings.count, 0);
-    }
+    tallyEachAsTargetAndSource(lists, [&](std::size_t k) { return std::stod((*out)[k]); }, 1e-6, true);
 }
 
 // An antenna adds nothing, as a source and as a target, where it crosses another antenna or
 // the figure outside it.
 TEST_F(Tally, AntennasAddNoArea) {
     const std::vector<testing::AntennaList> lists = testing::AntennaLists();
-    makeLayer("SRC", mapcontrol::LTypePolygon, {"[名称] VARCHAR(50)"});
-    makeLayer("TGT", mapcontrol::LTypePolygon, {"[用途] VARCHAR(50)"});
-    makeLayer("ALL", mapcontrol::LTypePolygon, {"[用途] VARCHAR(50)"});
-    addPolygon("SRC", 1, 1, rect(-5, -5, 105, 105));
-    addPolygon("ALL", 1, 1, rect(-5, -5, 105, 105));
-    addRow("ALL", 1, 1, {"全"});
-    for (std::size_t k = 0; k < lists.size(); ++k) {
-        const int id = static_cast<int>(k) + 1;
-        addPolygon("TGT", 1, id, {lists[k].x, lists[k].y});
-        addRow("TGT", 1, id, {std::to_string(k)});
-        addPolygon("SRC", 1, id + 1, {lists[k].x, lists[k].y});
-    }
-    const auto asTargets = modTally::OverlayTally(map(), db(), {"TGT", 2}, {"SRC", 1, 1, {}}, feedback);
-    ASSERT_FALSE(asTargets.failed());
-    ASSERT_EQ(asTargets.rows.size(), lists.size());
-    for (std::size_t k = 0; k < lists.size(); ++k) {
-        SCOPED_TRACE(lists[k].name);
-        EXPECT_NEAR(asTargets.rows[k].area, lists[k].area, 1e-9);
-        const auto asSource =
-            modTally::OverlayTally(map(), db(), {"ALL", 2}, {"SRC", 1, static_cast<int>(k) + 2, {}}, feedback);
-        ASSERT_FALSE(asSource.failed());
-        ASSERT_EQ(asSource.rows.size(), 1u);
-        EXPECT_NEAR(asSource.rows[0].area, lists[k].area, 1e-9);
-    }
+    tallyEachAsTargetAndSource(lists, [&](std::size_t k) { return lists[k].area; }, 1e-9, false);
 }
 
 // A figure that crosses itself is read by its even-odd cover, as a source and as a target,
