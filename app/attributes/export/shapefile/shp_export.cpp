@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -69,10 +70,23 @@ void turnRings(std::vector<double>& x, std::vector<double>& y, const std::vector
     const std::size_t n = x.size(), count = starts.size();
     auto endOf = [&](std::size_t k) { return k + 1 < count ? std::size_t(starts[k + 1]) : n; };
     std::vector<std::vector<mapcontrol::EdgeRecord>> edges(count);
+    // Each ring's box: a point outside it is on none of its edges and inside it nowhere, so
+    // a part of many holes tests each hole's point against its neighbours alone.
+    struct Box {
+        double x0, y0, x1, y1;
+        bool holds(double px, double py) const { return x0 <= px && px <= x1 && y0 <= py && py <= y1; }
+    };
+    std::vector<Box> boxes(count);
     std::vector<mapcontrol::Point3> ring;
     for (std::size_t k = 0; k < count; ++k) {
         ring.clear();
-        for (std::size_t i = std::size_t(starts[k]); i < endOf(k); ++i) ring.push_back({x[i], y[i], 0});
+        Box& b = boxes[k];
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        b = {inf, inf, -inf, -inf};
+        for (std::size_t i = std::size_t(starts[k]); i < endOf(k); ++i) {
+            ring.push_back({x[i], y[i], 0});
+            b = {std::min(b.x0, x[i]), std::min(b.y0, y[i]), std::max(b.x1, x[i]), std::max(b.y1, y[i])};
+        }
         mapcontrol::CMapDataStore::BuildEdgeList(ring, edges[k]);
     }
     auto onEdge = [](double px, double py, const mapcontrol::EdgeRecord& e) {
@@ -85,7 +99,7 @@ void turnRings(std::vector<double>& x, std::vector<double>& y, const std::vector
             const double mx = (e.sx + e.ex) / 2, my = (e.sy + e.ey) / 2;
             bool clear = true;
             for (std::size_t j = 0; j < count && clear; ++j)
-                if (j != k)
+                if (j != k && boxes[j].holds(mx, my))
                     for (const mapcontrol::EdgeRecord& f : edges[j])
                         if (onEdge(mx, my, f)) {
                             clear = false;
@@ -93,7 +107,9 @@ void turnRings(std::vector<double>& x, std::vector<double>& y, const std::vector
                         }
             if (!clear) continue;
             for (std::size_t j = 0; j < count; ++j)
-                if (j != k && mapcontrol::CMapDataStore::PointInEdges({mx, my, 0}, edges[j]) == 1) hole = !hole;
+                if (j != k && boxes[j].holds(mx, my) &&
+                    mapcontrol::CMapDataStore::PointInEdges({mx, my, 0}, edges[j]) == 1)
+                    hole = !hole;
             break;
         }
         double area = 0;  // twice the signed area, counter-clockwise positive
