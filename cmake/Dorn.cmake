@@ -20,21 +20,17 @@ function(dorn_add_leaf_dirs top)
   endforeach()
 endfunction()
 
-# Precompiled Qt headers keep the build fast on small machines.
-# The static libraries share one precompiled header (same flags), so it is compiled once.
+# Precompiled Qt headers keep the build fast on small machines. Every Qt library of the
+# tree, static or shared, shares one (gcc holds a precompiled header to none of the flags
+# in which they differ), so it is compiled once.
 function(dorn_use_qt target)
   target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets)
-  get_target_property(type ${target} TYPE)
-  if(type STREQUAL "STATIC_LIBRARY")
-    if(NOT TARGET dorn_qt_pch)
-      add_library(dorn_qt_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/qt_pch.cpp)
-      target_link_libraries(dorn_qt_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets)
-      target_precompile_headers(dorn_qt_pch PRIVATE <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets>)
-    endif()
-    target_precompile_headers(${target} REUSE_FROM dorn_qt_pch)
-  else()
-    target_precompile_headers(${target} PRIVATE <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets>)
+  if(NOT TARGET dorn_qt_pch)
+    add_library(dorn_qt_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/qt_pch.cpp)
+    target_link_libraries(dorn_qt_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets)
+    target_precompile_headers(dorn_qt_pch PRIVATE <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets>)
   endif()
+  target_precompile_headers(${target} REUSE_FROM dorn_qt_pch)
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
 endfunction()
 
