@@ -43,12 +43,19 @@ std::vector<std::pair<int, int>> PolygonRingsOf(int n, Same same) {
     return rings;
 }
 
+// The rings read from n points are the one open ring of a list that closes nowhere; every
+// other ring of that reading ends on its opening point.
+template <class Same>
+bool ReadsOpen(int n, const std::vector<std::pair<int, int>>& rings, Same same) {
+    return n > 1 && rings.size() == 1 && rings.front().second == n && !same(0, n - 1);
+}
+
 // The list is the one open ring of that reading.
 template <class Same>
 bool ClosesNowhere(int n, Same same) {
     thread_local std::vector<std::pair<int, int>> rings;
     PolygonRingsOf(n, same, rings);
-    return n > 1 && rings.size() == 1 && rings.front().second == n && !same(0, n - 1);
+    return ReadsOpen(n, rings, same);
 }
 
 // The same reading of a list of points with x and y members.

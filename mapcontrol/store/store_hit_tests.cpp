@@ -147,8 +147,7 @@ int CMapDataStore::FindOverlayInsertPosition(int ID, double x, double y, double&
         }
         int prev = n - 1, next = n + 1;
         if (!line) {
-            std::vector<Point3> pts(o->points.size());
-            for (std::size_t i = 0; i < pts.size(); ++i) pts[i] = Point3{o->points[i].x, o->points[i].y, 0.0};
+            const auto& pts = o->points;
             std::vector<std::pair<int, int>> rings;
             PolygonRingsOfPoints(pts, rings);
             for (auto [start, e] : rings) {

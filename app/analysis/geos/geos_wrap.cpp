@@ -137,10 +137,10 @@ Geometry Context::own(GEOSGeom_t* g, const char* what) {
 std::vector<Geometry> Context::RingAreas(std::span<const double> x, std::span<const double> y) {
     const int n = static_cast<int>(std::min(x.size(), y.size()));
     auto same = [&](int i, int j) { return samePoint(x, y, i, j); };
-    std::vector<Geometry> out;
-    if (mapcontrol::ClosesNowhere(n, same)) return out;
     thread_local std::vector<std::pair<int, int>> rings;
     mapcontrol::PolygonRingsOf(n, same, rings);
+    std::vector<Geometry> out;
+    if (mapcontrol::ReadsOpen(n, rings, same)) return out;
     thread_local std::vector<mapcontrol::Point3> ring;
     for (auto [b, e] : rings) {
         ring.clear();

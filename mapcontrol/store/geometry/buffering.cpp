@@ -111,11 +111,11 @@ struct Ring {
 // The rings of a list; a list that closes nowhere is no polygon and has none.
 std::vector<Ring> polygonRings(PointSpan p) {
     thread_local std::vector<std::pair<int, int>> spans;
-    PolygonRingsOfPoints(p, spans);
+    const int n = static_cast<int>(p.size());
+    const auto same = [&](int i, int j) { return p[i].x == p[j].x && p[i].y == p[j].y; };
+    PolygonRingsOf(n, same, spans);
     std::vector<Ring> rings;
-    if (spans.size() == 1 && spans[0].second == static_cast<int>(p.size()) && p.size() > 1 &&
-        !(p.front().x == p.back().x && p.front().y == p.back().y))
-        return rings;
+    if (ReadsOpen(n, spans, same)) return rings;
     for (auto [b, e] : spans) rings.push_back({b, e - b});
     return rings;
 }
