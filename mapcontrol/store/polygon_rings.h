@@ -1,18 +1,33 @@
 #pragma once
 // How a polygon's point list holds its rings, read by one rule wherever rings are read: the
-// drawing, the hit tests, the measures, the shapefile writer and the overlays.
+// drawing, the hit tests, the measures, the shapefile writer and the overlays; and written by
+// one rule (AppendRing) wherever a polygon's list is made, so that what was written reads back.
 //
 // The rings follow one another, each closed by repeating its opening point: a ring ends at
 // the first point that returns to its opening point after at least three moves (a point that
-// repeats the one before it is no move), and the next ring opens on the point after. A list
-// whose last point repeats its first but whose rings, so read, do not end exactly on its last
-// point is one ring that passes its first point again: a keyhole (a hole joined to its outer
-// ring by a bridge drawn twice) or a hole drawn from the first vertex inside the ring's walk.
-// Points after the last ring that closes belong to no ring. A list that returns to its first
-// point nowhere is one ring left open: a fill closes it, and the overlays take it for no
-// polygon (ClosesNowhere).
+// repeats the one before it is no move), and the next ring opens on the point after. A ring
+// that opens on a repeat of the closing point before it is the ring drawn from that point
+// when it closes there first; otherwise the repeat is a closing point written twice and the
+// ring opens on the point after the repeats. Repeats of the last closing point that end the
+// list end it. A list whose last point repeats its first but whose rings, so read, do not
+// end exactly on its last point is one ring that passes its first point again: a keyhole (a
+// hole joined to its outer ring by a bridge drawn twice) or a hole drawn from the first vertex
+// inside the ring's walk. Points after the last ring that closes belong to no ring. A list
+// that returns to its first point nowhere is one ring left open: a fill closes it, and the
+// overlays take it for no polygon (ClosesNowhere).
+//
+// The writer puts each ring down as the simple loops it is made of: a ring that passes a
+// vertex more than once is cut there into loops (which leaves every point inside the same
+// number of times, so an even-odd fill is unchanged), loops of fewer than three moves bound
+// nothing and are left out, no point repeats the one before, and a loop opens on a point other
+// than the list's last one. So every loop it writes reads back as one ring.
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -25,15 +40,42 @@ void PolygonRingsOf(int n, Same same, std::vector<std::pair<int, int>>& rings) {
     rings.clear();
     if (n <= 0) return;
     int start = 0, moves = 0;
+    // When the ring at start opened on a repeat of the closing point before it: the other
+    // opening, the first point after the repeats, read beside it until one of them closes.
+    bool onRepeat = false;
+    int other = -1, otherMoves = 0;
+    auto close = [&](int from, int at) {
+        rings.emplace_back(from, at + 1);
+        start = at + 1;
+        moves = 0;
+        other = -1;
+        onRepeat = start < n && same(start, at);
+    };
     for (int i = 1; i < n; ++i) {
         if (i == start || same(i, i - 1)) continue;
-        if (++moves >= 3 && same(i, start)) {
-            rings.emplace_back(start, i + 1);
-            start = i + 1;
-            moves = 0;
+        ++moves;
+        if (onRepeat) {
+            if (other < 0) {
+                other = i;
+                otherMoves = 0;
+            } else if (++otherMoves >= 3 && same(i, other)) {
+                close(other, i);
+                continue;
+            }
         }
+        if (moves >= 3 && same(i, start)) close(start, i);
     }
-    if (rings.empty() || (rings.back().second != n && same(0, n - 1))) rings.assign(1, {0, n});
+    if (rings.empty()) {
+        rings.emplace_back(0, n);
+        return;
+    }
+    const int end = rings.back().second;
+    if (end == n || !same(0, n - 1)) return;
+    for (int i = end; i < n; ++i)
+        if (!same(i, end - 1)) {
+            rings.assign(1, {0, n});
+            return;
+        }
 }
 
 template <class Same>
@@ -63,6 +105,134 @@ template <class Points>
 void PolygonRingsOfPoints(const Points& p, std::vector<std::pair<int, int>>& rings) {
     PolygonRingsOf(static_cast<int>(std::size(p)), [&p](int i, int j) { return p[i].x == p[j].x && p[i].y == p[j].y; },
                    rings);
+}
+
+namespace ring_writing {
+
+// The simple loops of a ring of m points, x(i) and y(i) its coordinates, whether or not it
+// repeats its first point at its end: the indices of each loop's points, without its closing
+// point, in order, loop k ending at ends[k]; the loop through the ring's first point first.
+template <class X, class Y>
+void LoopsOf(int m, X x, Y y, std::vector<int>& order, std::vector<int>& ends) {
+    order.clear();
+    ends.clear();
+    auto same = [&](int i, int j) { return x(i) == x(j) && y(i) == y(j); };
+    thread_local std::vector<int> walk, stack, table, inner, innerEnds;
+    walk.clear();
+    for (int i = 0; i < m; ++i)
+        if (walk.empty() || !same(i, walk.back())) walk.push_back(i);
+    while (walk.size() > 1 && same(walk.back(), walk.front())) walk.pop_back();
+    if (walk.size() < 3) return;
+    // Open addressing over the points on the stack: a slot holds a stack place plus one.
+    const std::size_t size = std::bit_ceil(walk.size() * 2);
+    table.assign(size, 0);
+    const std::size_t mask = size - 1;
+    auto hashOf = [&](int i) {
+        double dx = x(i), dy = y(i);
+        if (dx == 0) dx = 0;  // -0 and 0 are one place
+        if (dy == 0) dy = 0;
+        std::uint64_t a, b;
+        std::memcpy(&a, &dx, sizeof a);
+        std::memcpy(&b, &dy, sizeof b);
+        std::uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full);
+        h ^= h >> 31;
+        h *= 0xBF58476D1CE4E5B9ull;
+        return static_cast<std::size_t>(h ^ (h >> 29)) & mask;
+    };
+    auto find = [&](int i) -> std::size_t {
+        std::size_t s = hashOf(i);
+        while (table[s] != 0 && !same(stack[static_cast<std::size_t>(table[s] - 1)], i)) s = (s + 1) & mask;
+        return s;
+    };
+    auto erase = [&](std::size_t s) {  // backward-shift deletion keeps the probe runs whole
+        for (std::size_t j = (s + 1) & mask; table[j] != 0; j = (j + 1) & mask) {
+            const std::size_t home = hashOf(stack[static_cast<std::size_t>(table[j] - 1)]);
+            if (((j - home) & mask) >= ((j - s) & mask)) {
+                table[s] = table[j];
+                s = j;
+            }
+        }
+        table[s] = 0;
+    };
+    stack.clear();
+    inner.clear();
+    innerEnds.clear();
+    auto visit = [&](int i, bool last) {
+        const std::size_t s = find(i);
+        if (table[s] == 0) {
+            stack.push_back(i);
+            table[s] = static_cast<int>(stack.size());
+            return;
+        }
+        const std::size_t at = static_cast<std::size_t>(table[s] - 1);
+        if (stack.size() - at >= 3) {
+            std::vector<int>& to = last ? order : inner;
+            to.insert(to.end(), stack.begin() + static_cast<std::ptrdiff_t>(at), stack.end());
+            (last ? ends : innerEnds).push_back(static_cast<int>(to.size()));
+        }
+        for (std::size_t k = stack.size(); k-- > at + 1;) erase(find(stack[k]));
+        stack.resize(at + 1);
+    };
+    for (int i : walk) visit(i, false);
+    visit(walk.front(), true);
+    const int base = static_cast<int>(order.size());
+    order.insert(order.end(), inner.begin(), inner.end());
+    for (int e : innerEnds) ends.push_back(base + e);
+}
+
+}  // namespace ring_writing
+
+// Appends a ring, given as m points through x(i) and y(i), to a list whose last point, if
+// any, is at (lastX, lastY) (hasLast), calling put(i) for each ring point written in turn.
+// Returns how many loops were written.
+template <class X, class Y, class Put>
+int WriteRing(int m, X x, Y y, bool hasLast, double lastX, double lastY, Put put) {
+    thread_local std::vector<int> order, ends;
+    ring_writing::LoopsOf(m, x, y, order, ends);
+    int from = 0;
+    for (int end : ends) {
+        const int n = end - from;
+        int open = 0;
+        if (hasLast && x(order[from]) == lastX && y(order[from]) == lastY) open = 1;
+        for (int k = 0; k <= n; ++k) put(order[from + (open + k) % n]);
+        hasLast = true;
+        lastX = x(order[from + open]);
+        lastY = y(order[from + open]);
+        from = end;
+    }
+    return static_cast<int>(ends.size());
+}
+
+// Appends a ring of points with x and y members to a list of the same points.
+template <class P>
+int AppendRing(std::vector<P>& list, std::span<const P> ring) {
+    const bool hasLast = !list.empty();
+    const double lx = hasLast ? list.back().x : 0, ly = hasLast ? list.back().y : 0;
+    return WriteRing(
+        static_cast<int>(ring.size()), [&](int i) { return ring[static_cast<std::size_t>(i)].x; },
+        [&](int i) { return ring[static_cast<std::size_t>(i)].y; }, hasLast, lx, ly,
+        [&](int i) { list.push_back(ring[static_cast<std::size_t>(i)]); });
+}
+
+// Appends a ring held as two coordinate arrays to a list held the same way.
+inline int AppendRing(std::vector<double>& xs, std::vector<double>& ys, std::span<const double> rx,
+                      std::span<const double> ry) {
+    const bool hasLast = !xs.empty();
+    const double lx = hasLast ? xs.back() : 0, ly = hasLast ? ys.back() : 0;
+    return WriteRing(
+        static_cast<int>(std::min(rx.size(), ry.size())), [&](int i) { return rx[static_cast<std::size_t>(i)]; },
+        [&](int i) { return ry[static_cast<std::size_t>(i)]; }, hasLast, lx, ly, [&](int i) {
+            xs.push_back(rx[static_cast<std::size_t>(i)]);
+            ys.push_back(ry[static_cast<std::size_t>(i)]);
+        });
+}
+
+// Appends a polygon's rings in turn.
+template <class P, class Rings>
+int AppendPolygonRings(std::vector<P>& list, const Rings& rings) {
+    int loops = 0;
+    for (const auto& r : rings) loops += AppendRing(list, std::span<const P>(std::data(r), std::size(r)));
+    return loops;
 }
 
 }  // namespace dorn::mapcontrol

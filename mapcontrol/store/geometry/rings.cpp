@@ -36,21 +36,24 @@ int CMapDataStore::CleanPointList(PointSpan in, std::vector<Point3>& out) {
     if (in.empty()) return 0;
     out.reserve(in.size());
     auto rounded = [](const Point3& p) { return Point3{RoundSixDecimals(p.x), RoundSixDecimals(p.y), p.z}; };
-    out.push_back(rounded(in[0]));
-    std::size_t open = 0;
-    bool opensNext = false;
-    for (std::size_t i = 1; i < in.size(); ++i) {
-        const Point3 r = rounded(in[i]);
-        if (opensNext) {
-            out.push_back(r);
-            open = out.size() - 1;
-            opensNext = false;
-            continue;
+    const int n = static_cast<int>(in.size());
+    auto same = [&in](int i, int j) { return sameXY(in[static_cast<std::size_t>(i)], in[static_cast<std::size_t>(j)]); };
+    thread_local std::vector<std::pair<int, int>> rings;
+    PolygonRingsOf(n, same, rings);
+    if (n < 4 || ReadsOpen(n, rings, same)) {  // left open, as the overlays must still see it
+        out.push_back(rounded(in[0]));
+        for (std::size_t i = 1; i < in.size(); ++i) {
+            const Point3 r = rounded(in[i]);
+            if (!sameXY(r, out.back())) out.push_back(r);
         }
-        if (sameXY(r, out.back())) continue;
-        out.push_back(r);
-        // Closed as PolygonRingsOf closes a ring: at least three moves from its opening point.
-        if (out.size() - 1 - open >= 3 && sameXY(r, out[open])) opensNext = true;
+        return static_cast<int>(out.size());
+    }
+    // Each ring rounded and written again, as rounding can make two of its points one.
+    thread_local std::vector<Point3> ring;
+    for (auto [b, e] : rings) {
+        ring.clear();
+        for (int i = b; i < e; ++i) ring.push_back(rounded(in[static_cast<std::size_t>(i)]));
+        AppendRing(out, std::span<const Point3>(ring));
     }
     return static_cast<int>(out.size());
 }
