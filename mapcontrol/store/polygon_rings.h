@@ -170,7 +170,8 @@ void LoopsOf(int m, X x, Y y, std::vector<int>& order, std::vector<int>& ends) {
             to.insert(to.end(), stack.begin() + static_cast<std::ptrdiff_t>(at), stack.end());
             (last ? ends : innerEnds).push_back(static_cast<int>(to.size()));
         }
-        for (std::size_t k = stack.size(); k-- > at + 1;) erase(find(stack[k]));
+        if (!last)  // the last loop empties the walk: nothing is looked up after it
+            for (std::size_t k = stack.size(); k-- > at + 1;) erase(find(stack[k]));
         stack.resize(at + 1);
     };
     for (int i : walk) visit(i, false);
