@@ -458,7 +458,10 @@ public:
     static int IntersectSegments(const Point3& a1, const Point3& a2, const Point3& b1, const Point3& b2, Point3* out,
                                  bool sixDecimals);
     static int PointInEdges(const Point3& p, std::span<const EdgeRecord> edges);   // crossing parity
-    static int PointInPolygon(const Point3& p, PointSpan polygon);  // cleans a copy first
+    // The even-odd fill of the polygon's rings at p, read in place; a point on an edge that
+    // lies at or right of it counts as crossing that edge.
+    static int PointInPolygon(const Point3& p, PointSpan polygon);
+    static int PointInPolygon(const Point3& p, std::span<const Point2> polygon);
     static double RoundSixDecimals(double v);  // as "%.6f" printed and read back
 
     // ---- polygon overlay steps ----
