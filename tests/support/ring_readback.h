@@ -2,6 +2,7 @@
 // What a writer of polygon lists is checked by: the rings its list reads back as by the ring
 // rule, each a closed loop given without its closing point, and their even-odd fill.
 
+#include <algorithm>
 #include <cstddef>
 #include <iterator>
 #include <utility>
@@ -29,6 +30,15 @@ std::vector<RingXY> RingsReadBack(const Points& pts) {
         out.push_back(std::move(r));
     }
     return out;
+}
+
+// The loops of the rings whatever point each opens on and in whatever order they follow:
+// each turned to open on its least point, the loops sorted.
+inline std::vector<RingXY> Loops(std::vector<RingXY> rings) {
+    for (RingXY& r : rings)
+        if (!r.empty()) std::rotate(r.begin(), std::min_element(r.begin(), r.end()), r.end());
+    std::sort(rings.begin(), rings.end());
+    return rings;
 }
 
 inline bool EvenOddFill(double x, double y, const std::vector<RingXY>& rings) {
