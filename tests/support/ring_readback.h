@@ -14,22 +14,32 @@ namespace dorn::testing {
 
 using RingXY = std::vector<std::pair<double, double>>;
 
-// The rings of the list, or nothing when a ring is left open or points follow the last
-// ring: a list a writer made ends on its last ring's closing point.
+// The rings the ring rule reads in the list, each without its closing point.
+template <class Points>
+std::vector<RingXY> RingsAsRead(const Points& pts) {
+    std::vector<std::pair<int, int>> read;
+    mapcontrol::PolygonRingsOfPoints(pts, read);
+    std::vector<RingXY> out;
+    for (auto [b, e] : read) {
+        const bool closed = pts[b].x == pts[e - 1].x && pts[b].y == pts[e - 1].y;
+        RingXY r;
+        for (int i = b; i < e - (closed ? 1 : 0); ++i) r.emplace_back(pts[i].x, pts[i].y);
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+// The same of a list a writer made, or nothing when a ring is left open or points follow
+// the last ring: such a list ends on its last ring's closing point.
 template <class Points>
 std::vector<RingXY> RingsReadBack(const Points& pts) {
     std::vector<std::pair<int, int>> read;
     mapcontrol::PolygonRingsOfPoints(pts, read);
-    std::vector<RingXY> out;
     const int n = static_cast<int>(std::size(pts));
     if (n == 0 || read.back().second != n) return {};
-    for (auto [b, e] : read) {
+    for (auto [b, e] : read)
         if (!(pts[b].x == pts[e - 1].x && pts[b].y == pts[e - 1].y)) return {};
-        RingXY r;
-        for (int i = b; i + 1 < e; ++i) r.emplace_back(pts[i].x, pts[i].y);
-        out.push_back(std::move(r));
-    }
-    return out;
+    return RingsAsRead(pts);
 }
 
 // The loops of the rings whatever point each opens on and in whatever order they follow:
