@@ -21,13 +21,16 @@ int CMapDataStore::HitOverlayObject(int x, int y, double X0, double Y0, double o
     Point3 mapPoint;
     for (const OverlayRecord& o : overlays_) {
         if (o.ID == 0 || o.points.empty()) continue;
-        try {
-            pts.resize(o.points.size());
-        } catch (const std::bad_alloc&) {
-            return -2;
+        // A polygon is tested in map units, on its points as they are.
+        if (o.type != LTypePolygon) {
+            try {
+                pts.resize(o.points.size());
+            } catch (const std::bad_alloc&) {
+                return -2;
+            }
+            for (std::size_t i = 0; i < o.points.size(); ++i) pts[i] = t.toScreen(o.points[i].x, o.points[i].y, 0.0, 0.0);
         }
-        for (std::size_t i = 0; i < o.points.size(); ++i) pts[i] = t.toScreen(o.points[i].x, o.points[i].y, 0.0, 0.0);
-        const bool two = pts.size() >= 2;
+        const bool two = o.points.size() >= 2;
         bool hit = false;
         switch (o.type) {
         case LTypePoint: {
