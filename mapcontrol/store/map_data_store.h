@@ -170,6 +170,9 @@ public:
     // Replaces the points of the last datum with the id; x, y and z must have the same size.
     bool AddDatumEx(std::string_view code, int grpNo, int datID, std::span<const double> x,
                     std::span<const double> y, std::span<const double> z);
+    // The figure at the place takes exactly these points, of one size and at least one.
+    bool SetDatumPointsAt(std::string_view code, int grpNo, int place, std::span<const double> x,
+                          std::span<const double> y, std::span<const double> z);
     bool InsertDatumPoint(std::string_view code, int grpNo, int datID, int pntIdx, double x, double y, double z);
     bool EditDatumPoint(std::string_view code, int grpNo, int datID, int pntIdx, double x, double y, double z);
     // The figure at its place in the group (0 first), whatever its id: an id may name several.
@@ -455,7 +458,10 @@ public:
     static int IntersectSegments(const Point3& a1, const Point3& a2, const Point3& b1, const Point3& b2, Point3* out,
                                  bool sixDecimals);
     static int PointInEdges(const Point3& p, std::span<const EdgeRecord> edges);   // crossing parity
-    static int PointInPolygon(const Point3& p, PointSpan polygon);  // cleans a copy first
+    // The even-odd fill of the polygon's rings at p, read in place; a point on an edge that
+    // lies at or right of it counts as crossing that edge.
+    static int PointInPolygon(const Point3& p, PointSpan polygon);
+    static int PointInPolygon(const Point3& p, std::span<const Point2> polygon);
     static double RoundSixDecimals(double v);  // as "%.6f" printed and read back
 
     // ---- polygon overlay steps ----
@@ -509,6 +515,10 @@ private:
     bool editPointIn(int slot, int place, int pntIdx, const Point3& p);
     bool deletePointIn(int slot, int place, int pntIdx);
     bool deletePointsIn(int slot, int place, std::span<const std::uint8_t> drop);
+    // setsExtent: the first point sets the group's extent (the group's first datum) rather
+    // than widening it.
+    bool setPointsIn(int slot, int place, std::span<const double> x, std::span<const double> y,
+                     std::span<const double> z, bool setsExtent);
     bool deleteDatumIn(int slot, int place);
     bool duplicateDatumIn(int slot, int place, int newDatID);
     bool setSubLayerIn(int slot, int place, int subNo);

@@ -202,6 +202,18 @@ bool CMapDataStore::AddDatumEx(std::string_view code, int grpNo, int datID, std:
     GroupRecord& g = groups_[slot];
     const int at = g.ids.last(g.data, datID);
     if (at < 0) return false;
+    return setPointsIn(slot, at, x, y, z, at == 0);
+}
+
+bool CMapDataStore::SetDatumPointsAt(std::string_view code, int grpNo, int place, std::span<const double> x,
+                                     std::span<const double> y, std::span<const double> z) {
+    const int slot = FindGroupSlot(code, grpNo);
+    // The group's extent only widens: its other data lie where they did.
+    return datumAt(slot, place) && setPointsIn(slot, place, x, y, z, false);
+}
+
+bool CMapDataStore::setPointsIn(int slot, int at, std::span<const double> x, std::span<const double> y,
+                                std::span<const double> z, bool setsExtent) {
     const std::size_t n = x.size();
     if (n < 1 || y.size() != n || z.size() != n) return false;
     PointList pts;
@@ -211,12 +223,13 @@ bool CMapDataStore::AddDatumEx(std::string_view code, int grpNo, int datID, std:
     } catch (const std::bad_alloc&) {
         return false;
     }
+    GroupRecord& g = groups_[slot];
     DatumRecord& d = g.data[at];
     const bool circle = groupLayerType(slot) == LTypeCircle;
     for (std::size_t i = 0; i < n; ++i) {
         const Point3 p{x[i], y[i], z[i]};
         if (i == 0)
-            putFirstPoint(d, g, at == 0, circle, p);
+            putFirstPoint(d, g, setsExtent, circle, p);
         else
             putLaterPoint(d, g, p);
     }

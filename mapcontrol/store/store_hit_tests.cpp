@@ -17,18 +17,20 @@ int CMapDataStore::HitOverlayObject(int x, int y, double X0, double Y0, double o
     // The markers' size without the device unit: the pick area is the same on any device.
     const int s = MarkerHalfSize(view_.Zoom, 1);
     std::vector<ScreenPoint> pts;
-    std::vector<Point3> stored;
     bool mapPointMade = false;
     Point3 mapPoint;
     for (const OverlayRecord& o : overlays_) {
         if (o.ID == 0 || o.points.empty()) continue;
-        try {
-            pts.resize(o.points.size());
-        } catch (const std::bad_alloc&) {
-            return -2;
+        // A polygon is tested in map units, on its points as they are.
+        if (o.type != LTypePolygon) {
+            try {
+                pts.resize(o.points.size());
+            } catch (const std::bad_alloc&) {
+                return -2;
+            }
+            for (std::size_t i = 0; i < o.points.size(); ++i) pts[i] = t.toScreen(o.points[i].x, o.points[i].y, 0.0, 0.0);
         }
-        for (std::size_t i = 0; i < o.points.size(); ++i) pts[i] = t.toScreen(o.points[i].x, o.points[i].y, 0.0, 0.0);
-        const bool two = pts.size() >= 2;
+        const bool two = o.points.size() >= 2;
         bool hit = false;
         switch (o.type) {
         case LTypePoint: {
@@ -48,13 +50,7 @@ int CMapDataStore::HitOverlayObject(int x, int y, double X0, double Y0, double o
                 mapPoint = Point3{m.x, m.y, 0.0};
                 mapPointMade = true;
             }
-            try {
-                stored.resize(o.points.size());
-            } catch (const std::bad_alloc&) {
-                return -2;
-            }
-            for (std::size_t i = 0; i < o.points.size(); ++i) stored[i] = Point3{o.points[i].x, o.points[i].y, 0.0};
-            hit = PointInPolygon(mapPoint, stored) == 1;
+            hit = PointInPolygon(mapPoint, o.points) == 1;
             break;
         case LTypeCircle:
             if (two) {

@@ -134,6 +134,12 @@ bool polygonHit(const CMapDataStore& s, int x, int y, const DeviceTransform& t, 
     const StoreViewState& v = s.view();
     const double w = std::abs(static_cast<double>(d.rect.right) - d.rect.left) * v.ScaleX * t.k();
     const double h = std::abs(static_cast<double>(d.rect.bottom) - d.rect.top) * v.ScaleY * t.k();
+    if (std::max(CMapDataStore::TruncToInt(w), CMapDataStore::TruncToInt(h)) >= 1001) {
+        // In map units on the stored points: no pixels are needed, as the box of the drawn
+        // outline turns away no point that the test would take.
+        const Point2 m = t.toMap(x, y);
+        return CMapDataStore::PointInPolygon(Point3{m.x - g.originX, m.y - g.originY, 0.0}, d.points) == 1;
+    }
     pts.resize(d.points.size());
     std::int64_t minX = 0, minY = 0, maxX = 0, maxY = 0;
     for (std::size_t i = 0; i < d.points.size(); ++i) {
@@ -146,10 +152,6 @@ bool polygonHit(const CMapDataStore& s, int x, int y, const DeviceTransform& t, 
     }
     // Nothing outside the drawn outline's box (with room for rounding) can be inside.
     if (x < minX - 2 || x > maxX + 2 || y < minY - 2 || y > maxY + 2) return false;
-    if (std::max(CMapDataStore::TruncToInt(w), CMapDataStore::TruncToInt(h)) >= 1001) {
-        const Point2 m = t.toMap(x, y);
-        return CMapDataStore::PointInPolygon(Point3{m.x - g.originX, m.y - g.originY, 0.0}, d.points) == 1;
-    }
     if (pts.size() < 2) return false;
     // The rings read from the stored points, which tell apart what the pixels round together.
     thread_local std::vector<std::pair<int, int>> rings;

@@ -623,6 +623,12 @@ bool RecordingMap::KvrDelDatPntExAt(const std::string& code, std::int32_t grpNo,
     return inner_.KvrDelDatPntExAt(code, grpNo, place, dropFlag);
 }
 
+bool RecordingMap::KvrSetDatPntAt(const std::string& code, std::int32_t grpNo, std::int32_t place,
+                                  std::span<const double> x, std::span<const double> y, std::span<const double> z) {
+    note("KvrSetDatPntAt", {Arg(code), Arg(grpNo), Arg(place), Arg(x), Arg(y), Arg(z)});
+    return inner_.KvrSetDatPntAt(code, grpNo, place, x, y, z);
+}
+
 bool RecordingMap::KvrSetMeshColorAt(const std::string& code, std::int32_t grpNo, std::int32_t place,
                                      std::span<const COLORREF> meshColor) {
     note("KvrSetMeshColorAt", {Arg(code), Arg(grpNo), Arg(place), Arg(meshColor)});

@@ -14,6 +14,7 @@
 #include "app/startup/main_services.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/strings.h"
+#include "mapcontrol/store/polygon_rings.h"
 #include "mapcontrol/view/control/feature_cursor.h"
 
 namespace dorn::modLayerManage {
@@ -30,6 +31,23 @@ bool nameTakenByOther(std::int32_t layerIndex, const std::string& name) {
     for (std::int32_t i = 1; i <= G::Layers.UBound(); ++i)
         if (i != layerIndex && !at(i).Code.empty() && at(i).Name == name) return true;
     return false;
+}
+
+// A polygon's copy: its rings, as the ring rule reads them, written again by the ring writer,
+// each point with its z. A list that reads open, or holds no ring, is copied as it stands.
+void copyRings(std::vector<double>& x, std::vector<double>& y, std::vector<double>& z) {
+    const int n = static_cast<int>(x.size());
+    std::vector<mapcontrol::Point3> pts(x.size()), out;
+    for (std::size_t i = 0; i < x.size(); ++i) pts[i] = {x[i], y[i], z[i]};
+    std::vector<std::pair<int, int>> rings;
+    mapcontrol::PolygonRingsOfPoints(pts, rings);
+    auto same = [&pts](int i, int j) { return pts[i].x == pts[j].x && pts[i].y == pts[j].y; };
+    if (mapcontrol::ReadsOpen(n, rings, same)) return;
+    for (auto [b, e] : rings)
+        mapcontrol::AppendRing(out, std::span<const mapcontrol::Point3>(pts.data() + b, static_cast<std::size_t>(e - b)));
+    if (out.empty()) return;
+    x.clear(), y.clear(), z.clear();
+    for (const auto& p : out) x.push_back(p.x), y.push_back(p.y), z.push_back(p.z);
 }
 
 // The layer table saved after a change. When the save fails (the error is shown there) the
@@ -219,6 +237,7 @@ std::optional<std::int32_t> CopyLayer(IKelvra4& map, dao::Database& db, std::int
         // The figure at hand, by its place: an id may name several (the parts of one feature),
         // and the copy takes each of them under the id.
         if (!f.readFigure() || !f.readPoints(x, y, &z)) continue;
+        if (f.type() == mapcontrol::LTypePolygon) copyRings(x, y, z);
         map.KvrAddDatEx(code, f.group(), f.id(), f.tag(), x, y, z);
     }
 

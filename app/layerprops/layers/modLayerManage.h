@@ -44,7 +44,8 @@ std::optional<std::int32_t> AddLayer(IKelvra4& map, const std::string& code, std
 void AddRasterLayer(std::int32_t index, const std::string& name);
 
 // The layer at sourceIndex copied under code: its features group by group (group numbers,
-// data ids, line tags and points kept), its attribute table with every row and its entry
+// data ids, line tags and points kept, a polygon's rings written again by the ring writer),
+// its attribute table with every row and its entry
 // (no classes and no labels, HasAttrTable as the table was copied). The name groupPrefix + leaf is
 // made unique. nullopt, with the refusal or the error shown, when the code is taken or
 // the table copy failed: then nothing is changed. Else the new index.

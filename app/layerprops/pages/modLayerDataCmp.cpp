@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "common/vb/numbers.h"
+#include "mapcontrol/store/polygon_rings.h"
 #include "mapcontrol/store/store_types.h"
 #include "mapcontrol/view/control/feature_cursor.h"
 #include "mapcontrol/view/control/ikelvra4.h"
@@ -15,16 +17,21 @@ bool samePoint(double x0, double y0, double x1, double y1) {
     return std::fabs(x1 - x0) < kSamePoint && std::fabs(y1 - y0) < kSamePoint;
 }
 
-// Walks the rings of a figure: visit(first, end) for each run that its repeated first
-// vertex closes at end; the closing vertex belongs to no run. Returns where the trailing
-// open run starts (n when there is none).
-template <class F>
-std::size_t eachRing(std::span<const double> x, std::span<const double> y, std::size_t n, F&& visit) {
+// Vertices thinned as one run, [first, end); a vertex at end that closes the run is no
+// part of it.
+struct Run {
+    std::size_t first, end;
+};
+
+// The runs of a line: each closed by the first vertex that comes back to within kSamePoint
+// of its first, that closing vertex belonging to none. Returns where the trailing open run
+// starts (n when there is none).
+std::size_t lineRuns(std::span<const double> x, std::span<const double> y, std::size_t n, std::vector<Run>& runs) {
     bool started = false;
     std::size_t start = 0;
     for (std::size_t j = 0; j < n; ++j) {
         if (started && samePoint(x[start], y[start], x[j], y[j])) {
-            visit(start, j);
+            runs.push_back({start, j});
             started = false;
             continue;
         }
@@ -36,21 +43,11 @@ std::size_t eachRing(std::span<const double> x, std::span<const double> y, std::
     return started ? start : n;
 }
 
-void anglePass(std::span<const double> x, std::span<const double> y, std::size_t n, double limit,
+void anglePass(std::span<const double> x, std::span<const double> y, Run r, double limit,
                std::vector<std::uint8_t>& drop) {
-    bool started = false;
-    std::size_t start = 0, w0 = 0, w1 = 0;
+    std::size_t w0 = 0, w1 = 0;
     int window = 0;
-    for (std::size_t j = 0; j < n; ++j) {
-        if (started && samePoint(x[start], y[start], x[j], y[j])) {
-            started = false;
-            window = 0;
-            continue;
-        }
-        if (!started) {
-            start = j;
-            started = true;
-        }
+    for (std::size_t j = r.first; j < r.end; ++j) {
         if (window == 2) {
             const double a1 = vb::roundHalfEven(DirectionAngle(y[w1] - y[w0], x[w1] - x[w0]));
             const double a2 = vb::roundHalfEven(DirectionAngle(y[j] - y[w1], x[j] - x[w1]));
@@ -67,37 +64,36 @@ void anglePass(std::span<const double> x, std::span<const double> y, std::size_t
     }
 }
 
-void scalePass(std::span<const double> x, std::span<const double> y, std::size_t n, double tolerance,
+// The cell tested last carries over from one run to the next.
+void scalePass(std::span<const double> x, std::span<const double> y, std::span<const Run> runs, double tolerance,
                std::vector<std::uint8_t>& drop) {
-    bool started = false, previous = false;
-    std::size_t start = 0;
+    bool previous = false;
     // Cells stay doubles: whole numbers far beyond any 32-bit range compare exactly.
     double px = 0, py = 0;
-    for (std::size_t j = 0; j < n; ++j) {
-        if (started && samePoint(x[start], y[start], x[j], y[j])) {
-            started = false;
-            continue;
+    for (const Run& r : runs)
+        for (std::size_t j = r.first + 1; j < r.end; ++j) {
+            if (drop[j]) continue;
+            const double cx = vb::roundHalfEven(x[j] / tolerance);
+            const double cy = vb::roundHalfEven(y[j] / tolerance);
+            if (previous && cx == px && cy == py) drop[j] = 1;
+            px = cx;
+            py = cy;
+            previous = true;
         }
-        if (!started) {
-            start = j;
-            started = true;
-            continue;
-        }
-        if (drop[j]) continue;
-        const double cx = vb::roundHalfEven(x[j] / tolerance);
-        const double cy = vb::roundHalfEven(y[j] / tolerance);
-        if (previous && cx == px && cy == py) drop[j] = 1;
-        px = cx;
-        py = cy;
-        previous = true;
-    }
+}
+
+void thinRuns(std::span<const double> x, std::span<const double> y, std::span<const Run> runs,
+              const ThinningOptions& options, std::vector<std::uint8_t>& drop) {
+    if (options.angleLimit > kMinAngle)
+        for (const Run& r : runs) anglePass(x, y, r, options.angleLimit, drop);
+    if (options.tolerance > 0 && std::isfinite(options.tolerance)) scalePass(x, y, runs, options.tolerance, drop);
 }
 
 // Gives a ring back vertices, first to last, until it keeps three.
-void keepThree(std::vector<std::uint8_t>& drop, std::size_t first, std::size_t end) {
+void keepThree(std::vector<std::uint8_t>& drop, Run r) {
     std::size_t kept = 0;
-    for (std::size_t k = first; k < end; ++k) kept += drop[k] ? 0 : 1;
-    for (std::size_t k = first; k < end && kept < 3; ++k)
+    for (std::size_t k = r.first; k < r.end; ++k) kept += drop[k] ? 0 : 1;
+    for (std::size_t k = r.first; k < r.end && kept < 3; ++k)
         if (drop[k]) {
             drop[k] = 0;
             ++kept;
@@ -121,12 +117,50 @@ std::vector<std::uint8_t> MarkVertices(std::span<const double> x, std::span<cons
     const std::size_t n = std::min(x.size(), y.size());
     std::vector<std::uint8_t> drop(n, 0);
     if (n < 3) return drop;
-    if (options.angleLimit > kMinAngle) anglePass(x, y, n, options.angleLimit, drop);
-    if (options.tolerance > 0 && std::isfinite(options.tolerance)) scalePass(x, y, n, options.tolerance, drop);
+    std::vector<Run> runs;
+    const std::size_t open = lineRuns(x, y, n, runs);
+    const std::size_t rings = runs.size();
+    if (open < n) runs.push_back({open, n});
+    thinRuns(x, y, runs, options, drop);
     drop[n - 1] = 0;
-    const std::size_t open = eachRing(x, y, n, [&](std::size_t first, std::size_t end) { keepThree(drop, first, end); });
-    if (closed && open < n) keepThree(drop, open, n);
+    for (std::size_t k = 0; k < rings; ++k) keepThree(drop, runs[k]);
+    if (closed && open < n) keepThree(drop, runs.back());
     return drop;
+}
+
+std::vector<mapcontrol::Point3> ThinPolygon(std::span<const double> x, std::span<const double> y,
+                                            std::span<const double> z, const ThinningOptions& options) {
+    const std::size_t n = std::min(x.size(), y.size());
+    const int m = static_cast<int>(n);
+    auto point = [&](std::size_t i) { return mapcontrol::Point3{x[i], y[i], i < z.size() ? z[i] : 0.0}; };
+    auto same = [&](int i, int j) { return x[static_cast<std::size_t>(i)] == x[static_cast<std::size_t>(j)] &&
+                                           y[static_cast<std::size_t>(i)] == y[static_cast<std::size_t>(j)]; };
+    std::vector<std::pair<int, int>> rings;
+    mapcontrol::PolygonRingsOf(m, same, rings);
+    std::vector<std::uint8_t> drop(n, 0);
+    std::vector<mapcontrol::Point3> out;
+    if (mapcontrol::ReadsOpen(m, rings, same)) {
+        // A fill closes it, the overlays take it for no polygon: as it was, less its dropped vertices.
+        const Run all[] = {{0, n}};
+        thinRuns(x, y, all, options, drop);
+        drop[n - 1] = 0;
+        keepThree(drop, all[0]);
+        for (std::size_t i = 0; i < n; ++i)
+            if (!drop[i]) out.push_back(point(i));
+        return out;
+    }
+    std::vector<mapcontrol::Point3> ring;
+    for (auto [b, e] : rings) {
+        // The closing point is no part of the run, and stays.
+        const Run r[] = {{static_cast<std::size_t>(b), static_cast<std::size_t>(e - 1)}};
+        thinRuns(x, y, r, options, drop);
+        keepThree(drop, r[0]);
+        ring.clear();
+        for (std::size_t i = r[0].first; i <= r[0].end; ++i)
+            if (!drop[i]) ring.push_back(point(i));
+        mapcontrol::AppendRing(out, std::span<const mapcontrol::Point3>(ring));
+    }
+    return out;
 }
 
 std::optional<double> PixelTolerance(double leftX, double rightX, std::int32_t widthPixels, std::int32_t zoom,
@@ -137,20 +171,48 @@ std::optional<double> PixelTolerance(double leftX, double rightX, std::int32_t w
     return t;
 }
 
+namespace {
+
+// Thins the polygon at the place and gives how many points it holds then. Nothing is
+// written when nothing changed or no ring would be left.
+std::int64_t thinPolygonAt(mapcontrol::IKelvra4& map, const std::string& code, std::int32_t group,
+                           std::int32_t place, const std::vector<double>& x, const std::vector<double>& y,
+                           const std::vector<double>& z, const ThinningOptions& options) {
+    const std::size_t n = x.size();
+    const auto thinned = ThinPolygon(x, y, z, options);
+    bool unchanged = thinned.size() == n;
+    for (std::size_t i = 0; unchanged && i < n; ++i) unchanged = thinned[i] == mapcontrol::Point3{x[i], y[i], z[i]};
+    if (thinned.empty() || unchanged) return static_cast<std::int64_t>(n);
+    std::vector<double> tx, ty, tz;
+    for (const auto& p : thinned) {
+        tx.push_back(p.x);
+        ty.push_back(p.y);
+        tz.push_back(p.z);
+    }
+    return static_cast<std::int64_t>(map.KvrSetDatPntAt(code, group, place, tx, ty, tz) ? thinned.size() : n);
+}
+
+}  // namespace
+
 ThinningTotals ThinLayer(mapcontrol::IKelvra4& map, const std::string& code, std::int32_t maxGroup,
                          const ThinningOptions& options) {
     ThinningTotals totals;
-    std::vector<double> x, y;
+    std::vector<double> x, y, z;
     for (mapcontrol::FeatureCursor f(map, code, 0, maxGroup); f.next();) {
         // Each figure by its place: an id may name several (the parts of one feature).
         if (!f.readFigure() || f.count() < 1) continue;
-        if (!f.readPoints(x, y) || x.empty()) continue;
+        const bool polygon = f.type() == mapcontrol::LTypePolygon;
+        if (!f.readPoints(x, y, polygon ? &z : nullptr) || x.empty()) continue;
         const auto n = static_cast<std::int32_t>(x.size());
-        const auto drop = MarkVertices(x, y, options, f.type() == mapcontrol::LTypePolygon);
+        totals.before += n;
+        if (polygon) {
+            totals.after += thinPolygonAt(map, code, f.group(), f.index(), x, y, z, options);
+            continue;
+        }
+        const auto drop = MarkVertices(x, y, options);
         std::int64_t dropped = 0;
         for (auto d : drop) dropped += d ? 1 : 0;
         if (dropped > 0 && !map.KvrDelDatPntExAt(code, f.group(), f.index(), drop)) dropped = 0;
-        totals.before += n;
         totals.after += n - dropped;
     }
     return totals;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "mapcontrol/store/point_list.h"
+
 namespace dorn::mapcontrol {
 class IKelvra4;
 }
@@ -29,12 +31,19 @@ struct ThinningOptions {
     double tolerance = 0.0;   // grid cell size in map units; the pass is skipped unless > 0
 };
 
-// One flag per vertex, non-zero for a vertex to drop. The last vertex is never dropped,
-// and no ring (a run from its first vertex to the one that repeats it) keeps fewer than
-// three vertices; closed says that a trailing run without its repeat is a ring too (a
-// polygon's outline).
+// One flag per vertex of a line, non-zero for a vertex to drop. The last vertex is never
+// dropped, and no ring (a run from its first vertex to the one that repeats it) keeps fewer
+// than three vertices; closed says that a trailing run without its repeat is a ring too.
 std::vector<std::uint8_t> MarkVertices(std::span<const double> x, std::span<const double> y,
                                        const ThinningOptions& options, bool closed = false);
+
+// A polygon's list thinned ring by ring: its rings as PolygonRingsOf reads them, each thinned
+// by itself (its opening and closing points kept, three corners at least) and written again
+// by AppendRing, so that a ring left with fewer than three moves goes and the rings after it
+// stay rings. A list that reads open is one outline, thinned as a ring and left open. Empty
+// when no ring is left. z may be empty (every z 0).
+std::vector<mapcontrol::Point3> ThinPolygon(std::span<const double> x, std::span<const double> y,
+                                            std::span<const double> z, const ThinningOptions& options);
 
 // The cell size of one screen pixel at the target scale: the map units one pixel covers
 // now, times target / zoom. nullopt when the view cannot tell (no width, no zoom).
@@ -46,7 +55,7 @@ struct ThinningTotals {
     std::int64_t after = 0;   // and after it
 };
 
-// Thins every figure of the layer in groups 0 to maxGroup.
+// Thins every figure of the layer in groups 0 to maxGroup; a polygon by ThinPolygon.
 ThinningTotals ThinLayer(mapcontrol::IKelvra4& map, const std::string& code, std::int32_t maxGroup,
                          const ThinningOptions& options);
 

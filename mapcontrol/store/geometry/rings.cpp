@@ -195,12 +195,41 @@ int CMapDataStore::PointInEdges(const Point3& p, std::span<const EdgeRecord> edg
     return crossings % 2 == 1 ? 1 : 0;
 }
 
-int CMapDataStore::PointInPolygon(const Point3& p, PointSpan polygon) {
-    std::vector<Point3> cleaned;
-    CleanPointList(polygon, cleaned);
-    std::vector<EdgeRecord> edges;
-    if (BuildEdgeList(cleaned, edges) < 1) return 0;
-    return PointInEdges(p, edges);
+namespace {
+
+double xAt(const PointSpan& s, int i) { return s.x(static_cast<std::size_t>(i)); }
+double yAt(const PointSpan& s, int i) { return s.y(static_cast<std::size_t>(i)); }
+double xAt(std::span<const Point2> s, int i) { return s[static_cast<std::size_t>(i)].x; }
+double yAt(std::span<const Point2> s, int i) { return s[static_cast<std::size_t>(i)].y; }
+
+// The crossing parity of a ray from p to the right over the rings as the ring rule reads
+// them, each closed, read where the points lie. An edge is crossed when its ends lie on
+// either side of the ray's line, an end on the line counting as below, at or right of p: so
+// a vertex the boundary passes through counts once, one where it turns back twice or not at
+// all, and the loops a ring is cut into count as the ring does.
+template <class Points>
+int pointInRings(const Point3& p, const Points& pts) {
+    thread_local std::vector<std::pair<int, int>> rings;
+    PolygonRingsOfPoints(pts, rings);
+    bool in = false;
+    for (auto [b, e] : rings) {
+        if (e - b < 3) continue;  // bounds nothing
+        for (int i = b, j = e - 1; i < e; j = i++) {
+            const double ay = yAt(pts, i), by = yAt(pts, j);
+            if ((ay > p.y) == (by > p.y)) continue;
+            const double ax = xAt(pts, i), bx = xAt(pts, j);
+            if (p.x <= ax + (p.y - ay) * (bx - ax) / (by - ay)) in = !in;
+        }
+    }
+    return in ? 1 : 0;
+}
+
+}  // namespace
+
+int CMapDataStore::PointInPolygon(const Point3& p, PointSpan polygon) { return pointInRings(p, polygon); }
+
+int CMapDataStore::PointInPolygon(const Point3& p, std::span<const Point2> polygon) {
+    return pointInRings(p, polygon);
 }
 
 }  // namespace dorn::mapcontrol

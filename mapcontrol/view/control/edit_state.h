@@ -49,6 +49,10 @@ struct EditState {
     // Map units with the group origin included. z is kept from the stored points, so that
     // writing the copy back keeps elevations; the copy grows with the datum.
     std::vector<Point3> points;
+    // A polygon's: the ring each point of the copy belongs to, as the ring rule read them at
+    // the load (-1 for points of no ring), and a new vertex to its neighbour's; the copy is
+    // written back ring by ring.
+    std::vector<int> rings;
 
     // A move or copy started without a pick click has no anchor yet; the pointer's first
     // position gives it.

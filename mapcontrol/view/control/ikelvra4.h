@@ -160,6 +160,11 @@ namespace dorn::mapcontrol {
        the call) in one pass, giving how many went */                                          \
     M(bool, KvrDelDatPntExAt, (const std::string& code, std::int32_t grpNo, std::int32_t place,     \
                                std::span<const std::uint8_t> dropFlag))                             \
+    /* typed only: the figure at the place takes exactly these points, as KvrGetDatPntAt   \
+       gives them (x, y and z of one size, at least one) */                                   \
+    M(bool, KvrSetDatPntAt, (const std::string& code, std::int32_t grpNo, std::int32_t place,       \
+                             std::span<const double> x, std::span<const double> y,                 \
+                             std::span<const double> z))                                           \
     M(bool, KvrSetMeshColorAt, (const std::string& code, std::int32_t grpNo, std::int32_t place,    \
                                 std::span<const COLORREF> meshColor))                               \
     M(std::int32_t, KvrDelDatAtEx, (const std::string& code, std::int32_t grpNo,                    \

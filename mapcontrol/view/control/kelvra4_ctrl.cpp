@@ -553,6 +553,11 @@ bool CKelvra4Ctrl::KvrDelDatPntExAt(const std::string& code, std::int32_t grpNo,
     return store_.DeleteDatumPointsAt(code, grpNo, place, dropFlag);
 }
 
+bool CKelvra4Ctrl::KvrSetDatPntAt(const std::string& code, std::int32_t grpNo, std::int32_t place,
+                                  std::span<const double> x, std::span<const double> y, std::span<const double> z) {
+    return store_.SetDatumPointsAt(code, grpNo, place, x, y, z);
+}
+
 bool CKelvra4Ctrl::KvrSetMeshColorAt(const std::string& code, std::int32_t grpNo, std::int32_t place,
                                      std::span<const COLORREF> colors) {
     if (colors.empty()) return false;

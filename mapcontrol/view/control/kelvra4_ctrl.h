@@ -233,10 +233,12 @@ private:
     // The place of the first figure of the id; -1 when the group holds none.
     std::int32_t firstPlaceOf(const std::string& code, std::int32_t grpNo, std::int32_t datID) const;
     void writeBackEdit();
-    void storeEditCopy();
+    // False when the copy is a polygon with no ring left: the figure then stays as it was.
+    bool storeEditCopy();
     void storeAddedDatum(bool makeActive);
     std::int32_t addTargetId();
     void removeCopyVertex(int index);
+    int copyRingSize(int index) const;
     void resetEdit();
     void fireEditor(com::DISPID id, std::int32_t datID, std::int32_t cnt, std::int32_t editType);
     // Vertex of the edit copy under the pixel (or, with anyObject, of any active overlay), -1 none.

@@ -17,6 +17,20 @@ constexpr COLORREF kEditColor = 255;  // pure red
 
 bool sameXY(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y; }
 
+// The list the ring writer makes of the copy's rings, each the points tagged with it in
+// their order; points of no ring are left out.
+std::vector<Point3> writtenRings(const std::vector<Point3>& pts, const std::vector<int>& rings) {
+    std::vector<Point3> out, ring;
+    for (std::size_t i = 0; i < pts.size();) {
+        ring.clear();
+        std::size_t j = i;
+        for (; j < pts.size() && rings[j] == rings[i]; ++j) ring.push_back(pts[j]);
+        if (rings[i] >= 0) AppendRing(out, std::span<const Point3>(ring));
+        i = j;
+    }
+    return out;
+}
+
 }  // namespace
 
 // ---- events ------------------------------------------------------------------------------
@@ -34,6 +48,7 @@ void CKelvra4Ctrl::fireEditor(com::DISPID id, std::int32_t datID, std::int32_t c
 void CKelvra4Ctrl::resetEdit() {
     edit_.pointCount = 0;
     edit_.points.clear();
+    edit_.rings.clear();
     edit_.vertexIndex = -1;
     edit_.pickState = 0;
     edit_.anchored = false;
@@ -72,6 +87,14 @@ bool CKelvra4Ctrl::loadEditDatum(const std::string& code, std::int32_t grpNo, st
         edit_.points.reserve(xs.size());
         for (std::size_t i = 0; i < xs.size(); ++i) edit_.points.push_back({xs[i], ys[i], zs[i]});
     }
+    edit_.rings.clear();
+    if (info.layerType == LTypePolygon) {
+        std::vector<std::pair<int, int>> rings;
+        PolygonRingsOfPoints(edit_.points, rings);
+        edit_.rings.assign(edit_.points.size(), -1);
+        for (std::size_t k = 0; k < rings.size(); ++k)
+            std::fill(edit_.rings.begin() + rings[k].first, edit_.rings.begin() + rings[k].second, static_cast<int>(k));
+    }
     edit_.overlayId = store_.AddOverlayObject(info.layerType, 1, kEditColor, 0);
     for (const Point3& p : edit_.points) store_.AddOverlayPoint(edit_.overlayId, p.x, p.y);
 
@@ -97,12 +120,13 @@ void CKelvra4Ctrl::writeBackEdit() {
     store_.SetDatumInfoAt(edit_.code, edit_.grpNo, edit_.place, edit_.savedLineTag, 0);
 }
 
-// The datum gets exactly the points of the edit copy, each with the z it had (new vertices
-// have 0); a circle is its centre with the radius as z.
-void CKelvra4Ctrl::storeEditCopy() {
+// The datum gets the points of the edit copy, each with the z it had (new vertices have
+// 0), a polygon's ring by ring through the ring writer; a circle is its centre with the
+// radius as z.
+bool CKelvra4Ctrl::storeEditCopy() {
     const std::string& code = edit_.code;
     const std::int32_t grp = edit_.grpNo, id = edit_.datID, place = edit_.place;
-    if (edit_.points.empty()) return;
+    if (edit_.points.empty()) return false;
     double ox = 0, oy = 0;
     store_.GetDatumGroupOrigin(code, grp, id, ox, oy);
     if (edit_.layerType == LTypeCircle) {
@@ -110,41 +134,50 @@ void CKelvra4Ctrl::storeEditCopy() {
         const double r = edit_.points.size() >= 2
                              ? CMapDataStore::Hypot(edit_.points[1].x - c.x, edit_.points[1].y - c.y)
                              : c.z;
-        store_.EditDatumPointAt(code, grp, place, 0, c.x - ox, c.y - oy, r);
-        return;
+        return store_.EditDatumPointAt(code, grp, place, 0, c.x - ox, c.y - oy, r);
     }
-    DatumInfo info;
-    store_.GetDatumInfoAt(code, grp, place, info);
-    const int n = static_cast<int>(edit_.points.size());
-    int stored = info.pointCount;
-    for (int i = stored; i < n; ++i) {
-        const Point3& p = edit_.points[i];
-        store_.AddDatumPointAt(code, grp, place, p.x - ox, p.y - oy, p.z);
+    // In the group's frame, where the points are stored and so read.
+    std::vector<Point3> pts;
+    pts.reserve(edit_.points.size());
+    for (const Point3& p : edit_.points) pts.push_back({p.x - ox, p.y - oy, p.z});
+    if (edit_.layerType == LTypePolygon) {
+        pts = writtenRings(pts, edit_.rings);
+        if (pts.empty()) return false;
     }
-    for (int i = 0; i < std::min(stored, n); ++i) {
-        const Point3& p = edit_.points[i];
-        store_.EditDatumPointAt(code, grp, place, i, p.x - ox, p.y - oy, p.z);
-    }
-    // From the end: the same points remain as removing from the front, without shifting.
-    for (; stored > n; --stored) store_.DeleteDatumPointAt(code, grp, place, stored - 1);
+    std::vector<double> xs, ys, zs;
+    xs.reserve(pts.size()), ys.reserve(pts.size()), zs.reserve(pts.size());
+    for (const Point3& p : pts) xs.push_back(p.x), ys.push_back(p.y), zs.push_back(p.z);
+    if (!store_.SetDatumPointsAt(code, grp, place, xs, ys, zs)) return false;
+    edit_.pointCount = static_cast<std::int32_t>(pts.size());
+    return true;
 }
 
-// Removes a vertex from the edit copy; on a polygon the closing point follows the new start.
+// Removes a vertex from the edit copy; on a polygon the closing point of a ring whose first
+// vertex goes follows the ring's new first vertex.
 void CKelvra4Ctrl::removeCopyVertex(int index) {
     auto& pts = edit_.points;
     if (index < 0 || index >= static_cast<int>(pts.size())) return;
-    if (edit_.layerType == LTypePolygon) {
-        for (std::size_t j = static_cast<std::size_t>(index) + 1; j < pts.size(); ++j)
-            if (sameXY(pts[j], pts[index])) {
-                if (static_cast<std::size_t>(index) + 1 < pts.size()) {
-                    pts[j].x = pts[index + 1].x;
-                    pts[j].y = pts[index + 1].y;
-                }
-                break;
-            }
+    const std::size_t i = static_cast<std::size_t>(index);
+    if (edit_.layerType == LTypePolygon && edit_.rings.size() == pts.size()) {
+        auto& rings = edit_.rings;
+        std::size_t last = i;
+        while (last + 1 < pts.size() && rings[last + 1] == rings[i]) ++last;
+        if ((i == 0 || rings[i - 1] != rings[i]) && last > i + 1 && sameXY(pts[last], pts[i])) {
+            pts[last].x = pts[i + 1].x;
+            pts[last].y = pts[i + 1].y;
+        }
+        rings.erase(rings.begin() + index);
     }
     pts.erase(pts.begin() + index);
     edit_.pointCount = static_cast<std::int32_t>(pts.size());
+}
+
+// How many points of the copy the ring of the vertex holds (every point, for a figure
+// without rings).
+int CKelvra4Ctrl::copyRingSize(int index) const {
+    if (edit_.rings.size() != edit_.points.size()) return edit_.pointCount;
+    const int ring = edit_.rings[static_cast<std::size_t>(index)];
+    return static_cast<int>(std::count(edit_.rings.begin(), edit_.rings.end(), ring));
 }
 
 bool CKelvra4Ctrl::pickEditDatum(int x, int y, std::string& code, std::int32_t& grpNo, std::int32_t& datID,
@@ -273,10 +306,25 @@ void CKelvra4Ctrl::storeAddedDatum(bool byDoubleClick) {
         return;
     }
     const std::int32_t id = addTargetId();
+    double ox = 0, oy = 0;
+    if (const int slot = store_.FindGroupSlot(edit_.code, edit_.grpNo); slot >= 0) {
+        ox = store_.group(slot).originX;
+        oy = store_.group(slot).originY;
+    }
+    // A polygon is the ring the clicks draw, put down by the ring writer in the group's frame,
+    // where it is stored and read; clicks on fewer than three places bound nothing.
+    std::vector<Point3> ring;
+    if (type == LTypePolygon) {
+        std::vector<Point3> clicked;
+        for (const Point3& p : edit_.points) clicked.push_back({p.x - ox, p.y - oy, 0.0});
+        AppendRing(ring, std::span<const Point3>(clicked));
+        if (ring.empty()) {
+            KvrCancelOrgEdit();
+            return;
+        }
+    }
     runMode_ = 0;
     store_.AddDatum(edit_.code, edit_.grpNo, id, 0);
-    double ox = 0, oy = 0;
-    store_.GetDatumGroupOrigin(edit_.code, edit_.grpNo, id, ox, oy);
     std::int32_t cnt = n;
     if (round) {
         const Point3& a = edit_.points[0];
@@ -290,17 +338,10 @@ void CKelvra4Ctrl::storeAddedDatum(bool byDoubleClick) {
         cnt = 2;
     } else {
         std::vector<double> xs, ys, zs;
-        xs.reserve(edit_.points.size() + 1);
-        ys.reserve(edit_.points.size() + 1);
-        for (const Point3& p : edit_.points) {
-            xs.push_back(p.x - ox);
-            ys.push_back(p.y - oy);
-        }
-        const auto& ep = edit_.points;
-        if (type == LTypePolygon &&
-            ClosesNowhere(static_cast<int>(ep.size()), [&ep](int i, int j) { return ep[i].x == ep[j].x && ep[i].y == ep[j].y; })) {
-            xs.push_back(xs.front());
-            ys.push_back(ys.front());
+        if (type == LTypePolygon) {
+            for (const Point3& p : ring) xs.push_back(p.x), ys.push_back(p.y);
+        } else {
+            for (const Point3& p : edit_.points) xs.push_back(p.x - ox), ys.push_back(p.y - oy);
         }
         zs.assign(xs.size(), 0.0);
         store_.AddDatumEx(edit_.code, edit_.grpNo, id, xs, ys, zs);
@@ -432,6 +473,8 @@ void CKelvra4Ctrl::OnEditPointAdd(std::uint32_t, int x, int y) {
     int at = edit_.insertIndex;
     if (at < 0) at = findInsertPosition(mx, my, false, a, b);
     if (at >= 0 && at <= edit_.pointCount && store_.InsertOverlayPoint(edit_.overlayId, at, mx, my) > 0) {
+        if (edit_.rings.size() == edit_.points.size() && !edit_.rings.empty())
+            edit_.rings.insert(edit_.rings.begin() + at, edit_.rings[static_cast<std::size_t>(at > 0 ? at - 1 : 0)]);
         edit_.points.insert(edit_.points.begin() + at, Point3{mx, my, 0.0});
         edit_.pointCount = static_cast<std::int32_t>(edit_.points.size());
         edit_.insertIndex = findInsertPosition(mx, my, false, a, b);
@@ -442,8 +485,10 @@ void CKelvra4Ctrl::OnEditPointAdd(std::uint32_t, int x, int y) {
 // Stores the edit copy and ends the edit, reporting it as editType.
 void CKelvra4Ctrl::finishEdit(std::int32_t editType) {
     writeBackEdit();
-    storeEditCopy();
-    fireEditor(DISPID_OnEditorEnd, edit_.datID, edit_.pointCount, editType);
+    if (storeEditCopy())
+        fireEditor(DISPID_OnEditorEnd, edit_.datID, edit_.pointCount, editType);
+    else
+        fireEditor(DISPID_OnEditorEnd, edit_.datID, 0, kEditNothingStored);
     runMode_ = 0;
     resetEdit();
     redrawWindow();
@@ -458,9 +503,9 @@ void CKelvra4Ctrl::OnEditPointDelete(std::uint32_t, int x, int y) {
     }
     const int v = hitEditVertex(x, y);
     if (v >= 0) {
-        // A line keeps 2 points, a polygon ring 3 corners and its closing point.
+        // A line keeps 2 points, a polygon's ring 3 corners and its closing point.
         const bool may = (edit_.layerType == LTypeLine && edit_.pointCount >= 3) ||
-                         (edit_.layerType == LTypePolygon && edit_.pointCount >= 5);
+                         (edit_.layerType == LTypePolygon && copyRingSize(v) >= 5);
         edit_.vertexIndex = -1;
         if (may && store_.DeleteOverlayPoint(edit_.overlayId, v) >= 0) {
             removeCopyVertex(v);

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "common/ui/messagebox.h"
 #include "tests/mapcontrol/control/input_fixture.h"
+#include "tests/support/ring_readback.h"
 
 namespace dorn::mapcontrol {
 namespace {
@@ -415,10 +418,11 @@ TEST(PolygonEdit, TheClosingPointFollowsTheFirstVertex) {
     move(c.get(), {10, 10});
     click(c.get(), {10, 10});
     click(c.get(), {150, 50});
+    // The closing point repeats the first vertex, its z too.
     auto pts = pointsOf(*c, "pg", 1, 1);
     ASSERT_EQ(pts.size(), 5u);
     EXPECT_EQ(pts[0], at({10, 10}, 100));
-    EXPECT_EQ(pts[4], at({10, 10}, 104));
+    EXPECT_EQ(pts[4], at({10, 10}, 100));
 
     // Delete the first vertex: the closing point moves to the new first one.
     c->KvrReDraw();
@@ -429,7 +433,7 @@ TEST(PolygonEdit, TheClosingPointFollowsTheFirstVertex) {
     pts = pointsOf(*c, "pg", 1, 1);
     ASSERT_EQ(pts.size(), 4u);
     EXPECT_EQ(pts[0], at(b, 101));
-    EXPECT_EQ(pts[3], at(b, 104));
+    EXPECT_EQ(pts[3], at(b, 101));
 
     // Three corners and the closing point: nothing more is deleted.
     c->KvrReDraw();
@@ -440,6 +444,110 @@ TEST(PolygonEdit, TheClosingPointFollowsTheFirstVertex) {
     EXPECT_EQ(c->editState().pointCount, 4);
     click(c.get(), {150, 50});
     EXPECT_EQ(eventsOf(log, DISPID_OnEditorEnd), (Events{editorArgs("pg", 1, 1, 0, 999)}));
+}
+
+// What the editor stores of a polygon, by the mouse, reads back by the ring rule as the
+// rings drawn and edited: rings in (none for an add), the action, the rings read back.
+TEST(PolygonEdit, WhatIsStoredReadsBackAsTheRingsEdited) {
+    using Px = std::vector<QPoint>;
+    const Px outer = {{10, 10}, {110, 10}, {110, 90}, {10, 90}};
+    const Px triangle = {{30, 30}, {50, 30}, {40, 50}};
+    const Px square = {{70, 30}, {90, 30}, {90, 60}, {70, 60}};
+    using Act = std::function<void(CKelvra4Ctrl&)>;
+    auto clicks = [](Px at) {
+        return [at](CKelvra4Ctrl& c) {
+            ASSERT_EQ(c.KvrDatEditor("pg", 1, 0, 100), 0);
+            for (const QPoint& p : at) click(&c, p);
+            doubleClick(&c, at.back());
+        };
+    };
+    // The pick clicks inside the outer ring, off the holes; the edit ends with a click on
+    // no vertex.
+    auto vertexEdit = [](int mode, std::function<void(CKelvra4Ctrl&)> act) {
+        return [mode, act](CKelvra4Ctrl& c) {
+            ASSERT_EQ(c.KvrDatEditor("", 0, 0, mode), 0);
+            click(&c, {20, 70});
+            act(c);
+            click(&c, {150, 95});
+        };
+    };
+    auto dragVertex = [](QPoint from, QPoint to) {
+        return [from, to](CKelvra4Ctrl& c) {
+            click(&c, from);
+            move(&c, to);
+            click(&c, to);
+        };
+    };
+    struct Case {
+        const char* what;
+        std::vector<Px> in;
+        Act act;
+        std::vector<Px> out;
+    };
+    const Case cases[] = {
+        {"three clicks", {}, clicks({{20, 20}, {120, 20}, {70, 80}}), {{{20, 20}, {120, 20}, {70, 80}}}},
+        {"clicks that end on the first corner", {}, clicks({{20, 20}, {120, 20}, {70, 80}, {20, 20}}),
+         {{{20, 20}, {120, 20}, {70, 80}}}},
+        {"clicks back through the first corner and on", {},
+         clicks({{20, 20}, {80, 20}, {50, 60}, {20, 20}, {120, 80}, {150, 30}}),
+         {{{20, 20}, {80, 20}, {50, 60}}, {{120, 80}, {150, 30}, {20, 20}}}},
+        {"clicks on two places", {}, clicks({{20, 20}, {120, 20}, {20, 20}}), {}},
+        {"the outer ring's first vertex moved", {outer, triangle, square},
+         vertexEdit(200, dragVertex({10, 10}, {5, 5})),
+         {{{5, 5}, {110, 10}, {110, 90}, {10, 90}}, triangle, square}},
+        {"a hole's vertex moved onto its neighbour", {outer, triangle, square},
+         vertexEdit(200, dragVertex({40, 50}, {50, 30})), {outer, square}},
+        {"a corner of the outer ring deleted", {outer, triangle, square},
+         vertexEdit(220, [](CKelvra4Ctrl& c) { click(&c, {110, 90}); }),
+         {{{10, 10}, {110, 10}, {10, 90}}, triangle, square}},
+        {"a corner of a triangular hole kept", {outer, triangle, square},
+         vertexEdit(220, [](CKelvra4Ctrl& c) { click(&c, {40, 50}); }), {outer, triangle, square}},
+        {"a vertex added to a hole", {outer, triangle, square},
+         [](CKelvra4Ctrl& c) {
+             ASSERT_EQ(c.KvrDatEditor("", 0, 0, 210), 0);
+             click(&c, {20, 70});
+             move(&c, {80, 25});
+             click(&c, {80, 25});
+             doubleClick(&c, {80, 25});
+         },
+         {outer, triangle, {{70, 30}, {80, 25}, {90, 30}, {90, 60}, {70, 60}}}},
+        {"the figure moved", {outer, triangle, square},
+         [](CKelvra4Ctrl& c) {
+             ASSERT_EQ(c.KvrDatEditor("", 0, 0, 250), 0);
+             click(&c, {20, 70});
+             move(&c, {25, 72});
+             click(&c, {25, 72});
+         },
+         {{{15, 12}, {115, 12}, {115, 92}, {15, 92}}, {{35, 32}, {55, 32}, {45, 52}}, {{75, 32}, {95, 32}, {95, 62}, {75, 62}}}},
+    };
+    auto mapRings = [](const std::vector<Px>& rings) {
+        std::vector<dorn::testing::RingXY> out;
+        for (const Px& r : rings) {
+            dorn::testing::RingXY m;
+            for (const QPoint& p : r) m.emplace_back(p.x(), -p.y());
+            out.push_back(m);
+        }
+        return out;
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto c = makeReadyControl();
+        addEditableLayer(*c, "pg", LTypePolygon);
+        if (!k.in.empty()) {
+            Px list;
+            for (Px r : k.in) {
+                r.push_back(r.front());
+                list.insert(list.end(), r.begin(), r.end());
+            }
+            addDatum(*c, "pg", 1, list);
+            c->KvrReDraw();
+        }
+        k.act(*c);
+        EXPECT_EQ(c->get_RunMode(), 0);
+        EXPECT_EQ(c->KvrGetLayDatCnt("pg", 1), k.out.empty() ? 0 : 1);
+        EXPECT_EQ(dorn::testing::Loops(dorn::testing::RingsReadBack(pointsOf(*c, "pg", 1, 1))),
+                  dorn::testing::Loops(mapRings(k.out)));
+    }
 }
 
 TEST(CircleEdit, MovingTheRimPointChangesTheRadius) {

@@ -476,18 +476,24 @@ TEST(NearestVertex, StoredPointsWithTheirGroupOriginWithin10000MapUnits) {
 // Polygons whose one list holds several rings and begins and ends on one point: a square
 // whose last hole is drawn from its first vertex, two parts the second of which starts at
 // the first's first vertex, and a square with six holes. What is drawn and what a click
-// finds are the rings' even-odd fill: no fill inside a hole, no hole in the fill.
+// finds are the rings' even-odd fill: no fill inside a hole, no hole in the fill; so too
+// where a figure is more than 1,000 pixels across and a click is tested in map units.
 TEST(ClickSelection, HolesOfOneListAreNeitherFilledNorClicked) {
-    using Ring = std::vector<std::pair<double, double>>;  // in pixels
+    using Ring = std::vector<std::pair<double, double>>;  // in pixels at scale 1
     const Ring square = {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}};
-    const std::vector<std::vector<Ring>> figures = {
-        {square, {{50, 50}, {80, 50}, {80, 80}, {50, 50}}, {{0, 0}, {30, 10}, {10, 30}, {0, 0}}},
-        {{{50, 50}, {90, 50}, {90, 90}, {50, 90}, {50, 50}}, {{50, 50}, {10, 50}, {10, 10}, {50, 10}, {50, 50}}},
-        {square, {{50, 40}, {50, 50}, {40, 40}, {50, 40}}, {{50, 90}, {40, 90}, {40, 100}, {50, 100}, {50, 90}},
-         {{10, 30}, {20, 30}, {20, 40}, {10, 30}}, {{40, 50}, {50, 50}, {50, 60}, {40, 50}},
-         {{60, 70}, {70, 60}, {70, 70}, {60, 70}}, {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}},
+    struct Figure {
+        std::vector<Ring> rings;
+        double cx, cy;  // what the window shows at scale 12
     };
-    constexpr double kAt = 20;  // the figures' place in the window
+    const std::vector<Figure> figures = {
+        {{square, {{50, 50}, {80, 50}, {80, 80}, {50, 50}}, {{0, 0}, {30, 10}, {10, 30}, {0, 0}}}, 55, 55},
+        {{{{50, 50}, {90, 50}, {90, 90}, {50, 90}, {50, 50}}, {{50, 50}, {10, 50}, {10, 10}, {50, 10}, {50, 50}}}, 50, 50},
+        {{square, {{50, 40}, {50, 50}, {40, 40}, {50, 40}}, {{50, 90}, {40, 90}, {40, 100}, {50, 100}, {50, 90}},
+          {{10, 30}, {20, 30}, {20, 40}, {10, 30}}, {{40, 50}, {50, 50}, {50, 60}, {40, 50}},
+          {{60, 70}, {70, 60}, {70, 70}, {60, 70}}, {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}},
+         45, 50},
+    };
+    constexpr double kAt = 20;  // the figures' place in the window at scale 1
     auto inside = [](const Ring& r, double x, double y) {
         bool in = false;
         for (std::size_t i = 1; i < r.size(); ++i) {
@@ -497,45 +503,55 @@ TEST(ClickSelection, HolesOfOneListAreNeitherFilledNorClicked) {
         }
         return in;
     };
-    auto nearEdge = [](const Ring& r, double x, double y) {
+    auto nearEdge = [](const Ring& r, double x, double y, double within) {
         for (std::size_t i = 1; i < r.size(); ++i) {
             const auto [ax, ay] = r[i - 1];
             const auto [bx, by] = r[i];
             const double dx = bx - ax, dy = by - ay;
             const double t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
-            if (std::hypot(x - ax - t * dx, y - ay - t * dy) < 2.5) return true;
+            if (std::hypot(x - ax - t * dx, y - ay - t * dy) < within) return true;
         }
         return false;
     };
     const QImage blank = Scene().draw();
-    for (std::size_t f = 0; f < figures.size(); ++f) {
-        SCOPED_TRACE(f);
-        Scene s;
-        layer(s, "A", LTypePolygon, 1);
-        const int id = 1;
-        s.store.AddDatum("A", 1, id, 0);
-        for (const Ring& r : figures[f])
-            for (auto [x, y] : r) s.store.AddDatumPoint("A", 1, id, x + kAt, -(y + kAt), 0.0);
-        const QImage img = s.draw();
-        int wrong = 0, filled = 0, clickedWrong = 0;
-        for (int py = 0; py < 150; ++py)
-            for (int px = 0; px < 200; ++px) {
-                const double x = px + 0.5 - kAt, y = py + 0.5 - kAt;
-                bool in = false, edge = false;
-                for (const Ring& r : figures[f]) in ^= inside(r, x, y), edge = edge || nearEdge(r, x, y);
-                if (edge) continue;
-                const bool drawn = (img.pixel(px, py) & 0xFFFFFF) != (blank.pixel(px, py) & 0xFFFFFF);
-                wrong += drawn != in;
-                filled += drawn;
-                if (px % 3 == 0 && py % 3 == 0) {
-                    click(s, px, py);
-                    clickedWrong += (selected(s.store) == Sel{{"A", id}}) != in;
-                }
+    for (double scale : {1.0, 12.0})
+        for (std::size_t f = 0; f < figures.size(); ++f) {
+            SCOPED_TRACE(testing::Message() << "figure " << f << " at scale " << scale);
+            Scene s;
+            layer(s, "A", LTypePolygon, 1);
+            const int id = 1;
+            s.store.AddDatum("A", 1, id, 0);
+            for (const Ring& r : figures[f].rings)
+                for (auto [x, y] : r) s.store.AddDatumPoint("A", 1, id, x * scale + kAt, -(y * scale + kAt), 0.0);
+            if (scale > 1) {
+                s.frame.viewOriginX = figures[f].cx * scale + kAt - 100;
+                s.frame.viewOriginY = figures[f].cy * scale + kAt - 75;
             }
-        EXPECT_GT(filled, 1000);
-        EXPECT_EQ(wrong, 0);
-        EXPECT_EQ(clickedWrong, 0);
-    }
+            const QImage img = s.draw();
+            int wrong = 0, filled = 0, clickedWrong = 0, empty = 0;
+            for (int py = 0; py < 150; ++py)
+                for (int px = 0; px < 200; ++px) {
+                    const double x = (px + 0.5 + s.frame.viewOriginX - kAt) / scale;
+                    const double y = (py + 0.5 + s.frame.viewOriginY - kAt) / scale;
+                    bool in = false, edge = false;
+                    for (const Ring& r : figures[f].rings)
+                        in ^= inside(r, x, y), edge = edge || nearEdge(r, x, y, 2.5 / scale);
+                    // Nor the window's outermost pixels, which a figure across it leaves unpainted.
+                    if (edge || px == 0 || py == 0 || px == 199 || py == 149) continue;
+                    const bool drawn = (img.pixel(px, py) & 0xFFFFFF) != (blank.pixel(px, py) & 0xFFFFFF);
+                    wrong += drawn != in;
+                    filled += drawn;
+                    empty += !drawn;
+                    if (px % 3 == 0 && py % 3 == 0) {
+                        click(s, px, py);
+                        clickedWrong += (selected(s.store) == Sel{{"A", id}}) != in;
+                    }
+                }
+            EXPECT_GT(filled, 1000);
+            EXPECT_GT(empty, 1000);
+            EXPECT_EQ(wrong, 0);
+            EXPECT_EQ(clickedWrong, 0);
+        }
 }
 
 }  // namespace

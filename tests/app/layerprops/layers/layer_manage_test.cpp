@@ -18,6 +18,7 @@
 #include "common/ui/numberbox.h"
 #include "tests/app/layerprops/pages/page_fixture.h"
 #include "tests/support/com_registry.h"
+#include "tests/support/ring_readback.h"
 #include "app/startup/project_events.h"
 
 using namespace dorn;
@@ -242,6 +243,63 @@ TEST_F(LayerCopy, EveryFigureOfAnIdIsCopied) {
     ASSERT_EQ(figures(c.Code).size(), 3u);
     EXPECT_EQ(figures(c.Code), figures("0001"));
     EXPECT_EQ(figures(c.Code)[2].second, (std::vector<double>{7, 9, 8, 10}));
+}
+
+// A polygon's copy is its rings written again: rings in (as the source's list holds them),
+// the copy's list, the rings it reads back as and their fill, which is the source's.
+TEST_F(LayerCopy, PolygonsReadBackAsTheRingsOfTheSource) {
+    using XY = std::vector<std::pair<double, double>>;
+    const XY square = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+    const XY hole = {{40, 40}, {60, 40}, {60, 60}, {40, 60}};
+    const XY corner = {{0, 0}, {10, 20}, {20, 10}};
+    auto closed = [](XY r, int times = 1) {
+        for (int k = 0; k < times; ++k) r.push_back(r.front());
+        return r;
+    };
+    auto cat = [](std::initializer_list<XY> parts) {
+        XY out;
+        for (const XY& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    struct Case {
+        const char* what;
+        XY in;
+        std::vector<RingXY> out;  // empty: copied as it stands
+    };
+    const Case cases[] = {
+        {"a square and a hole", cat({closed(square), closed(hole)}), {square, hole}},
+        {"closing points written twice", cat({closed(square, 2), closed(hole, 2)}), {square, hole}},
+        {"a hole from the first vertex, its closing point twice", cat({closed(square), closed(corner, 2)}),
+         {square, corner}},
+        {"a keyhole", closed({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 50}, {40, 50}, {40, 40}, {60, 40},
+                              {60, 60}, {40, 60}, {40, 50}, {0, 50}}),
+         {{{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 50}}, {{40, 50}, {40, 40}, {60, 40}, {60, 60}, {40, 60}}}},
+        {"an outline left open", {{0, 0}, {100, 0}, {100, 100}}, {}},
+    };
+    G::ProjMaxGroupNo = 1;
+    const std::int32_t polygons = named("0003", "区域.街区", LTypePolygon);
+    int id = 0;
+    for (const Case& c : cases) {
+        std::vector<double> x, y, z;
+        for (const auto& [px, py] : c.in) x.push_back(px), y.push_back(py), z.push_back(1 + px + 1000 * py);
+        map.KvrAddLayer("0003", 1, LTypePolygon, 10);
+        ASSERT_TRUE(map.KvrAddDatEx("0003", 1, ++id, 0, x, y, z));
+    }
+    ASSERT_TRUE(M::CopyLayer(map, db(), polygons, "CP03", "区域.", "街区の写し"));
+    id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto& source = datum("0003", 1, ++id)->points;
+        const auto& copy = datum("CP03", 1, id)->points;
+        for (const auto& p : copy) EXPECT_EQ(p.z, 1 + p.x + 1000 * p.y);  // each point keeps its z
+        if (c.out.empty()) {
+            EXPECT_EQ(copy.toVector(), source.toVector());
+            continue;
+        }
+        const auto back = RingsReadBack(copy);
+        EXPECT_EQ(Loops(back), Loops(c.out));
+        EXPECT_EQ(FillDifferences(back, RingsAsRead(source), -10, -10, 110, 110), 0);
+    }
 }
 
 TEST_F(LayerCopy, AnyTableIsCopiedAndTheFlagFollowsIt) {

@@ -9,6 +9,7 @@
 #include "app/layerprops/pages/frmLayerDataCmp.h"
 #include "app/layerprops/pages/modLayerDataCmp.h"
 #include "tests/app/layerprops/pages/page_fixture.h"
+#include "tests/support/ring_readback.h"
 #include "app/startup/project_events.h"
 
 using namespace dorn;
@@ -140,6 +141,73 @@ TEST_F(Thinning, PolygonRingsKeepThreeVertices) {
     EXPECT_EQ(totals.before, totals.after);
     EXPECT_EQ(datum("P", 1, 1)->pointCount(), 4);
     EXPECT_EQ(datum("P", 1, 2)->pointCount(), 3);
+}
+
+// A polygon is thinned ring by ring, as the ring rule reads its rings, and written again
+// ring by ring: rings in, the list the run leaves, the rings that list reads back as.
+TEST_F(Thinning, PolygonRingsReadBackAsTheRingsThinned) {
+    using XY = std::vector<std::pair<double, double>>;
+    const XY square = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+    const XY hole = {{40, 40}, {60, 40}, {60, 60}, {40, 60}};
+    auto closed = [](XY r) {
+        r.push_back(r.front());
+        return r;
+    };
+    auto cat = [](std::initializer_list<XY> parts) {
+        XY out;
+        for (const XY& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    struct Case {
+        const char* what;
+        XY in;
+        T::ThinningOptions options;
+        std::vector<RingXY> out;
+    };
+    const Case cases[] = {
+        // The second point lies within the old closing distance of the first, and the outer
+        // ring's closing point runs straight on to the hole's first.
+        {"a second point 0.5 mm from the first, then a hole",
+         cat({closed({{0, 0}, {0.0005, 0}, {100, 0}, {100, 100}, {0, 100}, {-10, -10}}), closed(hole)}),
+         {3.0, 0.0},
+         {{{0, 0}, {100, 0}, {100, 100}, {0, 100}, {-10, -10}}, hole}},
+        {"a closing point written twice, then a hole",
+         cat({{{0, 0}, {50, 0}}, XY(square.begin() + 1, square.end()), {{0, 0}, {0, 0}}, closed(hole)}),
+         {3.0, 0.0},
+         {square, hole}},
+        // A hole in one cell whose second point is written twice keeps that point twice:
+        // two moves, no ring, and the hole after it stays a ring.
+        {"a hole thinned to two moves goes",
+         cat({closed(square), closed({{10, 10}, {10.2, 10}, {10.2, 10}, {10.1, 10.2}}), closed(hole)}),
+         {0.0, 1.0},
+         {square, hole}},
+        {"a keyhole is written as its loops",
+         closed({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 50}, {40, 50}, {40, 40}, {60, 40}, {60, 60}, {40, 60},
+                 {40, 50}, {0, 50}}),
+         {3.0, 0.0},
+         {{{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 50}}, {{40, 50}, {40, 40}, {60, 40}, {60, 60}, {40, 60}}}},
+        {"rings with nothing to thin stay as they are", cat({closed(square), closed(hole)}), {3.0, 0.0}, {square, hole}},
+    };
+    G::ProjMaxGroupNo = 1;
+    int id = 0;
+    for (const Case& c : cases) {
+        ++id;
+        std::vector<double> x, y, z;
+        for (const auto& [px, py] : c.in) {
+            x.push_back(px);
+            y.push_back(py);
+            z.push_back(1 + px + 1000 * py);  // one z for one place
+        }
+        map.KvrAddLayer("P", 1, LTypePolygon, 10);
+        ASSERT_TRUE(map.KvrAddDatEx("P", 1, id, 0, x, y, z));
+        const auto totals = T::ThinLayer(map, "P", 1, c.options);
+        const auto& pts = datum("P", 1, id)->points;
+        EXPECT_EQ(RingsReadBack(pts), c.out) << c.what;
+        EXPECT_EQ(totals.after - totals.before, static_cast<std::int64_t>(pts.size()) - static_cast<std::int64_t>(x.size()))
+            << c.what;
+        for (const auto& p : pts) EXPECT_EQ(p.z, 1 + p.x + 1000 * p.y) << c.what;  // each point keeps its z
+        map.KvrDelLayDat("P");
+    }
 }
 
 TEST_F(Thinning, SecondRunThinsTheResultOfTheFirst) {
