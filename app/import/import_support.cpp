@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <utility>
 
 #include "app/startup/main_services.h"
 #include "app/startup/modDB.h"
@@ -12,6 +14,8 @@
 #include "app/startup/modGlobal.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/random.h"
+#include "mapcontrol/store/polygon_rings.h"
+#include "readers/common/polygon_points.h"
 
 namespace dorn::modImport {
 
@@ -103,6 +107,34 @@ std::vector<fs::path> ListFolderFiles(const fs::path& folder, std::string_view p
 }
 
 std::string LastPathElement(std::string_view path) { return modFile::GetFileName(path); }
+
+namespace {
+// The list as given, while the one written takes its place.
+thread_local std::vector<double> givenX, givenY;
+}  // namespace
+
+void WritePolygonAsRead(std::vector<double>& x, std::vector<double>& y) {
+    givenX.swap(x);
+    givenY.swap(y);
+    const int n = static_cast<int>(std::min(givenX.size(), givenY.size()));
+    thread_local std::vector<std::pair<int, int>> rings;
+    mapcontrol::PolygonRingsOf(
+        n, [](int i, int j) { return givenX[std::size_t(i)] == givenX[std::size_t(j)] && givenY[std::size_t(i)] == givenY[std::size_t(j)]; },
+        rings);
+    readers::PolygonArrays out(x, y);
+    for (auto [b, e] : rings)
+        out.ring(std::span<const double>(givenX).subspan(std::size_t(b), std::size_t(e - b)),
+                 std::span<const double>(givenY).subspan(std::size_t(b), std::size_t(e - b)));
+    out.finish();
+}
+
+void WritePolygonAsOneRing(std::vector<double>& x, std::vector<double>& y) {
+    givenX.swap(x);
+    givenY.swap(y);
+    readers::PolygonArrays out(x, y);
+    out.ring(givenX, givenY);
+    out.finish();
+}
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -343,6 +344,43 @@ std::optional<std::vector<std::string>> ogrFeatures(const fs::path& shp) {
     return out;
 }
 
+// The lines with every polygon ring opened at its least point (x, then y), which the store's
+// writer may have moved to open a ring off the point before it.
+std::vector<std::string> ringsFromTheirLeastPoint(std::vector<std::string> lines) {
+    for (std::string& l : lines) {
+        if (!l.starts_with("POLYGON") && !l.starts_with("MULTIPOLYGON")) continue;
+        std::string out;
+        std::size_t at = 0;
+        for (std::size_t open; (open = l.find('(', at)) != std::string::npos;) {
+            const std::size_t close = l.find(')', open);
+            if (l.find('(', open + 1) < close) {  // not a ring yet
+                out += l.substr(at, open + 1 - at);
+                at = open + 1;
+                continue;
+            }
+            std::vector<std::string> points;
+            std::istringstream in(l.substr(open + 1, close - open - 1));
+            for (std::string p; std::getline(in, p, ',');) points.push_back(p);
+            if (points.size() > 1 && points.front() == points.back()) points.pop_back();
+            auto key = [](const std::string& p) {
+                std::istringstream xy(p);
+                double x = 0, y = 0;
+                xy >> x >> y;
+                return std::make_pair(x, y);
+            };
+            const auto least = std::min_element(points.begin(), points.end(),
+                                                [&](const auto& a, const auto& b) { return key(a) < key(b); });
+            std::rotate(points.begin(), least, points.end());
+            if (!points.empty()) points.push_back(points.front());
+            out += l.substr(at, open + 1 - at);
+            for (std::size_t k = 0; k < points.size(); ++k) out += (k ? "," : "") + points[k];
+            at = close;
+        }
+        l = out + l.substr(at);
+    }
+    return lines;
+}
+
 TEST_F(MultiPart, MultiPartLinesAndPolygonsComeBackAsTheyWereRead) {
     if (firstLine("command -v ogrinfo").empty()) GTEST_SKIP() << "gdal-bin is not installed";
     const fs::path in = data / "trip" / "in", out = data / "trip" / "out";
@@ -404,7 +442,7 @@ TEST_F(MultiPart, RingsThatShareTheListsFirstPointComeBackAsTheyWereRead) {
                                                 (out / "p.shp").string(), false));
     const auto before = ogrFeatures(in / "p.shp"), after = ogrFeatures(out / "p.shp");
     ASSERT_TRUE(before && after);
-    EXPECT_EQ(*after, *before);
+    EXPECT_EQ(ringsFromTheirLeastPoint(*after), ringsFromTheirLeastPoint(*before));
     // Shapely's reading of both files' geometries: polygons, holes, area and validity.
     std::string script;
     for (const auto* lines : {&*before, &*after})
