@@ -436,6 +436,25 @@ TEST_F(ImportRings, WhatEachImportWroteReadsBackAsTheLoopsTheFileDraws) {
              EXPECT_TRUE(I::ImportSxf(map, script("A001.p21", "layer B 1\n", "polygon 1", forms), group, 1, layers));
              return polygonCode(layers);
          }},
+        {"river base map", &kChained, plus100,
+         [](XY p) {
+             XY q;
+             I::ConvertMeshPosition(533945, p.x, p.y, q.x, q.y);
+             return q;
+         },
+         [&](const auto& forms, int group) {
+             write("533945/k-suiiki.arc", "layer 2 Y\n");
+             script("533945/K-SUIIKI.PGN", "layer 3 X\n", "data", forms);
+             EXPECT_TRUE(I::ImportRiverBaseMap(map, (data / "533945").string(), false, db(), "河川基盤", group));
+             return std::string("KB0003");
+         }},
+        {"Digital Map 2500", &kChained, same, fromFile,
+         [&](const auto& forms, int group) {
+             write("09ld345/Road/bld.arc", "datum 0\nlayer 2\n");
+             script("09ld345/Road/bld.pgn", "datum 0\nlayer 3 SD250002\n", "data", forms);
+             EXPECT_TRUE(I::ImportDigitalMap2500(map, (data / "09ld345").string(), false, db(), "数値地図2500", group));
+             return std::string("SD250002");
+         }},
         {"Digital Map 25000", &kChained, degrees, fromLatLon,
          [&](const auto& forms, int group) {
              script("53394/a.sal", "layer 3 SD2K0004\n", "data", forms);
