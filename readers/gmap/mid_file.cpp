@@ -33,6 +33,12 @@ bool MidFile::atEnd() {
     }
 }
 
+bool MidFile::lineLeft() {
+    const std::string_view in = text_.upTo(pos_ + 2);
+    if (pos_ >= in.size()) return false;
+    return !(in[pos_] == '\x1a' && pos_ + 1 == text_.size());
+}
+
 std::string_view MidFile::nextRow() {
     if (pos_ >= text_.past(pos_).size()) return {};
     const std::size_t start = pos_;

@@ -20,6 +20,9 @@ public:
     std::string_view nextRow();
     // Whether every row has been taken; blank lines at the end count as no row.
     bool atEnd();
+    // Whether a line, blank or not, is still to come; a last ^Z, the old mark of a file's
+    // end, is none.
+    bool lineLeft();
     // Where the next row starts.
     std::size_t position() const { return pos_; }
 

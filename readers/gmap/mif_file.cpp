@@ -332,9 +332,10 @@ private:
     }
 
     // The row of the next object; rowless when the MID holds no more rows for the columns.
+    // A blank line is the empty row of a one-column table, at the end of the file too.
     std::string_view nextRow(bool& rowless) {
         if (!mid_) return {};
-        rowless = !columns_.empty() && mid_->atEnd();
+        rowless = !columns_.empty() && (columns_.size() == 1 ? !mid_->lineLeft() : mid_->atEnd());
         return takeRow();
     }
     // The next row of the MID. A blank line is no row of a table of two or more columns,

@@ -201,6 +201,7 @@ bool ImportMeshCsv(mapcontrol::IKelvra4& map, const std::string& path, const std
         mesh_import reader;
         reader.Progress = &feedback;
         double zMin = 0, zMax = 0;  // of the last file read
+        std::vector<std::string> repeated;
         auto read = [&](const fs::path& file, std::vector<double>& X, std::vector<double>& Y, std::vector<double>& Z,
                         std::vector<std::uint8_t>& flags, std::int32_t& cols, std::int32_t& rows) {
             reader.GetOrgMeshCsv(file.string(), 1, true);
@@ -212,14 +213,24 @@ bool ImportMeshCsv(mapcontrol::IKelvra4& map, const std::string& path, const std
             zMax = reader.MeshMaxValue();
             flags.resize(Z.size());
             for (std::size_t i = 0; i < Z.size(); ++i) flags[i] = Z[i] >= -999998;
+            // A mesh without a used cell is refused: what it repeats goes untold.
+            if (!reader.RepeatedCells().empty() && std::find(flags.begin(), flags.end(), 1) != flags.end())
+                repeated.push_back(reader.RepeatedCells());
             return true;
         };
-        return importMeshes(map, path, format, groupNo, layerNo, inputFiles(path, "*.csv"), true, read,
-                            [&](LayerEntry& e) {
-                                e.Color2 = 200;  // RGB(200, 0, 0)
-                                e.ZMin = zMin;
-                                e.ZMax = zMax;
-                            });
+        const bool imported = importMeshes(map, path, format, groupNo, layerNo, inputFiles(path, "*.csv"), true, read,
+                                           [&](LayerEntry& e) {
+                                               e.Color2 = 200;  // RGB(200, 0, 0)
+                                               e.ZMin = zMin;
+                                               e.ZMax = zMax;
+                                           });
+        if (imported && !repeated.empty()) {
+            std::string list;
+            for (const std::string& r : repeated) list += "\n" + r;
+            ShowMessage("次のメッシュファイルには同じメッシュの値が複数の行にあるため、最後の行の値を取り込みました。" + list,
+                        ui::Exclamation, G::MainTitle);
+        }
+        return imported;
     });
 }
 

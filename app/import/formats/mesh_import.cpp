@@ -24,6 +24,7 @@ namespace {
 struct Cell {
     std::int64_t col, row;
     double value;
+    std::size_t line;
 };
 
 [[noreturn]] void bad(const std::string& what, std::size_t line) {
@@ -49,10 +50,11 @@ int levelOfLength(std::size_t length) {
     return length == 6 ? 2 : length == 8 ? 3 : length == 9 ? 4 : length == 10 ? 5 : 0;
 }
 
-// Column and row of a code at the file's level (2 to 5).
+// Column and row of a code at the file's level (2 to 5). A longer code names a finer
+// square: each of its digits is read as that square's, the half and quarter numbers too.
 void indices(const std::string& code, int level, std::size_t line, std::int64_t& col, std::int64_t& row) {
     geodesy::GridSquareCode g;
-    switch (geodesy::ReadGridSquareCode(code, level, g)) {
+    switch (geodesy::ReadGridSquareCode(code, std::max(level, levelOfLength(code.size())), g)) {
     case geodesy::GridSquareFault::None: break;
     case geodesy::GridSquareFault::Division: bad("メッシュコードの分割番号が正しくありません。" + code, line);
     default: bad("メッシュコードが正しくありません。" + code, line);
@@ -77,6 +79,24 @@ void indices(const std::string& code, int level, std::size_t line, std::int64_t&
     row = g.aa * 320 + g.c * 40 + g.e * 4 + 2 * qyg + (g.quarter > 2 ? 1 : 0);
 }
 
+// The code of the cell at the level, as indices reads it.
+std::string codeOf(std::int64_t col, std::int64_t row, int level) {
+    const int per = level == 2 ? 8 : level == 3 ? 80 : level == 4 ? 160 : 320;  // cells per first-level side
+    const std::int64_t r = row % per, c = col % per;
+    std::string code = std::to_string(row / per * 100 + col / per);
+    code.insert(0, code.size() < 4 ? 4 - code.size() : 0, '0');
+    const int second = per / 8, third = per / 80;
+    code += std::to_string(r / second) + std::to_string(c / second);
+    if (level == 2) return code;
+    code += std::to_string(r % second / third) + std::to_string(c % second / third);
+    if (level >= 4) {
+        const int half = third / 2;
+        code += std::to_string(1 + c % third / half + 2 * (r % third / half));
+    }
+    if (level == 5) code += std::to_string(1 + c % 2 + 2 * (r % 2));
+    return code;
+}
+
 // The cell's second-level square and its centre in 1/10000 of that square's side.
 void cellCentre(std::int64_t col, std::int64_t row, int level, std::int32_t& square, double& east, double& north) {
     const int per = level == 2 ? 8 : level == 3 ? 80 : level == 4 ? 160 : 320;  // cells per first-level side
@@ -93,6 +113,7 @@ void cellCentre(std::int64_t col, std::int64_t row, int level, std::int32_t& squ
 std::int32_t mesh_import::GetOrgMeshCsv(const std::string& path, std::int32_t, bool) {
     cols_ = rows_ = count_ = 0;
     min_ = max_ = 0;
+    repeated_.clear();
     x_.clear();
     y_.clear();
     z_.clear();
@@ -131,6 +152,7 @@ std::int32_t mesh_import::GetOrgMeshCsv(const std::string& path, std::int32_t, b
             // length of no square is a damaged line, whose first digits name a square anywhere.
             if (levelOfLength(code.size()) == 0) bad("メッシュコードが対応していない形式です。" + code, number);
             Cell cell{};
+            cell.line = number;
             indices(code, level, number, cell.col, cell.row);
             cell.value = leadingNumber(value);
             if (cells.empty()) min_ = max_ = cell.value;
@@ -156,7 +178,35 @@ std::int32_t mesh_import::GetOrgMeshCsv(const std::string& path, std::int32_t, b
         x_.assign(n, 0.0);
         y_.assign(n, 0.0);
         z_.assign(n, kNoValue);
-        for (const Cell& c : cells) z_[static_cast<std::size_t>((c.row - minRow) * cols + (c.col - minCol))] = c.value;
+        // A cell given a value again keeps the last; the cells so given are told with their
+        // lines, the first kNamedRepeats of them by name.
+        std::vector<bool> given(n), again(n);
+        std::vector<std::size_t> named;  // in the order of their second value
+        std::size_t repeats = 0;
+        auto place = [&](const Cell& c) { return static_cast<std::size_t>((c.row - minRow) * cols + (c.col - minCol)); };
+        for (const Cell& c : cells) {
+            const std::size_t at = place(c);
+            if (given[at] && !again[at]) {
+                again[at] = true;
+                ++repeats;
+                if (named.size() < kNamedRepeats) named.push_back(at);
+            }
+            given[at] = true;
+            z_[at] = c.value;
+        }
+        if (repeats > 0) {
+            std::vector<std::string> lines(named.size());
+            for (const Cell& c : cells) {
+                const auto k = static_cast<std::size_t>(std::find(named.begin(), named.end(), place(c)) - named.begin());
+                if (k < named.size()) lines[k] += (lines[k].empty() ? "" : "、") + std::to_string(c.line) + " 行目";
+            }
+            repeated_ = path;
+            for (std::size_t k = 0; k < named.size(); ++k) {
+                const auto at = static_cast<std::int64_t>(named[k]);
+                repeated_ += "\n" + codeOf(minCol + at % cols, minRow + at / cols, level) + " (" + lines[k] + ")";
+            }
+            if (repeats > named.size()) repeated_ += "\nほか " + std::to_string(repeats - named.size()) + " 件";
+        }
         for (std::size_t i = 0; i < n; ++i) {
             const std::int64_t col = minCol + static_cast<std::int64_t>(i) % cols;
             const std::int64_t row = minRow + static_cast<std::int64_t>(i) / cols;

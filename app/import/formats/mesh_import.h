@@ -4,6 +4,7 @@
 // codes span, row by row from south to north and west to east, each with its centre in
 // project coordinates and its value, -999999 where the file names none.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ public:
     static constexpr std::int64_t kFreeCells = 2'000'000;
     static constexpr std::int64_t kCellsPerLine = 64;
     static constexpr double kNoValue = -999999;
+    // The cells given a value on more than one line that RepeatedCells names.
+    static constexpr std::size_t kNamedRepeats = 10;
 
     // Reads the file and builds the grid; MeshCount, or 0 when the read did not complete
     // (the reason shown). The layer number and the flag have no effect.
@@ -38,11 +41,16 @@ public:
     std::int32_t MeshCount() const { return count_; }
     double MeshMinValue() const { return min_; }
     double MeshMaxValue() const { return max_; }
+    // Of the file read last, when a cell's value stands on more than one line (the last
+    // kept): its path, then each such cell's code with those lines ("53394511 (1 行目、3 行目)"),
+    // a count of the rest after the first ones; "" when none.
+    const std::string& RepeatedCells() const { return repeated_; }
 
 private:
     std::int32_t cols_ = 0, rows_ = 0, count_ = 0;
     double min_ = 0, max_ = 0;
     std::vector<double> x_, y_, z_;
+    std::string repeated_;
 };
 
 }  // namespace dorn::modImport

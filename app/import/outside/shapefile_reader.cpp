@@ -185,22 +185,35 @@ struct ShapefileReader::Impl {
         return true;
     }
 
-    // The records after those of an index cut short, as they follow one another in the
-    // .shp: from the end of the last record the index leads to, up to the stated count, as
-    // long as each header gives a record within the file.
-    void readPastTheIndex(std::int64_t stated) {
-        std::uint64_t next = 100;
+    // Where the records the index leads to end in the .shp: after the one it places last,
+    // which is all one header read for a sound index; after the last any of them leads to
+    // where that one leads to none.
+    std::uint64_t endOfIndexedRecords() {
+        int last = -1;
         for (int i = 0; i < shp->nRecords; ++i)
-            if (lengthFromRecord(i)) next = std::max<std::uint64_t>(next, shp->panRecOffset[i] + 8ull + shp->panRecSize[i]);
+            if (last < 0 || shp->panRecOffset[i] > shp->panRecOffset[last]) last = i;
+        if (last >= 0 && lengthFromRecord(last)) return shp->panRecOffset[last] + 8ull + shp->panRecSize[last];
+        std::uint64_t end = 100;
+        for (int i = 0; i < shp->nRecords; ++i)
+            if (lengthFromRecord(i)) end = std::max<std::uint64_t>(end, shp->panRecOffset[i] + 8ull + shp->panRecSize[i]);
+        return end;
+    }
+
+    // The records the .shp holds after those the index leads to, as they follow one another:
+    // from the end of the last indexed record, as long as each header gives a record within
+    // the file, up to the file length the .shp's header states. An index whose own header
+    // says it was cut short is followed to the end of the file whatever that length says.
+    void readPastTheIndex(bool indexCutShort) {
+        const std::uint64_t end = indexCutShort ? shpSize : std::min<std::uint64_t>(shpSize, shp->nFileSize);
+        std::uint64_t next = endOfIndexedRecords();
         std::vector<unsigned int> offsets, sizes;
-        while (shp->nRecords + static_cast<std::int64_t>(offsets.size()) < stated && next + 8 <= shpSize &&
-               next <= 0xFFFFFFFFull) {
+        while (next + 8 <= end && next <= 0xFFFFFFFFull) {
             unsigned char h[8];
             if (shp->sHooks.FSeek(shp->fpSHP, static_cast<SAOffset>(next), SEEK_SET) != 0 ||
                 shp->sHooks.FRead(h, 8, 1, shp->fpSHP) != 1)
                 break;
             const std::uint64_t bytes = std::uint64_t(indexGuard::bigEndian(h + 4)) * 2;
-            if (bytes < 4 || next + 8 + bytes > shpSize) break;
+            if (bytes < 4 || next + 8 + bytes > end) break;
             offsets.push_back(static_cast<unsigned int>(next));
             sizes.push_back(static_cast<unsigned int>(bytes));
             next += 8 + bytes;
@@ -256,10 +269,11 @@ bool ShapefileReader::open(const std::string& path) {
     if (indexGuard::stated != indexGuard::held) {
         impl->notes.indexEntriesStated = indexGuard::stated;
         impl->notes.indexEntriesHeld = indexGuard::held;
-        if (indexGuard::stated > indexGuard::held) impl->readPastTheIndex(indexGuard::stated);
     }
+    impl->readPastTheIndex(indexGuard::stated > indexGuard::held);
     impl->dbf = DBFOpenLL(path.c_str(), "rb", &hooks);
     if (impl->dbf) {
+        impl->notes.attributeRows = DBFGetRecordCount(impl->dbf);
         // The code page the .cpg or the language driver names; CP932 where neither names
         // one, and, told, where no converter reads the one named.
         if (const char* named = DBFGetCodePage(impl->dbf)) {

@@ -1,8 +1,8 @@
 #pragma once
 // Shapefiles through shapelib, as the shapefile import reads them: one shape type for the
 // file with Z and M dropped, one record a shape (the parts of a line told by partStarts;
-// the rings of a polygon in one list, each ring closed; records past an index cut short
-// found in the .shp), DBF text converted from the code
+// the rings of a polygon in one list, each ring closed; records the .shp holds past the
+// end of its index found there), DBF text converted from the code
 // page its .cpg or language-driver byte names, CP932 when neither says or no converter reads
 // the one named.
 
@@ -18,10 +18,13 @@ struct ShapefileNotes {
     // Records whose .shx length is not their .shp header's, read by the latter.
     int indexLengthsDisagreeing = 0;
     // When the .shx header states another number of entries than the file holds: the
-    // number stated and the entries held. An index cut short (fewer held than stated) is
-    // followed on in the .shp, record by record: recoveredFromShp of the rest were found.
+    // number stated and the entries held.
     std::int64_t indexEntriesStated = -1, indexEntriesHeld = -1;
+    // Records the .shp holds after those its index leads to, found there record by record:
+    // past an index cut short, whose header states more, or one whose header agrees.
     int recoveredFromShp = 0;
+    // The rows of the .dbf; -1 without one.
+    std::int64_t attributeRows = -1;
     // The code page the .cpg or language driver names when no converter reads it.
     std::string unreadableCodePage;
 };

@@ -298,6 +298,10 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
                 ++G::ImportLayerCounters[6];
             }
             const std::int32_t records = reader->RecordCount();
+            // Records past the .dbf's last row take an empty row; rows past the last record
+            // are read by none.
+            const std::int64_t rows = reader->Notes().attributeRows;
+            int rowless = 0;
             SkippedRecords skips;
             skips.path = file.string();
             skips.fileType = shapeType;
@@ -320,6 +324,7 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
                     continue;
                 }
                 ++skips.read;
+                if (i >= rows) ++rowless;
                 for (std::size_t j = 0; j < x.size(); ++j) {
                     double px = 0, py = 0;
                     ConvertImportCoordinates(y[j], x[j], px, py);
@@ -367,14 +372,32 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
                 readPast.push_back(file.string() + "\n索引ファイル（.shx）の見出しの件数は " +
                                    std::to_string(notes.indexEntriesStated) + " 件ですが、索引は " +
                                    std::to_string(notes.indexEntriesHeld) + " 件あり、そのすべてを読みました。");
+            const std::int64_t found = notes.recoveredFromShp;
             if (notes.indexEntriesStated > notes.indexEntriesHeld) {
                 const std::int64_t rest = notes.indexEntriesStated - notes.indexEntriesHeld;
                 readPast.push_back(file.string() + "\n索引ファイル（.shx）は " + std::to_string(notes.indexEntriesStated) +
                                    " 件のうち " + std::to_string(notes.indexEntriesHeld) + " 件で終わっています。" +
-                                   (notes.recoveredFromShp == rest
-                                        ? "残る " + std::to_string(rest) + " 件は .shp から読みました。"
-                                        : "残る " + std::to_string(rest) + " 件のうち .shp から読めたのは " +
-                                              std::to_string(notes.recoveredFromShp) + " 件です。"));
+                                   (found < rest ? "残る " + std::to_string(rest) + " 件のうち .shp から読めたのは " +
+                                                       std::to_string(found) + " 件です。"
+                                                 : "残る " + std::to_string(rest) + " 件は .shp から読みました。") +
+                                   (found > rest ? ".shp にはその後にもレコードが " + std::to_string(found - rest) +
+                                                       " 件あり、それも読みました。"
+                                                 : ""));
+            } else if (found > 0) {
+                readPast.push_back(file.string() + "\n索引ファイル（.shx）にあるのは " + std::to_string(records - found) +
+                                   " 件ですが、.shp には索引にないレコードが " + std::to_string(found) +
+                                   " 件あり、.shp から読みました。");
+            }
+            if (attributes && fields > 0 && rows >= 0 && rows != records) {
+                std::string told = file.string() + "\n属性ファイル（.dbf）の行は " + std::to_string(rows) +
+                                   " 行で、.shp のレコード " + std::to_string(records) + " 件";
+                if (rows > records)
+                    told += "より多くあります。図形のない属性 " + std::to_string(rows - records) + " 行は取り込みませんでした。";
+                else
+                    told += "に足りません。" + (rowless > 0 ? "属性の行がない図形 " + std::to_string(rowless) +
+                                                                 " 件は、属性を空にして取り込みました。"
+                                                           : std::string());
+                readPast.push_back(std::move(told));
             }
             if (!notes.unreadableCodePage.empty())
                 readPast.push_back(file.string() + "\n属性ファイルのコードページ「" + notes.unreadableCodePage +

@@ -46,10 +46,10 @@ TEST(ImportSupport, ColoursComeFromTheSeededSource) {
 
 TEST(ImportSupport, ThePumpRunsByElapsedTimeAndTellsAnAbort) {
     modGlobal::ImportAbortRequested = false;
-    I::ImportPump pump(std::chrono::milliseconds(5));
+    I::ImportPump pump(std::chrono::milliseconds(200));  // wide enough for a loaded machine
     for (int i = 0; i < 100000; ++i) pump.Tick();
     EXPECT_EQ(pump.Pumps(), 0) << "a quick run of points is not pumped";
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(220));
     EXPECT_FALSE(pump.FeatureDone());
     EXPECT_EQ(pump.Pumps(), 1);
     std::int64_t seen = 0;

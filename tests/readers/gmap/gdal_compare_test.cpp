@@ -274,6 +274,30 @@ TEST(GdalCompare, BlankLinesInsideTheMidAreNoRows) {
               "MID の空行 2 行は属性の行ではないため読み飛ばしました。読み込めたのは 図形 3 件です。");
 }
 
+// A one-column table whose last value is empty: its last line is blank, and GDAL reads it as
+// the last object's value, as it is read here.
+TEST(GdalCompare, TheBlankLastLineOfAOneColumnMidIsTheLastValue) {
+    if (!onPath("ogrinfo")) GTEST_SKIP() << "gdal-bin is not installed";
+    dorn::test::TempDir dir;
+    dorn::test::writeFile(dir / "one.mif", "Version 300\nDelimiter \",\"\nColumns 1\n  NAME Char(10)\nData\n\n"
+                                           "Point 1 1\nPoint 2 2\nPoint 3 3\n");
+    dorn::test::writeFile(dir / "one.mid", "a\nb\n\n");
+    const std::vector<OgrRow> want = ogrRows(ogrinfo(dir / "one.mif", dir), {"NAME"});
+    ASSERT_EQ(want.size(), 3u);
+    const ReaderModel m = readWhole(dir / "one.mif");
+    ASSERT_EQ(m.layers.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(m.layers[i].data.size(), 1u);
+        const auto& values = m.layers[i].data[0].attributes;
+        EXPECT_EQ(values.empty() ? "" : values[0], want[i].values.at(0));
+        EXPECT_EQ(m.layers[i].data[0].points.at(0).x, wktSequences(want[i].geometry).at(0).at(0).x);
+    }
+    EXPECT_EQ(want[2].values.at(0), "");
+    EXPECT_EQ(m.shortfall, "");
+    EXPECT_EQ(m.unread, "");
+}
+
 // Text fields whose quotes hold line breaks, in files with LF and with CR LF line ends.
 TEST(GdalCompare, MidFieldsWithLineBreaks) {
     if (!onPath("ogrinfo")) GTEST_SKIP() << "gdal-bin is not installed";

@@ -306,6 +306,18 @@ TEST(MifFile, ObjectsAndRowsThatStopApartKeepWhatPairsUp) {
         {"no object can be read", "Line 0 0 1 x\nPoint 2 y\n", "1\n2\n", false, {}, {}, "",
          "読めなかったのは 図形 2 件 です。"},
         {"rows without any object", "", "1\n2\n", false, {}, {}, "", "読めなかったのは 図形のない属性 2 行 です。"},
+        // A blank line of a one-column table is its empty value, the last line too; blank
+        // lines after the last row are none.
+        {"a blank line between rows", "Point 1 1\nPoint 2 2\nPoint 3 3\n", "1\n\n3\n", true, {"1", "2", "3"},
+         {"1", "", "3"}, "", ""},
+        {"a blank last line", "Point 1 1\nPoint 2 2\nPoint 3 3\n", "1\n2\n\n", true, {"1", "2", "3"},
+         {"1", "2", ""}, "", ""},
+        {"a blank last line, CR LF", "Point 1 1\nPoint 2 2\nPoint 3 3\n", "1\r\n2\r\n\r\n", true,
+         {"1", "2", "3"}, {"1", "2", ""}, "", ""},
+        {"a blank last row, blank lines after it", "Point 1 1\nPoint 2 2\nPoint 3 3\n", "1\n2\n\n\n\r\n", true,
+         {"1", "2", "3"}, {"1", "2", ""}, "", ""},
+        {"a last ^Z is no row", "Point 1 1\nPoint 2 2\nPoint 3 3\n", "1\n2\n\x1a", true, {"1", "2"}, {"1", "2"},
+         "図形 2 件", "読めなかったのは 属性の行がない図形 1 件 です。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -316,7 +328,8 @@ TEST(MifFile, ObjectsAndRowsThatStopApartKeepWhatPairsUp) {
         Values xs, ids;
         for (const ReaderLayer& l : whole.layers) {
             xs.push_back(std::to_string(static_cast<int>(l.data.at(0).points.at(0).x)));
-            ids.push_back(l.data[0].attributes.at(0));
+            // An empty row holds no values.
+            ids.push_back(l.data.at(0).attributes.empty() ? "" : l.data[0].attributes[0]);
         }
         EXPECT_EQ(xs, c.xs);
         EXPECT_EQ(ids, c.ids);

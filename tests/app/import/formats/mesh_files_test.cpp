@@ -255,3 +255,19 @@ TEST_F(MeshImports, MeshCsvFlagsAndTheLastFilesRange) {
     EXPECT_EQ(last().Name, "Mesh.a");
     EXPECT_EQ(last().ZMax, 5);
 }
+
+// Of a folder of mesh CSV files, those that give a cell a value on more than one line are
+// named in one box once the import ends, each with its cells and lines.
+TEST_F(MeshImports, MeshCsvFilesThatRepeatACellAreNamedInOneBox) {
+    const auto a = write("r/a.csv", "533945,1\n533945,2\n");
+    write("r/b.csv", "533945,1\n533946,2\n");
+    const auto c = write("r/c.csv", "53394511,1\n533946,2\n53394511,3\n");  // not read: the second code is too short
+    const auto d = write("r/d.csv", "53394511,1\n533945111,2\n533945112,3\n53394512,4\n");
+    ASSERT_TRUE(I::ImportMeshCsv(map, (data / "r").string() + "/", "OrgMesh", group, 0));
+    EXPECT_EQ(meshes("OrgMesh0001").size(), 3u);
+    ASSERT_EQ(shown().size(), 3u);
+    EXPECT_EQ(shown()[0].rfind("メッシュコードが短すぎます。533946 (2 行目)", 0), 0u) << shown()[0];
+    EXPECT_EQ(shown()[1], "次のメッシュファイルは読み込めなかったため取り込みませんでした。\n" + c.string());
+    EXPECT_EQ(shown()[2], "次のメッシュファイルには同じメッシュの値が複数の行にあるため、最後の行の値を取り込みました。\n" +
+                              a.string() + "\n533945 (1 行目、2 行目)\n" + d.string() + "\n53394511 (1 行目、2 行目、3 行目)");
+}

@@ -51,6 +51,16 @@ TEST_F(MeshCsv, GridsAndRefusals) {
         {"a code a digit too long for any square", "5339451111,1\n53394511112,2\n", 0, 0, 0, {}, 1, 1,
          "メッシュコードが対応していない形式です。53394511112 (2 行目)"},
         {"a quadrant digit outside 1-4", "533945005,1\n", 0, 0, 0, {}, 0, 0, "メッシュコードの分割番号"},
+        // The half or quarter number of a code longer than the file's level names no square
+        // when it is 0 or 5-9, whatever square its first digits name.
+        {"a half number 0 past the file's level", "53394511,1\n533945110,2\n", 0, 0, 0, {}, 1, 1,
+         "メッシュコードの分割番号が正しくありません。533945110 (2 行目)"},
+        {"a half number 9 past a second-level file's", "533945,1\n533945119,2\n", 0, 0, 0, {}, 1, 1,
+         "メッシュコードの分割番号が正しくありません。533945119 (2 行目)"},
+        {"a quarter number 5 past the file's level", "533945111,1\n5339451115,2\n", 0, 0, 0, {}, 1, 1,
+         "メッシュコードの分割番号が正しくありません。5339451115 (2 行目)"},
+        {"a quarter number 0 two levels past", "53394511,1\n5339451140,2\n", 0, 0, 0, {}, 1, 1,
+         "メッシュコードの分割番号が正しくありません。5339451140 (2 行目)"},
         // Second-level digits run 0-7: 533988 would be read as the square of 544000.
         {"a second-level digit 8", "533945,1\n533988,2\n", 0, 0, 0, {}, 1, 1,
          "メッシュコードが正しくありません。533988 (2 行目)"},
@@ -92,6 +102,46 @@ TEST_F(MeshCsv, GridsAndRefusals) {
             ASSERT_EQ(boxes.boxes().size(), 1u);
             EXPECT_EQ(boxes.boxes()[0].text.rfind(c.box, 0), 0u) << boxes.boxes()[0].text;
         }
+    }
+}
+
+// A cell given a value on more than one line keeps the last, and the reader names it, with
+// its lines, by its code at the file's level: a code listed twice, or finer codes of one square.
+TEST_F(MeshCsv, ACellGivenAValueAgainKeepsTheLastAndIsNamed) {
+    std::string many;  // 12 cells listed twice, of which 10 are named
+    for (int k = 0; k < 12; ++k) many += "5339" + std::to_string(4 + k / 8) + std::to_string(k % 8) + "," + std::to_string(k) + "\n";
+    many += many;
+    const struct {
+        const char* what;
+        std::string csv;
+        std::vector<double> z;
+        std::string named;  // after the path and a line end
+    } cases[] = {
+        {"a code listed twice", "533945,1\n533946,3\n533945,7\n", {7, 3}, "533945 (1 行目、3 行目)"},
+        {"three times, and another twice", "533945,1\n533946,3\n533946,4\n533945,7\n533945,8\n", {8, 4},
+         "533946 (2 行目、3 行目)\n533945 (1 行目、4 行目、5 行目)"},
+        {"finer squares of one square", "53394511,1\n533945111,2\n5339451114,3\n53394512,4\n", {3, 4},
+         "53394511 (1 行目、2 行目、3 行目)"},
+        {"a quarter square of a half-square file", "533945111,1\n5339451112,2\n", {2}, "533945111 (1 行目、2 行目)"},
+        {"a quarter square listed twice", "5339451124,1\n5339451124,2\n", {2}, "5339451124 (1 行目、2 行目)"},
+        {"more than are named", many, {},
+         "533940 (1 行目、13 行目)\n533941 (2 行目、14 行目)\n533942 (3 行目、15 行目)\n533943 (4 行目、16 行目)\n"
+         "533944 (5 行目、17 行目)\n533945 (6 行目、18 行目)\n533946 (7 行目、19 行目)\n533947 (8 行目、20 行目)\n"
+         "533950 (9 行目、21 行目)\n533951 (10 行目、22 行目)\nほか 2 件"},
+        {"none", "533945,1\n533946,3\n", {1, 3}, ""},
+    };
+    I::mesh_import reader;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = write("grid.csv", c.csv);
+        EXPECT_GE(reader.GetOrgMeshCsv(file.string(), 1, true), 0);
+        std::vector<double> X, Y, Z;
+        reader.GetMesh(X, Y, Z);
+        if (!c.z.empty()) {
+            EXPECT_EQ(Z, c.z);
+        }
+        EXPECT_EQ(reader.RepeatedCells(), c.named.empty() ? "" : file.string() + "\n" + c.named);
+        EXPECT_TRUE(boxes.boxes().empty());
     }
 }
 

@@ -42,6 +42,13 @@ void putLE(std::string& s, T v) {
     s.append(b, sizeof(T));
 }
 
+// The text with each "{}" in it replaced by the path.
+std::string naming(std::string text, const std::filesystem::path& path) {
+    for (std::size_t at = text.find("{}"); at != std::string::npos; at = text.find("{}", at + path.string().size()))
+        text.replace(at, 2, path.string());
+    return text;
+}
+
 class ShapeImport : public ImportFixture {
 protected:
     std::vector<LayerEntry> layers;
@@ -364,7 +371,9 @@ TEST_F(ShapeImport, AnIndexThatSaysFewerOrIsCutShortLosesNoRecordTheShpHolds) {
         {"cut inside the eighth", -1, 60, 10, 10,
          "索引ファイル（.shx）は 10 件のうち 7 件で終わっています。残る 3 件は .shp から読みました。", 0},
         {"cut after 7, the .shp after 9", -1, 56, 9, 9,
-         "索引ファイル（.shx）は 10 件のうち 7 件で終わっています。残る 3 件のうち .shp から読めたのは 2 件です。", 0},
+         "索引ファイル（.shx）は 10 件のうち 7 件で終わっています。残る 3 件のうち .shp から読めたのは 2 件です。\n{}\n"
+         "属性ファイル（.dbf）の行は 10 行で、.shp のレコード 9 件より多くあります。図形のない属性 1 行は取り込みませんでした。",
+         0},
     };
     int group = 1;
     for (const auto& c : cases) {
@@ -399,7 +408,145 @@ TEST_F(ShapeImport, AnIndexThatSaysFewerOrIsCutShortLosesNoRecordTheShpHolds) {
         }
         EXPECT_EQ(sql("SELECT group_concat(DatID || name) FROM A_" + code), rows);
         EXPECT_EQ(ogrGeometries(path).size(), c.gdal);
-        EXPECT_EQ(shown(), std::vector<std::string>{"次のシェープファイルは、次のとおり読みました。\n" + path.string() + "\n" + c.told});
+        EXPECT_EQ(shown(), std::vector<std::string>{naming("次のシェープファイルは、次のとおり読みました。\n{}\n" + c.told, path)});
+        ++group;
+    }
+}
+
+// An index that ends before the .shp does, its header agreeing with what it holds: the .shp's
+// own header says how far its records go, and the records past the index are followed on in
+// it. Sets written by shapelib, their .shx cut to so many entries, the header made to agree.
+TEST_F(ShapeImport, RecordsPastTheEndOfAnIndexWhoseHeaderAgreesAreReadAndTold) {
+    if (firstLine("command -v sqlite3").empty()) GTEST_SKIP() << "the sqlite3 shell is not installed";
+    const struct {
+        const char* what;
+        std::size_t records;         // written
+        std::size_t shxEntries;      // kept in the .shx
+        std::int32_t statedEntries;  // the .shx header's count
+        std::size_t shpStates;       // records the .shp header's file length covers
+        std::string appended;        // bytes after the .shp's records
+        std::size_t read;
+        std::string told;  // "" for no box
+        std::size_t gdal;  // geometries GDAL reads of the cut set
+    } cases[] = {
+        {"7 of 10", 10, 7, 7, 10, "", 10,
+         "索引ファイル（.shx）にあるのは 7 件ですが、.shp には索引にないレコードが 3 件あり、.shp から読みました。", 7},
+        {"none of 4", 4, 0, 0, 4, "", 4,
+         "索引ファイル（.shx）にあるのは 0 件ですが、.shp には索引にないレコードが 4 件あり、.shp から読みました。", 0},
+        // The index says 9: past them the .shp holds one more.
+        {"7 of a stated 9 in 10", 10, 7, 9, 10, "", 10,
+         "索引ファイル（.shx）は 9 件のうち 7 件で終わっています。残る 2 件は .shp から読みました。"
+         ".shp にはその後にもレコードが 1 件あり、それも読みました。",
+         0},
+        // What lies past the file length the .shp states is no record of it.
+        {"7 of 10, the .shp stating 8", 10, 7, 7, 8, "", 8,
+         "索引ファイル（.shx）にあるのは 7 件ですが、.shp には索引にないレコードが 1 件あり、.shp から読みました。\n{}\n"
+         "属性ファイル（.dbf）の行は 10 行で、.shp のレコード 8 件より多くあります。図形のない属性 2 行は取り込みませんでした。",
+         7},
+        {"a sound set, the bytes of a record after its end", 10, 10, 10, 10,
+         std::string("\0\0\0\x0B\0\0\0\x0A\x01\0\0\0", 12) + std::string(16, '\0'), 10, "", 10},
+    };
+    int group = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        const auto path = shp(std::string(c.what) + ".shp", SHPT_POINT, {"name"}, [&] {
+            std::vector<Record> r;
+            for (std::size_t i = 0; i < c.records; ++i)
+                r.push_back({{{{double(i), double(i + 10)}}}, {std::string(1, char('a' + i))}});
+            return r;
+        }());
+        const auto intact = ogrGeometries(path);
+        ASSERT_EQ(intact.size(), c.records);
+        auto shx = path;
+        shx.replace_extension(".shx");
+        std::string index = dorn::test::readFile(shx).substr(0, 100 + 8 * c.shxEntries);
+        std::string words;
+        putBE(words, 50 + 4 * c.statedEntries);
+        index.replace(24, 4, words);
+        dorn::test::writeFile(shx, index);
+        std::string body = dorn::test::readFile(path);
+        words.clear();
+        putBE(words, static_cast<std::int32_t>(50 + 14 * c.shpStates));  // a point record is 28 bytes
+        body.replace(24, 4, words);
+        dorn::test::writeFile(path, body + c.appended);
+
+        ASSERT_TRUE(import(path, group, group * 10)) << ::testing::PrintToString(shown());
+        const std::string code = layers[0].Code;
+        const auto got = figures(code, group);
+        ASSERT_EQ(got.size(), c.read);
+        std::string rows;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            const auto& p = got[i].second;
+            EXPECT_EQ(intact[i], "POINT (" + std::to_string(int(p[0])) + " " + std::to_string(int(p[1])) + ")");
+            rows += (i ? "," : "") + std::to_string(i + 1) + char('a' + i);
+        }
+        EXPECT_EQ(sql("SELECT group_concat(DatID || name) FROM A_" + code), rows);
+        EXPECT_EQ(ogrGeometries(path).size(), c.gdal);
+        if (c.told.empty()) EXPECT_TRUE(shown().empty()) << ::testing::PrintToString(shown());
+        else EXPECT_EQ(shown(), std::vector<std::string>{naming("次のシェープファイルは、次のとおり読みました。\n{}\n" + c.told, path)});
+        ++group;
+    }
+}
+
+// A .dbf of fewer rows than the .shp has records leaves the figures past its last row without
+// attributes; one of more rows has rows no figure reads. Either is told; the rows pair with
+// the records in order, as GDAL pairs them (which reads no more features than there are rows).
+TEST_F(ShapeImport, ADbfOfAnotherRowCountThanTheShpIsTold) {
+    if (firstLine("command -v sqlite3").empty()) GTEST_SKIP() << "the sqlite3 shell is not installed";
+    const struct {
+        const char* what;
+        std::vector<Record> records;
+        std::size_t rows;
+        const char* stored;
+        std::vector<std::string> told;
+    } cases[] = {
+        {"3 records, 1 row", points(3, "p"), 1, "1:r0,2:,3:",
+         {"次のシェープファイルは、次のとおり読みました。\n{}\n属性ファイル（.dbf）の行は 1 行で、.shp のレコード 3 "
+          "件に足りません。属性の行がない図形 2 件は、属性を空にして取り込みました。"}},
+        {"3 records, 21 rows", points(3, "p"), 21, "1:r0,2:r1,3:r2",
+         {"次のシェープファイルは、次のとおり読みました。\n{}\n属性ファイル（.dbf）の行は 21 行で、.shp のレコード 3 "
+          "件より多くあります。図形のない属性 18 行は取り込みませんでした。"}},
+        // The record without a row makes no figure: nothing goes without its attributes.
+        {"the record without a row a null shape", {{{{{1, 2}}}, {"p"}}, {{{{3, 4}}}, {"q"}}, {{}, {"r"}}}, 2, "1:r0,2:r1",
+         {"次のシェープファイルには取り込めなかったレコードがあります。\n{}\n点のないレコード 1 件。読み込めたのは 2 件です。",
+          "次のシェープファイルは、次のとおり読みました。\n{}\n属性ファイル（.dbf）の行は 2 行で、.shp のレコード 3 "
+          "件に足りません。"}},
+    };
+    int group = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        const auto path = shp(std::string(c.what) + ".shp", SHPT_POINT, {"name"}, c.records);
+        DBFHandle d = DBFCreateEx(path.c_str(), "CP932");
+        DBFAddField(d, "name", FTString, 20, 0);
+        for (std::size_t i = 0; i < c.rows; ++i) DBFWriteStringAttribute(d, int(i), 0, ("r" + std::to_string(i)).c_str());
+        DBFClose(d);
+
+        ASSERT_TRUE(import(path, group, group * 10)) << ::testing::PrintToString(shown());
+        const std::string code = layers[0].Code;
+        EXPECT_EQ(sql("SELECT group_concat(DatID || ':' || ifnull(name, ''), ',') FROM A_" + code), c.stored);
+        std::vector<std::string> told;
+        for (const std::string& t : c.told) told.push_back(naming(t, path));
+        EXPECT_EQ(shown(), told);
+        // GDAL's features: a record with its row, as far as both go.
+        const auto r = dorn::test::runCommand("ogrinfo -al -q '" + path.string() + "' 2>/dev/null");
+        std::string gdal;
+        std::istringstream in(r.out);
+        int feature = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (line.starts_with("OGRFeature(")) ++feature;
+            const auto at = line.find("name (String) = ");
+            if (at != std::string::npos) gdal += (gdal.empty() ? "" : ",") + std::to_string(feature) + ":" + line.substr(at + 16);
+        }
+        const std::string stored = c.stored;
+        std::string paired;
+        for (std::size_t at = 0, k = 0; at < stored.size() && k < std::min(c.rows, c.records.size()); ++k) {
+            const std::size_t end = std::min(stored.find(',', at), stored.size());
+            paired += (k ? "," : "") + stored.substr(at, end - at);
+            at = end + 1;
+        }
+        EXPECT_EQ(gdal, paired);
         ++group;
     }
 }
