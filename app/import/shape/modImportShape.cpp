@@ -332,8 +332,6 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
                     y[j] = py;
                     pump.Tick();
                 }
-                // The change of frame can make two points one: the rings are written again as they read.
-                if (t == 3) WritePolygonAsRead(x, y);
                 z.assign(x.size(), 0.0);
                 const std::int32_t id = map.KvrGetLayDatCnt(e.Code, groupNo) + 1;
                 nextId[static_cast<std::size_t>(t)] = id;
