@@ -114,25 +114,31 @@ thread_local std::vector<double> givenX, givenY;
 }  // namespace
 
 void WritePolygonAsRead(std::vector<double>& x, std::vector<double>& y) {
-    givenX.swap(x);
-    givenY.swap(y);
-    const int n = static_cast<int>(std::min(givenX.size(), givenY.size()));
+    std::vector<double>& gx = givenX;
+    std::vector<double>& gy = givenY;
+    gx.swap(x);
+    gy.swap(y);
+    const std::size_t n = std::min(gx.size(), gy.size());
     thread_local std::vector<std::pair<int, int>> rings;
-    mapcontrol::PolygonRingsOf(
-        n, [](int i, int j) { return givenX[std::size_t(i)] == givenX[std::size_t(j)] && givenY[std::size_t(i)] == givenY[std::size_t(j)]; },
-        rings);
+    const auto same = [&](int i, int j) {
+        return gx[std::size_t(i)] == gx[std::size_t(j)] && gy[std::size_t(i)] == gy[std::size_t(j)];
+    };
+    mapcontrol::PolygonRingsOf(static_cast<int>(n), same, rings);
     readers::PolygonArrays out(x, y);
-    for (auto [b, e] : rings)
-        out.ring(std::span<const double>(givenX).subspan(std::size_t(b), std::size_t(e - b)),
-                 std::span<const double>(givenY).subspan(std::size_t(b), std::size_t(e - b)));
+    for (auto [b, e] : rings) {
+        const auto from = static_cast<std::size_t>(b), count = static_cast<std::size_t>(e - b);
+        out.ring(std::span<const double>(gx).subspan(from, count), std::span<const double>(gy).subspan(from, count));
+    }
     out.finish();
 }
 
 void WritePolygonAsOneRing(std::vector<double>& x, std::vector<double>& y) {
-    givenX.swap(x);
-    givenY.swap(y);
+    std::vector<double>& gx = givenX;
+    std::vector<double>& gy = givenY;
+    gx.swap(x);
+    gy.swap(y);
     readers::PolygonArrays out(x, y);
-    out.ring(givenX, givenY);
+    out.ring(gx, gy);
     out.finish();
 }
 
