@@ -131,8 +131,10 @@ const fs::path& memFolder() {
     static const fs::path path = [] {
         const fs::path dir = bench::ScratchPath("mem");
         fs::create_directories(dir);
+        // The second level's row and column digits run 0 to 7: 64 squares of 5339, the rest of 5340.
         for (int k = 0; k < 100; ++k) {
-            const std::string code = "5339" + std::to_string(k / 10) + std::to_string(k % 10);
+            const std::string code =
+                (k < 64 ? "5339" : "5340") + std::to_string(k % 64 / 8) + std::to_string(k % 8);
             std::ofstream(dir / (code + ".mem"), std::ios::binary)
                 << test::memText(200, [k](int w, int j) { return (w + j + k) % 2000; }, code);
         }

@@ -239,9 +239,13 @@ Value coerce(const Value& v, DataType type, int size) {
     case DataType::Integer: return whole(-32768, 32767);
     case DataType::Long: return whole(-2147483648.0, 2147483647.0);
     case DataType::Currency: {
-        double d = number();
-        if (!std::isfinite(d) || std::fabs(d) > 922337203685477.0) conversion(v);
-        return Value(std::nearbyint(d * 10000.0) / 10000.0);
+        // Rounded and bounded as the scripts' Currency, to the last ten-thousandth of either end.
+        const double d = number();
+        try {
+            return Value(vb::Currency::fromDouble(d).toDouble());
+        } catch (const vb::Error&) {
+            conversion(v);
+        }
     }
     case DataType::Single: {
         double d = number();

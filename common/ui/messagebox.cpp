@@ -4,12 +4,20 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace dorn::ui {
 namespace {
 
 MessageBoxHandler& handlerSlot() {
     static MessageBoxHandler handler;
     return handler;
+}
+
+bool& abortUnanswered() {
+    static bool abort = false;
+    return abort;
 }
 
 struct ButtonSet {
@@ -76,8 +84,15 @@ int defaultAnswer(int style) {
 int MsgBox(const std::string& text, int style, const std::string& title) {
     MessageBoxRequest r{text, title, style};
     if (handlerSlot()) return handlerSlot()(r);
+    if (abortUnanswered()) {
+        std::fprintf(stderr, "A message box that no one answers: \"%s\" (title \"%s\")\n", text.c_str(), title.c_str());
+        std::fflush(stderr);
+        std::abort();
+    }
     return showDialog(r);
 }
+
+void abortOnUnansweredBoxes() { abortUnanswered() = true; }
 
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler) {
     MessageBoxHandler old = std::move(handlerSlot());

@@ -41,6 +41,11 @@ int MsgBox(const std::string& text, int style = OkOnly, const std::string& title
 // Installs a handler in place of the real dialog; returns the previous one.
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler);
 
+// For the runs no one watches, the tests and the benchmark programs: from now on a box that
+// no handler takes ends the program at once with its text on standard error, where the
+// real dialog would wait for a click that never comes.
+void abortOnUnansweredBoxes();
+
 // For tests: records every box and answers from a queue (the default button when empty).
 class MessageBoxRecorder {
 public:

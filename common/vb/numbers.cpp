@@ -125,19 +125,42 @@ double Int(double x) { return std::floor(x); }
 double Fix(double x) { return std::trunc(x); }
 
 Currency Currency::fromDouble(double x) {
-    if (!std::isfinite(x)) raise(Overflow);
-    // From the decimal digits, so that large amounts keep their exact ten-thousandths.
-    detail::Decimal d = detail::toDecimal(x);
-    detail::roundDecimal(d, 4, true);
-    unsigned __int128 t = 0;
-    for (int i = 0; i < d.point + 4; ++i) {
-        int digit = i < static_cast<int>(d.digits.size()) ? d.digits[static_cast<std::size_t>(i)] - '0' : 0;
-        t = t * 10 + static_cast<unsigned>(digit);
-        if (t > (static_cast<unsigned __int128>(1) << 63)) raise(Overflow);
+    if (!(std::fabs(x) < 1e15)) raise(Overflow);
+    __int128 t = 0;
+    if (std::fabs(x) < 1e11) {
+        // From the fifteen digits the number shows, so that it rounds as its text does.
+        detail::Decimal d = detail::toDecimal(x);
+        detail::roundDecimal(d, 4, true);
+        for (int i = 0; i < d.point + 4; ++i)
+            t = t * 10 + (i < static_cast<int>(d.digits.size()) ? d.digits[static_cast<std::size_t>(i)] - '0' : 0);
+        if (d.negative) t = -t;
+    } else {
+        // Fifteen digits end before the fourth decimal here: the Double itself is rounded.
+        // Its fraction has few bits left at this size, so ten thousand of it is exact.
+        const double whole = std::trunc(x);
+        t = static_cast<__int128>(whole) * scale + static_cast<__int128>(std::nearbyint((x - whole) * scale));
     }
-    if (t == 0) return {};
-    if (!d.negative && t == (static_cast<unsigned __int128>(1) << 63)) raise(Overflow);
-    return fromTicks(d.negative ? -static_cast<std::int64_t>(t - 1) - 1 : static_cast<std::int64_t>(t));
+    if (t > std::numeric_limits<std::int64_t>::max() || t < std::numeric_limits<std::int64_t>::min()) raise(Overflow);
+    return fromTicks(static_cast<std::int64_t>(t));
+}
+
+namespace {
+Currency checkedTicks(__int128 t) {
+    if (t > std::numeric_limits<std::int64_t>::max() || t < std::numeric_limits<std::int64_t>::min()) raise(Overflow);
+    return Currency::fromTicks(static_cast<std::int64_t>(t));
+}
+}  // namespace
+
+Currency operator+(Currency a, Currency b) { return checkedTicks(static_cast<__int128>(a.ticks_) + b.ticks_); }
+Currency operator-(Currency a, Currency b) { return checkedTicks(static_cast<__int128>(a.ticks_) - b.ticks_); }
+Currency Currency::operator-() const { return checkedTicks(-static_cast<__int128>(ticks_)); }
+
+Currency operator*(Currency a, Currency b) {
+    const __int128 p = static_cast<__int128>(a.ticks_) * b.ticks_;
+    __int128 q = p / Currency::scale;
+    const __int128 r = p % Currency::scale, twice = 2 * (r < 0 ? -r : r);
+    if (twice > Currency::scale || (twice == Currency::scale && q % 2 != 0)) q += p < 0 ? -1 : 1;
+    return checkedTicks(q);
 }
 
 std::string Currency::str() const {

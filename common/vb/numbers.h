@@ -37,7 +37,7 @@ inline double CheckedDouble(double r) {
 double Int(double x);
 double Fix(double x);
 
-// A fixed-point number of ten-thousandths.
+// A fixed-point number of ten-thousandths, from -922337203685477.5808 to 922337203685477.5807.
 class Currency {
 public:
     static constexpr std::int64_t scale = 10000;
@@ -46,7 +46,19 @@ public:
     // Rounded half to even at the fourth decimal; Overflow outside the range.
     static Currency fromDouble(double x);
     std::int64_t ticks() const { return ticks_; }
-    double toDouble() const { return static_cast<double>(ticks_) / scale; }
+    // The nearest Double; in the last 0.08 at either end of the range, where no Double lies
+    // inside it, the last one that does, so that fromDouble takes back whatever this gives.
+    double toDouble() const {
+        constexpr double top = 922337203685477.5;
+        const double d = static_cast<double>(ticks_) / scale;
+        return d > top ? top : d < -top ? -top : d;
+    }
+    // Arithmetic as the scripts did it on Currency: exact in ten-thousandths, a product
+    // rounded half to even, Overflow (6) for a result outside the range.
+    friend Currency operator+(Currency a, Currency b);
+    friend Currency operator-(Currency a, Currency b);
+    friend Currency operator*(Currency a, Currency b);
+    Currency operator-() const;
     // Up to four decimals, trailing zeros dropped: "12.5", "-0.0001", "3".
     std::string str() const;
     friend bool operator==(Currency, Currency) = default;

@@ -26,6 +26,7 @@ struct Token {
     Tok kind = Tok::End;
     std::string text;
     double num = 0;
+    bool whole = false;  // a Number written without point or exponent that a Long holds
 };
 
 bool identStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
@@ -106,6 +107,7 @@ public:
                                                             std::isdigit(static_cast<unsigned char>(s_[p_ + 1])))) {
             std::size_t e = p_;
             while (e < s_.size() && std::isdigit(static_cast<unsigned char>(s_[e]))) ++e;
+            const std::size_t digits = e;
             if (e < s_.size() && s_[e] == '.') {
                 ++e;
                 while (e < s_.size() && std::isdigit(static_cast<unsigned char>(s_[e]))) ++e;
@@ -121,6 +123,7 @@ public:
             t.kind = Tok::Number;
             t.text = std::string(s_.substr(p_, e - p_));
             t.num = vb::CDbl(t.text);
+            t.whole = e == digits && t.num <= 2147483647.0;
             p_ = e;
             if (p_ < s_.size() && identStart(static_cast<unsigned char>(s_[p_]))) syntax(t.text + s_[p_]);
             return t;
@@ -192,19 +195,19 @@ public:
     // The value of a plain tree; false when field(slot, x) finds no number (Null, text, a
     // date), and the whole tree is then evaluated by eval.
     template <class FieldNumber>
-    bool number(const FieldNumber& field, const double pseudo[kPseudoCount], double& out) const {
+    bool number(const FieldNumber& field, const double pseudo[kPseudoCount], TypedNumber& out) const {
         switch (kind) {
-        case Const: out = value.num; return true;
+        case Const: out = {value.num, value.type}; return true;
         case Field: return field(slot, out);
-        case PseudoRef: out = pseudo[slot]; return true;
+        case PseudoRef: out = {pseudo[slot], CalcValue::Double}; return true;
         case Unary:
             if (!args[0]->number(field, pseudo, out)) return false;
-            out = -out;
+            out = NumberNegate(out);
             return true;
         case Binary: {
-            double a = 0, b = 0;
+            TypedNumber a, b;
             if (!args[0]->number(field, pseudo, a) || !args[1]->number(field, pseudo, b)) return false;
-            out = DoubleArith(arith, a, b);
+            out = NumberArith(arith, a, b);
             return true;
         }
         case Call: return false;
@@ -227,8 +230,10 @@ public:
             const CalcValue b = args[1]->eval(row, pseudo);
             // Plain arithmetic on two numbers, as Arith gives it, without its dispatch.
             if (a.kind == CalcValue::Number && b.kind == CalcValue::Number && op.size() == 1 &&
-                (op[0] == '+' || op[0] == '-' || op[0] == '*' || op[0] == '/'))
-                return CalcValue::number(DoubleArith(op[0], a.num, b.num));
+                (op[0] == '+' || op[0] == '-' || op[0] == '*' || op[0] == '/')) {
+                const TypedNumber r = NumberArith(op[0], {a.num, a.type}, {b.num, b.type});
+                return CalcValue::number(r.num, r.type);
+            }
             if (op == "And" || op == "Or") return Logic(op, a, b);
             return Arith(op, a, b);
         }
@@ -378,7 +383,7 @@ private:
         auto n = std::make_unique<Node>();
         switch (tok_.kind) {
         case Tok::Number:
-            n->value = CalcValue::number(tok_.num);
+            n->value = CalcValue::number(tok_.num, tok_.whole ? CalcValue::Whole : CalcValue::Double);
             advance();
             return n;
         case Tok::Text:
@@ -409,7 +414,8 @@ private:
             const std::string name = tok_.text;
             const std::string lower = vb::LCase(name);
             if (lower == "null" || lower == "true" || lower == "false") {
-                n->value = lower == "null" ? CalcValue::null() : CalcValue::number(lower == "true" ? -1 : 0);
+                n->value =
+                    lower == "null" ? CalcValue::null() : CalcValue::number(lower == "true" ? -1 : 0, CalcValue::Whole);
                 advance();
                 return n;
             }
@@ -487,21 +493,21 @@ Expression::Expression(Expression&&) noexcept = default;
 Expression& Expression::operator=(Expression&&) noexcept = default;
 
 CalcValue Expression::Evaluate(const std::vector<CalcValue>& row, const double pseudo[kPseudoCount]) const {
-    const auto field = [&row](int slot, double& x) {
+    const auto field = [&row](int slot, TypedNumber& x) {
         const CalcValue& v = row[static_cast<std::size_t>(slot)];
-        x = v.num;
+        x = {v.num, v.type};
         return v.kind == CalcValue::Number;
     };
-    if (double d = 0; plain_ && root_->number(field, pseudo, d)) return CalcValue::number(d);
+    if (TypedNumber d; plain_ && root_->number(field, pseudo, d)) return CalcValue::number(d.num, d.type);
     return root_->eval(row, pseudo);
 }
 
-double Expression::EvaluateNumber(const double* fields, const double pseudo[kPseudoCount]) const {
-    const auto field = [fields](int slot, double& x) {
+TypedNumber Expression::EvaluateNumber(const TypedNumber* fields, const double pseudo[kPseudoCount]) const {
+    const auto field = [fields](int slot, TypedNumber& x) {
         x = fields[slot];
         return true;
     };
-    double d = 0;
+    TypedNumber d;
     root_->number(field, pseudo, d);
     return d;
 }

@@ -24,19 +24,31 @@ namespace dorn::fieldcalc {
 // database engine gave them.
 struct CalcValue {
     enum Kind { Null, Number, Text, Date } kind = Null;
+    // The type of a Number, where the operators tell types apart. A Single is written with 7
+    // digits. A Currency keeps + and - in its range and to four decimals, and * as well when
+    // the other number is no Double. A Whole is a number of the integer types (an integer
+    // literal or field, a comparison's or logic's result): times a Currency it is Currency.
+    enum Type : unsigned char { Double, Single, Currency, Whole };
     double num = 0;    // Number; Date as its serial
     std::string text;  // Text
-    bool single = false;  // a Number that is a Single, written with 7 digits
+    Type type = Double;  // of a Number
 
     static CalcValue null() { return {}; }
-    static CalcValue number(double d) { return {Number, d, {}}; }
-    static CalcValue singleNumber(float f) { return {Number, f, {}, true}; }
+    static CalcValue number(double d, Type t = Double) { return {Number, d, {}, t}; }
+    static CalcValue singleNumber(float f) { return {Number, f, {}, Single}; }
     static CalcValue string(std::string s) { return {Text, 0, std::move(s)}; }
     static CalcValue date(vb::Date d) { return {Date, d.serial, {}}; }
     bool isNull() const { return kind == Null; }
 };
 
-// CStr of the value: numbers with 15 significant digits (a Single with 7), dates in the general form, Null "".
+// A Number without the rest of a value, for the paths that need no other.
+struct TypedNumber {
+    double num = 0;
+    CalcValue::Type type = CalcValue::Double;
+};
+
+// CStr of the value: numbers with 15 significant digits (a Single with 7, a Currency with
+// its four decimals), dates in the general form, Null "".
 std::string ToText(const CalcValue& v);
 
 enum class Pseudo { Area, Length, PosX, PosY };
@@ -65,7 +77,7 @@ public:
     // expression over fields that all hold numbers is EvaluateNumber(those numbers), the
     // number Evaluate gives.
     bool plain() const { return plain_; }
-    double EvaluateNumber(const double* fields, const double pseudo[kPseudoCount]) const;
+    TypedNumber EvaluateNumber(const TypedNumber* fields, const double pseudo[kPseudoCount]) const;
 
 private:
     std::unique_ptr<Node> root_;

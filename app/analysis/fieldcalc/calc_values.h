@@ -33,6 +33,21 @@ inline double DoubleArith(char op, double x, double y) {
         return vb::CheckedDouble(x / y);
     }
 }
+// + - * / of two typed numbers, and unary minus, for every path that evaluates them (the
+// operators, their shortcut for two numbers and the run over stored numbers). A Currency
+// operand takes them to Currency as the scripts' types rank it: above Double for + and -,
+// below it for *, never for /; there a result out of Currency's range is Overflow.
+TypedNumber CurrencyArith(char op, TypedNumber a, TypedNumber b);
+inline TypedNumber NumberArith(char op, TypedNumber a, TypedNumber b) {
+    if (a.type == CalcValue::Currency || b.type == CalcValue::Currency) [[unlikely]]
+        return CurrencyArith(op, a, b);
+    const double r = DoubleArith(op, a.num, b.num);
+    // Integers stay whole, as Integer and Long values did until they left Long's range.
+    const bool whole = a.type == CalcValue::Whole && b.type == CalcValue::Whole && op != '/' &&
+                       r >= -2147483648.0 && r <= 2147483647.0;
+    return {r, whole ? CalcValue::Whole : CalcValue::Double};
+}
+TypedNumber NumberNegate(TypedNumber a);
 // ^ * / \ Mod + - & = <> < > <= >=
 CalcValue Arith(const std::string& op, const CalcValue& a, const CalcValue& b);
 

@@ -94,6 +94,19 @@ void pseudoValues(mapcontrol::IKelvra4& map, const fieldcalc::Expression& e, con
     }
 }
 
+// The type of the numbers a field holds.
+fieldcalc::CalcValue::Type numberType(dao::DataType type) {
+    using fieldcalc::CalcValue;
+    switch (type) {
+    case dao::DataType::Boolean:
+    case dao::DataType::Byte:
+    case dao::DataType::Integer:
+    case dao::DataType::Long: return CalcValue::Whole;
+    case dao::DataType::Currency: return CalcValue::Currency;
+    default: return CalcValue::Double;
+    }
+}
+
 fieldcalc::CalcValue fromStored(const dao::Value& v, dao::DataType type) {
     using fieldcalc::CalcValue;
     if (v.IsNull()) return CalcValue::null();
@@ -102,7 +115,7 @@ fieldcalc::CalcValue fromStored(const dao::Value& v, dao::DataType type) {
         return CalcValue::string(v.toString());
     }
     if (v.isText()) return CalcValue::string(v.toString());
-    return CalcValue::number(v.toDouble());
+    return CalcValue::number(v.toDouble(), numberType(type));
 }
 
 // The value the field stores for a result; a result without a value is an error.
@@ -128,7 +141,7 @@ struct RowCalculation {
     std::vector<std::pair<std::int64_t, std::size_t>> preview;  // rowid, place in [Group], [DatID] order
     std::vector<std::string> results;
     std::vector<fieldcalc::CalcValue> values;
-    std::vector<double> numbers;
+    std::vector<fieldcalc::TypedNumber> numbers;
     bool plain = false;  // a plain expression over no date field
     std::size_t next = 0;  // the preview's first entry not yet met
     std::int64_t rows = 0;
@@ -167,12 +180,14 @@ void calculateRow(sqlite3_context* ctx, int, sqlite3_value** argv) {
             sqlite3_value* a = argv[k + static_cast<std::size_t>(c.first)];
             const int t = sqlite3_value_type(a);
             numbers = t == SQLITE_FLOAT || t == SQLITE_INTEGER;
-            c.numbers[k] = sqlite3_value_double(a);
+            c.numbers[k].num = sqlite3_value_double(a);
         }
         fieldcalc::CalcValue v;
         if (numbers) {
+            const fieldcalc::TypedNumber n = c.e->EvaluateNumber(c.numbers.data(), pseudo);
             v.kind = fieldcalc::CalcValue::Number;
-            v.num = c.e->EvaluateNumber(c.numbers.data(), pseudo);
+            v.num = n.num;
+            v.type = n.type;
         } else {
             for (std::size_t k = 0; k < c.types.size(); ++k)
                 c.values[k] = fromStored(dao::ValueOf(argv[k + static_cast<std::size_t>(c.first)]), c.types[k]);
@@ -226,7 +241,7 @@ bool runAsOneUpdate(dao::Database& db, mapcontrol::IKelvra4& map, const std::str
         args += ", " + dao::bracketName(f.Name);
     }
     c.values.resize(c.types.size());
-    c.numbers.resize(c.types.size());
+    for (dao::DataType t : c.types) c.numbers.push_back({0, numberType(t)});
     c.plain = e.plain() && std::find(c.types.begin(), c.types.end(), dao::DataType::Date) == c.types.end();
     std::int64_t count = 0;
     {

@@ -315,6 +315,11 @@ TEST(Recordset, ValuesTakeTheFieldsType) {
         {"Day", Value(37716.5), Value("2003-04-05 12:00:00"), 0},
         {"Day", Value("2003/2/30"), Value(), err::ConversionError},
         {"Price", Value(1.23456), Value(1.2346), 0},
+        {"Price", Value(922337203685477.25), Value(922337203685477.25), 0},  // the ends of Currency's range
+        {"Price", Value("922337203685477.5"), Value(922337203685477.5), 0},
+        {"Price", Value(-922337203685477.5), Value(-922337203685477.5), 0},
+        {"Price", Value(922337203685477.625), Value(), err::ConversionError},
+        {"Price", Value(-1e15), Value(), err::ConversionError},
         {"Code", Value(), Value(), 0},
     };
     auto rs = f.db->OpenRecordset("T_検索");
@@ -328,7 +333,7 @@ TEST(Recordset, ValuesTakeTheFieldsType) {
             rs->Update();
             Value got = rs->Get(c.field);
             if (c.out.isReal())
-                EXPECT_DOUBLE_EQ(got.toDouble(), c.out.toDouble());
+                EXPECT_EQ(got.toDouble(), c.out.toDouble());  // exactly: the ends of Currency are an eighth apart
             else
                 EXPECT_EQ(got, c.out);
         } else {

@@ -28,6 +28,14 @@ TEST(MessageBox, RecordersNestAndRestore) {
     EXPECT_EQ(outer.boxes()[0].text, "outer");
 }
 
+// The test programs, like the benchmark programs, stop at a box that no handler answers
+// and name it, rather than wait for a click that never comes.
+TEST(MessageBoxDeathTest, ABoxNoOneAnswersEndsTheRunNamingIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(MsgBox("取り込める図形がありません。", OkOnly | Exclamation, "確認"),
+                 "no one answers: \"取り込める図形がありません。\" \\(title \"確認\"\\)");
+}
+
 TEST(MessageBox, DefaultAnswers) {
     struct Case {
         int style, answer;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
 
 #include "common/vb/error.h"
@@ -76,6 +78,46 @@ TEST(VbNumbers, CurrencyKeepsFourDecimals) {
     EXPECT_EQ(errorOf([] { Currency::fromDouble(1e15); }), Overflow);
     EXPECT_EQ(Currency::fromDouble(0.1).toDouble(), 0.1);
     EXPECT_EQ(Currency::fromDouble(-0.00004).ticks(), 0);
+}
+
+// Up to either end of the range, where fifteen digits no longer reach the fourth decimal;
+// the sum, difference, negation and product stop with Overflow where the range does.
+TEST(VbNumbers, CurrencyToTheEndsOfItsRange) {
+    constexpr std::int64_t top = std::numeric_limits<std::int64_t>::max(), bottom = std::numeric_limits<std::int64_t>::min();
+    EXPECT_EQ(Currency::fromDouble(922337203685477.25).ticks(), 9223372036854772500);
+    EXPECT_EQ(Currency::fromDouble(922337203685477.5).ticks(), 9223372036854775000);
+    EXPECT_EQ(Currency::fromDouble(-922337203685477.5).ticks(), -9223372036854775000);
+    EXPECT_EQ(Currency::fromDouble(123456789012.3456).str(), "123456789012.3456");
+    EXPECT_EQ(errorOf([] { Currency::fromDouble(922337203685477.625); }), Overflow);
+    EXPECT_EQ(errorOf([] { Currency::fromDouble(-922337203685477.625); }), Overflow);
+    EXPECT_EQ(errorOf([] { Currency::fromDouble(std::nan("")); }), Overflow);
+    // No Double lies in the last 0.08 of either end: the nearest one inside stands for it.
+    EXPECT_EQ(Currency::fromTicks(top).toDouble(), 922337203685477.5);
+    EXPECT_EQ(Currency::fromTicks(bottom).toDouble(), -922337203685477.5);
+    EXPECT_EQ(Currency::fromTicks(top).str(), "922337203685477.5807");
+    EXPECT_EQ(Currency::fromTicks(bottom).str(), "-922337203685477.5808");
+
+    const Currency one = Currency::fromTicks(1);
+    EXPECT_EQ((Currency::fromTicks(top - 1) + one).ticks(), top);
+    EXPECT_EQ((Currency::fromTicks(bottom + 1) - one).ticks(), bottom);
+    EXPECT_EQ(errorOf([&] { Currency::fromTicks(top) + one; }), Overflow);
+    EXPECT_EQ(errorOf([&] { Currency::fromTicks(bottom) - one; }), Overflow);
+    EXPECT_EQ(errorOf([] { -Currency::fromTicks(bottom); }), Overflow);
+    EXPECT_EQ((-Currency::fromTicks(top)).ticks(), bottom + 1);
+    struct Product {
+        double a, b;
+        std::int64_t ticks;
+    } products[] = {
+        {1.2345, 1.5, 18518},        // 1.85175: half to even
+        {-1.2345, 1.5, -18518},
+        {0.0001, 0.5, 0},            // 0.00005
+        {0.0003, 0.5, 2},            // 0.00015
+        {10000000, 10000000, 100000000000000LL * 10000},  // beyond 64 bits on the way
+    };
+    for (const Product& p : products)
+        EXPECT_EQ((Currency::fromDouble(p.a) * Currency::fromDouble(p.b)).ticks(), p.ticks) << p.a << " * " << p.b;
+    EXPECT_EQ(errorOf([] { Currency::fromDouble(900000000000000) * Currency::fromDouble(2); }), Overflow);
+    EXPECT_EQ(errorOf([] { Currency::fromDouble(-900000000000000) - Currency::fromDouble(900000000000000); }), Overflow);
 }
 
 TEST(VbNumbers, NumberText) {

@@ -204,10 +204,24 @@ TEST(CalcExpression, Refusals) {
     EXPECT_NE(refusal("[Nope]", fields).find("Nope"), std::string::npos);
 }
 
+const std::string overflow = "オーバーフローしました。";
+
+// The result, or the error's description; an overflow must be error 6.
+std::string outcome(const std::string& text, const std::vector<std::string>& fields = {},
+                    const std::vector<CalcValue>& row = {}) {
+    try {
+        return eval(text, fields, row);
+    } catch (const vb::Error& e) {
+        if (e.description() == overflow) {
+            EXPECT_EQ(e.number(), vb::Overflow) << text;
+        }
+        return e.description();
+    }
+}
+
 // A Double that leaves its range stops the evaluation as ^ and Exp do, whichever path
 // (plain arithmetic on numbers or the general one) evaluates the operator.
 TEST(CalcExpression, ADoubleOutOfRangeIsOverflow) {
-    const std::string overflow = "オーバーフローしました。";
     struct Case {
         const char* expr;
         std::string want;  // the error's description, or the result
@@ -228,18 +242,47 @@ TEST(CalcExpression, ADoubleOutOfRangeIsOverflow) {
         {"-1E308 + 1E308", "0"},
         {"4.94065645841247E-324 / 2", "0"},  // underflow is no error
     };
-    for (const auto& c : cases) {
-        std::string got;
-        try {
-            got = eval(c.expr);
-        } catch (const vb::Error& e) {
-            got = e.description();
-            if (c.want == overflow) {
-                EXPECT_EQ(e.number(), vb::Overflow) << c.expr;
-            }
-        }
-        EXPECT_EQ(got, c.want) << c.expr;
-    }
+    for (const auto& c : cases) EXPECT_EQ(outcome(c.expr), c.want) << c.expr;
+}
+
+// Currency fields as the scripts typed them: + and - stay Currency whatever the other
+// number, * too unless that is a Double, / never; a Currency result outside the range is
+// the overflow error, on the plain path, the two-number shortcut (IIf) and the general one
+// (text). Inside the range every ten-thousandth holds, and Currency is written with them.
+TEST(CalcExpression, ACurrencyOutOfRangeIsOverflow) {
+    const std::vector<std::string> fields = {"C", "N", "P", "Q", "X"};
+    const auto currency = [](double d) { return CalcValue::number(d, CalcValue::Currency); };
+    const std::vector<CalcValue> row = {currency(900000000000000), CalcValue::number(2, CalcValue::Whole),
+                                        currency(1.2345), currency(1.5), currency(922337203685477.5)};
+    struct Case {
+        const char* expr;
+        std::string want;
+    } cases[] = {
+        {"[C] * 2", overflow},
+        {"[C] + [C]", overflow},
+        {"-[C] - [C]", overflow},
+        {"[C] * [N]", overflow},           // an integer field
+        {"[N] * [C]", overflow},
+        {"[C] * (1 + 1)", overflow},       // integers stay whole
+        {"IIf(1, [C], 0) + [C]", overflow},
+        {"[C] + \"900000000000000\"", overflow},
+        {"[C] + 1E20", overflow},          // a Double that Currency cannot take
+        {"[C] * 1", "900000000000000"},
+        {"[C] * True", "-900000000000000"},
+        {"[C] * 2.5", "2.25E+15"},         // times a Double is a Double
+        {"[C] * 2147483648", "1.9327352832E+24"},  // past Long's range a literal is a Double
+        {"[C] / 0.5", "1.8E+15"},
+        {"[C] + 0.5", "900000000000000.5"},
+        {"[P] * [Q]", "1.8518"},           // 1.85175, half to even at the fourth decimal
+        {"[X]", "922337203685477.5"},
+        {"-[X]", "-922337203685477.5"},
+        // The last ten-thousandths of either end, which no Double holds: the nearest inside.
+        {"[X] + 0.0807", "922337203685477.5"},
+        {"-[X] - 0.0808", "-922337203685477.5"},
+        {"[X] + 0.0808", overflow},
+        {"-[X] - 0.0809", overflow},
+    };
+    for (const auto& c : cases) EXPECT_EQ(outcome(c.expr, fields, row), c.want) << c.expr;
 }
 
 TEST(CalcExpression, PseudoFieldsAreFoundByKind) {
@@ -390,6 +433,60 @@ TEST_F(FieldCalc, ARunWhoseDoubleOverflowsChangesNothing) {
         EXPECT_EQ(before, dump());
         EXPECT_EQ(calc("A", e, true).error, "オーバーフローしました。");
     }
+}
+
+// As with Double: a run whose Currency arithmetic leaves the range changes no row, through
+// the run over stored numbers and through the general evaluation.
+TEST_F(FieldCalc, ARunWhoseCurrencyOverflowsChangesNothing) {
+    makeLayer("L", mapcontrol::LTypePolygon, {"[A] DOUBLE", "[T] VARCHAR(10)", "[C] CURRENCY"});
+    addRow("L", 1, 1, {1, dao::Value(), 1});
+    addRow("L", 1, 2, {2, dao::Value(), 900000000000000});
+    const auto before = dump();
+    const char* exprs[] = {"[C] * 2", "[C] + [C]", "-[C] - [C]", "Nz([T], 1) * [C] * 2"};
+    for (const char* e : exprs) {
+        SCOPED_TRACE(e);
+        const auto r = calc("A", e, false);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, "オーバーフローしました。");
+        EXPECT_EQ(before, dump());
+        EXPECT_EQ(calc("A", e, true).error, "オーバーフローしました。");
+    }
+    // Times a Double it is a Double, which the Double field takes.
+    const auto r = calc("A", "[C] * 2.5", false);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(query("SELECT [A] FROM [A_L] ORDER BY [DatID]"), (std::vector<std::string>{"2.5", "2.25e+15"}));
+}
+
+// The ends of Currency's range go into a Currency field as they are, from the field itself
+// and from a literal, and into text with all their decimals; a number past them is refused.
+TEST_F(FieldCalc, TheEndsOfTheCurrencyRangeAreStoredAsTheyAre) {
+    makeLayer("L", mapcontrol::LTypePolygon, {"[C] CURRENCY", "[T] VARCHAR(30)"});
+    const double ends[] = {922337203685477.25, 922337203685477.5, -922337203685477.5};
+    for (int i = 0; i < 3; ++i) addRow("L", 1, i + 1, {ends[i], dao::Value()});
+    const auto stored = [&] { return query("SELECT printf('%!.4f', [C]) || '|' || ifnull([T], '') FROM [A_L] ORDER BY [DatID]"); };
+    struct Case {
+        const char* field;
+        const char* expr;
+        std::vector<std::string> want;
+    } cases[] = {
+        {"C", "[C]", {"922337203685477.25|", "922337203685477.5|", "-922337203685477.5|"}},
+        {"C", "-[C] * 1", {"-922337203685477.25|", "-922337203685477.5|", "922337203685477.5|"}},
+        {"T", "[C]", {"-922337203685477.25|-922337203685477.25", "-922337203685477.5|-922337203685477.5",
+                      "922337203685477.5|922337203685477.5"}},
+        {"C", "922337203685477.5", {"922337203685477.5|-922337203685477.25", "922337203685477.5|-922337203685477.5",
+                                    "922337203685477.5|922337203685477.5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expr);
+        const auto r = calc(c.field, c.expr, false);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(stored(), c.want);
+    }
+    const auto before = dump();
+    const auto r = calc("C", "922337203685478", false);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error.rfind("データ型の変換エラーです。", 0), 0u) << r.error;
+    EXPECT_EQ(before, dump());
 }
 
 TEST_F(FieldCalc, CurrentValuesOfThePreview) {
