@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <utility>
 
 #include "app/startup/main_services.h"
 #include "app/startup/modDB.h"
@@ -12,6 +14,8 @@
 #include "app/startup/modGlobal.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/random.h"
+#include "mapcontrol/store/polygon_rings.h"
+#include "readers/common/polygon_points.h"
 
 namespace dorn::modImport {
 
@@ -103,6 +107,40 @@ std::vector<fs::path> ListFolderFiles(const fs::path& folder, std::string_view p
 }
 
 std::string LastPathElement(std::string_view path) { return modFile::GetFileName(path); }
+
+namespace {
+// The list as given, while the one written takes its place.
+thread_local std::vector<double> givenX, givenY;
+}  // namespace
+
+void WritePolygonAsRead(std::vector<double>& x, std::vector<double>& y) {
+    std::vector<double>& gx = givenX;
+    std::vector<double>& gy = givenY;
+    gx.swap(x);
+    gy.swap(y);
+    const std::size_t n = std::min(gx.size(), gy.size());
+    thread_local std::vector<std::pair<int, int>> rings;
+    const auto same = [&](int i, int j) {
+        return gx[std::size_t(i)] == gx[std::size_t(j)] && gy[std::size_t(i)] == gy[std::size_t(j)];
+    };
+    mapcontrol::PolygonRingsOf(static_cast<int>(n), same, rings);
+    readers::PolygonArrays out(x, y);
+    for (auto [b, e] : rings) {
+        const auto from = static_cast<std::size_t>(b), count = static_cast<std::size_t>(e - b);
+        out.ring(std::span<const double>(gx).subspan(from, count), std::span<const double>(gy).subspan(from, count));
+    }
+    out.finish();
+}
+
+void WritePolygonAsOneRing(std::vector<double>& x, std::vector<double>& y) {
+    std::vector<double>& gx = givenX;
+    std::vector<double>& gy = givenY;
+    gx.swap(x);
+    gy.swap(y);
+    readers::PolygonArrays out(x, y);
+    out.ring(gx, gy);
+    out.finish();
+}
 
 namespace {
 

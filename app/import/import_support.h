@@ -77,6 +77,15 @@ std::vector<std::filesystem::path> ListFolderFiles(const std::filesystem::path& 
 // A layer number as the codes of new layers write it: at least four digits ("0012").
 std::string FourDigits(std::int32_t n);
 
+// A polygon's points as a reader served them, once in the project's frame, written again
+// by the ring rule's writer (readers/common/polygon_points.h), so that the map reads back the
+// rings meant. AsRead: the rings the rule reads in the list, where a reader writes its rings
+// in turn (each reads back as itself) or a format chains them; AsOneRing: the list is the
+// one ring of a format whose polygon is one ring, cut into loops wherever it passes a vertex
+// again.
+void WritePolygonAsRead(std::vector<double>& x, std::vector<double>& y);
+void WritePolygonAsOneRing(std::vector<double>& x, std::vector<double>& y);
+
 // The last element of a path split at "\" or "/".
 std::string LastPathElement(std::string_view path);
 

@@ -234,8 +234,7 @@ private:
                 x_.resize(4);
                 y_.resize(4);
                 for (std::size_t j = 0; j < 4; ++j) convert(corners[j][0], corners[j][1], x_[j], y_[j]);
-                x_.push_back(x_[0]);
-                y_.push_back(y_[0]);
+                WritePolygonAsOneRing(x_, y_);
                 z_.assign(x_.size(), 0.0);
                 feature = true;
             } else if (const std::int32_t m = reader.GetDataXyCount(); m > 0) {
@@ -246,14 +245,9 @@ private:
                             y_[static_cast<std::size_t>(j)]);
                     pump_.Tick();
                 }
-                if (t == 3) {
-                    bool closed = false;
-                    for (std::size_t j = 1; j < x_.size() && !closed; ++j) closed = x_[j] == x_[0] && y_[j] == y_[0];
-                    if (!closed) {
-                        x_.push_back(x_[0]);
-                        y_.push_back(y_[0]);
-                    }
-                }
+                // A lot is one ring; the other readers write their rings in turn.
+                if (t == 3 && kind_ == Kind::Sima) WritePolygonAsOneRing(x_, y_);
+                else if (t == 3) WritePolygonAsRead(x_, y_);
                 z_.assign(x_.size(), 0.0);
                 feature = true;
             }

@@ -267,6 +267,8 @@ bool jpgis_import::FileOpen(const std::filesystem::path& path, bool readAttribut
                 if (s.X.empty()) {
                     s.X.push_back(0);
                     s.Y.push_back(0);
+                } else {
+                    WritePolygonRings(s.X, s.Y);  // the curves joined are one ring
                 }
                 firstPolygon.emplace(s.Id, polygons_.size());
                 polygons_.push_back(std::move(s));

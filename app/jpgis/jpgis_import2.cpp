@@ -107,6 +107,7 @@ bool jpgis_import2::FileOpen(const std::filesystem::path& path, bool) {
                 return;
             }
             if (X.size() < 2) return;
+            if (&list == &polygons_) WritePolygonRings(X, Y);  // the positions of one holder: one ring
             JpgisShape& s = list.emplace_back();
             s.Id = featureId;
             s.X = std::move(X);

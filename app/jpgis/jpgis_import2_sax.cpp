@@ -116,6 +116,7 @@ void jpgis_import2_sax::startElement(std::string_view, std::string_view localNam
     takeText();
     InCoordinate = false;
     ValuePending = false;
+    if (localName == "GM_Ring" && !FeatureName.empty()) RingStarts.push_back(PositionTexts.size());
 
     if (localName == "dataset") {
         AfterDataset = true;
@@ -125,6 +126,7 @@ void jpgis_import2_sax::startElement(std::string_view, std::string_view localNam
         ++featureNumber_;
         FeatureId = idOf(attributes, FeatureId);
         PositionTexts.clear();
+        RingStarts.clear();
         AttrPairs.clear();
         InPos = InPolygon = IsLine = false;
     } else if (isSkippedProperty(localName)) {
@@ -190,6 +192,7 @@ void jpgis_import2_sax::endFeature() {
         s.Id = FeatureId;
         s.X = X;
         s.Y = Y;
+        if (&list == &polygons_) WritePolygonRings(s.X, s.Y, RingStarts);
         attributes(s);
     };
     if (IsLine) shape(lines_);

@@ -66,6 +66,8 @@ private:
     bool InCoordinate = false;
     bool ValuePending = false;
     std::vector<std::string> PositionTexts;
+    // Where each ring of the current feature begins in PositionTexts.
+    std::vector<std::size_t> RingStarts;
     std::vector<std::pair<std::string, std::string>> AttrPairs;
     std::string text_;
     long featureNumber_ = 0;

@@ -173,6 +173,7 @@ bool BuildJpgisLayers(mapcontrol::IKelvra4& map, const jpgis::JpgisReader& reade
                 ConvertLatLonToProject(Y[j], X[j], X[j], Y[j]);
                 pump.Tick();
             }
+            if (k == 2) WritePolygonAsRead(X, Y);
             Z.assign(X.size(), 0.0);
             map.KvrAddDatEx(code, groupNo, id, 0, X, Y, Z);
             if (attrs && hasNames(names)) {

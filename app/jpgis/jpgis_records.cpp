@@ -7,7 +7,10 @@
 #include <ctime>
 #include <fstream>
 #include <system_error>
+#include <utility>
 #include <unistd.h>
+
+#include "readers/common/polygon_points.h"
 
 namespace dorn::jpgis {
 
@@ -66,6 +69,21 @@ void JpgisReader::GetLine(long index, std::vector<double>& X, std::vector<double
 void JpgisReader::GetPolygon(long index, std::vector<double>& X, std::vector<double>& Y,
                              std::vector<std::string>& AtrValues, std::vector<std::string>& AtrNames) const {
     copyShape(polygons_.at(static_cast<std::size_t>(index)), X, Y, AtrValues, AtrNames);
+}
+
+void WritePolygonRings(std::vector<double>& X, std::vector<double>& Y, std::span<const std::size_t> starts) {
+    const std::vector<double> x = std::move(X), y = std::move(Y);
+    const std::size_t n = std::min(x.size(), y.size());
+    readers::PolygonArrays out(X, Y);
+    std::size_t from = 0;
+    auto ring = [&](std::size_t to) {
+        if (to <= from) return;
+        out.ring(std::span<const double>(x).subspan(from, to - from), std::span<const double>(y).subspan(from, to - from));
+        from = to;
+    };
+    for (std::size_t s : starts) ring(std::min(s, n));
+    ring(n);
+    out.finish();
 }
 
 void JpgisReader::logFailure(const std::filesystem::path& source, const std::string& text) {

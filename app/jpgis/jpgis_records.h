@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <deque>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,6 +98,11 @@ bool parsePosition(std::string_view text, double& X, double& Y);
 // Every position of a text holding several, taken in pairs (Y then X). False when a
 // number is malformed or one is left without its partner.
 bool parsePositionList(std::string_view text, std::vector<double>& X, std::vector<double>& Y);
+
+// A polygon's positions written again by the ring rule's writer, its rings beginning at
+// starts (ascending; the first ring begins at 0 whether listed or not), so that the import
+// reads back each ring the file draws.
+void WritePolygonRings(std::vector<double>& X, std::vector<double>& Y, std::span<const std::size_t> starts = {});
 
 // Feature properties of the second generation that tell the record's life and origin,
 // not the thing itself; they never become attributes.

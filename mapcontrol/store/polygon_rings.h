@@ -117,7 +117,13 @@ void LoopsOf(int m, X x, Y y, std::vector<int>& order, std::vector<int>& ends) {
     order.clear();
     ends.clear();
     auto same = [&](int i, int j) { return x(i) == x(j) && y(i) == y(j); };
-    thread_local std::vector<int> walk, stack, table, inner, innerEnds;
+    // Bound once: in a shared library every use of a thread_local costs a look-up.
+    thread_local std::vector<int> walkOf, stackOf, tableOf, innerOf, innerEndsOf;
+    std::vector<int>& walk = walkOf;
+    std::vector<int>& stack = stackOf;
+    std::vector<int>& table = tableOf;
+    std::vector<int>& inner = innerOf;
+    std::vector<int>& innerEnds = innerEndsOf;
     walk.clear();
     for (int i = 0; i < m; ++i)
         if (walk.empty() || !same(i, walk.back())) walk.push_back(i);
@@ -188,7 +194,9 @@ void LoopsOf(int m, X x, Y y, std::vector<int>& order, std::vector<int>& ends) {
 // Returns how many loops were written.
 template <class X, class Y, class Put>
 int WriteRing(int m, X x, Y y, bool hasLast, double lastX, double lastY, Put put) {
-    thread_local std::vector<int> order, ends;
+    thread_local std::vector<int> orderOf, endsOf;
+    std::vector<int>& order = orderOf;
+    std::vector<int>& ends = endsOf;
     ring_writing::LoopsOf(m, x, y, order, ends);
     int from = 0;
     for (int end : ends) {

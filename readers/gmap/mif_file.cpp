@@ -16,6 +16,7 @@
 #include "common/text/cp932.h"
 #include "common/text/filename.h"
 #include "readers/common/data_file.h"
+#include "readers/common/polygon_points.h"
 #include "readers/gmap/coordsys.h"
 #include "readers/gmap/mid_file.h"
 #include "readers/gmap/model_text.h"
@@ -605,22 +606,21 @@ private:
         return true;
     }
 
-    // One record with the points of all its rings, each ring ending on its first point,
-    // so that the map finds the rings (and keeps holes open) by their closing points.
+    // One record with the points of all its rings, written in turn by the ring rule's
+    // writer, so that the map finds each ring (and keeps holes open) as the file draws it.
     bool region(std::string_view keyword, std::string_view rest) {
         std::size_t rings = 0;
         if (!countHereOrNext(rest, rings, "ring count")) return false;
         addLayer(keyword, LayerPolygon);
         // The rings gather in buffers kept from object to object.
-        regionPoints_.clear();
+        PolygonPoints<ReaderPoint> polygon(regionPoints_);
         for (std::size_t r = 0; r < rings; ++r) {
             std::size_t n = 0;
             if (!countHereOrNext({}, n, "point count")) return false;
             if (!pointLines(n, ring_)) return false;
-            if (ring_.empty()) continue;
-            regionPoints_.insert(regionPoints_.end(), ring_.begin(), ring_.end());
-            if (ring_.back().x != ring_.front().x || ring_.back().y != ring_.front().y) regionPoints_.push_back(ring_.front());
+            polygon.ring(ring_);
         }
+        polygon.finish();
         addRecord(regionPoints_);
         return true;
     }

@@ -61,13 +61,6 @@ bool readInto(ConverterReader& reader, const std::string& file, ImportPump& pump
     return true;
 }
 
-void closeRing(std::vector<double>& x, std::vector<double>& y) {
-    if (!x.empty() && (x.front() != x.back() || y.front() != y.back())) {
-        x.push_back(x.front());
-        y.push_back(y.front());
-    }
-}
-
 void reportUnread(const std::vector<std::string>& files) {
     if (files.empty()) return;
     std::string list;
@@ -199,7 +192,7 @@ private:
                                             x_[static_cast<std::size_t>(p)], y_[static_cast<std::size_t>(p)]);
                         pump_.Tick();
                     }
-                    if (type == 3) closeRing(x_, y_);
+                    if (type == 3) WritePolygonAsRead(x_, y_);
                     addFeature(code, reader_->GetDataId(), 0);
                 }
                 if (aborted()) return false;
@@ -341,7 +334,7 @@ private:
                                                y_[static_cast<std::size_t>(p)]);
                         pump_.Tick();
                     }
-                    if (type == 3) closeRing(x_, y_);
+                    if (type == 3) WritePolygonAsRead(x_, y_);
                     addFeature(code, reader_->GetDataId(), type == 2 ? reader_->GetDataLineType() : 0);
                 }
                 if (aborted()) return false;
@@ -459,7 +452,7 @@ private:
                                                y_[static_cast<std::size_t>(p)]);
                         pump_.Tick();
                     }
-                    if (type == 3) closeRing(x_, y_);
+                    if (type == 3) WritePolygonAsRead(x_, y_);
                     addFeature(code, reader_->GetDataId(), type == 2 ? reader_->GetDataLineType() : 0);
                     if (rows) attributeRow(*rows, kept, names, reader_->GetLayerAttributeCount(i), false);
                 }

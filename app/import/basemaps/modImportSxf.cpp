@@ -143,6 +143,10 @@ bool ImportSxf(mapcontrol::IKelvra4& map, const std::string& path, std::int32_t 
                 const std::string& code = layers[entry].Code;
                 const std::int32_t id = map.KvrGetFreeDatID(code, groupNo, 0);
                 if (kind.type == 4) z.assign(1, radius);
+                if (kind.type == 3) {
+                    WritePolygonAsRead(x, y);
+                    z.assign(x.size(), 0.0);
+                }
                 map.KvrAddDatEx(code, groupNo, id, 0, x, y, z);
                 if (kind.type == 5) map.KvrSetDatString(code, groupNo, id, x[0], y[0], text);
             }

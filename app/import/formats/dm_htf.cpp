@@ -146,6 +146,8 @@ private:
                              y_[static_cast<std::size_t>(p)]);
                     pump_.Tick();
                 }
+                // An element or an area is one ring.
+                if (t == 3) WritePolygonAsOneRing(x_, y_);
                 z_.assign(x_.size(), 0.0);
                 map_.KvrAddDatEx(code, group_, nextId(code), 0, x_, y_, z_);
             }

@@ -207,10 +207,8 @@ private:
                                 y_[static_cast<std::size_t>(p)]);
                         pump_.Tick();
                     }
-                    if (t == 3 && (x_.front() != x_.back() || y_.front() != y_.back())) {
-                        x_.push_back(x_.front());
-                        y_.push_back(y_.front());
-                    }
+                    // A polygon is its outer boundary, an element one ring.
+                    if (t == 3) WritePolygonAsOneRing(x_, y_);
                     z_.assign(x_.size(), 0.0);
                 }
                 const std::int32_t id = nextId(out, code);

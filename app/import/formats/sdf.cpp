@@ -162,6 +162,11 @@ bool ImportSdf(mapcontrol::IKelvra4& map, const std::string& path, std::int32_t 
                         ConvertFileCoordinates(X[j], Y[j], X[j], Y[j]);
                         pump.Tick();
                     }
+                    // A polygon's lines follow one another: its rings are those they close.
+                    if (type == 3) {
+                        WritePolygonAsRead(X, Y);
+                        R.assign(X.size(), 0.0);
+                    }
                     map.KvrAddDatEx(feature, groupNo, id, tag, X, Y, R);
                     if (type == 5) map.KvrSetDatString(feature, groupNo, id, X[0], Y[0], text);
                     aborted = pump.FeatureDone();

@@ -14,6 +14,7 @@
 #include "app/import/outside/code_page_names.h"
 #include "common/text/cp932.h"
 #include "common/text/utf8.h"
+#include "readers/common/polygon_points.h"
 #include "readers/gmap/model_text.h"
 
 namespace dorn::import::outside {
@@ -457,6 +458,14 @@ private:
         double x, y, bulge, z = 0;  // z only where the line is in space, not in a plane
     };
 
+    // A figure's one ring as its points, by the ring rule's writer.
+    static void asOneRing(std::vector<ReaderPoint>& points) {
+        const std::vector<ReaderPoint> ring = std::move(points);
+        readers::PolygonPoints<ReaderPoint> polygon(points);
+        polygon.ring(ring);
+        polygon.finish();
+    }
+
     void addPath(const std::string& layerName, const std::vector<Vertex>& v, bool closed, const Xform& xf) {
         if (v.empty()) return;
         ReaderData d;
@@ -471,6 +480,7 @@ private:
         }
         const bool ring = closed && d.points.size() >= 4;
         if (!ring && d.points.size() < 2) return;
+        if (ring) asOneRing(d.points);
         layer(layerName, ring ? readers::LayerPolygon : readers::LayerLine).data.push_back(std::move(d));
     }
 
@@ -506,7 +516,7 @@ private:
                 if (index >= 1 && index <= points.size()) d.points.push_back(points[index - 1]);
             }
             if (d.points.size() < 3) continue;
-            d.points.push_back(d.points.front());
+            asOneRing(d.points);
             layer(name, readers::LayerPolygon).data.push_back(std::move(d));
         }
     }
@@ -526,8 +536,8 @@ private:
         addPath(layerOf(e, insertLayer), v, flags & 1, xf);
     }
 
-    // A hatch is a polygon of its boundary paths, each ring closed in turn so that the
-    // store keeps holes.
+    // A hatch is a polygon of its boundary paths, each ring closed and written in turn by
+    // the ring rule's writer so that the store keeps holes.
     void hatch(const Entity& e, const Xform& xf, std::string_view insertLayer) {
         std::size_t k = e.begin + 1;
         while (k < e.end && p_[k].code != 91) ++k;
@@ -547,6 +557,7 @@ private:
             return number(*v);
         };
         ReaderData d;
+        readers::PolygonPoints<ReaderPoint> polygon(d.points);
         for (int path = 0; path < paths; ++path) {
             auto flags = expect(92);
             if (!flags) return;
@@ -658,8 +669,9 @@ private:
             if (ring.size() < 3) continue;
             if (extent.near(ring.back(), ring.front())) ring.back() = ring.front();
             else ring.push_back(ring.front());
-            d.points.insert(d.points.end(), ring.begin(), ring.end());
+            polygon.ring(ring);
         }
+        polygon.finish();
         if (d.points.size() >= 4) layer(layerOf(e, insertLayer), readers::LayerPolygon).data.push_back(std::move(d));
     }
 
@@ -1069,7 +1081,7 @@ private:
         // Corners that coincide leave a line or a point.
         if (d.points.empty()) return;
         const auto kind = d.points.size() == 1 ? readers::LayerPoint : d.points.size() == 2 ? readers::LayerLine : readers::LayerPolygon;
-        if (kind == readers::LayerPolygon) d.points.push_back(d.points.front());
+        if (kind == readers::LayerPolygon) asOneRing(d.points);
         layer(layerOf(e, insertLayer), kind).data.push_back(std::move(d));
     }
 

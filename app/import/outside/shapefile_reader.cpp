@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "app/import/outside/shapelib_hooks.h"
 #include "common/text/cp932.h"
 #include "common/text/filename.h"
+#include "readers/common/polygon_points.h"
 #include "readers/gmap/model_text.h"
 
 namespace dorn::import::outside {
@@ -127,6 +129,9 @@ struct ShapefileReader::Impl {
     std::vector<ShapeField> fields;
     int cachedIndex = -1;
     Shape cached;
+    // The cached polygon's rings as readRecord gives them, once asked for.
+    bool ringsMade = false;
+    std::vector<double> ringX, ringY;
     ShapefileNotes notes;
 
     ~Impl() {
@@ -138,8 +143,25 @@ struct ShapefileReader::Impl {
         if (index != cachedIndex) {
             cached.reset(lengthFromRecord(index) ? SHPReadObject(shp, index) : nullptr);
             cachedIndex = index;
+            ringsMade = false;
         }
         return cached.get();
+    }
+
+    // A polygon's parts written in turn by the ring rule's writer, so that the map reads
+    // back every ring the file holds, a part passing a vertex again cut there into loops.
+    void makeRings(const SHPObject* o) {
+        if (ringsMade) return;
+        ringsMade = true;
+        readers::PolygonArrays out(ringX, ringY);
+        for (int p = 0; p < o->nParts; ++p) {
+            const int a = std::max(0, o->panPartStart[p]);
+            const int b = std::min(o->nVertices, p + 1 < o->nParts ? o->panPartStart[p + 1] : o->nVertices);
+            if (b <= a) continue;
+            const auto n = static_cast<std::size_t>(b - a);
+            out.ring(std::span<const double>(o->padfX + a, n), std::span<const double>(o->padfY + a, n));
+        }
+        out.finish();
     }
 
     // A record is read by the length its own header in the .shp gives: writers that put
@@ -292,14 +314,9 @@ int ShapefileReader::pointCount(int record) {
     SHPObject* o = impl_->shape(record);
     if (!o) return -1;
     if (impl_->empty(o)) return 0;
-    int n = o->nVertices;
-    if (impl_->type == SHPT_POLYGON) {  // rings closed where the file leaves one open
-        for (int p = 0; p < o->nParts; ++p) {
-            const int a = o->panPartStart[p], b = (p + 1 < o->nParts ? o->panPartStart[p + 1] : o->nVertices) - 1;
-            if (b > a && (o->padfX[a] != o->padfX[b] || o->padfY[a] != o->padfY[b])) ++n;
-        }
-    }
-    return std::max(0, n);
+    if (impl_->type != SHPT_POLYGON) return std::max(0, o->nVertices);
+    impl_->makeRings(o);
+    return static_cast<int>(impl_->ringX.size());
 }
 
 bool ShapefileReader::readRecord(int record, std::vector<double>& x, std::vector<double>& y,
@@ -312,17 +329,10 @@ bool ShapefileReader::readRecord(int record, std::vector<double>& x, std::vector
     if (!o) return false;
     const int s = record;
     if (!impl_->empty(o)) {
-        if (impl_->type == SHPT_POLYGON && o->nParts > 0) {
-            for (int p = 0; p < o->nParts; ++p) {
-                const int a = o->panPartStart[p], b = p + 1 < o->nParts ? o->panPartStart[p + 1] : o->nVertices;
-                if (b <= a) continue;
-                x.insert(x.end(), o->padfX + a, o->padfX + b);
-                y.insert(y.end(), o->padfY + a, o->padfY + b);
-                if (o->padfX[a] != o->padfX[b - 1] || o->padfY[a] != o->padfY[b - 1]) {
-                    x.push_back(o->padfX[a]);
-                    y.push_back(o->padfY[a]);
-                }
-            }
+        if (impl_->type == SHPT_POLYGON) {
+            impl_->makeRings(o);
+            x = impl_->ringX;
+            y = impl_->ringY;
         } else {
             x.assign(o->padfX, o->padfX + o->nVertices);
             y.assign(o->padfY, o->padfY + o->nVertices);

@@ -95,9 +95,9 @@ TEST(JpgisFirstGeneration, SampleGeometryAndAttributes) {
     ASSERT_EQ(r.PolygonCount(), 1);
     const JpgisShape& s = r.polygons()[0];
     EXPECT_EQ(s.Id, "s1");
-    EXPECT_EQ(s.X, (Doubles{140.0, 140.1, 140.1, 140.1, 140.0, 139.95, 140.0}))
-        << "the exterior's generators joined, shared end twice, not closed, no hole";
-    EXPECT_EQ(s.Y, (Doubles{36.0, 36.0, 36.1, 36.1, 36.1, 36.05, 36.0}));
+    EXPECT_EQ(s.X, (Doubles{140.0, 140.1, 140.1, 140.0, 139.95, 140.0}))
+        << "the exterior's generators joined as one ring, the shared end once, no hole";
+    EXPECT_EQ(s.Y, (Doubles{36.0, 36.0, 36.1, 36.1, 36.05, 36.0}));
 
     // Attributes go to the first unassigned record each feature refers to.
     EXPECT_EQ(p[0].AtrNames, (Strings{"name", "kind", "position"}));

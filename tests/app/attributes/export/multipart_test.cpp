@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -343,6 +344,43 @@ std::optional<std::vector<std::string>> ogrFeatures(const fs::path& shp) {
     return out;
 }
 
+// The lines with every polygon ring opened at its least point (x, then y), which the store's
+// writer may have moved to open a ring off the point before it.
+std::vector<std::string> ringsFromTheirLeastPoint(std::vector<std::string> lines) {
+    for (std::string& l : lines) {
+        if (!l.starts_with("POLYGON") && !l.starts_with("MULTIPOLYGON")) continue;
+        std::string out;
+        std::size_t at = 0;
+        for (std::size_t open; (open = l.find('(', at)) != std::string::npos;) {
+            const std::size_t close = l.find(')', open);
+            if (l.find('(', open + 1) < close) {  // not a ring yet
+                out += l.substr(at, open + 1 - at);
+                at = open + 1;
+                continue;
+            }
+            std::vector<std::string> points;
+            std::istringstream in(l.substr(open + 1, close - open - 1));
+            for (std::string p; std::getline(in, p, ',');) points.push_back(p);
+            if (points.size() > 1 && points.front() == points.back()) points.pop_back();
+            auto key = [](const std::string& p) {
+                std::istringstream xy(p);
+                double x = 0, y = 0;
+                xy >> x >> y;
+                return std::make_pair(x, y);
+            };
+            const auto least = std::min_element(points.begin(), points.end(),
+                                                [&](const auto& a, const auto& b) { return key(a) < key(b); });
+            std::rotate(points.begin(), least, points.end());
+            if (!points.empty()) points.push_back(points.front());
+            out += l.substr(at, open + 1 - at);
+            for (std::size_t k = 0; k < points.size(); ++k) out += (k ? "," : "") + points[k];
+            at = close;
+        }
+        l = out + l.substr(at);
+    }
+    return lines;
+}
+
 TEST_F(MultiPart, MultiPartLinesAndPolygonsComeBackAsTheyWereRead) {
     if (firstLine("command -v ogrinfo").empty()) GTEST_SKIP() << "gdal-bin is not installed";
     const fs::path in = data / "trip" / "in", out = data / "trip" / "out";
@@ -404,7 +442,7 @@ TEST_F(MultiPart, RingsThatShareTheListsFirstPointComeBackAsTheyWereRead) {
                                                 (out / "p.shp").string(), false));
     const auto before = ogrFeatures(in / "p.shp"), after = ogrFeatures(out / "p.shp");
     ASSERT_TRUE(before && after);
-    EXPECT_EQ(*after, *before);
+    EXPECT_EQ(ringsFromTheirLeastPoint(*after), ringsFromTheirLeastPoint(*before));
     // Shapely's reading of both files' geometries: polygons, holes, area and validity.
     std::string script;
     for (const auto* lines : {&*before, &*after})
@@ -420,6 +458,75 @@ TEST_F(MultiPart, RingsThatShareTheListsFirstPointComeBackAsTheyWereRead) {
     for (std::size_t k = 0; k < 3; ++k) {
         EXPECT_TRUE((*read)[k].starts_with(want[k])) << (*read)[k];
         EXPECT_EQ((*read)[k + 3], (*read)[k]);
+    }
+}
+
+
+// Polygons as other programs write them, whose rings a list of the rings one after another
+// would lose: closing points written twice (in an outer ring, in a hole, before a second
+// part), the last of six holes drawn from the first vertex with its closing point twice, a
+// ring passing its own first vertex then a hole, a bow tie from its crossing vertex then a
+// square, and rings wound against the format's rule. Imported and exported again, each has
+// the parts, holes and area shapely reads from the file the import read, made valid where
+// the file's polygon is not.
+TEST_F(MultiPart, RingsAsOtherProgramsWriteThemComeBackAsShapelyReadsThem) {
+    if (firstLine("command -v ogrinfo").empty()) GTEST_SKIP() << "gdal-bin is not installed";
+    const Points square = {0, 0, 0, 100, 100, 100, 100, 0, 0, 0};  // clockwise, an outer ring
+    const Points squareTwice = {0, 0, 0, 100, 100, 100, 100, 0, 0, 0, 0, 0};
+    const Points hole = {40, 40, 60, 40, 60, 60, 40, 60, 40, 40};  // counter-clockwise, a hole
+    const Points holeTwice = {40, 40, 60, 40, 60, 60, 40, 60, 40, 40, 40, 40};
+    const Points part = {200, 0, 200, 50, 250, 50, 250, 0, 200, 0};
+    NamedRecord sixHoles{{square}, "六穴"};
+    for (const Points& h : {Points{20, 20, 30, 20, 30, 30, 20, 30, 20, 20}, Points{50, 20, 60, 20, 60, 30, 50, 30, 50, 20},
+                            Points{20, 50, 30, 50, 30, 60, 20, 60, 20, 50}, Points{50, 50, 60, 50, 60, 60, 50, 60, 50, 50},
+                            Points{70, 70, 80, 70, 80, 80, 70, 80, 70, 70}, Points{0, 0, 10, 5, 5, 10, 0, 0, 0, 0}})
+        sixHoles.parts.push_back(h);
+    const std::vector<NamedRecord> records = {
+        {{squareTwice, hole}, "外周の終点二度"},
+        {{square, holeTwice, {10, 10, 20, 10, 20, 20, 10, 10}}, "穴の終点二度"},
+        {{squareTwice, part}, "二島の終点二度"},
+        sixHoles,
+        {{{0, 0, 0, 100, 100, 100, 0, 0, 100, 0, 50, -40, 0, 0}, {10, 50, 30, 70, 10, 70, 10, 50}}, "自己接触と穴"},
+        {{{50, 50, 0, 0, 0, 100, 50, 50, 100, 100, 100, 0, 50, 50}, part}, "蝶結びと四角"},
+        {{{0, 0, 100, 0, 100, 100, 0, 100, 0, 0}, {40, 40, 40, 60, 60, 60, 60, 40, 40, 40}}, "逆巻きの外周と穴"},
+        {{square, {200, 0, 250, 0, 250, 50, 200, 50, 200, 0}}, "穴巻きの二島"},
+    };
+    const fs::path in = data / "forms" / "in", out = data / "forms" / "out";
+    writeShapefile(in / "p.shp", SHPT_POLYGON, records);
+    const auto made = importAll(in / "p.shp", 5);
+    ASSERT_EQ(made.size(), 1u);
+    fs::create_directories(out);
+    ASSERT_TRUE(modExport::ExportLayerShapefile(map, &db(), G::Layers[static_cast<std::size_t>(made[0].index)],
+                                                (out / "p.shp").string(), false));
+    const auto before = ogrFeatures(in / "p.shp"), after = ogrFeatures(out / "p.shp");
+    ASSERT_TRUE(before && after);
+    // Shapely's reading of each geometry: polygons, holes, area, and whether it was valid as
+    // read; the source's made valid first.
+    std::string script = "from shapely import wkt\n";
+    auto geometries = [](const std::vector<std::string>& lines) {
+        std::vector<std::string> g;
+        for (const std::string& l : lines)
+            if (l.starts_with("POLYGON") || l.starts_with("MULTIPOLYGON")) g.push_back(l);
+        return g;
+    };
+    const auto source = geometries(*before), exported = geometries(*after);
+    ASSERT_EQ(source.size(), records.size());
+    ASSERT_EQ(exported.size(), records.size());
+    for (const auto* list : {&source, &exported})
+        for (const std::string& l : *list)
+            script += "g = wkt.loads('" + l + "')\nv = g.is_valid\ng = g if v else make_valid(g)\n"
+                      "ps = [p for p in getattr(g, 'geoms', [g]) if p.geom_type == 'Polygon']\n"
+                      "print(len(ps), sum(len(p.interiors) for p in ps), round(sum(p.area for p in ps), 6), v)\n";
+    const auto read = runShapely(script);
+    if (!read) GTEST_SKIP() << "python3-shapely is not installed";
+    ASSERT_EQ(read->size(), 2 * records.size());
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        SCOPED_TRACE(records[k].name + "\n" + source[k] + "\n" + exported[k]);
+        const std::string& want = (*read)[k];
+        const std::string& got = (*read)[k + records.size()];
+        // The same parts, holes and area, and a valid polygon as written.
+        EXPECT_EQ(got.substr(0, got.rfind(' ')), want.substr(0, want.rfind(' ')));
+        EXPECT_TRUE(got.ends_with("True")) << got;
     }
 }
 

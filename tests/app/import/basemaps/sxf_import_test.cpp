@@ -47,10 +47,10 @@ TEST_F(SxfImport, LayersPerDrawingLayerAndKindInTheOrderMet) {
                                          {"SXF0004", "A001.B.Hatching", 3, false, 200},
                                          {"SXF0005", "A001.R.Text", 5, true, 200}}));
     EXPECT_EQ(displayIndex("SXF0003"), 200);
-    // Ids from 1 in each layer; coordinates as the reader gives them.
+    // Ids from 1 in each layer; coordinates as the reader gives them, a polygon's ring closed.
     EXPECT_EQ(feature("SXF0003", 1, 1).points, (std::vector<XY>{{0, 0}, {10, 0}, {10, 10}}));
     EXPECT_EQ(feature("SXF0003", 1, 2).points, (std::vector<XY>{{1, 1}, {2, 2}}));
-    EXPECT_EQ(feature("SXF0004", 1, 1).points, (std::vector<XY>{{0, 0}, {5, 0}, {5, 5}}));
+    EXPECT_EQ(feature("SXF0004", 1, 1).points, (std::vector<XY>{{0, 0}, {5, 0}, {5, 5}, {0, 0}}));
     EXPECT_EQ(feature("SXF0005", 1, 1).points, (std::vector<XY>{{3, 4}}));
     EXPECT_TRUE(fs::exists(p21.string() + ".closed"));
 

@@ -78,8 +78,9 @@ TEST_F(DmHtf, DmKeepsTheTemplateLayersAndNamesTheOthers) {
     EXPECT_EQ(point("DM21012", group, 0), std::make_pair(200.0, 100.0));  // northing first in the file
     EXPECT_EQ(point("DM21012", group, 2, 1), std::make_pair(1200.0, 1100.0));
     EXPECT_EQ(point("DM73011", group, 0), std::make_pair(2000.0, -1000.0));
-    // A polygon as read, with no closing point added.
-    EXPECT_EQ(points("DM30013", group, 0).size(), 4u);
+    // A polygon is one ring, closed.
+    EXPECT_EQ(points("DM30013", group, 0),
+              (std::vector<std::pair<double, double>>{{1, 1}, {40, 1}, {40, 40}, {1, 40}, {1, 1}}));
     // The circle through three points keeps its centre, the radius as the point's z.
     ASSERT_NE(datum("DM41094", group, 0), nullptr);
     EXPECT_NEAR(point("DM41094", group, 0).first, 0, 1e-9);

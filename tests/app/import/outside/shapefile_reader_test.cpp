@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <shapefil.h>
 
+#include <array>
 #include <regex>
 #include <sstream>
 
@@ -288,7 +289,10 @@ TEST(ShapefileReaderClass, TypedMembersAnswerAsTheDispatchOnes) {
     dorn::test::ScopedRegistry registry;
     ASSERT_EQ(registry.regsvr("libShapefileReader.so"), 0);
     dorn::test::TempDir dir;
-    const fs::path shp = writeShapefile(dir, "t", "WKT,name,num\n\"POLYGON ((0 0,0 4,4 4,4 0))\",道,7\n\"POLYGON ((9 9,9 8,8 8))\",,\n",
+    // The last ring passes its first vertex: written as its two loops, each closed.
+    const fs::path shp = writeShapefile(dir, "t",
+                                        "WKT,name,num\n\"POLYGON ((0 0,0 4,4 4,4 0))\",道,7\n\"POLYGON ((9 9,9 8,8 8))\",,\n"
+                                        "\"POLYGON ((0 0,0 10,10 10,0 0,10 0,5 -4,0 0))\",輪,3\n",
                                         "-lco ENCODING=CP932");
     using namespace dorn::com;
     using dorn::import::outside::IShapefileRecords;
@@ -308,10 +312,11 @@ TEST(ShapefileReaderClass, TypedMembersAnswerAsTheDispatchOnes) {
     EXPECT_EQ(typed->ShpShapeType(), call(5, DISPATCH_PROPERTYGET, {}));
     EXPECT_EQ(typed->ShpFieldCount(), 2);
     EXPECT_EQ(typed->ShpFieldNames(), (std::vector<std::string>{"name", "num"}));
-    ASSERT_EQ(typed->ShpRecordCount(), 2);
-    for (int32_t i = 0; i < 2; ++i) {
+    ASSERT_EQ(typed->ShpRecordCount(), 3);
+    for (int32_t i = 0; i < 3; ++i) {
         Variant index(i);
         const int32_t n = typed->ShpPointCount(i);
+        EXPECT_EQ(n, (std::array{5, 4, 8})[std::size_t(i)]);
         EXPECT_EQ(n, call(13, DISPATCH_METHOD, {Variant::ref(index)}));
         Variant x(SafeArray(VT_R8, std::size_t(n))), y(SafeArray(VT_R8, std::size_t(n))), values(SafeArray(VT_BSTR, 2));
         call(10, DISPATCH_METHOD, {Variant::ref(index), Variant::ref(x), Variant::ref(y), Variant::ref(values)});
