@@ -57,22 +57,27 @@ void BM_TestAreaIntersects(benchmark::State& state) {
 }
 BENCHMARK(BM_TestAreaIntersects)->Arg(2)->Arg(6)->Arg(3)->Unit(benchmark::kMillisecond);
 
-// Intersection and union of two 5,000-vertex polygons.
+// Intersection and union of two 5,000-vertex polygons; with 2, the intersection where the
+// first walks back along one of its edges every 50 vertices, which the overlay reads by the
+// faces of its edges rather than as a simple ring.
 void BM_Overlay(benchmark::State& state) {
     std::mt19937 rng(11);
-    const auto a = starPolygon(rng, 0, 0, 1000, 5000), b = starPolygon(rng, 500, 300, 1000, 5000);
+    auto a = starPolygon(rng, 0, 0, 1000, 5000);
+    const auto b = starPolygon(rng, 500, 300, 1000, 5000);
+    if (state.range(0) == 2)
+        for (std::size_t k = 5000; k > 1; k -= 50) a.insert(a.begin() + static_cast<std::ptrdiff_t>(k), a[k - 2]);
     std::vector<Point3> ca, cb, out;
     CMapDataStore::CleanPointList(a, ca);
     CMapDataStore::CleanPointList(b, cb);
     for (auto _ : state) {
-        if (state.range(0) == 0)
-            BufferPolygon(ca, cb, out);
-        else
+        if (state.range(0) == 1)
             CMapDataStore::BufferPolygonUnion(ca, cb, out);
+        else
+            BufferPolygon(ca, cb, out);
         benchmark::DoNotOptimize(out.size());
     }
 }
-BENCHMARK(BM_Overlay)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Overlay)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

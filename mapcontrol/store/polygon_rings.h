@@ -129,6 +129,18 @@ void LoopsOf(int m, X x, Y y, std::vector<int>& order, std::vector<int>& ends) {
         if (walk.empty() || !same(i, walk.back())) walk.push_back(i);
     while (walk.size() > 1 && same(walk.back(), walk.front())) walk.pop_back();
     if (walk.size() < 3) return;
+    // A short ring that passes no point twice, as most are, is its one loop: told by
+    // comparing its points, which costs less than the table.
+    if (walk.size() <= 16) {
+        bool again = false;
+        for (std::size_t i = 0; i + 1 < walk.size() && !again; ++i)
+            for (std::size_t j = i + 1; j < walk.size() && !again; ++j) again = same(walk[i], walk[j]);
+        if (!again) {
+            order.assign(walk.begin(), walk.end());
+            ends.push_back(static_cast<int>(walk.size()));
+            return;
+        }
+    }
     // Open addressing over the points on the stack: a slot holds a stack place plus one.
     const std::size_t size = std::bit_ceil(walk.size() * 2);
     table.assign(size, 0);

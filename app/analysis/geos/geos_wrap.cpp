@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "mapcontrol/store/geometry/buffering.h"
+#include "mapcontrol/store/polygon_rings.h"
 
 namespace dorn::geos {
 
@@ -152,17 +153,12 @@ std::vector<Geometry> Context::RingAreas(std::span<const double> x, std::span<co
 }
 
 Geometry Context::EvenOdd(std::vector<Geometry> areas) {
-    std::erase_if(areas, [](const Geometry& g) { return !g; });
-    // Pairwise, so that each area takes part in log n overlays, not n.
-    while (areas.size() > 1) {
-        std::vector<Geometry> next;
-        next.reserve((areas.size() + 1) / 2);
-        for (std::size_t i = 0; i + 1 < areas.size(); i += 2) next.push_back(SymDifference(areas[i], areas[i + 1]));
-        if (areas.size() % 2) next.push_back(std::move(areas.back()));
-        std::erase_if(next, [](const Geometry& g) { return !g; });
-        areas = std::move(next);
-    }
-    return areas.empty() ? Geometry() : std::move(areas.front());
+    std::vector<GEOSGeometry*> raw;
+    raw.reserve(areas.size());
+    for (Geometry& a : areas)
+        if (a) raw.push_back(a.release());
+    GEOSGeometry* g = mapcontrol::EvenOddJoin(std::move(raw));
+    return g ? own(g, "even-odd") : Geometry();
 }
 
 Geometry Context::FigureRegion(std::span<const double> x, std::span<const double> y) {
@@ -307,22 +303,8 @@ bool Context::Prepared::Intersects(const Geometry& other) const {
 void FigurePoints(const Polygon& p, std::vector<double>& x, std::vector<double>& y) {
     x.clear();
     y.clear();
-    auto append = [&](const Ring& r, std::size_t start) {
-        // A closed ring of n points has n - 1 distinct vertices; start anywhere among them.
-        const std::size_t m = r.x.size() - 1;
-        for (std::size_t k = 0; k <= m; ++k) {
-            const std::size_t i = (start + k) % m;
-            x.push_back(r.x[i]);
-            y.push_back(r.y[i]);
-        }
-    };
-    if (p.shell.x.size() < 4) return;
-    append(p.shell, 0);
-    const double x0 = p.shell.x[0], y0 = p.shell.y[0];
-    for (const Ring& h : p.holes) {
-        if (h.x.size() < 4) continue;
-        append(h, h.x[0] == x0 && h.y[0] == y0 ? 1 : 0);
-    }
+    if (mapcontrol::AppendRing(x, y, p.shell.x, p.shell.y) == 0) return;
+    for (const Ring& h : p.holes) mapcontrol::AppendRing(x, y, h.x, h.y);
 }
 
 }  // namespace dorn::geos

@@ -123,10 +123,9 @@ public:
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
 
-    // The area a figure's point list covers on the map: its rings (PolygonRingsOf), each
-    // filled even-odd as the control's overlays fill it (RingRegion), and the rings together
-    // even-odd. Null when it covers nothing, as a list
-    // that never closes does.
+    // The area a figure's point list covers on the map, as the control's overlays read it:
+    // its rings (PolygonRingsOf), each filled even-odd (RingRegion), and the rings together
+    // even-odd (EvenOddJoin). Null when it covers nothing, as a list that never closes does.
     Geometry FigureRegion(std::span<const double> x, std::span<const double> y);
     // The same in two steps: the area of each ring, in the list's order (null for a ring
     // that covers nothing), and those areas taken together even-odd.
@@ -173,9 +172,9 @@ private:
     std::string message_;
 };
 
-// The point list of one figure holding the polygon: the outer ring, then each hole. A hole
-// that would begin where the outer ring begins starts one vertex later, or the list would
-// read back as one ring.
+// The point list of one figure holding the polygon: the outer ring, then each hole, written
+// by the ring rule's writer (AppendRing), so that it reads back as those rings. Empty when
+// the outer ring bounds nothing.
 void FigurePoints(const Polygon& p, std::vector<double>& x, std::vector<double>& y);
 
 }  // namespace dorn::geos

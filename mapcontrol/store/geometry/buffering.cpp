@@ -121,43 +121,6 @@ std::vector<Ring> polygonRings(PointSpan p) {
 }
 }  // namespace
 
-void CMapDataStore::NormalizeRings(std::vector<Point3>& p) {
-    const auto rings = polygonRings(p);
-    if (rings.size() < 2) return;
-    struct Keyed {
-        Ring r;
-        int m;
-    };
-    std::vector<Keyed> ks;
-    for (const Ring& r : rings) {
-        int m = 0;
-        for (int i = 1; i < r.len; ++i) {
-            const Point3 &a = p[r.start + i], &b = p[r.start + m];
-            if (a.x < b.x || (a.x == b.x && a.y < b.y)) m = i;
-        }
-        ks.push_back({r, m});
-    }
-    std::stable_sort(ks.begin(), ks.end(), [&](const Keyed& a, const Keyed& b) {
-        const Point3 &pa = p[a.r.start + a.m], &pb = p[b.r.start + b.m];
-        return pa.x < pb.x || (pa.x == pb.x && pa.y < pb.y);
-    });
-    std::vector<Point3> out;
-    out.reserve(p.size());
-    for (const Keyed& k : ks) {
-        const int s = k.r.start, L = k.r.len;
-        if (k.m == 0) {
-            out.insert(out.end(), p.begin() + s, p.begin() + s + L);
-        } else {
-            for (int i = k.m; i < L; ++i) out.push_back(p[s + i]);
-            for (int i = 1; i <= k.m; ++i) out.push_back(p[s + i]);
-        }
-    }
-    // Points after the last ring stay where they were.
-    const int used = rings.back().start + rings.back().len;
-    out.insert(out.end(), p.begin() + used, p.end());
-    p = std::move(out);
-}
-
 // ---------------------------------------------------------------------------------------
 // The point-in-polygon classification by an index of edges
 
@@ -440,57 +403,6 @@ bool ringEdgesMeet(PointSpan ring, bool spikes, Meets&& meets) {
 
 }  // namespace
 
-void RingLoops(PointSpan ring, std::vector<std::vector<Point3>>& loops) {
-    loops.clear();
-    thread_local std::vector<Point3> v;
-    ringVertices(ring, v);
-    const int m = static_cast<int>(v.size());
-    if (m < 3) return;
-    // Each vertex by the place it stands on, numbered through a sort.
-    thread_local std::vector<int> order, place, at, stack;
-    order.resize(static_cast<std::size_t>(m));
-    for (int i = 0; i < m; ++i) order[static_cast<std::size_t>(i)] = i;
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        return v[a].x < v[b].x || (v[a].x == v[b].x && (v[a].y < v[b].y || (v[a].y == v[b].y && a < b)));
-    });
-    place.assign(static_cast<std::size_t>(m), 0);
-    int places = 0;
-    for (int k = 0; k < m; ++k) {
-        const int i = order[static_cast<std::size_t>(k)];
-        const bool again = k > 0 && v[order[static_cast<std::size_t>(k - 1)]].x == v[i].x &&
-                           v[order[static_cast<std::size_t>(k - 1)]].y == v[i].y;
-        place[static_cast<std::size_t>(i)] = again ? places - 1 : places++;
-    }
-    if (places == m) {
-        loops.emplace_back(v.begin(), v.end());
-        loops.back().push_back(v.front());
-        return;
-    }
-    // Walked with the open path on a stack: a place met again closes the loop since its
-    // last visit, and the path goes on from there.
-    at.assign(static_cast<std::size_t>(places), -1);
-    stack.clear();
-    auto close = [&](std::size_t from) {
-        if (stack.size() - from >= 3) {
-            std::vector<Point3>& loop = loops.emplace_back();
-            for (std::size_t j = from; j < stack.size(); ++j) loop.push_back(v[stack[j]]);
-            loop.push_back(v[stack[from]]);
-        }
-        for (std::size_t j = from + 1; j < stack.size(); ++j) at[place[stack[j]]] = -1;
-        stack.resize(from + 1);
-    };
-    for (int i = 0; i < m; ++i) {
-        int& where = at[place[static_cast<std::size_t>(i)]];
-        if (where >= 0) {
-            close(static_cast<std::size_t>(where));
-            continue;
-        }
-        where = static_cast<int>(stack.size());
-        stack.push_back(i);
-    }
-    close(0);
-}
-
 bool FigureCrossesItself(PointSpan points) {
     for (const Ring& r : polygonRings(points))
         if (RingEdgesCross(points.subspan(static_cast<std::size_t>(r.start), static_cast<std::size_t>(r.len))))
@@ -546,60 +458,149 @@ Geom polygonal(Geom g) {
     return Geom(GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, parts.data(), static_cast<unsigned>(parts.size())));
 }
 
-Geom evenOdd(std::vector<Geom> areas) {
+// A closed ring of distinct points as a GEOS coordinate sequence, closed; null when GEOS
+// refuses it.
+GEOSCoordSequence* closedSequence(const std::vector<Point3>& v) {
     GEOSContextHandle_t h = geos();
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(v.size() + 1), 2);
+    if (!seq) return nullptr;
+    for (std::size_t i = 0; i <= v.size(); ++i) {
+        const Point3& p = v[i % v.size()];
+        GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(i), p.x, p.y);
+    }
+    return seq;
+}
+
+// The area closed rings fill together even-odd, told face by face: their edges noded into
+// one linework, the faces it bounds, and of those the faces whose interior point the rings
+// go round an odd number of times, joined. The rings themselves decide, edge by edge, so an
+// edge drawn twice bounds nothing: a notch whose mouth a back-tracked edge draws twice stays
+// open, where GEOS's repair of the ring would close it.
+Geom facesEvenOdd(std::span<const PointSpan> rings) {
+    GEOSContextHandle_t h = geos();
+    std::vector<std::vector<Point3>> vs;
+    std::vector<GEOSGeometry*> lines;
+    for (PointSpan r : rings) {
+        std::vector<Point3> v;
+        ringVertices(r, v);
+        if (v.size() < 3) continue;
+        if (GEOSCoordSequence* seq = closedSequence(v))
+            if (GEOSGeometry* line = GEOSGeom_createLineString_r(h, seq)) lines.push_back(line);
+        vs.push_back(std::move(v));
+    }
+    if (lines.empty()) return {};
+    const Geom all(GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, lines.data(), static_cast<unsigned>(lines.size())));
+    if (!all) return {};
+    Geom noded(GEOSUnaryUnion_r(h, all.get()));
+    if (!noded) noded.reset(GEOSUnaryUnionPrec_r(h, all.get(), 1e-6));
+    if (!noded) return {};
+    const GEOSGeometry* linework = noded.get();
+    const Geom faces(GEOSPolygonize_r(h, &linework, 1));
+    if (!faces) return {};
+    const int n = GEOSGetNumGeometries_r(h, faces.get());
+    struct Probe {
+        double x, y;
+        int face;
+        bool odd;
+    };
+    std::vector<Probe> probes;
+    for (int i = 0; i < n; ++i) {
+        const Geom pt(GEOSPointOnSurface_r(h, GEOSGetGeometryN_r(h, faces.get(), i)));
+        double x = 0, y = 0;
+        if (pt && GEOSisEmpty_r(h, pt.get()) == 0 && GEOSGeomGetX_r(h, pt.get(), &x) && GEOSGeomGetY_r(h, pt.get(), &y))
+            probes.push_back({x, y, i, false});
+    }
+    // Crossing parity of every probe at once: each edge meets the probes of its span in y.
+    std::sort(probes.begin(), probes.end(), [](const Probe& a, const Probe& b) { return a.y < b.y; });
+    auto below = [&](double y) {
+        return std::lower_bound(probes.begin(), probes.end(), y, [](const Probe& p, double v) { return p.y < v; });
+    };
+    for (const std::vector<Point3>& v : vs)
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            const Point3 &a = v[i], &b = v[(i + 1) % v.size()];
+            if (a.y == b.y) continue;
+            const auto end = below(std::max(a.y, b.y));
+            for (auto it = below(std::min(a.y, b.y)); it != end; ++it)
+                if (it->x < a.x + (it->y - a.y) * (b.x - a.x) / (b.y - a.y)) it->odd = !it->odd;
+        }
+    std::vector<GEOSGeometry*> kept;
+    for (const Probe& p : probes)
+        if (p.odd)
+            if (GEOSGeometry* c = GEOSGeom_clone_r(h, GEOSGetGeometryN_r(h, faces.get(), p.face))) kept.push_back(c);
+    if (kept.empty()) return {};
+    if (kept.size() == 1) return polygonal(Geom(kept.front()));
+    const Geom parts(GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, kept.data(), static_cast<unsigned>(kept.size())));
+    if (!parts) return {};
+    // The faces share their edges exactly: a coverage, joined without an overlay.
+    Geom joined(GEOSCoverageUnion_r(h, parts.get()));
+    if (!joined) joined.reset(GEOSUnaryUnion_r(h, parts.get()));
+    return polygonal(std::move(joined));
+}
+
+// The rings of a polygonal area: each polygon's outer ring and holes.
+void ringsOf(const GEOSGeometry* g, std::vector<std::vector<Point3>>& out) {
+    GEOSContextHandle_t h = geos();
+    auto ring = [&](const GEOSGeometry* r) {
+        const GEOSCoordSequence* seq = GEOSGeom_getCoordSeq_r(h, r);
+        unsigned n = 0;
+        if (!seq || !GEOSCoordSeq_getSize_r(h, seq, &n)) return;
+        std::vector<Point3>& v = out.emplace_back(n);
+        for (unsigned i = 0; i < n; ++i) GEOSCoordSeq_getXY_r(h, seq, i, &v[i].x, &v[i].y);
+    };
+    const int type = GEOSGeomTypeId_r(h, g);
+    if (type == GEOS_MULTIPOLYGON || type == GEOS_GEOMETRYCOLLECTION) {
+        for (int i = 0; i < GEOSGetNumGeometries_r(h, g); ++i) ringsOf(GEOSGetGeometryN_r(h, g, i), out);
+        return;
+    }
+    if (type != GEOS_POLYGON || GEOSisEmpty_r(h, g) == 1) return;
+    ring(GEOSGetExteriorRing_r(h, g));
+    for (int k = 0; k < GEOSGetNumInteriorRings_r(h, g); ++k) ring(GEOSGetInteriorRingN_r(h, g, k));
+}
+
+// Two areas even-odd: their symmetric difference, made again on the store's grid when GEOS
+// finds no consistent noding, and failing that the faces of both outlines.
+Geom symDifference(const GEOSGeometry* a, const GEOSGeometry* b) {
+    GEOSContextHandle_t h = geos();
+    Geom d(GEOSSymDifference_r(h, a, b));
+    if (!d) d.reset(GEOSSymDifferencePrec_r(h, a, b, 1e-6));
+    if (d) return polygonal(std::move(d));
+    std::vector<std::vector<Point3>> rings;
+    ringsOf(a, rings);
+    ringsOf(b, rings);
+    const std::vector<PointSpan> spans(rings.begin(), rings.end());
+    return facesEvenOdd(spans);
+}
+
+Geom evenOdd(std::vector<Geom> areas) {
     std::erase_if(areas, [](const Geom& g) { return !g; });
     // Pairwise, so that each area takes part in log n overlays, not n.
     while (areas.size() > 1) {
         std::vector<Geom> next;
-        for (std::size_t i = 0; i + 1 < areas.size(); i += 2) {
-            Geom d(GEOSSymDifference_r(h, areas[i].get(), areas[i + 1].get()));
-            if (!d) d.reset(GEOSSymDifferencePrec_r(h, areas[i].get(), areas[i + 1].get(), 1e-6));
-            if (Geom p = polygonal(std::move(d))) next.push_back(std::move(p));
-        }
+        next.reserve((areas.size() + 1) / 2);
+        for (std::size_t i = 0; i + 1 < areas.size(); i += 2)
+            if (Geom d = symDifference(areas[i].get(), areas[i + 1].get())) next.push_back(std::move(d));
         if (areas.size() % 2) next.push_back(std::move(areas.back()));
         areas = std::move(next);
     }
     return areas.empty() ? Geom() : std::move(areas.front());
 }
 
-// The area that one closed ring fills even-odd: the ring itself when it is simple; else its
-// loops taken together even-odd, each read again in turn (a stretch that goes out and comes
-// back on the same points, an antenna, is no loop and so goes); a loop that crosses itself is
-// GEOS's repair of it, which keeps the parts it winds an odd number of times.
+// The area that one closed ring fills even-odd: the ring itself when it is simple, else its
+// faces (facesEvenOdd).
 Geom ringArea(PointSpan ring) {
+    if (RingCrossesItself(ring)) return facesEvenOdd(std::span<const PointSpan>(&ring, 1));
     GEOSContextHandle_t h = geos();
-    const bool crosses = RingCrossesItself(ring);
     thread_local std::vector<Point3> v;
     ringVertices(ring, v);
-    if (crosses) {
-        std::vector<std::vector<Point3>> loops;
-        RingLoops(ring, loops);
-        // One loop of all the ring's vertices is the ring: it crosses itself with no vertex
-        // repeated, and only the repair reads it.
-        if (loops.size() != 1 || loops.front().size() - 1 < v.size()) {
-            std::vector<Geom> areas;
-            for (const std::vector<Point3>& loop : loops) areas.push_back(ringArea(loop));
-            return evenOdd(std::move(areas));
-        }
-    }
     if (v.size() < 3) return {};
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(v.size() + 1), 2);
+    GEOSCoordSequence* seq = closedSequence(v);
     if (!seq) return {};
-    for (std::size_t i = 0; i <= v.size(); ++i) {
-        const Point3& p = v[i % v.size()];
-        GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(i), p.x, p.y);
-    }
     GEOSGeometry* shell = GEOSGeom_createLinearRing_r(h, seq);
     if (!shell) return {};
     Geom poly(GEOSGeom_createPolygon_r(h, shell, nullptr, 0));
-    if (!poly) return {};
-    if (!crosses) {
-        double a = 0;
-        if (GEOSArea_r(h, poly.get(), &a) && a > 0) return poly;
-        return {};
-    }
-    return polygonal(Geom(GEOSMakeValid_r(h, poly.get())));
+    double a = 0;
+    if (poly && GEOSArea_r(h, poly.get(), &a) && a > 0) return poly;
+    return {};
 }
 
 // The area a cleaned point list covers: its rings (PolygonRingsOf), each filled even-odd,
@@ -616,47 +617,50 @@ Geom regionOf(PointSpan p) {
 
 GEOSGeom_t* RingRegion(PointSpan ring) { return ringArea(ring).release(); }
 
+GEOSGeom_t* EvenOddJoin(std::vector<GEOSGeom_t*> areas) {
+    std::vector<Geom> owned;
+    owned.reserve(areas.size());
+    for (GEOSGeom_t* g : areas) owned.emplace_back(g);
+    return evenOdd(std::move(owned)).release();
+}
+
 namespace {
 
-// One ring of a result, turned as asked, from its lowest vertex. Crossings keep the
-// coordinates GEOS computes: rounding them would move the outline by up to a micrometre.
-bool appendRing(PointSpan v, bool counterClockwise, std::vector<Point3>& out) {
-    thread_local std::vector<Point3> r;
-    ringVertices(v, r);
-    if (r.size() < 3) return false;
-    r.push_back(r.front());
-    const double a = CMapDataStore::SignedArea(r);
-    if (a == 0) return false;
-    if ((a > 0) != counterClockwise) std::reverse(r.begin(), r.end());
-    r.pop_back();
-    for (Point3& p : r) p.z = 0;
-    std::size_t m = 0;
-    for (std::size_t i = 1; i < r.size(); ++i)
-        if (r[i].x < r[m].x || (r[i].x == r[m].x && r[i].y < r[m].y)) m = i;
-    std::rotate(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(m), r.end());
-    // A ring through its lowest vertex more than once (GEOS's rectangle clipping gives such
-    // shells) goes as one ring per loop: the area measure closes a ring at its first return
-    // to its start and would leave the rest of it open.
-    std::size_t from = 0;
-    for (std::size_t i = 1; i <= r.size(); ++i) {
-        if (i < r.size() && !(r[i].x == r[0].x && r[i].y == r[0].y)) continue;
-        if (i - from >= 3) {
-            out.insert(out.end(), r.begin() + static_cast<std::ptrdiff_t>(from),
-                       r.begin() + static_cast<std::ptrdiff_t>(i));
-            out.push_back(r.front());
-        }
-        from = i;
+// One ring of a result, turned as asked, from its lowest vertex, added to rings (its points
+// after those of the rings before it, ends[k] the end of ring k); false when it bounds
+// nothing. Crossings keep the coordinates GEOS computes: rounding them would move the
+// outline by up to a micrometre.
+bool addTurnedRing(PointSpan v, bool counterClockwise, std::vector<Point3>& rings, std::vector<std::size_t>& ends) {
+    const std::size_t from = rings.size();
+    for (const Point3& p : v)
+        if (rings.size() == from || rings.back().x != p.x || rings.back().y != p.y) rings.push_back({p.x, p.y, 0});
+    while (rings.size() > from + 1 && rings.back().x == rings[from].x && rings.back().y == rings[from].y) rings.pop_back();
+    const double a = rings.size() - from < 3 ? 0 : CMapDataStore::SignedArea(PointSpan(rings).subspan(from));
+    if (a == 0) {
+        rings.resize(from);
+        return false;
     }
+    const auto r = rings.begin() + static_cast<std::ptrdiff_t>(from);
+    if ((a > 0) != counterClockwise) std::reverse(r, rings.end());
+    auto m = r;
+    for (auto i = r + 1; i != rings.end(); ++i)
+        if (i->x < m->x || (i->x == m->x && i->y < m->y)) m = i;
+    std::rotate(r, m, rings.end());
+    ends.push_back(rings.size());
     return true;
 }
 
 // The control's form of an area: each polygon's outer ring counter-clockwise and its holes
-// clockwise, all rings in the order of their lowest vertices.
+// clockwise, all rings from their lowest vertices and in the order of those, written by the
+// ring rule's writer.
 int figureOf(const GEOSGeometry* g, std::vector<Point3>& out) {
     out.clear();
     if (!g) return 0;
     GEOSContextHandle_t h = geos();
-    std::vector<Point3> v;
+    thread_local std::vector<Point3> v, rings;
+    thread_local std::vector<std::size_t> ends, order;
+    rings.clear();
+    ends.clear();
     auto readRing = [&](const GEOSGeometry* ring) {
         v.clear();
         const GEOSCoordSequence* seq = GEOSGeom_getCoordSeq_r(h, ring);
@@ -673,21 +677,23 @@ int figureOf(const GEOSGeometry* g, std::vector<Point3>& out) {
         }
         if (type != GEOS_POLYGON || GEOSisEmpty_r(h, part) == 1) return;
         readRing(GEOSGetExteriorRing_r(h, part));
-        if (!appendRing(v, true, out)) return;
+        if (!addTurnedRing(v, true, rings, ends)) return;
         for (int k = 0; k < GEOSGetNumInteriorRings_r(h, part); ++k) {
             readRing(GEOSGetInteriorRingN_r(h, part, k));
-            appendRing(v, false, out);
+            addTurnedRing(v, false, rings, ends);
         }
     };
     walk(walk, g);
-    CMapDataStore::NormalizeRings(out);
-    // A later ring that starts where the list starts would read back as part of the first.
-    const auto rings = polygonRings(out);
-    for (std::size_t k = 1; k < rings.size(); ++k) {
-        auto b = out.begin() + rings[k].start;
-        if (b->x != out[0].x || b->y != out[0].y) continue;
-        std::rotate(b, b + 1, b + rings[k].len - 1);
-        *(b + rings[k].len - 1) = *b;
+    order.resize(ends.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    auto first = [&](std::size_t k) -> const Point3& { return rings[k == 0 ? 0 : ends[k - 1]]; };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const Point3 &pa = first(a), &pb = first(b);
+        return pa.x < pb.x || (pa.x == pb.x && pa.y < pb.y);
+    });
+    for (std::size_t k : order) {
+        const std::size_t from = k == 0 ? 0 : ends[k - 1];
+        AppendRing(out, std::span<const Point3>(rings).subspan(from, ends[k] - from));
     }
     return static_cast<int>(out.size());
 }
@@ -808,7 +814,11 @@ int coverOf(Second& second, std::vector<Point3>& out) {
     out.clear();
     const PointSpan b = second.points();
     if (second.simple()) {
-        appendRing(b, true, out);
+        thread_local std::vector<Point3> ring;
+        thread_local std::vector<std::size_t> ends;
+        ring.clear();
+        ends.clear();
+        if (addTurnedRing(b, true, ring, ends)) AppendRing(out, std::span<const Point3>(ring));
         return static_cast<int>(out.size());
     }
     const Geom g = regionOf(b);

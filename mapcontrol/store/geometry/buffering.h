@@ -1,7 +1,8 @@
 #pragma once
 // Intersection of two polygon point lists (one or more closed rings each, read even-odd);
 // the union is a static member of CMapDataStore. Only x and y take part; result points have
-// z 0. A result holds each polygon's outer ring counter-clockwise and its holes clockwise.
+// z 0. A result holds each polygon's outer ring counter-clockwise and its holes clockwise,
+// written by the ring rule's writer (AppendRing), so that it reads back as those rings.
 
 #include "mapcontrol/store/polygon_rings.h"
 #include "mapcontrol/store/store_types.h"
@@ -36,15 +37,8 @@ private:
     std::vector<int> bucketEdges_;
 };
 
-// The loops of one closed ring, cut at each vertex it passes again, each closed and without
-// repeated points; fewer than three vertices make no loop. Their even-odd fills taken
-// together even-odd are the ring's, and an edge the ring draws twice (a hole drawn from a
-// vertex of its outer ring) stays two edges: GEOS's repair of the whole ring would merge
-// them into one boundary and lose the hole.
-void RingLoops(PointSpan ring, std::vector<std::vector<Point3>>& loops);
-
 // A closed ring whose edges meet other than neighbours at their common vertex: it crosses
-// or touches itself, or turns straight back, and GEOS must repair it before an overlay.
+// or touches itself, or turns straight back, and the overlays read its area by its faces.
 // Repeated points count once.
 bool RingCrossesItself(PointSpan ring);
 // Two edges of the closed ring cross at a point inside both; rings that only touch
@@ -54,11 +48,18 @@ bool RingEdgesCross(PointSpan ring);
 bool FigureCrossesItself(PointSpan points);
 
 // The area one closed ring fills even-odd, as the overlays read a ring: the ring itself when
-// it is simple; else its loops (RingLoops) taken together even-odd, so that an edge drawn
-// twice, a hole drawn from a vertex of its outer ring or an antenna, stays as even-odd reads
-// it; a loop that crosses itself is GEOS's repair of it. Null when it has no area; the caller
+// it is simple; else the faces its edges bound that it goes round an odd number of times, so
+// that an antenna, an edge drawn twice or walked back along itself, and a hole drawn from a
+// vertex of its outer ring stay as even-odd reads them. Null when it has no area; the caller
 // owns the result and may free it in any GEOS context.
 GEOSGeom_t* RingRegion(PointSpan ring);
+
+// Areas (polygonal, or null for none) taken together even-odd, as the rings of a figure are:
+// pairwise symmetric differences, each made again on the store's 1e-6 grid where GEOS finds
+// no consistent noding and from the faces of both outlines where that fails too, keeping
+// the polygonal parts. Takes the areas; the result, null when nothing is left, is as
+// RingRegion's.
+GEOSGeom_t* EvenOddJoin(std::vector<GEOSGeom_t*> areas);
 
 // Returns the number of result points (0: empty intersection).
 int BufferPolygon(PointSpan a, PointSpan b, std::vector<Point3>& out);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -131,6 +132,51 @@ TEST(GeosWrap, HolesDrawnInOneListAgreeWithShapely) {
         EXPECT_EQ(ctx.Polygons(g).size(), polygons);
         EXPECT_FALSE(geos::CrossesItself(lists[k].x, lists[k].y)) << "its rings only touch";
     }
+}
+
+// Random lists of few whole-number points, full of edges that run along, back over and
+// across one another: a figure's region holds a point exactly where the crossing parity
+// against the rings the list reads as says it is inside.
+TEST(GeosWrap, FigureRegionsHoldThePointsTheirRingsEncloseEvenOdd) {
+    std::mt19937 rng(106);
+    Context ctx;
+    int checked = 0;
+    for (int f = 0; f < 120; ++f) {
+        SCOPED_TRACE(f);
+        Pts pts;
+        for (int r = 0, rings = 1 + f % 2; r < rings; ++r) {
+            const std::size_t first = pts.x.size();
+            for (int k = 0, n = 4 + static_cast<int>(rng() % 8); k < n; ++k) {
+                pts.x.push_back(static_cast<double>(rng() % 5));
+                pts.y.push_back(static_cast<double>(rng() % 5));
+            }
+            pts.x.push_back(pts.x[first]);
+            pts.y.push_back(pts.y[first]);
+        }
+        const int n = static_cast<int>(pts.x.size());
+        const auto same = [&](int i, int j) { return pts.x[i] == pts.x[j] && pts.y[i] == pts.y[j]; };
+        const auto rings = mapcontrol::PolygonRingsOf(n, same);
+        if (mapcontrol::ReadsOpen(n, rings, same)) continue;
+        const geos::Geometry g = ctx.FigureRegion(pts.x, pts.y);
+        for (double py = -0.4228; py < 5; py += 0.3)
+            for (double px = -0.3183; px < 5; px += 0.3) {
+                bool in = false, near = false;
+                for (auto [b, e] : rings)
+                    for (int i = b; i < e; ++i) {
+                        const int j = i + 1 < e ? i + 1 : b;
+                        const double ax = pts.x[i], ay = pts.y[i], bx = pts.x[j], by = pts.y[j];
+                        const double len = std::hypot(bx - ax, by - ay);
+                        const double t = len > 0 ? ((px - ax) * (bx - ax) + (py - ay) * (by - ay)) / (len * len) : 0;
+                        const double cx = ax + std::clamp(t, 0.0, 1.0) * (bx - ax), cy = ay + std::clamp(t, 0.0, 1.0) * (by - ay);
+                        near = near || std::hypot(px - cx, py - cy) < 1e-6;
+                        if ((ay > py) != (by > py) && px < ax + (py - ay) * (bx - ax) / (by - ay)) in = !in;
+                    }
+                if (near) continue;
+                ++checked;
+                EXPECT_EQ(ctx.Covers(g, px, py), in) << px << ", " << py;
+            }
+    }
+    EXPECT_GT(checked, 20000);
 }
 
 TEST(GeosWrap, DifferenceAndTests) {

@@ -3,11 +3,14 @@
 // drawn from a vertex of its outer ring, and a parcel whose last hole closes the list on the
 // outer ring's first point. Each with its rings as shapely takes them.
 
+#include <algorithm>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "mapcontrol/store/polygon_rings.h"
 #include "tests/app/analysis/shapely.h"
 
 namespace dorn::testing {
@@ -54,9 +57,11 @@ inline std::vector<HoledList> HoledLists() {
     return out;
 }
 
-// Figures with antennas, stretches that go out to a point and come back on the same points:
-// under the even-odd fill an antenna's edges cancel, even where it crosses another antenna or
-// the figure outside the figure. Each with its area and its area left of x = 2.
+// Figures with antennas, stretches that go out to a point and come back on the same points,
+// and with back-tracks, an edge walked back along itself to end on another point: under the
+// even-odd fill an antenna's edges cancel, even where it crosses another antenna or the figure
+// outside the figure, and an edge drawn twice across a notch's mouth leaves the notch open.
+// Each with its area and its area right of x = 2.
 struct AntennaList {
     const char* name;
     std::vector<double> x, y;
@@ -73,7 +78,55 @@ inline std::vector<AntennaList> AntennaLists() {
          {0, 10, 10, 6, 2, 6, 6, 4, 4, 0, 0},
          {0, 0, 10, 10, 8, 10, 4, 4, 10, 10, 0},
          88, 68},
+        // The top edge (10,10)-(2,10)-(6,10) draws (4,10)-(6,10) twice, over the notch 4..6 x 4..10.
+        {"a notch under a back-tracked edge",
+         {0, 10, 10, 2, 6, 6, 4, 4, 0, 0},
+         {0, 0, 10, 10, 10, 4, 4, 10, 10, 0},
+         88, 68},
+        {"a U-shape whose opening a back-tracked edge draws twice",
+         {0, 10, 10, 1, 7, 7, 3, 3, 0, 0},
+         {0, 0, 10, 10, 10, 3, 3, 10, 10, 0},
+         72, 52},
+        // The hole 2..8 x 2..8 less its notch 4..6 x 2..6, under its bottom edge drawn back.
+        {"a hole's notch under a back-tracked edge",
+         {0, 10, 10, 0, 0, 2, 2, 8, 8, 3, 6, 6, 4, 4, 2},
+         {0, 0, 10, 10, 0, 2, 8, 8, 2, 2, 2, 6, 6, 2, 2},
+         72, 52},
     };
+}
+
+using RingPoints = std::vector<std::pair<double, double>>;
+
+// Rings without their closing points, each from its lowest vertex, in the order of those;
+// nullopt when one passes a point twice.
+inline std::optional<std::vector<RingPoints>> LowestFirst(std::vector<RingPoints> rings) {
+    for (RingPoints& r : rings) {
+        std::vector<std::pair<double, double>> sorted = r;
+        std::sort(sorted.begin(), sorted.end());
+        if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return std::nullopt;
+        std::rotate(r.begin(), std::min_element(r.begin(), r.end()), r.end());
+    }
+    std::sort(rings.begin(), rings.end());
+    return rings;
+}
+
+// The rings a polygon's point list reads back as by the ring rule, each as the simple loop
+// it should be, without its closing point and from its lowest vertex, in the order of those;
+// nullopt when a ring does not close on its opening point, passes a point twice, or points
+// are left after the last ring.
+inline std::optional<std::vector<RingPoints>> RingsReadBack(const std::vector<double>& x, const std::vector<double>& y) {
+    const int n = static_cast<int>(std::min(x.size(), y.size()));
+    const auto rings = mapcontrol::PolygonRingsOf(n, [&](int i, int j) { return x[i] == x[j] && y[i] == y[j]; });
+    if (n == 0) return std::vector<RingPoints>{};
+    if (rings.back().second != n) return std::nullopt;
+    std::vector<RingPoints> out;
+    for (auto [b, e] : rings) {
+        if (e - b < 4 || x[b] != x[e - 1] || y[b] != y[e - 1]) return std::nullopt;
+        RingPoints r;
+        for (int i = b; i + 1 < e; ++i) r.emplace_back(x[i], y[i]);
+        out.push_back(std::move(r));
+    }
+    return LowestFirst(std::move(out));
 }
 
 // A Python expression for the area the list covers: its outer ring less its holes.

@@ -607,7 +607,8 @@ TEST_F(PolygonCut, HolesDrawnInOneListAgreeWithShapely) {
 }
 
 // An antenna adds nothing to what the split and the difference keep, where it crosses another
-// antenna or the figure outside it.
+// antenna or the figure outside it, and an edge walked back over a notch's mouth leaves the
+// notch open.
 TEST_F(PolygonCut, AntennasAddNoArea) {
     for (const AntennaList& l : AntennaLists()) {
         SCOPED_TRACE(l.name);
@@ -623,6 +624,76 @@ TEST_F(PolygonCut, AntennasAddNoArea) {
         const auto d = P::DifferencePolygons(map, G::ProjDb.get(), target, {{"0020", 0, 1}}, feedback);
         ASSERT_EQ(d.newIds.size(), 1u);
         EXPECT_NEAR(area("0010", 0, d.newIds[0]), l.right, 1e-9);
+    }
+}
+
+// The pieces both tools write read back by the ring rule as the rings of their polygons, the
+// outer ring counter-clockwise and the holes clockwise: where a hole begins on the outer
+// ring's first point, where holes touch one another, and with an island in a hole.
+TEST_F(PolygonCut, PiecesReadBackAsTheirRings) {
+    using Rings = std::vector<RingPoints>;
+    const RingPoints square{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, big{{0, 0}, {30, 0}, {30, 30}, {0, 30}};
+    const RingPoints corner{{0, 0}, {2, 4}, {4, 2}};  // clockwise, from the outer ring's first vertex
+    const RingPoints holeA{{5, 5}, {5, 15}, {15, 15}, {15, 5}}, holeB{{15, 15}, {15, 25}, {25, 25}, {25, 15}};
+    struct Case {
+        const char* name;
+        bool split;  // else the difference of a target by cutters
+        std::vector<RingPoints> figures;  // split: one figure of these rings; else the target, then cutters
+        std::vector<Rings> pieces;
+    };
+    const std::vector<Case> cases = {
+        {"split: a hole from the outer ring's first vertex", true, {square, corner}, {{square, corner}}},
+        {"split: holes touching at a vertex, an island in one",
+         true,
+         {big, holeA, holeB, {{8, 8}, {12, 8}, {12, 12}, {8, 12}}},
+         {{big, holeA, holeB}, {{{8, 8}, {12, 8}, {12, 12}, {8, 12}}}}},
+        {"difference: a hole that touches the corner the outer ring begins on",
+         false,
+         {square, {{0, 0}, {4, 2}, {2, 4}}},
+         {{square, corner}}},
+        {"difference: two cutters that leave holes touching at a vertex",
+         false,
+         {big, {{5, 5}, {15, 5}, {15, 15}, {5, 15}}, {{15, 15}, {25, 15}, {25, 25}, {15, 25}}},
+         {{big, holeA, holeB}}},
+    };
+    auto listOf = [](const std::vector<RingPoints>& rings, std::vector<double>& x, std::vector<double>& y) {
+        x.clear();
+        y.clear();
+        for (const RingPoints& r : rings) {
+            std::vector<double> rx, ry;
+            for (auto [a, b] : r) rx.push_back(a), ry.push_back(b);
+            mapcontrol::AppendRing(x, y, rx, ry);
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearLayers();
+        std::vector<double> x, y;
+        std::vector<std::int32_t> made;
+        if (c.split) {
+            listOf(c.figures, x, y);
+            figure("0020", 0, 1, x, y, "穴");
+            made = P::SplitPolygons(map, G::ProjDb.get(), target, {{"0020", 0, 1}}, {}, false, feedback).newIds;
+        } else {
+            listOf({c.figures[0]}, x, y);
+            figure("0010", 1, 1, x, y, "区");
+            std::vector<FigureRef> by;
+            for (std::size_t k = 1; k < c.figures.size(); ++k) {
+                listOf({c.figures[k]}, x, y);
+                figure("0020", 0, static_cast<std::int32_t>(k), x, y, "切");
+                by.push_back({"0020", 0, static_cast<std::int32_t>(k)});
+            }
+            made = P::DifferencePolygons(map, G::ProjDb.get(), target, by, feedback).newIds;
+        }
+        std::vector<std::optional<Rings>> got, want;
+        for (std::int32_t id : made) {
+            points("0010", 0, id, x, y);
+            got.push_back(RingsReadBack(x, y));
+        }
+        for (const Rings& r : c.pieces) want.push_back(LowestFirst(r));
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want);
     }
 }
 

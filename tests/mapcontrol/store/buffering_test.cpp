@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <random>
 #include <vector>
 
+#include "tests/app/analysis/holed_lists.h"
+
 using namespace dorn::mapcontrol;
+using dorn::testing::RingPoints;
 
 namespace {
 
@@ -166,6 +170,49 @@ TEST(GeometryOverlay, SeveralRingsStartAtTheirLowestVertex) {
     EXPECT_LT(CMapDataStore::SignedArea(std::span<const Point3>(out).subspan(second, lengths[1])), 0);
 }
 
+Pts pointsOf(const std::vector<double>& x, const std::vector<double>& y) {
+    Pts p;
+    for (std::size_t i = 0; i < x.size(); ++i) p.push_back({x[i], y[i], 0});
+    return p;
+}
+
+// Antennas and back-tracked edges add nothing and close no notch, as either operand, in the
+// intersection, the union and the store's fold of the active polygons.
+TEST(GeometryOverlay, AntennasAndBackTrackedEdgesAddNoArea) {
+    const Pts all = rect(-5, -5, 105, 105), right = rect(2, -1, 30, 20), apart = rect(50, 50, 60, 60);
+    for (const dorn::testing::AntennaList& l : dorn::testing::AntennaLists()) {
+        SCOPED_TRACE(l.name);
+        const Pts p = pointsOf(l.x, l.y);
+        Pts out;
+        BufferPolygon(p, all, out);
+        EXPECT_NEAR(ringsOf(out).area, l.area, 1e-9);
+        BufferPolygon(all, p, out);
+        EXPECT_NEAR(ringsOf(out).area, l.area, 1e-9);
+        BufferPolygon(p, right, out);
+        EXPECT_NEAR(ringsOf(out).area, l.right, 1e-9);
+        BufferPolygon(right, p, out);
+        EXPECT_NEAR(ringsOf(out).area, l.right, 1e-9);
+        CMapDataStore::BufferPolygonUnion(p, apart, out);
+        EXPECT_NEAR(ringsOf(out).area, l.area + 100, 1e-9);
+
+        CMapDataStore s;
+        s.Init();
+        ASSERT_TRUE(s.AllocGroup("A", 1, LTypePolygon, "", 1, 0, 0));
+        ASSERT_TRUE(s.AllocGroup("C", 1, LTypePolygon, "", 2, 0, 0));
+        for (const auto& [id, q] : {std::pair{1, p}, std::pair{2, right}}) {
+            ASSERT_TRUE(s.AddDatum("A", 1, id, 0));
+            for (const Point3& v : q) ASSERT_TRUE(s.AddDatumPoint("A", 1, id, v.x, v.y, 0));
+            ASSERT_TRUE(s.SetDatumInfoEx("A", 1, id, 0, 1));
+        }
+        for (int g = 0; g < s.groupCount(); ++g) s.groupMutable(g).inView = 1;
+        std::vector<std::int32_t> ids;
+        ASSERT_EQ(s.BufferActivePolygons(0, "C", 1, ids), 1);
+        std::vector<double> x, y;
+        ASSERT_TRUE(s.GetDatumPoints(ids[0], "C", 1, x, y));
+        EXPECT_NEAR(ringsOf(pointsOf(x, y)).area, l.right, 1e-9);
+    }
+}
+
 TEST(GeometryOverlay, DegenerateInputNeitherCrashesNorLoops) {
     const Pts shapes[] = {
         {{1, 1, 0}},
@@ -229,6 +276,68 @@ struct OverlayStore {
         for (int g = 0; g < s->groupCount(); ++g) s->groupMutable(g).inView = 1;
     }
 };
+
+// What the overlays store reads back by the ring rule as the rings of the result, each
+// polygon's outer ring counter-clockwise and its holes clockwise: a hole from the outer
+// ring's lowest vertex, holes touching at a vertex, parts meeting at their lowest vertex,
+// an island in a hole, a rectangle's clip pinched at a corner (a ring through one vertex
+// twice, written as its two loops), and a target the first operand covers whole.
+TEST(GeometryOverlayStore, ResultsReadBackAsTheirRings) {
+    auto closed = [](const RingPoints& r) {
+        Pts p;
+        for (auto [x, y] : r) p.push_back({x, y, 0});
+        return p;
+    };
+    auto list = [&](const std::vector<RingPoints>& rings) {
+        Pts p;
+        for (const RingPoints& r : rings) AppendRing(p, std::span<const Point3>(closed(r)));
+        return p;
+    };
+    const RingPoints square{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, big{{0, 0}, {30, 0}, {30, 30}, {0, 30}};
+    const RingPoints corner{{0, 0}, {2, 4}, {4, 2}};  // clockwise
+    const RingPoints holeA{{5, 5}, {5, 15}, {15, 15}, {15, 5}}, holeB{{15, 15}, {15, 25}, {25, 25}, {25, 15}};
+    const RingPoints island{{10, 10}, {12, 10}, {12, 12}, {10, 12}};
+    struct Case {
+        const char* name;
+        Pts a, b;
+        bool unite;
+        std::vector<RingPoints> rings;
+    };
+    const std::vector<Case> cases = {
+        {"a hole from the outer ring's lowest vertex", list({square, corner}), rect(-1, -1, 11, 11), false,
+         {square, corner}},
+        {"holes touching at a vertex, an island in one", list({big, holeA, holeB, island}), rect(-1, -1, 31, 31),
+         false, {big, holeA, holeB, island}},
+        {"parts meeting at their lowest vertex", list({{{0, 0}, {10, 1}, {10, 5}}}),
+         list({{{0, 0}, {10, -5}, {10, -1}}}), true, {{{0, 0}, {10, 1}, {10, 5}}, {{0, 0}, {10, -5}, {10, -1}}}},
+        {"a rectangle's clip pinched at its lowest corner", list({{{0, 0}, {10, 0}, {10, 5}, {2, 2}, {5, 10}, {0, 10}}}),
+         rect(2, 2, 10, 10), false, {{{2, 2}, {10, 2}, {10, 5}}, {{2, 2}, {5, 10}, {2, 10}}}},
+        {"a rectangle's clip pinched at another corner", list({{{5, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 5}, {10, 10}}}),
+         rect(2, 2, 10, 10), false, {{{2, 6}, {10, 10}, {2, 10}}, {{6, 2}, {10, 2}, {10, 10}}}},
+        {"a target covered whole, drawn clockwise", rect(-10, -10, 40, 40), list({{{5, 8}, {8, 8}, {8, 5}, {5, 5}}}),
+         false, {{{5, 5}, {8, 5}, {8, 8}, {5, 8}}}},
+        {"a target covered whole, with a hole from its first vertex", rect(-10, -10, 40, 40),
+         list({square, corner}), false, {square, corner}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pts out;
+        if (c.unite) CMapDataStore::BufferPolygonUnion(c.a, c.b, out);
+        else BufferPolygon(c.a, c.b, out);
+        std::vector<double> x, y;
+        for (const Point3& p : out) x.push_back(p.x), y.push_back(p.y);
+        EXPECT_EQ(dorn::testing::RingsReadBack(x, y), dorn::testing::LowestFirst(c.rings));
+        if (c.unite) continue;
+        // Stored pair by pair, the same.
+        OverlayStore f;
+        f.add("A", 1, c.a);
+        f.add("B", 1, c.b);
+        std::vector<std::int32_t> ia, ib, ic;
+        ASSERT_EQ(f.s->BufferPolygons(0, "A", 1, "B", 1, "C", 1, ia, ib, ic), 1);
+        ASSERT_TRUE(f.s->GetDatumPoints(ic[0], "C", 1, x, y));
+        EXPECT_EQ(dorn::testing::RingsReadBack(x, y), dorn::testing::LowestFirst(c.rings));
+    }
+}
 
 TEST(GeometryOverlayStore, BufferPolygonsPairsMeetingRectangles) {
     OverlayStore f;

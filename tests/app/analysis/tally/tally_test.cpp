@@ -326,7 +326,7 @@ TEST_F(Tally, HolesDrawnInOneListAgreeWithShapely) {
 }
 
 // An antenna adds nothing, as a source and as a target, where it crosses another antenna or
-// the figure outside it.
+// the figure outside it, and an edge walked back over a notch's mouth leaves the notch open.
 TEST_F(Tally, AntennasAddNoArea) {
     const std::vector<testing::AntennaList> lists = testing::AntennaLists();
     tallyEachAsTargetAndSource(lists, [&](std::size_t k) { return lists[k].area; }, 1e-9, false);
