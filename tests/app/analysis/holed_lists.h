@@ -54,6 +54,18 @@ inline std::vector<HoledList> HoledLists() {
                           {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}},
                          false));
     out.back().name = "six holes, some touching, the last from the outer ring's first vertex";
+    // As other programs' files hold them: each ring's closing point written again.
+    auto twice = [](HoledList l, const char* name) {
+        HoledList t{name, {}, {}, l.rings};
+        for (const auto& r : l.rings) {
+            for (auto [x, y] : r) t.x.push_back(x), t.y.push_back(y);
+            t.x.push_back(r.back().first), t.y.push_back(r.back().second);
+        }
+        return t;
+    };
+    out.push_back(twice(listOf({square, {{4, 4}, {4, 6}, {6, 6}, {6, 4}, {4, 4}}}, false),
+                        "a hole after an outer ring whose closing point is written twice"));
+    out.push_back(twice(out[3], "six holes, the last from the first vertex, every closing point written twice"));
     return out;
 }
 

@@ -477,7 +477,8 @@ TEST(NearestVertex, StoredPointsWithTheirGroupOriginWithin10000MapUnits) {
 // whose last hole is drawn from its first vertex, two parts the second of which starts at
 // the first's first vertex, and a square with six holes. What is drawn and what a click
 // finds are the rings' even-odd fill: no fill inside a hole, no hole in the fill; so too
-// where a figure is more than 1,000 pixels across and a click is tested in map units.
+// where a figure is more than 1,000 pixels across and a click is tested in map units, and
+// where a file wrote a ring's closing point twice.
 TEST(ClickSelection, HolesOfOneListAreNeitherFilledNorClicked) {
     using Ring = std::vector<std::pair<double, double>>;  // in pixels at scale 1
     const Ring square = {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}};
@@ -492,6 +493,13 @@ TEST(ClickSelection, HolesOfOneListAreNeitherFilledNorClicked) {
           {{10, 30}, {20, 30}, {20, 40}, {10, 30}}, {{40, 50}, {50, 50}, {50, 60}, {40, 50}},
           {{60, 70}, {70, 60}, {70, 70}, {60, 70}}, {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}},
          45, 50},
+        // As other programs' files hold them: closing points written twice, before a hole, in
+        // a hole before the next, and at the list's end after the last hole from the first vertex.
+        {{{{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}, {0, 0}}, {{40, 40}, {60, 40}, {60, 60}, {40, 60}, {40, 40}}},
+         40, 50},
+        {{square, {{40, 40}, {60, 40}, {60, 60}, {40, 60}, {40, 40}, {40, 40}}, {{10, 10}, {30, 10}, {30, 30}, {10, 10}}},
+         20, 20},
+        {{square, {{50, 50}, {80, 50}, {80, 80}, {50, 50}}, {{0, 0}, {30, 10}, {10, 30}, {0, 0}, {0, 0}}}, 10, 10},
     };
     constexpr double kAt = 20;  // the figures' place in the window at scale 1
     auto inside = [](const Ring& r, double x, double y) {
