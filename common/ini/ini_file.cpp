@@ -1,5 +1,7 @@
 #include "common/ini/ini_file.h"
 
+#include <algorithm>
+#include <bit>
 #include <fstream>
 #include <system_error>
 #include <mutex>
@@ -53,6 +55,25 @@ std::string_view valueOf(std::string_view line) {
 }
 
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// A hash of a name that gives names equal by equalsNoCaseCp932 one value.
+std::uint64_t nameHash(std::string_view s) {
+    std::uint64_t h = 0xcbf29ce484222325u;
+    const auto mix = [&](char c) { h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3u; };
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (text::isCp932LeadByte(static_cast<unsigned char>(s[i]))) {
+            mix(s[i]);
+            if (++i < s.size()) mix(s[i]);
+            continue;
+        }
+        mix(asciiLower(s[i]));
+    }
+    // The low bits pick the slot: names that differ in their last digits must spread.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdu;
+    h ^= h >> 33;
+    return h;
+}
 
 // Settings are read and written one key at a time, often hundreds of keys of one file in a
 // row: the parsed file is kept and used again while the file on disk is unchanged.
@@ -214,7 +235,73 @@ std::optional<std::string> IniFile::get(std::string_view section, std::string_vi
     return std::string(valueOf(lines_[k].text));
 }
 
+namespace {
+
+using Slots = std::vector<IniFile::Table::Entry>;
+
+std::size_t slotCount(std::size_t entries) { return std::bit_ceil(entries * 2 + 2); }
+
+void insert(Slots& slots, const IniFile::Table::Entry& e) {
+    const std::size_t mask = slots.size() - 1;
+    std::size_t i = e.hash & mask;
+    while (slots[i].line != 0) i = (i + 1) & mask;
+    slots[i] = e;
+}
+
+// The first entry of hash h (in the order entered) for which matches holds.
+template <class Matches>
+const IniFile::Table::Entry* lookUp(const Slots& slots, std::uint64_t h, Matches matches) {
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = h & mask; slots[i].line != 0; i = (i + 1) & mask)
+        if (slots[i].hash == h && matches(slots[i])) return &slots[i];
+    return nullptr;
+}
+
+}  // namespace
+
+const IniFile::Table& IniFile::table() const {
+    if (table_) return *table_;
+    std::size_t headers = 0, keys = 0;
+    for (const Line& l : lines_) (headerName(l.text) ? headers : keys) += 1;
+    auto t = std::make_shared<Table>();
+    t->sections.resize(slotCount(headers));
+    t->keys.resize(slotCount(keys));
+    std::size_t header = npos;
+    bool first = false;  // the section's first header
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const std::string_view text = lines_[i].text;
+        if (auto name = headerName(text)) {
+            header = i;
+            const std::uint64_t h = nameHash(*name);
+            first = !lookUp(t->sections, h, [&](const Table::Entry& e) {
+                return equalsNoCaseCp932(*headerName(lines_[e.section].text), *name);
+            });
+            if (first) insert(t->sections, {h, i, i + 1});
+            continue;
+        }
+        if (header == npos || !first || trim(text).empty()) continue;
+        insert(t->keys, {nameHash(keyName(text)), header, i + 1});
+    }
+    table_ = std::move(t);
+    return *table_;
+}
+
+std::optional<std::string> IniFile::find(std::string_view section, std::string_view key) const {
+    const Table& t = table();
+    const std::string_view wantSection = trim(section), wantKey = trim(key);
+    const Table::Entry* s = lookUp(t.sections, nameHash(wantSection), [&](const Table::Entry& e) {
+        return equalsNoCaseCp932(*headerName(lines_[e.section].text), wantSection);
+    });
+    if (!s) return std::nullopt;
+    const Table::Entry* k = lookUp(t.keys, nameHash(wantKey), [&](const Table::Entry& e) {
+        return e.section == s->section && equalsNoCaseCp932(keyName(lines_[e.line - 1].text), wantKey);
+    });
+    if (!k) return std::nullopt;
+    return std::string(valueOf(lines_[k->line - 1].text));
+}
+
 bool IniFile::set(std::string_view section, std::string_view key, std::string_view value) {
+    table_.reset();
     const std::string nl = newline();
     std::size_t header = findSection(section);
     if (header == npos) {
@@ -245,6 +332,7 @@ bool IniFile::set(std::string_view section, std::string_view key, std::string_vi
 }
 
 bool IniFile::removeKey(std::string_view section, std::string_view key) {
+    table_.reset();
     std::size_t header = findSection(section);
     if (header == npos) return false;
     std::size_t k = findKey(header, key);
@@ -254,6 +342,7 @@ bool IniFile::removeKey(std::string_view section, std::string_view key) {
 }
 
 bool IniFile::removeSection(std::string_view section) {
+    table_.reset();
     std::size_t header = findSection(section);
     if (header == npos) return false;
     lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(header),
@@ -296,18 +385,17 @@ bool IniFile::save(const std::filesystem::path& path) const {
     return true;
 }
 
-std::string getPrivateProfileString(std::string_view section, std::string_view key,
-                                    std::string_view defaultValue, std::size_t size,
-                                    const std::filesystem::path& path) {
+namespace {
+
+// A read of one key of f as a profile read gives it (UTF-8 names, value and default).
+template <class Find>
+std::string profileValue(std::string_view section, std::string_view key, std::string_view defaultValue,
+                         std::size_t size, Find find) {
     if (size == 0) return {};
     auto sec = text::utf8ToCp932(section);
     auto k = text::utf8ToCp932(key);
     std::optional<std::string> raw;
-    if (sec && k)
-        cache().with(path, [&](IniFile& f) {
-            raw = f.get(*sec, *k);
-            return true;
-        });
+    if (sec && k) raw = find(*sec, *k);
     if (!raw) {
         while (!defaultValue.empty() && isBlank(defaultValue.back())) defaultValue.remove_suffix(1);
         return text::cutUtf8ToCp932Bytes(defaultValue, size - 1);
@@ -315,6 +403,27 @@ std::string getPrivateProfileString(std::string_view section, std::string_view k
     std::string_view v = *raw;
     if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
     return text::cp932ToUtf8Lossy(text::cutCp932(v, size - 1));
+}
+
+}  // namespace
+
+std::string getPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue, std::size_t size,
+                                    const std::filesystem::path& path) {
+    return profileValue(section, key, defaultValue, size, [&](const std::string& sec, const std::string& k) {
+        std::optional<std::string> raw;
+        cache().with(path, [&](IniFile& f) {
+            raw = f.get(sec, k);
+            return true;
+        });
+        return raw;
+    });
+}
+
+std::string ProfileReader::get(std::string_view section, std::string_view key, std::string_view defaultValue,
+                               std::size_t size) const {
+    return profileValue(section, key, defaultValue, size,
+                        [&](const std::string& sec, const std::string& k) { return file_.find(sec, k); });
 }
 
 bool writePrivateProfileString(std::string_view section, std::optional<std::string_view> key,

@@ -5,7 +5,9 @@
 // CP932 bytes; the functions below take and give UTF-8.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +26,10 @@ public:
     // The value of the first matching key of the first matching section, trimmed of
     // blanks; nullopt when the section or key is not there.
     std::optional<std::string> get(std::string_view section, std::string_view key) const;
+    // What get gives, looked up in a table of the keys made at the first find after a change
+    // rather than by a walk along the lines: for many reads of a file that does not change
+    // between them (a project's link sections hold hundreds of thousands of keys).
+    std::optional<std::string> find(std::string_view section, std::string_view key) const;
 
     // Changes the first matching key in place, or adds it after the last line of the
     // section, or adds the section at the end of the file. False when the key already
@@ -32,6 +38,17 @@ public:
     // False when there was nothing to remove.
     bool removeKey(std::string_view section, std::string_view key);
     bool removeSection(std::string_view section);
+
+    // The sections and keys that get finds, by the hash of their names as they compare: each
+    // section's first header, each key's line in it; open addressing, probed in line order.
+    struct Table {
+        struct Entry {
+            std::uint64_t hash = 0;
+            std::size_t section = 0;  // the line of the section's header
+            std::size_t line = 0;     // one past the entry's line: 0 marks a free slot
+        };
+        std::vector<Entry> sections, keys;
+    };
 
     std::string bytes() const;
     // Writes through a temporary file in the same folder, so a failed write never leaves
@@ -51,7 +68,11 @@ private:
     std::size_t findKey(std::size_t header, std::string_view key) const;
     std::string newline() const;
 
+    const Table& table() const;
+
     std::vector<Line> lines_;
+    // Made by find, dropped by every change.
+    mutable std::shared_ptr<const Table> table_;
 };
 
 // Whether path names a regular file (following links): a folder, a device or a pipe under a
@@ -67,6 +88,19 @@ bool equalsNoCaseCp932(std::string_view a, std::string_view b);
 std::string getPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue, std::size_t size,
                                     const std::filesystem::path& path);
+
+// A settings file read once for a run of reads that nothing writes between (a project's link
+// sections, of hundreds of thousands of keys): each read gives what getPrivateProfileString
+// gives for the file as it was read, without looking at the file again.
+class ProfileReader {
+public:
+    explicit ProfileReader(const std::filesystem::path& path) : file_(IniFile::load(path)) {}
+    std::string get(std::string_view section, std::string_view key, std::string_view defaultValue,
+                    std::size_t size) const;
+
+private:
+    IniFile file_;
+};
 
 // The write of one key. No key deletes the whole section, no value deletes the key.
 // Creates the file and the section when missing. False when the file cannot be written

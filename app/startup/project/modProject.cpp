@@ -464,10 +464,12 @@ void readLinks(const std::string& projectFile) {
     G::LinkNames.reset();
     G::LinkTables.reset();
     G::LinkDefinitions.reset();
+    // Read once: a link may hold hundreds of thousands of keys.
+    const modFunc::IniValues keys(projectFile);
     for (const LayerEntry& layer : G::Layers) {
         const std::string& code = layer.Code;
         if (code.empty()) continue;
-        auto read = [&](const std::string& key) { return modFunc::ReadIniValue(projectFile, code, key); };
+        auto read = [&](const std::string& key) { return keys(code, key); };
         const std::string name = read("Name");
         if (name.empty()) continue;
         G::LinkNames.append(name);

@@ -69,8 +69,16 @@ TEST(IniRead, LookupRules) {
         {"ゾーン", "ヂ", "", ""},                     // 0x83 0x61 must not fold onto 0x83 0x41
         {"Tail", "x", "", "1"},                       // last line without a line end
     };
-    for (const Case& c : cases)
+    // The reads go through the table of keys; the walk along the lines finds the same.
+    ini::IniFile f = ini::IniFile::parse(readFile(p));
+    for (const Case& c : cases) {
         EXPECT_EQ(read(p, c.section, c.key, c.def), c.want) << c.section << "/" << c.key;
+        EXPECT_EQ(f.find(cp932(c.section), cp932(c.key)), f.get(cp932(c.section), cp932(c.key)))
+            << c.section << "/" << c.key;
+    }
+    // A change drops the table: the key added is found.
+    f.set("Tail", "y", "2");
+    EXPECT_EQ(f.find("TAIL", "Y"), std::optional<std::string>("2"));
     EXPECT_EQ(read(dir / "missing.ini", "Project", "Name", "d"), "d");
 }
 
