@@ -60,6 +60,14 @@ std::filesystem::path MemberOnDisk(const std::filesystem::path& path);
 // only in letter case (a folder copied from a system that ignores case), name with that
 // base's spelling; name when there is none or more than one.
 std::string SetNameOnDisk(const std::string& name);
+// The body of the set that name stands for, spelt as on disk where it is there. A name with a
+// body's extension is SetNameOnDisk's. One without (a key written without it, edited by hand
+// or cut by a line end) stands for the set whose base is the whole name, as a write names it,
+// or else the one whose base is the name without its last extension and trailing dots. With
+// no such body there: the binary body of the whole name, spelt as this system writes it.
+std::string BodyNamed(const std::string& name);
+// Whether any member of the set of base (a folder and a base name) is on disk.
+bool AnyMemberOnDisk(std::string_view base);
 
 // The four characters where the body's header keeps its version; empty when the body
 // cannot be opened or is shorter than its header.

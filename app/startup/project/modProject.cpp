@@ -136,7 +136,7 @@ std::string stagingFailure(const Staging& s) {
 // Stages the project file, the thumbnail and the map data; adds their moves. Shows the
 // message of a failing step.
 bool stageFiles(ProjectHost& host, Staging& s, const std::string& sourceProjectFile, const fs::path& projectFile,
-                const fs::path& mapFile, bool mapWasNamed) {
+                const fs::path& mapFile, bool mapWasNamed, bool leaveMap) {
     // Project file: the current one is the base, so keys the program does not know stay.
     const fs::path stagedProject = s.projectStage / projectFile.filename();
     {
@@ -189,6 +189,8 @@ bool stageFiles(ProjectHost& host, Staging& s, const std::string& sourceProjectF
         }
     }
     s.moves.push_back({stagedBmp, projectFile.parent_path() / bmpName});
+    // A set the open could not read is not the map's to write or take away.
+    if (leaveMap) return true;
 
     // Map data: the control writes the whole set into the staging folder. An empty map has
     // none; the set the project named before goes with the save.
@@ -299,6 +301,9 @@ std::string captionOf() { return G::ProjName + (G::ProjName.empty() ? "" : " - "
 struct OpenState {
     std::unique_ptr<project_lock::Lock> lock;
     bool readOnly = false;
+    // The map data set that the project names and the open could not read (its base, and the
+    // body looked for): no save writes, replaces or removes any member of it.
+    std::string unreadMap, unreadBody;
 };
 OpenState& openState() {
     static OpenState state;
@@ -315,6 +320,31 @@ bool refuseOpenElsewhere(const project_lock::Result& attempt, const std::string&
 }  // namespace
 
 bool IsReadOnly() { return openState().readOnly; }
+
+namespace {
+
+// Whether mapFile, where a save writes the map data, names the set the open could not read.
+bool leavesUnreadMap(const fs::path& mapFile) {
+    const std::string& unread = openState().unreadMap;
+    return !unread.empty() && mapcontrol::files::WriteNameOf(mapFile.string()).base == unread;
+}
+
+void tellMapLeft() {
+    ShowMessage("プロジェクトを保存しました。\n地図データは開いたときに読み込めなかったため、書き込まずにそのまま残しています。\n(" +
+                    openState().unreadBody + ")",
+                ui::Information, G::MainTitle);
+}
+
+// A map that holds layers now would be written over the set the open could not read.
+bool refuseOverUnreadMap(ProjectHost& host, const fs::path& mapFile, const std::string& what) {
+    if (!leavesUnreadMap(mapFile) || !host.mapHoldsLayers()) return false;
+    ShowMessage("地図データを開いたときに読み込めなかったため、" + what + "できません。\n保存すると、読み込めなかった地図データが失われます。" +
+                    "名前を付けて保存してください。(" + openState().unreadBody + ")",
+                ui::Exclamation, G::MainTitle);
+    return true;
+}
+
+}  // namespace
 
 std::vector<std::string> ProjectFilesOf(const std::string& projectFile) {
     using modFunc::ProjectSibling;
@@ -525,6 +555,16 @@ void loadRasters(mapcontrol::IKelvra4& map, const std::string& projectFile) {
     }
 }
 
+// The project file's key names the set the open found, body, in the spelling on disk: its last
+// part replaced, where that names it.
+void nameTheSetRead(const std::string& body, const std::string& projectFile) {
+    const std::string& key = G::MapFilePath;
+    const std::size_t folder = key.find_last_of("\\/");
+    const std::string named =
+        key.substr(0, folder == std::string::npos ? 0 : folder + 1) + fs::path(body).filename().string();
+    if (modFile::CanonicalizePath(named, projectFile) == body) G::MapFilePath = named;
+}
+
 // Whether a layer's attribute table holds a row: the project had figures, so its map data
 // set was written and cannot be missing.
 bool attributeRowsExist() {
@@ -542,6 +582,8 @@ bool attributeRowsExist() {
 
 bool OpenProject(const std::string& name, const std::string& projectFile) {
     (void)name;
+    openState().unreadMap.clear();
+    openState().unreadBody.clear();
     auto read = [&](std::string_view section, std::string_view key) {
         return modFunc::ReadIniValue(projectFile, section, key);
     };
@@ -565,52 +607,62 @@ bool OpenProject(const std::string& name, const std::string& projectFile) {
         }
 
         const auto map = modFunc::ResolveProjectPath(read("Project", "KVFile"), projectFile);
-        const std::string mapFile = mapcontrol::files::SetNameOnDisk(map.file);
-        if (map.where == modFunc::ProjectPath::Inside && mapFile != map.file) {
-            // Spelt on disk in another case: the save writes the set it read, not a second one.
-            const std::string name = fs::path(mapFile).filename().string();
-            std::string& key = G::MapFilePath;
-            if (key.size() >= name.size() && text::equalsNoCase(std::string_view(key).substr(key.size() - name.size()), name))
-                key.replace(key.size() - name.size(), name.size(), name);
-        } else if (map.where != modFunc::ProjectPath::Inside) {
+        // A path ending in "dorn" names the single-file form, which has no reader here:
+        // nothing is loaded for it, and it never reaches the file-set reader.
+        const bool singleFile = map.file.size() >= 4 && map.file.ends_with("dorn");
+        const std::string mapFile =
+            map.file.empty() || singleFile ? map.file : mapcontrol::files::BodyNamed(map.file);
+        const bool mapThere = !mapFile.empty() && existsNoCase(mapFile);
+        const auto named = mapcontrol::files::ReadNameOf(map.file);
+        if (map.where == modFunc::ProjectPath::Inside) {
+            // Found spelt otherwise than the key (in another case, or without the body's
+            // extension): the save writes the set it read, not a second one.
+            if (mapThere && !singleFile && !(named && named->base == mapcontrol::files::ReadNameOf(mapFile)->base))
+                nameTheSetRead(mapFile, projectFile);
+        } else {
             // The save writes the map data beside the project file, never into the other folder.
-            const std::string name = fs::path(mapFile).filename().string();
+            const std::string name =
+                fs::path(named ? mapcontrol::files::SetNameOnDisk(map.file) : mapFile).filename().string();
             G::MapFilePath = modFile::BesideProject(name);
             const std::string said = elsewhere.empty() ? "" : "\n\n";
             if (map.where == modFunc::ProjectPath::Beside)
                 elsewhere += said + "プロジェクトファイルに書かれた地図データは別のフォルダのものです。\n" + map.stored +
-                             "\nプロジェクトと同じフォルダの地図データを開きます。\n" + mapFile;
-            else if (existsNoCase(mapFile))
+                             "\nプロジェクトと同じフォルダの地図データを開きます。\n" + map.file;
+            else if (mapThere)
                 elsewhere += said + "プロジェクトファイルに書かれた地図データは別のフォルダのものです。\n" + map.stored +
                              "\nこの地図データを読み込み、保存はプロジェクトと同じフォルダに書き込みます。\n" +
                              (fs::path(projectFile).parent_path() / name).string();
         }
         if (!elsewhere.empty()) ShowMessage(elsewhere, ui::Information, G::MainTitle);
-        const auto tellMap = [&](int style) {
-            ShowMessage("地図データを読み込めません。\n(" + mapFile + ")", style, G::MainTitle);
+        const auto tellMap = [&](const std::string& next, int style) {
+            ShowMessage("地図データを読み込めません。\n(" + mapFile + ")\n" + next, style, G::MainTitle);
         };
-        const bool mapThere = !mapFile.empty() && existsNoCase(mapFile);
         if (mapThere) {
             wait->setText(mapFile);
             wait->pump(true);
-            // A path ending in "dorn" names the single-file form, which has no reader here:
-            // nothing is loaded for it, and it never reaches the file-set reader.
-            if (!(mapFile.size() >= 4 && mapFile.ends_with("dorn"))) {
-                if (!Services()->map().KvrGetGFileB(mapFile)) {
-                    // An open that went on with part of the map, or none of it, would save
-                    // that over the file set.
-                    tellMap(ui::Critical);
-                    return false;
-                }
+            if (!singleFile && !Services()->map().KvrGetGFileB(mapFile)) {
+                // An open that went on with part of the map, or none of it, would save that
+                // over the file set.
+                tellMap("ファイルが壊れているか読み取れないため、プロジェクトを開けません。", ui::Critical);
+                return false;
             }
         }
         wait->setText("");
 
         // A partial layer table must never reach the stored one: the open stops.
         if (!modFunc::LoadLayerTable()) return false;
-        // A project that never had figures has no set; one whose figures have rows had one.
-        // Gone, it holds no figure a save could lose: told, the project opens without it.
-        if (!mapFile.empty() && !mapThere && attributeRowsExist()) tellMap(ui::Exclamation);
+        // A project that never had figures has no set; one whose figures have rows, or whose
+        // set has other members there, had one. Its body gone, the project opens without it,
+        // told, and no save touches the set: put back, it opens again.
+        if (!mapFile.empty() && !mapThere &&
+            (mapcontrol::files::AnyMemberOnDisk(mapcontrol::files::WriteNameOf(mapFile).base) ||
+             attributeRowsExist())) {
+            tellMap("ファイルが見つからないため、地図データなしで開きます。保存しても地図データのファイルは変更しません。",
+                    ui::Exclamation);
+            openState().unreadMap =
+                mapcontrol::files::WriteNameOf(modFile::CanonicalizePath(G::MapFilePath, projectFile)).base;
+            openState().unreadBody = mapFile;
+        }
 
         loadRasters(Services()->map(), projectFile);
         Services()->RefreshRasterVisibility();
@@ -810,6 +862,8 @@ bool SaveProject(ProjectHost& host) {
     const fs::path projectFile(G::ProjFilePath);
     const bool mapWasNamed = !G::MapFilePath.empty();
     const fs::path mapFile(ResolveMapFile());
+    if (refuseOverUnreadMap(host, mapFile, "上書き保存")) return false;
+    const bool leaveMap = leavesUnreadMap(mapFile);
     const auto wait = ShowWait(Services()->ownerWindow(), "保存処理中です。しばらくお待ちください．．．");
     wait->setText(G::MapFilePath);
     wait->pump(true);
@@ -834,7 +888,8 @@ bool SaveProject(ProjectHost& host) {
         ShowMessage(stagingFailure(s), ui::Critical, G::MainTitle);
         return false;
     }
-    if (!stageFiles(host, s, G::ProjFilePath, projectFile, mapFile, mapWasNamed) || refuseFolderInTheWay(s.moves)) {
+    if (!stageFiles(host, s, G::ProjFilePath, projectFile, mapFile, mapWasNamed, leaveMap) ||
+        refuseFolderInTheWay(s.moves)) {
         s.clean();
         return false;
     }
@@ -877,6 +932,7 @@ bool SaveProject(ProjectHost& host) {
         return false;
     }
     dorn::SetModified(false);
+    if (leaveMap) tellMapLeft();
     return true;
 }
 
@@ -924,10 +980,12 @@ bool SaveProjectAs(ProjectHost& host) {
     G::DbPath = modFile::BesideProject(G::ProjName + ".mdb");
     G::MapFilePath = ".\\" + safeFileName(G::ProjName) + ".kvb";
     const fs::path mapFile(ResolveMapFile());
+    if (refuseOverUnreadMap(host, mapFile, "この名前では保存")) return fail(nullptr, "");
+    const bool leaveMap = leavesUnreadMap(mapFile);
 
     Staging s;
     if (!makeStaging(s, projectFile, mapFile)) return fail(&s, stagingFailure(s));
-    if (!stageFiles(host, s, sourceProjectFile, projectFile, mapFile, false)) return fail(&s, "");
+    if (!stageFiles(host, s, sourceProjectFile, projectFile, mapFile, false, leaveMap)) return fail(&s, "");
     // The layer table is rewritten in the open transaction, then the database with its
     // pending edits is copied; the old database itself is not committed. A database open
     // read-only takes no write: it is copied first, and the layer table goes into the copy.
@@ -981,10 +1039,13 @@ bool SaveProjectAs(ProjectHost& host) {
     // The new project is this process's; the old one is left to whoever opens it next.
     openState().lock = std::move(newLock.lock);
     openState().readOnly = false;
+    // The new project names a set of its own, unless it is the one left unread.
+    if (!leaveMap) openState().unreadMap.clear();
     emit Events().projectRenamed(captionOf());
     emit Events().layersChanged();
     SaveRecentFile();
     dorn::SetModified(false);
+    if (leaveMap) tellMapLeft();
     return true;
 }
 
