@@ -47,8 +47,8 @@ std::string ReadIniValue(const std::string& file, std::string_view section, std:
     return ini::getPrivateProfileString(section, key, "", kIniValueBytes, file);
 }
 
-std::string IniValues::operator()(std::string_view section, std::string_view key) const {
-    return reader_.get(section, key, "", kIniValueBytes);
+std::vector<std::pair<std::string, std::string>> ReadIniSection(const std::string& file, std::string_view section) {
+    return ini::getPrivateProfileSection(section, kIniValueBytes, file);
 }
 
 bool WriteIniValue(const std::string& file, std::string_view section, std::optional<std::string_view> key,

@@ -490,27 +490,62 @@ bool CreateProject(const std::string& name, const std::string& projectFile, std:
 
 namespace {
 
+// The n of a key "prefix<n>" (prefix in any case, n written as a whole number is), or 0.
+std::size_t numberedKey(std::string_view key, std::string_view prefix) {
+    if (key.size() <= prefix.size() || !text::equalsNoCase(key.substr(0, prefix.size()), prefix)) return 0;
+    const std::string_view digits = key.substr(prefix.size());
+    if (digits.size() > 9 || digits.front() == '0') return 0;
+    std::size_t n = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return 0;
+        n = n * 10 + std::size_t(c - '0');
+    }
+    return n;
+}
+
 void readLinks(const std::string& projectFile) {
     G::LinkNames.reset();
     G::LinkTables.reset();
     G::LinkDefinitions.reset();
-    // Read once: a link may hold hundreds of thousands of keys.
-    const modFunc::IniValues keys(projectFile);
     for (const LayerEntry& layer : G::Layers) {
         const std::string& code = layer.Code;
         if (code.empty()) continue;
-        auto read = [&](const std::string& key) { return keys(code, key); };
-        const std::string name = read("Name");
+        // The section read once, each key taken as a read of it alone finds it (the first of
+        // its name): a link may hold hundreds of thousands of keys.
+        const auto entries = modFunc::ReadIniSection(projectFile, code);
+        if (entries.empty()) continue;
+        std::string name, table, file, isEdit, categories;
+        std::vector<const std::string*> lnk, atr;  // by the number of the key; nullptr: none
+        {
+            std::string* const fixed[] = {&name, &table, &file, &isEdit, &categories};
+            const std::string_view fixedKeys[] = {"Name", "Table", "File", "IsEdit", "CategoryName"};
+            bool seen[5] = {};
+            for (const auto& [key, value] : entries) {
+                bool matched = false;
+                for (std::size_t k = 0; k < 5 && !matched; ++k)
+                    if (text::equalsNoCase(key, fixedKeys[k])) {
+                        matched = true;
+                        if (!std::exchange(seen[k], true)) *fixed[k] = value;
+                    }
+                if (matched) continue;
+                for (auto* keys : {&lnk, &atr}) {
+                    const std::size_t n = numberedKey(key, keys == &lnk ? "LnkKey" : "AtrKey");
+                    // Past as many keys as the section holds, no run from 1 reaches it.
+                    if (n == 0 || n > entries.size()) continue;
+                    if (keys->size() <= n) keys->resize(n + 1, nullptr);
+                    if (!(*keys)[n]) (*keys)[n] = &value;
+                }
+            }
+        }
         if (name.empty()) continue;
         G::LinkNames.append(name);
-        G::LinkTables.append(read("Table"));
+        G::LinkTables.append(table);
         LinkDefinition d;
         d.Code = code;
         d.Name = name;
-        d.Table = read("Table");
-        d.File = read("File");
-        d.IsEdit = read("IsEdit");
-        const std::string categories = read("CategoryName");
+        d.Table = table;
+        d.File = file;
+        d.IsEdit = isEdit;
         if (!categories.empty()) {
             std::string rest = categories;
             for (;;) {
@@ -520,11 +555,10 @@ void readLinks(const std::string& projectFile) {
                 rest = rest.substr(at + 3);
             }
         }
-        for (std::int32_t j = 1;; ++j) {
-            const std::string lnk = read("LnkKey" + std::to_string(j));
-            if (lnk.empty()) break;
-            d.AtrKey.append(read("AtrKey" + std::to_string(j)));
-            d.LnkKey.append(lnk);
+        const std::string none;
+        for (std::size_t j = 1; j < lnk.size() && lnk[j] && !lnk[j]->empty(); ++j) {
+            d.AtrKey.append(j < atr.size() && atr[j] ? *atr[j] : none);
+            d.LnkKey.append(*lnk[j]);
         }
         G::LinkDefinitions.append(std::move(d));
     }
