@@ -477,6 +477,8 @@ bool CreateProject(const std::string& name, const std::string& projectFile, std:
         G::IsProjectLoading = false;
         openState().lock = std::move(attempt.lock);
         openState().readOnly = false;
+        openState().unreadMap.clear();
+        openState().unreadBody.clear();
         return true;
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);
