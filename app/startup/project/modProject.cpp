@@ -336,10 +336,11 @@ void tellMapLeft() {
 }
 
 // A map that holds layers now would be written over the set the open could not read.
-bool refuseOverUnreadMap(ProjectHost& host, const fs::path& mapFile, const std::string& what) {
+bool refuseOverUnreadMap(ProjectHost& host, const fs::path& mapFile, const std::string& what,
+                         const std::string& instead) {
     if (!leavesUnreadMap(mapFile) || !host.mapHoldsLayers()) return false;
     ShowMessage("地図データを開いたときに読み込めなかったため、" + what + "できません。\n保存すると、読み込めなかった地図データが失われます。" +
-                    "名前を付けて保存してください。(" + openState().unreadBody + ")",
+                    instead + "保存してください。(" + openState().unreadBody + ")",
                 ui::Exclamation, G::MainTitle);
     return true;
 }
@@ -898,7 +899,7 @@ bool SaveProject(ProjectHost& host) {
     const fs::path projectFile(G::ProjFilePath);
     const bool mapWasNamed = !G::MapFilePath.empty();
     const fs::path mapFile(ResolveMapFile());
-    if (refuseOverUnreadMap(host, mapFile, "上書き保存")) return false;
+    if (refuseOverUnreadMap(host, mapFile, "上書き保存", "名前を付けて")) return false;
     const bool leaveMap = leavesUnreadMap(mapFile);
     const auto wait = ShowWait(Services()->ownerWindow(), "保存処理中です。しばらくお待ちください．．．");
     wait->setText(G::MapFilePath);
@@ -1016,7 +1017,7 @@ bool SaveProjectAs(ProjectHost& host) {
     G::DbPath = modFile::BesideProject(G::ProjName + ".mdb");
     G::MapFilePath = ".\\" + safeFileName(G::ProjName) + ".kvb";
     const fs::path mapFile(ResolveMapFile());
-    if (refuseOverUnreadMap(host, mapFile, "この名前では保存")) return fail(nullptr, "");
+    if (refuseOverUnreadMap(host, mapFile, "この名前では保存", "別の名前で")) return fail(nullptr, "");
     const bool leaveMap = leavesUnreadMap(mapFile);
 
     Staging s;

@@ -552,6 +552,13 @@ TEST_F(ProjectOpen, AMapBodyCutShortOrGoneIsToldAndNothingIsSaved) {
                              "保存すると、読み込めなかった地図データが失われます。名前を付けて保存してください。(" +
                                  body.string() + ")");
         EXPECT_TRUE(mapSet(folder, "町") == setBefore) << "the set as it was";
+        // Saved under another name, the map makes a set of its own.
+        host.saveAs = (folder / "写し.kvp").string();
+        boxes.clear();
+        ASSERT_TRUE(modProject::SaveProjectAs(host)) << lastBox();
+        EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
+        EXPECT_TRUE(fs::exists(folder / "写し.Kvl"));
+        EXPECT_TRUE(mapSet(folder, "町") == setBefore) << "the set as it was";
         close();
 
         // The body put back: the project opens with its map.
