@@ -39,8 +39,16 @@ void ShowHelp() {
                    ui::Information, modGlobal::MainTitle);
 }
 
+namespace {
+constexpr std::size_t kIniValueBytes = 4096;
+}
+
 std::string ReadIniValue(const std::string& file, std::string_view section, std::string_view key) {
-    return ini::getPrivateProfileString(section, key, "", 4096, file);
+    return ini::getPrivateProfileString(section, key, "", kIniValueBytes, file);
+}
+
+std::vector<std::pair<std::string, std::string>> ReadIniSection(const std::string& file, std::string_view section) {
+    return ini::getPrivateProfileSection(section, kIniValueBytes, file);
 }
 
 bool WriteIniValue(const std::string& file, std::string_view section, std::optional<std::string_view> key,

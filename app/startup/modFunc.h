@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/dao/dao.h"
 
@@ -16,6 +18,10 @@ namespace dorn::modFunc {
 // The stored value (UTF-8), cut at 4,095 bytes in CP932 and without one pair of
 // enclosing double quotes; empty when the file, section or key is missing.
 std::string ReadIniValue(const std::string& file, std::string_view section, std::string_view key);
+// The keys of a section in file order with their values, each read as ReadIniValue reads
+// it (a key given twice is there twice: ReadIniValue gives the first); empty when the file or
+// the section is missing.
+std::vector<std::pair<std::string, std::string>> ReadIniSection(const std::string& file, std::string_view section);
 // Writes one key; no key deletes the section, no value deletes the key. The result says
 // whether the file was written; callers of the settings need not look at it.
 bool WriteIniValue(const std::string& file, std::string_view section, std::optional<std::string_view> key,

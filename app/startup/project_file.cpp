@@ -2,6 +2,7 @@
 // the project state and written back key by key.
 #include "app/startup/project_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -177,6 +178,19 @@ public:
         return raw ? text::cp932ToUtf8Lossy(*raw) : std::string();
     }
     void removeSection(std::string_view section) { ini_.removeSection(encode(section)); }
+    // The keys of a section in one step (a link may hold hundreds of thousands); keys put into a
+    // section that is there keep the bytes put keeps.
+    void putSection(std::string_view section, const std::vector<std::pair<std::string, std::string>>& keys) {
+        const std::string sec = encode(section);
+        if (!ini_.hasSection(sec)) {
+            std::vector<std::pair<std::string, std::string>> raw;
+            raw.reserve(keys.size());
+            for (const auto& [key, value] : keys) raw.emplace_back(encode(key), encode(value));
+            ini_.addSection(sec, raw);
+            return;
+        }
+        for (const auto& [key, value] : keys) put(section, key, value);
+    }
     void save() {
         if (!ini_.save(path_))
             throw vb::Error(vb::PermissionDenied, "プロジェクトファイルに書き込めません。(" + path_ + ")");
@@ -404,18 +418,17 @@ void modFile::SaveProjectFile(const std::string& file, const ProjectView& view) 
         if (!l.Code.empty() && !isFixedSection(l.Code)) out.removeSection(l.Code);
     for (const LinkDefinition& d : LinkDefinitions) {
         if (d.Code.empty() || isFixedSection(d.Code)) continue;
-        out.put(d.Code, "Name", d.Name);
-        out.put(d.Code, "File", d.File);
-        out.put(d.Code, "Table", d.Table);
-        out.put(d.Code, "IsEdit", d.IsEdit);
         std::string categories;
         for (const std::string& c : d.CategoryName) categories += (categories.empty() ? "\"" : ",\"") + c + "\"";
-        out.put(d.Code, "CategoryName", categories);
+        std::vector<std::pair<std::string, std::string>> keys{
+            {"Name", d.Name}, {"File", d.File}, {"Table", d.Table}, {"IsEdit", d.IsEdit}, {"CategoryName", categories}};
+        keys.reserve(keys.size() + 2 * std::size_t(std::max(0, d.AtrKey.UBound())));
         for (std::int32_t k = 1; k <= d.AtrKey.UBound(); ++k) {
             const std::string num = std::to_string(k);
-            out.put(d.Code, "AtrKey" + num, d.AtrKey[k]);
-            out.put(d.Code, "LnkKey" + num, k <= d.LnkKey.UBound() ? d.LnkKey[k] : std::string());
+            keys.emplace_back("AtrKey" + num, d.AtrKey[k]);
+            keys.emplace_back("LnkKey" + num, k <= d.LnkKey.UBound() ? d.LnkKey[k] : std::string());
         }
+        out.putSection(d.Code, keys);
     }
 
     // Every entry is written; past the list, stored entries are emptied so that the run

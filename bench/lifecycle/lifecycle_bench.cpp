@@ -1,5 +1,6 @@
 // Opening a large project: 1,000 to 10,000 layers (the map control's limit), each with its
-// attribute table, and 100,000 features in the map data; and saving it back.
+// attribute table, and 100,000 features in the map data; the same with a layer's link to an
+// external table of 0 or 200,000 key pairs; and saving it back.
 
 #include <benchmark/benchmark.h>
 
@@ -7,6 +8,7 @@
 #include <QImage>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include "bench/support/first_run.h"
 #include "bench/support/qt_bench_main.h"
 #include "common/com/dispatch.h"
+#include "common/text/cp932.h"
 #include "common/ui/messagebox.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
 #include "tests/support/test_services.h"
@@ -146,6 +149,61 @@ void BM_OpenProject(benchmark::State& state) {
     state.counters["features"] = kFeatures;
 }
 BENCHMARK(BM_OpenProject)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The project file of p with a link section of the given number of key pairs for its first
+// layer, the file as it was put back afterwards.
+class LinkSection {
+public:
+    LinkSection(const BigProject& p, int pairs) : file_(p.file), saved_(readAll(p.file)) {
+        std::string section = "[L00001]\r\nName=台帳\r\nTable=台帳\r\nFile=.\\台帳.mdb\r\nIsEdit=0\r\n";
+        for (int k = 1; k <= pairs; ++k) {
+            const std::string n = std::to_string(k);
+            section += "AtrKey" + n + "=名称" + n + "\r\nLnkKey" + n + "=KEY" + n + "\r\n";
+        }
+        // In the project file's code page.
+        write(saved_ + text::utf8ToCp932(section).value());
+    }
+    ~LinkSection() { write(saved_); }
+
+private:
+    static std::string readAll(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    void write(const std::string& bytes) const { std::ofstream(file_, std::ios::binary | std::ios::trunc) << bytes; }
+    std::string file_, saved_;
+};
+
+// Argument: the number of LnkKey/AtrKey pairs in the link section of one of 1,000 layers.
+void BM_OpenProjectLinkKeys(benchmark::State& state) {
+    const int pairs = static_cast<int>(state.range(0));
+    BigProject& p = project(1000);
+    const LinkSection links(p, pairs);
+    Host host;
+    bench::FirstRun first(state, __func__ + std::to_string(pairs));
+    for (auto _ : state) {
+        first.start();
+        host.ctrl->KvrInit();
+        if (!modProject::OpenExistingProject("大規模", p.file)) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        first.stop();
+        state.PauseTiming();
+        const bool read = pairs == 0 ? G::LinkDefinitions.UBound() == 1 && G::LinkDefinitions[1].LnkKey.UBound() == 0
+                                     : G::LinkDefinitions.UBound() == 1 &&
+                                           G::LinkDefinitions[1].LnkKey.UBound() == pairs &&
+                                           G::LinkDefinitions[1].AtrKey[pairs] == "名称" + std::to_string(pairs);
+        if (!read) {
+            state.SkipWithError("link keys missing");
+            break;
+        }
+        modProject::CloseDocument();
+        state.ResumeTiming();
+    }
+    state.counters["pairs"] = pairs;
+}
+BENCHMARK(BM_OpenProjectLinkKeys)->Arg(0)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SaveProject(benchmark::State& state) {
     BigProject& p = project(2000);

@@ -1,5 +1,6 @@
 #include "common/ini/ini_file.h"
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 #include <mutex>
@@ -53,6 +54,21 @@ std::string_view valueOf(std::string_view line) {
 }
 
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// A hash of a name that gives names equal by equalsNoCaseCp932 one value.
+std::uint64_t nameHash(std::string_view s) {
+    std::uint64_t h = 0xcbf29ce484222325u;
+    const auto mix = [&](char c) { h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3u; };
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (text::isCp932LeadByte(static_cast<unsigned char>(s[i]))) {
+            mix(s[i]);
+            if (++i < s.size()) mix(s[i]);
+            continue;
+        }
+        mix(asciiLower(s[i]));
+    }
+    return h;
+}
 
 // Settings are read and written one key at a time, often hundreds of keys of one file in a
 // row: the parsed file is kept and used again while the file on disk is unchanged.
@@ -174,13 +190,30 @@ IniFile IniFile::parse(std::string_view bytes) {
     return f;
 }
 
+void IniFile::indexSections() const {
+    if (sections_) return;
+    sections_.emplace();
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const auto name = headerName(lines_[i].text);
+        if (!name || findSection(*name) != npos) continue;
+        sections_->emplace(nameHash(*name), i);
+    }
+}
+
+void IniFile::shiftSections(std::size_t from, std::ptrdiff_t by) {
+    if (!sections_) return;
+    for (auto& [hash, line] : *sections_)
+        if (line >= from) line = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line) + by);
+}
+
 std::size_t IniFile::findSection(std::string_view section) const {
     std::string_view want = trim(section);
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        auto name = headerName(lines_[i].text);
-        if (name && equalsNoCaseCp932(*name, want)) return i;
-    }
-    return npos;
+    indexSections();
+    std::size_t first = npos;
+    const auto [from, to] = sections_->equal_range(nameHash(want));
+    for (auto it = from; it != to; ++it)
+        if (it->second < first && equalsNoCaseCp932(*headerName(lines_[it->second].text), want)) first = it->second;
+    return first;
 }
 
 std::size_t IniFile::sectionEnd(std::size_t header) const {
@@ -214,6 +247,20 @@ std::optional<std::string> IniFile::get(std::string_view section, std::string_vi
     return std::string(valueOf(lines_[k].text));
 }
 
+std::vector<std::pair<std::string, std::string>> IniFile::entries(std::string_view section) const {
+    std::vector<std::pair<std::string, std::string>> out;
+    const std::size_t header = findSection(section);
+    if (header == npos) return out;
+    const std::size_t end = sectionEnd(header);
+    out.reserve(end - header - 1);
+    for (std::size_t i = header + 1; i < end; ++i) {
+        const std::string_view t = lines_[i].text;
+        if (trim(t).empty()) continue;
+        out.emplace_back(keyName(t), valueOf(t));
+    }
+    return out;
+}
+
 bool IniFile::set(std::string_view section, std::string_view key, std::string_view value) {
     const std::string nl = newline();
     std::size_t header = findSection(section);
@@ -222,6 +269,8 @@ bool IniFile::set(std::string_view section, std::string_view key, std::string_vi
         std::string header = "[";
         header += trim(section);
         header += ']';
+        // The first of its name, at the end.
+        if (sections_) sections_->emplace(nameHash(trim(section)), lines_.size());
         lines_.push_back({std::move(header), nl});
         lines_.push_back({std::string(trim(key)) + "=" + std::string(value), nl});
         return true;
@@ -241,7 +290,33 @@ bool IniFile::set(std::string_view section, std::string_view key, std::string_vi
     if (lines_[at - 1].eol.empty()) lines_[at - 1].eol = nl;
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
                   Line{std::string(trim(key)) + "=" + std::string(value), nl});
+    shiftSections(at, 1);
     return true;
+}
+
+void IniFile::addSection(std::string_view section, const std::vector<std::pair<std::string, std::string>>& keys) {
+    if (keys.empty()) return;
+    if (findSection(section) != npos) {
+        for (const auto& [key, value] : keys) set(section, key, value);
+        return;
+    }
+    set(section, keys.front().first, keys.front().second);
+    // The section is the last one now: each key new to it goes at the end, a key given again
+    // changes its line.
+    std::unordered_multimap<std::uint64_t, std::size_t> lineOf{{nameHash(trim(keys.front().first)), lines_.size() - 1}};
+    const std::string nl = newline();
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+        const std::string_view key = trim(keys[i].first);
+        const std::uint64_t h = nameHash(key);
+        const auto [from, to] = lineOf.equal_range(h);
+        const auto same = std::find_if(from, to, [&](const auto& e) { return equalsNoCaseCp932(keyName(lines_[e.second].text), key); });
+        if (same != to) {
+            lines_[same->second].text = std::string(keyName(lines_[same->second].text)) + "=" + keys[i].second;
+            continue;
+        }
+        lineOf.emplace(h, lines_.size());
+        lines_.push_back({std::string(key) + "=" + keys[i].second, nl});
+    }
 }
 
 bool IniFile::removeKey(std::string_view section, std::string_view key) {
@@ -250,6 +325,7 @@ bool IniFile::removeKey(std::string_view section, std::string_view key) {
     std::size_t k = findKey(header, key);
     if (k == npos) return false;
     lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(k));
+    shiftSections(k, -1);
     return true;
 }
 
@@ -258,6 +334,8 @@ bool IniFile::removeSection(std::string_view section) {
     if (header == npos) return false;
     lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(header),
                  lines_.begin() + static_cast<std::ptrdiff_t>(sectionEnd(header)));
+    // A later section of the name may be the first now.
+    sections_.reset();
     return true;
 }
 
@@ -296,6 +374,40 @@ bool IniFile::save(const std::filesystem::path& path) const {
     return true;
 }
 
+namespace {
+
+// CP932 as UTF-8; ASCII, which most keys and many values are, as it stands.
+std::string toUtf8(std::string_view cp932) {
+    if (std::all_of(cp932.begin(), cp932.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(cp932);
+    return text::cp932ToUtf8Lossy(cp932);
+}
+
+// A stored value as a profile read gives it: one pair of enclosing quotes dropped, cut to
+// size - 1 bytes at a character boundary, UTF-8.
+std::string readValue(std::string_view v, std::size_t size) {
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    return toUtf8(text::cutCp932(v, size - 1));
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> getPrivateProfileSection(std::string_view section, std::size_t size,
+                                                                          const std::filesystem::path& path) {
+    std::vector<std::pair<std::string, std::string>> out;
+    const auto sec = text::utf8ToCp932(section);
+    if (size == 0 || !sec) return out;
+    cache().with(path, [&](IniFile& f) {
+        out = f.entries(*sec);
+        return true;
+    });
+    for (auto& [key, value] : out) {
+        key = toUtf8(key);
+        value = readValue(value, size);
+    }
+    return out;
+}
+
 std::string getPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue, std::size_t size,
                                     const std::filesystem::path& path) {
@@ -312,9 +424,7 @@ std::string getPrivateProfileString(std::string_view section, std::string_view k
         while (!defaultValue.empty() && isBlank(defaultValue.back())) defaultValue.remove_suffix(1);
         return text::cutUtf8ToCp932Bytes(defaultValue, size - 1);
     }
-    std::string_view v = *raw;
-    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-    return text::cp932ToUtf8Lossy(text::cutCp932(v, size - 1));
+    return readValue(*raw, size);
 }
 
 bool writePrivateProfileString(std::string_view section, std::optional<std::string_view> key,

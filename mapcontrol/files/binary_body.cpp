@@ -17,6 +17,8 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
+#include <set>
 #include <span>
 #include <utility>
 #include <vector>
@@ -241,12 +243,75 @@ RecordStatus parseRecordAt(Source& source, std::uint64_t offset, bool v110, Datu
     }
 }
 
-// The records of a body one after another; groups: the index's entries, whose runs of records
-// are the body's in the same order.
+// Whether the index holds its datum entries (each record's place and rectangle) rather than
+// its group entries alone: those then lie one after another and take every datum entry.
+bool wholeIndex(const FileSetIndex& index) {
+    std::int64_t listed = 0;
+    for (const IndexGroupEntry& g : index.groups) listed += g.count;
+    return !index.data.empty() || listed == 0;
+}
+bool laidOut(const FileSetIndex& index) {
+    std::uint64_t next = 0;
+    for (const IndexGroupEntry& g : index.groups) {
+        if (static_cast<std::uint64_t>(g.first) != next) return false;
+        next += static_cast<std::uint64_t>(g.count);
+    }
+    return next == index.data.size();
+}
+
+// The records of a body, checked one after another against the whole index: each stands at
+// its entry's offset with its entry's rectangle, carries its group's code, and the group
+// number of the first record of its run; no run names a group another one named. A record
+// read at another length than the index gives it would stand the next one elsewhere.
+class IndexCheck {
+public:
+    explicit IndexCheck(const FileSetIndex& index) : index_(index) {}
+    // Whether the record numbered record, read at offset at, is the one the index lists there;
+    // runLength: at the first record of a group's run, how many the run holds.
+    bool matches(std::size_t record, std::uint64_t at, const DatumFields& d, std::size_t& runLength) {
+        if (record >= index_.data.size()) return false;
+        const IndexDatumEntry& e = index_.data[record];
+        if (e.offset != at || !(d.rect == e.rect)) return false;
+        if (record >= runEnd_) return startRun(record, d, runLength);
+        if (d.grpNo != grpNo_ || d.code.size() != code_.size()) return false;
+        // Codes are a few bytes: a call to compare them cost more than the rest of the check.
+        for (std::size_t i = 0; i < code_.size(); ++i)
+            if (d.code[i] != code_[i]) return false;
+        return true;
+    }
+
+private:
+    // The record opens the run of the next group entry that holds any.
+    [[gnu::noinline]] bool startRun(std::size_t record, const DatumFields& d, std::size_t& runLength) {
+        while (index_.groups[group_].count == 0) ++group_;
+        const IndexGroupEntry& g = index_.groups[group_++];
+        code_ = g.code;
+        grpNo_ = d.grpNo;
+        runEnd_ = record + std::size_t(g.count);
+        runLength = std::size_t(g.count);
+        return d.code == code_ && seen_.insert({code_, grpNo_}).second;
+    }
+
+    const FileSetIndex& index_;
+    std::size_t group_ = 0;
+    std::size_t runEnd_ = 0;
+    std::string_view code_;
+    std::int32_t grpNo_ = 0;
+    std::set<std::pair<std::string_view, std::int32_t>> seen_;
+};
+
+// The records of a body one after another; index: the index's group entries, whose runs of
+// records are the body's in the same order, and where it holds them its datum entries.
 template <class Source>
-bool parseBody(CMapDataStore& store, Source& source, std::string_view version,
-               std::span<const IndexGroupEntry> groups) {
+bool parseBody(CMapDataStore& store, Source& source, std::string_view version, const FileSetIndex* given) {
     if (!headerTextMatches(source.from(0, kHeaderSize), kBodyHeader)) return false;
+    static const FileSetIndex none;
+    const FileSetIndex& index = given ? *given : none;
+    const std::span<const IndexGroupEntry> groups = index.groups;
+    const bool whole = given && wholeIndex(index);
+    // An index whose entries do not describe one body one after another describes none.
+    if (whole && !laidOut(index)) return false;
+    IndexCheck check(index);
     const bool v110 = isV110(version);
     const std::size_t headerSize = v110 ? kDatumHeader110 : kDatumHeader100;
     DatumSink sink(store, static_cast<std::size_t>(source.size()));
@@ -266,22 +331,30 @@ bool parseBody(CMapDataStore& store, Source& source, std::string_view version,
         }
         pos += length;
         std::size_t run = 0;
-        while (nextGroup < groups.size() && (groups[nextGroup].count == 0 || groups[nextGroup].first < record))
-            ++nextGroup;
-        if (nextGroup < groups.size() && groups[nextGroup].first == record) {
-            // No more records than the rest of the body could hold, whatever the index says.
-            const std::uint64_t room = (source.size() - std::min(source.size(), at)) / headerSize;
-            run = static_cast<std::size_t>(std::min<std::uint64_t>(groups[nextGroup++].count, room));
+        if (whole) {
+            if (!check.matches(static_cast<std::size_t>(record), at, d, run)) {
+                ok = false;
+                break;
+            }
+        } else {
+            while (nextGroup < groups.size() && (groups[nextGroup].count == 0 || groups[nextGroup].first < record))
+                ++nextGroup;
+            if (nextGroup < groups.size() && groups[nextGroup].first == record) run = std::size_t(groups[nextGroup++].count);
         }
+        // No more records than the rest of the body could hold, whatever the index says.
+        if (run > 0) run = static_cast<std::size_t>(std::min<std::uint64_t>(run, (source.size() - at) / headerSize));
         if (s == RecordStatus::Skipped) {
             ok = false;
             continue;
         }
         sink.store(d, run);
     }
-    // A body that ends before the last record its index places in it was cut short.
+    // A body that ends before the last record its index places in it was cut short; with the
+    // datum entries known, the last record ends the body: bytes after it are a record read
+    // short.
     for (const IndexGroupEntry& g : groups)
         if (g.count > 0 && record < std::int64_t(g.first) + g.count) ok = false;
+    if (whole && ok && (std::size_t(record) != index.data.size() || pos != source.size())) ok = false;
     // A body of its header alone is a map without features, as the writer writes one.
     return ok && sink.refused() == 0;
 }
@@ -289,9 +362,9 @@ bool parseBody(CMapDataStore& store, Source& source, std::string_view version,
 }  // namespace
 
 bool ParseBinaryBody(CMapDataStore& store, std::string_view bytes, std::string_view version,
-                     std::span<const IndexGroupEntry> groups) {
+                     const FileSetIndex* index) {
     WholeBody whole(bytes);
-    return parseBody(store, whole, version, groups);
+    return parseBody(store, whole, version, index);
 }
 
 namespace {
@@ -320,9 +393,9 @@ bool readBodyFile(const std::filesystem::path& path, Read read) {
 }  // namespace
 
 bool ReadBinaryBody(CMapDataStore& store, const std::filesystem::path& path, std::string_view version,
-                    std::span<const IndexGroupEntry> groups) {
+                    const FileSetIndex* index) {
     // A file that cannot be read to its end is refused, as one cut short in a record is.
-    return readBodyFile(path, [&](auto& source) { return parseBody(store, source, version, groups); });
+    return readBodyFile(path, [&](auto& source) { return parseBody(store, source, version, index); });
 }
 
 namespace {
@@ -351,6 +424,8 @@ bool parseSelected(CMapDataStore& store, Source& source, std::string_view versio
         if (owner[i] >= 0) ++selectedIn[static_cast<std::size_t>(owner[i])];
     }
     DatumSink sink(store, static_cast<std::size_t>(std::min<std::uint64_t>(selectedBytes, source.size())));
+    // The group number of the first record of each group read, which the others must carry.
+    std::vector<std::optional<std::int32_t>> grpNos(index.groups.size());
     DatumFields d;
     bool ok = true;
     for (std::size_t i = 0; i < selection.size(); ++i) {
@@ -359,14 +434,20 @@ bool parseSelected(CMapDataStore& store, Source& source, std::string_view versio
         if (e.offset < kHeaderSize) return false;
         std::size_t length = 0;
         const RecordStatus s = parseRecordAt(source, e.offset, v110, d, length);
+        if (s != RecordStatus::Ok && s != RecordStatus::Skipped) return false;
+        // An index that does not describe this body (a stale or damaged ".Kvi"), or a record
+        // that ends elsewhere than where the next one stands, stops the read.
+        const std::uint64_t end = i + 1 < index.data.size() ? index.data[i + 1].offset : source.size();
+        if (e.offset + length != end || d.rect != e.rect || owner[i] < 0 ||
+            d.code != index.groups[static_cast<std::size_t>(owner[i])].code)
+            return false;
+        std::optional<std::int32_t>& grpNo = grpNos[static_cast<std::size_t>(owner[i])];
+        if (grpNo && *grpNo != d.grpNo) return false;
+        grpNo = d.grpNo;
         if (s == RecordStatus::Skipped) {
             ok = false;
             continue;
         }
-        if (s != RecordStatus::Ok) return false;
-        // An index that does not describe this body (a stale or damaged ".Kvi") stops the read.
-        if (d.rect != e.rect || owner[i] < 0 || d.code != index.groups[static_cast<std::size_t>(owner[i])].code)
-            return false;
         sink.store(d, std::exchange(selectedIn[static_cast<std::size_t>(owner[i])], 0));
     }
     // A selection that takes nothing reads nothing.

@@ -256,24 +256,22 @@ bool ParseIndexFile(std::string_view bytes, FileSetIndex& index) {
     if (kIndexHead + n->groups * kIndexGroupEntry + n->data * kIndexDatumEntry > bytes.size()) return false;
     if (!parseGroupEntries(bytes, *n, index.groups)) return false;
     try {
-        index.data.resize(n->data);
+        // Filled as read: a body's open reads every entry, and clearing them first cost as much.
+        index.data.reserve(n->data);
     } catch (const std::bad_alloc&) {
         index = FileSetIndex{};
         return false;
     }
     const char* p = bytes.data() + kIndexHead + n->groups * kIndexGroupEntry;
-    for (IndexDatumEntry& e : index.data) {
-        e.rect = {getI32(p), getI32(p + 4), getI32(p + 8), getI32(p + 12)};
-        e.offset = getU32(p + 16);
-        p += kIndexDatumEntry;
-    }
+    for (std::uint64_t i = 0; i < n->data; ++i, p += kIndexDatumEntry)
+        index.data.push_back({{getI32(p), getI32(p + 4), getI32(p + 8), getI32(p + 12)}, getU32(p + 16)});
     return true;
 }
 
 bool ReadIndexFile(const std::filesystem::path& path, FileSetIndex& index) {
-    std::string bytes;
+    FileBytes bytes;
     if (readFile(MemberOnDisk(path), bytes) != ReadStatus::Ok) return false;
-    return ParseIndexFile(bytes, index);
+    return ParseIndexFile(bytes.view(), index);
 }
 
 bool ReadIndexGroups(const std::filesystem::path& path, std::vector<IndexGroupEntry>& groups) {

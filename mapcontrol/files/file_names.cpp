@@ -105,6 +105,50 @@ std::string SetNameOnDisk(const std::string& name) {
     return (base.parent_path() / *other).string() + name.substr(set->base.size());
 }
 
+namespace {
+
+// The body of name (a base and a body's extension) as on disk, in any spelling of the base's
+// case or of the extension; nullopt where there is none.
+std::optional<std::string> bodyOnDisk(const std::string& name) {
+    const std::filesystem::path file = MemberOnDisk(SetNameOnDisk(name));
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) return file.string();
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string BodyNamed(const std::string& name) {
+    if (const auto set = ReadNameOf(name)) {
+        if (const auto body = bodyOnDisk(name)) return *body;
+        const std::string base = SetNameOnDisk(name);
+        return base.substr(0, base.size() - 4) +
+               std::string(set->kind == BodyKind::Binary ? kExtBinaryBody : kExtTextBody);
+    }
+    std::vector<std::string> bases{name};
+    const std::size_t slash = name.find_last_of('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    std::string stem = name;
+    if (const std::size_t dot = stem.find_last_of('.'); dot != std::string::npos && dot >= start) stem.erase(dot);
+    while (stem.size() > start && stem.back() == '.') stem.pop_back();
+    if (stem.size() > start && stem != name) bases.push_back(stem);
+    for (const std::string& base : bases)
+        for (std::string_view ext : {kExtBinaryBody, kExtTextBody})
+            if (const auto body = bodyOnDisk(base + std::string(ext))) return *body;
+    return name + std::string(kExtBinaryBody);
+}
+
+bool AnyMemberOnDisk(std::string_view base) {
+    namespace fs = std::filesystem;
+    const fs::path b{std::string(base)};
+    const std::string baseFile = b.filename().string();
+    const fs::path folder = b.parent_path().empty() ? fs::path(".") : b.parent_path();
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (IsMemberName(baseFile, it->path().filename().string())) return true;
+    return false;
+}
+
 std::string ProbeBodyVersion(std::string_view base, BodyKind kind) {
     if (kind == BodyKind::Binary) return headerVersion(MemberPath(base, kExtBinaryBody), kBodyHeader.size());
     std::string head;

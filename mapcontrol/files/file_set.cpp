@@ -127,11 +127,13 @@ bool ReadDataFileSet(CMapDataStore& store, std::string_view name, double x1, dou
     const bool unfiltered = set->kind == BodyKind::Text || (x1 == x2 && y1 == y2 && codes.empty());
     if (unfiltered) {
         if (r && set->kind == BodyKind::Binary) {
-            // The index's group table alone, to size each group's block once; a set whose
-            // index cannot give it is read all the same.
-            std::vector<IndexGroupEntry> groups;
-            ReadIndexGroups(MemberPath(set->base, kExtIndex), groups);
-            r = ReadBinaryBody(store, MemberPath(set->base, kExtBinaryBody), v, groups);
+            // The index, to size each group's block once and to check every record by; a set
+            // whose index cannot give its datum entries is checked by its group table, and one
+            // without even that is read all the same.
+            FileSetIndex index;
+            const bool indexed = ReadIndexFile(MemberPath(set->base, kExtIndex), index) ||
+                                 ReadIndexGroups(MemberPath(set->base, kExtIndex), index.groups);
+            r = ReadBinaryBody(store, MemberPath(set->base, kExtBinaryBody), v, indexed ? &index : nullptr);
         } else if (r) {
             r = ReadTextBody(store, MemberPath(set->base, kExtTextBody), v);
         }

@@ -60,6 +60,14 @@ std::filesystem::path MemberOnDisk(const std::filesystem::path& path);
 // only in letter case (a folder copied from a system that ignores case), name with that
 // base's spelling; name when there is none or more than one.
 std::string SetNameOnDisk(const std::string& name);
+// The body of the set that name stands for, spelt as on disk where it is there. A name with a
+// body's extension is SetNameOnDisk's. One without (a key written without it, edited by hand
+// or cut by a line end) stands for the set whose base is the whole name, as a write names it,
+// or else the one whose base is the name without its last extension and trailing dots. With
+// no such body there: the binary body of the whole name, spelt as this system writes it.
+std::string BodyNamed(const std::string& name);
+// Whether any member of the set of base (a folder and a base name) is on disk.
+bool AnyMemberOnDisk(std::string_view base);
 
 // The four characters where the body's header keeps its version; empty when the body
 // cannot be opened or is shorter than its header.
@@ -119,13 +127,19 @@ bool ReadIndexFile(const std::filesystem::path& path, FileSetIndex& index);
 bool ParseIndexFile(std::string_view bytes, FileSetIndex& index);
 // The index's group entries alone, read from its head; false where the file lacks them.
 bool ReadIndexGroups(const std::filesystem::path& path, std::vector<IndexGroupEntry>& groups);
-// groups: the index's group entries where known, to size each group's block once; a body
-// that ends before the records they place in it is refused as cut short.
+// index: what the set's index says of the body, where known (none: nullptr). Its group entries size each
+// group's block once, and a body that ends before the records they place in it is refused as
+// cut short. With its datum entries as well (an index read whole), a damaged record is refused
+// rather than read otherwise than written: every record must stand at its entry's offset with
+// its entry's rectangle, carry its group entry's code and the group number of its run's first
+// record, no two runs may name one group, and the body ends where the last record ends. An
+// index with group entries alone is one whose datum entries could not be read.
 bool ReadBinaryBody(CMapDataStore& store, const std::filesystem::path& path, std::string_view version,
-                    std::span<const IndexGroupEntry> groups = {});
+                    const FileSetIndex* index = nullptr);
 bool ParseBinaryBody(CMapDataStore& store, std::string_view bytes, std::string_view version,
-                     std::span<const IndexGroupEntry> groups = {});
-// Reads the records whose selection byte is nonzero, at their offsets from the index.
+                     const FileSetIndex* index = nullptr);
+// Reads the records whose selection byte is nonzero, at their offsets from the index; each
+// must end where the next entry's record stands (the last, at the end of the body).
 bool ParseBinaryBodySelected(CMapDataStore& store, std::string_view bytes, std::string_view version,
                              const std::vector<std::uint8_t>& selection, const FileSetIndex& index);
 // The group number of the body's record at an offset; nullopt where the body holds none.

@@ -136,7 +136,7 @@ std::string stagingFailure(const Staging& s) {
 // Stages the project file, the thumbnail and the map data; adds their moves. Shows the
 // message of a failing step.
 bool stageFiles(ProjectHost& host, Staging& s, const std::string& sourceProjectFile, const fs::path& projectFile,
-                const fs::path& mapFile, bool mapWasNamed) {
+                const fs::path& mapFile, bool mapWasNamed, bool leaveMap) {
     // Project file: the current one is the base, so keys the program does not know stay.
     const fs::path stagedProject = s.projectStage / projectFile.filename();
     {
@@ -189,6 +189,8 @@ bool stageFiles(ProjectHost& host, Staging& s, const std::string& sourceProjectF
         }
     }
     s.moves.push_back({stagedBmp, projectFile.parent_path() / bmpName});
+    // A set the open could not read is not the map's to write or take away.
+    if (leaveMap) return true;
 
     // Map data: the control writes the whole set into the staging folder. An empty map has
     // none; the set the project named before goes with the save.
@@ -299,6 +301,9 @@ std::string captionOf() { return G::ProjName + (G::ProjName.empty() ? "" : " - "
 struct OpenState {
     std::unique_ptr<project_lock::Lock> lock;
     bool readOnly = false;
+    // The map data set that the project names and the open could not read (its base, and the
+    // body looked for): no save writes, replaces or removes any member of it.
+    std::string unreadMap, unreadBody;
 };
 OpenState& openState() {
     static OpenState state;
@@ -315,6 +320,32 @@ bool refuseOpenElsewhere(const project_lock::Result& attempt, const std::string&
 }  // namespace
 
 bool IsReadOnly() { return openState().readOnly; }
+
+namespace {
+
+// Whether mapFile, where a save writes the map data, names the set the open could not read.
+bool leavesUnreadMap(const fs::path& mapFile) {
+    const std::string& unread = openState().unreadMap;
+    return !unread.empty() && mapcontrol::files::WriteNameOf(mapFile.string()).base == unread;
+}
+
+void tellMapLeft() {
+    ShowMessage("プロジェクトを保存しました。\n地図データは開いたときに読み込めなかったため、書き込まずにそのまま残しています。\n(" +
+                    openState().unreadBody + ")",
+                ui::Information, G::MainTitle);
+}
+
+// A map that holds layers now would be written over the set the open could not read.
+bool refuseOverUnreadMap(ProjectHost& host, const fs::path& mapFile, const std::string& what,
+                         const std::string& instead) {
+    if (!leavesUnreadMap(mapFile) || !host.mapHoldsLayers()) return false;
+    ShowMessage("地図データを開いたときに読み込めなかったため、" + what + "できません。\n保存すると、読み込めなかった地図データが失われます。" +
+                    instead + "保存してください。(" + openState().unreadBody + ")",
+                ui::Exclamation, G::MainTitle);
+    return true;
+}
+
+}  // namespace
 
 std::vector<std::string> ProjectFilesOf(const std::string& projectFile) {
     using modFunc::ProjectSibling;
@@ -447,6 +478,8 @@ bool CreateProject(const std::string& name, const std::string& projectFile, std:
         G::IsProjectLoading = false;
         openState().lock = std::move(attempt.lock);
         openState().readOnly = false;
+        openState().unreadMap.clear();
+        openState().unreadBody.clear();
         return true;
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);
@@ -460,6 +493,19 @@ bool CreateProject(const std::string& name, const std::string& projectFile, std:
 
 namespace {
 
+// The n of a key "prefix<n>" (prefix in any case, n written as a whole number is), or 0.
+std::size_t numberedKey(std::string_view key, std::string_view prefix) {
+    if (key.size() <= prefix.size() || !text::equalsNoCase(key.substr(0, prefix.size()), prefix)) return 0;
+    const std::string_view digits = key.substr(prefix.size());
+    if (digits.size() > 9 || digits.front() == '0') return 0;
+    std::size_t n = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return 0;
+        n = n * 10 + std::size_t(c - '0');
+    }
+    return n;
+}
+
 void readLinks(const std::string& projectFile) {
     G::LinkNames.reset();
     G::LinkTables.reset();
@@ -467,18 +513,42 @@ void readLinks(const std::string& projectFile) {
     for (const LayerEntry& layer : G::Layers) {
         const std::string& code = layer.Code;
         if (code.empty()) continue;
-        auto read = [&](const std::string& key) { return modFunc::ReadIniValue(projectFile, code, key); };
-        const std::string name = read("Name");
+        // The section read once, each key taken as a read of it alone finds it (the first of
+        // its name): a link may hold hundreds of thousands of keys.
+        const auto entries = modFunc::ReadIniSection(projectFile, code);
+        if (entries.empty()) continue;
+        std::string name, table, file, isEdit, categories;
+        std::vector<const std::string*> lnk, atr;  // by the number of the key; nullptr: none
+        {
+            std::string* const fixed[] = {&name, &table, &file, &isEdit, &categories};
+            const std::string_view fixedKeys[] = {"Name", "Table", "File", "IsEdit", "CategoryName"};
+            bool seen[5] = {};
+            for (const auto& [key, value] : entries) {
+                bool matched = false;
+                for (std::size_t k = 0; k < 5 && !matched; ++k)
+                    if (text::equalsNoCase(key, fixedKeys[k])) {
+                        matched = true;
+                        if (!std::exchange(seen[k], true)) *fixed[k] = value;
+                    }
+                if (matched) continue;
+                for (auto* keys : {&lnk, &atr}) {
+                    const std::size_t n = numberedKey(key, keys == &lnk ? "LnkKey" : "AtrKey");
+                    // Past as many keys as the section holds, no run from 1 reaches it.
+                    if (n == 0 || n > entries.size()) continue;
+                    if (keys->size() <= n) keys->resize(n + 1, nullptr);
+                    if (!(*keys)[n]) (*keys)[n] = &value;
+                }
+            }
+        }
         if (name.empty()) continue;
         G::LinkNames.append(name);
-        G::LinkTables.append(read("Table"));
+        G::LinkTables.append(table);
         LinkDefinition d;
         d.Code = code;
         d.Name = name;
-        d.Table = read("Table");
-        d.File = read("File");
-        d.IsEdit = read("IsEdit");
-        const std::string categories = read("CategoryName");
+        d.Table = table;
+        d.File = file;
+        d.IsEdit = isEdit;
         if (!categories.empty()) {
             std::string rest = categories;
             for (;;) {
@@ -488,11 +558,10 @@ void readLinks(const std::string& projectFile) {
                 rest = rest.substr(at + 3);
             }
         }
-        for (std::int32_t j = 1;; ++j) {
-            const std::string lnk = read("LnkKey" + std::to_string(j));
-            if (lnk.empty()) break;
-            d.AtrKey.append(read("AtrKey" + std::to_string(j)));
-            d.LnkKey.append(lnk);
+        const std::string none;
+        for (std::size_t j = 1; j < lnk.size() && lnk[j] && !lnk[j]->empty(); ++j) {
+            d.AtrKey.append(j < atr.size() && atr[j] ? *atr[j] : none);
+            d.LnkKey.append(*lnk[j]);
         }
         G::LinkDefinitions.append(std::move(d));
     }
@@ -523,6 +592,16 @@ void loadRasters(mapcontrol::IKelvra4& map, const std::string& projectFile) {
     }
 }
 
+// The project file's key names the set the open found, body, in the spelling on disk: its last
+// part replaced, where that names it.
+void nameTheSetRead(const std::string& body, const std::string& projectFile) {
+    const std::string& key = G::MapFilePath;
+    const std::size_t folder = key.find_last_of("\\/");
+    const std::string named =
+        key.substr(0, folder == std::string::npos ? 0 : folder + 1) + fs::path(body).filename().string();
+    if (modFile::CanonicalizePath(named, projectFile) == body) G::MapFilePath = named;
+}
+
 // Whether a layer's attribute table holds a row: the project had figures, so its map data
 // set was written and cannot be missing.
 bool attributeRowsExist() {
@@ -540,6 +619,8 @@ bool attributeRowsExist() {
 
 bool OpenProject(const std::string& name, const std::string& projectFile) {
     (void)name;
+    openState().unreadMap.clear();
+    openState().unreadBody.clear();
     auto read = [&](std::string_view section, std::string_view key) {
         return modFunc::ReadIniValue(projectFile, section, key);
     };
@@ -563,52 +644,62 @@ bool OpenProject(const std::string& name, const std::string& projectFile) {
         }
 
         const auto map = modFunc::ResolveProjectPath(read("Project", "KVFile"), projectFile);
-        const std::string mapFile = mapcontrol::files::SetNameOnDisk(map.file);
-        if (map.where == modFunc::ProjectPath::Inside && mapFile != map.file) {
-            // Spelt on disk in another case: the save writes the set it read, not a second one.
-            const std::string name = fs::path(mapFile).filename().string();
-            std::string& key = G::MapFilePath;
-            if (key.size() >= name.size() && text::equalsNoCase(std::string_view(key).substr(key.size() - name.size()), name))
-                key.replace(key.size() - name.size(), name.size(), name);
-        } else if (map.where != modFunc::ProjectPath::Inside) {
+        // A path ending in "dorn" names the single-file form, which has no reader here:
+        // nothing is loaded for it, and it never reaches the file-set reader.
+        const bool singleFile = map.file.size() >= 4 && map.file.ends_with("dorn");
+        const std::string mapFile =
+            map.file.empty() || singleFile ? map.file : mapcontrol::files::BodyNamed(map.file);
+        const bool mapThere = !mapFile.empty() && existsNoCase(mapFile);
+        const auto named = mapcontrol::files::ReadNameOf(map.file);
+        if (map.where == modFunc::ProjectPath::Inside) {
+            // Found spelt otherwise than the key (in another case, or without the body's
+            // extension): the save writes the set it read, not a second one.
+            if (mapThere && !singleFile && !(named && named->base == mapcontrol::files::ReadNameOf(mapFile)->base))
+                nameTheSetRead(mapFile, projectFile);
+        } else {
             // The save writes the map data beside the project file, never into the other folder.
-            const std::string name = fs::path(mapFile).filename().string();
+            const std::string name =
+                fs::path(named ? mapcontrol::files::SetNameOnDisk(map.file) : mapFile).filename().string();
             G::MapFilePath = modFile::BesideProject(name);
             const std::string said = elsewhere.empty() ? "" : "\n\n";
             if (map.where == modFunc::ProjectPath::Beside)
                 elsewhere += said + "プロジェクトファイルに書かれた地図データは別のフォルダのものです。\n" + map.stored +
-                             "\nプロジェクトと同じフォルダの地図データを開きます。\n" + mapFile;
-            else if (existsNoCase(mapFile))
+                             "\nプロジェクトと同じフォルダの地図データを開きます。\n" + map.file;
+            else if (mapThere)
                 elsewhere += said + "プロジェクトファイルに書かれた地図データは別のフォルダのものです。\n" + map.stored +
                              "\nこの地図データを読み込み、保存はプロジェクトと同じフォルダに書き込みます。\n" +
                              (fs::path(projectFile).parent_path() / name).string();
         }
         if (!elsewhere.empty()) ShowMessage(elsewhere, ui::Information, G::MainTitle);
-        const auto tellMap = [&](int style) {
-            ShowMessage("地図データを読み込めません。\n(" + mapFile + ")", style, G::MainTitle);
+        const auto tellMap = [&](const std::string& next, int style) {
+            ShowMessage("地図データを読み込めません。\n(" + mapFile + ")\n" + next, style, G::MainTitle);
         };
-        const bool mapThere = !mapFile.empty() && existsNoCase(mapFile);
         if (mapThere) {
             wait->setText(mapFile);
             wait->pump(true);
-            // A path ending in "dorn" names the single-file form, which has no reader here:
-            // nothing is loaded for it, and it never reaches the file-set reader.
-            if (!(mapFile.size() >= 4 && mapFile.ends_with("dorn"))) {
-                if (!Services()->map().KvrGetGFileB(mapFile)) {
-                    // An open that went on with part of the map, or none of it, would save
-                    // that over the file set.
-                    tellMap(ui::Critical);
-                    return false;
-                }
+            if (!singleFile && !Services()->map().KvrGetGFileB(mapFile)) {
+                // An open that went on with part of the map, or none of it, would save that
+                // over the file set.
+                tellMap("ファイルが壊れているか読み取れないため、プロジェクトを開けません。", ui::Critical);
+                return false;
             }
         }
         wait->setText("");
 
         // A partial layer table must never reach the stored one: the open stops.
         if (!modFunc::LoadLayerTable()) return false;
-        // A project that never had figures has no set; one whose figures have rows had one.
-        // Gone, it holds no figure a save could lose: told, the project opens without it.
-        if (!mapFile.empty() && !mapThere && attributeRowsExist()) tellMap(ui::Exclamation);
+        // A project that never had figures has no set; one whose figures have rows, or whose
+        // set has other members there, had one. Its body gone, the project opens without it,
+        // told, and no save touches the set: put back, it opens again.
+        if (!mapFile.empty() && !mapThere &&
+            (mapcontrol::files::AnyMemberOnDisk(mapcontrol::files::WriteNameOf(mapFile).base) ||
+             attributeRowsExist())) {
+            tellMap("ファイルが見つからないため、地図データなしで開きます。保存しても地図データのファイルは変更しません。",
+                    ui::Exclamation);
+            openState().unreadMap =
+                mapcontrol::files::WriteNameOf(modFile::CanonicalizePath(G::MapFilePath, projectFile)).base;
+            openState().unreadBody = mapFile;
+        }
 
         loadRasters(Services()->map(), projectFile);
         Services()->RefreshRasterVisibility();
@@ -808,6 +899,8 @@ bool SaveProject(ProjectHost& host) {
     const fs::path projectFile(G::ProjFilePath);
     const bool mapWasNamed = !G::MapFilePath.empty();
     const fs::path mapFile(ResolveMapFile());
+    if (refuseOverUnreadMap(host, mapFile, "上書き保存", "名前を付けて")) return false;
+    const bool leaveMap = leavesUnreadMap(mapFile);
     const auto wait = ShowWait(Services()->ownerWindow(), "保存処理中です。しばらくお待ちください．．．");
     wait->setText(G::MapFilePath);
     wait->pump(true);
@@ -832,7 +925,8 @@ bool SaveProject(ProjectHost& host) {
         ShowMessage(stagingFailure(s), ui::Critical, G::MainTitle);
         return false;
     }
-    if (!stageFiles(host, s, G::ProjFilePath, projectFile, mapFile, mapWasNamed) || refuseFolderInTheWay(s.moves)) {
+    if (!stageFiles(host, s, G::ProjFilePath, projectFile, mapFile, mapWasNamed, leaveMap) ||
+        refuseFolderInTheWay(s.moves)) {
         s.clean();
         return false;
     }
@@ -875,6 +969,7 @@ bool SaveProject(ProjectHost& host) {
         return false;
     }
     dorn::SetModified(false);
+    if (leaveMap) tellMapLeft();
     return true;
 }
 
@@ -922,10 +1017,12 @@ bool SaveProjectAs(ProjectHost& host) {
     G::DbPath = modFile::BesideProject(G::ProjName + ".mdb");
     G::MapFilePath = ".\\" + safeFileName(G::ProjName) + ".kvb";
     const fs::path mapFile(ResolveMapFile());
+    if (refuseOverUnreadMap(host, mapFile, "この名前では保存", "別の名前で")) return fail(nullptr, "");
+    const bool leaveMap = leavesUnreadMap(mapFile);
 
     Staging s;
     if (!makeStaging(s, projectFile, mapFile)) return fail(&s, stagingFailure(s));
-    if (!stageFiles(host, s, sourceProjectFile, projectFile, mapFile, false)) return fail(&s, "");
+    if (!stageFiles(host, s, sourceProjectFile, projectFile, mapFile, false, leaveMap)) return fail(&s, "");
     // The layer table is rewritten in the open transaction, then the database with its
     // pending edits is copied; the old database itself is not committed. A database open
     // read-only takes no write: it is copied first, and the layer table goes into the copy.
@@ -979,10 +1076,13 @@ bool SaveProjectAs(ProjectHost& host) {
     // The new project is this process's; the old one is left to whoever opens it next.
     openState().lock = std::move(newLock.lock);
     openState().readOnly = false;
+    // The new project names a set of its own, unless it is the one left unread.
+    if (!leaveMap) openState().unreadMap.clear();
     emit Events().projectRenamed(captionOf());
     emit Events().layersChanged();
     SaveRecentFile();
     dorn::SetModified(false);
+    if (leaveMap) tellMapLeft();
     return true;
 }
 

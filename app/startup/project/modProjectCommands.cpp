@@ -153,7 +153,7 @@ void FileOpenNew(ProjectHost& /*host*/, modRasterView::RasterView& view, const s
             std::optional<DrawingOff> drawingOff(std::in_place, Services()->map());
             ProjectView shown;
             if (!modProject::OpenExistingProject("", cmd, &shown)) {
-                ShowMessage("起動に失敗しました。", ui::Critical, "ｴﾗｰ");
+                ShowMessage("起動に失敗しました。", ui::Critical, "エラー");
                 G::IsProjectLoading = false;
                 return;
             }

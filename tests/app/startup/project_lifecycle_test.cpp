@@ -17,6 +17,7 @@
 #include "tests/common/ui/output_child.h"
 #include "tests/support/com_registry.h"
 #include "app/startup/project_events.h"
+#include "common/text/cp932.h"
 
 using namespace dorn;
 using namespace dorn::testing;
@@ -119,6 +120,46 @@ TEST_F(Lifecycle, CreateSaveCloseOpenKeepsLayersLinksRastersAndMap) {
     EXPECT_EQ(G::LinkDefinitions[1].LnkKey[1], "KEY");
     EXPECT_EQ(onDisk(mdb, "SELECT [RstCode] FROM [T_ラスタ]"), (std::vector<std::string>{"RST0001"}));
     EXPECT_EQ(storedRows(), (std::vector<std::string>{"1"}));
+}
+
+// A link section edited by hand is read as the reads of its keys one by one would read it:
+// names in any case, the first of a key given twice, the run of key pairs up to the first
+// LnkKey missing or empty, a number written otherwise being another key.
+TEST_F(Lifecycle, ALinkSectionIsReadAsItsKeysReadOneByOne) {
+    makeSavedProject();
+    modProject::CloseDocument();
+    host.InitMapControl();
+    std::string file = test::readFile(kvp);
+    const std::string header = "[EDIT0001]";
+    const std::size_t at = file.find(header);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t end = file.find("\r\n[", at);
+    file.replace(at, end == std::string::npos ? std::string::npos : end + 2 - at,
+                 *text::utf8ToCp932("[EDIT0001]\r\nname=台帳\r\nName=二番目\r\nTABLE=T_台帳\r\nFile=.\\台帳.mdb\r\n"
+                                    "IsEdit=1\r\nCategoryName=\"a\",\"b\"\r\nAtrKey1=名称\r\nLnkKey1=KEY\r\n"
+                                    "lnkkey2 = K2\r\nAtrKey2=\r\nAtrKey2=後\r\nLnkKey02=零\r\nLnkKey3=\"K3\"\r\n"
+                                    "LnkKey5=間の後\r\n"));
+    test::writeFile(kvp, file);
+
+    ASSERT_TRUE(modProject::OpenExistingProject("町", kvp.string()));
+    ASSERT_EQ(G::LinkDefinitions.UBound(), 1);
+    const LinkDefinition& d = G::LinkDefinitions[1];
+    EXPECT_EQ(d.Name, "台帳");
+    EXPECT_EQ(d.Table, "T_台帳");
+    EXPECT_EQ(d.File, ".\\台帳.mdb");
+    EXPECT_EQ(d.IsEdit, "1");
+    ASSERT_EQ(d.CategoryName.UBound(), 2);
+    EXPECT_EQ(d.CategoryName[2], "b");
+    ASSERT_EQ(d.LnkKey.UBound(), 3);
+    ASSERT_EQ(d.AtrKey.UBound(), 3);
+    for (std::int32_t j = 1; j <= 3; ++j) {
+        const std::string n = std::to_string(j);
+        EXPECT_EQ(d.LnkKey[j], modFunc::ReadIniValue(kvp.string(), "EDIT0001", "LnkKey" + n)) << j;
+        EXPECT_EQ(d.AtrKey[j], modFunc::ReadIniValue(kvp.string(), "EDIT0001", "AtrKey" + n)) << j;
+    }
+    EXPECT_EQ(d.LnkKey[3], "K3");
+    EXPECT_EQ(d.AtrKey[2], "");
+    EXPECT_EQ(G::LinkNames.UBound(), 1);
 }
 
 // A project file spelt in capitals, as files copied from another system are, is a project

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <thread>
 
@@ -22,6 +23,7 @@
 #include "app/startup/project_file.h"
 #include "common/text/cp932.h"
 #include "common/text/filename.h"
+#include "mapcontrol/files/file_set.h"
 #include "tests/app/startup/project_fixture.h"
 
 using namespace dorn;
@@ -30,6 +32,10 @@ using namespace dorn::testing;
 namespace {
 
 const char* kChildVar = "DORN_OPEN_CHILD";
+// What the box of a map body that is not there, and of one that cannot be read, says next.
+const std::string kMapMissing =
+    "ファイルが見つからないため、地図データなしで開きます。保存しても地図データのファイルは変更しません。";
+const std::string kMapUnreadable = "ファイルが壊れているか読み取れないため、プロジェクトを開けません。";
 
 class ProjectOpen : public ProjectFixture {
 public:
@@ -125,7 +131,8 @@ TEST_F(ProjectOpen, ACopiedFolderSavesIntoItsOwnDatabase) {
     ASSERT_EQ(boxes.boxes().size(), 2u);
     EXPECT_NE(boxes.boxes().front().text.find((work / "共有元" / "共有.mdb").string()), std::string::npos)
         << boxes.boxes().front().text;
-    EXPECT_EQ(lastBox(), "地図データを読み込めません。\n(" + (elsewhere.parent_path() / "共有.kvb").string() + ")");
+    EXPECT_EQ(lastBox(), "地図データを読み込めません。\n(" + (elsewhere.parent_path() / "共有.Kvb").string() + ")\n" +
+                             kMapMissing);
     EXPECT_EQ(G::ProjDb->Name(), (work / "共有元" / "共有.mdb").string());
 }
 
@@ -456,16 +463,28 @@ TEST_F(ProjectOpen, LayersBeyondWhatTheMapHoldsAreCounted) {
     }
 }
 
+// The members of the map data set of base in folder, with their bytes.
+std::vector<std::pair<std::string, std::string>> mapSet(const fs::path& folder, const std::string& base) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (mapcontrol::files::IsMemberName(base, e.path().filename().string()))
+            out.emplace_back(e.path().filename().string(), test::readFile(e.path()));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 // A map body cut short is told, naming it, and the project is not opened: a save would write
-// the loss over the set. One gone while the layers' attribute rows say there were figures is
-// told as the project opens without it; a project that never had figures has no set and
-// opens without a word.
+// the loss over the set. One gone while the layers' attribute rows, or the set's other members,
+// say there were figures is told as the project opens without it; a save then writes the
+// project file and the database, leaves every member of the set as it was and says so, and
+// once the body is back the project opens with its map. A project that never had figures has
+// no set and opens without a word.
 TEST_F(ProjectOpen, AMapBodyCutShortOrGoneIsToldAndNothingIsSaved) {
     constexpr std::size_t kRecord = 86 + 24;  // a one-point figure's record
     const auto cut = [](std::size_t keep) {
         return [keep](const fs::path& body) { fs::resize_file(body, 40 + keep); };
     };
-    const auto gone = [](const fs::path& body) { fs::remove(body); };
+    const auto gone = [](const fs::path& body) { fs::rename(body, body.string() + ".控え"); };
     enum Outcome { Opened, Refused, OpenedTold };
     struct Case {
         const char* name;
@@ -478,7 +497,7 @@ TEST_F(ProjectOpen, AMapBodyCutShortOrGoneIsToldAndNothingIsSaved) {
         {"cut inside a record's header", 4, cut(2 * kRecord + 40), Refused},
         {"cut to its header", 4, cut(0), Refused},
         {"gone", 4, gone, OpenedTold},
-        {"a layer without figures, its body gone", 0, gone, Opened},
+        {"a layer without figures, its body gone", 0, gone, OpenedTold},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -497,18 +516,58 @@ TEST_F(ProjectOpen, AMapBodyCutShortOrGoneIsToldAndNothingIsSaved) {
         ASSERT_EQ(fs::file_size(body), 40 + std::size_t(c.figures) * kRecord);
         c.damage(body);
         const auto before = snapshot(folder);
+        const auto setBefore = mapSet(folder, "町");
 
         EXPECT_EQ(open(kvp), c.outcome != Refused) << lastBox();
         if (c.outcome == Opened) {
             EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
             EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), c.figures);
-        } else {
-            ASSERT_EQ(boxes.boxes().size(), 1u);
-            EXPECT_EQ(lastBox(), "地図データを読み込めません。\n(" + (folder / "町.kvb").string() + ")");
-            EXPECT_EQ(modProject::IsProjectOpen(), c.outcome == OpenedTold);
+            close();
+            continue;
         }
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(lastBox(), "地図データを読み込めません。\n(" + body.string() + ")\n" +
+                                 (c.outcome == Refused ? kMapUnreadable : kMapMissing));
+        EXPECT_EQ(boxes.boxes().back().style & 0xF0, c.outcome == Refused ? ui::Critical : ui::Exclamation);
+        EXPECT_EQ(modProject::IsProjectOpen(), c.outcome == OpenedTold);
+        boxes.clear();
+        if (c.outcome == Refused) {
+            // Nothing open, nothing to save into.
+            EXPECT_FALSE(modProject::SaveProject(host));
+            close();
+            EXPECT_TRUE(snapshot(folder) == before) << "the folder as it was";
+            continue;
+        }
+        // A plain save (上書き保存) writes the rest and leaves the set.
+        G::ProjDb->Execute("UPDATE [A_EDIT0001] SET [Group] = 1");
+        ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+        EXPECT_EQ(lastBox(), "プロジェクトを保存しました。\n地図データは開いたときに読み込めなかったため、"
+                             "書き込まずにそのまま残しています。\n(" + body.string() + ")");
+        EXPECT_TRUE(mapSet(folder, "町") == setBefore) << "the set as it was";
+        // A map that holds a layer now would replace the set: that save is refused.
+        boxes.clear();
+        host.map().KvrAddLayer("EDIT0001", 1, 1, 10);
+        EXPECT_FALSE(modProject::SaveProject(host));
+        EXPECT_EQ(lastBox(), "地図データを開いたときに読み込めなかったため、上書き保存できません。\n"
+                             "保存すると、読み込めなかった地図データが失われます。名前を付けて保存してください。(" +
+                                 body.string() + ")");
+        EXPECT_TRUE(mapSet(folder, "町") == setBefore) << "the set as it was";
+        // Saved under another name, the map makes a set of its own.
+        host.saveAs = (folder / "写し.kvp").string();
+        boxes.clear();
+        ASSERT_TRUE(modProject::SaveProjectAs(host)) << lastBox();
+        EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
+        EXPECT_TRUE(fs::exists(folder / "写し.Kvl"));
+        EXPECT_TRUE(mapSet(folder, "町") == setBefore) << "the set as it was";
         close();
-        EXPECT_EQ(snapshot(folder), before);
+
+        // The body put back: the project opens with its map.
+        fs::rename(body.string() + ".控え", body);
+        ASSERT_TRUE(open(kvp)) << lastBox();
+        EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
+        EXPECT_TRUE(host.map().KvrHasLayer("EDIT0001"));
+        EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), c.figures);
+        close();
     }
 
     // A project saved with no layer at all writes no set.
@@ -523,6 +582,152 @@ TEST_F(ProjectOpen, AMapBodyCutShortOrGoneIsToldAndNothingIsSaved) {
     ASSERT_FALSE(fs::exists(kvp.parent_path() / "白紙.Kvb"));
     EXPECT_TRUE(open(kvp)) << lastBox();
     EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
+}
+
+// The project file's map key written without the body's extension, or hand-edited, or cut by
+// a lone line end, names the set beside it by its base: the open reads it, a plain save
+// writes it back byte for byte and names it in the key, and the project opens with its map
+// again. A key that names no set there is told with the file looked for, and the save leaves
+// every set as it is.
+TEST_F(ProjectOpen, AMapKeyWithoutTheBodysExtensionFindsTheSet) {
+    const struct {
+        const char* name;
+        std::string line;  // the key's line as the file holds it, in place of KVFile=.\k.kvb
+        bool found;
+    } cases[] = {
+        {"no extension", "KVFile=.\\k", true},
+        {"another extension", "KVFile=.\\k.txt", true},
+        {"a trailing dot", "KVFile=.\\k.", true},
+        {"through a folder and back", "KVFile=.\\sub\\..\\k", true},
+        {"cut by a lone CR", "KVFile=.\\k\r.kvb", true},
+        {"cut by a lone LF", "KVFile=.\\k.\nkvb", true},
+        {"another base", "KVFile=.\\m", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = work / c.name;
+        const fs::path kvp = makeSaved(folder, "k");
+        addFeature(2);
+        ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+        close();
+        // Opened and saved once, the set is what every later plain save writes.
+        ASSERT_TRUE(open(kvp)) << lastBox();
+        ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+        close();
+        std::string file = test::readFile(kvp);
+        const std::string stored = "KVFile=.\\k.kvb";
+        ASSERT_NE(file.find(stored), std::string::npos);
+        file.replace(file.find(stored), stored.size(), c.line);
+        test::writeFile(kvp, file);
+        const auto set = mapSet(folder, "k");
+        ASSERT_EQ(set.size(), 3u);
+
+        ASSERT_TRUE(open(kvp)) << lastBox();
+        if (c.found) {
+            EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
+            EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 2);
+        } else {
+            EXPECT_EQ(lastBox(), "地図データを読み込めません。\n(" + (folder / "m.Kvb").string() + ")\n" + kMapMissing);
+        }
+        boxes.clear();
+        ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+        EXPECT_TRUE(mapSet(folder, "k") == set) << "the set byte for byte";
+        EXPECT_TRUE(mapSet(folder, "m").empty());
+        close();
+        if (c.found) {
+            EXPECT_EQ(modFunc::ReadIniValue(kvp.string(), "Project", "KVFile"),
+                      c.name == std::string("through a folder and back") ? ".\\sub\\..\\k.Kvb" : ".\\k.Kvb");
+            ASSERT_TRUE(open(kvp)) << lastBox();
+            EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
+            EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 2);
+            close();
+        }
+    }
+}
+
+// One damaged value in a figure record of a saved body, of a layer of many figures: every
+// case opens with every figure, or is told as a map that cannot be read and leaves the folder
+// as it was, a save included.
+TEST_F(ProjectOpen, AFigureRecordDamagedInsideOpensWholeOrIsTold) {
+    constexpr int kFigures = 40;
+    constexpr std::size_t kRecord = 86 + 24;  // a one-point figure's record
+    const fs::path pristine = work / "元";
+    fs::create_directories(pristine);
+    const fs::path made = pristine / "町.kvp";
+    ASSERT_TRUE(modProject::CreateProject("町", made.string(), 9, 1));
+    if (const auto view = modFunc::LoadProjectFile(made.string())) host.showProject(*view);
+    G::ProjFilePath = made.string();
+    for (int id = 1; id <= kFigures; ++id) addFeature(id);
+    ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+    close();
+    ASSERT_EQ(fs::file_size(pristine / "町.Kvb"), 40 + kFigures * kRecord);
+
+    const auto in = [](int record, std::size_t field) { return 40 + std::size_t(record) * kRecord + field; };
+    enum Outcome { Told, Whole };
+    const struct {
+        const char* field;
+        std::size_t offset;
+        Outcome bit, ones;  // bit 4 flipped, four bytes 0xFF
+    } cases[] = {
+        {"the third record's group number (byte 311)", 311, Told, Told},
+        {"the second record's code end and group number (bytes 200-203)", 200, Whole, Told},
+        {"code", in(1, 0), Told, Told},
+        {"code after its end", in(1, 30), Whole, Whole},
+        {"group number of the first record", in(0, 51), Told, Told},
+        {"data id", in(1, 55), Whole, Whole},
+        {"rectangle", in(1, 59), Told, Told},
+        {"rectangle bottom", in(1, 71), Told, Told},
+        {"point count", in(1, 75), Told, Told},
+        {"point count of the last record", in(kFigures - 1, 75), Told, Told},
+        {"line tag", in(1, 79), Whole, Told},
+        {"mesh flag", in(1, 80), Told, Told},
+        {"label flag", in(1, 81), Told, Told},
+        {"reserved", in(1, 82), Whole, Whole},
+        {"point x", in(1, 86), Whole, Whole},
+        {"point y", in(1, 94), Whole, Whole},
+        {"point z of the last record", in(kFigures - 1, 102), Whole, Whole},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        for (const bool ones : {false, true}) {
+            SCOPED_TRACE(std::string(c.field) + (ones ? ", four bytes 0xFF" : ", a bit flipped"));
+            const fs::path folder = work / std::to_string(++n);
+            fs::copy(pristine, folder, fs::copy_options::recursive);
+            const fs::path kvp = folder / "町.kvp", body = folder / "町.Kvb";
+            std::string bytes = test::readFile(body);
+            if (ones) std::memset(bytes.data() + c.offset, 0xFF, 4);
+            else bytes[c.offset] = static_cast<char>(bytes[c.offset] ^ 0x10);
+            test::writeFile(body, bytes);
+            const auto before = snapshot(folder);
+
+            const bool whole = (ones ? c.ones : c.bit) == Whole;
+            EXPECT_EQ(open(kvp), whole) << lastBox();
+            if (whole) {
+                EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
+                std::int32_t figures = 0;
+                for (std::int32_t g = 0; g <= 1; ++g) figures += host.map().KvrGetLayDatCnt("EDIT0001", g);
+                EXPECT_EQ(figures, kFigures);
+            } else {
+                ASSERT_EQ(boxes.boxes().size(), 1u);
+                EXPECT_EQ(lastBox(), "地図データを読み込めません。\n(" + body.string() + ")\n" + kMapUnreadable);
+                EXPECT_FALSE(modProject::SaveProject(host));
+                close();
+                EXPECT_TRUE(snapshot(folder) == before) << "the folder as it was";
+            }
+            close();
+        }
+    }
+
+    // Started with such a project, the program says so after the box of the map, under the
+    // title the other error boxes have.
+    modRasterView::RasterView view;
+    modProjectCommands::FileOpenNew(host, view, (work / "1" / "町.kvp").string());
+    ASSERT_EQ(boxes.boxes().size(), 2u) << lastBox();
+    EXPECT_EQ(boxes.boxes()[0].text, "地図データを読み込めません。\n(" + (work / "1" / "町.Kvb").string() + ")\n" +
+                                         kMapUnreadable);
+    EXPECT_EQ(boxes.boxes()[1].text, "起動に失敗しました。");
+    EXPECT_EQ(boxes.boxes()[1].title, "エラー");
+    EXPECT_FALSE(modProject::IsProjectOpen());
 }
 
 // A folder copied from a system that ignores case may spell the map set's name otherwise

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <latch>
 #include <thread>
 #include <vector>
@@ -72,6 +73,49 @@ TEST(IniRead, LookupRules) {
     for (const Case& c : cases)
         EXPECT_EQ(read(p, c.section, c.key, c.def), c.want) << c.section << "/" << c.key;
     EXPECT_EQ(read(dir / "missing.ini", "Project", "Name", "d"), "d");
+
+    // A whole section: every key in file order, each value as its read gives it, the
+    // duplicate section left out.
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(ini::getPrivateProfileSection("project", 4096, p),
+              (Entries{{"Name", "本町 計画"}, {"Name", "second"}, {"Flag", ""}, {"Quoted", "a b "}, {"Cats", "a\",\"b"},
+                       {"Lone", "\""}, {"Half", "\"open"}, {"Empty", ""}}));
+    EXPECT_EQ(ini::getPrivateProfileSection("ゾーン", 4096, p), (Entries{{"ア", "katakana a"}}));
+    EXPECT_EQ(ini::getPrivateProfileSection("Tail", 1, p), (Entries{{"x", ""}}));
+    EXPECT_TRUE(ini::getPrivateProfileSection("Nowhere", 4096, p).empty());
+    EXPECT_TRUE(ini::getPrivateProfileSection("Project", 4096, dir / "missing.ini").empty());
+}
+
+// The sections are found through an index kept in step with every change: after each one,
+// every key reads as it does from the file's bytes read afresh.
+TEST(IniWrite, EveryChangeKeepsTheSectionsFound) {
+    ini::IniFile f = ini::IniFile::parse("[A]\r\na=1\r\n[B]\r\nb=1\r\n[a]\r\nlate=1\r\n[C]\r\nc=1\r\n");
+    const std::vector<std::function<void()>> changes = {
+        [&] { f.set("A", "a2", "2"); },         // a line inserted before later headers
+        [&] { f.set("D", "d", "4"); },          // a section added at the end
+        [&] { f.set("b", "b", "changed"); },    // a line changed in place
+        [&] { f.removeKey("A", "a"); },         // a line taken away before later headers
+        [&] { f.removeSection("A"); },          // the later [a] becomes the first
+        [&] { f.set("a", "late", "first"); },
+        [&] { f.addSection("E", {{"e1", "1"}, {"E1", "again"}, {"e2", "2"}}); },
+        [&] { f.addSection("C", {{"c", "3"}, {"c2", "4"}}); },  // there already: set key by key
+    };
+    const char* names[][2] = {{"A", "a"}, {"A", "a2"}, {"a", "late"}, {"B", "b"}, {"C", "c"}, {"C", "c2"},
+                              {"D", "d"}, {"E", "e1"}, {"E", "e2"}};
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        changes[i]();
+        const ini::IniFile fresh = ini::IniFile::parse(f.bytes());
+        for (const auto& [section, key] : names)
+            EXPECT_EQ(f.get(section, key), fresh.get(section, key)) << "after change " << i << ": " << section << "/" << key;
+    }
+    EXPECT_EQ(f.bytes(), "[B]\r\nb=changed\r\n[a]\r\nlate=first\r\n[C]\r\nc=3\r\nc2=4\r\n[D]\r\nd=4\r\n"
+                         "[E]\r\ne1=again\r\ne2=2\r\n");
+    // The section added at once is what set gives key by key.
+    ini::IniFile byKey = ini::IniFile::parse("[A]\na=1");
+    ini::IniFile atOnce = byKey;
+    for (const auto& [key, value] : {std::pair{"k1", "1"}, {"K1", "again"}, {"k2", "2"}}) byKey.set("New", key, value);
+    atOnce.addSection("New", {{"k1", "1"}, {"K1", "again"}, {"k2", "2"}});
+    EXPECT_EQ(atOnce.bytes(), byKey.bytes());
 }
 
 TEST(IniRead, EveryLineEndIsAccepted) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -87,35 +88,145 @@ TEST(CorruptBinaryBody, RefusedWithTheRecordsBeforeKept) {
     }
 }
 
-// A body that ends before the records its index places in it was cut short, wherever the
-// cut falls; without the index only a cut inside a record shows.
-TEST(CorruptBinaryBody, ShorterThanItsIndexSaysIsRefused) {
-    const std::string& good = sample().body;
+// The index as read whole, and as read when only its group table can be.
+FileSetIndex sampleIndex(bool whole = true) {
     FileSetIndex index;
-    ASSERT_TRUE(ParseIndexFile(sample().index, index));
-    const std::size_t last = index.data.back().offset;
+    EXPECT_TRUE(ParseIndexFile(sample().index, index));
+    if (!whole) index.data.clear();
+    return index;
+}
+
+// A body that ends before the records its index places in it was cut short, wherever the
+// cut falls; without the index only a cut inside a record shows. With the datum entries
+// known, bytes after the last record are that record read short, or one the index lacks.
+TEST(CorruptBinaryBody, ShorterOrLongerThanItsIndexSaysIsRefused) {
+    const std::string& good = sample().body;
+    const std::size_t last = sampleIndex().data.back().offset;
+    enum Index { Whole, GroupsAlone, None };
     const struct {
         const char* what;
-        std::size_t keep;
-        bool result;
-        bool resultWithoutIndex;
-        int kept;
+        std::string body;
+        bool result[3];  // by Index
+        int kept[3];     // the records before the damage stay, as for any other
     } cases[] = {
-        {"whole", good.size(), true, true, 5},
-        {"cut at the end of a record", last, false, true, 4},
-        {"cut inside the last record's header", last + 40, false, true, 4},
-        {"cut to its header", 40, false, true, 0},
+        {"whole", good, {true, true, true}, {5, 5, 5}},
+        {"cut at the end of a record", good.substr(0, last), {false, false, true}, {4, 4, 4}},
+        {"cut inside the last record's header", good.substr(0, last + 40), {false, false, true}, {4, 4, 4}},
+        {"cut to its header", good.substr(0, 40), {false, false, true}, {0, 0, 0}},
+        {"trailing bytes shorter than a record header", good + std::string(20, '\0'), {false, true, true}, {5, 5, 5}},
+        {"a record the index does not list", good + good.substr(last), {false, true, true}, {5, 6, 6}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const bool withIndex : {true, false}) {
+        for (const Index i : {Whole, GroupsAlone, None}) {
+            SCOPED_TRACE(i);
             CMapDataStore s;
             sample().prime(s);
-            const std::span<const IndexGroupEntry> groups =
-                withIndex ? std::span<const IndexGroupEntry>(index.groups) : std::span<const IndexGroupEntry>();
-            EXPECT_EQ(ParseBinaryBody(s, good.substr(0, c.keep), "1.10", groups),
-                      withIndex ? c.result : c.resultWithoutIndex);
-            EXPECT_EQ(storedData(s), c.kept);
+            const FileSetIndex index = sampleIndex(i == Whole);
+            EXPECT_EQ(ParseBinaryBody(s, c.body, "1.10", i == None ? nullptr : &index), c.result[i]);
+            EXPECT_EQ(storedData(s), c.kept[i]);
+        }
+    }
+}
+
+// One damaged value inside a record: a bit flipped, or four bytes of 0xFF, in each field of
+// each kind of record. What says where a record ends, which group it is of or where it lies
+// disagrees with the index, and the body is refused; any other value is read as it stands,
+// with every record whole. Both reads of the body, whole and through the index, agree.
+TEST(CorruptBinaryBody, DamageInsideARecordIsRefusedOrEveryRecordIsReadWhole) {
+    const std::string& good = sample().body;
+    const FileSetIndex index = sampleIndex();
+    ASSERT_EQ(index.data.size(), 5u);
+    // The records: ROAD/1 11 (3 points), ROAD/1 12 (2 points, a label of 9 bytes), MESH/2 1
+    // (a 2 x 3 grid), NAME/1 7 (1 point, a label), NAME/1 8 (nothing but its header).
+    const auto at = [&](std::size_t record) { return std::size_t(index.data[record].offset); };
+    const std::size_t label = at(1) + 86 + 2 * 24, mesh = at(2) + 86 + 6 * 24;
+    enum Outcome { Refused, Whole };
+    const struct {
+        const char* field;
+        std::size_t offset;
+        Outcome bit, ones;  // bit 4 flipped, four bytes 0xFF
+    } cases[] = {
+        {"code", at(0), Refused, Refused},
+        {"code, after its end", at(0) + 20, Whole, Whole},
+        {"code of the last record", at(4) + 1, Refused, Refused},
+        {"group number, first of its run", at(0) + 51, Refused, Refused},
+        {"group number, inside its run", at(1) + 51, Refused, Refused},
+        // A group of one record: no other record or entry tells its number.
+        {"group number, a run of one", at(2) + 51, Whole, Whole},
+        {"data id", at(0) + 55, Whole, Whole},
+        {"rectangle left", at(1) + 59, Refused, Refused},
+        {"rectangle top", at(1) + 63, Refused, Refused},
+        {"rectangle right", at(1) + 67, Refused, Refused},
+        {"rectangle bottom", at(1) + 71, Refused, Refused},
+        {"point count", at(0) + 75, Refused, Refused},
+        {"point count of the last record", at(4) + 75, Refused, Refused},
+        {"line tag", at(0) + 79, Whole, Refused},  // the four bytes run into the flags
+        {"mesh flag, unset", at(0) + 80, Refused, Refused},
+        {"mesh flag, set", at(2) + 80, Whole, Refused},
+        {"label flag, unset", at(0) + 81, Refused, Refused},
+        {"label flag, set", at(1) + 81, Whole, Whole},
+        {"reserved", at(0) + 82, Whole, Whole},
+        {"point x", at(0) + 86, Whole, Whole},
+        {"point y", at(0) + 86 + 8, Whole, Whole},
+        {"point z", at(0) + 86 + 16, Whole, Whole},
+        {"last point", at(0) + 86 + 2 * 24 + 16, Whole, Whole},
+        {"grid across", mesh, Refused, Refused},
+        {"grid down", mesh + 4, Refused, Refused},
+        {"mesh reserved", mesh + 8, Whole, Whole},
+        {"use flags", mesh + 9, Whole, Whole},
+        {"colours", mesh + 15, Whole, Whole},
+        {"label x", label, Whole, Whole},
+        {"label y", label + 8, Whole, Whole},
+        {"label z", label + 16, Whole, Whole},
+        {"font face", label + 24, Whole, Whole},
+        {"font size", label + 89, Whole, Whole},
+        {"style", label + 90, Whole, Whole},
+        {"fill", label + 91, Whole, Whole},
+        {"anchor", label + 92, Whole, Whole},
+        {"underline", label + 93, Whole, Whole},
+        {"strike-out", label + 94, Whole, Whole},
+        {"angle", label + 95, Whole, Whole},
+        {"text colour", label + 103, Whole, Whole},
+        {"background colour", label + 107, Whole, Whole},
+        {"text length", label + 111, Refused, Refused},
+        {"text", label + 115, Whole, Whole},
+        {"text of the last label", at(4) - 4, Whole, Whole},
+    };
+    // What each record is when read whole: its id, points, grid and label.
+    const auto shape = [](const CMapDataStore& s) {
+        std::vector<std::string> out;
+        for (int g = 0; g < s.groupCount(); ++g) {
+            if (!s.group(g).inUse()) continue;
+            for (const DatumRecord& d : s.group(g).data)
+                out.push_back(s.group(g).code + " " + std::to_string(d.points.size()) + (d.mesh() ? " mesh" : "") +
+                              (d.label() ? " label" : ""));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    CMapDataStore original;
+    sample().prime(original);
+    ASSERT_TRUE(ParseBinaryBody(original, good, "1.10", &index));
+    const std::vector<std::uint8_t> all(index.data.size(), 1);
+    for (const auto& c : cases) {
+        for (const bool ones : {false, true}) {
+            SCOPED_TRACE(std::string(c.field) + (ones ? ", four bytes 0xFF" : ", a bit flipped"));
+            std::string b = good;
+            ASSERT_LE(c.offset + 4, b.size());
+            if (ones) std::memset(b.data() + c.offset, 0xFF, 4);
+            else b[c.offset] = static_cast<char>(b[c.offset] ^ 0x10);
+            ASSERT_TRUE(b != good) << "the damage changes a byte";
+            const bool read = (ones ? c.ones : c.bit) == Whole;
+            CMapDataStore whole, selected;
+            sample().prime(whole);
+            sample().prime(selected);
+            EXPECT_EQ(ParseBinaryBody(whole, b, "1.10", &index), read);
+            EXPECT_EQ(ParseBinaryBodySelected(selected, b, "1.10", all, index), read);
+            if (read) {
+                EXPECT_EQ(shape(whole), shape(original));
+                EXPECT_EQ(shape(selected), shape(original));
+            }
         }
     }
 }
