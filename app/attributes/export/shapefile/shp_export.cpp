@@ -8,15 +8,14 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <limits>
+#include <span>
 #include <stdexcept>
 #include <utility>
 
 #include "app/import/outside/shapelib_hooks.h"
 #include "common/text/cp932.h"
 #include "common/whole/set_commit.h"
-#include "mapcontrol/store/map_data_store.h"
-#include "mapcontrol/store/polygon_rings.h"
+#include "mapcontrol/store/polygon_loops.h"
 
 namespace dorn::shputil {
 
@@ -51,74 +50,6 @@ using Shape = std::unique_ptr<SHPObject, ShapeDeleter>;
 
 bool endsWithShp(const std::string& p) {
     return p.size() >= 4 && p.compare(p.size() - 4, 4, ".shp") == 0;
-}
-
-// The rings of a polygon's point list (the n points from `from`), relative to from.
-std::vector<std::pair<int, int>> polygonRings(const std::vector<double>& x, const std::vector<double>& y, int from,
-                                              int n) {
-    return mapcontrol::PolygonRingsOf(n, [&](int i, int j) {
-        const auto a = std::size_t(from + i), b = std::size_t(from + j);
-        return x[a] == x[b] && y[a] == y[b];
-    });
-}
-
-// Each ring turned as the format wants it, clockwise when it is an outer ring and the other
-// way when it is a hole, a hole being a ring inside an odd number of the others. Read at the
-// middle of one of its edges that lies on no other ring: shapelib's own rewind reads a hole
-// drawn from a vertex of its outer ring, along that ring, as one more outer ring.
-void turnRings(std::vector<double>& x, std::vector<double>& y, const std::vector<int>& starts) {
-    const std::size_t n = x.size(), count = starts.size();
-    auto endOf = [&](std::size_t k) { return k + 1 < count ? std::size_t(starts[k + 1]) : n; };
-    std::vector<std::vector<mapcontrol::EdgeRecord>> edges(count);
-    // Each ring's box: a point outside it is on none of its edges and inside it nowhere, so
-    // a part of many holes tests each hole's point against its neighbours alone.
-    struct Box {
-        double x0, y0, x1, y1;
-        bool holds(double px, double py) const { return x0 <= px && px <= x1 && y0 <= py && py <= y1; }
-    };
-    std::vector<Box> boxes(count);
-    std::vector<mapcontrol::Point3> ring;
-    for (std::size_t k = 0; k < count; ++k) {
-        ring.clear();
-        Box& b = boxes[k];
-        constexpr double inf = std::numeric_limits<double>::infinity();
-        b = {inf, inf, -inf, -inf};
-        for (std::size_t i = std::size_t(starts[k]); i < endOf(k); ++i) {
-            ring.push_back({x[i], y[i], 0});
-            b = {std::min(b.x0, x[i]), std::min(b.y0, y[i]), std::max(b.x1, x[i]), std::max(b.y1, y[i])};
-        }
-        mapcontrol::CMapDataStore::BuildEdgeList(ring, edges[k]);
-    }
-    auto onEdge = [](double px, double py, const mapcontrol::EdgeRecord& e) {
-        return (e.ex - e.sx) * (py - e.sy) == (e.ey - e.sy) * (px - e.sx) && std::min(e.sx, e.ex) <= px &&
-               px <= std::max(e.sx, e.ex) && std::min(e.sy, e.ey) <= py && py <= std::max(e.sy, e.ey);
-    };
-    for (std::size_t k = 0; k < count; ++k) {
-        bool hole = false;
-        for (const mapcontrol::EdgeRecord& e : edges[k]) {
-            const double mx = (e.sx + e.ex) / 2, my = (e.sy + e.ey) / 2;
-            bool clear = true;
-            for (std::size_t j = 0; j < count && clear; ++j)
-                if (j != k && boxes[j].holds(mx, my))
-                    for (const mapcontrol::EdgeRecord& f : edges[j])
-                        if (onEdge(mx, my, f)) {
-                            clear = false;
-                            break;
-                        }
-            if (!clear) continue;
-            for (std::size_t j = 0; j < count; ++j)
-                if (j != k && boxes[j].holds(mx, my) &&
-                    mapcontrol::CMapDataStore::PointInEdges({mx, my, 0}, edges[j]) == 1)
-                    hole = !hole;
-            break;
-        }
-        double area = 0;  // twice the signed area, counter-clockwise positive
-        for (const mapcontrol::EdgeRecord& e : edges[k]) area += e.sx * e.ey - e.ex * e.sy;
-        if (area != 0 && (area < 0) == hole) {
-            std::reverse(x.begin() + starts[k], x.begin() + std::ptrdiff_t(endOf(k)));
-            std::reverse(y.begin() + starts[k], y.begin() + std::ptrdiff_t(endOf(k)));
-        }
-    }
 }
 
 // The first write error of a set of files, which shapelib itself does not look at.
@@ -205,6 +136,10 @@ struct Export::Files {
     std::string tempBase;  // the temporaries' path without the extension
     SHPHandle shp = nullptr;
     DBFHandle dbf = nullptr;
+    // What one shape is put together in, kept from shape to shape.
+    mapcontrol::PolygonLoops loops;
+    std::vector<double> zeros;
+    std::vector<int> parts;
     void closeHandles() {
         if (shp) SHPClose(shp);
         if (dbf) DBFClose(dbf);
@@ -324,50 +259,63 @@ void Export::AddData(const std::string&, const std::vector<double>& X, const std
 void Export::AddParts(const std::vector<double>& X, const std::vector<double>& Y, const std::vector<int>& starts,
                       const std::vector<std::string>& values) {
     if (!files_) throw std::runtime_error("ファイルが作成されていません。");
+    Files& files = *files_;
     const int n = static_cast<int>(std::min(X.size(), Y.size()));
     // Part bounds within the vertices; an empty part is left out.
-    std::vector<int> parts;
+    std::vector<int>& parts = files.parts;
+    parts.clear();
     for (std::size_t k = 0; k < starts.size(); ++k) {
         const int b = std::clamp(starts[k], 0, n), e = k + 1 < starts.size() ? std::clamp(starts[k + 1], 0, n) : n;
         if (e > b) parts.push_back(b);
     }
     if (parts.empty() && n > 0) parts.push_back(0);
     auto partEnd = [&](std::size_t k) { return k + 1 < parts.size() ? parts[k + 1] : n; };
-    Shape shape;
-    if (n == 0) {
-        shape.reset(SHPCreateSimpleObject(SHPT_NULL, 0, nullptr, nullptr, nullptr));
-    } else if (type_ == 1) {
-        shape.reset(SHPCreateSimpleObject(SHPT_POINT, 1, X.data(), Y.data(), nullptr));
-    } else if (type_ == 8) {
-        shape.reset(SHPCreateSimpleObject(SHPT_MULTIPOINT, n, X.data(), Y.data(), nullptr));
-    } else if (type_ == 3) {
-        shape.reset(SHPCreateObject(SHPT_ARC, -1, static_cast<int>(parts.size()), parts.data(), nullptr, n, X.data(),
-                                    Y.data(), nullptr, nullptr));
-    } else {
-        // One part a ring, each closed.
-        std::vector<double> x, y;
-        std::vector<int> rings;
-        x.reserve(std::size_t(n) + parts.size());
-        y.reserve(std::size_t(n) + parts.size());
+    // A shape of the writer's own arrays, without shapelib's copies of them; Z and M are the
+    // zeros shapelib would give it.
+    auto write = [&](int type, std::span<const int> partStarts, int count, const double* x, const double* y) {
+        if (files.zeros.size() < std::size_t(count)) files.zeros.resize(std::size_t(count), 0.0);
+        SHPObject o{};
+        o.nSHPType = type;
+        o.nShapeId = -1;
+        o.nParts = static_cast<int>(partStarts.size());
+        o.panPartStart = const_cast<int*>(partStarts.data());
+        o.nVertices = count;
+        o.padfX = const_cast<double*>(x);
+        o.padfY = const_cast<double*>(y);
+        o.padfZ = files.zeros.data();
+        o.padfM = files.zeros.data();
+        SHPComputeExtents(&o);
+        return SHPWriteObject(files.shp, -1, &o) >= 0;
+    };
+    auto writeShape = [&](SHPObject* shape) { return shape && SHPWriteObject(files.shp, -1, shape) >= 0; };
+    mapcontrol::PolygonLoops& loops = files.loops;
+    if (type_ == 5) {
+        // The simple loops of every part's rings, each a part of the shape, turned as the
+        // format wants it: clockwise when it is an outer ring, the other way when it is a hole.
+        loops.Clear();
         for (std::size_t k = 0; k < parts.size(); ++k) {
-            const int from = parts[k];
-            for (const auto& [rb, re] : polygonRings(X, Y, from, partEnd(k) - from)) {
-                const int b = from + rb, e = from + re;
-                rings.push_back(static_cast<int>(x.size()));
-                x.insert(x.end(), X.begin() + b, X.begin() + e);
-                y.insert(y.end(), Y.begin() + b, Y.begin() + e);
-                if (X[std::size_t(b)] != X[std::size_t(e - 1)] || Y[std::size_t(b)] != Y[std::size_t(e - 1)]) {
-                    x.push_back(X[std::size_t(b)]);
-                    y.push_back(Y[std::size_t(b)]);
-                }
-            }
+            const auto from = static_cast<std::size_t>(parts[k]), count = static_cast<std::size_t>(partEnd(k)) - from;
+            loops.Add(std::span(X).subspan(from, count), std::span(Y).subspan(from, count));
         }
-        turnRings(x, y, rings);
-        shape.reset(SHPCreateObject(SHPT_POLYGON, -1, static_cast<int>(rings.size()), rings.data(), nullptr,
-                                    static_cast<int>(x.size()), x.data(), y.data(), nullptr, nullptr));
+        loops.Nest();
+        for (int k = 0; k < loops.Count(); ++k)
+            if (loops.Area(k) != 0 && (loops.Area(k) < 0) == loops.Hole(k)) loops.Turn(k);
     }
-    if (!shape || SHPWriteObject(files_->shp, -1, shape.get()) < 0 || files_->state.err) {
-        if (files_->state.err) files_->failWrite("図形を書き込めません。");
+    bool written = false;
+    // Points that bound nothing are no polygon.
+    if (type_ == 5 ? loops.Count() == 0 : n == 0)
+        written = writeShape(Shape(SHPCreateSimpleObject(SHPT_NULL, 0, nullptr, nullptr, nullptr)).get());
+    else if (type_ == 1)
+        written = writeShape(Shape(SHPCreateSimpleObject(SHPT_POINT, 1, X.data(), Y.data(), nullptr)).get());
+    else if (type_ == 8)
+        written = writeShape(Shape(SHPCreateSimpleObject(SHPT_MULTIPOINT, n, X.data(), Y.data(), nullptr)).get());
+    else if (type_ == 3)
+        written = write(SHPT_ARC, parts, n, X.data(), Y.data());
+    else
+        written = write(SHPT_POLYGON, loops.Starts(), static_cast<int>(loops.AllX().size()), loops.AllX().data(),
+                        loops.AllY().data());
+    if (!written || files.state.err) {
+        if (files.state.err) files.failWrite("図形を書き込めません。");
         fail("図形を書き込めません。");
     }
     const int record = records_++;
