@@ -1,11 +1,15 @@
 #include "app/attributes/export/shapefile/shp_export.h"
 
+#include <fcntl.h>
 #include <shapefil.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <span>
@@ -63,49 +67,115 @@ struct WriteState {
 // The set whose files shapelib opens now: its hooks take no user data.
 thread_local WriteState* opening = nullptr;
 
+// A file of the set, written through a buffer of its own. shapelib seeks before each record
+// of the .shp and the .dbf (over the end-of-file mark after the .dbf's last record, too), and
+// a stdio stream would answer every seek with a write, a seek and a read of a block; here a
+// seek moves the place alone, and the buffer goes to the file when it is full, when what
+// comes lies outside it, before a read, and at a flush or close.
 struct HookedFile {
-    std::FILE* f;
-    WriteState* state;
+    static constexpr std::size_t kBuffer = 64 * 1024;
+    int fd = -1;
+    WriteState* state = nullptr;
+    std::vector<char> buf;  // the bytes of [start, start + buf.size()) not yet written
+    off_t start = 0, pos = 0;
+
+    bool failed(int e) {
+        if (state) state->fail(e);
+        return false;
+    }
+    bool put(const char* p, std::size_t n, off_t at) {
+        while (n > 0) {
+            const ssize_t w = ::pwrite(fd, p, n, at);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return failed(w < 0 ? errno : ENOSPC);
+            p += w;
+            n -= std::size_t(w);
+            at += w;
+        }
+        return true;
+    }
+    bool flush() {
+        const bool ok = buf.empty() || put(buf.data(), buf.size(), start);
+        buf.clear();
+        start = pos;
+        return ok;
+    }
+    bool write(const char* p, std::size_t n) {
+        const off_t end = start + off_t(buf.size());
+        if (pos < start || pos > end || std::size_t(pos - start) + n > kBuffer)
+            if (!flush()) return false;
+        if (buf.empty()) start = pos;
+        if (n > kBuffer) {
+            if (!put(p, n, pos)) return false;
+        } else {
+            const std::size_t at = std::size_t(pos - start);
+            if (buf.size() < at + n) buf.resize(at + n);
+            std::memcpy(buf.data() + at, p, n);
+        }
+        pos += off_t(n);
+        return true;
+    }
+    std::size_t read(char* p, std::size_t n) {
+        if (!flush()) return 0;
+        std::size_t got = 0;
+        while (got < n) {
+            const ssize_t r = ::pread(fd, p + got, n - got, pos + off_t(got));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            got += std::size_t(r);
+        }
+        pos += off_t(got);
+        return got;
+    }
+    bool seek(off_t offset, int whence) {
+        off_t to = offset;
+        if (whence == SEEK_CUR) to += pos;
+        if (whence == SEEK_END) {
+            struct stat st{};
+            if (!flush() || ::fstat(fd, &st) != 0) return failed(errno);
+            to += st.st_size;
+        }
+        if (to < 0) return failed(EINVAL);
+        pos = to;
+        return true;
+    }
 };
 HookedFile& hooked(SAFile file) { return *reinterpret_cast<HookedFile*>(file); }
 
-// shapelib's file calls, with every write, seek (which writes out the buffer), flush and
-// close checked.
+// shapelib's file calls, with every write, flush and close checked.
 SAHooks checkedHooks() {
     SAHooks h = shapelib::QuietHooks();
     h.FOpen = [](const char* name, const char* access) -> SAFile {
-        std::FILE* f = std::fopen(name, access);
-        if (!f) {
+        const std::string a(access);
+        const bool plus = a.find('+') != std::string::npos;
+        int flags = O_CLOEXEC | (plus ? O_RDWR : a.find('r') != std::string::npos ? O_RDONLY : O_WRONLY);
+        if (a.find('w') != std::string::npos) flags |= O_CREAT | O_TRUNC;
+        const int fd = ::open(name, flags, 0666);
+        if (fd < 0) {
             if (opening) opening->fail(errno);
             return nullptr;
         }
-        return reinterpret_cast<SAFile>(new HookedFile{f, opening});
+        auto* f = new HookedFile;
+        f->fd = fd;
+        f->state = opening;
+        return reinterpret_cast<SAFile>(f);
     };
     h.FRead = [](void* p, SAOffset size, SAOffset n, SAFile file) -> SAOffset {
-        return std::fread(p, size, n, hooked(file).f);
+        if (size == 0) return 0;
+        return SAOffset(hooked(file).read(static_cast<char*>(p), std::size_t(size * n)) / std::size_t(size));
     };
     h.FWrite = [](void* p, SAOffset size, SAOffset n, SAFile file) -> SAOffset {
-        const SAOffset w = std::fwrite(p, size, n, hooked(file).f);
-        if (w < n && hooked(file).state) hooked(file).state->fail(errno);
-        return w;
+        return hooked(file).write(static_cast<const char*>(p), std::size_t(size * n)) ? n : 0;
     };
     h.FSeek = [](SAFile file, SAOffset offset, int whence) -> SAOffset {
-        const int r = ::fseeko(hooked(file).f, off_t(offset), whence);
-        if (r != 0 && hooked(file).state) hooked(file).state->fail(errno);
-        return SAOffset(r);
+        return hooked(file).seek(off_t(offset), whence) ? 0 : -1;
     };
-    h.FTell = [](SAFile file) -> SAOffset { return SAOffset(::ftello(hooked(file).f)); };
-    h.FFlush = [](SAFile file) -> int {
-        const int r = std::fflush(hooked(file).f);
-        if (r != 0 && hooked(file).state) hooked(file).state->fail(errno);
-        return r;
-    };
+    h.FTell = [](SAFile file) -> SAOffset { return SAOffset(hooked(file).pos); };
+    h.FFlush = [](SAFile file) -> int { return hooked(file).flush() ? 0 : -1; };
     h.FClose = [](SAFile file) -> int {
         HookedFile* hf = &hooked(file);
-        const bool flushed = std::fflush(hf->f) == 0;
-        const int err = errno;
-        const bool closed = std::fclose(hf->f) == 0;
-        if ((!flushed || !closed) && hf->state) hf->state->fail(flushed ? errno : err);
+        const bool flushed = hf->flush();
+        const bool closed = ::close(hf->fd) == 0 || hf->failed(errno);
         delete hf;
         return flushed && closed ? 0 : -1;
     };
