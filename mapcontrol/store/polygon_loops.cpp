@@ -59,23 +59,21 @@ void PolygonLoops::addRing(std::span<const double> x, std::span<const double> y)
     const std::size_t m = x.size(), first = xs_.size();
     // The ring without points that repeat the one before, nor its closing copies, put down
     // as the loop it is when it passes no point twice.
-    xs_.resize(first + m + 1);
-    ys_.resize(first + m + 1);
-    double* ox = xs_.data() + first;
-    double* oy = ys_.data() + first;
-    std::size_t c = 0;
+    xs_.reserve(first + m + 1);
+    ys_.reserve(first + m + 1);
     for (std::size_t i = 0; i < m; ++i)
-        if (c == 0 || x[i] != ox[c - 1] || y[i] != oy[c - 1]) {
-            ox[c] = x[i];
-            oy[c] = y[i];
-            ++c;
+        if (xs_.size() == first || x[i] != xs_.back() || y[i] != ys_.back()) {
+            xs_.push_back(x[i]);
+            ys_.push_back(y[i]);
         }
-    while (c > 1 && ox[c - 1] == ox[0] && oy[c - 1] == oy[0]) --c;
-    if (c >= 3 && c <= kPairwise && distinct(ox, oy, c)) {
-        ox[c] = ox[0];
-        oy[c] = oy[0];
-        xs_.resize(first + c + 1);
-        ys_.resize(first + c + 1);
+    while (xs_.size() > first + 1 && xs_.back() == xs_[first] && ys_.back() == ys_[first]) {
+        xs_.pop_back();
+        ys_.pop_back();
+    }
+    const std::size_t c = xs_.size() - first;
+    if (c >= 3 && c <= kPairwise && distinct(xs_.data() + first, ys_.data() + first, c)) {
+        xs_.push_back(xs_[first]);
+        ys_.push_back(ys_[first]);
         closeLoop(first);
         return;
     }
