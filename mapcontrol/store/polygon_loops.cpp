@@ -59,8 +59,10 @@ void PolygonLoops::addRing(std::span<const double> x, std::span<const double> y)
     const std::size_t m = x.size(), first = xs_.size();
     // The ring without points that repeat the one before, nor its closing copies, put down
     // as the loop it is when it passes no point twice.
-    xs_.reserve(first + m + 1);
-    ys_.reserve(first + m + 1);
+    if (xs_.capacity() < first + m + 1) {  // by half again at least: a polygon of many rings asks for each
+        xs_.reserve(std::max(first + m + 1, xs_.capacity() * 3 / 2));
+        ys_.reserve(xs_.capacity());
+    }
     for (std::size_t i = 0; i < m; ++i)
         if (xs_.size() == first || x[i] != xs_.back() || y[i] != ys_.back()) {
             xs_.push_back(x[i]);
@@ -103,9 +105,10 @@ void PolygonLoops::closeLoop(std::size_t first) {
     const std::size_t n = xs_.size() - first - 1;  // point n is point 0 again
     constexpr double inf = std::numeric_limits<double>::infinity();
     Box b{inf, inf, -inf, -inf};
-    for (std::size_t i = 0; i < n; ++i) b = {std::min(b.x0, x[i]), std::min(b.y0, y[i]), std::max(b.x1, x[i]), std::max(b.y1, y[i])};
-    // The sum a closed ring's area is taken by in the measures, term for term, so that a
-    // ring measures to the same bits as a loop here as it did on its own.
+    for (std::size_t i = 0; i < n; ++i)
+        b = {std::min(b.x0, x[i]), std::min(b.y0, y[i]), std::max(b.x1, x[i]), std::max(b.y1, y[i])};
+    // Summed term for term as the measures sum a closed ring (RingArea), so that a ring
+    // measures to the same bits as a loop here as it did on its own.
     double s = 0;
     for (std::size_t i = 1; i <= n; ++i) {
         const std::size_t prev = i == 1 ? n : i - 1;
@@ -125,8 +128,9 @@ double PolygonLoops::Length(int k) const {
 }
 
 void PolygonLoops::Turn(int k) {
-    std::reverse(xs_.begin() + static_cast<std::ptrdiff_t>(begin(k) + 1), xs_.begin() + static_cast<std::ptrdiff_t>(end(k) - 1));
-    std::reverse(ys_.begin() + static_cast<std::ptrdiff_t>(begin(k) + 1), ys_.begin() + static_cast<std::ptrdiff_t>(end(k) - 1));
+    const auto b = static_cast<std::ptrdiff_t>(begin(k) + 1), e = static_cast<std::ptrdiff_t>(end(k) - 1);
+    std::reverse(xs_.begin() + b, xs_.begin() + e);
+    std::reverse(ys_.begin() + b, ys_.begin() + e);
     area_[static_cast<std::size_t>(k)] = -area_[static_cast<std::size_t>(k)];
 }
 

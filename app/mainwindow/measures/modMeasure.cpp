@@ -60,7 +60,9 @@ struct FigurePoints {
         return mapcontrol::ReadFigure(ctrl, code, group, place, x, y);
     }
     // Sum of the figures' lengths: a polygon's rings, the line of any other kind (type).
-    double length(std::int32_t type) { return sum(type == mapcontrol::LTypePolygon ? MultiRingLength : PolylineLength); }
+    double length(std::int32_t type) {
+        return sum(type == mapcontrol::LTypePolygon ? MultiRingLength : PolylineLength);
+    }
     std::size_t figures() const { return starts.size(); }
     std::span<const double> xs(std::size_t k) const { return span(x, k); }
     std::span<const double> ys(std::size_t k) const { return span(y, k); }
@@ -109,7 +111,8 @@ double MultiRingArea(std::span<const double> x, std::span<const double> y) {
     thread_local mapcontrol::PolygonLoops loops;
     if (!loops.Read(x, y)) return 0;  // an open list (a line) has no area
     double total = 0;
-    for (int k = 0; k < loops.Count(); ++k) total += loops.Hole(k) ? -std::fabs(loops.Area(k)) : std::fabs(loops.Area(k));
+    for (int k = 0; k < loops.Count(); ++k)
+        total += loops.Hole(k) ? -std::fabs(loops.Area(k)) : std::fabs(loops.Area(k));
     return std::fabs(total);
 }
 

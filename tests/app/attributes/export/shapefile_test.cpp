@@ -395,7 +395,8 @@ TEST_F(ShapeExport, APolygonsRingsGoOutAsTheSimpleRingsTheyAre) {
          {closingTwice(square(0, 0, 100, true)), square(200, 0, 50, true)}, false, 2, 0, 12500},
         {"six holes, the last from the first vertex with its closing point twice", sixHoles, false, 7, 6, 8750},
         {"a ring touching itself at its first vertex, then a hole",
-         {{{0, 0}, {0, 100}, {100, 100}, {0, 0}, {100, 0}, {50, -40}, {0, 0}}, {{40, 70}, {45, 90}, {55, 75}, {40, 70}}},
+         {{{0, 0}, {0, 100}, {100, 100}, {0, 0}, {100, 0}, {50, -40}, {0, 0}},
+          {{40, 70}, {45, 90}, {55, 75}, {40, 70}}},
          true, 3, 1, 6862.5},
         {"a bow tie from its crossing vertex, then a square",
          {{{5, 5}, {0, 0}, {0, 10}, {5, 5}, {10, 10}, {10, 0}, {5, 5}}, square(20, 0, 10, true)}, true, 3, 0, 150},
@@ -403,7 +404,8 @@ TEST_F(ShapeExport, APolygonsRingsGoOutAsTheSimpleRingsTheyAre) {
          {{{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 50}, {40, 50}, {40, 40}, {60, 40}, {60, 60}, {40, 60}, {40, 50},
            {0, 50}, {0, 0}}},
          false, 2, 1, 9600},
-        {"an antenna from a vertex", {{{0, 0}, {10, 0}, {15, -5}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}}, false, 1, 0, 100},
+        {"an antenna from a vertex", {{{0, 0}, {10, 0}, {15, -5}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}}, false, 1, 0,
+         100},
         {"a ring left open", {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}}, false, 1, 0, 100},
         {"a ring that bounds nothing", {{{0, 0}, {10, 0}, {0, 0}}}, false, 0, 0, 0},
     };
@@ -463,7 +465,8 @@ TEST_F(ShapeExport, APolygonsRingsGoOutAsTheSimpleRingsTheyAre) {
         EXPECT_NEAR(area, c.area, 1e-9);
         int differing = 0;
         for (double py = -49.63; py < 110; py += 1.1)
-            for (double px = -9.71; px < 260; px += 1.3) differing += evenOdd(px, py, parts) != evenOdd(px, py, c.rings);
+            for (double px = -9.71; px < 260; px += 1.3)
+                differing += evenOdd(px, py, parts) != evenOdd(px, py, c.rings);
         EXPECT_EQ(differing, 0);
         // The measures read the stored list as the file holds it, but for a list that closes
         // nowhere, which they take for a line.
