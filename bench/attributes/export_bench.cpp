@@ -1,9 +1,10 @@
 // The exports and the lens at the sizes a city's layers reach: the coordinate CSV of
 // 10^5 features x 100 points, the same layer as a shapefile with 5 attribute fields read in
-// one ordered scan, and one lens drawing of 400 x 300 pixels over 10^5 polygons in view
-// beside the control's own redraw of that view.
+// one ordered scan, a shapefile of 2 x 10^5 polygons with holes, and one lens drawing of
+// 400 x 300 pixels over 10^5 polygons in view beside the control's own redraw of that view.
 
 #include <QApplication>
+#include <algorithm>
 #include <filesystem>
 
 #include "app/attributes/export/modExport.h"
@@ -106,6 +107,60 @@ void BM_Shapefile(benchmark::State& state) {
     state.counters["MB"] = double(std::filesystem::file_size(path)) / 1e6;
 }
 BENCHMARK(BM_Shapefile)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// 2 x 10^5 parcels of a 12-point outer ring and two square holes each, the outer ring
+// clockwise and the holes the other way (as a shapefile gives them) in half of them and
+// turned round in the other half; a layer of its own without an attribute table.
+struct Parcels {
+    com::ComPtr<mapcontrol::CKelvra4Ctrl> ctrl = com::makeObject<mapcontrol::CKelvra4Ctrl>();
+    std::filesystem::path dir = bench::ScratchFolder("dorn_export_bench_parcels");
+    LayerEntry layer;
+    static constexpr int kParcels = 200000;
+
+    Parcels() {
+        ctrl->KvrInit();
+        G::ProjCoordType = 9;
+        G::ProjMaxGroupNo = 0;
+        ctrl->KvrAddLayer("0003", 0, mapcontrol::LTypePolygon, 3);
+        std::vector<double> x, y, z;
+        for (int id = 1; id <= kParcels; ++id) {
+            const double x0 = (id % 500) * 12.0, y0 = (id / 500) * 12.0;
+            x.clear();
+            y.clear();
+            // Outer: 10 x 10 with points along its edges, clockwise.
+            const double ox[] = {0, 0, 0, 5, 10, 10, 10, 10, 10, 7, 3};
+            const double oy[] = {0, 4, 10, 10, 10, 7, 5, 2, 0, 0, 0};
+            for (int k = 0; k < 11; ++k) x.push_back(x0 + ox[k]), y.push_back(y0 + oy[k]);
+            x.push_back(x0), y.push_back(y0);
+            for (double hx : {2.0, 6.0}) {  // 2 x 2 holes, counter-clockwise
+                const double sx[] = {0, 2, 2, 0, 0}, sy[] = {0, 0, 2, 2, 0};
+                for (int k = 0; k < 5; ++k) x.push_back(x0 + hx + sx[k]), y.push_back(y0 + 4 + sy[k]);
+            }
+            if (id % 2 == 0) {  // every ring of this one turned round
+                std::reverse(x.begin(), x.begin() + 12), std::reverse(y.begin(), y.begin() + 12);
+                for (int b : {12, 17})
+                    std::reverse(x.begin() + b, x.begin() + b + 5), std::reverse(y.begin() + b, y.begin() + b + 5);
+            }
+            z.assign(x.size(), 0.0);
+            ctrl->KvrAddDatEx("0003", 0, id, 0, x, y, z);
+        }
+        layer.Code = "0003";
+        layer.Name = "筆";
+        layer.Type = 3;
+        layer.FileType = "SHP";
+    }
+};
+
+void BM_ShapefilePolygonsWithHoles(benchmark::State& state) {
+    static Parcels p;
+    const auto path = (p.dir / "parcels.shp").string();
+    for (auto _ : state) {
+        modExport::RemoveShapefile(path);
+        modExport::ExportLayerShapefile(*p.ctrl, nullptr, p.layer, path, false);
+    }
+    state.counters["MB"] = double(std::filesystem::file_size(path)) / 1e6;
+}
+BENCHMARK(BM_ShapefilePolygonsWithHoles)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_SetLens(benchmark::State& state) {
     Scene& s = scene();

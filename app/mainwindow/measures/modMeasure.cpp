@@ -10,7 +10,7 @@
 #include "common/vb/error.h"
 #include "common/vb/format.h"
 #include "common/vb/numbers.h"
-#include "mapcontrol/store/polygon_rings.h"
+#include "mapcontrol/store/polygon_loops.h"
 #include "mapcontrol/view/control/figure_places.h"
 #include "mapcontrol/view/control/ikelvra4.h"
 
@@ -59,6 +59,10 @@ struct FigurePoints {
         starts.assign(1, 0);
         return mapcontrol::ReadFigure(ctrl, code, group, place, x, y);
     }
+    // Sum of the figures' lengths: a polygon's rings, the line of any other kind (type).
+    double length(std::int32_t type) {
+        return sum(type == mapcontrol::LTypePolygon ? MultiRingLength : PolylineLength);
+    }
     std::size_t figures() const { return starts.size(); }
     std::span<const double> xs(std::size_t k) const { return span(x, k); }
     std::span<const double> ys(std::size_t k) const { return span(y, k); }
@@ -104,14 +108,20 @@ double RingArea(std::span<const double> x, std::span<const double> y) {
 }
 
 double MultiRingArea(std::span<const double> x, std::span<const double> y) {
-    const int n = static_cast<int>(std::min(x.size(), y.size()));
-    thread_local std::vector<std::pair<int, int>> rings;
-    mapcontrol::PolygonRingsOf(n, [&](int i, int j) { return x[i] == x[j] && y[i] == y[j]; }, rings);
+    thread_local mapcontrol::PolygonLoops loops;
+    if (!loops.Read(x, y)) return 0;  // an open list (a line) has no area
     double total = 0;
-    for (auto [b, e] : rings)
-        if (x[b] == x[e - 1] && y[b] == y[e - 1])  // an open list (a line) has no area
-            total += RingArea(x.subspan(b, std::size_t(e - b)), y.subspan(b, std::size_t(e - b)));
+    for (int k = 0; k < loops.Count(); ++k)
+        total += loops.Hole(k) ? -std::fabs(loops.Area(k)) : std::fabs(loops.Area(k));
     return std::fabs(total);
+}
+
+double MultiRingLength(std::span<const double> x, std::span<const double> y) {
+    thread_local mapcontrol::PolygonLoops loops;
+    if (!loops.Read(x, y)) return PolylineLength(x, y);
+    double total = 0;
+    for (int k = 0; k < loops.Count(); ++k) total += loops.Length(k);
+    return total;
 }
 
 std::int16_t NearestPlaneZone(double lat, double lon) {
@@ -130,7 +140,10 @@ void ConvertToNearestPlaneZone(std::span<double> x, std::span<double> y) {
 double GetFeatureLength(mapcontrol::IKelvra4& ctrl, const std::string& code, std::int32_t group,
                         std::int32_t datId) {
     FigurePoints f;
-    return f.readFeature(ctrl, code, group, datId) ? f.sum(PolylineLength) : 0;
+    std::int32_t type = 0, tag = 0, count = 0, active = 0;
+    return f.readFeature(ctrl, code, group, datId) && ctrl.KvrGetDatInfoEx(code, group, datId, type, tag, count, active)
+               ? f.length(type)
+               : 0;
 }
 
 double GetFeatureArea(mapcontrol::IKelvra4& ctrl, const std::string& code, std::int32_t group,
@@ -142,7 +155,10 @@ double GetFeatureArea(mapcontrol::IKelvra4& ctrl, const std::string& code, std::
 double GetFigureLength(mapcontrol::IKelvra4& ctrl, const std::string& code, std::int32_t group,
                        std::int32_t place) {
     FigurePoints f;
-    return f.readFigure(ctrl, code, group, place) ? f.sum(PolylineLength) : 0;
+    std::int32_t type = 0, tag = 0, count = 0, active = 0;
+    return f.readFigure(ctrl, code, group, place) && ctrl.KvrGetDatInfoAt(code, group, place, type, tag, count, active)
+               ? f.length(type)
+               : 0;
 }
 
 double GetFigureArea(mapcontrol::IKelvra4& ctrl, const std::string& code, std::int32_t group, std::int32_t place) {

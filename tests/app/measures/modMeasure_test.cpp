@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "app/mainwindow/measures/modMeasure.h"
 #include "common/geodesy/plane_rect.h"
+#include "mapcontrol/view/control/figure_places.h"
 #include "tests/app/measures/host_fixture.h"
 
 namespace dorn {
@@ -52,13 +54,36 @@ TEST(RingAreas, SignAndRings) {
         {"square counter-clockwise", square10(true), 100},
         {"square clockwise", square10(false), 100},
         {"outer ring and a hole wound against it", join(square10(true), hole), 96},
-        {"two rings wound the same way are added", join(square10(true), holeSameWay), 104},
+        // Hole or outer ring by which lies inside which, as the export and a shapefile's
+        // reader take them, not by the way each is wound.
+        {"a hole wound like its outer ring", join(square10(true), holeSameWay), 96},
+        {"a second part outside the first, wound like a hole",
+         join(square10(true), Pts{{20, 20, 25, 25, 20}, {0, 5, 5, 0, 0}}), 125},
         {"points after the last ring do not count", join(square10(true), Pts{{50, 60, 60}, {50, 50, 60}}), 100},
         {"an open polyline has no area", Pts{{0, 10, 10, 0}, {0, 0, 10, 10}}, 0},
         {"one point", Pts{{5}, {5}}, 0},
         {"a vertex at the origin is an ordinary vertex", Pts{{-5, 0, 5, -5}, {-5, 0, -5, -5}}, 25},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(MultiRingArea(c.p.x, c.p.y), c.area) << c.name;
+}
+
+TEST(RingLengths, EachRingsPerimeterWithoutTheMovesBetween) {
+    const Pts hole = {{2, 2, 4, 4, 2}, {2, 4, 4, 2, 2}};
+    struct Case {
+        const char* name;
+        Pts p;
+        double length;
+    } cases[] = {
+        {"one ring", square10(true), 40},
+        {"outer ring and a hole", join(square10(true), hole), 48},
+        {"two parts", join(square10(true), square10(false, 20, 0)), 80},
+        {"points after the last ring do not count", join(square10(true), Pts{{50, 60, 60}, {50, 50, 60}}), 40},
+        // A keyhole's bridge bounds nothing.
+        {"a keyhole", Pts{{0, 10, 10, 0, 0, 2, 2, 4, 4, 2, 2, 0, 0}, {0, 0, 10, 10, 3, 3, 2, 2, 4, 4, 3, 3, 0}}, 48},
+        {"a list that closes nowhere is the line it is", Pts{{0, 10, 10, 0}, {0, 0, 10, 10}}, 30},
+        {"one point", Pts{{5}, {5}}, 0},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(MultiRingLength(c.p.x, c.p.y), c.length) << c.name;
 }
 
 TEST(PolylineLengths, EverySegmentCounts) {
@@ -128,6 +153,11 @@ struct FeatureMeasures : ProjectState {
         // A square with a corner at the zone origin.
         add("pg", LTypePolygon, 3, Pts{{-10, 0, 0, -10, -10}, {-10, -10, 0, 0, -10}});
         add("pg", LTypePolygon, 4, Pts{{7}, {8}});
+        // A 100 m square with a 20 m hole; a second part outside it, wound like a hole.
+        add("pg", LTypePolygon, 5,
+            join(Pts{{0, 100, 100, 0, 0}, {0, 0, 100, 100, 0}}, Pts{{40, 40, 60, 60, 40}, {40, 60, 60, 40, 40}}));
+        add("pg", LTypePolygon, 6,
+            join(Pts{{0, 100, 100, 0, 0}, {0, 0, 100, 100, 0}}, Pts{{200, 200, 250, 250, 200}, {0, 50, 50, 0, 0}}));
         // Held by the control but not in the layer table.
         add("other", LTypePoint, 1, {{1}, {2}});
     }
@@ -148,6 +178,8 @@ TEST_F(FeatureMeasures, LengthAreaAndCentre) {
         {"pg", 2, 40, 100, true, 105, 205},
         {"pg", 3, 40, 100, true, -5, -5},
         {"pg", 4, 0, 0, false, 0, 0},
+        {"pg", 5, 480, 9600, true, 400.0 / 9, 400.0 / 9},
+        {"pg", 6, 600, 12500, true, 1100.0 / 9, 300.0 / 9},
         {"pg", 99, 0, 0, false, 0, 0},
         {"nolayer", 1, 0, 0, false, 0, 0},
         {"other", 1, 0, 0, false, 0, 0},
@@ -166,6 +198,19 @@ TEST_F(FeatureMeasures, LengthAreaAndCentre) {
             EXPECT_EQ(y, -1);
         }
     }
+}
+
+TEST_F(FeatureMeasures, AFigureMeasuresAsItsFeature) {
+    for (const auto& [id, length, area] : {std::tuple{5, 480.0, 9600.0}, {6, 600.0, 12500.0}, {1, 40.0, 100.0}}) {
+        const std::int32_t place = mapcontrol::PickedPlace(c, "pg", 1, id);
+        EXPECT_DOUBLE_EQ(GetFigureLength(c, "pg", 1, place), length) << id;
+        EXPECT_DOUBLE_EQ(GetFigureArea(c, "pg", 1, place), area) << id;
+    }
+    // A line's figure is its line, even where it returns to its first point.
+    add("ln", LTypeLine, 3, square10(true));
+    EXPECT_DOUBLE_EQ(GetFigureLength(c, "ln", 1, mapcontrol::PickedPlace(c, "ln", 1, 3)), 40);
+    add("ln", LTypeLine, 4, join(square10(true), Pts{{20, 30}, {0, 0}}));
+    EXPECT_DOUBLE_EQ(GetFeatureLength(c, "ln", 1, 4), 40 + 20 + 10);
 }
 
 TEST_F(FeatureMeasures, KindsWithoutARepresentativePointGiveTheOrigin) {

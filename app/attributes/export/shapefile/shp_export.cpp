@@ -1,22 +1,25 @@
 #include "app/attributes/export/shapefile/shp_export.h"
 
+#include <fcntl.h>
 #include <shapefil.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
-#include <limits>
+#include <span>
 #include <stdexcept>
 #include <utility>
 
 #include "app/import/outside/shapelib_hooks.h"
 #include "common/text/cp932.h"
 #include "common/whole/set_commit.h"
-#include "mapcontrol/store/map_data_store.h"
-#include "mapcontrol/store/polygon_rings.h"
+#include "mapcontrol/store/polygon_loops.h"
 
 namespace dorn::shputil {
 
@@ -53,74 +56,6 @@ bool endsWithShp(const std::string& p) {
     return p.size() >= 4 && p.compare(p.size() - 4, 4, ".shp") == 0;
 }
 
-// The rings of a polygon's point list (the n points from `from`), relative to from.
-std::vector<std::pair<int, int>> polygonRings(const std::vector<double>& x, const std::vector<double>& y, int from,
-                                              int n) {
-    return mapcontrol::PolygonRingsOf(n, [&](int i, int j) {
-        const auto a = std::size_t(from + i), b = std::size_t(from + j);
-        return x[a] == x[b] && y[a] == y[b];
-    });
-}
-
-// Each ring turned as the format wants it, clockwise when it is an outer ring and the other
-// way when it is a hole, a hole being a ring inside an odd number of the others. Read at the
-// middle of one of its edges that lies on no other ring: shapelib's own rewind reads a hole
-// drawn from a vertex of its outer ring, along that ring, as one more outer ring.
-void turnRings(std::vector<double>& x, std::vector<double>& y, const std::vector<int>& starts) {
-    const std::size_t n = x.size(), count = starts.size();
-    auto endOf = [&](std::size_t k) { return k + 1 < count ? std::size_t(starts[k + 1]) : n; };
-    std::vector<std::vector<mapcontrol::EdgeRecord>> edges(count);
-    // Each ring's box: a point outside it is on none of its edges and inside it nowhere, so
-    // a part of many holes tests each hole's point against its neighbours alone.
-    struct Box {
-        double x0, y0, x1, y1;
-        bool holds(double px, double py) const { return x0 <= px && px <= x1 && y0 <= py && py <= y1; }
-    };
-    std::vector<Box> boxes(count);
-    std::vector<mapcontrol::Point3> ring;
-    for (std::size_t k = 0; k < count; ++k) {
-        ring.clear();
-        Box& b = boxes[k];
-        constexpr double inf = std::numeric_limits<double>::infinity();
-        b = {inf, inf, -inf, -inf};
-        for (std::size_t i = std::size_t(starts[k]); i < endOf(k); ++i) {
-            ring.push_back({x[i], y[i], 0});
-            b = {std::min(b.x0, x[i]), std::min(b.y0, y[i]), std::max(b.x1, x[i]), std::max(b.y1, y[i])};
-        }
-        mapcontrol::CMapDataStore::BuildEdgeList(ring, edges[k]);
-    }
-    auto onEdge = [](double px, double py, const mapcontrol::EdgeRecord& e) {
-        return (e.ex - e.sx) * (py - e.sy) == (e.ey - e.sy) * (px - e.sx) && std::min(e.sx, e.ex) <= px &&
-               px <= std::max(e.sx, e.ex) && std::min(e.sy, e.ey) <= py && py <= std::max(e.sy, e.ey);
-    };
-    for (std::size_t k = 0; k < count; ++k) {
-        bool hole = false;
-        for (const mapcontrol::EdgeRecord& e : edges[k]) {
-            const double mx = (e.sx + e.ex) / 2, my = (e.sy + e.ey) / 2;
-            bool clear = true;
-            for (std::size_t j = 0; j < count && clear; ++j)
-                if (j != k && boxes[j].holds(mx, my))
-                    for (const mapcontrol::EdgeRecord& f : edges[j])
-                        if (onEdge(mx, my, f)) {
-                            clear = false;
-                            break;
-                        }
-            if (!clear) continue;
-            for (std::size_t j = 0; j < count; ++j)
-                if (j != k && boxes[j].holds(mx, my) &&
-                    mapcontrol::CMapDataStore::PointInEdges({mx, my, 0}, edges[j]) == 1)
-                    hole = !hole;
-            break;
-        }
-        double area = 0;  // twice the signed area, counter-clockwise positive
-        for (const mapcontrol::EdgeRecord& e : edges[k]) area += e.sx * e.ey - e.ex * e.sy;
-        if (area != 0 && (area < 0) == hole) {
-            std::reverse(x.begin() + starts[k], x.begin() + std::ptrdiff_t(endOf(k)));
-            std::reverse(y.begin() + starts[k], y.begin() + std::ptrdiff_t(endOf(k)));
-        }
-    }
-}
-
 // The first write error of a set of files, which shapelib itself does not look at.
 struct WriteState {
     int err = 0;
@@ -132,49 +67,115 @@ struct WriteState {
 // The set whose files shapelib opens now: its hooks take no user data.
 thread_local WriteState* opening = nullptr;
 
+// A file of the set, written through a buffer of its own. shapelib seeks before each record
+// of the .shp and the .dbf (over the end-of-file mark after the .dbf's last record, too), and
+// a stdio stream would answer every seek with a write, a seek and a read of a block; here a
+// seek moves the place alone, and the buffer goes to the file when it is full, when what
+// comes lies outside it, before a read, and at a flush or close.
 struct HookedFile {
-    std::FILE* f;
-    WriteState* state;
+    static constexpr std::size_t kBuffer = 64 * 1024;
+    int fd = -1;
+    WriteState* state = nullptr;
+    std::vector<char> buf;  // the bytes of [start, start + buf.size()) not yet written
+    off_t start = 0, pos = 0;
+
+    bool failed(int e) {
+        if (state) state->fail(e);
+        return false;
+    }
+    bool put(const char* p, std::size_t n, off_t at) {
+        while (n > 0) {
+            const ssize_t w = ::pwrite(fd, p, n, at);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return failed(w < 0 ? errno : ENOSPC);
+            p += w;
+            n -= std::size_t(w);
+            at += w;
+        }
+        return true;
+    }
+    bool flush() {
+        const bool ok = buf.empty() || put(buf.data(), buf.size(), start);
+        buf.clear();
+        start = pos;
+        return ok;
+    }
+    bool write(const char* p, std::size_t n) {
+        const off_t end = start + off_t(buf.size());
+        if (pos < start || pos > end || std::size_t(pos - start) + n > kBuffer)
+            if (!flush()) return false;
+        if (buf.empty()) start = pos;
+        if (n > kBuffer) {
+            if (!put(p, n, pos)) return false;
+        } else {
+            const std::size_t at = std::size_t(pos - start);
+            if (buf.size() < at + n) buf.resize(at + n);
+            std::memcpy(buf.data() + at, p, n);
+        }
+        pos += off_t(n);
+        return true;
+    }
+    std::size_t read(char* p, std::size_t n) {
+        if (!flush()) return 0;
+        std::size_t got = 0;
+        while (got < n) {
+            const ssize_t r = ::pread(fd, p + got, n - got, pos + off_t(got));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            got += std::size_t(r);
+        }
+        pos += off_t(got);
+        return got;
+    }
+    bool seek(off_t offset, int whence) {
+        off_t to = offset;
+        if (whence == SEEK_CUR) to += pos;
+        if (whence == SEEK_END) {
+            struct stat st{};
+            if (!flush() || ::fstat(fd, &st) != 0) return failed(errno);
+            to += st.st_size;
+        }
+        if (to < 0) return failed(EINVAL);
+        pos = to;
+        return true;
+    }
 };
 HookedFile& hooked(SAFile file) { return *reinterpret_cast<HookedFile*>(file); }
 
-// shapelib's file calls, with every write, seek (which writes out the buffer), flush and
-// close checked.
+// shapelib's file calls, with every write, flush and close checked.
 SAHooks checkedHooks() {
     SAHooks h = shapelib::QuietHooks();
     h.FOpen = [](const char* name, const char* access) -> SAFile {
-        std::FILE* f = std::fopen(name, access);
-        if (!f) {
+        const std::string a(access);
+        const bool plus = a.find('+') != std::string::npos;
+        int flags = O_CLOEXEC | (plus ? O_RDWR : a.find('r') != std::string::npos ? O_RDONLY : O_WRONLY);
+        if (a.find('w') != std::string::npos) flags |= O_CREAT | O_TRUNC;
+        const int fd = ::open(name, flags, 0666);
+        if (fd < 0) {
             if (opening) opening->fail(errno);
             return nullptr;
         }
-        return reinterpret_cast<SAFile>(new HookedFile{f, opening});
+        auto* f = new HookedFile;
+        f->fd = fd;
+        f->state = opening;
+        return reinterpret_cast<SAFile>(f);
     };
     h.FRead = [](void* p, SAOffset size, SAOffset n, SAFile file) -> SAOffset {
-        return std::fread(p, size, n, hooked(file).f);
+        if (size == 0) return 0;
+        return SAOffset(hooked(file).read(static_cast<char*>(p), std::size_t(size * n)) / std::size_t(size));
     };
     h.FWrite = [](void* p, SAOffset size, SAOffset n, SAFile file) -> SAOffset {
-        const SAOffset w = std::fwrite(p, size, n, hooked(file).f);
-        if (w < n && hooked(file).state) hooked(file).state->fail(errno);
-        return w;
+        return hooked(file).write(static_cast<const char*>(p), std::size_t(size * n)) ? n : 0;
     };
     h.FSeek = [](SAFile file, SAOffset offset, int whence) -> SAOffset {
-        const int r = ::fseeko(hooked(file).f, off_t(offset), whence);
-        if (r != 0 && hooked(file).state) hooked(file).state->fail(errno);
-        return SAOffset(r);
+        return hooked(file).seek(off_t(offset), whence) ? 0 : -1;
     };
-    h.FTell = [](SAFile file) -> SAOffset { return SAOffset(::ftello(hooked(file).f)); };
-    h.FFlush = [](SAFile file) -> int {
-        const int r = std::fflush(hooked(file).f);
-        if (r != 0 && hooked(file).state) hooked(file).state->fail(errno);
-        return r;
-    };
+    h.FTell = [](SAFile file) -> SAOffset { return SAOffset(hooked(file).pos); };
+    h.FFlush = [](SAFile file) -> int { return hooked(file).flush() ? 0 : -1; };
     h.FClose = [](SAFile file) -> int {
         HookedFile* hf = &hooked(file);
-        const bool flushed = std::fflush(hf->f) == 0;
-        const int err = errno;
-        const bool closed = std::fclose(hf->f) == 0;
-        if ((!flushed || !closed) && hf->state) hf->state->fail(flushed ? errno : err);
+        const bool flushed = hf->flush();
+        const bool closed = ::close(hf->fd) == 0 || hf->failed(errno);
         delete hf;
         return flushed && closed ? 0 : -1;
     };
@@ -205,6 +206,10 @@ struct Export::Files {
     std::string tempBase;  // the temporaries' path without the extension
     SHPHandle shp = nullptr;
     DBFHandle dbf = nullptr;
+    // What one shape is put together in, kept from shape to shape.
+    mapcontrol::PolygonLoops loops;
+    std::vector<double> zeros;
+    std::vector<int> parts;
     void closeHandles() {
         if (shp) SHPClose(shp);
         if (dbf) DBFClose(dbf);
@@ -324,50 +329,63 @@ void Export::AddData(const std::string&, const std::vector<double>& X, const std
 void Export::AddParts(const std::vector<double>& X, const std::vector<double>& Y, const std::vector<int>& starts,
                       const std::vector<std::string>& values) {
     if (!files_) throw std::runtime_error("ファイルが作成されていません。");
+    Files& files = *files_;
     const int n = static_cast<int>(std::min(X.size(), Y.size()));
     // Part bounds within the vertices; an empty part is left out.
-    std::vector<int> parts;
+    std::vector<int>& parts = files.parts;
+    parts.clear();
     for (std::size_t k = 0; k < starts.size(); ++k) {
         const int b = std::clamp(starts[k], 0, n), e = k + 1 < starts.size() ? std::clamp(starts[k + 1], 0, n) : n;
         if (e > b) parts.push_back(b);
     }
     if (parts.empty() && n > 0) parts.push_back(0);
     auto partEnd = [&](std::size_t k) { return k + 1 < parts.size() ? parts[k + 1] : n; };
-    Shape shape;
-    if (n == 0) {
-        shape.reset(SHPCreateSimpleObject(SHPT_NULL, 0, nullptr, nullptr, nullptr));
-    } else if (type_ == 1) {
-        shape.reset(SHPCreateSimpleObject(SHPT_POINT, 1, X.data(), Y.data(), nullptr));
-    } else if (type_ == 8) {
-        shape.reset(SHPCreateSimpleObject(SHPT_MULTIPOINT, n, X.data(), Y.data(), nullptr));
-    } else if (type_ == 3) {
-        shape.reset(SHPCreateObject(SHPT_ARC, -1, static_cast<int>(parts.size()), parts.data(), nullptr, n, X.data(),
-                                    Y.data(), nullptr, nullptr));
-    } else {
-        // One part a ring, each closed.
-        std::vector<double> x, y;
-        std::vector<int> rings;
-        x.reserve(std::size_t(n) + parts.size());
-        y.reserve(std::size_t(n) + parts.size());
+    // A shape of the writer's own arrays, without shapelib's copies of them; Z and M are the
+    // zeros shapelib would give it.
+    auto write = [&](int type, std::span<const int> partStarts, int count, const double* x, const double* y) {
+        if (files.zeros.size() < std::size_t(count)) files.zeros.resize(std::size_t(count), 0.0);
+        SHPObject o{};
+        o.nSHPType = type;
+        o.nShapeId = -1;
+        o.nParts = static_cast<int>(partStarts.size());
+        o.panPartStart = const_cast<int*>(partStarts.data());
+        o.nVertices = count;
+        o.padfX = const_cast<double*>(x);
+        o.padfY = const_cast<double*>(y);
+        o.padfZ = files.zeros.data();
+        o.padfM = files.zeros.data();
+        SHPComputeExtents(&o);
+        return SHPWriteObject(files.shp, -1, &o) >= 0;
+    };
+    auto writeShape = [&](SHPObject* shape) { return shape && SHPWriteObject(files.shp, -1, shape) >= 0; };
+    mapcontrol::PolygonLoops& loops = files.loops;
+    if (type_ == 5) {
+        // The simple loops of every part's rings, each a part of the shape, turned as the
+        // format wants it: clockwise when it is an outer ring, the other way when it is a hole.
+        loops.Clear();
         for (std::size_t k = 0; k < parts.size(); ++k) {
-            const int from = parts[k];
-            for (const auto& [rb, re] : polygonRings(X, Y, from, partEnd(k) - from)) {
-                const int b = from + rb, e = from + re;
-                rings.push_back(static_cast<int>(x.size()));
-                x.insert(x.end(), X.begin() + b, X.begin() + e);
-                y.insert(y.end(), Y.begin() + b, Y.begin() + e);
-                if (X[std::size_t(b)] != X[std::size_t(e - 1)] || Y[std::size_t(b)] != Y[std::size_t(e - 1)]) {
-                    x.push_back(X[std::size_t(b)]);
-                    y.push_back(Y[std::size_t(b)]);
-                }
-            }
+            const auto from = static_cast<std::size_t>(parts[k]), count = static_cast<std::size_t>(partEnd(k)) - from;
+            loops.Add(std::span(X).subspan(from, count), std::span(Y).subspan(from, count));
         }
-        turnRings(x, y, rings);
-        shape.reset(SHPCreateObject(SHPT_POLYGON, -1, static_cast<int>(rings.size()), rings.data(), nullptr,
-                                    static_cast<int>(x.size()), x.data(), y.data(), nullptr, nullptr));
+        loops.Nest();
+        for (int k = 0; k < loops.Count(); ++k)
+            if (loops.Area(k) != 0 && (loops.Area(k) < 0) == loops.Hole(k)) loops.Turn(k);
     }
-    if (!shape || SHPWriteObject(files_->shp, -1, shape.get()) < 0 || files_->state.err) {
-        if (files_->state.err) files_->failWrite("図形を書き込めません。");
+    bool written = false;
+    // Points that bound nothing are no polygon.
+    if (type_ == 5 ? loops.Count() == 0 : n == 0)
+        written = writeShape(Shape(SHPCreateSimpleObject(SHPT_NULL, 0, nullptr, nullptr, nullptr)).get());
+    else if (type_ == 1)
+        written = writeShape(Shape(SHPCreateSimpleObject(SHPT_POINT, 1, X.data(), Y.data(), nullptr)).get());
+    else if (type_ == 8)
+        written = writeShape(Shape(SHPCreateSimpleObject(SHPT_MULTIPOINT, n, X.data(), Y.data(), nullptr)).get());
+    else if (type_ == 3)
+        written = write(SHPT_ARC, parts, n, X.data(), Y.data());
+    else
+        written = write(SHPT_POLYGON, loops.Starts(), static_cast<int>(loops.AllX().size()), loops.AllX().data(),
+                        loops.AllY().data());
+    if (!written || files.state.err) {
+        if (files.state.err) files.failWrite("図形を書き込めません。");
         fail("図形を書き込めません。");
     }
     const int record = records_++;

@@ -4,9 +4,10 @@
 // temporary names beside its files and replaces the earlier set as one, whole, when Close is
 // called or the writer goes; a writer that goes by an exception, or a write that fails,
 // leaves the earlier set. Text goes into the DBF as CP932, which the .cpg
-// beside it and the DBF's language byte both name. A polygon's rings (as the map draws them
-// from its one point list) become its parts, each closed and turned the way the format
-// wants them: outer rings clockwise, holes the other way.
+// beside it and the DBF's language byte both name. A polygon's rings become its parts as the
+// simple loops they are (PolygonLoops), each closed and turned the way the format wants them:
+// outer rings clockwise, holes (rings inside an odd number of the others) the other way; a
+// polygon whose points bound nothing is written as a null shape.
 
 #include <cstdint>
 #include <memory>

@@ -535,6 +535,28 @@ TEST_F(FieldCalc, PseudoFieldsFromTheMap) {
     EXPECT_EQ(query("SELECT \"X\" FROM \"A_L\" WHERE \"DatID\" = 1"), std::vector<std::string>{"35.00025"});
 }
 
+// A polygon's length is the perimeters of its rings, and its area tells a hole from a second
+// part by which lies inside which, whichever way each is wound.
+TEST_F(FieldCalc, PseudoFieldsOfPolygonsOfSeveralRings) {
+    makeLayer("L", mapcontrol::LTypePolygon, {"[A] DOUBLE", "[X] DOUBLE"});
+    auto join = [](test::Ring a, test::Ring b, bool turned) {
+        if (turned) std::reverse(b.x.begin(), b.x.end()), std::reverse(b.y.begin(), b.y.end());
+        a.x.insert(a.x.end(), b.x.begin(), b.x.end());
+        a.y.insert(a.y.end(), b.y.begin(), b.y.end());
+        return a;
+    };
+    addPolygon("L", 1, 1, join(rect(0, 0, 100, 100), rect(40, 40, 60, 60), true));    // a hole
+    addPolygon("L", 1, 2, join(rect(0, 0, 100, 100), rect(40, 40, 60, 60), false));   // wound like its outer ring
+    addPolygon("L", 1, 3, join(rect(0, 0, 100, 100), rect(200, 0, 250, 50), true));  // apart, wound like a hole
+    for (int id = 1; id <= 3; ++id) addRow("L", 1, id, {0, 0});
+    auto r = calc("A", "$[GisArea]", false);
+    ASSERT_TRUE(r.ok) << r.error;
+    r = calc("X", "$[GisLength]", false);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(query("SELECT \"A\" || ' ' || \"X\" FROM \"A_L\" ORDER BY \"DatID\""),
+              (std::vector<std::string>{"9600.0 480.0", "9600.0 480.0", "12500.0 600.0"}));
+}
+
 // ---- the window ----
 
 TEST_F(FieldCalc, TheWindow) {

@@ -17,7 +17,10 @@
 #include "app/attributes/export/frmSaveShape.h"
 #include "app/attributes/export/modExport.h"
 #include "app/attributes/export/shapefile/shp_export.h"
+#include "app/mainwindow/measures/modMeasure.h"
 #include "common/text/cp932.h"
+#include "mapcontrol/store/polygon_rings.h"
+#include "mapcontrol/store/store_types.h"
 #include "tests/app/attributes/export/export_fixture.h"
 
 namespace dorn::testing {
@@ -321,6 +324,176 @@ TEST_F(ShapeExport, ALayerWithoutATableWritesTenDigitIds) {
     ASSERT_EQ(rows->size(), 2u);
     EXPECT_EQ((*rows)[1][1], "1234567");
     EXPECT_EQ(wktPoints((*rows)[1][0]).size(), 4u);
+}
+
+// A polygon's rings as a list holds them, and as GDAL and shapely read them once exported.
+using Ring = std::vector<std::pair<double, double>>;
+
+Ring square(double x0, double y0, double s, bool ccw) {
+    return ccw ? Ring{{x0, y0}, {x0 + s, y0}, {x0 + s, y0 + s}, {x0, y0 + s}, {x0, y0}}
+               : Ring{{x0, y0}, {x0, y0 + s}, {x0 + s, y0 + s}, {x0 + s, y0}, {x0, y0}};
+}
+
+// Even-odd inside of a point against rings, each closed by the fill.
+bool evenOdd(double px, double py, const std::vector<Ring>& rings) {
+    bool in = false;
+    for (const Ring& r : rings)
+        for (std::size_t i = 0, n = r.size(); i < n; ++i) {
+            const auto [ax, ay] = r[i];
+            const auto [bx, by] = r[(i + 1) % n];
+            if ((ay > py) != (by > py) && px < ax + (py - ay) * (bx - ax) / (by - ay)) in = !in;
+        }
+    return in;
+}
+
+// Validity and area of WKT texts, one a line, as shapely reads them.
+std::optional<std::vector<std::pair<bool, double>>> shapelyRead(const std::vector<std::string>& wkts) {
+    std::string input;
+    for (const std::string& w : wkts) input += w + "\n";
+    const auto out = runTool("/usr/bin/python3",
+                             {"-c", "import sys\nfrom shapely import wkt\nfor line in sys.stdin:\n"
+                                    "    g = wkt.loads(line)\n    print(int(g.is_valid), repr(g.area))\n"},
+                             QByteArray::fromStdString(input));
+    if (!out) return std::nullopt;
+    std::vector<std::pair<bool, double>> got;
+    std::istringstream in(*out);
+    int valid = 0;
+    double area = 0;
+    while (in >> valid >> area) got.emplace_back(valid != 0, area);
+    return got;
+}
+
+// Each ring the export writes is a part of the shape that reads as one simple closed ring,
+// outer rings clockwise and holes the other way as one lies inside another, filling what the
+// rings of the list fill; the measure gives the area the file holds.
+TEST_F(ShapeExport, APolygonsRingsGoOutAsTheSimpleRingsTheyAre) {
+    auto closingTwice = [](Ring r) {
+        r.push_back(r.back());
+        return r;
+    };
+    std::vector<Ring> sixHoles = {square(0, 0, 100, true)};
+    for (auto [hx, hy] : {std::pair{50, 20}, {70, 20}, {50, 50}, {70, 50}, {50, 80}})
+        sixHoles.push_back(square(hx, hy, 10, false));
+    sixHoles.push_back(closingTwice({{0, 0}, {40, 10}, {10, 40}, {0, 0}}));
+    struct Case {
+        const char* name;
+        std::vector<Ring> rings;
+        bool writer;  // the list as the ring writer puts the rings down, else one after another
+        int parts, holes;
+        double area;
+    };
+    const Case cases[] = {
+        {"an outer ring and a hole", {square(0, 0, 100, true), square(40, 40, 20, false)}, false, 2, 1, 9600},
+        {"a hole wound like its outer ring", {square(0, 0, 100, true), square(40, 40, 20, true)}, false, 2, 1, 9600},
+        {"a second part outside the first, wound like a hole",
+         {square(0, 0, 100, true), square(200, 0, 50, false)}, false, 2, 0, 12500},
+        {"an island in a hole",
+         {square(0, 0, 100, true), square(20, 20, 60, false), square(40, 40, 20, true)}, false, 3, 1, 6800},
+        {"a closing point written twice, then a hole",
+         {closingTwice(square(0, 0, 100, true)), square(40, 40, 20, false)}, false, 2, 1, 9600},
+        {"a second part after a closing point written twice",
+         {closingTwice(square(0, 0, 100, true)), square(200, 0, 50, true)}, false, 2, 0, 12500},
+        {"six holes, the last from the first vertex with its closing point twice", sixHoles, false, 7, 6, 8750},
+        {"a ring touching itself at its first vertex, then a hole",
+         {{{0, 0}, {0, 100}, {100, 100}, {0, 0}, {100, 0}, {50, -40}, {0, 0}},
+          {{40, 70}, {45, 90}, {55, 75}, {40, 70}}},
+         true, 3, 1, 6862.5},
+        {"a bow tie from its crossing vertex, then a square",
+         {{{5, 5}, {0, 0}, {0, 10}, {5, 5}, {10, 10}, {10, 0}, {5, 5}}, square(20, 0, 10, true)}, true, 3, 0, 150},
+        {"a keyhole",
+         {{{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 50}, {40, 50}, {40, 40}, {60, 40}, {60, 60}, {40, 60}, {40, 50},
+           {0, 50}, {0, 0}}},
+         false, 2, 1, 9600},
+        {"an antenna from a vertex", {{{0, 0}, {10, 0}, {15, -5}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}}, false, 1, 0,
+         100},
+        {"a ring left open", {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}}, false, 1, 0, 100},
+        {"a ring that bounds nothing", {{{0, 0}, {10, 0}, {0, 0}}}, false, 0, 0, 0},
+    };
+    LayerEntry& polygons = layer("0002", 3, "区画", false);
+    int id = 0;
+    for (const Case& c : cases) {
+        std::vector<mapcontrol::Point3> list;
+        for (const Ring& r : c.rings) {
+            std::vector<mapcontrol::Point3> ring;
+            for (auto [x, y] : r) ring.push_back({x, y, 0});
+            if (c.writer) mapcontrol::AppendRing(list, std::span<const mapcontrol::Point3>(ring));
+            else list.insert(list.end(), ring.begin(), ring.end());
+        }
+        std::vector<double> x, y;
+        for (const auto& p : list) x.push_back(p.x), y.push_back(p.y);
+        addFeature("0002", 0, ++id, 3, x, y);
+    }
+    const std::string shp = path("rings.shp");
+    ASSERT_TRUE(modExport::ExportLayerShapefile(map, G::ProjDb.get(), polygons, shp, false));
+
+    SHPHandle h = SHPOpen(shp.c_str(), "rb");
+    ASSERT_TRUE(h);
+    std::vector<std::string> wkts;
+    id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SHPObject* o = SHPReadObject(h, id++);
+        ASSERT_TRUE(o);
+        EXPECT_EQ(o->nParts, c.parts);
+        std::vector<Ring> parts;
+        double area = 0, length = 0;
+        int holes = 0;
+        for (int part = 0; part < o->nParts; ++part) {
+            const int b = o->panPartStart[part], e = part + 1 < o->nParts ? o->panPartStart[part + 1] : o->nVertices;
+            std::vector<mapcontrol::Point3> pts;
+            for (int k = b; k < e; ++k) pts.push_back({o->padfX[k], o->padfY[k], 0});
+            // Read back by the ring rule, the part is one ring, closed, that passes no point twice.
+            std::vector<std::pair<int, int>> read;
+            mapcontrol::PolygonRingsOfPoints(pts, read);
+            EXPECT_EQ(read, (std::vector<std::pair<int, int>>{{0, e - b}})) << "part " << part;
+            ASSERT_GE(pts.size(), 4u);
+            EXPECT_TRUE(pts.front().x == pts.back().x && pts.front().y == pts.back().y);
+            for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+                for (std::size_t j = i + 1; j + 1 < pts.size(); ++j)
+                    EXPECT_FALSE(pts[i].x == pts[j].x && pts[i].y == pts[j].y) << "part " << part;
+            double area2 = 0;
+            for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
+                area2 += pts[k].x * pts[k + 1].y - pts[k + 1].x * pts[k].y;
+                length += std::hypot(pts[k + 1].x - pts[k].x, pts[k + 1].y - pts[k].y);
+            }
+            holes += area2 > 0;
+            area -= area2 / 2;  // clockwise outer rings count, holes the other way take away
+            parts.emplace_back();
+            for (const auto& p : pts) parts.back().emplace_back(p.x, p.y);
+        }
+        EXPECT_EQ(holes, c.holes);
+        EXPECT_NEAR(area, c.area, 1e-9);
+        int differing = 0;
+        for (double py = -49.63; py < 110; py += 1.1)
+            for (double px = -9.71; px < 260; px += 1.3)
+                differing += evenOdd(px, py, parts) != evenOdd(px, py, c.rings);
+        EXPECT_EQ(differing, 0);
+        // The measures read the stored list as the file holds it, but for a list that closes
+        // nowhere, which they take for a line.
+        const bool open = c.rings.size() == 1 && c.rings[0].front() != c.rings[0].back();
+        EXPECT_NEAR(modMeasure::GetFeatureArea(map, "0002", 0, id), open ? 0 : c.area, 1e-9);
+        if (!open) {
+            EXPECT_NEAR(modMeasure::GetFeatureLength(map, "0002", 0, id), length, 1e-9);
+        }
+        SHPDestroyObject(o);
+    }
+    SHPClose(h);
+
+    const auto rows = ogrRows(shp);
+    if (!rows) GTEST_SKIP() << "gdal-bin is not installed";
+    ASSERT_EQ(rows->size(), std::size(cases) + 1);
+    for (std::size_t k = 0; k < std::size(cases); ++k)
+        if (cases[k].parts > 0) wkts.push_back((*rows)[k + 1][0]);
+    const auto read = shapelyRead(wkts);
+    if (!read) GTEST_SKIP() << "python3-shapely is not installed";
+    ASSERT_EQ(read->size(), wkts.size());
+    std::size_t w = 0;
+    for (const Case& c : cases) {
+        if (c.parts == 0) continue;
+        EXPECT_TRUE((*read)[w].first) << c.name << ": " << wkts[w];
+        EXPECT_NEAR((*read)[w].second, c.area, 1e-9) << c.name;
+        ++w;
+    }
 }
 
 TEST_F(ShapeExport, LatitudeLongitudeProjectsWriteDegrees) {

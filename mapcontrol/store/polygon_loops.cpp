@@ -1,0 +1,183 @@
+#include "mapcontrol/store/polygon_loops.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "mapcontrol/store/polygon_rings.h"
+
+namespace dorn::mapcontrol {
+
+namespace {
+
+// Up to this many points a ring that passes no point twice is found so by comparing its
+// points pairwise, quicker than the writer's table; such a ring is its own one loop.
+constexpr std::size_t kPairwise = 32;
+
+bool distinct(const double* x, const double* y, std::size_t c) {
+    for (std::size_t i = 0; i + 1 < c; ++i) {
+        bool twice = false;
+        for (std::size_t j = i + 1; j < c; ++j) twice |= (x[j] == x[i]) & (y[j] == y[i]);
+        if (twice) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void PolygonLoops::Clear() {
+    xs_.clear();
+    ys_.clear();
+    area_.clear();
+    starts_.clear();
+    boxes_.clear();
+    holes_.clear();
+}
+
+bool PolygonLoops::Read(std::span<const double> x, std::span<const double> y) {
+    Clear();
+    const bool closed = Add(x, y);
+    Nest();
+    return closed;
+}
+
+bool PolygonLoops::Add(std::span<const double> x, std::span<const double> y) {
+    const int n = static_cast<int>(std::min(x.size(), y.size()));
+    auto same = [&](int i, int j) {
+        const auto a = static_cast<std::size_t>(i), b = static_cast<std::size_t>(j);
+        return x[a] == x[b] && y[a] == y[b];
+    };
+    PolygonRingsOf(n, same, rings_);
+    for (auto [b, e] : rings_) {
+        const auto from = static_cast<std::size_t>(b), count = static_cast<std::size_t>(e - b);
+        addRing(x.subspan(from, count), y.subspan(from, count));
+    }
+    return !ReadsOpen(n, rings_, same);
+}
+
+void PolygonLoops::addRing(std::span<const double> x, std::span<const double> y) {
+    const std::size_t m = x.size(), first = xs_.size();
+    // The ring without points that repeat the one before, nor its closing copies, put down
+    // as the loop it is when it passes no point twice.
+    if (xs_.capacity() < first + m + 1) {  // by half again at least: a polygon of many rings asks for each
+        xs_.reserve(std::max(first + m + 1, xs_.capacity() * 3 / 2));
+        ys_.reserve(xs_.capacity());
+    }
+    for (std::size_t i = 0; i < m; ++i)
+        if (xs_.size() == first || x[i] != xs_.back() || y[i] != ys_.back()) {
+            xs_.push_back(x[i]);
+            ys_.push_back(y[i]);
+        }
+    while (xs_.size() > first + 1 && xs_.back() == xs_[first] && ys_.back() == ys_[first]) {
+        xs_.pop_back();
+        ys_.pop_back();
+    }
+    const std::size_t c = xs_.size() - first;
+    if (c >= 3 && c <= kPairwise && distinct(xs_.data() + first, ys_.data() + first, c)) {
+        xs_.push_back(xs_[first]);
+        ys_.push_back(ys_[first]);
+        closeLoop(first);
+        return;
+    }
+    xs_.resize(first);
+    ys_.resize(first);
+    if (c < 3) return;
+    ring_writing::LoopsOf(
+        static_cast<int>(m), [&](int i) { return x[static_cast<std::size_t>(i)]; },
+        [&](int i) { return y[static_cast<std::size_t>(i)]; }, order_, loopEnds_);
+    std::size_t from = 0;
+    for (const int end : loopEnds_) {
+        const std::size_t at = xs_.size();
+        for (std::size_t k = from; k < static_cast<std::size_t>(end); ++k) {
+            xs_.push_back(x[static_cast<std::size_t>(order_[k])]);
+            ys_.push_back(y[static_cast<std::size_t>(order_[k])]);
+        }
+        xs_.push_back(xs_[at]);
+        ys_.push_back(ys_[at]);
+        closeLoop(at);
+        from = static_cast<std::size_t>(end);
+    }
+}
+
+void PolygonLoops::closeLoop(std::size_t first) {
+    const double* x = xs_.data() + first;
+    const double* y = ys_.data() + first;
+    const std::size_t n = xs_.size() - first - 1;  // point n is point 0 again
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    Box b{inf, inf, -inf, -inf};
+    for (std::size_t i = 0; i < n; ++i)
+        b = {std::min(b.x0, x[i]), std::min(b.y0, y[i]), std::max(b.x1, x[i]), std::max(b.y1, y[i])};
+    // Summed term for term as the measures sum a closed ring (RingArea), so that a ring
+    // measures to the same bits as a loop here as it did on its own.
+    double s = 0;
+    for (std::size_t i = 1; i <= n; ++i) {
+        const std::size_t prev = i == 1 ? n : i - 1;
+        const std::size_t next = i == n ? 1 : i + 1;
+        s += y[i] * (x[prev] - x[next]);
+    }
+    starts_.push_back(static_cast<int>(first));
+    area_.push_back(s / 2);
+    boxes_.push_back(b);
+}
+
+double PolygonLoops::Length(int k) const {
+    const auto x = X(k), y = Y(k);
+    double total = 0;
+    for (std::size_t i = 0; i + 1 < x.size(); ++i) total += std::hypot(x[i + 1] - x[i], y[i + 1] - y[i]);
+    return total;
+}
+
+void PolygonLoops::Turn(int k) {
+    const auto b = static_cast<std::ptrdiff_t>(begin(k) + 1), e = static_cast<std::ptrdiff_t>(end(k) - 1);
+    std::reverse(xs_.begin() + b, xs_.begin() + e);
+    std::reverse(ys_.begin() + b, ys_.begin() + e);
+    area_[static_cast<std::size_t>(k)] = -area_[static_cast<std::size_t>(k)];
+}
+
+// 1 when (px, py) lies inside loop j, 0 when outside, -1 when on one of its edges or too
+// near one to tell.
+int PolygonLoops::inside(int j, double px, double py) const {
+    const auto x = X(j), y = Y(j);
+    bool in = false;
+    for (std::size_t i = 0; i + 1 < x.size(); ++i) {
+        const double ax = x[i], ay = y[i], bx = x[i + 1], by = y[i + 1];
+        if ((ay > py) != (by > py)) {
+            // The edge spans the point's height: it lies right of the point when the point is
+            // left of it going up, or right of it going down.
+            const double l = (bx - ax) * (py - ay), r = (by - ay) * (px - ax);
+            if (l == r) return -1;
+            if ((l > r) == (by > ay)) in = !in;
+        } else if (ay == py || by == py) {
+            if (ay == by ? std::min(ax, bx) <= px && px <= std::max(ax, bx)
+                         : (ay == py && ax == px) || (by == py && bx == px))
+                return -1;
+        }
+    }
+    return in ? 1 : 0;
+}
+
+void PolygonLoops::Nest() {
+    const int count = Count();
+    holes_.assign(static_cast<std::size_t>(count), 0);
+    if (count < 2) return;
+    for (int k = 0; k < count; ++k) {
+        const auto x = X(k), y = Y(k);
+        for (std::size_t i = 0; i + 1 < x.size(); ++i) {
+            const double mx = (x[i] + x[i + 1]) / 2, my = (y[i] + y[i + 1]) / 2;
+            int parity = 0;
+            bool clear = true;
+            for (int j = 0; j < count && clear; ++j) {
+                // A point outside a loop's box is on none of its edges and inside it nowhere.
+                if (j == k || !boxes_[static_cast<std::size_t>(j)].holds(mx, my)) continue;
+                const int r = inside(j, mx, my);
+                if (r < 0) clear = false;
+                else parity ^= r;
+            }
+            if (!clear) continue;
+            holes_[static_cast<std::size_t>(k)] = static_cast<unsigned char>(parity);
+            break;
+        }
+    }
+}
+
+}  // namespace dorn::mapcontrol

@@ -1,0 +1,143 @@
+// The loops of a polygon's point list and which of them are holes: by containment, whichever
+// way each is wound.
+
+#include "mapcontrol/store/polygon_loops.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+using namespace dorn::mapcontrol;
+
+namespace {
+
+struct List {
+    std::vector<double> x, y;
+    List& ring(std::initializer_list<std::pair<double, double>> pts) {
+        for (auto [px, py] : pts) x.push_back(px), y.push_back(py);
+        return *this;
+    }
+    // A closed square from (x0, y0) of side s, counter-clockwise or not.
+    List& square(double x0, double y0, double s, bool ccw) {
+        return ccw ? ring({{x0, y0}, {x0 + s, y0}, {x0 + s, y0 + s}, {x0, y0 + s}, {x0, y0}})
+                   : ring({{x0, y0}, {x0, y0 + s}, {x0 + s, y0 + s}, {x0 + s, y0}, {x0, y0}});
+    }
+    // A closed ring of n vertices around (cx, cy), counter-clockwise; with `twice` its walk
+    // passes its first vertex again halfway round, by a spike out to (cx + 2r, cy) and back.
+    List& round(double cx, double cy, double r, int n, bool twice = false) {
+        for (int k = 0; k <= n; ++k) {
+            const double a = 2 * std::numbers::pi * (k % n) / n;
+            x.push_back(cx + r * std::cos(a)), y.push_back(cy + r * std::sin(a));
+            if (twice && k == n / 2) {
+                const double bx = x.back(), by = y.back();
+                x.push_back(cx - 2 * r), y.push_back(cy + r / 4);
+                x.push_back(cx - 2 * r), y.push_back(cy - r / 4);
+                x.push_back(bx), y.push_back(by);
+            }
+        }
+        return *this;
+    }
+};
+
+TEST(PolygonLoops, HolesByContainment) {
+    struct Case {
+        const char* name;
+        List list;
+        std::vector<bool> holes;  // one for each loop, in order
+        double area, length;
+        bool closed = true;
+    };
+    const double r = 20, sides = 40;
+    const double roundArea = sides / 2 * r * r * std::sin(2 * std::numbers::pi / sides);
+    const double roundLength = sides * 2 * r * std::sin(std::numbers::pi / sides);
+    const Case cases[] = {
+        {"an outer ring and a hole wound against it", List().square(0, 0, 100, true).square(40, 40, 20, false),
+         {false, true}, 9600, 480},
+        {"a hole wound like its outer ring", List().square(0, 0, 100, true).square(40, 40, 20, true), {false, true},
+         9600, 480},
+        {"a second part outside the first, wound like a hole",
+         List().square(0, 0, 100, true).square(200, 0, 50, false), {false, false}, 12500, 600},
+        {"an outer ring wound like a hole, its hole like an outer ring",
+         List().square(0, 0, 100, false).square(40, 40, 20, true), {false, true}, 9600, 480},
+        {"an island in a hole",
+         List().square(0, 0, 100, true).square(20, 20, 60, false).square(40, 40, 20, true), {false, true, false},
+         6800, 720},
+        {"two holes touching at a vertex",
+         List().square(0, 0, 100, true).square(20, 20, 20, false).square(40, 40, 20, false), {false, true, true},
+         9200, 560},
+        {"a hole drawn from the outer ring's first vertex",
+         List().square(0, 0, 100, true).ring({{0, 0}, {10, 20}, {20, 10}, {0, 0}}), {false, true}, 9850,
+         400 + 2 * std::hypot(10, 20) + std::hypot(10, 10)},
+        {"a hole along the outer ring's edge, its first edge on it",
+         List().square(0, 0, 100, true).ring({{0, 40}, {0, 60}, {20, 60}, {20, 40}, {0, 40}}), {false, true}, 9600,
+         480},
+        {"a keyhole is its outer ring and its hole",
+         List().ring({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 50}, {40, 50}, {40, 40}, {60, 40}, {60, 60},
+                      {40, 60}, {40, 50}, {0, 50}, {0, 0}}),
+         {false, true}, 9600, 480},
+        {"a ring touching itself, its lobes wound against each other",
+         List().ring({{0, 0}, {0, 100}, {100, 100}, {0, 0}, {50, -40}, {100, 0}, {0, 0}}), {false, false}, 7000,
+         300 + 2 * std::hypot(50, 40) + std::hypot(100, 100)},
+        {"a closing point written twice, then a hole",
+         List().ring({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}, {0, 0}}).square(40, 40, 20, true),
+         {false, true}, 9600, 480},
+        {"repeats inside a ring are no points",
+         List().ring({{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 10}, {0, 0}}), {false}, 100, 40},
+        {"a list that closes nowhere is closed", List().ring({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), {false}, 100, 40,
+         false},
+        {"a ring that bounds nothing is no loop", List().ring({{0, 0}, {10, 0}, {0, 0}}), {}, 0, 0},
+        {"a ring of many points and a hole in it", List().round(0, 0, r, 40).square(-5, -5, 10, true), {false, true},
+         roundArea - 100, roundLength + 40},
+        {"a ring of many points passing its first vertex again, outside a square",
+         List().round(0, 0, r, 40, true).square(50, 50, 10, false), {false, false, false},
+         roundArea + r * r / 4 + 100, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PolygonLoops loops;
+        EXPECT_EQ(loops.Read(c.list.x, c.list.y), c.closed);
+        ASSERT_EQ(loops.Count(), static_cast<int>(c.holes.size()));
+        double area = 0, length = 0;
+        for (int k = 0; k < loops.Count(); ++k) {
+            EXPECT_EQ(loops.Hole(k), c.holes[static_cast<std::size_t>(k)]) << "loop " << k;
+            area += loops.Hole(k) ? -std::fabs(loops.Area(k)) : std::fabs(loops.Area(k));
+            length += loops.Length(k);
+            // A simple loop, closed: no point twice but the closing one.
+            const auto x = loops.X(k), y = loops.Y(k);
+            ASSERT_GE(x.size(), 4u);
+            EXPECT_TRUE(x.front() == x.back() && y.front() == y.back());
+            for (std::size_t i = 0; i + 1 < x.size(); ++i)
+                for (std::size_t j = i + 1; j + 1 < x.size(); ++j) EXPECT_FALSE(x[i] == x[j] && y[i] == y[j]);
+        }
+        EXPECT_NEAR(area, c.area, 1e-9 * (1 + c.area));
+        if (c.length > 0) {
+            EXPECT_NEAR(length, c.length, 1e-9 * c.length);
+        }
+    }
+}
+
+TEST(PolygonLoops, PartsNestAcrossListsAndTurnInPlace) {
+    // A hole given as a list of its own still lies inside the outer ring of another.
+    PolygonLoops loops;
+    const List outer = List().square(0, 0, 100, true), hole = List().square(40, 40, 20, true);
+    loops.Clear();
+    EXPECT_TRUE(loops.Add(outer.x, outer.y));
+    EXPECT_TRUE(loops.Add(hole.x, hole.y));
+    loops.Nest();
+    ASSERT_EQ(loops.Count(), 2);
+    EXPECT_FALSE(loops.Hole(0));
+    EXPECT_TRUE(loops.Hole(1));
+    ASSERT_EQ(loops.Starts().size(), 2u);
+    EXPECT_EQ(loops.Starts()[1], 5);
+    EXPECT_EQ(loops.AllX().size(), 10u);
+    // Turned round from the same opening point, its area the other sign.
+    loops.Turn(1);
+    EXPECT_EQ(loops.Area(1), -400);
+    EXPECT_EQ(std::vector<double>(loops.X(1).begin(), loops.X(1).end()), (std::vector<double>{40, 40, 60, 60, 40}));
+    EXPECT_EQ(std::vector<double>(loops.Y(1).begin(), loops.Y(1).end()), (std::vector<double>{40, 60, 60, 40, 40}));
+    EXPECT_EQ(loops.Area(0), 10000);  // the other loop untouched
+}
+
+}  // namespace
