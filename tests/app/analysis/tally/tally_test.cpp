@@ -18,6 +18,7 @@
 #include "app/analysis/tally/frmAnalizeBuff.h"
 #include "app/analysis/tally/frmAnalizeGResult.h"
 #include "app/analysis/tally/modTally.h"
+#include "app/mainwindow/measures/modMeasure.h"
 #include "app/startup/feedback.h"
 #include "common/ui/grid.h"
 #include "tests/app/analysis/analysis_fixture.h"
@@ -330,6 +331,65 @@ TEST_F(Tally, HolesDrawnInOneListAgreeWithShapely) {
 TEST_F(Tally, AntennasAddNoArea) {
     const std::vector<testing::AntennaList> lists = testing::AntennaLists();
     tallyEachAsTargetAndSource(lists, [&](std::size_t k) { return lists[k].area; }, 1e-9, false);
+}
+
+// Polygons as other programs write their rings, put into a list by the writer every import
+// uses: closing points written twice, the last of six holes from the first vertex with its
+// closing point twice, a ring touching itself at its first vertex then a hole, a bow tie from
+// its crossing vertex then a square, rings wound against the shapefile's rule. The tally, as
+// target and as source, and the measure give the area shapely gives the rings' even-odd
+// region, each ring made valid.
+TEST_F(Tally, RingsAsOtherProgramsWriteThemMeasureAndTallyAsShapelyReadsThem) {
+    using Ring = std::vector<double>;  // x0 y0 x1 y1 ...
+    const Ring square = {0, 0, 0, 100, 100, 100, 100, 0, 0, 0};
+    const Ring squareTwice = {0, 0, 0, 100, 100, 100, 100, 0, 0, 0, 0, 0};
+    const Ring hole = {40, 40, 60, 40, 60, 60, 40, 60, 40, 40};
+    const Ring holeTwice = {40, 40, 60, 40, 60, 60, 40, 60, 40, 40, 40, 40};
+    struct Form {
+        const char* name;
+        std::vector<Ring> rings;
+    };
+    std::vector<Form> forms = {
+        {"an outer ring's closing point twice, then a hole", {squareTwice, hole}},
+        {"a hole's closing point twice, then another hole", {square, holeTwice, {10, 10, 20, 10, 20, 20, 10, 10}}},
+        {"a part's closing point twice, then a second part",
+         {{0, 0, 0, 40, 40, 40, 40, 0, 0, 0, 0, 0}, {60, 0, 60, 40, 100, 40, 100, 0, 60, 0}}},
+        {"six holes, the last from the first vertex, its closing point twice", {square}},
+        {"a ring touching itself at its first vertex, then a hole",
+         {{0, 50, 0, 100, 50, 100, 0, 50, 50, 50, 25, 30, 0, 50}, {5, 75, 15, 85, 5, 85, 5, 75}}},
+        {"a bow tie from its crossing vertex, then a square",
+         {{25, 25, 0, 0, 0, 50, 25, 25, 50, 50, 50, 0, 25, 25}, {60, 0, 100, 0, 100, 40, 60, 40, 60, 0}}},
+        {"an outer ring and a hole wound against the rule", {{0, 0, 100, 0, 100, 100, 0, 100, 0, 0}, {40, 40, 40, 60, 60, 60, 60, 40, 40, 40}}},
+        {"a second part wound like a hole", {{0, 0, 0, 40, 40, 40, 40, 0, 0, 0}, {60, 0, 100, 0, 100, 40, 60, 40, 60, 0}}},
+    };
+    for (const Ring& h : {Ring{20, 20, 30, 20, 30, 30, 20, 30, 20, 20}, Ring{50, 20, 60, 20, 60, 30, 50, 30, 50, 20},
+                          Ring{20, 50, 30, 50, 30, 60, 20, 60, 20, 50}, Ring{50, 50, 60, 50, 60, 60, 50, 60, 50, 50},
+                          Ring{70, 70, 80, 70, 80, 80, 70, 80, 70, 70}, Ring{0, 0, 10, 5, 5, 10, 0, 0, 0, 0}})
+        forms[3].rings.push_back(h);
+    struct Written {
+        const char* name;
+        std::vector<double> x, y;
+    };
+    std::vector<Written> lists;
+    std::string script;
+    for (const Form& f : forms) {
+        Written& w = lists.emplace_back(Written{f.name, {}, {}});
+        script += "print(repr(reduce(lambda a, b: a.symmetric_difference(b), [";
+        for (const Ring& r : f.rings) {
+            std::vector<double> rx, ry;
+            for (std::size_t i = 0; i + 1 < r.size(); i += 2) rx.push_back(r[i]), ry.push_back(r[i + 1]);
+            mapcontrol::AppendRing(w.x, w.y, rx, ry);
+            script += "make_valid(Polygon(" + testing::pyPoints(rx, ry) + ")), ";
+        }
+        script += "]).area))\n";
+    }
+    const auto out = testing::runShapely(script);
+    if (!out) GTEST_SKIP() << "python3-shapely is not installed";
+    ASSERT_EQ(out->size(), lists.size());
+    auto area = [&](std::size_t k) { return std::stod((*out)[k]); };
+    for (std::size_t k = 0; k < lists.size(); ++k)
+        EXPECT_NEAR(modMeasure::MultiRingArea(lists[k].x, lists[k].y), area(k), 1e-6) << lists[k].name;
+    tallyEachAsTargetAndSource(lists, area, 1e-6, false);
 }
 
 // A figure that crosses itself is read by its even-odd cover, as a source and as a target,
