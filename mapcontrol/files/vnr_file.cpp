@@ -5,6 +5,7 @@
 
 #include "mapcontrol/files/datum_store.h"
 #include "mapcontrol/files/file_io.h"
+#include "mapcontrol/store/polygon_rings.h"
 
 #include "common/text/cp932.h"
 #include "common/text/filename.h"
@@ -305,8 +306,9 @@ Fail VnrParser::polygons() {
         }
         if (!ring.empty() && lastArc) {
             ring.push_back(lastForward ? lastArc->points.back() : lastArc->points.front());
-            for (const Point3& p : ring) widen(d, p.x, p.y);
+            RewriteRings(ring);
             d.points = ring;
+            for (const Point3& p : d.points) widen(d, p.x, p.y);
         }
         data_out_.push_back(std::move(d));
     }

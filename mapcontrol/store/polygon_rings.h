@@ -248,6 +248,21 @@ inline int AppendRing(std::vector<double>& xs, std::vector<double>& ys, std::spa
         });
 }
 
+// A list made by chaining points written again ring by ring, as the rule reads it; one that
+// reads open, or whose rings bound nothing, is left as it stands.
+template <class P>
+void RewriteRings(std::vector<P>& list) {
+    const int n = static_cast<int>(list.size());
+    auto same = [&list](int i, int j) { return list[i].x == list[j].x && list[i].y == list[j].y; };
+    thread_local std::vector<std::pair<int, int>> rings;
+    PolygonRingsOf(n, same, rings);
+    if (n < 4 || ReadsOpen(n, rings, same)) return;
+    std::vector<P> out;
+    out.reserve(list.size());
+    for (auto [b, e] : rings) AppendRing(out, std::span<const P>(list.data() + b, static_cast<std::size_t>(e - b)));
+    if (!out.empty()) list.swap(out);
+}
+
 // Appends a polygon's rings in turn.
 template <class P, class Rings>
 int AppendPolygonRings(std::vector<P>& list, const Rings& rings) {

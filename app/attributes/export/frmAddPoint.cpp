@@ -20,6 +20,7 @@
 #include "app/startup/edit_transformer.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
+#include "mapcontrol/store/polygon_rings.h"
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
 #include "common/geodesy/ellipsoid.h"
@@ -207,9 +208,16 @@ void frmAddPoint::cmdAdd_Click() {
             X.push_back(sx);
             Y.push_back(sy);
         }
-        if (kind == 3 && !X.empty() && (X.back() != X.front() || Y.back() != Y.front())) {
-            X.push_back(X.front());
-            Y.push_back(Y.front());
+        if (kind == 3) {
+            // Written by the ring rule, so that the map reads back the ring that was typed.
+            const std::vector<double> typedX = std::move(X), typedY = std::move(Y);
+            X.clear();
+            Y.clear();
+            mapcontrol::AppendRing(X, Y, typedX, typedY);
+            if (X.empty()) {  // fewer than three places: the ring bounds nothing
+                ui::MsgBox("座標点数が足りません。", ui::Exclamation, G::MainTitle);
+                return;
+            }
         }
         const std::vector<double> Z(X.size(), 0.0);
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "mapcontrol/store/polygon_rings.h"
+
 namespace dorn::mapcontrol::files {
 namespace {
 
@@ -153,6 +155,20 @@ TEST_F(VnrTest, PolygonsAreAssembledFromArcs) {
     EXPECT_EQ(g->data[0].rect, (IntRect{0, 0, 10, 10}));
     EXPECT_TRUE(g->data[1].points.empty()) << "a reference to no arc adds nothing";
     EXPECT_EQ(g->data[2].points, (std::vector<Point3>{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}));
+
+    // Arcs that meet at a vertex the ring passes twice: stored as its two loops, which the
+    // ring rule reads back as two rings.
+    ASSERT_TRUE(VNRDatFileRead(store, put("e.arc", vnr(8, 11, 2,
+                                                      "LE,0,20,4\r\n5,5\r\n0,0\r\n0,10\r\n5,5\r\n"
+                                                      "LE,0,21,4\r\n5,5\r\n10,10\r\n10,0\r\n5,5\r\n"))));
+    ASSERT_TRUE(VNRDatFileRead(store, put("e.pgn", vnr(8, 4, 1, "PE,1,2,\r\n20\r\n21\r\n"))));
+    const GroupRecord* e = groupOf("PE", 8);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->data[0].points, (std::vector<Point3>{{5, 5, 0}, {10, 10, 0}, {10, 0, 0}, {5, 5, 0},
+                                                      {0, 0, 0}, {0, 10, 0}, {5, 5, 0}, {0, 0, 0}}));
+    std::vector<std::pair<int, int>> rings;
+    PolygonRingsOfPoints(e->data[0].points, rings);
+    EXPECT_EQ(rings, (std::vector<std::pair<int, int>>{{0, 4}, {4, 8}}));
 
     // A named arc layer that has no group of this sheet fails the file.
     const int groups = store.groupCount();

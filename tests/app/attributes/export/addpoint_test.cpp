@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "mapcontrol/store/polygon_rings.h"
+
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -240,6 +242,29 @@ TEST_F(AddPoint, PolygonsAreClosedOnce) {
         EXPECT_NEAR(x.front(), x.back(), 1e-9);
         EXPECT_NEAR(y.front(), y.back(), 1e-9);
     }
+}
+
+// A polygon typed through one of its vertices twice is stored as the loops it draws, each
+// read back by the ring rule as one ring; one of fewer than three places adds nothing.
+TEST_F(AddPoint, APolygonTypedThroughAVertexTwiceReadsBackAsItsLoops) {
+    target(2);
+    rowsOf({{"5", "5"}, {"0", "0"}, {"0", "10"}, {"5", "5"}, {"10", "10"}, {"10", "0"}});
+    dialog->cmdAdd_Click();
+    ASSERT_EQ(map.KvrGetLayDatCnt("0003", 0), 1);
+    const auto [x, y] = points("0003", 0);
+    const auto rings = mapcontrol::PolygonRingsOf(static_cast<int>(x.size()),
+                                                  [&](int i, int j) { return x[i] == x[j] && y[i] == y[j]; });
+    ASSERT_EQ(rings.size(), 2u);
+    EXPECT_EQ(rings.back().second, static_cast<int>(x.size()));
+    for (auto [b, e] : rings) {
+        EXPECT_EQ(e - b, 4) << "a triangle and its closing point";
+        EXPECT_TRUE(x[b] == x[e - 1] && y[b] == y[e - 1]);
+    }
+    boxes.clear();
+    rowsOf({{"0", "0"}, {"0", "10"}, {"0", "0"}, {"0", "10"}});
+    dialog->cmdAdd_Click();
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"座標点数が足りません。"}));
+    EXPECT_EQ(map.KvrGetLayDatCnt("0003", 0), 1);
 }
 
 TEST_F(AddPoint, TooFewRowsForTheKind) {
