@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <initializer_list>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -13,6 +14,18 @@
 namespace dorn::testing {
 
 using RingXY = std::vector<std::pair<double, double>>;
+
+// A ring given without its closing point, closed by writing its first point again `times`
+// times; and rings put one after another into one list.
+inline RingXY Closed(RingXY r, int times = 1) {
+    for (int k = 0; k < times; ++k) r.push_back(r.front());
+    return r;
+}
+inline RingXY Cat(std::initializer_list<RingXY> parts) {
+    RingXY out;
+    for (const RingXY& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
 
 // The rings the ring rule reads in the list, each without its closing point.
 template <class Points>

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -321,6 +323,18 @@ struct FieldCalc : test::AnalysisFixture {
     modFieldCalc::CalcResult calc(const std::string& field, const std::string& expr, bool test) {
         return modFieldCalc::Calculate(db(), map(), "L", field, expr, test, feedback);
     }
+    // Each expression, run into A and tested, overflows and no row changes.
+    void overflowsIntoAChangingNothing(std::span<const char* const> exprs) {
+        const auto before = dump();
+        for (const char* e : exprs) {
+            SCOPED_TRACE(e);
+            const auto r = calc("A", e, false);
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.error, "オーバーフローしました。");
+            EXPECT_EQ(before, dump());
+            EXPECT_EQ(calc("A", e, true).error, "オーバーフローしました。");
+        }
+    }
 };
 
 TEST_F(FieldCalc, TestThenRunOver250Rows) {
@@ -422,17 +436,9 @@ TEST_F(FieldCalc, ARunThatFailsChangesNothing) {
 TEST_F(FieldCalc, ARunWhoseDoubleOverflowsChangesNothing) {
     table(2);
     addRow("L", 1, 3, {1.7976931348623157E308, dao::Value(), 0});
-    const auto before = dump();
     // [A] is the Double field, the last row holds the largest Double.
     const char* exprs[] = {"[A] * 2", "[A] + [A]", "[A] / 0.5", "-[A] - [A]", "Nz([T], 1) * [A] * 2"};
-    for (const char* e : exprs) {
-        SCOPED_TRACE(e);
-        const auto r = calc("A", e, false);
-        EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.error, "オーバーフローしました。");
-        EXPECT_EQ(before, dump());
-        EXPECT_EQ(calc("A", e, true).error, "オーバーフローしました。");
-    }
+    overflowsIntoAChangingNothing(exprs);
 }
 
 // As with Double: a run whose Currency arithmetic leaves the range changes no row, through
@@ -441,16 +447,8 @@ TEST_F(FieldCalc, ARunWhoseCurrencyOverflowsChangesNothing) {
     makeLayer("L", mapcontrol::LTypePolygon, {"[A] DOUBLE", "[T] VARCHAR(10)", "[C] CURRENCY"});
     addRow("L", 1, 1, {1, dao::Value(), 1});
     addRow("L", 1, 2, {2, dao::Value(), 900000000000000});
-    const auto before = dump();
     const char* exprs[] = {"[C] * 2", "[C] + [C]", "-[C] - [C]", "Nz([T], 1) * [C] * 2"};
-    for (const char* e : exprs) {
-        SCOPED_TRACE(e);
-        const auto r = calc("A", e, false);
-        EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.error, "オーバーフローしました。");
-        EXPECT_EQ(before, dump());
-        EXPECT_EQ(calc("A", e, true).error, "オーバーフローしました。");
-    }
+    overflowsIntoAChangingNothing(exprs);
     // Times a Double it is a Double, which the Double field takes.
     const auto r = calc("A", "[C] * 2.5", false);
     ASSERT_TRUE(r.ok) << r.error;

@@ -147,6 +147,20 @@ protected:
         }
         return out;
     }
+    // The group's figures are the first `count` points of the intact file, as ogrinfo printed
+    // them, and their rows the names 1a, 2b, ... the file gave them.
+    void expectFirstPointsOf(const std::vector<std::string>& intact, int group, std::size_t count) {
+        const std::string code = layers[0].Code;
+        const auto got = figures(code, group);
+        ASSERT_EQ(got.size(), count);
+        std::string rows;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            const auto& p = got[i].second;
+            EXPECT_EQ(intact[i], "POINT (" + std::to_string(int(p[0])) + " " + std::to_string(int(p[1])) + ")");
+            rows += (i ? "," : "") + std::to_string(i + 1) + char('a' + i);
+        }
+        EXPECT_EQ(sql("SELECT group_concat(DatID || name) FROM A_" + code), rows);
+    }
     std::string folder(const std::string& name) { return (data / name).string() + "/"; }
     std::vector<double> xy(const std::string& code, int group, int id) {
         std::int32_t type = 0, tag = 0, count = 0, active = 0;
@@ -397,16 +411,7 @@ TEST_F(ShapeImport, AnIndexThatSaysFewerOrIsCutShortLosesNoRecordTheShpHolds) {
         dorn::test::writeFile(path, body.substr(0, 100 + 28 * c.shpRecords));  // a point record is 28 bytes
 
         ASSERT_TRUE(import(path, group, group * 10)) << ::testing::PrintToString(shown());
-        const std::string code = layers[0].Code;
-        const auto got = figures(code, group);
-        ASSERT_EQ(got.size(), c.read);
-        std::string rows;
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            const auto& p = got[i].second;
-            EXPECT_EQ(intact[i], "POINT (" + std::to_string(int(p[0])) + " " + std::to_string(int(p[1])) + ")");
-            rows += (i ? "," : "") + std::to_string(i + 1) + char('a' + i);
-        }
-        EXPECT_EQ(sql("SELECT group_concat(DatID || name) FROM A_" + code), rows);
+        expectFirstPointsOf(intact, group, c.read);
         EXPECT_EQ(ogrGeometries(path).size(), c.gdal);
         EXPECT_EQ(shown(), std::vector<std::string>{naming("次のシェープファイルは、次のとおり読みました。\n{}\n" + c.told, path)});
         ++group;
@@ -472,16 +477,7 @@ TEST_F(ShapeImport, RecordsPastTheEndOfAnIndexWhoseHeaderAgreesAreReadAndTold) {
         dorn::test::writeFile(path, body + c.appended);
 
         ASSERT_TRUE(import(path, group, group * 10)) << ::testing::PrintToString(shown());
-        const std::string code = layers[0].Code;
-        const auto got = figures(code, group);
-        ASSERT_EQ(got.size(), c.read);
-        std::string rows;
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            const auto& p = got[i].second;
-            EXPECT_EQ(intact[i], "POINT (" + std::to_string(int(p[0])) + " " + std::to_string(int(p[1])) + ")");
-            rows += (i ? "," : "") + std::to_string(i + 1) + char('a' + i);
-        }
-        EXPECT_EQ(sql("SELECT group_concat(DatID || name) FROM A_" + code), rows);
+        expectFirstPointsOf(intact, group, c.read);
         EXPECT_EQ(ogrGeometries(path).size(), c.gdal);
         if (c.told.empty()) EXPECT_TRUE(shown().empty()) << ::testing::PrintToString(shown());
         else EXPECT_EQ(shown(), std::vector<std::string>{naming("次のシェープファイルは、次のとおり読みました。\n{}\n" + c.told, path)});

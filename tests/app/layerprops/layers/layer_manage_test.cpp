@@ -252,26 +252,17 @@ TEST_F(LayerCopy, PolygonsReadBackAsTheRingsOfTheSource) {
     const XY square = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
     const XY hole = {{40, 40}, {60, 40}, {60, 60}, {40, 60}};
     const XY corner = {{0, 0}, {10, 20}, {20, 10}};
-    auto closed = [](XY r, int times = 1) {
-        for (int k = 0; k < times; ++k) r.push_back(r.front());
-        return r;
-    };
-    auto cat = [](std::initializer_list<XY> parts) {
-        XY out;
-        for (const XY& p : parts) out.insert(out.end(), p.begin(), p.end());
-        return out;
-    };
     struct Case {
         const char* what;
         XY in;
         std::vector<RingXY> out;  // empty: copied as it stands
     };
     const Case cases[] = {
-        {"a square and a hole", cat({closed(square), closed(hole)}), {square, hole}},
-        {"closing points written twice", cat({closed(square, 2), closed(hole, 2)}), {square, hole}},
-        {"a hole from the first vertex, its closing point twice", cat({closed(square), closed(corner, 2)}),
+        {"a square and a hole", Cat({Closed(square), Closed(hole)}), {square, hole}},
+        {"closing points written twice", Cat({Closed(square, 2), Closed(hole, 2)}), {square, hole}},
+        {"a hole from the first vertex, its closing point twice", Cat({Closed(square), Closed(corner, 2)}),
          {square, corner}},
-        {"a keyhole", closed({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 50}, {40, 50}, {40, 40}, {60, 40},
+        {"a keyhole", Closed({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 50}, {40, 50}, {40, 40}, {60, 40},
                               {60, 60}, {40, 60}, {40, 50}, {0, 50}}),
          {{{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 50}}, {{40, 50}, {40, 40}, {60, 40}, {60, 60}, {40, 60}}}},
         {"an outline left open", {{0, 0}, {100, 0}, {100, 100}}, {}},

@@ -149,15 +149,6 @@ TEST_F(Thinning, PolygonRingsReadBackAsTheRingsThinned) {
     using XY = std::vector<std::pair<double, double>>;
     const XY square = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
     const XY hole = {{40, 40}, {60, 40}, {60, 60}, {40, 60}};
-    auto closed = [](XY r) {
-        r.push_back(r.front());
-        return r;
-    };
-    auto cat = [](std::initializer_list<XY> parts) {
-        XY out;
-        for (const XY& p : parts) out.insert(out.end(), p.begin(), p.end());
-        return out;
-    };
     struct Case {
         const char* what;
         XY in;
@@ -168,25 +159,25 @@ TEST_F(Thinning, PolygonRingsReadBackAsTheRingsThinned) {
         // The second point lies within the old closing distance of the first, and the outer
         // ring's closing point runs straight on to the hole's first.
         {"a second point 0.5 mm from the first, then a hole",
-         cat({closed({{0, 0}, {0.0005, 0}, {100, 0}, {100, 100}, {0, 100}, {-10, -10}}), closed(hole)}),
+         Cat({Closed({{0, 0}, {0.0005, 0}, {100, 0}, {100, 100}, {0, 100}, {-10, -10}}), Closed(hole)}),
          {3.0, 0.0},
          {{{0, 0}, {100, 0}, {100, 100}, {0, 100}, {-10, -10}}, hole}},
         {"a closing point written twice, then a hole",
-         cat({{{0, 0}, {50, 0}}, XY(square.begin() + 1, square.end()), {{0, 0}, {0, 0}}, closed(hole)}),
+         Cat({{{0, 0}, {50, 0}}, XY(square.begin() + 1, square.end()), {{0, 0}, {0, 0}}, Closed(hole)}),
          {3.0, 0.0},
          {square, hole}},
         // A hole in one cell whose second point is written twice keeps that point twice:
         // two moves, no ring, and the hole after it stays a ring.
         {"a hole thinned to two moves goes",
-         cat({closed(square), closed({{10, 10}, {10.2, 10}, {10.2, 10}, {10.1, 10.2}}), closed(hole)}),
+         Cat({Closed(square), Closed({{10, 10}, {10.2, 10}, {10.2, 10}, {10.1, 10.2}}), Closed(hole)}),
          {0.0, 1.0},
          {square, hole}},
         {"a keyhole is written as its loops",
-         closed({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 50}, {40, 50}, {40, 40}, {60, 40}, {60, 60}, {40, 60},
+         Closed({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 50}, {40, 50}, {40, 40}, {60, 40}, {60, 60}, {40, 60},
                  {40, 50}, {0, 50}}),
          {3.0, 0.0},
          {{{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 50}}, {{40, 50}, {40, 40}, {60, 40}, {60, 60}, {40, 60}}}},
-        {"rings with nothing to thin stay as they are", cat({closed(square), closed(hole)}), {3.0, 0.0}, {square, hole}},
+        {"rings with nothing to thin stay as they are", Cat({Closed(square), Closed(hole)}), {3.0, 0.0}, {square, hole}},
     };
     G::ProjMaxGroupNo = 1;
     int id = 0;
