@@ -121,12 +121,11 @@ BigProject& project(int layers) {
     return *p;
 }
 
-// Argument: the number of layers.
-void BM_OpenProject(benchmark::State& state) {
-    const int kLayers = static_cast<int>(state.range(0));
-    BigProject& p = project(kLayers);
-    Host host;
-    bench::FirstRun first(state, __func__ + std::to_string(kLayers));
+// Opens p and closes it again for each iteration, timing the opens; after each open,
+// check() names what is missing, or nothing.
+template <class Check>
+void timeOpens(benchmark::State& state, Host& host, const BigProject& p, const std::string& name, Check check) {
+    bench::FirstRun first(state, name);
     for (auto _ : state) {
         first.start();
         host.ctrl->KvrInit();
@@ -136,15 +135,25 @@ void BM_OpenProject(benchmark::State& state) {
         }
         first.stop();
         state.PauseTiming();
-        std::int64_t loaded = 0;
-        for (const LayerEntry& l : G::Layers) loaded += host.map().KvrGetLayDatCnt(l.Code, 1);
-        if (loaded != kFeatures) {
-            state.SkipWithError("features missing");
+        if (const char* missing = check()) {
+            state.SkipWithError(missing);
             break;
         }
         modProject::CloseDocument();
         state.ResumeTiming();
     }
+}
+
+// Argument: the number of layers.
+void BM_OpenProject(benchmark::State& state) {
+    const int kLayers = static_cast<int>(state.range(0));
+    BigProject& p = project(kLayers);
+    Host host;
+    timeOpens(state, host, p, __func__ + std::to_string(kLayers), [&] {
+        std::int64_t loaded = 0;
+        for (const LayerEntry& l : G::Layers) loaded += host.map().KvrGetLayDatCnt(l.Code, 1);
+        return loaded == kFeatures ? nullptr : "features missing";
+    });
     state.counters["layers"] = kLayers;
     state.counters["features"] = kFeatures;
 }
@@ -180,27 +189,13 @@ void BM_OpenProjectLinkKeys(benchmark::State& state) {
     BigProject& p = project(1000);
     const LinkSection links(p, pairs);
     Host host;
-    bench::FirstRun first(state, __func__ + std::to_string(pairs));
-    for (auto _ : state) {
-        first.start();
-        host.ctrl->KvrInit();
-        if (!modProject::OpenExistingProject("大規模", p.file)) {
-            state.SkipWithError("open failed");
-            break;
-        }
-        first.stop();
-        state.PauseTiming();
+    timeOpens(state, host, p, __func__ + std::to_string(pairs), [&] {
         const bool read = pairs == 0 ? G::LinkDefinitions.UBound() == 1 && G::LinkDefinitions[1].LnkKey.UBound() == 0
                                      : G::LinkDefinitions.UBound() == 1 &&
                                            G::LinkDefinitions[1].LnkKey.UBound() == pairs &&
                                            G::LinkDefinitions[1].AtrKey[pairs] == "名称" + std::to_string(pairs);
-        if (!read) {
-            state.SkipWithError("link keys missing");
-            break;
-        }
-        modProject::CloseDocument();
-        state.ResumeTiming();
-    }
+        return read ? nullptr : "link keys missing";
+    });
     state.counters["pairs"] = pairs;
 }
 BENCHMARK(BM_OpenProjectLinkKeys)->Arg(0)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);

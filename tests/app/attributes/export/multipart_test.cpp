@@ -67,6 +67,9 @@ struct EditorHost : EditPtHost, test::TestServices {
     int toolBandHeight() override { return 40; }
 };
 
+// Below.
+std::optional<std::vector<std::string>> ogrFeatures(const fs::path& shp);
+
 class MultiPart : public ImportFixture {
 protected:
     std::string code;
@@ -112,6 +115,21 @@ protected:
         return out;
     }
     const LayerEntry& layer() const { return G::Layers[static_cast<std::size_t>(layerIndex)]; }
+    // The polygons written by shapelib into <name>/in, imported and exported to <name>/out:
+    // ogrinfo's features of the two files, nothing where either step failed.
+    using Features = std::optional<std::vector<std::string>>;
+    std::pair<Features, Features> roundTrip(const std::string& name, const std::vector<NamedRecord>& records) {
+        const fs::path in = data / name / "in", out = data / name / "out";
+        writeShapefile(in / "p.shp", SHPT_POLYGON, records);
+        const auto made = importAll(in / "p.shp", 5);
+        fs::create_directories(out);
+        if (made.size() != 1u ||
+            !modExport::ExportLayerShapefile(map, &db(), G::Layers[static_cast<std::size_t>(made[0].index)],
+                                             (out / "p.shp").string(), false))
+            return {};
+        return {ogrFeatures(in / "p.shp"), ogrFeatures(out / "p.shp")};
+    }
+
 
     // Every figure of the group in the map's order: its id and points.
     std::vector<std::pair<int, Points>> figures() {
@@ -433,14 +451,7 @@ TEST_F(MultiPart, RingsThatShareTheListsFirstPointComeBackAsTheyWereRead) {
                             Points{10, 30, 20, 30, 20, 40, 10, 30}, Points{40, 50, 50, 50, 50, 60, 40, 50},
                             Points{60, 70, 70, 60, 70, 70, 60, 70}, Points{0, 0, 0, 10, 10, 10, 10, 0, 0, 0}})
         sixHoles.parts.push_back(turned(h, false));
-    const fs::path in = data / "rings" / "in", out = data / "rings" / "out";
-    writeShapefile(in / "p.shp", SHPT_POLYGON, {twoHoles, twoParts, sixHoles});
-    const auto made = importAll(in / "p.shp", 5);
-    ASSERT_EQ(made.size(), 1u);
-    fs::create_directories(out);
-    ASSERT_TRUE(modExport::ExportLayerShapefile(map, &db(), G::Layers[static_cast<std::size_t>(made[0].index)],
-                                                (out / "p.shp").string(), false));
-    const auto before = ogrFeatures(in / "p.shp"), after = ogrFeatures(out / "p.shp");
+    const auto [before, after] = roundTrip("rings", {twoHoles, twoParts, sixHoles});
     ASSERT_TRUE(before && after);
     EXPECT_EQ(ringsFromTheirLeastPoint(*after), ringsFromTheirLeastPoint(*before));
     // Shapely's reading of both files' geometries: polygons, holes, area and validity.
@@ -491,14 +502,7 @@ TEST_F(MultiPart, RingsAsOtherProgramsWriteThemComeBackAsShapelyReadsThem) {
         {{{0, 0, 100, 0, 100, 100, 0, 100, 0, 0}, {40, 40, 40, 60, 60, 60, 60, 40, 40, 40}}, "逆巻きの外周と穴"},
         {{square, {200, 0, 250, 0, 250, 50, 200, 50, 200, 0}}, "穴巻きの二島"},
     };
-    const fs::path in = data / "forms" / "in", out = data / "forms" / "out";
-    writeShapefile(in / "p.shp", SHPT_POLYGON, records);
-    const auto made = importAll(in / "p.shp", 5);
-    ASSERT_EQ(made.size(), 1u);
-    fs::create_directories(out);
-    ASSERT_TRUE(modExport::ExportLayerShapefile(map, &db(), G::Layers[static_cast<std::size_t>(made[0].index)],
-                                                (out / "p.shp").string(), false));
-    const auto before = ogrFeatures(in / "p.shp"), after = ogrFeatures(out / "p.shp");
+    const auto [before, after] = roundTrip("forms", records);
     ASSERT_TRUE(before && after);
     // Shapely's reading of each geometry: polygons, holes, area, and whether it was valid as
     // read; the source's made valid first.
