@@ -67,7 +67,6 @@ struct EditorHost : EditPtHost, test::TestServices {
     int toolBandHeight() override { return 40; }
 };
 
-// Below.
 std::optional<std::vector<std::string>> ogrFeatures(const fs::path& shp);
 
 class MultiPart : public ImportFixture {
