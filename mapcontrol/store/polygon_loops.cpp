@@ -8,23 +8,6 @@
 
 namespace dorn::mapcontrol {
 
-namespace {
-
-// Up to this many points a ring that passes no point twice is found so by comparing its
-// points pairwise, quicker than the writer's table; such a ring is its own one loop.
-constexpr std::size_t kPairwise = 32;
-
-bool distinct(const double* x, const double* y, std::size_t c) {
-    for (std::size_t i = 0; i + 1 < c; ++i) {
-        bool twice = false;
-        for (std::size_t j = i + 1; j < c; ++j) twice |= (x[j] == x[i]) & (y[j] == y[i]);
-        if (twice) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 void PolygonLoops::Clear() {
     xs_.clear();
     ys_.clear();
@@ -56,32 +39,11 @@ bool PolygonLoops::Add(std::span<const double> x, std::span<const double> y) {
 }
 
 void PolygonLoops::addRing(std::span<const double> x, std::span<const double> y) {
-    const std::size_t m = x.size(), first = xs_.size();
-    // The ring without points that repeat the one before, nor its closing copies, put down
-    // as the loop it is when it passes no point twice.
-    if (xs_.capacity() < first + m + 1) {  // by half again at least: a polygon of many rings asks for each
-        xs_.reserve(std::max(first + m + 1, xs_.capacity() * 3 / 2));
+    const std::size_t m = x.size();
+    if (xs_.capacity() < xs_.size() + m + 1) {  // by half again at least: a polygon of many rings asks for each
+        xs_.reserve(std::max(xs_.size() + m + 1, xs_.capacity() * 3 / 2));
         ys_.reserve(xs_.capacity());
     }
-    for (std::size_t i = 0; i < m; ++i)
-        if (xs_.size() == first || x[i] != xs_.back() || y[i] != ys_.back()) {
-            xs_.push_back(x[i]);
-            ys_.push_back(y[i]);
-        }
-    while (xs_.size() > first + 1 && xs_.back() == xs_[first] && ys_.back() == ys_[first]) {
-        xs_.pop_back();
-        ys_.pop_back();
-    }
-    const std::size_t c = xs_.size() - first;
-    if (c >= 3 && c <= kPairwise && distinct(xs_.data() + first, ys_.data() + first, c)) {
-        xs_.push_back(xs_[first]);
-        ys_.push_back(ys_[first]);
-        closeLoop(first);
-        return;
-    }
-    xs_.resize(first);
-    ys_.resize(first);
-    if (c < 3) return;
     ring_writing::LoopsOf(
         static_cast<int>(m), [&](int i) { return x[static_cast<std::size_t>(i)]; },
         [&](int i) { return y[static_cast<std::size_t>(i)]; }, order_, loopEnds_);

@@ -248,8 +248,8 @@ inline int AppendRing(std::vector<double>& xs, std::vector<double>& ys, std::spa
         });
 }
 
-// A list made by chaining points written again ring by ring, as the rule reads it; one that
-// reads open, or whose rings bound nothing, is left as it stands.
+// A polygon's list written again ring by ring as the rule reads it; one that reads open,
+// or whose rings bound nothing, is left as it stands.
 template <class P>
 void RewriteRings(std::vector<P>& list) {
     const int n = static_cast<int>(list.size());

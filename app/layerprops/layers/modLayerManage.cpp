@@ -33,21 +33,13 @@ bool nameTakenByOther(std::int32_t layerIndex, const std::string& name) {
     return false;
 }
 
-// A polygon's copy: its rings, as the ring rule reads them, written again by the ring writer,
-// each point with its z. A list that reads open, or holds no ring, is copied as it stands.
+// A polygon's copy: its rings written again by the ring writer, each point with its z.
 void copyRings(std::vector<double>& x, std::vector<double>& y, std::vector<double>& z) {
-    const int n = static_cast<int>(x.size());
-    std::vector<mapcontrol::Point3> pts(x.size()), out;
+    std::vector<mapcontrol::Point3> pts(x.size());
     for (std::size_t i = 0; i < x.size(); ++i) pts[i] = {x[i], y[i], z[i]};
-    std::vector<std::pair<int, int>> rings;
-    mapcontrol::PolygonRingsOfPoints(pts, rings);
-    auto same = [&pts](int i, int j) { return pts[i].x == pts[j].x && pts[i].y == pts[j].y; };
-    if (mapcontrol::ReadsOpen(n, rings, same)) return;
-    for (auto [b, e] : rings)
-        mapcontrol::AppendRing(out, std::span<const mapcontrol::Point3>(pts.data() + b, static_cast<std::size_t>(e - b)));
-    if (out.empty()) return;
+    mapcontrol::RewriteRings(pts);
     x.clear(), y.clear(), z.clear();
-    for (const auto& p : out) x.push_back(p.x), y.push_back(p.y), z.push_back(p.z);
+    for (const auto& p : pts) x.push_back(p.x), y.push_back(p.y), z.push_back(p.z);
 }
 
 // The layer table saved after a change. When the save fails (the error is shown there) the
