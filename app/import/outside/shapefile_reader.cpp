@@ -164,20 +164,28 @@ struct ShapefileReader::Impl {
         out.finish();
     }
 
+    // The record header at the offset in the .shp: the record's number and its length in bytes.
+    bool recordHeaderAt(std::uint64_t offset, std::uint32_t& number, std::uint64_t& bytes) {
+        unsigned char h[8];
+        if (shp->sHooks.FSeek(shp->fpSHP, static_cast<SAOffset>(offset), SEEK_SET) != 0 ||
+            shp->sHooks.FRead(h, 8, 1, shp->fpSHP) != 1)
+            return false;
+        number = indexGuard::bigEndian(h);
+        bytes = std::uint64_t(indexGuard::bigEndian(h + 4)) * 2;
+        return true;
+    }
+
     // A record is read by the length its own header in the .shp gives: writers that put
     // another length in the .shx (the header's 8 bytes counted in, or less than the record)
     // are counted, not left out. A header whose record runs past the file leads to none.
     bool lengthFromRecord(int index) {
         if (index < 0 || index >= shp->nRecords || shp->panRecOffset[index] < 100) return false;
-        unsigned char h[8];
-        if (shp->sHooks.FSeek(shp->fpSHP, shp->panRecOffset[index], SEEK_SET) != 0 ||
-            shp->sHooks.FRead(h, 8, 1, shp->fpSHP) != 1)
-            return false;
-        const std::uint32_t words = (std::uint32_t(h[4]) << 24) | (std::uint32_t(h[5]) << 16) |
-                                    (std::uint32_t(h[6]) << 8) | std::uint32_t(h[7]);
-        const std::uint64_t bytes = std::uint64_t(words) * 2;
+        std::uint32_t number = 0;
+        std::uint64_t bytes = 0;
         // The shape type at least; the record within the file.
-        if (bytes < 4 || shp->panRecOffset[index] + 8 + bytes > shpSize) return false;
+        if (!recordHeaderAt(shp->panRecOffset[index], number, bytes) || bytes < 4 ||
+            shp->panRecOffset[index] + 8 + bytes > shpSize)
+            return false;
         if (bytes != shp->panRecSize[index]) {
             shp->panRecSize[index] = static_cast<unsigned int>(bytes);
             ++notes.indexLengthsDisagreeing;
@@ -199,15 +207,6 @@ struct ShapefileReader::Impl {
         return end;
     }
 
-    // The record number the record header at the offset gives; 0 where none can be read.
-    std::uint32_t recordNumberAt(std::uint64_t offset) {
-        unsigned char h[4];
-        if (shp->sHooks.FSeek(shp->fpSHP, static_cast<SAOffset>(offset), SEEK_SET) != 0 ||
-            shp->sHooks.FRead(h, 4, 1, shp->fpSHP) != 1)
-            return 0;
-        return indexGuard::bigEndian(h);
-    }
-
     // Entries that place two records at one offset lead to one record: it is the entry's
     // whose number the record's header gives, or the first's when it gives neither; the
     // others lead nowhere. A sound index, its offsets ascending, is passed in one look.
@@ -224,7 +223,9 @@ struct ShapefileReader::Impl {
             std::size_t j = k + 1;
             while (j < order.size() && offset[order[j]] == offset[order[k]]) ++j;
             if (j - k > 1 && offset[order[k]] >= 100) {
-                const std::uint32_t number = recordNumberAt(offset[order[k]]);
+                std::uint32_t number = 0;
+                std::uint64_t bytes = 0;
+                recordHeaderAt(offset[order[k]], number, bytes);
                 int keep = order[k];
                 for (std::size_t m = k; m < j; ++m)
                     if (std::uint32_t(order[m]) + 1 == number) keep = order[m];
@@ -247,13 +248,9 @@ struct ShapefileReader::Impl {
         const int indexed = shp->nRecords;
         std::vector<unsigned int> offsets, sizes;
         while (next + 8 <= end && next <= 0xFFFFFFFFull) {
-            unsigned char h[8];
-            if (shp->sHooks.FSeek(shp->fpSHP, static_cast<SAOffset>(next), SEEK_SET) != 0 ||
-                shp->sHooks.FRead(h, 8, 1, shp->fpSHP) != 1)
-                break;
-            const std::uint64_t bytes = std::uint64_t(indexGuard::bigEndian(h + 4)) * 2;
-            if (bytes < 4 || next + 8 + bytes > end) break;
-            const std::uint32_t number = indexGuard::bigEndian(h);
+            std::uint32_t number = 0;
+            std::uint64_t bytes = 0;
+            if (!recordHeaderAt(next, number, bytes) || bytes < 4 || next + 8 + bytes > end) break;
             if (number >= 1 && number <= std::uint32_t(indexed) && !lengthFromRecord(static_cast<int>(number) - 1)) {
                 shp->panRecOffset[number - 1] = static_cast<unsigned int>(next);
                 shp->panRecSize[number - 1] = static_cast<unsigned int>(bytes);
