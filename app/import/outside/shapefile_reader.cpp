@@ -210,31 +210,7 @@ struct ShapefileReader::Impl {
     // Entries that place two records at one offset lead to one record: it is the entry's
     // whose number the record's header gives, or the first's when it gives neither; the
     // others lead nowhere. A sound index, its offsets ascending, is passed in one look.
-    void oneEntryARecord() {
-        unsigned int* offset = shp->panRecOffset;
-        const int n = shp->nRecords;
-        int i = 1;
-        while (i < n && offset[i] > offset[i - 1]) ++i;
-        if (i >= n) return;
-        std::vector<int> order(static_cast<std::size_t>(n));
-        for (int k = 0; k < n; ++k) order[static_cast<std::size_t>(k)] = k;
-        std::stable_sort(order.begin(), order.end(), [offset](int a, int b) { return offset[a] < offset[b]; });
-        for (std::size_t k = 0; k < order.size();) {
-            std::size_t j = k + 1;
-            while (j < order.size() && offset[order[j]] == offset[order[k]]) ++j;
-            if (j - k > 1 && offset[order[k]] >= 100) {
-                std::uint32_t number = 0;
-                std::uint64_t bytes = 0;
-                recordHeaderAt(offset[order[k]], number, bytes);
-                int keep = order[k];
-                for (std::size_t m = k; m < j; ++m)
-                    if (std::uint32_t(order[m]) + 1 == number) keep = order[m];
-                for (std::size_t m = k; m < j; ++m)
-                    if (order[m] != keep) offset[order[m]] = 0;
-            }
-            k = j;
-        }
-    }
+    void oneEntryARecord();
 
     // The records the .shp holds after those the index leads to, as they follow one another:
     // from the end of the last indexed record, as long as each header gives a record within
@@ -261,7 +237,6 @@ struct ShapefileReader::Impl {
             }
             next += 8 + bytes;
         }
-        std::sort(notes.entriesFoundInShp.begin(), notes.entriesFoundInShp.end());
         if (offsets.empty()) return;
         // The handle's own arrays, which SHPClose frees, grown to hold the records found.
         const std::size_t n = static_cast<std::size_t>(shp->nRecords) + offsets.size();
@@ -281,38 +256,7 @@ struct ShapefileReader::Impl {
     // The .dbf's rows are those its bytes hold whole: a header that counts more would read
     // past the end of the file, one that counts fewer would leave rows unread. A row past the
     // header's count opens with a deletion flag, blank or '*', as the end-of-file mark does not.
-    void countRows() {
-        const SAHooks& h = dbf->sHooks;
-        const auto byteAt = [&](std::uint64_t at) {
-            unsigned char b = 0;
-            return h.FSeek(dbf->fp, static_cast<SAOffset>(at), SEEK_SET) == 0 && h.FRead(&b, 1, 1, dbf->fp) == 1 ? int(b) : -1;
-        };
-        notes.attributeRows = dbf->nRecords;
-        unsigned char count[4] = {};
-        std::uint64_t size = 0;
-        if (h.FSeek(dbf->fp, 4, SEEK_SET) != 0 || h.FRead(count, 4, 1, dbf->fp) != 1) return;
-        if (h.FSeek(dbf->fp, 0, SEEK_END) == 0) size = h.FTell(dbf->fp);
-        const std::uint64_t stated = std::uint64_t(count[0]) | (std::uint64_t(count[1]) << 8) |
-                                     (std::uint64_t(count[2]) << 16) | (std::uint64_t(count[3]) << 24);
-        const auto header = static_cast<std::uint64_t>(std::max(0, dbf->nHeaderLength));
-        const auto length = static_cast<std::uint64_t>(std::max(1, dbf->nRecordLength));
-        const std::uint64_t body = size > header ? size - header : 0;
-        std::uint64_t held = body / length;
-        const std::uint64_t rest = body % length;
-        if (held < stated) {
-            notes.attributeRowCut = rest > 1 || (rest == 1 && byteAt(size - 1) != 0x1A);
-        } else {
-            for (std::uint64_t r = stated; r < held; ++r)
-                if (const int flag = byteAt(header + r * length); flag != ' ' && flag != '*') {
-                    held = r;
-                    break;
-                }
-        }
-        held = std::min<std::uint64_t>(held, 0x7FFFFFFF);
-        dbf->nRecords = static_cast<int>(held);
-        notes.attributeRows = static_cast<std::int64_t>(held);
-        notes.attributeRowsStated = static_cast<std::int64_t>(stated);
-    }
+    void countRows();
 
     std::string text(std::string_view bytes) const {
         if (codePage.empty()) return text::cp932ToUtf8Lossy(bytes);
@@ -325,6 +269,71 @@ struct ShapefileReader::Impl {
                ((type == SHPT_ARC || type == SHPT_POLYGON) && o->nParts <= 0);
     }
 };
+
+void ShapefileReader::Impl::oneEntryARecord() {
+    unsigned int* offset = shp->panRecOffset;
+    const int n = shp->nRecords;
+    int i = 1;
+    while (i < n && offset[i] > offset[i - 1]) ++i;
+    if (i >= n) return;
+    // Each entry as its offset, then its place: sorted, the entries of one offset in order.
+    // By qsort, as this rare path would otherwise grow the unit the record reads are inlined in.
+    std::vector<std::uint64_t> order(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) order[static_cast<std::size_t>(k)] = (std::uint64_t(offset[k]) << 32) | std::uint32_t(k);
+    std::qsort(order.data(), order.size(), sizeof(std::uint64_t), [](const void* a, const void* b) {
+        const auto x = *static_cast<const std::uint64_t*>(a), y = *static_cast<const std::uint64_t*>(b);
+        return x < y ? -1 : x > y ? 1 : 0;
+    });
+    const auto entry = [&](std::size_t k) { return static_cast<int>(order[k] & 0xFFFFFFFFu); };
+    for (std::size_t k = 0; k < order.size();) {
+        std::size_t j = k + 1;
+        while (j < order.size() && order[j] >> 32 == order[k] >> 32) ++j;
+        if (j - k > 1 && order[k] >> 32 >= 100) {
+            std::uint32_t number = 0;
+            std::uint64_t bytes = 0;
+            recordHeaderAt(order[k] >> 32, number, bytes);
+            int keep = entry(k);
+            for (std::size_t m = k; m < j; ++m)
+                if (std::uint32_t(entry(m)) + 1 == number) keep = entry(m);
+            for (std::size_t m = k; m < j; ++m)
+                if (entry(m) != keep) offset[entry(m)] = 0;
+        }
+        k = j;
+    }
+}
+
+void ShapefileReader::Impl::countRows() {
+    const SAHooks& h = dbf->sHooks;
+    const auto byteAt = [&](std::uint64_t at) {
+        unsigned char b = 0;
+        return h.FSeek(dbf->fp, static_cast<SAOffset>(at), SEEK_SET) == 0 && h.FRead(&b, 1, 1, dbf->fp) == 1 ? int(b) : -1;
+    };
+    notes.attributeRows = dbf->nRecords;
+    unsigned char count[4] = {};
+    std::uint64_t size = 0;
+    if (h.FSeek(dbf->fp, 4, SEEK_SET) != 0 || h.FRead(count, 4, 1, dbf->fp) != 1) return;
+    if (h.FSeek(dbf->fp, 0, SEEK_END) == 0) size = h.FTell(dbf->fp);
+    const std::uint64_t stated = std::uint64_t(count[0]) | (std::uint64_t(count[1]) << 8) |
+                                 (std::uint64_t(count[2]) << 16) | (std::uint64_t(count[3]) << 24);
+    const auto header = static_cast<std::uint64_t>(std::max(0, dbf->nHeaderLength));
+    const auto length = static_cast<std::uint64_t>(std::max(1, dbf->nRecordLength));
+    const std::uint64_t body = size > header ? size - header : 0;
+    std::uint64_t held = body / length;
+    const std::uint64_t rest = body % length;
+    if (held < stated) {
+        notes.attributeRowCut = rest > 1 || (rest == 1 && byteAt(size - 1) != 0x1A);
+    } else {
+        for (std::uint64_t r = stated; r < held; ++r)
+            if (const int flag = byteAt(header + r * length); flag != ' ' && flag != '*') {
+                held = r;
+                break;
+            }
+    }
+    held = std::min<std::uint64_t>(held, 0x7FFFFFFF);
+    dbf->nRecords = static_cast<int>(held);
+    notes.attributeRows = static_cast<std::int64_t>(held);
+    notes.attributeRowsStated = static_cast<std::int64_t>(stated);
+}
 
 ShapefileReader::ShapefileReader() = default;
 ShapefileReader::~ShapefileReader() = default;

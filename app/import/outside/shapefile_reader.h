@@ -25,7 +25,8 @@ struct ShapefileNotes {
     // past an index cut short, whose header states more, or one whose header agrees.
     int recoveredFromShp = 0;
     // Index entries (1 for the first) that lead to no record of their own, whose records
-    // were found among those past the index by their record numbers and read in their place.
+    // were found among those past the index by their record numbers and read in their place;
+    // in the order the .shp holds them.
     std::vector<std::int64_t> entriesFoundInShp;
     // The rows the .dbf holds whole, read whatever its header says; -1 without one.
     std::int64_t attributeRows = -1;
