@@ -68,6 +68,7 @@ public:
     }
     std::vector<std::int32_t> ShpPartStarts(std::int32_t record) override { return reader_.partStarts(record); }
     std::int32_t ShpRecordShapeType(std::int32_t record) override { return reader_.recordShapeType(record); }
+    bool ShpRowDeleted(std::int32_t record) override { return reader_.rowDeleted(record); }
     ShapefileNotes ShpNotes() override { return reader_.notes(); }
     void ShpClose() override { reader_.close(); }
 

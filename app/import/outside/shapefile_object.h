@@ -34,6 +34,8 @@ public:
     // Typed only: the record's own shape type (0 null, -1 unreadable) and what the reader
     // met in the open file and read past.
     virtual std::int32_t ShpRecordShapeType(std::int32_t record) = 0;
+    // Typed only: the record's row carries the deleted flag.
+    virtual bool ShpRowDeleted(std::int32_t record) = 0;
     virtual ShapefileNotes ShpNotes() = 0;
     virtual void ShpClose() = 0;
 

@@ -164,20 +164,28 @@ struct ShapefileReader::Impl {
         out.finish();
     }
 
+    // The record header at the offset in the .shp: the record's number and its length in bytes.
+    bool recordHeaderAt(std::uint64_t offset, std::uint32_t& number, std::uint64_t& bytes) {
+        unsigned char h[8];
+        if (shp->sHooks.FSeek(shp->fpSHP, static_cast<SAOffset>(offset), SEEK_SET) != 0 ||
+            shp->sHooks.FRead(h, 8, 1, shp->fpSHP) != 1)
+            return false;
+        number = indexGuard::bigEndian(h);
+        bytes = std::uint64_t(indexGuard::bigEndian(h + 4)) * 2;
+        return true;
+    }
+
     // A record is read by the length its own header in the .shp gives: writers that put
     // another length in the .shx (the header's 8 bytes counted in, or less than the record)
     // are counted, not left out. A header whose record runs past the file leads to none.
     bool lengthFromRecord(int index) {
         if (index < 0 || index >= shp->nRecords || shp->panRecOffset[index] < 100) return false;
-        unsigned char h[8];
-        if (shp->sHooks.FSeek(shp->fpSHP, shp->panRecOffset[index], SEEK_SET) != 0 ||
-            shp->sHooks.FRead(h, 8, 1, shp->fpSHP) != 1)
-            return false;
-        const std::uint32_t words = (std::uint32_t(h[4]) << 24) | (std::uint32_t(h[5]) << 16) |
-                                    (std::uint32_t(h[6]) << 8) | std::uint32_t(h[7]);
-        const std::uint64_t bytes = std::uint64_t(words) * 2;
+        std::uint32_t number = 0;
+        std::uint64_t bytes = 0;
         // The shape type at least; the record within the file.
-        if (bytes < 4 || shp->panRecOffset[index] + 8 + bytes > shpSize) return false;
+        if (!recordHeaderAt(shp->panRecOffset[index], number, bytes) || bytes < 4 ||
+            shp->panRecOffset[index] + 8 + bytes > shpSize)
+            return false;
         if (bytes != shp->panRecSize[index]) {
             shp->panRecSize[index] = static_cast<unsigned int>(bytes);
             ++notes.indexLengthsDisagreeing;
@@ -199,23 +207,34 @@ struct ShapefileReader::Impl {
         return end;
     }
 
+    // Entries that place two records at one offset lead to one record: it is the entry's
+    // whose number the record's header gives, or the first's when it gives neither; the
+    // others lead nowhere. A sound index, its offsets ascending, is passed in one look.
+    void oneEntryARecord();
+
     // The records the .shp holds after those the index leads to, as they follow one another:
     // from the end of the last indexed record, as long as each header gives a record within
     // the file, up to the file length the .shp's header states. An index whose own header
     // says it was cut short is followed to the end of the file whatever that length says.
+    // A record found whose number names an entry that leads nowhere is that entry's record,
+    // with that entry's row; any other follows the index's records.
     void readPastTheIndex(bool indexCutShort) {
         const std::uint64_t end = indexCutShort ? shpSize : std::min<std::uint64_t>(shpSize, shp->nFileSize);
         std::uint64_t next = endOfIndexedRecords();
+        const int indexed = shp->nRecords;
         std::vector<unsigned int> offsets, sizes;
         while (next + 8 <= end && next <= 0xFFFFFFFFull) {
-            unsigned char h[8];
-            if (shp->sHooks.FSeek(shp->fpSHP, static_cast<SAOffset>(next), SEEK_SET) != 0 ||
-                shp->sHooks.FRead(h, 8, 1, shp->fpSHP) != 1)
-                break;
-            const std::uint64_t bytes = std::uint64_t(indexGuard::bigEndian(h + 4)) * 2;
-            if (bytes < 4 || next + 8 + bytes > end) break;
-            offsets.push_back(static_cast<unsigned int>(next));
-            sizes.push_back(static_cast<unsigned int>(bytes));
+            std::uint32_t number = 0;
+            std::uint64_t bytes = 0;
+            if (!recordHeaderAt(next, number, bytes) || bytes < 4 || next + 8 + bytes > end) break;
+            if (number >= 1 && number <= std::uint32_t(indexed) && !lengthFromRecord(static_cast<int>(number) - 1)) {
+                shp->panRecOffset[number - 1] = static_cast<unsigned int>(next);
+                shp->panRecSize[number - 1] = static_cast<unsigned int>(bytes);
+                notes.entriesFoundInShp.push_back(number);
+            } else {
+                offsets.push_back(static_cast<unsigned int>(next));
+                sizes.push_back(static_cast<unsigned int>(bytes));
+            }
             next += 8 + bytes;
         }
         if (offsets.empty()) return;
@@ -234,6 +253,11 @@ struct ShapefileReader::Impl {
         notes.recoveredFromShp = static_cast<int>(offsets.size());
     }
 
+    // The .dbf's rows are those its bytes hold whole: a header that counts more would read
+    // past the end of the file, one that counts fewer would leave rows unread. A row past the
+    // header's count opens with a deletion flag, blank or '*', as the end-of-file mark does not.
+    void countRows();
+
     std::string text(std::string_view bytes) const {
         if (codePage.empty()) return text::cp932ToUtf8Lossy(bytes);
         return readers::gmap::codePageToUtf8(bytes, codePage).value_or(std::string(bytes));
@@ -245,6 +269,71 @@ struct ShapefileReader::Impl {
                ((type == SHPT_ARC || type == SHPT_POLYGON) && o->nParts <= 0);
     }
 };
+
+void ShapefileReader::Impl::oneEntryARecord() {
+    unsigned int* offset = shp->panRecOffset;
+    const int n = shp->nRecords;
+    int i = 1;
+    while (i < n && offset[i] > offset[i - 1]) ++i;
+    if (i >= n) return;
+    // Each entry as its offset, then its place: sorted, the entries of one offset in order.
+    // By qsort, as this rare path would otherwise grow the unit the record reads are inlined in.
+    std::vector<std::uint64_t> order(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) order[static_cast<std::size_t>(k)] = (std::uint64_t(offset[k]) << 32) | std::uint32_t(k);
+    std::qsort(order.data(), order.size(), sizeof(std::uint64_t), [](const void* a, const void* b) {
+        const auto x = *static_cast<const std::uint64_t*>(a), y = *static_cast<const std::uint64_t*>(b);
+        return x < y ? -1 : x > y ? 1 : 0;
+    });
+    const auto entry = [&](std::size_t k) { return static_cast<int>(order[k] & 0xFFFFFFFFu); };
+    for (std::size_t k = 0; k < order.size();) {
+        std::size_t j = k + 1;
+        while (j < order.size() && order[j] >> 32 == order[k] >> 32) ++j;
+        if (j - k > 1 && order[k] >> 32 >= 100) {
+            std::uint32_t number = 0;
+            std::uint64_t bytes = 0;
+            recordHeaderAt(order[k] >> 32, number, bytes);
+            int keep = entry(k);
+            for (std::size_t m = k; m < j; ++m)
+                if (std::uint32_t(entry(m)) + 1 == number) keep = entry(m);
+            for (std::size_t m = k; m < j; ++m)
+                if (entry(m) != keep) offset[entry(m)] = 0;
+        }
+        k = j;
+    }
+}
+
+void ShapefileReader::Impl::countRows() {
+    const SAHooks& h = dbf->sHooks;
+    const auto byteAt = [&](std::uint64_t at) {
+        unsigned char b = 0;
+        return h.FSeek(dbf->fp, static_cast<SAOffset>(at), SEEK_SET) == 0 && h.FRead(&b, 1, 1, dbf->fp) == 1 ? int(b) : -1;
+    };
+    notes.attributeRows = dbf->nRecords;
+    unsigned char count[4] = {};
+    std::uint64_t size = 0;
+    if (h.FSeek(dbf->fp, 4, SEEK_SET) != 0 || h.FRead(count, 4, 1, dbf->fp) != 1) return;
+    if (h.FSeek(dbf->fp, 0, SEEK_END) == 0) size = h.FTell(dbf->fp);
+    const std::uint64_t stated = std::uint64_t(count[0]) | (std::uint64_t(count[1]) << 8) |
+                                 (std::uint64_t(count[2]) << 16) | (std::uint64_t(count[3]) << 24);
+    const auto header = static_cast<std::uint64_t>(std::max(0, dbf->nHeaderLength));
+    const auto length = static_cast<std::uint64_t>(std::max(1, dbf->nRecordLength));
+    const std::uint64_t body = size > header ? size - header : 0;
+    std::uint64_t held = body / length;
+    const std::uint64_t rest = body % length;
+    if (held < stated) {
+        notes.attributeRowCut = rest > 1 || (rest == 1 && byteAt(size - 1) != 0x1A);
+    } else {
+        for (std::uint64_t r = stated; r < held; ++r)
+            if (const int flag = byteAt(header + r * length); flag != ' ' && flag != '*') {
+                held = r;
+                break;
+            }
+    }
+    held = std::min<std::uint64_t>(held, 0x7FFFFFFF);
+    dbf->nRecords = static_cast<int>(held);
+    notes.attributeRows = static_cast<std::int64_t>(held);
+    notes.attributeRowsStated = static_cast<std::int64_t>(stated);
+}
 
 ShapefileReader::ShapefileReader() = default;
 ShapefileReader::~ShapefileReader() = default;
@@ -270,10 +359,11 @@ bool ShapefileReader::open(const std::string& path) {
         impl->notes.indexEntriesStated = indexGuard::stated;
         impl->notes.indexEntriesHeld = indexGuard::held;
     }
+    impl->oneEntryARecord();
     impl->readPastTheIndex(indexGuard::stated > indexGuard::held);
     impl->dbf = DBFOpenLL(path.c_str(), "rb", &hooks);
     if (impl->dbf) {
-        impl->notes.attributeRows = DBFGetRecordCount(impl->dbf);
+        impl->countRows();
         // The code page the .cpg or the language driver names; CP932 where neither names
         // one, and, told, where no converter reads the one named.
         if (const char* named = DBFGetCodePage(impl->dbf)) {
@@ -355,6 +445,10 @@ int ShapefileReader::recordShapeType(int record) {
     if (!impl_ || record < 0 || record >= impl_->shapes) return -1;
     const SHPObject* o = impl_->shape(record);
     return o ? plainType(o->nSHPType) : -1;
+}
+
+bool ShapefileReader::rowDeleted(int record) {
+    return impl_ && impl_->dbf && record >= 0 && record < impl_->dbf->nRecords && DBFIsRecordDeleted(impl_->dbf, record);
 }
 
 ShapefileNotes ShapefileReader::notes() const { return impl_ ? impl_->notes : ShapefileNotes{}; }

@@ -2,10 +2,11 @@
 // Shapefiles through shapelib, as the shapefile import reads them: one shape type for the
 // file with Z and M dropped, one record a shape (the parts of a line told by partStarts;
 // the rings of a polygon in one list, each ring closed; records the .shp holds past the
-// end of its index found there), DBF text converted from the code
-// page its .cpg or language-driver byte names, CP932 when neither says or no converter reads
-// the one named.
+// end of its index found there, each read once), the .dbf's rows those its bytes hold,
+// DBF text converted from the code page its .cpg or language-driver byte names, CP932
+// when neither says or no converter reads the one named.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,8 +24,16 @@ struct ShapefileNotes {
     // Records the .shp holds after those its index leads to, found there record by record:
     // past an index cut short, whose header states more, or one whose header agrees.
     int recoveredFromShp = 0;
-    // The rows of the .dbf; -1 without one.
+    // Index entries (1 for the first) that lead to no record of their own, whose records
+    // were found among those past the index by their record numbers and read in their place;
+    // in the order the .shp holds them.
+    std::vector<std::int64_t> entriesFoundInShp;
+    // The rows the .dbf holds whole, read whatever its header says; -1 without one.
     std::int64_t attributeRows = -1;
+    // The row count the .dbf header states, as stored.
+    std::int64_t attributeRowsStated = -1;
+    // The .dbf ends inside the row after attributeRows, one its header counts.
+    bool attributeRowCut = false;
     // The code page the .cpg or language driver names when no converter reads it.
     std::string unreadableCodePage;
 };
@@ -65,6 +74,8 @@ public:
     // The record's own shape type (plain, as shapeType), 0 for a null shape; -1 for one that
     // cannot be read.
     int recordShapeType(int record);
+    // The record's row in the .dbf carries the deleted flag.
+    bool rowDeleted(int record);
     // Of the records read so far.
     ShapefileNotes notes() const;
     const std::string& lastError() const { return error_; }

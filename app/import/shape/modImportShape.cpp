@@ -113,6 +113,8 @@ public:
     }
     // The record's own shape type; a reader reached only by dispatch tells none (-2).
     std::int32_t RecordShapeType(std::int32_t record) { return typed_ ? typed_->ShpRecordShapeType(record) : -2; }
+    // A reader reached only by dispatch tells no deleted row.
+    bool RowDeleted(std::int32_t record) { return typed_ && typed_->ShpRowDeleted(record); }
     import::outside::ShapefileNotes Notes() { return typed_ ? typed_->ShpNotes() : import::outside::ShapefileNotes{}; }
     void Close() {
         if (typed_) return typed_->ShpClose();
@@ -183,6 +185,13 @@ struct SkippedRecords {
         return t + "。読み込めたのは " + std::to_string(read) + " 件です。";
     }
 };
+
+// The first ten numbers, "、" between them, then the unit, and "など" when there are more.
+std::string firstNumbers(const std::vector<std::int64_t>& numbers, const std::string& unit) {
+    std::string t;
+    for (std::size_t k = 0; k < numbers.size() && k < 10; ++k) t += (k ? "、" : "") + std::to_string(numbers[k]);
+    return t + unit + (numbers.size() > 10 ? "など" : "");
+}
 
 // The companion (".dbf", ".shx") the reader looks for beside a shapefile, when neither
 // spelling of it is there.
@@ -302,10 +311,17 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
             // are read by none.
             const std::int64_t rows = reader->Notes().attributeRows;
             int rowless = 0;
+            std::vector<std::int64_t> deletedRows;  // numbered from 1, as the rows' records
             SkippedRecords skips;
             skips.path = file.string();
             skips.fileType = shapeType;
             for (std::int32_t i = 0; i < records; ++i) {
+                // A feature deleted in a dBASE editor keeps its bytes, flagged, until the
+                // file is packed: it is left out with its figure.
+                if (reader->RowDeleted(i)) {
+                    deletedRows.push_back(std::int64_t(i) + 1);
+                    continue;
+                }
                 const std::int32_t own = reader->RecordShapeType(i);
                 if (own > 0 && own != shapeType) {
                     skips.otherType(own);
@@ -386,6 +402,18 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
                                    " 件ですが、.shp には索引にないレコードが " + std::to_string(found) +
                                    " 件あり、.shp から読みました。");
             }
+            if (!notes.entriesFoundInShp.empty())
+                readPast.push_back(file.string() + "\n索引ファイル（.shx）の " + firstNumbers(notes.entriesFoundInShp, " 件目") +
+                                   "が指す位置にはそのレコードがないため、.shp の中で同じ番号のレコードを見つけて読みました。");
+            if (attributes && fields > 0 && notes.attributeRowsStated >= 0 && notes.attributeRowsStated != rows) {
+                const std::string stated = "\n属性ファイル（.dbf）の見出しの行数は " + std::to_string(notes.attributeRowsStated) + " 行ですが、";
+                if (notes.attributeRowsStated < rows)
+                    readPast.push_back(file.string() + stated + "ファイルには " + std::to_string(rows) + " 行あり、そのすべてを読みました。");
+                else
+                    readPast.push_back(file.string() + stated + "ファイルにあるのは " + std::to_string(rows) + " 行" +
+                                       (notes.attributeRowCut ? "で、" + std::to_string(rows + 1) + " 行目は途中で切れています。"
+                                                              : std::string("です。")));
+            }
             if (attributes && fields > 0 && rows >= 0 && rows != records) {
                 std::string told = file.string() + "\n属性ファイル（.dbf）の行は " + std::to_string(rows) +
                                    " 行で、.shp のレコード " + std::to_string(records) + " 件";
@@ -397,6 +425,10 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
                                                            : std::string());
                 readPast.push_back(std::move(told));
             }
+            if (!deletedRows.empty())
+                readPast.push_back(file.string() + "\n属性ファイル（.dbf）で削除の印（*）が付いた " +
+                                   std::to_string(deletedRows.size()) + " 行（" + firstNumbers(deletedRows, " 行目") +
+                                   "）は、その図形とともに取り込みませんでした。");
             if (!notes.unreadableCodePage.empty())
                 readPast.push_back(file.string() + "\n属性ファイルのコードページ「" + notes.unreadableCodePage +
                                    "」は読めないため、属性を CP932 として読みました。");

@@ -26,8 +26,10 @@ namespace dorn::modImport {
 // all under the record's id and its one row. Records without points or with a coordinate
 // that is no finite number make no feature, nor do records the reader cannot read (their
 // place or length in the ".shx" not matching the ".shp"); they are counted, file by file,
-// with the records read, in one message at the end. When attributes are asked for, a shapefile without its ".dbf" imports its
-// figures and the missing file is named in a message at the end.
+// with the records read, in one message at the end. A record whose ".dbf" row carries the
+// deleted flag makes no feature either, and the rows so flagged are told. When attributes
+// are asked for, a shapefile without its ".dbf" imports its figures and the missing file is
+// named in a message at the end.
 bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool attributes, dao::Database& db,
                      std::int32_t groupNo, std::int32_t firstLayerNo, std::vector<LayerEntry>& layers);
 

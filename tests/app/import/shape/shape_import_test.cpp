@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <limits>
+#include <map>
 #include <sstream>
 
 #include "app/import/modImport.h"
@@ -126,6 +127,79 @@ protected:
                 out.push_back(line);
         }
         return out;
+    }
+    // Each feature ogrinfo reads with a geometry, as name@x: its name and its first x.
+    static std::vector<std::string> ogrNamed(const std::filesystem::path& p) {
+        const auto r = dorn::test::runCommand("ogrinfo -al -q '" + p.string() + "' 2>/dev/null");
+        std::vector<std::string> out;
+        std::istringstream in(r.out);
+        std::string name;
+        for (std::string line; std::getline(in, line);) {
+            if (const auto at = line.find("name (String) = "); at != std::string::npos) name = line.substr(at + 16);
+            const auto open = line.find(" (");
+            if ((line.find("  POINT (") == 0 || line.find("  POLYGON ((") == 0) && open != std::string::npos)
+                out.push_back(name + "@" + std::to_string(std::stoi(line.substr(line.find_first_of("0123456789-", open)))));
+        }
+        return out;
+    }
+    // Each figure of the group's one layer as id:name@x, its row's name and its least x, in
+    // the map's order.
+    std::string namedFigures(int group) {
+        const std::string code = layers[0].Code;
+        std::map<int, std::string> names;
+        std::istringstream rows(
+            sql("SELECT group_concat(DatID || ':' || ifnull(name, ''), ',') FROM (SELECT * FROM A_" + code + " ORDER BY DatID)"));
+        for (std::string row; std::getline(rows, row, ',');)
+            names[std::stoi(row)] = row.substr(row.find(':') + 1);
+        std::string out;
+        for (const auto& [id, p] : figures(code, group)) {
+            double least = p[0];
+            for (std::size_t k = 0; k < p.size(); k += 2) least = std::min(least, p[k]);
+            out += (out.empty() ? "" : ",") + std::to_string(id) + ":" + names[id] + "@" + std::to_string(int(least));
+        }
+        return out;
+    }
+    // What namedFigures gives when record i of those the letters stand for is the figure of
+    // x = step * i named by its letter: a letter for a figure with its row, '.' for one whose
+    // row is empty, '-' for a record that makes none.
+    static std::string lettered(const std::string& records, int step) {
+        std::string out;
+        int id = 0;
+        for (std::size_t i = 0; i < records.size(); ++i)
+            if (records[i] != '-')
+                out += (out.empty() ? "" : ",") + std::to_string(++id) + ":" + (records[i] == '.' ? "" : std::string(1, records[i])) +
+                       "@" + std::to_string(step * int(i));
+        return out;
+    }
+    // GDAL reads so many features, and each but the one named is one of ours, with the same row.
+    void expectOursHoldGdals(const std::filesystem::path& p, const std::string& ours, std::size_t count,
+                             const std::string& gdalsOwn = "") {
+        const auto gdal = ogrNamed(p);
+        EXPECT_EQ(gdal.size(), count) << ::testing::PrintToString(gdal);
+        for (const std::string& g : gdal) {
+            if (g == gdalsOwn) continue;
+            EXPECT_NE(("," + ours + ",").find(":" + g + ","), std::string::npos) << g << " in " << ours;
+        }
+        if (!gdalsOwn.empty()) {
+            EXPECT_NE(std::find(gdal.begin(), gdal.end(), gdalsOwn), gdal.end());
+        }
+    }
+    // The .dbf beside the .shp made again with a "name" field of these rows.
+    static void writeRows(const std::filesystem::path& shp, const std::vector<std::string>& names) {
+        DBFHandle d = DBFCreateEx(shp.c_str(), "CP932");
+        DBFAddField(d, "name", FTString, 20, 0);
+        for (std::size_t i = 0; i < names.size(); ++i) DBFWriteStringAttribute(d, int(i), 0, names[i].c_str());
+        DBFClose(d);
+    }
+    // n records named a, b, ...: points at (i, i + 10), or squares of side 5 at (10 i, 0).
+    static std::vector<Record> letteredRecords(std::size_t n, bool squares = false) {
+        std::vector<Record> r;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double x = squares ? 10.0 * double(i) : double(i);
+            r.push_back({{squares ? Part{{x, 0, x, 5, x + 5, 5, x + 5, 0, x, 0}} : Part{{x, x + 10}}},
+                         {std::string(1, char('a' + i))}});
+        }
+        return r;
     }
     static std::vector<Record> points(int n, const std::string& prefix) {
         std::vector<Record> r;
@@ -455,12 +529,7 @@ TEST_F(ShapeImport, RecordsPastTheEndOfAnIndexWhoseHeaderAgreesAreReadAndTold) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         boxes.clear();
-        const auto path = shp(std::string(c.what) + ".shp", SHPT_POINT, {"name"}, [&] {
-            std::vector<Record> r;
-            for (std::size_t i = 0; i < c.records; ++i)
-                r.push_back({{{{double(i), double(i + 10)}}}, {std::string(1, char('a' + i))}});
-            return r;
-        }());
+        const auto path = shp(std::string(c.what) + ".shp", SHPT_POINT, {"name"}, letteredRecords(c.records));
         const auto intact = ogrGeometries(path);
         ASSERT_EQ(intact.size(), c.records);
         auto shx = path;
@@ -514,10 +583,9 @@ TEST_F(ShapeImport, ADbfOfAnotherRowCountThanTheShpIsTold) {
         SCOPED_TRACE(c.what);
         boxes.clear();
         const auto path = shp(std::string(c.what) + ".shp", SHPT_POINT, {"name"}, c.records);
-        DBFHandle d = DBFCreateEx(path.c_str(), "CP932");
-        DBFAddField(d, "name", FTString, 20, 0);
-        for (std::size_t i = 0; i < c.rows; ++i) DBFWriteStringAttribute(d, int(i), 0, ("r" + std::to_string(i)).c_str());
-        DBFClose(d);
+        std::vector<std::string> rows;
+        for (std::size_t i = 0; i < c.rows; ++i) rows.push_back("r" + std::to_string(i));
+        writeRows(path, rows);
 
         ASSERT_TRUE(import(path, group, group * 10)) << ::testing::PrintToString(shown());
         const std::string code = layers[0].Code;
@@ -543,6 +611,168 @@ TEST_F(ShapeImport, ADbfOfAnotherRowCountThanTheShpIsTold) {
             at = end + 1;
         }
         EXPECT_EQ(gdal, paired);
+        ++group;
+    }
+}
+
+// An index entry that leads to no record of its own (past the end of the .shp, into its
+// header, into its record's bytes, or to the record before) loses nothing: the walk past the
+// index begins after the last record read and finds the record there, whose number names the
+// entry; it is read once, with that entry's row and never the one after. Ten squares written
+// by shapelib, the tenth entry of the .shx patched; with an 11th row, that row is no figure's.
+TEST_F(ShapeImport, ARecordItsIndexEntryMissesIsFoundOnceAndKeepsItsOwnRow) {
+    if (firstLine("command -v sqlite3").empty()) GTEST_SKIP() << "the sqlite3 shell is not installed";
+    const std::string found =
+        "索引ファイル（.shx）の 10 件目が指す位置にはそのレコードがないため、.shp の中で同じ番号のレコードを見つけて読みました。";
+    const struct {
+        const char* what;
+        std::int32_t (*tenth)(std::int32_t ninth, std::int32_t tenth, std::int32_t shpWords);  // its offset in words
+        std::size_t shpRecords;  // kept in the .shp
+        std::string read;        // as lettered
+        std::string told;
+        std::size_t gdal;
+        const char* gdalsOwn = "";  // a feature GDAL reads that is none of ours
+    } cases[] = {
+        {"past the end", [](std::int32_t, std::int32_t, std::int32_t end) { return end + 100; }, 10, "abcdefghij", found, 9},
+        {"into the header", [](std::int32_t, std::int32_t, std::int32_t) { return 18; }, 10, "abcdefghij", found, 9},
+        {"into its own record", [](std::int32_t, std::int32_t tenth, std::int32_t) { return tenth + 4; }, 10, "abcdefghij",
+         found, 9},
+        // GDAL reads the ninth square twice, the second time with the tenth row.
+        {"the ninth entry again", [](std::int32_t ninth, std::int32_t, std::int32_t) { return ninth; }, 10, "abcdefghij", found, 10,
+         "j@80"},
+        // Nothing to find: the loss is told.
+        {"past the end of a .shp ending with the ninth", [](std::int32_t, std::int32_t, std::int32_t end) { return end + 100; },
+         9, "abcdefghi", "", 9},
+    };
+    int group = 1;
+    for (const auto& c : cases)
+        for (const std::size_t rows : {10, 11}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(rows) + " rows");
+            boxes.clear();
+            const auto path = shp(std::string(c.what) + std::to_string(rows) + ".shp", SHPT_POLYGON, {"name"}, letteredRecords(10, true));
+            writeRows(path, [&] {
+                std::vector<std::string> names;
+                for (std::size_t i = 0; i < rows; ++i) names.emplace_back(1, char('a' + i));
+                return names;
+            }());
+            auto shx = path;
+            shx.replace_extension(".shx");
+            std::string index = dorn::test::readFile(shx), body = dorn::test::readFile(path);
+            const auto offset = [&](std::size_t entry) {  // in words
+                std::int32_t v = 0;
+                for (int b = 0; b < 4; ++b) v = (v << 8) | static_cast<unsigned char>(index[100 + 8 * entry + b]);
+                return v;
+            };
+            if (c.shpRecords < 10) body.resize(std::size_t(2 * offset(c.shpRecords)));
+            std::string words;
+            putBE(words, c.tenth(offset(8), offset(9), static_cast<std::int32_t>(body.size() / 2)));
+            index.replace(100 + 8 * 9, 4, words);
+            dorn::test::writeFile(shx, index);
+            dorn::test::writeFile(path, body);
+
+            ASSERT_TRUE(import(path, group, group * 10)) << ::testing::PrintToString(shown());
+            const std::string ours = namedFigures(group);
+            EXPECT_EQ(ours, lettered(c.read, 10));
+            std::vector<std::string> told;
+            if (!c.told.empty()) told.push_back(c.told);
+            if (rows == 11)
+                told.push_back("属性ファイル（.dbf）の行は 11 行で、.shp のレコード 10 件より多くあります。図形のない属性 1 行は取り込みませんでした。");
+            std::string box;
+            for (const std::string& t : told) box += "\n{}\n" + t;
+            std::vector<std::string> expected;
+            if (c.shpRecords < 10)
+                expected.push_back(naming("次のシェープファイルには取り込めなかったレコードがあります。\n{}\n読めないレコード 1 件。読み込めたのは 9 件です。", path));
+            if (!box.empty()) expected.push_back(naming("次のシェープファイルは、次のとおり読みました。" + box, path));
+            EXPECT_EQ(shown(), expected);
+            expectOursHoldGdals(path, ours, c.gdal, c.gdalsOwn);
+            ++group;
+        }
+}
+
+// The .dbf's rows are those its bytes hold, counted from its length as well as its header;
+// a row flagged deleted is left out with its figure. Ten points written by shapelib, their
+// .dbf cut inside a row or at one's end, its header's count made another, or rows flagged:
+// the rows held are read, figures past them kept with empty rows, and where the header
+// disagrees with the file, or rows are flagged, the user is told. GDAL stops at a cut row,
+// reads a header that counts more by the file's length and one that counts fewer by itself,
+// and leaves the flagged features out.
+TEST_F(ShapeImport, ADbfIsReadAsItsBytesHoldItsRowsAndDeletedRowsAreLeftOut) {
+    if (firstLine("command -v sqlite3").empty()) GTEST_SKIP() << "the sqlite3 shell is not installed";
+    const auto header = [](std::uint32_t rows) {
+        return [rows](std::string d, std::size_t, std::size_t) {
+            for (int k = 0; k < 4; ++k) d[std::size_t(4 + k)] = static_cast<char>((rows >> (8 * k)) & 0xFF);
+            return d;
+        };
+    };
+    const auto fewer = [](std::size_t rows, std::size_t more) {
+        return [rows, more](const std::string& d, std::size_t head, std::size_t row) { return d.substr(0, head + rows * row + more); };
+    };
+    const std::string short6 = "属性ファイル（.dbf）の行は 4 行で、.shp のレコード 10 件に足りません。属性の行がない図形 6 件は、属性を空にして取り込みました。";
+    const struct {
+        const char* what;
+        std::function<std::string(const std::string&, std::size_t head, std::size_t row)> patch;
+        std::string read;  // as lettered
+        std::vector<std::string> told;
+        std::size_t gdal;
+    } cases[] = {
+        {"cut 10 bytes into row 5", fewer(4, 10), "abcd......",
+         {"属性ファイル（.dbf）の見出しの行数は 10 行ですが、ファイルにあるのは 4 行で、5 行目は途中で切れています。", short6}, 4},
+        {"cut inside row 1", fewer(0, 10), "..........",
+         {"属性ファイル（.dbf）の見出しの行数は 10 行ですが、ファイルにあるのは 0 行で、1 行目は途中で切れています。",
+          "属性ファイル（.dbf）の行は 0 行で、.shp のレコード 10 件に足りません。属性の行がない図形 10 件は、属性を空にして取り込みました。"},
+         0},
+        {"cut at the end of row 4", fewer(4, 0), "abcd......",
+         {"属性ファイル（.dbf）の見出しの行数は 10 行ですが、ファイルにあるのは 4 行です。", short6}, 4},
+        {"cut after row 9, the end mark kept",
+         [](const std::string& d, std::size_t head, std::size_t row) { return d.substr(0, head + 9 * row) + "\x1A"; },
+         "abcdefghi.",
+         {"属性ファイル（.dbf）の見出しの行数は 10 行ですが、ファイルにあるのは 9 行です。",
+          "属性ファイル（.dbf）の行は 9 行で、.shp のレコード 10 件に足りません。属性の行がない図形 1 件は、属性を空にして取り込みました。"},
+         9},
+        {"a header of 12", header(12), "abcdefghij", {"属性ファイル（.dbf）の見出しの行数は 12 行ですが、ファイルにあるのは 10 行です。"}, 10},
+        {"a header of 0xFFFFFFFF", header(0xFFFFFFFF), "abcdefghij",
+         {"属性ファイル（.dbf）の見出しの行数は 4294967295 行ですが、ファイルにあるのは 10 行です。"}, 10},
+        {"a header of 8", header(8), "abcdefghij",
+         {"属性ファイル（.dbf）の見出しの行数は 8 行ですが、ファイルには 10 行あり、そのすべてを読みました。"}, 8},
+        // Past the header's count and the end mark, a row's length of bytes is no row.
+        {"a header of 8 over 8 rows, the end mark and other bytes",
+         [](const std::string& d, std::size_t head, std::size_t row) {
+             std::string cut = d.substr(0, head + 8 * row) + "\x1A" + std::string(row - 1, 'x');
+             cut[4] = 8;
+             return cut;
+         },
+         "abcdefgh..",
+         {"属性ファイル（.dbf）の行は 8 行で、.shp のレコード 10 件に足りません。属性の行がない図形 2 件は、属性を空にして取り込みました。"},
+         8},
+        {"rows 2 and 5 flagged deleted",
+         [](std::string d, std::size_t head, std::size_t row) {
+             d[head + row] = d[head + 4 * row] = '*';
+             return d;
+         },
+         "a-cd-fghij", {"属性ファイル（.dbf）で削除の印（*）が付いた 2 行（2、5 行目）は、その図形とともに取り込みませんでした。"}, 8},
+    };
+    int group = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        const auto path = shp(std::string(c.what) + ".shp", SHPT_POINT, {"name"}, letteredRecords(10));
+        auto dbf = path;
+        dbf.replace_extension(".dbf");
+        const std::string bytes = dorn::test::readFile(dbf);
+        const auto le16 = [&](std::size_t at) { return std::size_t(static_cast<unsigned char>(bytes[at])) | std::size_t(static_cast<unsigned char>(bytes[at + 1])) << 8; };
+        dorn::test::writeFile(dbf, c.patch(bytes, le16(8), le16(10)));
+
+        ASSERT_TRUE(import(path, group, group * 10)) << ::testing::PrintToString(shown());
+        const std::string ours = namedFigures(group);
+        EXPECT_EQ(ours, lettered(c.read, 1));
+        std::string box = "次のシェープファイルは、次のとおり読みました。";
+        for (const std::string& t : c.told) box += "\n{}\n" + t;
+        EXPECT_EQ(shown(), std::vector<std::string>{naming(box, path)});
+        expectOursHoldGdals(path, ours, c.gdal);
+
+        // Without attributes, the same figures.
+        ASSERT_TRUE(import(path, group + 100, group * 10 + 5, false));
+        EXPECT_EQ(figures(layers[0].Code, group + 100).size(), std::size_t(std::count_if(c.read.begin(), c.read.end(), [](char r) { return r != '-'; })));
         ++group;
     }
 }
