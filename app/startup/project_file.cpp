@@ -287,6 +287,18 @@ std::string modFunc::ProjectDatabaseFile(const std::string& dbPath, const std::s
     return ResolveProjectPath(dbPath, projectFile).file;
 }
 
+std::string modFunc::MapKeyFromProjectFolder(const std::string& value) {
+    const std::string p = modFile::NativePath(value);
+    const char d = p.empty() ? '\0' : p[0];
+    const bool drive = p.size() >= 2 && p[1] == ':' && ((d >= 'A' && d <= 'Z') || (d >= 'a' && d <= 'z'));
+    if (p.empty() || p[0] == '.' || p[0] == '/' || drive) return value;
+    return (modFile::WrittenHere(value) ? "./" : ".\\") + value;
+}
+
+std::string modFunc::ProjectMapFile(const std::string& value, const std::string& projectFile) {
+    return modFile::CanonicalizePath(MapKeyFromProjectFolder(value), projectFile);
+}
+
 void modFunc::ApplyView(mapcontrol::IKelvra4& map, const ProjectView& view) {
     map.put_ScaleBarMode(view.scaleBarMode);
     map.put_Zoom(vb::CLng(view.zoom));

@@ -365,7 +365,7 @@ std::string ResolveMapFile() {
         G::MapFilePath = ".\\" + name;
         return modFile::GetDirPart(G::ProjFilePath) + name;
     }
-    return modFile::CanonicalizePath(G::MapFilePath, G::ProjFilePath);
+    return modFunc::ProjectMapFile(G::MapFilePath, G::ProjFilePath);
 }
 
 bool IsProjectOpen() { return G::ProjDb && !G::ProjFilePath.empty() && !isTemplateFile(G::ProjFilePath); }
@@ -599,7 +599,7 @@ void nameTheSetRead(const std::string& body, const std::string& projectFile) {
     const std::size_t folder = key.find_last_of("\\/");
     const std::string named =
         key.substr(0, folder == std::string::npos ? 0 : folder + 1) + fs::path(body).filename().string();
-    if (modFile::CanonicalizePath(named, projectFile) == body) G::MapFilePath = named;
+    if (modFunc::ProjectMapFile(named, projectFile) == body) G::MapFilePath = named;
 }
 
 // Whether a layer's attribute table holds a row: the project had figures, so its map data
@@ -643,18 +643,36 @@ bool OpenProject(const std::string& name, const std::string& projectFile) {
                         "\nこのデータベースを開きます。保存すると、このデータベースに書き込みます。";
         }
 
-        const auto map = modFunc::ResolveProjectPath(read("Project", "KVFile"), projectFile);
+        const std::string key = modFunc::MapKeyFromProjectFolder(read("Project", "KVFile"));
+        auto map = modFunc::ResolveProjectPath(key, projectFile);
         // A path ending in "dorn" names the single-file form, which has no reader here:
         // nothing is loaded for it, and it never reaches the file-set reader.
         const bool singleFile = map.file.size() >= 4 && map.file.ends_with("dorn");
+        // A set of the name beside the project, any member of it, is the project's own as a
+        // file of the name is: no save of the other folder's set writes over it.
+        if (map.where == modFunc::ProjectPath::Outside && !singleFile && !map.file.empty()) {
+            const fs::path folder = fs::path(projectFile).parent_path();
+            const std::string beside = (folder / fs::path(map.stored).filename()).string();
+            const std::string body = mapcontrol::files::BodyNamed(beside);
+            std::error_code ec;
+            if (fs::exists(body, ec) ||
+                mapcontrol::files::AnyMemberOnDisk(mapcontrol::files::WriteNameOf(body).base)) {
+                map.where = modFunc::ProjectPath::Beside;
+                map.file = beside;
+            }
+        }
         const std::string mapFile =
             map.file.empty() || singleFile ? map.file : mapcontrol::files::BodyNamed(map.file);
         const bool mapThere = !mapFile.empty() && existsNoCase(mapFile);
         const auto named = mapcontrol::files::ReadNameOf(map.file);
         if (map.where == modFunc::ProjectPath::Inside) {
+            G::MapFilePath = key;
             // Found spelt otherwise than the key (in another case, or without the body's
-            // extension): the save writes the set it read, not a second one.
-            if (mapThere && !singleFile && !(named && named->base == mapcontrol::files::ReadNameOf(mapFile)->base))
+            // extension), or the set whose body is missing so found: the save writes the set it
+            // read, or leaves the one it could not, never a second one.
+            if (!singleFile && !mapFile.empty() &&
+                (mapThere || mapcontrol::files::AnyMemberOnDisk(mapcontrol::files::WriteNameOf(mapFile).base)) &&
+                !(named && named->base == mapcontrol::files::ReadNameOf(mapFile)->base))
                 nameTheSetRead(mapFile, projectFile);
         } else {
             // The save writes the map data beside the project file, never into the other folder.
@@ -664,7 +682,7 @@ bool OpenProject(const std::string& name, const std::string& projectFile) {
             const std::string said = elsewhere.empty() ? "" : "\n\n";
             if (map.where == modFunc::ProjectPath::Beside)
                 elsewhere += said + "プロジェクトファイルに書かれた地図データは別のフォルダのものです。\n" + map.stored +
-                             "\nプロジェクトと同じフォルダの地図データを開きます。\n" + map.file;
+                             "\nプロジェクトと同じフォルダの地図データを開きます。\n" + mapFile;
             else if (mapThere)
                 elsewhere += said + "プロジェクトファイルに書かれた地図データは別のフォルダのものです。\n" + map.stored +
                              "\nこの地図データを読み込み、保存はプロジェクトと同じフォルダに書き込みます。\n" +
@@ -697,7 +715,7 @@ bool OpenProject(const std::string& name, const std::string& projectFile) {
             tellMap("ファイルが見つからないため、地図データなしで開きます。保存しても地図データのファイルは変更しません。",
                     ui::Exclamation);
             openState().unreadMap =
-                mapcontrol::files::WriteNameOf(modFile::CanonicalizePath(G::MapFilePath, projectFile)).base;
+                mapcontrol::files::WriteNameOf(modFunc::ProjectMapFile(G::MapFilePath, projectFile)).base;
             openState().unreadBody = mapFile;
         }
 

@@ -149,6 +149,7 @@ TEST_F(ProjectOpen, APathOutOfTheProjectsFolderIsToldAndNothingIsWrittenThereUnt
         std::string opens;  // the database file, or the map's figures in EDIT0001, the open takes
         std::vector<std::string> told;  // lines of the one box; {} for none
         const char* storedAfterSave;    // the key after a save; nullptr: no save (it writes where told)
+        const char* asWritten = nullptr;  // the value, in place of the one the case builds
     } cases[] = {
         {"database beside", "DBPath", false, true, "p/o.mdb",
          {"プロジェクトファイルに書かれたデータベースは別のフォルダのものです。", "{out}/o.mdb",
@@ -171,6 +172,16 @@ TEST_F(ProjectOpen, APathOutOfTheProjectsFolderIsToldAndNothingIsWrittenThereUnt
           "この地図データを読み込み、保存はプロジェクトと同じフォルダに書き込みます。", "{p}/o.kvb"},
          ".\\o.kvb"},
         {"map in a folder of the project", "KVFile", false, false, "1", {}, ".\\sub\\町.kvb"},
+        // A set is beside by any member of it, whatever the value's extension.
+        {"map beside, named without the body's extension", "KVFile", false, true, "1",
+         {"プロジェクトファイルに書かれた地図データは別のフォルダのものです。", "{out}/o",
+          "プロジェクトと同じフォルダの地図データを開きます。", "{p}/o.Kvb"},
+         ".\\o.Kvb", "..\\outside\\o"},
+        // A drive's full path, from the system the project was copied from, leads out.
+        {"map beside, named by a drive's full path", "KVFile", true, true, "1",
+         {"プロジェクトファイルに書かれた地図データは別のフォルダのものです。", "C:/outside/o.kvb",
+          "プロジェクトと同じフォルダの地図データを開きます。", "{p}/o.Kvb"},
+         ".\\o.Kvb", "C:\\outside\\o.kvb"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,6 +209,7 @@ TEST_F(ProjectOpen, APathOutOfTheProjectsFolderIsToldAndNothingIsWrittenThereUnt
                     fs::copy_file(e.path(), p / "sub" / e.path().filename());
             value = ".\\sub\\町.kvb";
         }
+        if (c.asWritten) value = c.asWritten;
         modFunc::WriteIniValue(kvp.string(), "Project", c.key, value);
         const auto outBefore = snapshot(out);
 
@@ -640,6 +652,77 @@ TEST_F(ProjectOpen, AMapKeyWithoutTheBodysExtensionFindsTheSet) {
             ASSERT_TRUE(open(kvp)) << lastBox();
             EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
             EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 2);
+            close();
+        }
+    }
+}
+
+// A map key relative without ".\" in front ("k", "k.txt", "k.", "k.kvb"), or ending in a dot
+// as the earlier system's file names drop it, names the set beside the project whatever
+// folder the program runs in, one that holds another project's set of that name included:
+// the open reads the project's own set, a save writes only that set, and the key then names
+// it from the project's folder.
+TEST_F(ProjectOpen, ARelativeMapKeyNamesTheSetBesideTheProjectWhateverTheWorkingFolder) {
+    const struct {
+        const char* key;
+        const char* stored;  // the key once saved
+    } keys[] = {
+        {"k", ".\\k.Kvb"},     {"k.txt", ".\\k.Kvb"},      {"k.", ".\\k.Kvb"},
+        {"k.kvb", ".\\k.kvb"}, {".\\k.kvb.", ".\\k.Kvb"}, {"sub\\..\\k", ".\\sub\\..\\k.Kvb"},
+    };
+    const auto names = [](const std::vector<std::pair<std::string, std::string>>& files) {
+        std::vector<std::string> out;
+        for (const auto& f : files) out.push_back(f.first);
+        return out;
+    };
+    const auto figures = [&] { return host.map().KvrGetLayDatCnt("EDIT0001", 1); };
+    int n = 0;
+    for (const auto& c : keys) {
+        for (const bool another : {false, true}) {
+            SCOPED_TRACE(std::string(c.key) + (another ? ", run from a folder with another k.*" : ", run from an empty one"));
+            const fs::path root = work / std::to_string(++n), p = root / "p", cwd = root / "cwd";
+            fs::create_directories(cwd);
+            if (another) {
+                makeSaved(cwd, "k");
+                for (std::int32_t id = 2; id <= 7; ++id) addFeature(id);
+                ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+                close();
+            }
+            const fs::path kvp = makeSaved(p, "k");
+            addFeature(2);
+            ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+            close();
+            // Opened and saved once, the set is what every later plain save writes.
+            ASSERT_TRUE(open(kvp)) << lastBox();
+            ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+            close();
+            std::string file = test::readFile(kvp);
+            const std::string stored = "KVFile=.\\k.kvb";
+            ASSERT_NE(file.find(stored), std::string::npos);
+            file.replace(file.find(stored), stored.size(), std::string("KVFile=") + c.key);
+            test::writeFile(kvp, file);
+            const auto cwdBefore = snapshot(cwd);
+            const auto filesBefore = names(snapshot(p));
+            const auto set = mapSet(p, "k");
+            ASSERT_EQ(set.size(), 3u);
+            InFolder inCwd(cwd);
+
+            ASSERT_TRUE(open(kvp)) << lastBox();
+            EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
+            EXPECT_EQ(figures(), 2);
+            // Saved as read, the set is the one read, byte for byte, and nothing is added.
+            ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+            EXPECT_TRUE(mapSet(p, "k") == set) << "the set byte for byte";
+            EXPECT_EQ(names(snapshot(p)), filesBefore);
+            EXPECT_EQ(modFunc::ReadIniValue(kvp.string(), "Project", "KVFile"), c.stored);
+            addFeature(3);
+            ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+            EXPECT_EQ(names(snapshot(p)), filesBefore);
+            close();
+            EXPECT_TRUE(snapshot(cwd) == cwdBefore) << "the working folder as it was";
+            ASSERT_TRUE(open(kvp)) << lastBox();
+            EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
+            EXPECT_EQ(figures(), 3);
             close();
         }
     }
