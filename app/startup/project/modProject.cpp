@@ -61,6 +61,36 @@ bool existsNoCase(const std::string& path) {
     return text::resolveNoCase(path).has_value();
 }
 
+// Whether the folders of a and b are one folder as the system reaches it: each relative to
+// the working folder, ".." and links resolved.
+bool sameFolder(const fs::path& a, const fs::path& b) {
+    const auto reached = [](const fs::path& path) {
+        std::error_code ec;
+        const fs::path folder = fs::absolute(path.parent_path().empty() ? fs::path(".") : path.parent_path(), ec);
+        const fs::path real = fs::weakly_canonical(folder, ec);
+        return ec ? folder.lexically_normal() : real;
+    };
+    const fs::path fa = reached(a), fb = reached(b);
+    std::error_code ec;
+    return fa == fb || fs::equivalent(fa, fb, ec);
+}
+
+// Whether a and b are one file, however each is spelt: the same file on disk, or for one not
+// there, the same name in the same folder.
+bool sameFile(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    return fs::equivalent(a, b, ec) || (a.filename() == b.filename() && sameFolder(a, b));
+}
+
+// Whether the map data sets of the bases a and b (a folder and a base name) are one set: the
+// same base in the same folder. With twins, also a base that differs only in letter case,
+// which the lookup of a set missing its members may take for the set.
+bool sameSet(const std::string& a, const std::string& b, bool twins) {
+    const fs::path pa(a), pb(b);
+    const std::string na = pa.filename().string(), nb = pb.filename().string();
+    return (twins ? text::equalsNoCase(na, nb) : na == nb) && sameFolder(pa, pb);
+}
+
 // The open's wait view pumped by a long class assignment, its lines left alone.
 class WaitFeedback : public dorn::Feedback {
 public:
@@ -323,10 +353,11 @@ bool IsReadOnly() { return openState().readOnly; }
 
 namespace {
 
-// Whether mapFile, where a save writes the map data, names the set the open could not read.
-bool leavesUnreadMap(const fs::path& mapFile) {
+// Whether mapFile, where a save writes the map data, names the set the open could not read;
+// with twins, also a set whose name differs from it only in case.
+bool leavesUnreadMap(const fs::path& mapFile, bool twins = false) {
     const std::string& unread = openState().unreadMap;
-    return !unread.empty() && mapcontrol::files::WriteNameOf(mapFile.string()).base == unread;
+    return !unread.empty() && sameSet(mapcontrol::files::WriteNameOf(mapFile.string()).base, unread, twins);
 }
 
 void tellMapLeft() {
@@ -338,7 +369,9 @@ void tellMapLeft() {
 // A map that holds layers now would be written over the set the open could not read.
 bool refuseOverUnreadMap(ProjectHost& host, const fs::path& mapFile, const std::string& what,
                          const std::string& instead) {
-    if (!leavesUnreadMap(mapFile) || !host.mapHoldsLayers()) return false;
+    // A twin would be written beside the set, whose missing members the open then looks up in
+    // the twin's: refused as the set itself is.
+    if (!leavesUnreadMap(mapFile, true) || !host.mapHoldsLayers()) return false;
     ShowMessage("地図データを開いたときに読み込めなかったため、" + what + "できません。\n保存すると、読み込めなかった地図データが失われます。" +
                     instead + "保存してください。(" + openState().unreadBody + ")",
                 ui::Exclamation, G::MainTitle);
@@ -663,7 +696,10 @@ bool OpenProject(const std::string& name, const std::string& projectFile) {
         }
         const std::string mapFile =
             map.file.empty() || singleFile ? map.file : mapcontrol::files::BodyNamed(map.file);
-        const bool mapThere = !mapFile.empty() && existsNoCase(mapFile);
+        // The body as the reader looks its members up (the set's base as spelt, the extension
+        // in any case): a twin's body, of a base in another case, is no body of this set.
+        std::error_code ec;
+        const bool mapThere = !mapFile.empty() && (singleFile ? existsNoCase(mapFile) : fs::exists(mapFile, ec));
         const auto named = mapcontrol::files::ReadNameOf(map.file);
         if (map.where == modFunc::ProjectPath::Inside) {
             G::MapFilePath = key;
@@ -776,7 +812,7 @@ bool projectFileThere(const std::string& projectFile) {
 // project read-only or not at all. False: not to be opened.
 bool claimProject(const std::string& projectFile) {
     // Opened again by this process, which holds its lock already.
-    if (openState().lock && openState().lock->file() == project_lock::LockFileOf(projectFile)) return true;
+    if (openState().lock && sameFile(openState().lock->file(), project_lock::LockFileOf(projectFile))) return true;
     auto attempt = project_lock::TryLock(projectFile);
     openState().readOnly = attempt.state == project_lock::State::OpenElsewhere;
     if (openState().readOnly &&
@@ -1001,11 +1037,7 @@ bool SaveProjectAs(ProjectHost& host) {
     std::string newFile = *chosen;
     // The names below are cut from the extension, so a typed name gets it.
     if (!modFunc::IsProjectFileName(newFile)) newFile += ".kvp";
-    {
-        std::error_code ec;
-        if (fs::weakly_canonical(newFile, ec) == fs::weakly_canonical(G::ProjFilePath, ec) && !G::IsUnnamedProject)
-            return SaveProject(host);
-    }
+    if (sameFile(newFile, G::ProjFilePath) && !G::IsUnnamedProject) return SaveProject(host);
     const fs::path projectFile(newFile);
     const std::string newDb = modFunc::ProjectSibling(newFile, ".mdb");
     const std::string title = projectFile.filename().string();

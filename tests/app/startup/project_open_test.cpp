@@ -17,6 +17,7 @@
 #include "app/import/modImport.h"
 #include "app/startup/dialogs/modProjInfo.h"
 #include "app/startup/modFunc.h"
+#include "app/startup/modMain.h"
 #include "app/startup/project/modProject.h"
 #include "app/startup/project/modProjectCommands.h"
 #include "app/startup/project/project_lock.h"
@@ -724,6 +725,111 @@ TEST_F(ProjectOpen, ARelativeMapKeyNamesTheSetBesideTheProjectWhateverTheWorking
             EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
             EXPECT_EQ(figures(), 3);
             close();
+        }
+    }
+}
+
+// A project opened without its body, saved under a name that differs from it only in letter
+// case, would write a twin set beside the set left unread: refused as the same name is, the
+// folder left as it was. A folder that holds both twins opens each project with its own set,
+// the one whose body is missing told, never reading the twin's body for its own.
+TEST_F(ProjectOpen, ACaseTwinOfASetLeftUnreadIsNeverTakenForIt) {
+    const fs::path folder = work / "twins";
+    const fs::path kvp = makeSaved(folder, "k");
+    addFeature(2);
+    ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+    close();
+    const fs::path body = folder / "k.Kvb";
+    fs::rename(body, work / "k.Kvb.控え");
+    const std::string missing = "地図データを読み込めません。\n(" + body.string() + ")\n" + kMapMissing;
+    const auto before = snapshot(folder);
+    for (const char* name : {"K.kvp", "K.KVP", "k.KVP"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(open(kvp)) << lastBox();
+        EXPECT_EQ(lastBox(), missing);
+        boxes.clear();
+        // A layer taken in, as an import does.
+        host.map().KvrAddLayer("SHP0001", 1, 1, 10);
+        std::vector<double> x{1}, y{2}, z{0};
+        ASSERT_TRUE(host.map().KvrAddDatEx("SHP0001", 1, 1, 0, x, y, z));
+        host.saveAs = (folder / name).string();
+        EXPECT_FALSE(modProject::SaveProjectAs(host));
+        EXPECT_EQ(lastBox(), "地図データを開いたときに読み込めなかったため、この名前では保存できません。\n"
+                             "保存すると、読み込めなかった地図データが失われます。別の名前で保存してください。(" +
+                                 body.string() + ")");
+        close();
+        EXPECT_TRUE(snapshot(folder) == before) << "the folder as it was";
+    }
+
+    // The twin, a project of its own with three figures, beside it.
+    const fs::path made = makeSaved(work / "made", "K");
+    addFeature(2);
+    addFeature(3);
+    ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+    close();
+    for (const auto& e : fs::directory_iterator(made.parent_path()))
+        if (e.is_regular_file() && !e.path().string().ends_with(".lock"))
+            fs::copy_file(e.path(), folder / e.path().filename());
+    const auto own = mapSet(folder, "k");
+    ASSERT_TRUE(open(kvp)) << lastBox();
+    EXPECT_EQ(lastBox(), missing);
+    EXPECT_FALSE(host.map().KvrHasLayer("EDIT0001"));
+    boxes.clear();
+    ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+    close();
+    EXPECT_TRUE(mapSet(folder, "k") == own) << "the set left as it was";
+    EXPECT_TRUE(mapSet(folder, "K") == mapSet(made.parent_path(), "K")) << "the twin's set as it was";
+    ASSERT_TRUE(open(folder / "K.kvp")) << lastBox();
+    EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
+    EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 3);
+    close();
+    fs::rename(work / "k.Kvb.控え", body);
+    ASSERT_TRUE(open(kvp)) << lastBox();
+    EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
+    EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 2);
+}
+
+// A project started by a relative path (as a shell passes it) is named by its full path from
+// the start, and is one file however the Save As dialog spells it: Save As onto it by its
+// full path, in another case of the extension or through a link to its folder, is refused
+// when its map data was left unread, as for a project opened by its full path, and the
+// folder stays as it was. Its lock is the same file through the link.
+TEST_F(ProjectOpen, AProjectOpenedByARelativePathIsItselfHoweverSpelt) {
+    fs::copy_file(test::binDir() / "line.dat", app / "line.dat");
+    const fs::path root = work / "start", p = root / "p";
+    const fs::path kvp = makeSaved(p, "k");
+    addFeature(2);
+    ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+    close();
+    fs::rename(p / "k.Kvb", work / "k.Kvb.控え");
+    fs::create_directory_symlink(p, root / "link");
+    const auto before = snapshot(p);
+    InFolder inRoot(root);
+    modRasterView::RasterView view;
+    enum Way { Started, Relative, Full };
+    for (const Way way : {Started, Relative, Full}) {
+        for (const fs::path& target : {p / "k.kvp", p / "k.KVP", p / "k.Kvp", root / "link" / "k.Kvp"}) {
+            SCOPED_TRACE(std::to_string(way) + " saved as " + target.string());
+            if (way == Started) {
+                const auto openIt = [&] { modProjectCommands::FileOpenNew(host, view, modMain::CommandLine()); };
+                ASSERT_EQ(modMain::Main("p/k.kvp", openIt), modMain::StartResult::Started);
+                modMain::ReleaseInstanceLock();
+                EXPECT_EQ(G::ProjFilePath, kvp.string());
+            } else {
+                ASSERT_TRUE(open(way == Relative ? fs::path("p/k.kvp") : kvp));
+            }
+            ASSERT_TRUE(modProject::IsProjectOpen());
+            EXPECT_NE(lastBox().find(kMapMissing), std::string::npos) << lastBox();
+            EXPECT_EQ(project_lock::TryLock(root / "link" / "k.kvp").state, project_lock::State::OpenElsewhere);
+            boxes.clear();
+            host.map().KvrAddLayer("SHP0001", 1, 1, 10);
+            std::vector<double> x{1}, y{2}, z{0};
+            ASSERT_TRUE(host.map().KvrAddDatEx("SHP0001", 1, 1, 0, x, y, z));
+            host.saveAs = target.string();
+            EXPECT_FALSE(modProject::SaveProjectAs(host));
+            EXPECT_TRUE(lastBox().starts_with("地図データを開いたときに読み込めなかったため、")) << lastBox();
+            close();
+            EXPECT_TRUE(snapshot(p) == before) << "the folder as it was";
         }
     }
 }
