@@ -54,6 +54,24 @@ public:
         EXPECT_TRUE(modProject::SaveProject(host)) << lastBox();
         return kvp;
     }
+    // A saved project k.kvp in folder with two figures, opened and saved once more so that every
+    // later plain save writes its set byte for byte, its key KVFile=.\k.kvb replaced by line.
+    fs::path makeKeyed(const fs::path& folder, const std::string& line) {
+        const fs::path kvp = makeSaved(folder, "k");
+        addFeature(2);
+        EXPECT_TRUE(modProject::SaveProject(host)) << lastBox();
+        close();
+        EXPECT_TRUE(open(kvp)) << lastBox();
+        EXPECT_TRUE(modProject::SaveProject(host)) << lastBox();
+        close();
+        std::string file = test::readFile(kvp);
+        const std::string stored = "KVFile=.\\k.kvb";
+        const std::size_t at = file.find(stored);
+        EXPECT_NE(at, std::string::npos);
+        if (at != std::string::npos) file.replace(at, stored.size(), line);
+        test::writeFile(kvp, file);
+        return kvp;
+    }
     void addFeature(std::int32_t id) {
         host.map().KvrAddLayer("EDIT0001", 1, 1, 10);
         std::vector<double> x{100.0 + id}, y{200.0}, z{0};
@@ -619,19 +637,7 @@ TEST_F(ProjectOpen, AMapKeyWithoutTheBodysExtensionFindsTheSet) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path folder = work / c.name;
-        const fs::path kvp = makeSaved(folder, "k");
-        addFeature(2);
-        ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
-        close();
-        // Opened and saved once, the set is what every later plain save writes.
-        ASSERT_TRUE(open(kvp)) << lastBox();
-        ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
-        close();
-        std::string file = test::readFile(kvp);
-        const std::string stored = "KVFile=.\\k.kvb";
-        ASSERT_NE(file.find(stored), std::string::npos);
-        file.replace(file.find(stored), stored.size(), c.line);
-        test::writeFile(kvp, file);
+        const fs::path kvp = makeKeyed(folder, c.line);
         const auto set = mapSet(folder, "k");
         ASSERT_EQ(set.size(), 3u);
 
@@ -689,19 +695,7 @@ TEST_F(ProjectOpen, ARelativeMapKeyNamesTheSetBesideTheProjectWhateverTheWorking
                 ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
                 close();
             }
-            const fs::path kvp = makeSaved(p, "k");
-            addFeature(2);
-            ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
-            close();
-            // Opened and saved once, the set is what every later plain save writes.
-            ASSERT_TRUE(open(kvp)) << lastBox();
-            ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
-            close();
-            std::string file = test::readFile(kvp);
-            const std::string stored = "KVFile=.\\k.kvb";
-            ASSERT_NE(file.find(stored), std::string::npos);
-            file.replace(file.find(stored), stored.size(), std::string("KVFile=") + c.key);
-            test::writeFile(kvp, file);
+            const fs::path kvp = makeKeyed(p, std::string("KVFile=") + c.key);
             const auto cwdBefore = snapshot(cwd);
             const auto filesBefore = names(snapshot(p));
             const auto set = mapSet(p, "k");
