@@ -398,7 +398,7 @@ std::string ResolveMapFile() {
         G::MapFilePath = ".\\" + name;
         return modFile::GetDirPart(G::ProjFilePath) + name;
     }
-    return modFunc::ProjectMapFile(G::MapFilePath, G::ProjFilePath);
+    return modFunc::ProjectKeyFile(G::MapFilePath, G::ProjFilePath);
 }
 
 bool IsProjectOpen() { return G::ProjDb && !G::ProjFilePath.empty() && !isTemplateFile(G::ProjFilePath); }
@@ -632,7 +632,7 @@ void nameTheSetRead(const std::string& body, const std::string& projectFile) {
     const std::size_t folder = key.find_last_of("\\/");
     const std::string named =
         key.substr(0, folder == std::string::npos ? 0 : folder + 1) + fs::path(body).filename().string();
-    if (modFunc::ProjectMapFile(named, projectFile) == body) G::MapFilePath = named;
+    if (modFunc::ProjectKeyFile(named, projectFile) == body) G::MapFilePath = named;
 }
 
 // Whether a layer's attribute table holds a row: the project had figures, so its map data
@@ -676,7 +676,7 @@ bool OpenProject(const std::string& name, const std::string& projectFile) {
                         "\nこのデータベースを開きます。保存すると、このデータベースに書き込みます。";
         }
 
-        const std::string key = modFunc::MapKeyFromProjectFolder(read("Project", "KVFile"));
+        const std::string key = modFunc::KeyFromProjectFolder(read("Project", "KVFile"));
         auto map = modFunc::ResolveProjectPath(key, projectFile);
         // A path ending in "dorn" names the single-file form, which has no reader here:
         // nothing is loaded for it, and it never reaches the file-set reader.
@@ -751,7 +751,7 @@ bool OpenProject(const std::string& name, const std::string& projectFile) {
             tellMap("ファイルが見つからないため、地図データなしで開きます。保存しても地図データのファイルは変更しません。",
                     ui::Exclamation);
             openState().unreadMap =
-                mapcontrol::files::WriteNameOf(modFunc::ProjectMapFile(G::MapFilePath, projectFile)).base;
+                mapcontrol::files::WriteNameOf(modFunc::ProjectKeyFile(G::MapFilePath, projectFile)).base;
             openState().unreadBody = mapFile;
         }
 
@@ -946,7 +946,7 @@ bool SaveProject(ProjectHost& host) {
     if (databaseMoved(db)) {
         // The edits stay in the open transaction, for Save As to take elsewhere.
         ShowMessage("データベースファイルが移動または削除されたため保存できません。\n名前を付けて保存してください。(" +
-                       modFile::CanonicalizePath(G::DbPath, G::ProjFilePath) + ")",
+                       modFunc::ProjectKeyFile(G::DbPath, G::ProjFilePath) + ")",
                    ui::Critical, G::MainTitle);
         return false;
     }

@@ -163,7 +163,7 @@ Recovery RecoverProjectSave(const std::string& projectFile) {
     }
     fs::remove_all(stage, ec);
     if (!mapValue.empty()) {
-        const std::string map = modFunc::ProjectMapFile(mapValue, projectFile);
+        const std::string map = modFunc::ProjectKeyFile(mapValue, projectFile);
         if (!map.empty()) fs::remove_all(StageDirOf(fs::path(map).parent_path(), kvp), ec);
     }
     return outcome;

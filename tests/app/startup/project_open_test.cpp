@@ -723,6 +723,40 @@ TEST_F(ProjectOpen, ARelativeMapKeyNamesTheSetBesideTheProjectWhateverTheWorking
     }
 }
 
+// A database key without ".\" in front names the database beside the project as well, whatever
+// folder the program runs in: opened silently, and a save writes the project's own rows there.
+TEST_F(ProjectOpen, ARelativeDatabaseKeyNamesTheDatabaseBesideTheProject) {
+    int n = 0;
+    for (const bool another : {false, true}) {
+        SCOPED_TRACE(another ? "run from a folder with another k.mdb" : "run from an empty one");
+        const fs::path root = work / ("db" + std::to_string(++n)), p = root / "p", cwd = root / "cwd";
+        fs::create_directories(cwd);
+        if (another) {
+            makeSaved(cwd, "k");
+            for (std::int32_t id = 2; id <= 7; ++id) addFeature(id);
+            ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+            close();
+        }
+        const fs::path kvp = makeSaved(p, "k");
+        close();
+        std::string file = test::readFile(kvp);
+        const std::string stored = "DBPath=.\\k.mdb";
+        const std::size_t at = file.find(stored);
+        ASSERT_NE(at, std::string::npos);
+        test::writeFile(kvp, file.replace(at, stored.size(), "DBPath=k.mdb"));
+        const auto cwdBefore = snapshot(cwd);
+        InFolder inCwd(cwd);
+
+        ASSERT_TRUE(open(kvp)) << lastBox();
+        EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
+        addFeature(2);
+        ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+        close();
+        EXPECT_EQ(rows(p / "k.mdb"), (std::vector<std::string>{"1", "2"}));
+        EXPECT_TRUE(snapshot(cwd) == cwdBefore) << "the working folder as it was";
+    }
+}
+
 // A project opened without its body, saved under a name that differs from it only in letter
 // case, would write a twin set beside the set left unread: refused as the same name is, the
 // folder left as it was. A folder that holds both twins opens each project with its own set,
