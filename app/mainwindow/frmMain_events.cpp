@@ -36,9 +36,9 @@
 #include "app/mainwindow/modSelection.h"
 #include "app/mainwindow/modViewCopy.h"
 #include "app/startup/frmWait.h"
-#include "app/startup/modFile.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
+#include "app/startup/project_file.h"
 #include "app/startup/form_support.h"
 #include "common/dao/dao.h"
 #include "common/ui/dialogs.h"
@@ -253,7 +253,7 @@ void frmMain::ShowAttributes(std::int32_t datNo, const std::string& code, std::i
         activateWindow();
     }
     modSheet::TerminateClickApp();
-    const std::string db = modFile::CanonicalizePath(G::DbPath, G::ProjFilePath);
+    const std::string db = modFunc::ProjectKeyFile(G::DbPath, G::ProjFilePath);
     const auto command = modMapEvents::ClickProgramCommand(G::AppPath(), G::DataClickExe, db, code, meshNo, datNo);
     if (!command) return;
     QStringList args;

@@ -148,6 +148,12 @@ StartResult Main(const std::string& commandLine, const std::function<void()>& sh
         try {
             valid = !modImport::DetectFormat(path).empty();
             if (!valid) refusal = modImport::UnopenableReason(path);
+            // What follows opens the file the check found, named by its full path: a project is
+            // then one file however a save or a lock spells it, whatever folder the start was in.
+            // A list of folders is no path.
+            std::error_code ec;
+            const auto full = std::filesystem::absolute(path, ec);
+            if (valid && path.find(',') == std::string::npos && !ec) commandLineSlot() = full.string();
         } catch (const std::exception& e) {
             valid = false;
             refusal = path + "\r\n" + e.what();

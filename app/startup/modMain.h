@@ -17,7 +17,8 @@ enum class StartResult {
 
 // The arguments of the program joined by blanks: the command line as one text.
 std::string JoinCommandLine(const std::vector<std::string>& arguments);
-// The command line the program was started with (empty until Main has run).
+// The command line the program was started with (empty until Main has run); one that names
+// a file or folder that opens, by the full path of what Main found.
 const std::string& CommandLine();
 
 // Runs the start-up steps in order and, when every check passed, calls showMainWindow

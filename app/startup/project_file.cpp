@@ -271,7 +271,7 @@ bool inProjectFolder(const std::string& file, const std::string& projectFile) {
 modFunc::ProjectPath modFunc::ResolveProjectPath(const std::string& value, const std::string& projectFile) {
     namespace fs = std::filesystem;
     ProjectPath r;
-    r.stored = r.file = modFile::CanonicalizePath(value, projectFile);
+    r.stored = r.file = ProjectKeyFile(value, projectFile);
     if (r.stored.empty() || inProjectFolder(r.stored, projectFile)) return r;
     r.where = ProjectPath::Outside;
     std::error_code ec;
@@ -285,6 +285,18 @@ modFunc::ProjectPath modFunc::ResolveProjectPath(const std::string& value, const
 
 std::string modFunc::ProjectDatabaseFile(const std::string& dbPath, const std::string& projectFile) {
     return ResolveProjectPath(dbPath, projectFile).file;
+}
+
+std::string modFunc::KeyFromProjectFolder(const std::string& value) {
+    const std::string p = modFile::NativePath(value);
+    const char d = p.empty() ? '\0' : p[0];
+    const bool drive = p.size() >= 2 && p[1] == ':' && ((d >= 'A' && d <= 'Z') || (d >= 'a' && d <= 'z'));
+    if (p.empty() || p[0] == '.' || p[0] == '/' || drive) return value;
+    return (modFile::WrittenHere(value) ? "./" : ".\\") + value;
+}
+
+std::string modFunc::ProjectKeyFile(const std::string& value, const std::string& projectFile) {
+    return modFile::CanonicalizePath(KeyFromProjectFolder(value), projectFile);
 }
 
 void modFunc::ApplyView(mapcontrol::IKelvra4& map, const ProjectView& view) {

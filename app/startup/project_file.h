@@ -40,6 +40,14 @@ bool IsProjectFileName(std::string_view path);
 // for the project's name from a file name).
 std::string ProjectSibling(std::string_view projectFile, std::string_view ext);
 
+// A project key that names a file (KVFile, DBPath) as the project's folder reads it: a
+// relative value names a file from there whether or not it begins with "." (a program's
+// working folder means nothing to its user), so "k" and "sub\k" become ".\k" and ".\sub\k".
+// A full path, one of a drive ("C:\..."), and an empty value stay as stored.
+std::string KeyFromProjectFolder(const std::string& value);
+// The file that such a key of projectFile names, as the open reads it and a save writes it.
+std::string ProjectKeyFile(const std::string& value, const std::string& projectFile);
+
 // A file that a key of the project file names (the database, the map data), resolved
 // against it. A path that leads out of the project's folder and the folders under it (a
 // full path elsewhere, or a relative one through "..") is the project's only when no file

@@ -119,22 +119,47 @@ std::optional<std::string> bodyOnDisk(const std::string& name) {
 }  // namespace
 
 std::string BodyNamed(const std::string& name) {
+    const std::size_t slash = name.find_last_of('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const auto withoutTrailingDots = [start](std::string n) {
+        while (n.size() > start && n.back() == '.') n.pop_back();
+        return n;
+    };
+    // The names tried, in turn: the whole name, as a write names it; the name the earlier
+    // system's file names make of it, trailing dots dropped; that without its last extension.
+    // A name with a body's extension is tried alone.
+    std::vector<std::string> names{name};
+    for (int step = 0; step < 2 && !ReadNameOf(names.back()); ++step) {
+        std::string next = names.back();
+        const std::size_t dot = next.find_last_of('.');
+        if (step == 1 && dot != std::string::npos && dot >= start) next.erase(dot);
+        next = withoutTrailingDots(next);
+        if (next.size() > start && next != names.back()) names.push_back(next);
+    }
+    // The bodies each name stands for: its own when it has a body's extension, else either kind.
+    std::vector<std::string> bodies;
+    for (const std::string& n : names) {
+        if (ReadNameOf(n)) {
+            bodies.push_back(n);
+            continue;
+        }
+        for (std::string_view ext : {kExtBinaryBody, kExtTextBody}) bodies.push_back(n + std::string(ext));
+    }
+    for (const std::string& body : bodies)
+        if (const auto found = bodyOnDisk(body)) return *found;
+    // None there: the body looked for is that of the first set with a member on disk, so that
+    // the set is told and left as it is; with none, the binary body of the whole name.
+    for (const std::string& body : bodies) {
+        const std::string set = SetNameOnDisk(body);
+        const std::string base = set.substr(0, set.size() - 4);
+        if (AnyMemberOnDisk(base))
+            return base + std::string(ReadNameOf(set)->kind == BodyKind::Binary ? kExtBinaryBody : kExtTextBody);
+    }
     if (const auto set = ReadNameOf(name)) {
-        if (const auto body = bodyOnDisk(name)) return *body;
         const std::string base = SetNameOnDisk(name);
         return base.substr(0, base.size() - 4) +
                std::string(set->kind == BodyKind::Binary ? kExtBinaryBody : kExtTextBody);
     }
-    std::vector<std::string> bases{name};
-    const std::size_t slash = name.find_last_of('/');
-    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-    std::string stem = name;
-    if (const std::size_t dot = stem.find_last_of('.'); dot != std::string::npos && dot >= start) stem.erase(dot);
-    while (stem.size() > start && stem.back() == '.') stem.pop_back();
-    if (stem.size() > start && stem != name) bases.push_back(stem);
-    for (const std::string& base : bases)
-        for (std::string_view ext : {kExtBinaryBody, kExtTextBody})
-            if (const auto body = bodyOnDisk(base + std::string(ext))) return *body;
     return name + std::string(kExtBinaryBody);
 }
 

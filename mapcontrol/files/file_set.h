@@ -63,8 +63,11 @@ std::string SetNameOnDisk(const std::string& name);
 // The body of the set that name stands for, spelt as on disk where it is there. A name with a
 // body's extension is SetNameOnDisk's. One without (a key written without it, edited by hand
 // or cut by a line end) stands for the set whose base is the whole name, as a write names it,
-// or else the one whose base is the name without its last extension and trailing dots. With
-// no such body there: the binary body of the whole name, spelt as this system writes it.
+// or else the set the name gives with its trailing dots dropped, as the earlier system's file
+// names drop them ("k.kvb." the set of "k.kvb"), or else the one whose base is that name
+// without its last extension. With no such body there: the body of the first of these sets
+// that has another member on disk, else the binary body of the whole name, spelt as this
+// system writes it.
 std::string BodyNamed(const std::string& name);
 // Whether any member of the set of base (a folder and a base name) is on disk.
 bool AnyMemberOnDisk(std::string_view base);

@@ -61,6 +61,36 @@ bool existsNoCase(const std::string& path) {
     return text::resolveNoCase(path).has_value();
 }
 
+// Whether the folders of a and b are one folder as the system reaches it: each relative to
+// the working folder, ".." and links resolved.
+bool sameFolder(const fs::path& a, const fs::path& b) {
+    const auto reached = [](const fs::path& path) {
+        std::error_code ec;
+        const fs::path folder = fs::absolute(path.parent_path().empty() ? fs::path(".") : path.parent_path(), ec);
+        const fs::path real = fs::weakly_canonical(folder, ec);
+        return ec ? folder.lexically_normal() : real;
+    };
+    const fs::path fa = reached(a), fb = reached(b);
+    std::error_code ec;
+    return fa == fb || fs::equivalent(fa, fb, ec);
+}
+
+// Whether a and b are one file, however each is spelt: the same file on disk, or for one not
+// there, the same name in the same folder.
+bool sameFile(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    return fs::equivalent(a, b, ec) || (a.filename() == b.filename() && sameFolder(a, b));
+}
+
+// Whether the map data sets of the bases a and b (a folder and a base name) are one set: the
+// same base in the same folder. With twins, also a base that differs only in letter case,
+// which the lookup of a set missing its members may take for the set.
+bool sameSet(const std::string& a, const std::string& b, bool twins) {
+    const fs::path pa(a), pb(b);
+    const std::string na = pa.filename().string(), nb = pb.filename().string();
+    return (twins ? text::equalsNoCase(na, nb) : na == nb) && sameFolder(pa, pb);
+}
+
 // The open's wait view pumped by a long class assignment, its lines left alone.
 class WaitFeedback : public dorn::Feedback {
 public:
@@ -323,10 +353,11 @@ bool IsReadOnly() { return openState().readOnly; }
 
 namespace {
 
-// Whether mapFile, where a save writes the map data, names the set the open could not read.
-bool leavesUnreadMap(const fs::path& mapFile) {
+// Whether mapFile, where a save writes the map data, names the set the open could not read;
+// with twins, also a set whose name differs from it only in case.
+bool leavesUnreadMap(const fs::path& mapFile, bool twins = false) {
     const std::string& unread = openState().unreadMap;
-    return !unread.empty() && mapcontrol::files::WriteNameOf(mapFile.string()).base == unread;
+    return !unread.empty() && sameSet(mapcontrol::files::WriteNameOf(mapFile.string()).base, unread, twins);
 }
 
 void tellMapLeft() {
@@ -338,7 +369,9 @@ void tellMapLeft() {
 // A map that holds layers now would be written over the set the open could not read.
 bool refuseOverUnreadMap(ProjectHost& host, const fs::path& mapFile, const std::string& what,
                          const std::string& instead) {
-    if (!leavesUnreadMap(mapFile) || !host.mapHoldsLayers()) return false;
+    // A twin would be written beside the set, whose missing members the open then looks up in
+    // the twin's: refused as the set itself is.
+    if (!leavesUnreadMap(mapFile, true) || !host.mapHoldsLayers()) return false;
     ShowMessage("地図データを開いたときに読み込めなかったため、" + what + "できません。\n保存すると、読み込めなかった地図データが失われます。" +
                     instead + "保存してください。(" + openState().unreadBody + ")",
                 ui::Exclamation, G::MainTitle);
@@ -365,7 +398,7 @@ std::string ResolveMapFile() {
         G::MapFilePath = ".\\" + name;
         return modFile::GetDirPart(G::ProjFilePath) + name;
     }
-    return modFile::CanonicalizePath(G::MapFilePath, G::ProjFilePath);
+    return modFunc::ProjectKeyFile(G::MapFilePath, G::ProjFilePath);
 }
 
 bool IsProjectOpen() { return G::ProjDb && !G::ProjFilePath.empty() && !isTemplateFile(G::ProjFilePath); }
@@ -599,7 +632,7 @@ void nameTheSetRead(const std::string& body, const std::string& projectFile) {
     const std::size_t folder = key.find_last_of("\\/");
     const std::string named =
         key.substr(0, folder == std::string::npos ? 0 : folder + 1) + fs::path(body).filename().string();
-    if (modFile::CanonicalizePath(named, projectFile) == body) G::MapFilePath = named;
+    if (modFunc::ProjectKeyFile(named, projectFile) == body) G::MapFilePath = named;
 }
 
 // Whether a layer's attribute table holds a row: the project had figures, so its map data
@@ -643,18 +676,39 @@ bool OpenProject(const std::string& name, const std::string& projectFile) {
                         "\nこのデータベースを開きます。保存すると、このデータベースに書き込みます。";
         }
 
-        const auto map = modFunc::ResolveProjectPath(read("Project", "KVFile"), projectFile);
+        const std::string key = modFunc::KeyFromProjectFolder(read("Project", "KVFile"));
+        auto map = modFunc::ResolveProjectPath(key, projectFile);
         // A path ending in "dorn" names the single-file form, which has no reader here:
         // nothing is loaded for it, and it never reaches the file-set reader.
         const bool singleFile = map.file.size() >= 4 && map.file.ends_with("dorn");
+        // A set of the name beside the project, any member of it, is the project's own as a
+        // file of the name is: no save of the other folder's set writes over it.
+        if (map.where == modFunc::ProjectPath::Outside && !singleFile && !map.file.empty()) {
+            const fs::path folder = fs::path(projectFile).parent_path();
+            const std::string beside = (folder / fs::path(map.stored).filename()).string();
+            const std::string body = mapcontrol::files::BodyNamed(beside);
+            std::error_code ec;
+            if (fs::exists(body, ec) ||
+                mapcontrol::files::AnyMemberOnDisk(mapcontrol::files::WriteNameOf(body).base)) {
+                map.where = modFunc::ProjectPath::Beside;
+                map.file = beside;
+            }
+        }
         const std::string mapFile =
             map.file.empty() || singleFile ? map.file : mapcontrol::files::BodyNamed(map.file);
-        const bool mapThere = !mapFile.empty() && existsNoCase(mapFile);
+        // The body as the reader looks its members up (the set's base as spelt, the extension
+        // in any case): a twin's body, of a base in another case, is no body of this set.
+        std::error_code ec;
+        const bool mapThere = !mapFile.empty() && (singleFile ? existsNoCase(mapFile) : fs::exists(mapFile, ec));
         const auto named = mapcontrol::files::ReadNameOf(map.file);
         if (map.where == modFunc::ProjectPath::Inside) {
+            G::MapFilePath = key;
             // Found spelt otherwise than the key (in another case, or without the body's
-            // extension): the save writes the set it read, not a second one.
-            if (mapThere && !singleFile && !(named && named->base == mapcontrol::files::ReadNameOf(mapFile)->base))
+            // extension), or the set whose body is missing so found: the save writes the set it
+            // read, or leaves the one it could not, never a second one.
+            if (!singleFile && !mapFile.empty() &&
+                (mapThere || mapcontrol::files::AnyMemberOnDisk(mapcontrol::files::WriteNameOf(mapFile).base)) &&
+                !(named && named->base == mapcontrol::files::ReadNameOf(mapFile)->base))
                 nameTheSetRead(mapFile, projectFile);
         } else {
             // The save writes the map data beside the project file, never into the other folder.
@@ -664,7 +718,7 @@ bool OpenProject(const std::string& name, const std::string& projectFile) {
             const std::string said = elsewhere.empty() ? "" : "\n\n";
             if (map.where == modFunc::ProjectPath::Beside)
                 elsewhere += said + "プロジェクトファイルに書かれた地図データは別のフォルダのものです。\n" + map.stored +
-                             "\nプロジェクトと同じフォルダの地図データを開きます。\n" + map.file;
+                             "\nプロジェクトと同じフォルダの地図データを開きます。\n" + mapFile;
             else if (mapThere)
                 elsewhere += said + "プロジェクトファイルに書かれた地図データは別のフォルダのものです。\n" + map.stored +
                              "\nこの地図データを読み込み、保存はプロジェクトと同じフォルダに書き込みます。\n" +
@@ -697,7 +751,7 @@ bool OpenProject(const std::string& name, const std::string& projectFile) {
             tellMap("ファイルが見つからないため、地図データなしで開きます。保存しても地図データのファイルは変更しません。",
                     ui::Exclamation);
             openState().unreadMap =
-                mapcontrol::files::WriteNameOf(modFile::CanonicalizePath(G::MapFilePath, projectFile)).base;
+                mapcontrol::files::WriteNameOf(modFunc::ProjectKeyFile(G::MapFilePath, projectFile)).base;
             openState().unreadBody = mapFile;
         }
 
@@ -758,7 +812,7 @@ bool projectFileThere(const std::string& projectFile) {
 // project read-only or not at all. False: not to be opened.
 bool claimProject(const std::string& projectFile) {
     // Opened again by this process, which holds its lock already.
-    if (openState().lock && openState().lock->file() == project_lock::LockFileOf(projectFile)) return true;
+    if (openState().lock && sameFile(openState().lock->file(), project_lock::LockFileOf(projectFile))) return true;
     auto attempt = project_lock::TryLock(projectFile);
     openState().readOnly = attempt.state == project_lock::State::OpenElsewhere;
     if (openState().readOnly &&
@@ -892,7 +946,7 @@ bool SaveProject(ProjectHost& host) {
     if (databaseMoved(db)) {
         // The edits stay in the open transaction, for Save As to take elsewhere.
         ShowMessage("データベースファイルが移動または削除されたため保存できません。\n名前を付けて保存してください。(" +
-                       modFile::CanonicalizePath(G::DbPath, G::ProjFilePath) + ")",
+                       modFunc::ProjectKeyFile(G::DbPath, G::ProjFilePath) + ")",
                    ui::Critical, G::MainTitle);
         return false;
     }
@@ -983,11 +1037,7 @@ bool SaveProjectAs(ProjectHost& host) {
     std::string newFile = *chosen;
     // The names below are cut from the extension, so a typed name gets it.
     if (!modFunc::IsProjectFileName(newFile)) newFile += ".kvp";
-    {
-        std::error_code ec;
-        if (fs::weakly_canonical(newFile, ec) == fs::weakly_canonical(G::ProjFilePath, ec) && !G::IsUnnamedProject)
-            return SaveProject(host);
-    }
+    if (sameFile(newFile, G::ProjFilePath) && !G::IsUnnamedProject) return SaveProject(host);
     const fs::path projectFile(newFile);
     const std::string newDb = modFunc::ProjectSibling(newFile, ".mdb");
     const std::string title = projectFile.filename().string();

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <exception>
 
-#include "app/startup/modFile.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/project_file.h"
 #include "common/dao/dao.h"
@@ -164,7 +163,7 @@ Recovery RecoverProjectSave(const std::string& projectFile) {
     }
     fs::remove_all(stage, ec);
     if (!mapValue.empty()) {
-        const std::string map = modFile::CanonicalizePath(mapValue, projectFile);
+        const std::string map = modFunc::ProjectKeyFile(mapValue, projectFile);
         if (!map.empty()) fs::remove_all(StageDirOf(fs::path(map).parent_path(), kvp), ec);
     }
     return outcome;

@@ -59,6 +59,15 @@ inline pid_t spawnTest(const std::string& test, const std::vector<std::string>& 
     return posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) == 0 ? pid : -1;
 }
 
+// The process's working folder moved to dir while the object lives.
+struct InFolder {
+    fs::path before = fs::current_path();
+    explicit InFolder(const fs::path& dir) { fs::current_path(dir); }
+    ~InFolder() { fs::current_path(before); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+};
+
 // The main window as the project procedures see it: its two questions, the services and
 // what it does on the project's events.
 struct FakeHost : ProjectHost, test::TestServices {

@@ -169,11 +169,6 @@ TEST_F(Lifecycle, AProjectFileSpeltInCapitalsKeepsItsFilesBesideIt) {
     makeSavedProject();
     addFeature(2);
     dorn::SetModified(true);
-    struct InFolder {
-        fs::path before = fs::current_path();
-        explicit InFolder(const fs::path& dir) { fs::current_path(dir); }
-        ~InFolder() { fs::current_path(before); }
-    };
     test::TempDir cwd;
     InFolder inCwd(cwd.path());
     auto filesIn = [](const fs::path& dir) {

@@ -17,6 +17,7 @@
 #include "app/import/modImport.h"
 #include "app/startup/dialogs/modProjInfo.h"
 #include "app/startup/modFunc.h"
+#include "app/startup/modMain.h"
 #include "app/startup/project/modProject.h"
 #include "app/startup/project/modProjectCommands.h"
 #include "app/startup/project/project_lock.h"
@@ -51,6 +52,24 @@ public:
         addFeature(1);
         dorn::SetModified(true);
         EXPECT_TRUE(modProject::SaveProject(host)) << lastBox();
+        return kvp;
+    }
+    // A saved project k.kvp in folder with two figures, opened and saved once more so that every
+    // later plain save writes its set byte for byte, its key KVFile=.\k.kvb replaced by line.
+    fs::path makeKeyed(const fs::path& folder, const std::string& line) {
+        const fs::path kvp = makeSaved(folder, "k");
+        addFeature(2);
+        EXPECT_TRUE(modProject::SaveProject(host)) << lastBox();
+        close();
+        EXPECT_TRUE(open(kvp)) << lastBox();
+        EXPECT_TRUE(modProject::SaveProject(host)) << lastBox();
+        close();
+        std::string file = test::readFile(kvp);
+        const std::string stored = "KVFile=.\\k.kvb";
+        const std::size_t at = file.find(stored);
+        EXPECT_NE(at, std::string::npos);
+        if (at != std::string::npos) file.replace(at, stored.size(), line);
+        test::writeFile(kvp, file);
         return kvp;
     }
     void addFeature(std::int32_t id) {
@@ -149,6 +168,7 @@ TEST_F(ProjectOpen, APathOutOfTheProjectsFolderIsToldAndNothingIsWrittenThereUnt
         std::string opens;  // the database file, or the map's figures in EDIT0001, the open takes
         std::vector<std::string> told;  // lines of the one box; {} for none
         const char* storedAfterSave;    // the key after a save; nullptr: no save (it writes where told)
+        const char* asWritten = nullptr;  // the value, in place of the one the case builds
     } cases[] = {
         {"database beside", "DBPath", false, true, "p/o.mdb",
          {"プロジェクトファイルに書かれたデータベースは別のフォルダのものです。", "{out}/o.mdb",
@@ -171,6 +191,16 @@ TEST_F(ProjectOpen, APathOutOfTheProjectsFolderIsToldAndNothingIsWrittenThereUnt
           "この地図データを読み込み、保存はプロジェクトと同じフォルダに書き込みます。", "{p}/o.kvb"},
          ".\\o.kvb"},
         {"map in a folder of the project", "KVFile", false, false, "1", {}, ".\\sub\\町.kvb"},
+        // A set is beside by any member of it, whatever the value's extension.
+        {"map beside, named without the body's extension", "KVFile", false, true, "1",
+         {"プロジェクトファイルに書かれた地図データは別のフォルダのものです。", "{out}/o",
+          "プロジェクトと同じフォルダの地図データを開きます。", "{p}/o.Kvb"},
+         ".\\o.Kvb", "..\\outside\\o"},
+        // A drive's full path, from the system the project was copied from, leads out.
+        {"map beside, named by a drive's full path", "KVFile", true, true, "1",
+         {"プロジェクトファイルに書かれた地図データは別のフォルダのものです。", "C:/outside/o.kvb",
+          "プロジェクトと同じフォルダの地図データを開きます。", "{p}/o.Kvb"},
+         ".\\o.Kvb", "C:\\outside\\o.kvb"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,6 +228,7 @@ TEST_F(ProjectOpen, APathOutOfTheProjectsFolderIsToldAndNothingIsWrittenThereUnt
                     fs::copy_file(e.path(), p / "sub" / e.path().filename());
             value = ".\\sub\\町.kvb";
         }
+        if (c.asWritten) value = c.asWritten;
         modFunc::WriteIniValue(kvp.string(), "Project", c.key, value);
         const auto outBefore = snapshot(out);
 
@@ -606,19 +637,7 @@ TEST_F(ProjectOpen, AMapKeyWithoutTheBodysExtensionFindsTheSet) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path folder = work / c.name;
-        const fs::path kvp = makeSaved(folder, "k");
-        addFeature(2);
-        ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
-        close();
-        // Opened and saved once, the set is what every later plain save writes.
-        ASSERT_TRUE(open(kvp)) << lastBox();
-        ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
-        close();
-        std::string file = test::readFile(kvp);
-        const std::string stored = "KVFile=.\\k.kvb";
-        ASSERT_NE(file.find(stored), std::string::npos);
-        file.replace(file.find(stored), stored.size(), c.line);
-        test::writeFile(kvp, file);
+        const fs::path kvp = makeKeyed(folder, c.line);
         const auto set = mapSet(folder, "k");
         ASSERT_EQ(set.size(), 3u);
 
@@ -641,6 +660,204 @@ TEST_F(ProjectOpen, AMapKeyWithoutTheBodysExtensionFindsTheSet) {
             EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
             EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 2);
             close();
+        }
+    }
+}
+
+// A map key relative without ".\" in front ("k", "k.txt", "k.", "k.kvb"), or ending in a dot
+// as the earlier system's file names drop it, names the set beside the project whatever
+// folder the program runs in, one that holds another project's set of that name included:
+// the open reads the project's own set, a save writes only that set, and the key then names
+// it from the project's folder.
+TEST_F(ProjectOpen, ARelativeMapKeyNamesTheSetBesideTheProjectWhateverTheWorkingFolder) {
+    const struct {
+        const char* key;
+        const char* stored;  // the key once saved
+    } keys[] = {
+        {"k", ".\\k.Kvb"},     {"k.txt", ".\\k.Kvb"},      {"k.", ".\\k.Kvb"},
+        {"k.kvb", ".\\k.kvb"}, {".\\k.kvb.", ".\\k.Kvb"}, {"sub\\..\\k", ".\\sub\\..\\k.Kvb"},
+    };
+    const auto names = [](const std::vector<std::pair<std::string, std::string>>& files) {
+        std::vector<std::string> out;
+        for (const auto& f : files) out.push_back(f.first);
+        return out;
+    };
+    const auto figures = [&] { return host.map().KvrGetLayDatCnt("EDIT0001", 1); };
+    int n = 0;
+    for (const auto& c : keys) {
+        for (const bool another : {false, true}) {
+            SCOPED_TRACE(std::string(c.key) + (another ? ", run from a folder with another k.*" : ", run from an empty one"));
+            const fs::path root = work / std::to_string(++n), p = root / "p", cwd = root / "cwd";
+            fs::create_directories(cwd);
+            if (another) {
+                makeSaved(cwd, "k");
+                for (std::int32_t id = 2; id <= 7; ++id) addFeature(id);
+                ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+                close();
+            }
+            const fs::path kvp = makeKeyed(p, std::string("KVFile=") + c.key);
+            const auto cwdBefore = snapshot(cwd);
+            const auto filesBefore = names(snapshot(p));
+            const auto set = mapSet(p, "k");
+            ASSERT_EQ(set.size(), 3u);
+            InFolder inCwd(cwd);
+
+            ASSERT_TRUE(open(kvp)) << lastBox();
+            EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
+            EXPECT_EQ(figures(), 2);
+            // Saved as read, the set is the one read, byte for byte, and nothing is added.
+            ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+            EXPECT_TRUE(mapSet(p, "k") == set) << "the set byte for byte";
+            EXPECT_EQ(names(snapshot(p)), filesBefore);
+            EXPECT_EQ(modFunc::ReadIniValue(kvp.string(), "Project", "KVFile"), c.stored);
+            addFeature(3);
+            ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+            EXPECT_EQ(names(snapshot(p)), filesBefore);
+            close();
+            EXPECT_TRUE(snapshot(cwd) == cwdBefore) << "the working folder as it was";
+            ASSERT_TRUE(open(kvp)) << lastBox();
+            EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
+            EXPECT_EQ(figures(), 3);
+            close();
+        }
+    }
+}
+
+// A database key without ".\" in front names the database beside the project as well, whatever
+// folder the program runs in: opened silently, and a save writes the project's own rows there.
+TEST_F(ProjectOpen, ARelativeDatabaseKeyNamesTheDatabaseBesideTheProject) {
+    int n = 0;
+    for (const bool another : {false, true}) {
+        SCOPED_TRACE(another ? "run from a folder with another k.mdb" : "run from an empty one");
+        const fs::path root = work / ("db" + std::to_string(++n)), p = root / "p", cwd = root / "cwd";
+        fs::create_directories(cwd);
+        if (another) {
+            makeSaved(cwd, "k");
+            for (std::int32_t id = 2; id <= 7; ++id) addFeature(id);
+            ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+            close();
+        }
+        const fs::path kvp = makeSaved(p, "k");
+        close();
+        std::string file = test::readFile(kvp);
+        const std::string stored = "DBPath=.\\k.mdb";
+        const std::size_t at = file.find(stored);
+        ASSERT_NE(at, std::string::npos);
+        test::writeFile(kvp, file.replace(at, stored.size(), "DBPath=k.mdb"));
+        const auto cwdBefore = snapshot(cwd);
+        InFolder inCwd(cwd);
+
+        ASSERT_TRUE(open(kvp)) << lastBox();
+        EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
+        addFeature(2);
+        ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+        close();
+        EXPECT_EQ(rows(p / "k.mdb"), (std::vector<std::string>{"1", "2"}));
+        EXPECT_TRUE(snapshot(cwd) == cwdBefore) << "the working folder as it was";
+    }
+}
+
+// A project opened without its body, saved under a name that differs from it only in letter
+// case, would write a twin set beside the set left unread: refused as the same name is, the
+// folder left as it was. A folder that holds both twins opens each project with its own set,
+// the one whose body is missing told, never reading the twin's body for its own.
+TEST_F(ProjectOpen, ACaseTwinOfASetLeftUnreadIsNeverTakenForIt) {
+    const fs::path folder = work / "twins";
+    const fs::path kvp = makeSaved(folder, "k");
+    addFeature(2);
+    ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+    close();
+    const fs::path body = folder / "k.Kvb";
+    fs::rename(body, work / "k.Kvb.控え");
+    const std::string missing = "地図データを読み込めません。\n(" + body.string() + ")\n" + kMapMissing;
+    const auto before = snapshot(folder);
+    for (const char* name : {"K.kvp", "K.KVP", "k.KVP"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(open(kvp)) << lastBox();
+        EXPECT_EQ(lastBox(), missing);
+        boxes.clear();
+        // A layer taken in, as an import does.
+        host.map().KvrAddLayer("SHP0001", 1, 1, 10);
+        std::vector<double> x{1}, y{2}, z{0};
+        ASSERT_TRUE(host.map().KvrAddDatEx("SHP0001", 1, 1, 0, x, y, z));
+        host.saveAs = (folder / name).string();
+        EXPECT_FALSE(modProject::SaveProjectAs(host));
+        EXPECT_EQ(lastBox(), "地図データを開いたときに読み込めなかったため、この名前では保存できません。\n"
+                             "保存すると、読み込めなかった地図データが失われます。別の名前で保存してください。(" +
+                                 body.string() + ")");
+        close();
+        EXPECT_TRUE(snapshot(folder) == before) << "the folder as it was";
+    }
+
+    // The twin, a project of its own with three figures, beside it.
+    const fs::path made = makeSaved(work / "made", "K");
+    addFeature(2);
+    addFeature(3);
+    ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+    close();
+    for (const auto& e : fs::directory_iterator(made.parent_path()))
+        if (e.is_regular_file() && !e.path().string().ends_with(".lock"))
+            fs::copy_file(e.path(), folder / e.path().filename());
+    const auto own = mapSet(folder, "k");
+    ASSERT_TRUE(open(kvp)) << lastBox();
+    EXPECT_EQ(lastBox(), missing);
+    EXPECT_FALSE(host.map().KvrHasLayer("EDIT0001"));
+    boxes.clear();
+    ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+    close();
+    EXPECT_TRUE(mapSet(folder, "k") == own) << "the set left as it was";
+    EXPECT_TRUE(mapSet(folder, "K") == mapSet(made.parent_path(), "K")) << "the twin's set as it was";
+    ASSERT_TRUE(open(folder / "K.kvp")) << lastBox();
+    EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
+    EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 3);
+    close();
+    fs::rename(work / "k.Kvb.控え", body);
+    ASSERT_TRUE(open(kvp)) << lastBox();
+    EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
+    EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 2);
+}
+
+// A project started by a relative path (as a shell passes it) is named by its full path from
+// the start, and is one file however the Save As dialog spells it: Save As onto it by its
+// full path, in another case of the extension or through a link to its folder, is refused
+// when its map data was left unread, as for a project opened by its full path, and the
+// folder stays as it was. Its lock is the same file through the link.
+TEST_F(ProjectOpen, AProjectOpenedByARelativePathIsItselfHoweverSpelt) {
+    fs::copy_file(test::binDir() / "line.dat", app / "line.dat");
+    const fs::path root = work / "start", p = root / "p";
+    const fs::path kvp = makeSaved(p, "k");
+    addFeature(2);
+    ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+    close();
+    fs::rename(p / "k.Kvb", work / "k.Kvb.控え");
+    fs::create_directory_symlink(p, root / "link");
+    const auto before = snapshot(p);
+    InFolder inRoot(root);
+    modRasterView::RasterView view;
+    enum Way { Started, Relative, Full };
+    for (const Way way : {Started, Relative, Full}) {
+        for (const fs::path& target : {p / "k.kvp", p / "k.KVP", p / "k.Kvp", root / "link" / "k.Kvp"}) {
+            SCOPED_TRACE(std::to_string(way) + " saved as " + target.string());
+            if (way == Started) {
+                const auto openIt = [&] { modProjectCommands::FileOpenNew(host, view, modMain::CommandLine()); };
+                ASSERT_EQ(modMain::Main("p/k.kvp", openIt), modMain::StartResult::Started);
+                modMain::ReleaseInstanceLock();
+                EXPECT_EQ(G::ProjFilePath, kvp.string());
+            } else {
+                ASSERT_TRUE(open(way == Relative ? fs::path("p/k.kvp") : kvp));
+            }
+            ASSERT_TRUE(modProject::IsProjectOpen());
+            EXPECT_NE(lastBox().find(kMapMissing), std::string::npos) << lastBox();
+            EXPECT_EQ(project_lock::TryLock(root / "link" / "k.kvp").state, project_lock::State::OpenElsewhere);
+            boxes.clear();
+            host.map().KvrAddLayer("SHP0001", 1, 1, 10);
+            std::vector<double> x{1}, y{2}, z{0};
+            ASSERT_TRUE(host.map().KvrAddDatEx("SHP0001", 1, 1, 0, x, y, z));
+            host.saveAs = target.string();
+            EXPECT_FALSE(modProject::SaveProjectAs(host));
+            EXPECT_TRUE(lastBox().starts_with("地図データを開いたときに読み込めなかったため、")) << lastBox();
+            close();
+            EXPECT_TRUE(snapshot(p) == before) << "the folder as it was";
         }
     }
 }
