@@ -20,17 +20,32 @@ function(dorn_add_leaf_dirs top)
   endforeach()
 endfunction()
 
-# Precompiled Qt headers keep the build fast on small machines. Every Qt library of the
-# tree, static or shared, shares one (gcc holds a precompiled header to none of the flags
-# in which they differ), so it is compiled once.
+# Precompiled Qt headers keep the build fast on small machines. The Qt libraries of the tree
+# share one for each visibility they are compiled with, each made once: clang refuses a
+# header made with another. gcc takes it and builds the same libraries byte for byte, so
+# under gcc one header serves them all.
 function(dorn_use_qt target)
   target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets)
-  if(NOT TARGET dorn_qt_pch)
-    add_library(dorn_qt_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/qt_pch.cpp)
-    target_link_libraries(dorn_qt_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets)
-    target_precompile_headers(dorn_qt_pch PRIVATE <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets>)
+  set(pch dorn_qt_pch)
+  set(flags)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    foreach(property CXX_VISIBILITY_PRESET VISIBILITY_INLINES_HIDDEN)
+      get_target_property(value ${target} ${property})
+      if(value)
+        string(APPEND pch "_${value}")
+        list(APPEND flags ${property} ${value})
+      endif()
+    endforeach()
   endif()
-  target_precompile_headers(${target} REUSE_FROM dorn_qt_pch)
+  if(NOT TARGET ${pch})
+    add_library(${pch} STATIC ${CMAKE_SOURCE_DIR}/cmake/qt_pch.cpp)
+    target_link_libraries(${pch} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets)
+    if(flags)
+      set_target_properties(${pch} PROPERTIES ${flags})
+    endif()
+    target_precompile_headers(${pch} PRIVATE <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${pch})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
 endfunction()
 

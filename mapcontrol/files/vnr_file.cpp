@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace dorn::mapcontrol::files {
@@ -265,10 +266,42 @@ Fail VnrParser::arcs() {
     return Fail::None;
 }
 
+// A polygon's arcs as its references name them, in order.
+struct ArcWalk {
+    const DatumRecord* arc;
+    bool forward;
+};
+
+// The points of the rings a polygon's arcs bound, each ring ending at ends[k]. An arc's end
+// point is the next arc's first only when the next arc starts there; anywhere else the ring
+// closes and the next arc opens another. False when they are more than a polygon holds.
+bool ChainArcs(std::span<const ArcWalk> walks, std::vector<Point3>& points, std::vector<std::size_t>& ends) {
+    points.clear();
+    ends.clear();
+    for (std::size_t k = 0; k < walks.size(); ++k) {
+        const auto& pts = walks[k].arc->points;
+        const std::size_t n = pts.size();
+        const auto at = [&](std::size_t i) { return walks[k].forward ? pts[i] : pts[n - 1 - i]; };
+        bool joined = false;
+        if (k + 1 < walks.size()) {
+            const auto& next = walks[k + 1].arc->points;
+            const Point3 start = walks[k + 1].forward ? next.front() : next.back(), end = at(n - 1);
+            joined = start.x == end.x && start.y == end.y;
+        }
+        const std::size_t take = joined ? n - 1 : n;
+        if (points.size() + take > kMaxVnrPolygonPoints) return false;
+        for (std::size_t i = 0; i < take; ++i) points.push_back(at(i));
+        if (!joined) ends.push_back(points.size());
+    }
+    return true;
+}
+
 Fail VnrParser::polygons() {
     if (arcs_ && !arcs_->Begin(sheet_)) return Fail::Silent;
     std::int32_t n = 0;
-    std::vector<Point3> ring;
+    std::vector<ArcWalk> walks;
+    std::vector<Point3> read, written;
+    std::vector<std::size_t> ends;
     for (std::int32_t r = 0; r < records_; ++r) {
         if (Fail e = recordHeader(fields_, 0, tail_); e != Fail::None) return e;
         const auto& f = fields_;
@@ -277,37 +310,35 @@ Fail VnrParser::polygons() {
         if (f.size() > 1) d.datID = leadingInt(f[1]);
         // The count is read only when a comma follows it.
         if (f.size() > 2) n = leadingInt(f[2]);
-        ring.clear();
-        const DatumRecord* lastArc = nullptr;
-        bool lastForward = true;
+        walks.clear();
+        bool line = false;
         for (std::int32_t k = 0; k < n && !atEnd(); ++k) {
             std::size_t end = data_.find("\r\n", pos_);
             if (end == std::string_view::npos) end = data_.size();
-            const std::string_view line = data_.substr(pos_, end - pos_);
+            const std::string_view text = data_.substr(pos_, end - pos_);
             pos_ = std::min(end + 2, data_.size());
-            if (line.size() > kMaxReferenceLine) return Fail::Format;
-            const std::int32_t ref = leadingInt(line);
+            if (text.size() > kMaxReferenceLine) return Fail::Format;
+            const std::int32_t ref = leadingInt(text);
             const std::int32_t id = ref == INT32_MIN ? INT32_MAX : ref < 0 ? -ref : ref;
             const DatumRecord* arc = arcs_ ? arcs_->Find(id) : nullptr;
-            if (!arc) continue;
-            const auto& pts = arc->points;
-            const bool forward = ref > 0;
-            if (pts.size() > 1) {
-                if (ring.size() + pts.size() - 1 + 1 > kMaxVnrPolygonPoints) return Fail::Format;
-                if (forward)
-                    ring.insert(ring.end(), pts.begin(), pts.end() - 1);
-                else
-                    for (std::size_t i = pts.size() - 1; i >= 1; --i) ring.push_back(pts[i]);
-            }
-            if (!pts.empty()) {
-                lastArc = arc;
-                lastForward = forward;
-            }
+            if (!arc || arc->points.empty()) continue;
+            walks.push_back({arc, ref > 0});
+            line = line || arc->points.size() > 1;
         }
-        if (!ring.empty() && lastArc) {
-            ring.push_back(lastForward ? lastArc->points.back() : lastArc->points.front());
-            RewriteRings(ring);
-            d.points = ring;
+        if (line) {
+            if (!ChainArcs(walks, read, ends)) return Fail::Format;
+            if (ends.size() == 1) {
+                // One ring, as the rule reads it: one whose arcs return nowhere stays open.
+                RewriteRings(read);
+                d.points = read;
+            } else {
+                // Each ring written closed; a polygon none of whose rings bounds anything
+                // stays as it was read.
+                written.clear();
+                for (std::size_t k = 0, from = 0; k < ends.size(); from = ends[k++])
+                    AppendRing(written, std::span<const Point3>(read.data() + from, ends[k] - from));
+                d.points = written.empty() ? read : written;
+            }
             for (const Point3& p : d.points) widen(d, p.x, p.y);
         }
         data_out_.push_back(std::move(d));

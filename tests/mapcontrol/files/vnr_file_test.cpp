@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "mapcontrol/store/polygon_rings.h"
+#include "tests/app/import/basemaps/ring_sheet.h"
 
 namespace dorn::mapcontrol::files {
 namespace {
@@ -177,6 +178,22 @@ TEST_F(VnrTest, PolygonsAreAssembledFromArcs) {
     ASSERT_TRUE(VNRDatFileReadEx(store, put("u.pgn", vnr(7, 3, 1, "PH,1,1,\r\n-12\r\n")), "LN"));
     EXPECT_EQ(groupOf("PH", 7)->data[0].points,
               (std::vector<Point3>{{10, 10, 0}, {10, 0, 0}, {0, 0, 0}}));
+}
+
+// The map control's own read of a sheet whose polygons have two and three rings: each
+// stored list reads back by the ring rule as the rings its arcs bound.
+TEST_F(VnrTest, PolygonsOfSeveralRingsReadBackAsTheRingsTheirArcsBound) {
+    namespace rs = dorn::testing::ring_sheet;
+    ASSERT_TRUE(VNRDatFileRead(store, put("w.arc", rs::arcFile(9))));
+    ASSERT_TRUE(VNRDatFileRead(store, put("w.pgn", rs::polygonFile(9))));
+    const GroupRecord* g = groupOf("WATER", 9);
+    ASSERT_TRUE(g);
+    ASSERT_EQ(g->dataCount(), static_cast<int>(rs::kPolygons.size()));
+    for (std::size_t k = 0; k < rs::kPolygons.size(); ++k) {
+        std::vector<rs::Pt> list;
+        for (const Point3& p : g->data[k].points) list.push_back({p.x, p.y});
+        EXPECT_EQ(rs::canonical(rs::ringsOf(list)), rs::canonical(rs::kPolygons[k].rings)) << rs::kPolygons[k].what;
+    }
 }
 
 TEST_F(VnrTest, PolygonOverThePointLimitFails) {

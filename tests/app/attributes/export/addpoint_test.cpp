@@ -252,8 +252,8 @@ TEST_F(AddPoint, APolygonTypedThroughAVertexTwiceReadsBackAsItsLoops) {
     dialog->cmdAdd_Click();
     ASSERT_EQ(map.KvrGetLayDatCnt("0003", 0), 1);
     const auto [x, y] = points("0003", 0);
-    const auto rings = mapcontrol::PolygonRingsOf(static_cast<int>(x.size()),
-                                                  [&](int i, int j) { return x[i] == x[j] && y[i] == y[j]; });
+    const auto rings = mapcontrol::PolygonRingsOf(
+        static_cast<int>(x.size()), [&xs = x, &ys = y](int i, int j) { return xs[i] == xs[j] && ys[i] == ys[j]; });
     ASSERT_EQ(rings.size(), 2u);
     EXPECT_EQ(rings.back().second, static_cast<int>(x.size()));
     for (auto [b, e] : rings) {

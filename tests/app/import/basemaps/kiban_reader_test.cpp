@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/com/client.h"
+#include "tests/app/import/basemaps/ring_sheet.h"
 #include "tests/support/com_registry.h"
 #include "tests/support/test_paths.h"
 
@@ -11,11 +12,7 @@ using com::Variant;
 
 namespace {
 
-// "FH,sheet,,lines,records,,,extent" and the body, CR LF line ends.
-std::string vnr(int sheet, int lines, int records, const std::string& body) {
-    return "FH," + std::to_string(sheet) + ",0," + std::to_string(lines) + "," + std::to_string(records) +
-           ",0,0,0,0,10000,10000\r\n" + body;
-}
+using dorn::testing::ring_sheet::vnr;
 
 struct Point {
     double x, y;
@@ -98,6 +95,23 @@ TEST_F(KibanReader, PolygonsAreAssembledFromTheArcsOfTheNamedArcFile) {
     r.call("Term");
     ASSERT_TRUE(read(pgn));
     EXPECT_EQ(std::get<2>(record(0)), std::vector<Point>{});
+}
+
+// Where an arc ends and the next does not start, one ring closes and the next opens; the
+// list served reads back by the ring rule as the rings the arcs bound.
+TEST_F(KibanReader, PolygonsOfSeveralRingsReadBackAsTheRingsTheirArcsBound) {
+    namespace rs = dorn::testing::ring_sheet;
+    r.call("SetArcFile", {Variant(put("k-suiiki.arc", rs::arcFile(533945)))});
+    ASSERT_TRUE(read(put("k-suiiki.pgn", rs::polygonFile(533945))));
+    ASSERT_EQ(r.callAs<std::int32_t>("GetLayerDataCount", {Variant(0)}), static_cast<int>(rs::kPolygons.size()));
+    for (std::size_t j = 0; j < rs::kPolygons.size(); ++j) {
+        const rs::Polygon& g = rs::kPolygons[j];
+        const auto [id, tag, points] = record(static_cast<std::int32_t>(j));
+        EXPECT_EQ(id, g.id);
+        std::vector<rs::Pt> list;
+        for (const Point& p : points) list.push_back({p.x, p.y});
+        EXPECT_EQ(rs::canonical(rs::ringsOf(list)), rs::canonical(g.rings)) << g.what;
+    }
 }
 
 TEST_F(KibanReader, AttributeFilesAndBrokenFilesAreRefused) {

@@ -11,6 +11,9 @@
 
 #include "app/import/modImport.h"
 #include "app/import/modImportCoord.h"
+#include "app/mainwindow/measures/modMeasure.h"
+#include "tests/app/analysis/shapely.h"
+#include "tests/app/import/basemaps/ring_sheet.h"
 #include "tests/app/import/basemaps/basemap_fixture.h"
 
 using namespace dorn;
@@ -111,6 +114,62 @@ TEST_F(RiverBaseMap, AHandMadeSheetThroughTheRealReaderIntoAProject) {
     EXPECT_EQ(map.KvrGetLayDatCnt("KB0003", 2), 0);
     EXPECT_EQ(sql("SELECT count(*) FROM T_レイヤ"), "7") << "the templates are appended once";
     EXPECT_EQ(G::ImportCoordType, 0);
+}
+
+// Water areas of two and three rings through the real reader: each stored region, and its
+// measure, is the region its arcs bound, as shapely reads both.
+TEST_F(RiverBaseMap, WaterAreasOfSeveralRingsAreStoredAsTheRegionsTheirArcsBound) {
+    namespace rs = ring_sheet;
+    ASSERT_EQ(registry.regsvr(KIBAN_READER), 0);
+    write("533945/k-suiiki.arc", rs::arcFile(533945));
+    write("533945/k-suiiki.pgn", rs::polygonFile(533945));
+    ASSERT_TRUE(I::ImportRiverBaseMap(map, (data / "533945").string(), false, db(), "河川基盤", 1))
+        << ::testing::PrintToString(shown());
+
+    // The even-odd region of rings, each as two coordinate lists.
+    const auto region = [](const std::vector<rs::Ring>& rings) {
+        std::string polygons;
+        for (const rs::Ring& r : rings) {
+            std::vector<double> x, y;
+            for (const rs::Pt& p : r) {
+                x.push_back(p.x);
+                y.push_back(p.y);
+            }
+            polygons += "Polygon(" + pyPoints(x, y) + "), ";
+        }
+        return "reduce(lambda a, b: a.symmetric_difference(b), [" + polygons + "])";
+    };
+    std::string script;
+    std::vector<double> measured;
+    for (const rs::Polygon& g : rs::kPolygons) {
+        const Feature f = feature("KB0003", 1, g.id);
+        ASSERT_EQ(f.type, 3) << g.what;
+        std::vector<rs::Pt> list;
+        for (const XY& p : f.points) list.push_back({p.x, p.y});
+        const std::vector<rs::Ring> stored = rs::ringsOf(list);
+        EXPECT_EQ(stored.size(), g.rings.size()) << g.what;
+        std::vector<rs::Ring> source = g.rings;
+        for (rs::Ring& r : source)
+            for (rs::Pt& p : r) {
+                const XY m = mesh(p.x, p.y);
+                p = {m.x, m.y};
+            }
+        script += "s = " + region(source) + "\nd = " + region(stored) + "\n" +
+                  "print(repr(s.area), repr(s.symmetric_difference(d).area))\n";
+        measured.push_back(modMeasure::GetFeatureArea(map, "KB0003", 1, g.id));
+    }
+    const auto out = runShapely(script);
+    if (!out) GTEST_SKIP() << "python3 with shapely is not installed";
+    ASSERT_EQ(out->size(), rs::kPolygons.size());
+    for (std::size_t k = 0; k < out->size(); ++k) {
+        std::istringstream line((*out)[k]);
+        double area = 0, apart = -1;
+        line >> area >> apart;
+        const char* what = rs::kPolygons[k].what;
+        EXPECT_GT(area, 0) << what;
+        EXPECT_LE(apart, area * 1e-9) << what;
+        EXPECT_NEAR(measured[k], area, area * 1e-9) << what;
+    }
 }
 
 TEST_F(RiverBaseMap, ScriptedSheetLayersAttributesAndUnreadFiles) {
