@@ -57,7 +57,19 @@ HRESULT unregisterServer(std::span<const ClassInfo> classes);
 
 #define DORN_COM_EXPORT extern "C" __attribute__((visibility("default")))
 
+// HRESULT is one 32-bit integer laid out as C returns it, so the entry points answer it across
+// extern "C" as the hosts expect; clang warns of any class returned so.
+#if defined(__clang__)
+#define DORN_COM_C_RESULTS_BEGIN_ \
+    _Pragma("clang diagnostic push") _Pragma("clang diagnostic ignored \"-Wreturn-type-c-linkage\"")
+#define DORN_COM_C_RESULTS_END_ _Pragma("clang diagnostic pop")
+#else
+#define DORN_COM_C_RESULTS_BEGIN_
+#define DORN_COM_C_RESULTS_END_
+#endif
+
 #define DORN_COM_SERVER_COMMON_(...)                                                            \
+    DORN_COM_C_RESULTS_BEGIN_                                                                   \
     static const std::vector<::dorn::com::ClassInfo>& dornComClasses() {                       \
         static const std::vector<::dorn::com::ClassInfo> classes{__VA_ARGS__};                 \
         return classes;                                                                         \
@@ -73,12 +85,15 @@ HRESULT unregisterServer(std::span<const ClassInfo> classes);
     DORN_COM_EXPORT ::dorn::com::HRESULT DllRegisterServer() {                                  \
         return ::dorn::com::server::registerServer(dornComClasses(),                            \
                                                    reinterpret_cast<const void*>(&dornComClasses)); \
-    }
+    }                                                                                           \
+    DORN_COM_C_RESULTS_END_
 
 #define DORN_COM_SERVER_NO_UNREGISTER(...) DORN_COM_SERVER_COMMON_(__VA_ARGS__)
 
 #define DORN_COM_SERVER(...)                                                                    \
     DORN_COM_SERVER_COMMON_(__VA_ARGS__)                                                        \
+    DORN_COM_C_RESULTS_BEGIN_                                                                   \
     DORN_COM_EXPORT ::dorn::com::HRESULT DllUnregisterServer() {                                \
         return ::dorn::com::server::unregisterServer(dornComClasses());                         \
-    }
+    }                                                                                           \
+    DORN_COM_C_RESULTS_END_
