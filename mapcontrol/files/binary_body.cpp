@@ -277,11 +277,7 @@ public:
         static_assert(sizeof(IntRect) == 16 && std::is_trivially_copyable_v<IntRect>);
         if (!e || e->offset != at || std::memcmp(&d.rect, &e->rect, sizeof(IntRect)) != 0) return false;
         if (record >= runEnd_) return startRun(record, d, runLength);
-        if (d.grpNo != grpNo_ || d.code.size() != code_.size()) return false;
-        // Codes are a few bytes: a call to compare them cost more than the rest of the check.
-        for (std::size_t i = 0; i < code_.size(); ++i)
-            if (d.code[i] != code_[i]) return false;
-        return true;
+        return d.grpNo == grpNo_ && sameText(d.code, code_);
     }
     // After the last record: whether every entry was read, and no two runs named one group.
     bool complete(std::size_t records) {
