@@ -5,6 +5,7 @@
 #include "mapcontrol/files/file_io.h"
 #include "mapcontrol/files/file_set.h"
 #include "mapcontrol/files/file_writers.h"
+#include "mapcontrol/files/index_file.h"
 
 #include "common/text/cp932.h"
 #include "common/text/filename.h"
@@ -18,8 +19,8 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <set>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -243,87 +244,105 @@ RecordStatus parseRecordAt(Source& source, std::uint64_t offset, bool v110, Datu
     }
 }
 
-// Whether the index holds its datum entries (each record's place and rectangle) rather than
-// its group entries alone: those then lie one after another and take every datum entry.
-bool wholeIndex(const FileSetIndex& index) {
-    std::int64_t listed = 0;
-    for (const IndexGroupEntry& g : index.groups) listed += g.count;
-    return !index.data.empty() || listed == 0;
-}
-bool laidOut(const FileSetIndex& index) {
-    std::uint64_t next = 0;
-    for (const IndexGroupEntry& g : index.groups) {
-        if (static_cast<std::uint64_t>(g.first) != next) return false;
-        next += static_cast<std::uint64_t>(g.count);
-    }
-    return next == index.data.size();
-}
+// The datum entries of an index in memory.
+class IndexEntries {
+public:
+    explicit IndexEntries(const std::vector<IndexDatumEntry>& data) : data_(data) {}
+    std::size_t size() const { return data_.size(); }
+    const IndexDatumEntry* at(std::size_t i) const { return i < data_.size() ? &data_[i] : nullptr; }
+
+private:
+    const std::vector<IndexDatumEntry>& data_;
+};
 
 // The records of a body, checked one after another against the whole index: each stands at
 // its entry's offset with its entry's rectangle, carries its group's code, and the group
 // number of the first record of its run; no run names a group another one named. A record
-// read at another length than the index gives it would stand the next one elsewhere.
+// read at another length than the index gives it would stand the next one elsewhere. The
+// entries come from memory or from the index file (IndexEntries, IndexFileEntries), and
+// nothing is allocated for a record.
+template <class Entries>
 class IndexCheck {
 public:
-    explicit IndexCheck(const FileSetIndex& index) : index_(index) {}
+    // Throws bad_alloc where there is no room to note the runs.
+    IndexCheck(std::span<const IndexGroupEntry> groups, Entries& entries) : groups_(groups), entries_(entries) {
+        runs_.reserve(static_cast<std::size_t>(
+            std::count_if(groups.begin(), groups.end(), [](const IndexGroupEntry& g) { return g.count > 0; })));
+    }
     // Whether the record numbered record, read at offset at, is the one the index lists there;
     // runLength: at the first record of a group's run, how many the run holds.
     bool matches(std::size_t record, std::uint64_t at, const DatumFields& d, std::size_t& runLength) {
-        if (record >= index_.data.size()) return false;
-        const IndexDatumEntry& e = index_.data[record];
-        if (e.offset != at || !(d.rect == e.rect)) return false;
+        const IndexDatumEntry* e = entries_.at(record);
+        // The rectangles as two words each rather than four fields: a sixth of the check's instructions.
+        static_assert(sizeof(IntRect) == 16 && std::is_trivially_copyable_v<IntRect>);
+        if (!e || e->offset != at || std::memcmp(&d.rect, &e->rect, sizeof(IntRect)) != 0) return false;
         if (record >= runEnd_) return startRun(record, d, runLength);
-        if (d.grpNo != grpNo_ || d.code.size() != code_.size()) return false;
-        // Codes are a few bytes: a call to compare them cost more than the rest of the check.
-        for (std::size_t i = 0; i < code_.size(); ++i)
-            if (d.code[i] != code_[i]) return false;
-        return true;
+        return d.grpNo == grpNo_ && sameText(d.code, code_);
+    }
+    // After the last record: whether every entry was read, and no two runs named one group.
+    bool complete(std::size_t records) {
+        if (records != entries_.size()) return false;
+        const auto key = [&](const Run& r) { return std::pair(std::string_view(groups_[r.group].code), r.grpNo); };
+        std::sort(runs_.begin(), runs_.end(), [&](const Run& a, const Run& b) { return key(a) < key(b); });
+        return std::adjacent_find(runs_.begin(), runs_.end(),
+                                  [&](const Run& a, const Run& b) { return key(a) == key(b); }) == runs_.end();
     }
 
 private:
+    struct Run {
+        std::uint32_t group;
+        std::int32_t grpNo;
+    };
     // The record opens the run of the next group entry that holds any.
     [[gnu::noinline]] bool startRun(std::size_t record, const DatumFields& d, std::size_t& runLength) {
-        while (index_.groups[group_].count == 0) ++group_;
-        const IndexGroupEntry& g = index_.groups[group_++];
+        while (groups_[group_].count == 0) ++group_;
+        const IndexGroupEntry& g = groups_[group_];
         code_ = g.code;
         grpNo_ = d.grpNo;
         runEnd_ = record + std::size_t(g.count);
         runLength = std::size_t(g.count);
-        return d.code == code_ && seen_.insert({code_, grpNo_}).second;
+        runs_.push_back({static_cast<std::uint32_t>(group_++), grpNo_});
+        return d.code == code_;
     }
 
-    const FileSetIndex& index_;
+    std::span<const IndexGroupEntry> groups_;
+    Entries& entries_;
     std::size_t group_ = 0;
     std::size_t runEnd_ = 0;
     std::string_view code_;
     std::int32_t grpNo_ = 0;
-    std::set<std::pair<std::string_view, std::int32_t>> seen_;
+    std::vector<Run> runs_;  // reserved for every group entry that holds records: no run grows it
 };
 
-// The records of a body one after another; index: the index's group entries, whose runs of
-// records are the body's in the same order, and where it holds them its datum entries.
-template <class Source>
-bool parseBody(CMapDataStore& store, Source& source, std::string_view version, const FileSetIndex* given) {
+// The records of a body one after another, checked against the index's group entries and
+// datum entries where they are given (entries not null).
+template <class Source, class Entries>
+bool parseBody(CMapDataStore& store, Source& source, std::string_view version,
+               std::span<const IndexGroupEntry> groups, Entries* entries) {
     if (!headerTextMatches(source.from(0, kHeaderSize), kBodyHeader)) return false;
-    static const FileSetIndex none;
-    const FileSetIndex& index = given ? *given : none;
-    const std::span<const IndexGroupEntry> groups = index.groups;
-    const bool whole = given && wholeIndex(index);
-    // An index whose entries do not describe one body one after another describes none.
-    if (whole && !laidOut(index)) return false;
-    IndexCheck check(index);
     const bool v110 = isV110(version);
     const std::size_t headerSize = v110 ? kDatumHeader110 : kDatumHeader100;
+    // An index whose entries do not describe one body one after another, or more records
+    // than the body has room for, describes none.
+    if (entries && (!laidOut(groups, entries->size()) ||
+                    entries->size() > (source.size() - kHeaderSize) / headerSize))
+        return false;
+    std::optional<IndexCheck<Entries>> check;
+    try {
+        if (entries) check.emplace(groups, *entries);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     DatumSink sink(store, static_cast<std::size_t>(source.size()));
     std::uint64_t pos = kHeaderSize;
     DatumFields d;
     bool ok = true;
-    std::size_t nextGroup = 0;
-    std::int64_t record = 0;
+    std::size_t record = 0;
     for (;; ++record) {
         std::size_t length = 0;
         const std::uint64_t at = pos;
         const RecordStatus s = parseRecordAt(source, pos, v110, d, length);
+        // Fewer bytes than a record header end the body.
         if (s == RecordStatus::End) break;
         if (s == RecordStatus::Corrupt) {
             ok = false;
@@ -331,15 +350,9 @@ bool parseBody(CMapDataStore& store, Source& source, std::string_view version, c
         }
         pos += length;
         std::size_t run = 0;
-        if (whole) {
-            if (!check.matches(static_cast<std::size_t>(record), at, d, run)) {
-                ok = false;
-                break;
-            }
-        } else {
-            while (nextGroup < groups.size() && (groups[nextGroup].count == 0 || groups[nextGroup].first < record))
-                ++nextGroup;
-            if (nextGroup < groups.size() && groups[nextGroup].first == record) run = std::size_t(groups[nextGroup++].count);
+        if (check && !check->matches(record, at, d, run)) {
+            ok = false;
+            break;
         }
         // No more records than the rest of the body could hold, whatever the index says.
         if (run > 0) run = static_cast<std::size_t>(std::min<std::uint64_t>(run, (source.size() - at) / headerSize));
@@ -349,12 +362,8 @@ bool parseBody(CMapDataStore& store, Source& source, std::string_view version, c
         }
         sink.store(d, run);
     }
-    // A body that ends before the last record its index places in it was cut short; with the
-    // datum entries known, the last record ends the body: bytes after it are a record read
-    // short.
-    for (const IndexGroupEntry& g : groups)
-        if (g.count > 0 && record < std::int64_t(g.first) + g.count) ok = false;
-    if (whole && ok && (std::size_t(record) != index.data.size() || pos != source.size())) ok = false;
+    // A body that ends before the last record its index lists was cut short.
+    if (check && ok && !check->complete(record)) ok = false;
     // A body of its header alone is a map without features, as the writer writes one.
     return ok && sink.refused() == 0;
 }
@@ -364,7 +373,9 @@ bool parseBody(CMapDataStore& store, Source& source, std::string_view version, c
 bool ParseBinaryBody(CMapDataStore& store, std::string_view bytes, std::string_view version,
                      const FileSetIndex* index) {
     WholeBody whole(bytes);
-    return parseBody(store, whole, version, index);
+    if (!index) return parseBody<WholeBody, IndexEntries>(store, whole, version, {}, nullptr);
+    IndexEntries entries(index->data);
+    return parseBody(store, whole, version, index->groups, &entries);
 }
 
 namespace {
@@ -393,9 +404,11 @@ bool readBodyFile(const std::filesystem::path& path, Read read) {
 }  // namespace
 
 bool ReadBinaryBody(CMapDataStore& store, const std::filesystem::path& path, std::string_view version,
-                    const FileSetIndex* index) {
+                    const std::filesystem::path& indexPath) {
+    IndexFileEntries index;
+    if (!index.open(indexPath)) return false;
     // A file that cannot be read to its end is refused, as one cut short in a record is.
-    return readBodyFile(path, [&](auto& source) { return parseBody(store, source, version, index); });
+    return readBodyFile(path, [&](auto& source) { return parseBody(store, source, version, index.groups(), &index); });
 }
 
 namespace {
@@ -407,6 +420,7 @@ bool parseSelected(CMapDataStore& store, Source& source, std::string_view versio
     if (!headerTextMatches(source.from(0, kHeaderSize), kBodyHeader)) return false;
     if (selection.size() != index.data.size()) return false;
     const bool v110 = isV110(version);
+    const std::size_t headerSize = v110 ? kDatumHeader110 : kDatumHeader100;
     // Which group entry each datum entry belongs to, to check the record against it.
     std::vector<int> owner(index.data.size(), -1);
     for (std::size_t g = 0; g < index.groups.size(); ++g) {
@@ -436,9 +450,12 @@ bool parseSelected(CMapDataStore& store, Source& source, std::string_view versio
         const RecordStatus s = parseRecordAt(source, e.offset, v110, d, length);
         if (s != RecordStatus::Ok && s != RecordStatus::Skipped) return false;
         // An index that does not describe this body (a stale or damaged ".Kvi"), or a record
-        // that ends elsewhere than where the next one stands, stops the read.
-        const std::uint64_t end = i + 1 < index.data.size() ? index.data[i + 1].offset : source.size();
-        if (e.offset + length != end || d.rect != e.rect || owner[i] < 0 ||
+        // that ends elsewhere than where the next one stands, stops the read. After the last
+        // record the body may hold fewer bytes than a record header, which end it.
+        const std::uint64_t end = e.offset + length;
+        const bool ends = i + 1 < index.data.size() ? end == index.data[i + 1].offset
+                                                    : end <= source.size() && source.size() - end < headerSize;
+        if (!ends || d.rect != e.rect || owner[i] < 0 ||
             d.code != index.groups[static_cast<std::size_t>(owner[i])].code)
             return false;
         std::optional<std::int32_t>& grpNo = grpNos[static_cast<std::size_t>(owner[i])];

@@ -5,6 +5,7 @@
 #include "mapcontrol/files/file_io.h"
 #include "mapcontrol/files/file_set.h"
 #include "mapcontrol/files/file_writers.h"
+#include "mapcontrol/files/index_file.h"
 
 #include "common/text/cp932.h"
 #include "readers/common/data_file.h"
@@ -12,8 +13,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <new>
 #include <optional>
+#include <type_traits>
 
 namespace dorn::mapcontrol::files {
 
@@ -254,7 +258,10 @@ bool ParseIndexFile(std::string_view bytes, FileSetIndex& index) {
     if (!n) return false;
     // The counts must fit the file before anything is sized by them.
     if (kIndexHead + n->groups * kIndexGroupEntry + n->data * kIndexDatumEntry > bytes.size()) return false;
-    if (!parseGroupEntries(bytes, *n, index.groups)) return false;
+    if (!parseGroupEntries(bytes, *n, index.groups) || !laidOut(index.groups, n->data)) {
+        index.groups.clear();
+        return false;
+    }
     try {
         // Filled as read: a body's open reads every entry, and clearing them first cost as much.
         index.data.reserve(n->data);
@@ -274,29 +281,65 @@ bool ReadIndexFile(const std::filesystem::path& path, FileSetIndex& index) {
     return ParseIndexFile(bytes.view(), index);
 }
 
-bool ReadIndexGroups(const std::filesystem::path& path, std::vector<IndexGroupEntry>& groups) {
-    groups.clear();
-    // One descriptor for the head and the table behind it: a save renames a new index in,
-    // it never rewrites the open one.
-    std::string error;
-    const int fd = readers::openDataFile(MemberOnDisk(path), &error);
-    if (fd < 0) return false;
-    std::string bytes(kIndexHead, '\0');
-    bool ok = readers::readAt(fd, bytes.data(), kIndexHead, 0) == kIndexHead;
-    const std::optional<IndexCounts> n = ok ? indexCounts(bytes) : std::nullopt;
-    struct stat st {};
-    if (n && (::fstat(fd, &st) != 0 || kIndexHead + n->groups * kIndexGroupEntry > std::uint64_t(st.st_size)))
-        ok = false;
-    if (ok && n) {
-        const std::size_t table = n->groups * kIndexGroupEntry;
-        bytes.resize(kIndexHead + table);
-        ok = readers::readAt(fd, bytes.data() + kIndexHead, table, kIndexHead) == table;
+namespace detail {
+
+bool laidOut(std::span<const IndexGroupEntry> groups, std::size_t count) {
+    std::uint64_t next = 0;
+    for (const IndexGroupEntry& g : groups) {
+        if (static_cast<std::uint64_t>(g.first) != next) return false;
+        next += static_cast<std::uint64_t>(g.count);
     }
-    ::close(fd);
-    return ok && n && parseGroupEntries(bytes, *n, groups);
+    return next == count;
 }
 
-namespace detail {
+IndexFileEntries::~IndexFileEntries() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool IndexFileEntries::open(const std::filesystem::path& path) {
+    // One descriptor for the head, the table and the entries: a save renames a new index in,
+    // it never rewrites the open one.
+    fd_ = readers::openDataFile(MemberOnDisk(path), nullptr);
+    if (fd_ < 0) return false;
+    std::string bytes(kIndexHead, '\0');
+    if (readers::readAt(fd_, bytes.data(), kIndexHead, 0) != kIndexHead) return false;
+    const std::optional<IndexCounts> n = indexCounts(bytes);
+    struct stat st {};
+    if (!n || ::fstat(fd_, &st) != 0) return false;
+    const std::uint64_t table = n->groups * kIndexGroupEntry;
+    if (kIndexHead + table + n->data * kIndexDatumEntry > static_cast<std::uint64_t>(st.st_size)) return false;
+    try {
+        bytes.resize(kIndexHead + table);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (readers::readAt(fd_, bytes.data() + kIndexHead, table, kIndexHead) != table) return false;
+    if (!parseGroupEntries(bytes, *n, groups_) || !laidOut(groups_, n->data)) return false;
+    first_ = kIndexHead + table;
+    count_ = static_cast<std::size_t>(n->data);
+    return true;
+}
+
+const IndexDatumEntry* IndexFileEntries::refill(std::size_t i) {
+    // The entries are read as they lie in the file, straight into the window.
+    static_assert(sizeof(IndexDatumEntry) == kIndexDatumEntry && offsetof(IndexDatumEntry, offset) == 16 &&
+                  std::is_trivially_copyable_v<IndexDatumEntry>);
+    constexpr std::size_t kWindow = 1024;
+    if (i >= count_) return nullptr;
+    if (!window_) {
+        try {
+            window_.reset(new IndexDatumEntry[kWindow]);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
+    const std::size_t want = std::min(kWindow, count_ - i) * kIndexDatumEntry;
+    const std::size_t got = readers::readAt(fd_, reinterpret_cast<char*>(window_.get()), want,
+                                            first_ + std::uint64_t(i) * kIndexDatumEntry);
+    start_ = i;
+    have_ = got / kIndexDatumEntry;
+    return have_ > 0 ? &window_[0] : nullptr;
+}
 
 void buildIndexFile(const FileSetIndex& index, std::string_view version, std::string& out) {
     out.clear();

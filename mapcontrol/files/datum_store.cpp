@@ -1,4 +1,5 @@
 #include "mapcontrol/files/datum_store.h"
+#include "mapcontrol/files/file_format.h"
 
 #include "common/text/cp932.h"
 
@@ -10,7 +11,7 @@ namespace dorn::mapcontrol::files::detail {
 std::string fromFileText(std::string_view cp932) { return dorn::text::cp932ToUtf8Kept(cp932); }
 
 bool DatumSink::store(const DatumFields& d, std::size_t runLength) {
-    if (d.code != lastRawCode_) {
+    if (!sameText(d.code, lastRawCode_)) {
         lastRawCode_.assign(d.code);
         lastCode_ = fromFileText(d.code);
         lastSlot_ = -1;

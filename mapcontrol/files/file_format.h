@@ -58,6 +58,15 @@ inline std::string_view getText(const char* p, std::size_t width) {
     return {p, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - p) : width};
 }
 
+// Whether two texts of a few bytes, such as a record's code, are equal: a call to compare
+// them costs more than a record's check against its index.
+inline bool sameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // Appends little-endian values to a file image.
 class ByteWriter {
 public:

@@ -65,7 +65,9 @@ bool readFiltered(CMapDataStore& store, const std::string& base, const std::stri
     }
     FileSetIndex index;
     bool r = layersOk && ReadIndexFile(MemberPath(base, kExtIndex), index);
-    if (!r) return ReadBinaryBody(store, MemberPath(base, kExtBinaryBody), v);
+    // The whole body, checked by the index as an unfiltered read checks it: one that cannot be
+    // read refuses it there too.
+    if (!r) return ReadBinaryBody(store, MemberPath(base, kExtBinaryBody), v, MemberPath(base, kExtIndex));
     if (index.data.empty()) return true;
 
     OriginTable origins;
@@ -127,13 +129,7 @@ bool ReadDataFileSet(CMapDataStore& store, std::string_view name, double x1, dou
     const bool unfiltered = set->kind == BodyKind::Text || (x1 == x2 && y1 == y2 && codes.empty());
     if (unfiltered) {
         if (r && set->kind == BodyKind::Binary) {
-            // The index, to size each group's block once and to check every record by; a set
-            // whose index cannot give its datum entries is checked by its group table, and one
-            // without even that is read all the same.
-            FileSetIndex index;
-            const bool indexed = ReadIndexFile(MemberPath(set->base, kExtIndex), index) ||
-                                 ReadIndexGroups(MemberPath(set->base, kExtIndex), index.groups);
-            r = ReadBinaryBody(store, MemberPath(set->base, kExtBinaryBody), v, indexed ? &index : nullptr);
+            r = ReadBinaryBody(store, MemberPath(set->base, kExtBinaryBody), v, MemberPath(set->base, kExtIndex));
         } else if (r) {
             r = ReadTextBody(store, MemberPath(set->base, kExtTextBody), v);
         }

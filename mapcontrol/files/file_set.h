@@ -128,21 +128,22 @@ bool ReadManageFile(CMapDataStore& store, const std::filesystem::path& path);
 bool ParseManageFile(CMapDataStore& store, std::string_view bytes);
 bool ReadIndexFile(const std::filesystem::path& path, FileSetIndex& index);
 bool ParseIndexFile(std::string_view bytes, FileSetIndex& index);
-// The index's group entries alone, read from its head; false where the file lacks them.
-bool ReadIndexGroups(const std::filesystem::path& path, std::vector<IndexGroupEntry>& groups);
-// index: what the set's index says of the body, where known (none: nullptr). Its group entries size each
-// group's block once, and a body that ends before the records they place in it is refused as
-// cut short. With its datum entries as well (an index read whole), a damaged record is refused
-// rather than read otherwise than written: every record must stand at its entry's offset with
-// its entry's rectangle, carry its group entry's code and the group number of its run's first
-// record, no two runs may name one group, and the body ends where the last record ends. An
-// index with group entries alone is one whose datum entries could not be read.
+// The body read whole and checked against an index: the set's index at indexPath, or in the
+// byte form the one given (none: unchecked). A damaged record is refused rather than read
+// otherwise than written: every record must stand at its entry's offset with its entry's
+// rectangle, carry its group entry's code and the group number of its run's first record, no
+// two runs may name one group, and the body ends with the last record the index lists, or with
+// fewer bytes than a record header after it. A body that ends before that record was cut
+// short. An index that cannot be read whole, or whose counts or group entries describe no
+// body, refuses the body. The file form reads the index's datum entries in step with the body
+// and holds no more of them than a window.
 bool ReadBinaryBody(CMapDataStore& store, const std::filesystem::path& path, std::string_view version,
-                    const FileSetIndex* index = nullptr);
+                    const std::filesystem::path& indexPath);
 bool ParseBinaryBody(CMapDataStore& store, std::string_view bytes, std::string_view version,
                      const FileSetIndex* index = nullptr);
 // Reads the records whose selection byte is nonzero, at their offsets from the index; each
-// must end where the next entry's record stands (the last, at the end of the body).
+// must end where the next entry's record stands (the last, at the end of the body or fewer
+// bytes than a record header before it).
 bool ParseBinaryBodySelected(CMapDataStore& store, std::string_view bytes, std::string_view version,
                              const std::vector<std::uint8_t>& selection, const FileSetIndex& index);
 // The group number of the body's record at an offset; nullopt where the body holds none.

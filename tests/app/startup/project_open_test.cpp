@@ -89,6 +89,23 @@ public:
         return onDisk(db, "SELECT [DatID] FROM [A_EDIT0001] ORDER BY [DatID]");
     }
     std::string lastBox() const { return boxes.boxes().empty() ? std::string() : boxes.boxes().back().text; }
+    // A saved project 町.kvp in folder whose layer holds figures one-point figures.
+    fs::path makeFigures(const fs::path& folder, int figures) {
+        fs::create_directories(folder);
+        const fs::path kvp = folder / "町.kvp";
+        EXPECT_TRUE(modProject::CreateProject("町", kvp.string(), 9, 1));
+        if (const auto view = modFunc::LoadProjectFile(kvp.string())) host.showProject(*view);
+        G::ProjFilePath = kvp.string();
+        for (int id = 1; id <= figures; ++id) addFeature(id);
+        EXPECT_TRUE(modProject::SaveProject(host)) << lastBox();
+        close();
+        return kvp;
+    }
+    std::int32_t figuresOpen() {
+        std::int32_t figures = 0;
+        for (std::int32_t g = 0; g <= 1; ++g) figures += host.map().KvrGetLayDatCnt("EDIT0001", g);
+        return figures;
+    }
     static std::string dbPathOf(const fs::path& kvp) { return modFunc::ReadIniValue(kvp.string(), "Project", "DBPath"); }
 };
 
@@ -869,14 +886,7 @@ TEST_F(ProjectOpen, AFigureRecordDamagedInsideOpensWholeOrIsTold) {
     constexpr int kFigures = 40;
     constexpr std::size_t kRecord = 86 + 24;  // a one-point figure's record
     const fs::path pristine = work / "元";
-    fs::create_directories(pristine);
-    const fs::path made = pristine / "町.kvp";
-    ASSERT_TRUE(modProject::CreateProject("町", made.string(), 9, 1));
-    if (const auto view = modFunc::LoadProjectFile(made.string())) host.showProject(*view);
-    G::ProjFilePath = made.string();
-    for (int id = 1; id <= kFigures; ++id) addFeature(id);
-    ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
-    close();
+    makeFigures(pristine, kFigures);
     ASSERT_EQ(fs::file_size(pristine / "町.Kvb"), 40 + kFigures * kRecord);
 
     const auto in = [](int record, std::size_t field) { return 40 + std::size_t(record) * kRecord + field; };
@@ -921,9 +931,7 @@ TEST_F(ProjectOpen, AFigureRecordDamagedInsideOpensWholeOrIsTold) {
             EXPECT_EQ(open(kvp), whole) << lastBox();
             if (whole) {
                 EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
-                std::int32_t figures = 0;
-                for (std::int32_t g = 0; g <= 1; ++g) figures += host.map().KvrGetLayDatCnt("EDIT0001", g);
-                EXPECT_EQ(figures, kFigures);
+                EXPECT_EQ(figuresOpen(), kFigures);
             } else {
                 ASSERT_EQ(boxes.boxes().size(), 1u);
                 EXPECT_EQ(lastBox(), "地図データを読み込めません。\n(" + body.string() + ")\n" + kMapUnreadable);
@@ -945,6 +953,99 @@ TEST_F(ProjectOpen, AFigureRecordDamagedInsideOpensWholeOrIsTold) {
     EXPECT_EQ(boxes.boxes()[1].text, "起動に失敗しました。");
     EXPECT_EQ(boxes.boxes()[1].title, "エラー");
     EXPECT_FALSE(modProject::IsProjectOpen());
+}
+
+// Fewer bytes after the body's last record than a record header (86) end it: the project
+// opens with every figure and no word, the control's read of the set says it read it, and a
+// save writes the set whole again. A whole header more is a record the index lacks.
+TEST_F(ProjectOpen, ABodyWithFewerBytesThanARecordHeaderAfterItsLastOpensWhole) {
+    constexpr int kFigures = 3;
+    const fs::path pristine = work / "元";
+    makeFigures(pristine, kFigures);
+    const std::string good = test::readFile(pristine / "町.Kvb");
+    const fs::path kvp = pristine / "町.kvp", body = pristine / "町.Kvb";
+    const auto control = mapcontrol::testing::makeControl();
+    for (std::size_t n = 1; n <= 86; ++n) {
+        SCOPED_TRACE(std::to_string(n) + " bytes");
+        test::writeFile(body, good + std::string(n, n % 2 ? '\0' : '\x7f'));
+        if (n == 86) {
+            const auto before = snapshot(pristine);
+            EXPECT_FALSE(open(kvp));
+            EXPECT_EQ(lastBox(), "地図データを読み込めません。\n(" + body.string() + ")\n" + kMapUnreadable);
+            close();
+            EXPECT_TRUE(snapshot(pristine) == before) << "the folder as it was";
+            continue;
+        }
+        ASSERT_TRUE(open(kvp)) << lastBox();
+        EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
+        EXPECT_EQ(figuresOpen(), kFigures);
+        EXPECT_TRUE(control->KvrGetGFileB(body.string()));
+        close();
+    }
+    // Saved, the set is whole and ends with its last record.
+    test::writeFile(body, good + std::string(40, '\0'));
+    ASSERT_TRUE(open(kvp)) << lastBox();
+    addFeature(kFigures + 1);
+    ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+    close();
+    EXPECT_EQ(fs::file_size(body), good.size() + 86 + 24);
+    ASSERT_TRUE(open(kvp)) << lastBox();
+    EXPECT_EQ(figuresOpen(), kFigures + 1);
+}
+
+// An index whose datum count, group count or a group's figure count no set can have is no
+// index to check the body by: the project is not opened, as with a body it cannot read, and
+// the folder is left as it was, whether the body is whole or damaged where only the index
+// would tell (the damages a whole index refuses).
+TEST_F(ProjectOpen, AnIndexThatCannotBeReadIsToldAndNothingIsSaved) {
+    constexpr int kFigures = 40;
+    const fs::path pristine = work / "元";
+    makeFigures(pristine, kFigures);
+    const auto put = [](std::string& b, std::size_t at, std::int32_t v) { std::memcpy(b.data() + at, &v, 4); };
+    constexpr std::size_t kGroups = 40, kData = 44, kFirstGroupsCount = 48 + 83;
+    const struct {
+        const char* what;
+        std::size_t at;
+        std::int32_t value;
+    } indexes[] = {
+        {"datum count -1", kData, -1},
+        {"datum count 0x7FFFFFFF", kData, 0x7FFFFFFF},
+        {"datum count one short", kData, kFigures - 1},
+        {"group count -1", kGroups, -1},
+        {"group count 0x7FFFFFFF", kGroups, 0x7FFFFFFF},
+        {"a group's figure count -1", kFirstGroupsCount, -1},
+        {"a group's figure count one over", kFirstGroupsCount, kFigures + 1},
+    };
+    const struct {
+        const char* what;
+        std::size_t at;
+        bool ones;  // four bytes 0xFF, else bit 4 flipped
+    } bodies[] = {{"whole", 0, false}, {"byte 311 flipped", 311, false}, {"bytes 200-203 0xFF", 200, true}};
+    int n = 0;
+    for (const auto& i : indexes) {
+        for (const auto& b : bodies) {
+            SCOPED_TRACE(std::string(i.what) + ", the body " + b.what);
+            const fs::path folder = work / std::to_string(++n);
+            fs::copy(pristine, folder, fs::copy_options::recursive);
+            const fs::path kvp = folder / "町.kvp", body = folder / "町.Kvb";
+            std::string index = test::readFile(folder / "町.Kvi");
+            put(index, i.at, i.value);
+            test::writeFile(folder / "町.Kvi", index);
+            if (b.at != 0) {
+                std::string bytes = test::readFile(body);
+                if (b.ones) std::memset(bytes.data() + b.at, 0xFF, 4);
+                else bytes[b.at] = static_cast<char>(bytes[b.at] ^ 0x10);
+                test::writeFile(body, bytes);
+            }
+            const auto before = snapshot(folder);
+            EXPECT_FALSE(open(kvp));
+            ASSERT_EQ(boxes.boxes().size(), 1u);
+            EXPECT_EQ(lastBox(), "地図データを読み込めません。\n(" + body.string() + ")\n" + kMapUnreadable);
+            EXPECT_FALSE(modProject::SaveProject(host));
+            close();
+            EXPECT_TRUE(snapshot(folder) == before) << "the folder as it was";
+        }
+    }
 }
 
 // A folder copied from a system that ignores case may spell the map set's name otherwise

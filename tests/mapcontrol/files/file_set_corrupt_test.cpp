@@ -17,6 +17,7 @@ namespace {
 
 using dorn::test::readFile;
 using dorn::test::TempDir;
+using dorn::test::writeFile;
 
 void putI32(std::string& b, std::size_t at, std::int32_t v) { std::memcpy(b.data() + at, &v, 4); }
 
@@ -88,43 +89,80 @@ TEST(CorruptBinaryBody, RefusedWithTheRecordsBeforeKept) {
     }
 }
 
-// The index as read whole, and as read when only its group table can be.
-FileSetIndex sampleIndex(bool whole = true) {
+FileSetIndex sampleIndex() {
     FileSetIndex index;
     EXPECT_TRUE(ParseIndexFile(sample().index, index));
-    if (!whole) index.data.clear();
     return index;
 }
 
-// A body that ends before the records its index places in it was cut short, wherever the
-// cut falls; without the index only a cut inside a record shows. With the datum entries
-// known, bytes after the last record are that record read short, or one the index lacks.
+// A body that ends before the records its index lists was cut short, wherever the cut falls;
+// without the index only a cut inside a record shows. Bytes after the last record that make
+// a record header are a record the index lacks.
 TEST(CorruptBinaryBody, ShorterOrLongerThanItsIndexSaysIsRefused) {
     const std::string& good = sample().body;
     const std::size_t last = sampleIndex().data.back().offset;
-    enum Index { Whole, GroupsAlone, None };
+    enum Index { Whole, None };
     const struct {
         const char* what;
         std::string body;
-        bool result[3];  // by Index
-        int kept[3];     // the records before the damage stay, as for any other
+        bool result[2];  // by Index
+        int kept[2];     // the records before the damage stay, as for any other
     } cases[] = {
-        {"whole", good, {true, true, true}, {5, 5, 5}},
-        {"cut at the end of a record", good.substr(0, last), {false, false, true}, {4, 4, 4}},
-        {"cut inside the last record's header", good.substr(0, last + 40), {false, false, true}, {4, 4, 4}},
-        {"cut to its header", good.substr(0, 40), {false, false, true}, {0, 0, 0}},
-        {"trailing bytes shorter than a record header", good + std::string(20, '\0'), {false, true, true}, {5, 5, 5}},
-        {"a record the index does not list", good + good.substr(last), {false, true, true}, {5, 6, 6}},
+        {"whole", good, {true, true}, {5, 5}},
+        {"cut at the end of a record", good.substr(0, last), {false, true}, {4, 4}},
+        {"cut inside the last record's header", good.substr(0, last + 40), {false, true}, {4, 4}},
+        {"cut to its header", good.substr(0, 40), {false, true}, {0, 0}},
+        {"a record the index does not list", good + good.substr(last), {false, true}, {5, 6}},
+        {"a record header of zeros after the last", good + std::string(86, '\0'), {false, false}, {5, 5}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const Index i : {Whole, GroupsAlone, None}) {
+        for (const Index i : {Whole, None}) {
             SCOPED_TRACE(i);
             CMapDataStore s;
             sample().prime(s);
-            const FileSetIndex index = sampleIndex(i == Whole);
+            const FileSetIndex index = sampleIndex();
             EXPECT_EQ(ParseBinaryBody(s, c.body, "1.10", i == None ? nullptr : &index), c.result[i]);
             EXPECT_EQ(storedData(s), c.kept[i]);
+        }
+    }
+}
+
+// Fewer bytes after the last record than a record header (86 bytes in 1.10, 81 in 1.00) end
+// the body: every record is read, by each read, from memory and from the file. As many bytes
+// as a header are a record, one the index does not list.
+TEST(CorruptBinaryBody, FewerBytesThanARecordHeaderAfterTheLastEndTheBody) {
+    for (const char* version : {"1.10", "1.00"}) {
+        SCOPED_TRACE(version);
+        TempDir dir;
+        CMapDataStore written;
+        testing::fillSampleStore(written);
+        const std::string name = (dir / "s.Kvb").string();
+        ASSERT_TRUE(WriteDataFileSet(written, name, version));
+        const std::string good = readFile(dir / "s.Kvb"), layers = readFile(dir / "s.Kvl");
+        FileSetIndex index;
+        ASSERT_TRUE(ParseIndexFile(readFile(dir / "s.Kvi"), index));
+        const std::vector<std::uint8_t> all(index.data.size(), 1);
+        const std::vector<std::string> codes{"ROAD", "MESH", "NAME"};
+        const std::size_t header = std::string_view(version) == "1.10" ? 86 : 81;
+        CMapDataStore s[5];  // made once: a store is large to make
+        for (std::size_t n = 1; n <= header + 1; ++n) {
+            // A whole header of 0x7F promises more points than follow; one of zeros, a record of
+            // no layer.
+            const char fill = n % 2 ? '\x7f' : '\0';
+            SCOPED_TRACE(std::to_string(n) + " bytes of " + std::to_string(int(fill)));
+            const std::string body = good + std::string(n, fill);
+            const bool read = n < header;
+            for (CMapDataStore& t : s) t.Init();
+            for (int k = 0; k < 3; ++k) ASSERT_TRUE(ParseLayerFile(s[k], layers, version));
+            EXPECT_EQ(ParseBinaryBody(s[0], body, version, &index), read);
+            EXPECT_EQ(ParseBinaryBody(s[1], body, version), read);
+            EXPECT_EQ(ParseBinaryBodySelected(s[2], body, version, all, index), read);
+            writeFile(dir / "s.Kvb", body);
+            EXPECT_EQ(ReadDataFileSet(s[3], name), read);
+            EXPECT_EQ(ReadDataFileSet(s[4], name, 0, 0, 0, 0, codes), read);
+            if (!read) continue;
+            for (const CMapDataStore& t : s) EXPECT_EQ(storedData(t), 5);
         }
     }
 }
@@ -268,6 +306,9 @@ TEST(CorruptIndex, CountsAndRangesAreChecked) {
         {"huge datum count", [&] { std::string b = good; putI32(b, 44, 0x7FFFFFFF); return b; }, false},
         {"group entry past the datum entries", [&] { std::string b = good; putI32(b, 48 + 87, 4); return b; }, false},
         {"negative group data count", [&] { std::string b = good; putI32(b, 48 + 83, -2); return b; }, false},
+        {"group entries that overlap", [&] { std::string b = good; putI32(b, 48 + 83, 3); return b; }, false},
+        {"group entries that leave a datum entry out", [&] { std::string b = good; putI32(b, 48 + 83, 1); return b; },
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -278,6 +319,77 @@ TEST(CorruptIndex, CountsAndRangesAreChecked) {
             EXPECT_TRUE(index.data.empty());
         }
     }
+}
+
+// An index whose counts or group entries no body can have, or that is cut short, is no
+// index to read the body by: the body is refused, whole or damaged, by the whole read and by
+// the filtered one, rather than read unchecked.
+TEST(CorruptIndex, AnIndexThatCannotBeReadWholeRefusesTheBody) {
+    const std::string& good = sample().index;
+    ASSERT_EQ(good.size(), 48u + 4 * 91 + 5 * 20);  // groups ROAD/1 (2), MESH/2 (1), NAME/1 (2), EMPTY/9 (0)
+    const auto with = [&](std::size_t at, std::int32_t v) {
+        std::string b = good;
+        putI32(b, at, v);
+        return b;
+    };
+    constexpr std::size_t kGroups = 40, kData = 44, kCount = 48 + 83, kFirst = 48 + 87;
+    const struct {
+        const char* what;
+        std::string index;
+    } cases[] = {
+        {"datum count -1", with(kData, -1)},
+        {"datum count 0x7FFFFFFF", with(kData, 0x7FFFFFFF)},
+        {"datum count one short", with(kData, 4)},
+        {"datum count one over", with(kData, 6)},
+        {"datum count 0", with(kData, 0)},
+        {"group count -1", with(kGroups, -1)},
+        {"group count 0x7FFFFFFF", with(kGroups, 0x7FFFFFFF)},
+        {"group count one short", with(kGroups, 3)},
+        {"group count 0", with(kGroups, 0)},
+        {"a group's figure count -1", with(kCount, -1)},
+        {"a group's figure count 0x7FFFFFFF", with(kCount, 0x7FFFFFFF)},
+        {"a group's figure count one over", with(kCount, 3)},
+        {"a group's first entry -1", with(kFirst + 91, -1)},
+        {"a group's first entry elsewhere", with(kFirst + 91, 1)},
+        {"cut in the datum entries", good.substr(0, good.size() - 30)},
+        {"cut in the group entries", good.substr(0, 48 + 91 + 40)},
+        {"cut to its counts", good.substr(0, 48)},
+        {"cut to its header", good.substr(0, 40)},
+    };
+    // A value the whole index refuses and a read without it would take: the second road's
+    // group number.
+    std::string damaged = sample().body;
+    std::memset(damaged.data() + kRoad12 + 51, 0xFF, 4);
+    const std::vector<std::string> codes{"ROAD", "MESH", "NAME"};
+    for (const auto& c : cases) {
+        for (const bool bodyDamaged : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (bodyDamaged ? ", the body damaged" : ""));
+            TempDir dir;
+            writeFile(dir / "s.Kvb", bodyDamaged ? damaged : sample().body);
+            writeFile(dir / "s.Kvl", sample().layers);
+            writeFile(dir / "s.Kvm", sample().manage);
+            writeFile(dir / "s.Kvi", c.index);
+            const std::string name = (dir / "s.Kvb").string();
+            CMapDataStore whole, filtered;
+            whole.Init();
+            filtered.Init();
+            EXPECT_FALSE(ReadDataFileSet(whole, name));
+            EXPECT_FALSE(ReadDataFileSet(filtered, name, 0, 0, 0, 0, codes));
+            EXPECT_FALSE(ReadDataFileSet(filtered, name, 0, 0, 5000, 5000, codes));
+        }
+    }
+    // The set as written reads whole both ways.
+    TempDir dir;
+    writeFile(dir / "s.Kvb", sample().body);
+    writeFile(dir / "s.Kvl", sample().layers);
+    writeFile(dir / "s.Kvi", good);
+    CMapDataStore whole, filtered;
+    whole.Init();
+    filtered.Init();
+    EXPECT_TRUE(ReadDataFileSet(whole, (dir / "s.Kvb").string()));
+    EXPECT_TRUE(ReadDataFileSet(filtered, (dir / "s.Kvb").string(), 0, 0, 0, 0, codes));
+    EXPECT_EQ(storedData(whole), 5);
+    EXPECT_EQ(storedData(filtered), 5);
 }
 
 TEST(CorruptIndex, OffsetsThatDoNotMatchTheBodyStopTheFilteredRead) {

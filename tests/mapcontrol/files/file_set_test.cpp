@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -464,6 +465,21 @@ TEST_P(BodyRead, ABodyOfManyPiecesReadsBackWhole) {
             EXPECT_EQ(e->label() ? e->label()->text : "", d.label() ? d.label()->text : "") << d.datID;
         }
     }
+    // The index's entries are read in pieces as well: one far past the first that disagrees
+    // with its record refuses the body.
+    const std::string index = readFile(dir / "many.Kvi");
+    std::int32_t groups = 0;
+    std::memcpy(&groups, index.data() + 40, 4);
+    ASSERT_EQ(groups, 5);
+    std::string moved = index;
+    const std::size_t entry = 48 + 5 * 91 + 15000 * 20;  // the left edge of a MANY record's entry
+    ASSERT_LT(entry + 20, moved.size());
+    moved[entry] = static_cast<char>(moved[entry] + 1);
+    writeFile(dir / "many.Kvi", moved);
+    CMapDataStore m;
+    m.Init();
+    EXPECT_FALSE(ReadDataFileSet(m, name));
+    writeFile(dir / "many.Kvi", index);
     // A body cut inside a record is refused, as it was when read whole.
     const std::string body = readFile(dir / "many.Kvb");
     writeFile(dir / "many.Kvb", body.substr(0, body.size() - 30));  // in the last record's points
