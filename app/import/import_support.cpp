@@ -12,9 +12,9 @@
 #include "app/startup/modFile.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
+#include "common/rings/polygon_rings.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/random.h"
-#include "mapcontrol/store/polygon_rings.h"
 #include "readers/common/polygon_points.h"
 
 namespace dorn::modImport {
@@ -123,7 +123,7 @@ void WritePolygonAsRead(std::vector<double>& x, std::vector<double>& y) {
     const auto same = [&](int i, int j) {
         return gx[std::size_t(i)] == gx[std::size_t(j)] && gy[std::size_t(i)] == gy[std::size_t(j)];
     };
-    mapcontrol::PolygonRingsOf(static_cast<int>(n), same, rings);
+    rings::PolygonRingsOf(static_cast<int>(n), same, rings);
     readers::PolygonArrays out(x, y);
     for (auto [b, e] : rings) {
         const auto from = static_cast<std::size_t>(b), count = static_cast<std::size_t>(e - b);

@@ -3,9 +3,9 @@
 
 #include "mapcontrol/files/vnr_file.h"
 
+#include "common/rings/polygon_rings.h"
 #include "mapcontrol/files/datum_store.h"
 #include "mapcontrol/files/file_io.h"
-#include "mapcontrol/store/polygon_rings.h"
 
 #include "common/text/cp932.h"
 #include "common/text/filename.h"
@@ -306,7 +306,7 @@ Fail VnrParser::polygons() {
         }
         if (!ring.empty() && lastArc) {
             ring.push_back(lastForward ? lastArc->points.back() : lastArc->points.front());
-            RewriteRings(ring);
+            rings::RewriteRings(ring);
             d.points = ring;
             for (const Point3& p : d.points) widen(d, p.x, p.y);
         }

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/rings/polygon_rings.h"
 #include "mapcontrol/store/geometry/buffering.h"
-#include "mapcontrol/store/polygon_rings.h"
 
 namespace dorn::geos {
 
@@ -87,7 +87,7 @@ std::vector<std::size_t> DropSlivers(std::vector<Polygon>& polygons) {
 }
 
 bool ClosesNowhere(std::span<const double> x, std::span<const double> y) {
-    return mapcontrol::ClosesNowhere(static_cast<int>(std::min(x.size(), y.size())),
+    return rings::ClosesNowhere(static_cast<int>(std::min(x.size(), y.size())),
                                      [&](int i, int j) { return samePoint(x, y, i, j); });
 }
 
@@ -139,9 +139,9 @@ std::vector<Geometry> Context::RingAreas(std::span<const double> x, std::span<co
     const int n = static_cast<int>(std::min(x.size(), y.size()));
     auto same = [&](int i, int j) { return samePoint(x, y, i, j); };
     thread_local std::vector<std::pair<int, int>> rings;
-    mapcontrol::PolygonRingsOf(n, same, rings);
+    rings::PolygonRingsOf(n, same, rings);
     std::vector<Geometry> out;
-    if (mapcontrol::ReadsOpen(n, rings, same)) return out;
+    if (rings::ReadsOpen(n, rings, same)) return out;
     thread_local std::vector<mapcontrol::Point3> ring;
     for (auto [b, e] : rings) {
         ring.clear();
@@ -303,8 +303,8 @@ bool Context::Prepared::Intersects(const Geometry& other) const {
 void FigurePoints(const Polygon& p, std::vector<double>& x, std::vector<double>& y) {
     x.clear();
     y.clear();
-    if (mapcontrol::AppendRing(x, y, p.shell.x, p.shell.y) == 0) return;
-    for (const Ring& h : p.holes) mapcontrol::AppendRing(x, y, h.x, h.y);
+    if (rings::AppendRing(x, y, p.shell.x, p.shell.y) == 0) return;
+    for (const Ring& h : p.holes) rings::AppendRing(x, y, h.x, h.y);
 }
 
 }  // namespace dorn::geos

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "common/rings/polygon_rings.h"
 #include "common/vb/numbers.h"
-#include "mapcontrol/store/polygon_rings.h"
 #include "mapcontrol/store/store_types.h"
 #include "mapcontrol/view/control/feature_cursor.h"
 #include "mapcontrol/view/control/ikelvra4.h"
@@ -136,10 +136,10 @@ std::vector<mapcontrol::Point3> ThinPolygon(std::span<const double> x, std::span
     auto same = [&](int i, int j) { return x[static_cast<std::size_t>(i)] == x[static_cast<std::size_t>(j)] &&
                                            y[static_cast<std::size_t>(i)] == y[static_cast<std::size_t>(j)]; };
     std::vector<std::pair<int, int>> rings;
-    mapcontrol::PolygonRingsOf(m, same, rings);
+    rings::PolygonRingsOf(m, same, rings);
     std::vector<std::uint8_t> drop(n, 0);
     std::vector<mapcontrol::Point3> out;
-    if (mapcontrol::ReadsOpen(m, rings, same)) {
+    if (rings::ReadsOpen(m, rings, same)) {
         // A fill closes it, the overlays take it for no polygon: as it was, less its dropped vertices.
         const Run all[] = {{0, n}};
         thinRuns(x, y, all, options, drop);
@@ -158,7 +158,7 @@ std::vector<mapcontrol::Point3> ThinPolygon(std::span<const double> x, std::span
         ring.clear();
         for (std::size_t i = r[0].first; i <= r[0].end; ++i)
             if (!drop[i]) ring.push_back(point(i));
-        mapcontrol::AppendRing(out, std::span<const mapcontrol::Point3>(ring));
+        rings::AppendRing(out, std::span<const mapcontrol::Point3>(ring));
     }
     return out;
 }

@@ -7,10 +7,10 @@
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/geodesy/coord_transformer.h"
+#include "common/rings/polygon_loops.h"
 #include "common/vb/error.h"
 #include "common/vb/format.h"
 #include "common/vb/numbers.h"
-#include "mapcontrol/store/polygon_loops.h"
 #include "mapcontrol/view/control/figure_places.h"
 #include "mapcontrol/view/control/ikelvra4.h"
 
@@ -108,7 +108,7 @@ double RingArea(std::span<const double> x, std::span<const double> y) {
 }
 
 double MultiRingArea(std::span<const double> x, std::span<const double> y) {
-    thread_local mapcontrol::PolygonLoops loops;
+    thread_local rings::PolygonLoops loops;
     if (!loops.Read(x, y)) return 0;  // an open list (a line) has no area
     double total = 0;
     for (int k = 0; k < loops.Count(); ++k)
@@ -117,7 +117,7 @@ double MultiRingArea(std::span<const double> x, std::span<const double> y) {
 }
 
 double MultiRingLength(std::span<const double> x, std::span<const double> y) {
-    thread_local mapcontrol::PolygonLoops loops;
+    thread_local rings::PolygonLoops loops;
     if (!loops.Read(x, y)) return PolylineLength(x, y);
     double total = 0;
     for (int k = 0; k < loops.Count(); ++k) total += loops.Length(k);

@@ -4,8 +4,8 @@
 
 #include "mapcontrol/store/geometry/buffering.h"
 
+#include "common/rings/polygon_rings.h"
 #include "mapcontrol/store/map_data_store.h"
-#include "mapcontrol/store/polygon_rings.h"
 
 #include <geos_c.h>
 #include <sys/mman.h>
@@ -113,9 +113,9 @@ std::vector<Ring> polygonRings(PointSpan p) {
     thread_local std::vector<std::pair<int, int>> spans;
     const int n = static_cast<int>(p.size());
     const auto same = [&](int i, int j) { return p[i].x == p[j].x && p[i].y == p[j].y; };
-    PolygonRingsOf(n, same, spans);
+    rings::PolygonRingsOf(n, same, spans);
     std::vector<Ring> rings;
-    if (ReadsOpen(n, spans, same)) return rings;
+    if (rings::ReadsOpen(n, spans, same)) return rings;
     for (auto [b, e] : spans) rings.push_back({b, e - b});
     return rings;
 }
@@ -693,7 +693,7 @@ int figureOf(const GEOSGeometry* g, std::vector<Point3>& out) {
     });
     for (std::size_t k : order) {
         const std::size_t from = k == 0 ? 0 : ends[k - 1];
-        AppendRing(out, std::span<const Point3>(rings).subspan(from, ends[k] - from));
+        rings::AppendRing(out, std::span<const Point3>(rings).subspan(from, ends[k] - from));
     }
     return static_cast<int>(out.size());
 }
@@ -818,7 +818,7 @@ int coverOf(Second& second, std::vector<Point3>& out) {
         thread_local std::vector<std::size_t> ends;
         ring.clear();
         ends.clear();
-        if (addTurnedRing(b, true, ring, ends)) AppendRing(out, std::span<const Point3>(ring));
+        if (addTurnedRing(b, true, ring, ends)) rings::AppendRing(out, std::span<const Point3>(ring));
         return static_cast<int>(out.size());
     }
     const Geom g = regionOf(b);

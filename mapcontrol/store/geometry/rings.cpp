@@ -1,7 +1,7 @@
 // Rings, edge lists, segment intersection and point in polygon.
 
 #include "mapcontrol/store/map_data_store.h"
-#include "mapcontrol/store/polygon_rings.h"
+#include "common/rings/polygon_rings.h"
 
 #include <algorithm>
 #include <charconv>
@@ -39,8 +39,8 @@ int CMapDataStore::CleanPointList(PointSpan in, std::vector<Point3>& out) {
     const int n = static_cast<int>(in.size());
     auto same = [&in](int i, int j) { return sameXY(in[static_cast<std::size_t>(i)], in[static_cast<std::size_t>(j)]); };
     thread_local std::vector<std::pair<int, int>> rings;
-    PolygonRingsOf(n, same, rings);
-    if (n < 4 || ReadsOpen(n, rings, same)) {  // left open, as the overlays must still see it
+    rings::PolygonRingsOf(n, same, rings);
+    if (n < 4 || rings::ReadsOpen(n, rings, same)) {  // left open, as the overlays must still see it
         out.push_back(rounded(in[0]));
         for (std::size_t i = 1; i < in.size(); ++i) {
             const Point3 r = rounded(in[i]);
@@ -53,7 +53,7 @@ int CMapDataStore::CleanPointList(PointSpan in, std::vector<Point3>& out) {
     for (auto [b, e] : rings) {
         ring.clear();
         for (int i = b; i < e; ++i) ring.push_back(rounded(in[static_cast<std::size_t>(i)]));
-        AppendRing(out, std::span<const Point3>(ring));
+        rings::AppendRing(out, std::span<const Point3>(ring));
     }
     return static_cast<int>(out.size());
 }
@@ -61,7 +61,7 @@ int CMapDataStore::CleanPointList(PointSpan in, std::vector<Point3>& out) {
 int CMapDataStore::BuildEdgeList(PointSpan points, std::vector<EdgeRecord>& edges) {
     edges.clear();
     thread_local std::vector<std::pair<int, int>> rings;
-    PolygonRingsOfPoints(points, rings);
+    rings::PolygonRingsOfPoints(points, rings);
     std::size_t total = 0;
     for (auto [b, e] : rings) total += static_cast<std::size_t>(e - b);
     edges.reserve(total);
@@ -210,7 +210,7 @@ double yAt(std::span<const Point2> s, int i) { return s[static_cast<std::size_t>
 template <class Points>
 int pointInRings(const Point3& p, const Points& pts) {
     thread_local std::vector<std::pair<int, int>> rings;
-    PolygonRingsOfPoints(pts, rings);
+    rings::PolygonRingsOfPoints(pts, rings);
     bool in = false;
     for (auto [b, e] : rings) {
         if (e - b < 3) continue;  // bounds nothing

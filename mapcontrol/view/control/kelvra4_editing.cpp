@@ -5,8 +5,8 @@
 #include <algorithm>
 
 
+#include "common/rings/polygon_rings.h"
 #include "common/text/cp932.h"
-#include "mapcontrol/store/polygon_rings.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
 
 namespace dorn::mapcontrol {
@@ -25,7 +25,7 @@ std::vector<Point3> writtenRings(const std::vector<Point3>& pts, const std::vect
         ring.clear();
         std::size_t j = i;
         for (; j < pts.size() && rings[j] == rings[i]; ++j) ring.push_back(pts[j]);
-        if (rings[i] >= 0) AppendRing(out, std::span<const Point3>(ring));
+        if (rings[i] >= 0) rings::AppendRing(out, std::span<const Point3>(ring));
         i = j;
     }
     return out;
@@ -90,7 +90,7 @@ bool CKelvra4Ctrl::loadEditDatum(const std::string& code, std::int32_t grpNo, st
     edit_.rings.clear();
     if (info.layerType == LTypePolygon) {
         std::vector<std::pair<int, int>> rings;
-        PolygonRingsOfPoints(edit_.points, rings);
+        rings::PolygonRingsOfPoints(edit_.points, rings);
         edit_.rings.assign(edit_.points.size(), -1);
         for (std::size_t k = 0; k < rings.size(); ++k)
             std::fill(edit_.rings.begin() + rings[k].first, edit_.rings.begin() + rings[k].second, static_cast<int>(k));
@@ -317,7 +317,7 @@ void CKelvra4Ctrl::storeAddedDatum(bool byDoubleClick) {
     if (type == LTypePolygon) {
         std::vector<Point3> clicked;
         for (const Point3& p : edit_.points) clicked.push_back({p.x - ox, p.y - oy, 0.0});
-        AppendRing(ring, std::span<const Point3>(clicked));
+        rings::AppendRing(ring, std::span<const Point3>(clicked));
         if (ring.empty()) {
             KvrCancelOrgEdit();
             return;

@@ -15,6 +15,7 @@
 #include "tests/app/analysis/holed_lists.h"
 
 using namespace dorn::mapcontrol;
+namespace rings = dorn::rings;
 using dorn::testing::RingPoints;
 
 namespace {
@@ -32,7 +33,7 @@ struct Rings {
 
 std::vector<int> ringLengths(const Pts& p) {
     std::vector<std::pair<int, int>> rings;
-    PolygonRingsOfPoints(p, rings);
+    rings::PolygonRingsOfPoints(p, rings);
     std::vector<int> lengths;
     for (auto [b, e] : rings) lengths.push_back(e - b);
     return lengths;
@@ -290,7 +291,7 @@ TEST(GeometryOverlayStore, ResultsReadBackAsTheirRings) {
     };
     auto list = [&](const std::vector<RingPoints>& rings) {
         Pts p;
-        for (const RingPoints& r : rings) AppendRing(p, std::span<const Point3>(closed(r)));
+        for (const RingPoints& r : rings) rings::AppendRing(p, std::span<const Point3>(closed(r)));
         return p;
     };
     const RingPoints square{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, big{{0, 0}, {30, 0}, {30, 30}, {0, 30}};

@@ -18,8 +18,8 @@
 #include "app/attributes/export/modExport.h"
 #include "app/attributes/export/shapefile/shp_export.h"
 #include "app/mainwindow/measures/modMeasure.h"
+#include "common/rings/polygon_rings.h"
 #include "common/text/cp932.h"
-#include "mapcontrol/store/polygon_rings.h"
 #include "mapcontrol/store/store_types.h"
 #include "tests/app/attributes/export/export_fixture.h"
 
@@ -416,7 +416,7 @@ TEST_F(ShapeExport, APolygonsRingsGoOutAsTheSimpleRingsTheyAre) {
         for (const Ring& r : c.rings) {
             std::vector<mapcontrol::Point3> ring;
             for (auto [x, y] : r) ring.push_back({x, y, 0});
-            if (c.writer) mapcontrol::AppendRing(list, std::span<const mapcontrol::Point3>(ring));
+            if (c.writer) rings::AppendRing(list, std::span<const mapcontrol::Point3>(ring));
             else list.insert(list.end(), ring.begin(), ring.end());
         }
         std::vector<double> x, y;
@@ -444,7 +444,7 @@ TEST_F(ShapeExport, APolygonsRingsGoOutAsTheSimpleRingsTheyAre) {
             for (int k = b; k < e; ++k) pts.push_back({o->padfX[k], o->padfY[k], 0});
             // Read back by the ring rule, the part is one ring, closed, that passes no point twice.
             std::vector<std::pair<int, int>> read;
-            mapcontrol::PolygonRingsOfPoints(pts, read);
+            rings::PolygonRingsOfPoints(pts, read);
             EXPECT_EQ(read, (std::vector<std::pair<int, int>>{{0, e - b}})) << "part " << part;
             ASSERT_GE(pts.size(), 4u);
             EXPECT_TRUE(pts.front().x == pts.back().x && pts.front().y == pts.back().y);

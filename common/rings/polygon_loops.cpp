@@ -1,12 +1,12 @@
-#include "mapcontrol/store/polygon_loops.h"
+#include "common/rings/polygon_loops.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "mapcontrol/store/polygon_rings.h"
+#include "common/rings/polygon_rings.h"
 
-namespace dorn::mapcontrol {
+namespace dorn::rings {
 
 void PolygonLoops::Clear() {
     xs_.clear();
@@ -142,4 +142,4 @@ void PolygonLoops::Nest() {
     }
 }
 
-}  // namespace dorn::mapcontrol
+}  // namespace dorn::rings

@@ -1,7 +1,7 @@
 // The loops of a polygon's point list and which of them are holes: by containment, whichever
 // way each is wound.
 
-#include "mapcontrol/store/polygon_loops.h"
+#include "common/rings/polygon_loops.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <numbers>
 #include <vector>
 
-using namespace dorn::mapcontrol;
+using namespace dorn::rings;
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include <utility>
 #include <vector>
 
-namespace dorn::mapcontrol {
+namespace dorn::rings {
 
 // The rings of n points as [begin, end) pairs. same(i, j): points i and j are the same
 // place. The form that fills a caller's list is for callers that read many shapes.
@@ -271,4 +271,4 @@ int AppendPolygonRings(std::vector<P>& list, const Rings& rings) {
     return loops;
 }
 
-}  // namespace dorn::mapcontrol
+}  // namespace dorn::rings

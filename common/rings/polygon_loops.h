@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace dorn::mapcontrol {
+namespace dorn::rings {
 
 class PolygonLoops {
 public:
@@ -66,4 +66,4 @@ private:
     std::vector<int> order_, loopEnds_;
 };
 
-}  // namespace dorn::mapcontrol
+}  // namespace dorn::rings
