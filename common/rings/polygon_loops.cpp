@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "common/rings/polygon_rings.h"
+#include "common/rings/ring_area.h"
 
 namespace dorn::rings {
 
@@ -69,16 +70,8 @@ void PolygonLoops::closeLoop(std::size_t first) {
     Box b{inf, inf, -inf, -inf};
     for (std::size_t i = 0; i < n; ++i)
         b = {std::min(b.x0, x[i]), std::min(b.y0, y[i]), std::max(b.x1, x[i]), std::max(b.y1, y[i])};
-    // Summed term for term as the measures sum a closed ring (RingArea), so that a ring
-    // measures to the same bits as a loop here as it did on its own.
-    double s = 0;
-    for (std::size_t i = 1; i <= n; ++i) {
-        const std::size_t prev = i == 1 ? n : i - 1;
-        const std::size_t next = i == n ? 1 : i + 1;
-        s += y[i] * (x[prev] - x[next]);
-    }
     starts_.push_back(static_cast<int>(first));
-    area_.push_back(s / 2);
+    area_.push_back(RingArea(n, [x](std::size_t i) { return x[i]; }, [y](std::size_t i) { return y[i]; }));
     boxes_.push_back(b);
 }
 

@@ -8,6 +8,7 @@
 #include "app/startup/modGlobal.h"
 #include "common/geodesy/coord_transformer.h"
 #include "common/rings/polygon_loops.h"
+#include "common/rings/ring_area.h"
 #include "common/vb/error.h"
 #include "common/vb/format.h"
 #include "common/vb/numbers.h"
@@ -92,19 +93,6 @@ double PolylineLength(std::span<const double> x, std::span<const double> y) {
     double total = 0;
     for (std::size_t i = 0; i + 1 < n; ++i) total += std::hypot(x[i + 1] - x[i], y[i + 1] - y[i]);
     return total;
-}
-
-double RingArea(std::span<const double> x, std::span<const double> y) {
-    const std::size_t size = std::min(x.size(), y.size());
-    if (size < 2) return 0;
-    const std::size_t n = size - 1;  // point n stands for point 0
-    double s = 0;
-    for (std::size_t i = 1; i <= n; ++i) {
-        const std::size_t prev = i == 1 ? n : i - 1;
-        const std::size_t next = i == n ? 1 : i + 1;
-        s += y[i] * (x[prev] - x[next]);
-    }
-    return s / 2;
 }
 
 double MultiRingArea(std::span<const double> x, std::span<const double> y) {
@@ -260,7 +248,7 @@ MeasureDisplay MeasureDrawing(int mode, std::vector<double>& x, std::vector<doub
         out.unit = km ? "km" : "m";
         out.label = "距  離 ：";
     } else {
-        const double a = std::fabs(RingArea(x, y));
+        const double a = std::fabs(rings::RingArea(x, y));
         const bool km = a > 1000000;
         out.value = vb::Format(km ? a / 1000000 : a, "0.00000000");
         out.unit = km ? "k㎡" : "㎡";

@@ -61,9 +61,6 @@ double MultiRingArea(std::span<const double> x, std::span<const double> y);
 // The sum of the perimeters of a polygon's rings (PolygonLoops), without the moves from one
 // ring to the next; a list that closes nowhere is measured as the line it is.
 double MultiRingLength(std::span<const double> x, std::span<const double> y);
-// Signed area of one closed ring (its last point repeats its first): positive counter-
-// clockwise with X east and Y north; 0 for fewer than three distinct vertices.
-double RingArea(std::span<const double> x, std::span<const double> y);
 
 // Zone 1..19 whose origin is nearest the point on the project's datum; the lower number on
 // a tie.

@@ -5,6 +5,7 @@
 #include "mapcontrol/store/geometry/buffering.h"
 
 #include "common/rings/polygon_rings.h"
+#include "common/rings/ring_area.h"
 #include "mapcontrol/store/map_data_store.h"
 
 #include <geos_c.h>
@@ -92,17 +93,6 @@ XY startOf(const EdgeRecord& e) { return {e.sx, e.sy}; }
 XY endOf(const EdgeRecord& e) { return {e.ex, e.ey}; }
 
 }  // namespace
-
-double CMapDataStore::SignedArea(PointSpan r) {
-    const int m = static_cast<int>(r.size());
-    double s = 0;
-    for (int i = 0; i < m; ++i) {
-        const Point3& prev = r[i == 0 ? m - 1 : i - 1];
-        const Point3& next = r[i == m - 1 ? 0 : i + 1];
-        s += (prev.x - next.x) * r[i].y;
-    }
-    return s / 2;
-}
 
 namespace {
 struct Ring {
@@ -635,7 +625,7 @@ bool addTurnedRing(PointSpan v, bool counterClockwise, std::vector<Point3>& ring
     for (const Point3& p : v)
         if (rings.size() == from || rings.back().x != p.x || rings.back().y != p.y) rings.push_back({p.x, p.y, 0});
     while (rings.size() > from + 1 && rings.back().x == rings[from].x && rings.back().y == rings[from].y) rings.pop_back();
-    const double a = rings.size() - from < 3 ? 0 : CMapDataStore::SignedArea(PointSpan(rings).subspan(from));
+    const double a = rings.size() - from < 3 ? 0 : rings::RingAreaOfPoints(PointSpan(rings).subspan(from));
     if (a == 0) {
         rings.resize(from);
         return false;

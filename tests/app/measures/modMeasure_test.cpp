@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/mainwindow/measures/modMeasure.h"
+#include "common/rings/ring_area.h"
 #include "common/geodesy/plane_rect.h"
 #include "mapcontrol/view/control/figure_places.h"
 #include "tests/app/measures/host_fixture.h"
@@ -44,8 +45,8 @@ Pts join(const Pts& a, const Pts& b) {
 TEST(RingAreas, SignAndRings) {
     const Pts hole = {{2, 2, 4, 4, 2}, {2, 4, 4, 2, 2}};            // 2 x 2, clockwise
     const Pts holeSameWay = {{2, 4, 4, 2, 2}, {2, 2, 4, 4, 2}};     // counter-clockwise
-    EXPECT_DOUBLE_EQ(RingArea(square10(true).x, square10(true).y), 100);
-    EXPECT_DOUBLE_EQ(RingArea(square10(false).x, square10(false).y), -100);
+    EXPECT_DOUBLE_EQ(rings::RingArea(square10(true).x, square10(true).y), 100);
+    EXPECT_DOUBLE_EQ(rings::RingArea(square10(false).x, square10(false).y), -100);
     struct Case {
         const char* name;
         Pts p;

@@ -1,5 +1,6 @@
 // Polygon intersection and union, and their results stored as new data.
 
+#include "common/rings/ring_area.h"
 #include "mapcontrol/store/geometry/buffering.h"
 #include "mapcontrol/store/map_data_store.h"
 
@@ -44,7 +45,7 @@ Rings ringsOf(const Pts& p) {
     r.lengths = ringLengths(p);
     std::size_t at = 0;
     for (int len : r.lengths) {
-        r.area += CMapDataStore::SignedArea(std::span<const Point3>(p).subspan(at, len));
+        r.area += rings::RingAreaOfPoints(std::span<const Point3>(p).subspan(at, len));
         at += len;
     }
     return r;
@@ -145,7 +146,7 @@ TEST(GeometryOverlay, SharedEdgeUnionKeepsItsEndPoints) {
         EXPECT_FALSE(p.x == 10 && p.y == 5);
     }
     EXPECT_EQ(onShared, 2);
-    EXPECT_GT(CMapDataStore::SignedArea(out), 0);
+    EXPECT_GT(rings::RingAreaOfPoints(out), 0);
 }
 
 TEST(GeometryOverlay, SeveralRingsStartAtTheirLowestVertex) {
@@ -167,8 +168,8 @@ TEST(GeometryOverlay, SeveralRingsStartAtTheirLowestVertex) {
     lengths = ringLengths(out);
     ASSERT_EQ(lengths.size(), 2u);
     second = lengths[0];
-    EXPECT_GT(CMapDataStore::SignedArea(std::span<const Point3>(out).first(lengths[0])), 0);
-    EXPECT_LT(CMapDataStore::SignedArea(std::span<const Point3>(out).subspan(second, lengths[1])), 0);
+    EXPECT_GT(rings::RingAreaOfPoints(std::span<const Point3>(out).first(lengths[0])), 0);
+    EXPECT_LT(rings::RingAreaOfPoints(std::span<const Point3>(out).subspan(second, lengths[1])), 0);
 }
 
 Pts pointsOf(const std::vector<double>& x, const std::vector<double>& y) {
@@ -469,7 +470,7 @@ TEST(GeometryOverlayStore, ActivePolygonsMeetingAtOneVertex) {
     ASSERT_EQ(r.lengths.size(), 2u);
     std::size_t at = 0;
     for (int len : r.lengths) {
-        EXPECT_NEAR(CMapDataStore::SignedArea(std::span<const Point3>(common).subspan(at, len)), 15, 1e-9);
+        EXPECT_NEAR(rings::RingAreaOfPoints(std::span<const Point3>(common).subspan(at, len)), 15, 1e-9);
         at += static_cast<std::size_t>(len);
     }
     ASSERT_EQ(f.s->BufferActivePolygons(1, "C", 1, ids), 1);
@@ -513,7 +514,7 @@ TEST(GeometryOverlay, ATargetTheZoneCoversIsItsOwnOverlap) {
         }
         if (rng() % 2) std::reverse(t.begin(), t.end());
         t.push_back(t.front());
-        double own = std::abs(CMapDataStore::SignedArea(t));
+        double own = std::abs(rings::RingAreaOfPoints(t));
         // Inside the zone's inscribed circle (radius 55 cos 22.5 > 50.8) with its whole box.
         const bool whole = std::hypot(std::abs(cx) + r, std::abs(cy) + r) < 50.8;
         Pts out;
