@@ -248,18 +248,51 @@ inline int AppendRing(std::vector<double>& xs, std::vector<double>& ys, std::spa
         });
 }
 
-// A polygon's list written again ring by ring as the rule reads it; one that reads open,
-// or whose rings bound nothing, is left as it stands.
+// A polygon's list written again ring by ring, each ring changed on the way: every ring of
+// list (points with x and y members, read by size(), [] and subspan) as the rule reads it,
+// closing point included, goes to change(ring, into), which puts the ring's points, changed,
+// into `into` (given empty; left empty, the ring goes), and what it puts is written by the
+// writer, so that out (filled from empty) reads back as the changed rings. out is left empty
+// when no ring bounds anything, for the caller to keep what that stands for.
+//
+// A list that closes nowhere is changed as its one ring and put into out as changed, still
+// open; false tells it. The rule reads such a list as a line that a fill closes, which the
+// measures and the overlays take for no polygon: closing it here would turn a copy, a
+// thinning, an edit, an import or the overlays' cleaned reading of it into an area that
+// what it came from is not, and so every stored list reads as it did.
+template <class Points, class P, class Change>
+bool ChangeRings(const Points& list, std::vector<P>& out, Change change) {
+    const int n = static_cast<int>(std::size(list));
+    auto same = [&list](int i, int j) {
+        const auto a = static_cast<std::size_t>(i), b = static_cast<std::size_t>(j);
+        return list[a].x == list[b].x && list[a].y == list[b].y;
+    };
+    thread_local std::vector<std::pair<int, int>> ringsOf;
+    thread_local std::vector<P> changedOf;
+    std::vector<std::pair<int, int>>& read = ringsOf;
+    std::vector<P>& changed = changedOf;
+    out.clear();
+    PolygonRingsOf(n, same, read);
+    if (ReadsOpen(n, read, same)) {
+        change(list, out);
+        return false;
+    }
+    for (auto [b, e] : read) {
+        changed.clear();
+        change(list.subspan(static_cast<std::size_t>(b), static_cast<std::size_t>(e - b)), changed);
+        AppendRing(out, std::span<const P>(changed));
+    }
+    return true;
+}
+
+// A polygon's list written again ring by ring as the rule reads it (ChangeRings, nothing
+// changed); one whose rings bound nothing is left as it stands.
 template <class P>
 void RewriteRings(std::vector<P>& list) {
-    const int n = static_cast<int>(list.size());
-    auto same = [&list](int i, int j) { return list[i].x == list[j].x && list[i].y == list[j].y; };
-    thread_local std::vector<std::pair<int, int>> rings;
-    PolygonRingsOf(n, same, rings);
-    if (n < 4 || ReadsOpen(n, rings, same)) return;
     std::vector<P> out;
     out.reserve(list.size());
-    for (auto [b, e] : rings) AppendRing(out, std::span<const P>(list.data() + b, static_cast<std::size_t>(e - b)));
+    ChangeRings(std::span<const P>(list), out,
+                [](const std::span<const P>& ring, std::vector<P>& into) { into.assign(ring.begin(), ring.end()); });
     if (!out.empty()) list.swap(out);
 }
 

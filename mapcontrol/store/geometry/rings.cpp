@@ -32,29 +32,16 @@ double CMapDataStore::RoundSixDecimals(double v) {
 }
 
 int CMapDataStore::CleanPointList(PointSpan in, std::vector<Point3>& out) {
-    out.clear();
-    if (in.empty()) return 0;
-    out.reserve(in.size());
-    auto rounded = [](const Point3& p) { return Point3{RoundSixDecimals(p.x), RoundSixDecimals(p.y), p.z}; };
-    const int n = static_cast<int>(in.size());
-    auto same = [&in](int i, int j) { return sameXY(in[static_cast<std::size_t>(i)], in[static_cast<std::size_t>(j)]); };
-    thread_local std::vector<std::pair<int, int>> rings;
-    rings::PolygonRingsOf(n, same, rings);
-    if (n < 4 || rings::ReadsOpen(n, rings, same)) {  // left open, as the overlays must still see it
-        out.push_back(rounded(in[0]));
-        for (std::size_t i = 1; i < in.size(); ++i) {
-            const Point3 r = rounded(in[i]);
-            if (!sameXY(r, out.back())) out.push_back(r);
-        }
-        return static_cast<int>(out.size());
-    }
     // Each ring rounded and written again, as rounding can make two of its points one.
-    thread_local std::vector<Point3> ring;
-    for (auto [b, e] : rings) {
-        ring.clear();
-        for (int i = b; i < e; ++i) ring.push_back(rounded(in[static_cast<std::size_t>(i)]));
-        rings::AppendRing(out, std::span<const Point3>(ring));
-    }
+    auto round = [](const PointSpan& ring, std::vector<Point3>& into) {
+        for (const Point3& p : ring) {
+            const Point3 r{RoundSixDecimals(p.x), RoundSixDecimals(p.y), p.z};
+            if (into.empty() || !sameXY(r, into.back())) into.push_back(r);
+        }
+    };
+    out.reserve(in.size());
+    // One that bounds nothing stays as it stands, as the overlays must still see it.
+    if (rings::ChangeRings(in, out, round) && out.empty()) round(in, out);
     return static_cast<int>(out.size());
 }
 

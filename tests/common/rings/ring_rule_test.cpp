@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <span>
 #include <vector>
 
 using namespace dorn::rings;
@@ -142,6 +144,54 @@ TEST(GeometryRings, WrittenRingsReadBack) {
         }
         ASSERT_EQ(xs.size(), list.size()) << c.name;
         for (std::size_t i = 0; i < xs.size(); ++i) EXPECT_TRUE(xs[i] == list[i].x && ys[i] == list[i].y) << c.name;
+    }
+}
+
+// A list written again ring by ring, each ring changed on the way: the list in, the change,
+// the list out and whether it read as rings; an outline that closes nowhere is changed as it
+// stands and left open, and a list of rings that bound nothing gives nothing.
+TEST(GeometryRings, ChangeRings) {
+    using Change = std::function<void(std::span<const Point3>, Pts&)>;
+    const Change same = [](std::span<const Point3> r, Pts& into) { into.assign(r.begin(), r.end()); };
+    const Change up = [](std::span<const Point3> r, Pts& into) {
+        for (const Point3& p : r) into.push_back({p.x, p.y + 1, p.z});
+    };
+    int calls = 0;
+    const Change secondGoes = [&calls](std::span<const Point3> r, Pts& into) {
+        if (calls++ != 1) into.assign(r.begin(), r.end());
+    };
+    // B to C's place: the ring passes C twice in a row, and then bounds nothing.
+    const Change bOntoC = [&](std::span<const Point3> r, Pts& into) {
+        for (const Point3& p : r) into.push_back(p.x == B.x && p.y == B.y ? C : p);
+    };
+    const Point3 H{2, 2, 0}, I{4, 2, 0}, J{4, 4, 0};
+    struct Case {
+        const char* name;
+        Pts in;
+        const Change& change;
+        Pts out;
+        bool asRings;
+    } cases[] = {
+        {"each ring changed", {A, B, C, D, A, H, I, J, H}, up,
+         {{0, 1, 0}, {10, 1, 0}, {10, 11, 0}, {0, 11, 0}, {0, 1, 0}, {2, 3, 0}, {4, 3, 0}, {4, 5, 0}, {2, 3, 0}}, true},
+        {"a ring the change empties goes", {A, B, C, D, A, H, I, J, H, E, F, G, E}, secondGoes,
+         {A, B, C, D, A, E, F, G, E}, true},
+        {"a closing point written twice, then a part", {A, B, C, D, A, A, E, F, G, E}, same,
+         {A, B, C, D, A, E, F, G, E}, true},
+        {"a ring passing a vertex twice goes down as its loops", {A, B, C, A, D, E, A}, same,
+         {A, D, E, A, B, C, A, B}, true},
+        {"a ring the change leaves bounding nothing", {A, B, C, A}, bOntoC, {}, true},
+        {"an outline that closes nowhere, changed and left open", {A, B, C, D}, up,
+         {{0, 1, 0}, {10, 1, 0}, {10, 11, 0}, {0, 11, 0}}, false},
+        {"nothing", {}, same, {}, true},
+    };
+    for (const auto& c : cases) {
+        calls = 0;
+        Pts out{E};
+        EXPECT_EQ(ChangeRings(std::span<const Point3>(c.in), out, c.change), c.asRings) << c.name;
+        ASSERT_EQ(out.size(), c.out.size()) << c.name;
+        for (std::size_t i = 0; i < out.size(); ++i)
+            EXPECT_TRUE(out[i].x == c.out[i].x && out[i].y == c.out[i].y) << c.name << " at " << i;
     }
 }
 
