@@ -9,6 +9,70 @@
 
 namespace dorn::rings {
 
+namespace {
+
+// a + b as s + e exactly.
+void twoSum(double a, double b, double& s, double& e) {
+    s = a + b;
+    const double bv = s - a, av = s - bv;
+    e = (a - av) + (b - bv);
+}
+
+// The sign of the sum of the terms, exactly: they are added into a sum of parts that do not
+// overlap, the largest last, whose sign is that of its largest part.
+int exactSign(const double* terms, int n) {
+    double parts[64];
+    int m = 0;
+    for (int t = 0; t < n; ++t) {
+        double q = terms[t];
+        int kept = 0;
+        for (int i = 0; i < m; ++i) {
+            double s, e;
+            twoSum(q, parts[i], s, e);
+            if (e != 0) parts[kept++] = e;
+            q = s;
+        }
+        parts[kept++] = q;
+        m = kept;
+    }
+    for (int i = m; i-- > 0;)
+        if (parts[i] != 0) return parts[i] > 0 ? 1 : -1;
+    return 0;
+}
+
+// The side of (px, py) from the line through a towards b, exactly: 1 left, -1 right, 0 on
+// it. Points read off stored coordinates lie on a slanted edge or off it by less than the
+// rounding of a plain product, so it is told exactly where the plain one cannot tell.
+int side(double ax, double ay, double bx, double by, double px, double py) {
+    const double l = (bx - ax) * (py - ay), r = (by - ay) * (px - ax);
+    const double d = l - r;
+    constexpr double eps = std::numeric_limits<double>::epsilon() / 2;
+    if (std::fabs(d) > (3 + 16 * eps) * eps * (std::fabs(l) + std::fabs(r))) return d > 0 ? 1 : -1;
+    // Each difference as a sum of two, each product of those as sums of two: sixteen terms.
+    double u[2], v[2], w[2], z[2];
+    twoSum(bx, -ax, u[0], u[1]);
+    twoSum(py, -ay, v[0], v[1]);
+    twoSum(by, -ay, w[0], w[1]);
+    twoSum(px, -ax, z[0], z[1]);
+    double terms[16];
+    int n = 0;
+    for (double f : u)
+        for (double g : v) {
+            const double p = f * g;
+            terms[n++] = p;
+            terms[n++] = std::fma(f, g, -p);
+        }
+    for (double f : w)
+        for (double g : z) {
+            const double p = f * g;
+            terms[n++] = -p;
+            terms[n++] = -std::fma(f, g, -p);
+        }
+    return exactSign(terms, n);
+}
+
+}  // namespace
+
 void PolygonLoops::Clear() {
     xs_.clear();
     ys_.clear();
@@ -89,8 +153,7 @@ void PolygonLoops::Turn(int k) {
     area_[static_cast<std::size_t>(k)] = -area_[static_cast<std::size_t>(k)];
 }
 
-// 1 when (px, py) lies inside loop j, 0 when outside, -1 when on one of its edges or too
-// near one to tell.
+// 1 when (px, py) lies inside loop j, 0 when outside, -1 when on one of its edges.
 int PolygonLoops::inside(int j, double px, double py) const {
     const auto x = X(j), y = Y(j);
     bool in = false;
@@ -99,9 +162,9 @@ int PolygonLoops::inside(int j, double px, double py) const {
         if ((ay > py) != (by > py)) {
             // The edge spans the point's height: it lies right of the point when the point is
             // left of it going up, or right of it going down.
-            const double l = (bx - ax) * (py - ay), r = (by - ay) * (px - ax);
-            if (l == r) return -1;
-            if ((l > r) == (by > ay)) in = !in;
+            const int s = side(ax, ay, bx, by, px, py);
+            if (s == 0) return -1;
+            if ((s > 0) == (by > ay)) in = !in;
         } else if (ay == py || by == py) {
             if (ay == by ? std::min(ax, bx) <= px && px <= std::max(ax, bx)
                          : (ay == py && ax == px) || (by == py && bx == px))
@@ -111,27 +174,65 @@ int PolygonLoops::inside(int j, double px, double py) const {
     return in ? 1 : 0;
 }
 
+// The parity of the loops other than k that hold (px, py), or -1 when the point lies on one.
+int PolygonLoops::parityAt(int k, double px, double py) const {
+    int parity = 0;
+    for (int j = 0; j < Count(); ++j) {
+        // A point outside a loop's box is on none of its edges and inside it nowhere.
+        if (j == k || !boxes_[static_cast<std::size_t>(j)].holds(px, py)) continue;
+        const int r = inside(j, px, py);
+        if (r < 0) return -1;
+        parity ^= r;
+    }
+    return parity;
+}
+
+// Loops do not cross, so a point of loop k that no other loop passes through lies inside
+// the same of them as the whole loop. A vertex is such a point unless another loop passes
+// it, which is told exactly. The middle of an edge is rounded, and off a slanted edge that
+// another loop shares it falls on either side: it is read only when every vertex of the loop
+// is on another, and only on an edge that no other loop shares.
 void PolygonLoops::Nest() {
     const int count = Count();
     holes_.assign(static_cast<std::size_t>(count), 0);
     if (count < 2) return;
+    vertices_.clear();
     for (int k = 0; k < count; ++k) {
         const auto x = X(k), y = Y(k);
-        for (std::size_t i = 0; i + 1 < x.size(); ++i) {
-            const double mx = (x[i] + x[i + 1]) / 2, my = (y[i] + y[i + 1]) / 2;
-            int parity = 0;
-            bool clear = true;
-            for (int j = 0; j < count && clear; ++j) {
-                // A point outside a loop's box is on none of its edges and inside it nowhere.
-                if (j == k || !boxes_[static_cast<std::size_t>(j)].holds(mx, my)) continue;
-                const int r = inside(j, mx, my);
-                if (r < 0) clear = false;
-                else parity ^= r;
+        int parity = parityAt(k, x[0], y[0]);
+        if (parity < 0) {
+            // Every loop's vertices, looked up by place, once some loop needs them.
+            if (vertices_.empty()) {
+                for (int j = 0; j < count; ++j)
+                    for (std::size_t i = begin(j); i + 1 < end(j); ++i) vertices_.push_back({xs_[i], ys_[i], j, i});
+                std::sort(vertices_.begin(), vertices_.end());
             }
-            if (!clear) continue;
-            holes_[static_cast<std::size_t>(k)] = static_cast<unsigned char>(parity);
-            break;
+            auto others = [&](double px, double py) {
+                const auto [from, to] = std::equal_range(vertices_.begin(), vertices_.end(), Vertex{px, py, 0, 0});
+                return std::span<const Vertex>(from, to);
+            };
+            auto passedByAnother = [&](double px, double py) {
+                for (const Vertex& v : others(px, py))
+                    if (v.loop != k) return true;
+                return false;
+            };
+            // The edge to the next vertex is one of another loop's, walked either way.
+            auto shared = [&](std::size_t i) {
+                for (const Vertex& v : others(x[i], y[i])) {
+                    if (v.loop == k) continue;
+                    const std::size_t b = begin(v.loop), last = end(v.loop) - 2;  // the loop's vertices [b, last]
+                    const std::size_t next = v.at == last ? b : v.at + 1, prev = v.at == b ? last : v.at - 1;
+                    for (const std::size_t n : {next, prev})
+                        if (xs_[n] == x[i + 1] && ys_[n] == y[i + 1]) return true;
+                }
+                return false;
+            };
+            for (std::size_t i = 1; i + 1 < x.size() && parity < 0; ++i)
+                if (!passedByAnother(x[i], y[i])) parity = parityAt(k, x[i], y[i]);
+            for (std::size_t i = 0; i + 1 < x.size() && parity < 0; ++i)
+                if (!shared(i)) parity = parityAt(k, (x[i] + x[i + 1]) / 2, (y[i] + y[i + 1]) / 2);
         }
+        holes_[static_cast<std::size_t>(k)] = static_cast<unsigned char>(parity > 0);
     }
 }
 

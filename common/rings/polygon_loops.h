@@ -6,9 +6,10 @@
 // The rings are those of the ring rule (PolygonRingsOf), each taken as the simple loops the
 // writer puts it down as (ring_writing::LoopsOf): a ring that touches itself is its loops, a
 // keyhole its outer ring and its hole, and what bounds nothing (an antenna, a bridge) is no
-// loop. Whether a loop lies inside another is read at the middle of the first of its edges
-// that lies on no other loop, so that a hole drawn from a vertex of its outer ring, or along
-// one of its edges, still reads as inside it.
+// loop. Whether a loop lies inside another is read at a point of it that no other loop passes
+// through: a vertex, told exactly, else the middle of an edge that lies along no other loop;
+// so a hole drawn from a vertex of its outer ring, along one of its edges, or sharing an
+// edge with another hole still reads as inside it.
 
 #include <span>
 #include <utility>
@@ -57,11 +58,19 @@ private:
     void addRing(std::span<const double> x, std::span<const double> y);
     void closeLoop(std::size_t first);
     int inside(int j, double px, double py) const;
+    int parityAt(int k, double px, double py) const;
 
     std::vector<double> xs_, ys_, area_;
     std::vector<int> starts_;
     std::vector<Box> boxes_;
     std::vector<unsigned char> holes_;
+    struct Vertex {
+        double x, y;
+        int loop;
+        std::size_t at;
+        bool operator<(const Vertex& o) const { return x < o.x || (x == o.x && y < o.y); }
+    };
+    std::vector<Vertex> vertices_;
     std::vector<std::pair<int, int>> rings_;
     std::vector<int> order_, loopEnds_;
 };

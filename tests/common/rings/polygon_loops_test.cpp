@@ -2,10 +2,13 @@
 // way each is wound.
 
 #include "common/rings/polygon_loops.h"
+#include "common/rings/ring_area.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <numbers>
 #include <vector>
 
@@ -116,6 +119,76 @@ TEST(PolygonLoops, HolesByContainment) {
             EXPECT_NEAR(length, c.length, 1e-9 * c.length);
         }
     }
+}
+
+// Holes that share a slanted edge, and an island that shares one with its hole, the edge's
+// ends with decimals as real and converted coordinates have them: each ring opened at each
+// of its vertices and wound either way, in plane metres and in degrees. The middle of such
+// an edge rounds off both rings' edges, so whether a loop lies inside another is not read
+// there.
+TEST(PolygonLoops, RingsSharingASlantedEdgeNestWhereverTheyOpen) {
+    using XY = std::pair<double, double>;
+    using Ring = std::vector<XY>;  // without its closing point
+    const XY p{30.123, 20.457}, q{61.789, 77.301};
+    struct Layout {
+        const char* name;
+        std::vector<Ring> rings;  // the outer ring first
+        std::vector<bool> holes;
+    };
+    const Ring outer = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+    const Layout layouts[] = {
+        {"two holes sharing an edge", {outer, {p, q, {20.333, 70.919}}, {q, p, {75.111, 30.777}}}, {false, true, true}},
+        {"an island sharing an edge with its hole",
+         {outer, {p, {80.531, 25.313}, q, {15.247, 75.611}}, {p, {60.103, 45.329}, q}}, {false, true, false}},
+        {"two holes sharing an edge, each touching the outer ring at its third vertex",
+         {outer, {p, q, {0, 100}}, {q, p, {100, 0}}}, {false, true, true}},
+    };
+    struct Frame {
+        const char* name;
+        double x0, y0, scale;
+    };
+    const Frame frames[] = {{"plane metres", -23456.789, 12345.678, 1}, {"degrees", 139.7, 35.6, 1e-4}};
+    for (const Frame& f : frames)
+        for (const Layout& l : layouts) {
+            std::vector<Ring> placed;
+            for (const Ring& r : l.rings) {
+                Ring m;
+                for (auto [u, v] : r) m.emplace_back(f.x0 + u * f.scale, f.y0 + v * f.scale);
+                placed.push_back(m);
+            }
+            double want = 0;
+            for (std::size_t k = 0; k < placed.size(); ++k) {
+                std::vector<double> x, y;
+                for (auto [px, py] : placed[k]) x.push_back(px), y.push_back(py);
+                want += (l.holes[k] ? -1 : 1) * std::fabs(RingArea(x, y));
+            }
+            const std::size_t a = placed[1].size(), b = placed[2].size();
+            for (std::size_t turns = 0; turns < 4; ++turns)
+                for (std::size_t s1 = 0; s1 < a; ++s1)
+                    for (std::size_t s2 = 0; s2 < b; ++s2) {
+                        SCOPED_TRACE(std::string(f.name) + ", " + l.name + ", openings " + std::to_string(s1) + " " +
+                                     std::to_string(s2) + ", turns " + std::to_string(turns));
+                        List list;
+                        for (std::size_t k = 0; k < placed.size(); ++k) {
+                            Ring r = placed[k];
+                            if (k > 0) {
+                                std::rotate(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(k == 1 ? s1 : s2), r.end());
+                                if (turns & k) std::reverse(r.begin(), r.end());
+                            }
+                            for (auto [px, py] : r) list.x.push_back(px), list.y.push_back(py);
+                            list.x.push_back(r.front().first), list.y.push_back(r.front().second);
+                        }
+                        PolygonLoops loops;
+                        ASSERT_TRUE(loops.Read(list.x, list.y));
+                        ASSERT_EQ(loops.Count(), 3);
+                        double area = 0;
+                        for (int k = 0; k < 3; ++k) {
+                            EXPECT_EQ(loops.Hole(k), l.holes[static_cast<std::size_t>(k)]) << "loop " << k;
+                            area += loops.Hole(k) ? -std::fabs(loops.Area(k)) : std::fabs(loops.Area(k));
+                        }
+                        EXPECT_NEAR(area, want, 1e-9 * std::fabs(want));
+                    }
+        }
 }
 
 TEST(PolygonLoops, PartsNestAcrossListsAndTurnInPlace) {
