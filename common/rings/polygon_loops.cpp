@@ -91,6 +91,7 @@ bool PolygonLoops::Read(std::span<const double> x, std::span<const double> y) {
 
 bool PolygonLoops::Add(std::span<const double> x, std::span<const double> y) {
     const int n = static_cast<int>(std::min(x.size(), y.size()));
+    if (addWritten(x.first(static_cast<std::size_t>(n)), y.first(static_cast<std::size_t>(n)))) return true;
     auto same = [&](int i, int j) {
         const auto a = static_cast<std::size_t>(i), b = static_cast<std::size_t>(j);
         return x[a] == x[b] && y[a] == y[b];
@@ -103,25 +104,59 @@ bool PolygonLoops::Add(std::span<const double> x, std::span<const double> y) {
     return !ReadsOpen(n, rings_, same);
 }
 
+// A list in the writer's form (ring_writing::InWrittenForm), as every list the writer made
+// is, holds its loops as they stand: told in one pass and copied whole. False, adding nothing,
+// for a list of any other form.
+bool PolygonLoops::addWritten(std::span<const double> x, std::span<const double> y) {
+    const std::size_t base = xs_.size(), loops = starts_.size();
+    auto fx = [x](std::size_t i) { return x[i]; };
+    auto fy = [y](std::size_t i) { return y[i]; };
+    if (ring_writing::InWrittenForm(x.size(), fx, fy, [&](std::size_t from, std::size_t end) {
+            starts_.push_back(static_cast<int>(base + from));
+            area_.push_back(RingArea(
+                end - from, [&](std::size_t k) { return x[from + k]; }, [&](std::size_t k) { return y[from + k]; }));
+            return true;
+        })) {
+        xs_.insert(xs_.end(), x.begin(), x.end());
+        ys_.insert(ys_.end(), y.begin(), y.end());
+        return true;
+    }
+    starts_.resize(loops);
+    area_.resize(loops);
+    return false;
+}
+
 void PolygonLoops::addRing(std::span<const double> x, std::span<const double> y) {
     const std::size_t m = x.size();
     if (xs_.capacity() < xs_.size() + m + 1) {  // by half again at least: a polygon of many rings asks for each
         xs_.reserve(std::max(xs_.size() + m + 1, xs_.capacity() * 3 / 2));
         ys_.reserve(xs_.capacity());
     }
+    // A ring in the writer's form is its one loop.
+    const std::size_t at = xs_.size();
+    if (const int n = ring_writing::SimpleLoop(
+            static_cast<int>(m), [x](int i) { return x[static_cast<std::size_t>(i)]; },
+            [y](int i) { return y[static_cast<std::size_t>(i)]; })) {
+        xs_.insert(xs_.end(), x.begin(), x.begin() + n);
+        ys_.insert(ys_.end(), y.begin(), y.begin() + n);
+        xs_.push_back(x[0]);
+        ys_.push_back(y[0]);
+        closeLoop(at);
+        return;
+    }
     ring_writing::LoopsOf(
         static_cast<int>(m), [&](int i) { return x[static_cast<std::size_t>(i)]; },
         [&](int i) { return y[static_cast<std::size_t>(i)]; }, order_, loopEnds_);
     std::size_t from = 0;
     for (const int end : loopEnds_) {
-        const std::size_t at = xs_.size();
+        const std::size_t first = xs_.size();
         for (std::size_t k = from; k < static_cast<std::size_t>(end); ++k) {
             xs_.push_back(x[static_cast<std::size_t>(order_[k])]);
             ys_.push_back(y[static_cast<std::size_t>(order_[k])]);
         }
-        xs_.push_back(xs_[at]);
-        ys_.push_back(ys_[at]);
-        closeLoop(at);
+        xs_.push_back(xs_[first]);
+        ys_.push_back(ys_[first]);
+        closeLoop(first);
         from = static_cast<std::size_t>(end);
     }
 }
@@ -130,13 +165,8 @@ void PolygonLoops::closeLoop(std::size_t first) {
     const double* x = xs_.data() + first;
     const double* y = ys_.data() + first;
     const std::size_t n = xs_.size() - first - 1;  // point n is point 0 again
-    constexpr double inf = std::numeric_limits<double>::infinity();
-    Box b{inf, inf, -inf, -inf};
-    for (std::size_t i = 0; i < n; ++i)
-        b = {std::min(b.x0, x[i]), std::min(b.y0, y[i]), std::max(b.x1, x[i]), std::max(b.y1, y[i])};
     starts_.push_back(static_cast<int>(first));
     area_.push_back(RingArea(n, [x](std::size_t i) { return x[i]; }, [y](std::size_t i) { return y[i]; }));
-    boxes_.push_back(b);
 }
 
 double PolygonLoops::Length(int k) const {
@@ -194,8 +224,19 @@ int PolygonLoops::parityAt(int k, double px, double py) const {
 // is on another, and only on an edge that no other loop shares.
 void PolygonLoops::Nest() {
     const int count = Count();
-    holes_.assign(static_cast<std::size_t>(count), 0);
-    if (count < 2) return;
+    holes_.resize(static_cast<std::size_t>(count));
+    if (count < 2) {
+        if (count == 1) holes_[0] = 0;
+        return;
+    }
+    std::fill(holes_.begin(), holes_.end(), 0);
+    boxes_.clear();
+    for (int k = 0; k < count; ++k) {
+        const auto x = X(k), y = Y(k);
+        const auto [x0, x1] = std::minmax_element(x.begin(), x.end());
+        const auto [y0, y1] = std::minmax_element(y.begin(), y.end());
+        boxes_.push_back({*x0, *y0, *x1, *y1});
+    }
     vertices_.clear();
     for (int k = 0; k < count; ++k) {
         const auto x = X(k), y = Y(k);
@@ -234,6 +275,23 @@ void PolygonLoops::Nest() {
         }
         holes_[static_cast<std::size_t>(k)] = static_cast<unsigned char>(parity > 0);
     }
+}
+
+double PolygonArea(std::span<const double> x, std::span<const double> y) {
+    const std::size_t n = std::min(x.size(), y.size());
+    // One ring in the writer's form, as most polygons are, is told in a pass and measured
+    // where it lies: its one loop, no hole.
+    if (n >= 4 && x[n - 1] == x[0] && y[n - 1] == y[0] &&
+        ring_writing::SimpleLoop(
+            static_cast<int>(n), [x](int k) { return x[static_cast<std::size_t>(k)]; },
+            [y](int k) { return y[static_cast<std::size_t>(k)]; }) == static_cast<int>(n - 1))
+        return std::fabs(RingArea(x.first(n - 1), y.first(n - 1)));
+    thread_local PolygonLoops loops;
+    if (!loops.Read(x, y)) return 0;
+    double total = 0;
+    for (int k = 0; k < loops.Count(); ++k)
+        total += loops.Hole(k) ? -std::fabs(loops.Area(k)) : std::fabs(loops.Area(k));
+    return std::fabs(total);
 }
 
 }  // namespace dorn::rings

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/rings/polygon_rings.h"
+
 namespace dorn::rings {
 
 class PolygonLoops {
@@ -55,6 +57,7 @@ private:
     std::span<const double> span(const std::vector<double>& v, int k) const {
         return std::span<const double>(v).subspan(begin(k), end(k) - begin(k));
     }
+    bool addWritten(std::span<const double> x, std::span<const double> y);
     void addRing(std::span<const double> x, std::span<const double> y);
     void closeLoop(std::size_t first);
     int inside(int j, double px, double py) const;
@@ -74,5 +77,9 @@ private:
     std::vector<std::pair<int, int>> rings_;
     std::vector<int> order_, loopEnds_;
 };
+
+// A polygon's area, the one every room measures it by: each outer loop's area less each
+// hole's (PolygonLoops); a list that closes nowhere, as a line's does, has none.
+double PolygonArea(std::span<const double> x, std::span<const double> y);
 
 }  // namespace dorn::rings

@@ -95,15 +95,6 @@ double PolylineLength(std::span<const double> x, std::span<const double> y) {
     return total;
 }
 
-double MultiRingArea(std::span<const double> x, std::span<const double> y) {
-    thread_local rings::PolygonLoops loops;
-    if (!loops.Read(x, y)) return 0;  // an open list (a line) has no area
-    double total = 0;
-    for (int k = 0; k < loops.Count(); ++k)
-        total += loops.Hole(k) ? -std::fabs(loops.Area(k)) : std::fabs(loops.Area(k));
-    return std::fabs(total);
-}
-
 double MultiRingLength(std::span<const double> x, std::span<const double> y) {
     thread_local rings::PolygonLoops loops;
     if (!loops.Read(x, y)) return PolylineLength(x, y);
@@ -137,7 +128,7 @@ double GetFeatureLength(mapcontrol::IKelvra4& ctrl, const std::string& code, std
 double GetFeatureArea(mapcontrol::IKelvra4& ctrl, const std::string& code, std::int32_t group,
                       std::int32_t datId) {
     FigurePoints f;
-    return f.readFeature(ctrl, code, group, datId) ? f.sum(MultiRingArea) : 0;
+    return f.readFeature(ctrl, code, group, datId) ? f.sum(rings::PolygonArea) : 0;
 }
 
 double GetFigureLength(mapcontrol::IKelvra4& ctrl, const std::string& code, std::int32_t group,
@@ -151,7 +142,7 @@ double GetFigureLength(mapcontrol::IKelvra4& ctrl, const std::string& code, std:
 
 double GetFigureArea(mapcontrol::IKelvra4& ctrl, const std::string& code, std::int32_t group, std::int32_t place) {
     FigurePoints f;
-    return f.readFigure(ctrl, code, group, place) ? f.sum(MultiRingArea) : 0;
+    return f.readFigure(ctrl, code, group, place) ? f.sum(rings::PolygonArea) : 0;
 }
 
 bool GetFeatureCenter(mapcontrol::IKelvra4& ctrl, const std::string& code, std::int32_t group,

@@ -39,7 +39,15 @@ int CMapDataStore::CleanPointList(PointSpan in, std::vector<Point3>& out) {
             if (into.empty() || !sameXY(r, into.back())) into.push_back(r);
         }
     };
+    // A list in the writer's form that rounding leaves so, each ring closing where the list's
+    // does, is its rings rounded, told in the pass that rounds it.
+    out.clear();
     out.reserve(in.size());
+    for (const Point3& p : in) out.push_back({RoundSixDecimals(p.x), RoundSixDecimals(p.y), p.z});
+    if (rings::ring_writing::InWrittenForm(
+            out.size(), [&out](std::size_t i) { return out[i].x; }, [&out](std::size_t i) { return out[i].y; },
+            [&in](std::size_t from, std::size_t end) { return sameXY(in[from], in[end]); }))
+        return static_cast<int>(out.size());
     // One that bounds nothing stays as it stands, as the overlays must still see it.
     if (rings::ChangeRings(in, out, round) && out.empty()) round(in, out);
     return static_cast<int>(out.size());

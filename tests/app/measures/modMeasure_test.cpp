@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/mainwindow/measures/modMeasure.h"
+#include "common/rings/polygon_loops.h"
 #include "common/rings/ring_area.h"
 #include "common/geodesy/plane_rect.h"
 #include "mapcontrol/view/control/figure_places.h"
@@ -65,7 +66,7 @@ TEST(RingAreas, SignAndRings) {
         {"one point", Pts{{5}, {5}}, 0},
         {"a vertex at the origin is an ordinary vertex", Pts{{-5, 0, 5, -5}, {-5, 0, -5, -5}}, 25},
     };
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(MultiRingArea(c.p.x, c.p.y), c.area) << c.name;
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(rings::PolygonArea(c.p.x, c.p.y), c.area) << c.name;
 }
 
 TEST(RingLengths, EachRingsPerimeterWithoutTheMovesBetween) {

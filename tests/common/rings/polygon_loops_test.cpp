@@ -10,6 +10,7 @@
 #include <cmath>
 #include <string>
 #include <numbers>
+#include <random>
 #include <vector>
 
 using namespace dorn::rings;
@@ -189,6 +190,72 @@ TEST(PolygonLoops, RingsSharingASlantedEdgeNestWhereverTheyOpen) {
                         EXPECT_NEAR(area, want, 1e-9 * std::fabs(want));
                     }
         }
+}
+
+// A list in the writer's form is read in one pass: random lists on a small grid, so that
+// points repeat and rings touch, written by the writer or put one after another as files
+// hold them, some with a closing point twice or left open. The loops read, and the area, are
+// those of the rings the rule reads, each cut into the loops the writer's search finds.
+TEST(PolygonLoops, ListsReadInOnePassReadAsTheRuleAndTheLoopSearchReadThem) {
+    std::mt19937 random(112);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    int written = 0;
+    for (int round = 0; round < 4000; ++round) {
+        std::vector<std::vector<std::pair<double, double>>> rings(1 + pick(3));
+        for (auto& r : rings) {
+            const int m = 3 + pick(6);
+            for (int k = 0; k < m; ++k) r.emplace_back(pick(5) * 2.5, pick(5) * 1.5);
+        }
+        List list;
+        if (pick(2)) {
+            std::vector<double> x, y;
+            for (const auto& r : rings) {
+                std::vector<double> rx, ry;
+                for (auto [px, py] : r) rx.push_back(px), ry.push_back(py);
+                AppendRing(x, y, rx, ry);
+            }
+            list.x = x, list.y = y;
+            written += !x.empty();
+        } else {
+            for (const auto& r : rings) {
+                for (auto [px, py] : r) list.x.push_back(px), list.y.push_back(py);
+                const int closings = pick(4) == 0 ? 0 : pick(4) == 0 ? 2 : 1;
+                for (int k = 0; k < closings; ++k) list.x.push_back(r[0].first), list.y.push_back(r[0].second);
+            }
+        }
+        // The loops as the rule and the loop search read them, one by one.
+        const int n = static_cast<int>(list.x.size());
+        auto same = [&](int i, int j) { return list.x[std::size_t(i)] == list.x[std::size_t(j)] && list.y[std::size_t(i)] == list.y[std::size_t(j)]; };
+        const auto read = PolygonRingsOf(n, same);
+        std::vector<std::vector<std::pair<double, double>>> want;
+        std::vector<int> order, ends;
+        for (auto [b, e] : read) {
+            ring_writing::LoopsOf(
+                e - b, [&](int i) { return list.x[std::size_t(b + i)]; }, [&](int i) { return list.y[std::size_t(b + i)]; },
+                order, ends);
+            int from = 0;
+            for (int end : ends) {
+                auto& loop = want.emplace_back();
+                for (int k = from; k <= end; ++k) {
+                    const int at = b + order[std::size_t(k == end ? from : k)];
+                    loop.emplace_back(list.x[std::size_t(at)], list.y[std::size_t(at)]);
+                }
+                from = end;
+            }
+        }
+        PolygonLoops loops;
+        ASSERT_EQ(loops.Read(list.x, list.y), !ReadsOpen(n, read, same)) << round;
+        ASSERT_EQ(loops.Count(), static_cast<int>(want.size())) << round;
+        double area = 0;
+        for (int k = 0; k < loops.Count(); ++k) {
+            std::vector<std::pair<double, double>> got;
+            for (std::size_t i = 0; i < loops.X(k).size(); ++i) got.emplace_back(loops.X(k)[i], loops.Y(k)[i]);
+            EXPECT_EQ(got, want[std::size_t(k)]) << round << " loop " << k;
+            area += loops.Hole(k) ? -std::fabs(loops.Area(k)) : std::fabs(loops.Area(k));
+        }
+        EXPECT_DOUBLE_EQ(PolygonArea(list.x, list.y), loops.Read(list.x, list.y) ? std::fabs(area) : 0) << round;
+    }
+    EXPECT_GT(written, 1000);
 }
 
 TEST(PolygonLoops, PartsNestAcrossListsAndTurnInPlace) {

@@ -1,5 +1,6 @@
 // Point cleaning, edge lists, segment intersection and point in polygon.
 
+#include "common/rings/polygon_rings.h"
 #include "mapcontrol/store/map_data_store.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +8,11 @@
 #include <charconv>
 #include <cmath>
 #include <random>
+#include <span>
 #include <vector>
 
 using namespace dorn::mapcontrol;
+namespace rings = dorn::rings;
 
 namespace {
 
@@ -38,6 +41,37 @@ TEST(GeometryRings, CleanPointList) {
             EXPECT_DOUBLE_EQ(out[i].y, c.out[i].y) << c.name;
             EXPECT_EQ(out[i].z, c.out[i].z) << c.name;
         }
+    }
+}
+
+// A list in the writer's form that rounding leaves so is cleaned in the pass that rounds
+// it: random lists on a grid, some points off it by less than the sixth decimal so that
+// rounding makes them one with their neighbours, written by the writer or put one after
+// another, clean as each ring rounded and written again by the writer.
+TEST(GeometryRings, CleaningInOnePassCleansAsRingByRing) {
+    std::mt19937 random(106);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto round = [](std::span<const Point3> ring, Pts& into) {
+        for (const Point3& p : ring) {
+            const Point3 r{CMapDataStore::RoundSixDecimals(p.x), CMapDataStore::RoundSixDecimals(p.y), p.z};
+            if (into.empty() || r.x != into.back().x || r.y != into.back().y) into.push_back(r);
+        }
+    };
+    for (int k = 0; k < 4000; ++k) {
+        Pts in;
+        for (int r = 1 + pick(3); r > 0; --r) {
+            Pts ring;
+            for (int m = 3 + pick(5); m > 0; --m)
+                ring.push_back({pick(4) + (pick(4) == 0 ? 3e-7 : 0), pick(4) + (pick(6) == 0 ? -2e-7 : 0), double(k)});
+            ring.push_back(ring.front());
+            if (pick(2)) rings::AppendRing(in, std::span<const Point3>(ring));
+            else in.insert(in.end(), ring.begin(), ring.end() - (pick(5) == 0 ? 1 : 0));
+        }
+        Pts want, got;
+        if (rings::ChangeRings(std::span<const Point3>(in), want, round) && want.empty()) round(in, want);
+        EXPECT_EQ(CMapDataStore::CleanPointList(in, got), static_cast<int>(want.size())) << k;
+        ASSERT_EQ(got.size(), want.size()) << k;
+        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(got[i] == want[i]) << k << " at " << i;
     }
 }
 

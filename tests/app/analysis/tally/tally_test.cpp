@@ -14,6 +14,7 @@
 #include <map>
 #include <sstream>
 
+#include "common/rings/polygon_loops.h"
 #include "common/rings/polygon_rings.h"
 #include "tests/support/test_services.h"
 #include "app/analysis/tally/frmAnalizeBuff.h"
@@ -389,7 +390,7 @@ TEST_F(Tally, RingsAsOtherProgramsWriteThemMeasureAndTallyAsShapelyReadsThem) {
     ASSERT_EQ(out->size(), lists.size());
     auto area = [&](std::size_t k) { return std::stod((*out)[k]); };
     for (std::size_t k = 0; k < lists.size(); ++k)
-        EXPECT_NEAR(modMeasure::MultiRingArea(lists[k].x, lists[k].y), area(k), 1e-6) << lists[k].name;
+        EXPECT_NEAR(rings::PolygonArea(lists[k].x, lists[k].y), area(k), 1e-6) << lists[k].name;
     tallyEachAsTargetAndSource(lists, area, 1e-6, false);
 }
 
