@@ -7,7 +7,7 @@
 // writer puts it down as (ring_writing::LoopsOf): a ring that touches itself is its loops, a
 // keyhole its outer ring and its hole, and what bounds nothing (an antenna, a bridge) is no
 // loop. Whether a loop lies inside another is read at a point of it that no other loop passes
-// through: a vertex, told exactly, else the middle of an edge that lies along no other loop;
+// through: a vertex, told exactly, else the middle of an edge that no other loop shares;
 // so a hole drawn from a vertex of its outer ring, along one of its edges, or sharing an
 // edge with another hole still reads as inside it.
 
