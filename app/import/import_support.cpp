@@ -12,9 +12,9 @@
 #include "app/startup/modFile.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
+#include "common/rings/polygon_rings.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/random.h"
-#include "mapcontrol/store/polygon_rings.h"
 #include "readers/common/polygon_points.h"
 
 namespace dorn::modImport {
@@ -114,22 +114,23 @@ thread_local std::vector<double> givenX, givenY;
 }  // namespace
 
 void WritePolygonAsRead(std::vector<double>& x, std::vector<double>& y) {
-    std::vector<double>& gx = givenX;
-    std::vector<double>& gy = givenY;
-    gx.swap(x);
-    gy.swap(y);
-    const std::size_t n = std::min(gx.size(), gy.size());
-    thread_local std::vector<std::pair<int, int>> rings;
-    const auto same = [&](int i, int j) {
-        return gx[std::size_t(i)] == gx[std::size_t(j)] && gy[std::size_t(i)] == gy[std::size_t(j)];
+    struct XY {
+        double x, y;
     };
-    mapcontrol::PolygonRingsOf(static_cast<int>(n), same, rings);
-    readers::PolygonArrays out(x, y);
-    for (auto [b, e] : rings) {
-        const auto from = static_cast<std::size_t>(b), count = static_cast<std::size_t>(e - b);
-        out.ring(std::span<const double>(gx).subspan(from, count), std::span<const double>(gy).subspan(from, count));
-    }
-    out.finish();
+    thread_local std::vector<XY> list;
+    const std::size_t n = std::min(x.size(), y.size());
+    list.resize(n);
+    for (std::size_t i = 0; i < n; ++i) list[i] = {x[i], y[i]};
+    // A served polygon that returns to its first point nowhere is the one ring of a format
+    // that leaves its closing point out, as the base maps do: it is that ring, so closed.
+    if (n > 1 && rings::ClosesNowhere(static_cast<int>(n), [&](int i, int j) {
+            return list[std::size_t(i)].x == list[std::size_t(j)].x && list[std::size_t(i)].y == list[std::size_t(j)].y;
+        }))
+        list.push_back(list.front());
+    rings::RewriteRings(list);
+    x.resize(list.size());
+    y.resize(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) x[i] = list[i].x, y[i] = list[i].y;
 }
 
 void WritePolygonAsOneRing(std::vector<double>& x, std::vector<double>& y) {

@@ -78,10 +78,11 @@ std::vector<std::filesystem::path> ListFolderFiles(const std::filesystem::path& 
 std::string FourDigits(std::int32_t n);
 
 // A polygon's points as a reader served them, once in the project's frame, written again
-// by the ring rule's writer (readers/common/polygon_points.h), so that the map reads back the
-// rings meant. AsRead: the rings the rule reads in the list, where a reader writes its rings
-// in turn (each reads back as itself) or a format chains them; AsOneRing: the list is the
-// one ring of a format whose polygon is one ring, cut into loops wherever it passes a vertex
+// by the ring rule's writer, so that the map reads back the rings meant. AsRead: the rings
+// the rule reads in the list (rings::RewriteRings), where a reader writes its rings in turn
+// (each reads back as itself) or a format chains them; a list that closes nowhere stays as
+// it is, as the map reads it. AsOneRing: the list is the one ring of a format whose polygon
+// is one ring (readers/common/polygon_points.h), cut into loops wherever it passes a vertex
 // again.
 void WritePolygonAsRead(std::vector<double>& x, std::vector<double>& y);
 void WritePolygonAsOneRing(std::vector<double>& x, std::vector<double>& y);

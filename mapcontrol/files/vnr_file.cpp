@@ -3,9 +3,9 @@
 
 #include "mapcontrol/files/vnr_file.h"
 
+#include "common/rings/polygon_rings.h"
 #include "mapcontrol/files/datum_store.h"
 #include "mapcontrol/files/file_io.h"
-#include "mapcontrol/store/polygon_rings.h"
 
 #include "common/text/cp932.h"
 #include "common/text/filename.h"
@@ -329,14 +329,14 @@ Fail VnrParser::polygons() {
             if (!ChainArcs(walks, read, ends)) return Fail::Format;
             if (ends.size() == 1) {
                 // One ring, as the rule reads it: one whose arcs return nowhere stays open.
-                RewriteRings(read);
+                rings::RewriteRings(read);
                 d.points = read;
             } else {
                 // Each ring written closed; a polygon none of whose rings bounds anything
                 // stays as it was read.
                 written.clear();
                 for (std::size_t k = 0, from = 0; k < ends.size(); from = ends[k++])
-                    AppendRing(written, std::span<const Point3>(read.data() + from, ends[k] - from));
+                    rings::AppendRing(written, std::span<const Point3>(read.data() + from, ends[k] - from));
                 d.points = written.empty() ? read : written;
             }
             for (const Point3& p : d.points) widen(d, p.x, p.y);

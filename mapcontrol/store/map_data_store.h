@@ -469,7 +469,6 @@ public:
     // Q with each point within 0.0001 of a point of P moved onto the first such point.
     static void SnapPoints(PointSpan p, PointSpan q, std::vector<Point3>& out);
     static int BufferPolygonUnion(PointSpan a, PointSpan b, std::vector<Point3>& out);
-    static double SignedArea(PointSpan ring);  // > 0 counter-clockwise, y up
 
     // ---- culling tests on whole screen coordinates ----
     static bool RectsMatch(const IntRect& a, const IntRect& b);

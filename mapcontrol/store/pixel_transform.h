@@ -7,7 +7,6 @@
 // offset; rounded.
 
 #include "mapcontrol/store/map_data_store.h"
-#include "mapcontrol/store/polygon_rings.h"
 
 #include <cmath>
 #include <cstdint>

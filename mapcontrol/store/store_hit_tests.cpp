@@ -2,9 +2,9 @@
 // point, and where a new point goes into an object.
 
 #include "mapcontrol/store/map_data_store.h"
+#include "common/rings/polygon_rings.h"
 #include "mapcontrol/store/pixel_regions.h"
 #include "mapcontrol/store/pixel_transform.h"
-#include "mapcontrol/store/polygon_rings.h"
 
 #include <limits>
 #include <new>
@@ -145,7 +145,7 @@ int CMapDataStore::FindOverlayInsertPosition(int ID, double x, double y, double&
         if (!line) {
             const auto& pts = o->points;
             std::vector<std::pair<int, int>> rings;
-            PolygonRingsOfPoints(pts, rings);
+            rings::PolygonRingsOfPoints(pts, rings);
             for (auto [start, e] : rings) {
                 const int end = e - 1;  // the closing point
                 if (!(pts[start].x == pts[end].x && pts[start].y == pts[end].y)) continue;  // open: no seam

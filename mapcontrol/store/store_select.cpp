@@ -2,9 +2,9 @@
 // the editing modes' pick, the hover hint and the nearest stored vertex.
 
 #include "mapcontrol/store/map_data_store.h"
+#include "common/rings/polygon_rings.h"
 #include "mapcontrol/store/pixel_regions.h"
 #include "mapcontrol/store/pixel_transform.h"
-#include "mapcontrol/store/polygon_rings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -155,7 +155,7 @@ bool polygonHit(const CMapDataStore& s, int x, int y, const DeviceTransform& t, 
     if (pts.size() < 2) return false;
     // The rings read from the stored points, which tell apart what the pixels round together.
     thread_local std::vector<std::pair<int, int>> rings;
-    PolygonRingsOfPoints(d.points, rings);
+    rings::PolygonRingsOfPoints(d.points, rings);
     return regions::inRings(x, y, pts, rings);
 }
 

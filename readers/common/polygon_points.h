@@ -1,6 +1,6 @@
 #pragma once
 // A polygon's point list made from the rings a file draws, by the ring rule's writer
-// (mapcontrol/store/polygon_rings.h): each ring goes down as the simple loops it is made of,
+// (common/rings/polygon_rings.h): each ring goes down as the simple loops it is made of,
 // so that the map reads back every ring the file drew, whatever points the file repeats.
 // A polygon none of whose rings bounds anything (a ring of two points, a line walked there
 // and back) is kept as the file gives it, each ring closed: the figure stays, with its row,
@@ -13,7 +13,7 @@
 #include <span>
 #include <vector>
 
-#include "mapcontrol/store/polygon_rings.h"
+#include "common/rings/polygon_rings.h"
 
 namespace dorn::readers {
 
@@ -23,7 +23,7 @@ class PolygonPoints {
 public:
     explicit PolygonPoints(std::vector<P>& out) : out_(out) { out_.clear(); }
     void ring(std::span<const P> r) {
-        mapcontrol::AppendRing(out_, r);
+        rings::AppendRing(out_, r);
         if (!out_.empty() || r.empty()) return;
         given_.insert(given_.end(), r.begin(), r.end());
         if (r.back().x != r.front().x || r.back().y != r.front().y) given_.push_back(r.front());
@@ -46,7 +46,7 @@ public:
         y_.clear();
     }
     void ring(std::span<const double> rx, std::span<const double> ry) {
-        mapcontrol::AppendRing(x_, y_, rx, ry);
+        rings::AppendRing(x_, y_, rx, ry);
         const std::size_t n = std::min(rx.size(), ry.size());
         if (!x_.empty() || n == 0) return;
         gx_.insert(gx_.end(), rx.begin(), rx.begin() + static_cast<std::ptrdiff_t>(n));

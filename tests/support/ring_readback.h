@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "mapcontrol/store/polygon_rings.h"
+#include "common/rings/polygon_rings.h"
 
 namespace dorn::testing {
 
@@ -31,7 +31,7 @@ inline RingXY Cat(std::initializer_list<RingXY> parts) {
 template <class Points>
 std::vector<RingXY> RingsAsRead(const Points& pts) {
     std::vector<std::pair<int, int>> read;
-    mapcontrol::PolygonRingsOfPoints(pts, read);
+    rings::PolygonRingsOfPoints(pts, read);
     std::vector<RingXY> out;
     for (auto [b, e] : read) {
         const bool closed = pts[b].x == pts[e - 1].x && pts[b].y == pts[e - 1].y;
@@ -47,7 +47,7 @@ std::vector<RingXY> RingsAsRead(const Points& pts) {
 template <class Points>
 std::vector<RingXY> RingsReadBack(const Points& pts) {
     std::vector<std::pair<int, int>> read;
-    mapcontrol::PolygonRingsOfPoints(pts, read);
+    rings::PolygonRingsOfPoints(pts, read);
     const int n = static_cast<int>(std::size(pts));
     if (n == 0 || read.back().second != n) return {};
     for (auto [b, e] : read)

@@ -5,26 +5,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/rings/polygon_rings.h"
+#include "common/rings/ring_area.h"
 #include "mapcontrol/store/geometry/buffering.h"
-#include "mapcontrol/store/polygon_rings.h"
 
 namespace dorn::geos {
 
 namespace {
 
 void collectMessage(const char* message, void* userdata) { *static_cast<std::string*>(userdata) = message; }
-
-// Signed area of a closed ring, positive counter-clockwise. Taken about the ring's first
-// point: at plane-rectangular coordinates the products of raw coordinates round by more than
-// a sliver's area.
-double signedArea(const Ring& r) {
-    if (r.x.empty()) return 0;
-    const double x0 = r.x[0], y0 = r.y[0];
-    double a = 0;
-    for (std::size_t i = 0; i + 1 < r.x.size(); ++i)
-        a += (r.x[i] - x0) * (r.y[i + 1] - y0) - (r.x[i + 1] - x0) * (r.y[i] - y0);
-    return a / 2;
-}
 
 bool samePoint(std::span<const double> x, std::span<const double> y, int i, int j) {
     return x[i] == x[j] && y[i] == y[j];
@@ -67,8 +56,8 @@ Envelope EnvelopeOf(std::span<const double> x, std::span<const double> y) {
 }
 
 double AreaOf(const Polygon& p) {
-    double a = std::abs(signedArea(p.shell));
-    for (const Ring& h : p.holes) a -= std::abs(signedArea(h));
+    double a = std::abs(rings::RingArea(p.shell.x, p.shell.y));
+    for (const Ring& h : p.holes) a -= std::abs(rings::RingArea(h.x, h.y));
     return a;
 }
 
@@ -77,7 +66,7 @@ std::vector<std::size_t> DropSlivers(std::vector<Polygon>& polygons) {
     std::vector<Polygon> out;
     for (std::size_t i = 0; i < polygons.size(); ++i) {
         Polygon& p = polygons[i];
-        std::erase_if(p.holes, [](const Ring& h) { return std::abs(signedArea(h)) < kSliverArea; });
+        std::erase_if(p.holes, [](const Ring& h) { return std::abs(rings::RingArea(h.x, h.y)) < kSliverArea; });
         if (AreaOf(p) < kSliverArea) continue;
         kept.push_back(i);
         out.push_back(std::move(p));
@@ -87,7 +76,7 @@ std::vector<std::size_t> DropSlivers(std::vector<Polygon>& polygons) {
 }
 
 bool ClosesNowhere(std::span<const double> x, std::span<const double> y) {
-    return mapcontrol::ClosesNowhere(static_cast<int>(std::min(x.size(), y.size())),
+    return rings::ClosesNowhere(static_cast<int>(std::min(x.size(), y.size())),
                                      [&](int i, int j) { return samePoint(x, y, i, j); });
 }
 
@@ -139,9 +128,9 @@ std::vector<Geometry> Context::RingAreas(std::span<const double> x, std::span<co
     const int n = static_cast<int>(std::min(x.size(), y.size()));
     auto same = [&](int i, int j) { return samePoint(x, y, i, j); };
     thread_local std::vector<std::pair<int, int>> rings;
-    mapcontrol::PolygonRingsOf(n, same, rings);
+    rings::PolygonRingsOf(n, same, rings);
     std::vector<Geometry> out;
-    if (mapcontrol::ReadsOpen(n, rings, same)) return out;
+    if (rings::ReadsOpen(n, rings, same)) return out;
     thread_local std::vector<mapcontrol::Point3> ring;
     for (auto [b, e] : rings) {
         ring.clear();
@@ -263,11 +252,11 @@ std::vector<Polygon> Context::Polygons(const Geometry& g, std::vector<std::pair<
         if (type != GEOS_POLYGON || GEOSisEmpty_r(h_, part) == 1) return;
         Polygon p;
         p.shell = readRing(GEOSGetExteriorRing_r(h_, part));
-        if (signedArea(p.shell) < 0) reverse(p.shell);
+        if (rings::RingArea(p.shell.x, p.shell.y) < 0) reverse(p.shell);
         const int holes = GEOSGetNumInteriorRings_r(h_, part);
         for (int k = 0; k < holes; ++k) {
             Ring h = readRing(GEOSGetInteriorRingN_r(h_, part, k));
-            if (signedArea(h) > 0) reverse(h);
+            if (rings::RingArea(h.x, h.y) > 0) reverse(h);
             p.holes.push_back(std::move(h));
         }
         out.push_back(std::move(p));
@@ -303,8 +292,8 @@ bool Context::Prepared::Intersects(const Geometry& other) const {
 void FigurePoints(const Polygon& p, std::vector<double>& x, std::vector<double>& y) {
     x.clear();
     y.clear();
-    if (mapcontrol::AppendRing(x, y, p.shell.x, p.shell.y) == 0) return;
-    for (const Ring& h : p.holes) mapcontrol::AppendRing(x, y, h.x, h.y);
+    if (rings::AppendRing(x, y, p.shell.x, p.shell.y) == 0) return;
+    for (const Ring& h : p.holes) rings::AppendRing(x, y, h.x, h.y);
 }
 
 }  // namespace dorn::geos

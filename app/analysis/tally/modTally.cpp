@@ -21,6 +21,7 @@
 #include "app/startup/modGlobal.h"
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
+#include "common/rings/polygon_loops.h"
 #include "mapcontrol/store/store_types.h"
 #include "mapcontrol/view/control/figure_places.h"
 #include "mapcontrol/view/control/ikelvra4.h"
@@ -346,7 +347,7 @@ public:
         if (!placed_) return modMeasure::GetFeatureArea(map, kOverlapLayer, 0, id);
         if (!mapcontrol::ReadFigure(map, kOverlapLayer, 0, static_cast<std::int32_t>(k), x_, y_)) return 0;
         if (G::ProjCoordType == 0) modMeasure::ConvertToNearestPlaneZone(x_, y_);
-        return modMeasure::MultiRingArea(x_, y_);
+        return rings::PolygonArea(x_, y_);
     }
 
 private:

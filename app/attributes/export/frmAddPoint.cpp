@@ -20,10 +20,10 @@
 #include "app/startup/edit_transformer.h"
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
-#include "mapcontrol/store/polygon_rings.h"
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
 #include "common/geodesy/ellipsoid.h"
+#include "common/rings/polygon_rings.h"
 #include "common/ui/grid.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/numbers.h"
@@ -213,7 +213,7 @@ void frmAddPoint::cmdAdd_Click() {
             const std::vector<double> typedX = std::move(X), typedY = std::move(Y);
             X.clear();
             Y.clear();
-            mapcontrol::AppendRing(X, Y, typedX, typedY);
+            rings::AppendRing(X, Y, typedX, typedY);
             if (X.empty()) {  // fewer than three places: the ring bounds nothing
                 ui::MsgBox("座標点数が足りません。", ui::Exclamation, G::MainTitle);
                 return;

@@ -12,9 +12,9 @@
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
 #include "app/startup/main_services.h"
+#include "common/rings/polygon_rings.h"
 #include "common/ui/messagebox.h"
 #include "common/vb/strings.h"
-#include "mapcontrol/store/polygon_rings.h"
 #include "mapcontrol/view/control/feature_cursor.h"
 
 namespace dorn::modLayerManage {
@@ -37,7 +37,7 @@ bool nameTakenByOther(std::int32_t layerIndex, const std::string& name) {
 void copyRings(std::vector<double>& x, std::vector<double>& y, std::vector<double>& z) {
     std::vector<mapcontrol::Point3> pts(x.size());
     for (std::size_t i = 0; i < x.size(); ++i) pts[i] = {x[i], y[i], z[i]};
-    mapcontrol::RewriteRings(pts);
+    rings::RewriteRings(pts);
     x.clear(), y.clear(), z.clear();
     for (const auto& p : pts) x.push_back(p.x), y.push_back(p.y), z.push_back(p.z);
 }

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "common/rings/polygon_rings.h"
 #include "common/vb/numbers.h"
-#include "mapcontrol/store/polygon_rings.h"
 #include "mapcontrol/store/store_types.h"
 #include "mapcontrol/view/control/feature_cursor.h"
 #include "mapcontrol/view/control/ikelvra4.h"
@@ -131,35 +131,23 @@ std::vector<std::uint8_t> MarkVertices(std::span<const double> x, std::span<cons
 std::vector<mapcontrol::Point3> ThinPolygon(std::span<const double> x, std::span<const double> y,
                                             std::span<const double> z, const ThinningOptions& options) {
     const std::size_t n = std::min(x.size(), y.size());
-    const int m = static_cast<int>(n);
-    auto point = [&](std::size_t i) { return mapcontrol::Point3{x[i], y[i], i < z.size() ? z[i] : 0.0}; };
-    auto same = [&](int i, int j) { return x[static_cast<std::size_t>(i)] == x[static_cast<std::size_t>(j)] &&
-                                           y[static_cast<std::size_t>(i)] == y[static_cast<std::size_t>(j)]; };
-    std::vector<std::pair<int, int>> rings;
-    mapcontrol::PolygonRingsOf(m, same, rings);
+    std::vector<mapcontrol::Point3> pts(n);
+    for (std::size_t i = 0; i < n; ++i) pts[i] = {x[i], y[i], i < z.size() ? z[i] : 0.0};
     std::vector<std::uint8_t> drop(n, 0);
-    std::vector<mapcontrol::Point3> out;
-    if (mapcontrol::ReadsOpen(m, rings, same)) {
-        // A fill closes it, the overlays take it for no polygon: as it was, less its dropped vertices.
-        const Run all[] = {{0, n}};
-        thinRuns(x, y, all, options, drop);
-        drop[n - 1] = 0;
-        keepThree(drop, all[0]);
-        for (std::size_t i = 0; i < n; ++i)
-            if (!drop[i]) out.push_back(point(i));
-        return out;
-    }
-    std::vector<mapcontrol::Point3> ring;
-    for (auto [b, e] : rings) {
-        // The closing point is no part of the run, and stays.
-        const Run r[] = {{static_cast<std::size_t>(b), static_cast<std::size_t>(e - 1)}};
+    auto thin = [&](std::span<const mapcontrol::Point3> ring, std::vector<mapcontrol::Point3>& into) {
+        const auto b = static_cast<std::size_t>(ring.data() - pts.data()), e = b + ring.size();
+        // A ring's closing point is no part of its run, and stays; so does the last point of
+        // an outline that closes nowhere.
+        const bool open = ring.front().x != ring.back().x || ring.front().y != ring.back().y;
+        const Run r[] = {{b, open ? e : e - 1}};
         thinRuns(x, y, r, options, drop);
+        drop[e - 1] = 0;
         keepThree(drop, r[0]);
-        ring.clear();
-        for (std::size_t i = r[0].first; i <= r[0].end; ++i)
-            if (!drop[i]) ring.push_back(point(i));
-        mapcontrol::AppendRing(out, std::span<const mapcontrol::Point3>(ring));
-    }
+        for (std::size_t i = b; i < e; ++i)
+            if (!drop[i]) into.push_back(pts[i]);
+    };
+    std::vector<mapcontrol::Point3> out;
+    rings::ChangeRings(std::span<const mapcontrol::Point3>(pts), out, thin);
     return out;
 }
 

@@ -37,11 +37,11 @@ struct ThinningOptions {
 std::vector<std::uint8_t> MarkVertices(std::span<const double> x, std::span<const double> y,
                                        const ThinningOptions& options, bool closed = false);
 
-// A polygon's list thinned ring by ring: its rings as PolygonRingsOf reads them, each thinned
-// by itself (its opening and closing points kept, three corners at least) and written again
-// by AppendRing, so that a ring left with fewer than three moves goes and the rings after it
-// stay rings. A list that reads open is one outline, thinned as a ring and left open. Empty
-// when no ring is left. z may be empty (every z 0).
+// A polygon's list thinned ring by ring (rings::ChangeRings): each ring as the ring rule reads
+// it thinned by itself (its opening and closing points kept, three corners at least) and
+// written again by the ring writer, so that a ring left with fewer than three moves goes and
+// the rings after it stay rings. A list that closes nowhere is one outline, thinned as a ring
+// and left open. Empty when no ring is left. z may be empty (every z 0).
 std::vector<mapcontrol::Point3> ThinPolygon(std::span<const double> x, std::span<const double> y,
                                             std::span<const double> z, const ThinningOptions& options);
 

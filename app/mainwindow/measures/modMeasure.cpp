@@ -7,10 +7,11 @@
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/geodesy/coord_transformer.h"
+#include "common/rings/polygon_loops.h"
+#include "common/rings/ring_area.h"
 #include "common/vb/error.h"
 #include "common/vb/format.h"
 #include "common/vb/numbers.h"
-#include "mapcontrol/store/polygon_loops.h"
 #include "mapcontrol/view/control/figure_places.h"
 #include "mapcontrol/view/control/ikelvra4.h"
 
@@ -94,30 +95,8 @@ double PolylineLength(std::span<const double> x, std::span<const double> y) {
     return total;
 }
 
-double RingArea(std::span<const double> x, std::span<const double> y) {
-    const std::size_t size = std::min(x.size(), y.size());
-    if (size < 2) return 0;
-    const std::size_t n = size - 1;  // point n stands for point 0
-    double s = 0;
-    for (std::size_t i = 1; i <= n; ++i) {
-        const std::size_t prev = i == 1 ? n : i - 1;
-        const std::size_t next = i == n ? 1 : i + 1;
-        s += y[i] * (x[prev] - x[next]);
-    }
-    return s / 2;
-}
-
-double MultiRingArea(std::span<const double> x, std::span<const double> y) {
-    thread_local mapcontrol::PolygonLoops loops;
-    if (!loops.Read(x, y)) return 0;  // an open list (a line) has no area
-    double total = 0;
-    for (int k = 0; k < loops.Count(); ++k)
-        total += loops.Hole(k) ? -std::fabs(loops.Area(k)) : std::fabs(loops.Area(k));
-    return std::fabs(total);
-}
-
 double MultiRingLength(std::span<const double> x, std::span<const double> y) {
-    thread_local mapcontrol::PolygonLoops loops;
+    thread_local rings::PolygonLoops loops;
     if (!loops.Read(x, y)) return PolylineLength(x, y);
     double total = 0;
     for (int k = 0; k < loops.Count(); ++k) total += loops.Length(k);
@@ -149,7 +128,7 @@ double GetFeatureLength(mapcontrol::IKelvra4& ctrl, const std::string& code, std
 double GetFeatureArea(mapcontrol::IKelvra4& ctrl, const std::string& code, std::int32_t group,
                       std::int32_t datId) {
     FigurePoints f;
-    return f.readFeature(ctrl, code, group, datId) ? f.sum(MultiRingArea) : 0;
+    return f.readFeature(ctrl, code, group, datId) ? f.sum(rings::PolygonArea) : 0;
 }
 
 double GetFigureLength(mapcontrol::IKelvra4& ctrl, const std::string& code, std::int32_t group,
@@ -163,7 +142,7 @@ double GetFigureLength(mapcontrol::IKelvra4& ctrl, const std::string& code, std:
 
 double GetFigureArea(mapcontrol::IKelvra4& ctrl, const std::string& code, std::int32_t group, std::int32_t place) {
     FigurePoints f;
-    return f.readFigure(ctrl, code, group, place) ? f.sum(MultiRingArea) : 0;
+    return f.readFigure(ctrl, code, group, place) ? f.sum(rings::PolygonArea) : 0;
 }
 
 bool GetFeatureCenter(mapcontrol::IKelvra4& ctrl, const std::string& code, std::int32_t group,
@@ -260,7 +239,7 @@ MeasureDisplay MeasureDrawing(int mode, std::vector<double>& x, std::vector<doub
         out.unit = km ? "km" : "m";
         out.label = "距  離 ：";
     } else {
-        const double a = std::fabs(RingArea(x, y));
+        const double a = std::fabs(rings::RingArea(x, y));
         const bool km = a > 1000000;
         out.value = vb::Format(km ? a / 1000000 : a, "0.00000000");
         out.unit = km ? "k㎡" : "㎡";

@@ -35,7 +35,7 @@ inline double StoredToLatitude(double y) { return y / kLatScale; }
 // conversion is refused.
 double GetFeatureLength(mapcontrol::IKelvra4& ctrl, const std::string& code, std::int32_t group,
                         std::int32_t datId);
-// Area in square metres of the rings of the feature's figures (MultiRingArea), never
+// Area in square metres of the rings of the feature's figures (rings::PolygonArea), never
 // negative; 0 when the control does not hold it or it has no closed ring. Raises as
 // GetFeatureLength.
 double GetFeatureArea(mapcontrol::IKelvra4& ctrl, const std::string& code, std::int32_t group,
@@ -54,16 +54,9 @@ bool GetFeatureCenter(mapcontrol::IKelvra4& ctrl, const std::string& code, std::
 
 // Sum of the straight segments from the first point to the last (no closing segment).
 double PolylineLength(std::span<const double> x, std::span<const double> y);
-// The area of a polygon's rings (PolygonLoops): each outer ring's area less each hole's, a
-// hole being a ring inside an odd number of the others whichever way it is wound; a list
-// that closes nowhere, as a line's does, has none.
-double MultiRingArea(std::span<const double> x, std::span<const double> y);
 // The sum of the perimeters of a polygon's rings (PolygonLoops), without the moves from one
 // ring to the next; a list that closes nowhere is measured as the line it is.
 double MultiRingLength(std::span<const double> x, std::span<const double> y);
-// Signed area of one closed ring (its last point repeats its first): positive counter-
-// clockwise with X east and Y north; 0 for fewer than three distinct vertices.
-double RingArea(std::span<const double> x, std::span<const double> y);
 
 // Zone 1..19 whose origin is nearest the point on the project's datum; the lower number on
 // a tie.

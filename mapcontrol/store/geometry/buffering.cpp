@@ -4,8 +4,9 @@
 
 #include "mapcontrol/store/geometry/buffering.h"
 
+#include "common/rings/polygon_rings.h"
+#include "common/rings/ring_area.h"
 #include "mapcontrol/store/map_data_store.h"
-#include "mapcontrol/store/polygon_rings.h"
 
 #include <geos_c.h>
 #include <sys/mman.h>
@@ -93,17 +94,6 @@ XY endOf(const EdgeRecord& e) { return {e.ex, e.ey}; }
 
 }  // namespace
 
-double CMapDataStore::SignedArea(PointSpan r) {
-    const int m = static_cast<int>(r.size());
-    double s = 0;
-    for (int i = 0; i < m; ++i) {
-        const Point3& prev = r[i == 0 ? m - 1 : i - 1];
-        const Point3& next = r[i == m - 1 ? 0 : i + 1];
-        s += (prev.x - next.x) * r[i].y;
-    }
-    return s / 2;
-}
-
 namespace {
 struct Ring {
     int start, len;
@@ -113,9 +103,9 @@ std::vector<Ring> polygonRings(PointSpan p) {
     thread_local std::vector<std::pair<int, int>> spans;
     const int n = static_cast<int>(p.size());
     const auto same = [&](int i, int j) { return p[i].x == p[j].x && p[i].y == p[j].y; };
-    PolygonRingsOf(n, same, spans);
+    rings::PolygonRingsOf(n, same, spans);
     std::vector<Ring> rings;
-    if (ReadsOpen(n, spans, same)) return rings;
+    if (rings::ReadsOpen(n, spans, same)) return rings;
     for (auto [b, e] : spans) rings.push_back({b, e - b});
     return rings;
 }
@@ -635,7 +625,7 @@ bool addTurnedRing(PointSpan v, bool counterClockwise, std::vector<Point3>& ring
     for (const Point3& p : v)
         if (rings.size() == from || rings.back().x != p.x || rings.back().y != p.y) rings.push_back({p.x, p.y, 0});
     while (rings.size() > from + 1 && rings.back().x == rings[from].x && rings.back().y == rings[from].y) rings.pop_back();
-    const double a = rings.size() - from < 3 ? 0 : CMapDataStore::SignedArea(PointSpan(rings).subspan(from));
+    const double a = rings.size() - from < 3 ? 0 : rings::RingAreaOfPoints(PointSpan(rings).subspan(from));
     if (a == 0) {
         rings.resize(from);
         return false;
@@ -693,7 +683,7 @@ int figureOf(const GEOSGeometry* g, std::vector<Point3>& out) {
     });
     for (std::size_t k : order) {
         const std::size_t from = k == 0 ? 0 : ends[k - 1];
-        AppendRing(out, std::span<const Point3>(rings).subspan(from, ends[k] - from));
+        rings::AppendRing(out, std::span<const Point3>(rings).subspan(from, ends[k] - from));
     }
     return static_cast<int>(out.size());
 }
@@ -818,7 +808,7 @@ int coverOf(Second& second, std::vector<Point3>& out) {
         thread_local std::vector<std::size_t> ends;
         ring.clear();
         ends.clear();
-        if (addTurnedRing(b, true, ring, ends)) AppendRing(out, std::span<const Point3>(ring));
+        if (addTurnedRing(b, true, ring, ends)) rings::AppendRing(out, std::span<const Point3>(ring));
         return static_cast<int>(out.size());
     }
     const Geom g = regionOf(b);

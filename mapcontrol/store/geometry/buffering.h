@@ -4,7 +4,7 @@
 // z 0. A result holds each polygon's outer ring counter-clockwise and its holes clockwise,
 // written by the ring rule's writer (AppendRing), so that it reads back as those rings.
 
-#include "mapcontrol/store/polygon_rings.h"
+#include "common/rings/polygon_rings.h"
 #include "mapcontrol/store/store_types.h"
 
 #include <span>

@@ -1,7 +1,7 @@
 // Rings, edge lists, segment intersection and point in polygon.
 
 #include "mapcontrol/store/map_data_store.h"
-#include "mapcontrol/store/polygon_rings.h"
+#include "common/rings/polygon_rings.h"
 
 #include <algorithm>
 #include <charconv>
@@ -32,36 +32,31 @@ double CMapDataStore::RoundSixDecimals(double v) {
 }
 
 int CMapDataStore::CleanPointList(PointSpan in, std::vector<Point3>& out) {
-    out.clear();
-    if (in.empty()) return 0;
-    out.reserve(in.size());
-    auto rounded = [](const Point3& p) { return Point3{RoundSixDecimals(p.x), RoundSixDecimals(p.y), p.z}; };
-    const int n = static_cast<int>(in.size());
-    auto same = [&in](int i, int j) { return sameXY(in[static_cast<std::size_t>(i)], in[static_cast<std::size_t>(j)]); };
-    thread_local std::vector<std::pair<int, int>> rings;
-    PolygonRingsOf(n, same, rings);
-    if (n < 4 || ReadsOpen(n, rings, same)) {  // left open, as the overlays must still see it
-        out.push_back(rounded(in[0]));
-        for (std::size_t i = 1; i < in.size(); ++i) {
-            const Point3 r = rounded(in[i]);
-            if (!sameXY(r, out.back())) out.push_back(r);
-        }
-        return static_cast<int>(out.size());
-    }
     // Each ring rounded and written again, as rounding can make two of its points one.
-    thread_local std::vector<Point3> ring;
-    for (auto [b, e] : rings) {
-        ring.clear();
-        for (int i = b; i < e; ++i) ring.push_back(rounded(in[static_cast<std::size_t>(i)]));
-        AppendRing(out, std::span<const Point3>(ring));
-    }
+    auto round = [](const PointSpan& ring, std::vector<Point3>& into) {
+        for (const Point3& p : ring) {
+            const Point3 r{RoundSixDecimals(p.x), RoundSixDecimals(p.y), p.z};
+            if (into.empty() || !sameXY(r, into.back())) into.push_back(r);
+        }
+    };
+    // A list in the writer's form that rounding leaves so, each ring closing where the list's
+    // does, is its rings rounded, told in the pass that rounds it.
+    out.clear();
+    out.reserve(in.size());
+    for (const Point3& p : in) out.push_back({RoundSixDecimals(p.x), RoundSixDecimals(p.y), p.z});
+    if (rings::ring_writing::InWrittenForm(
+            out.size(), [&out](std::size_t i) { return out[i].x; }, [&out](std::size_t i) { return out[i].y; },
+            [&in](std::size_t from, std::size_t end) { return sameXY(in[from], in[end]); }))
+        return static_cast<int>(out.size());
+    // One that bounds nothing stays as it stands, as the overlays must still see it.
+    if (rings::ChangeRings(in, out, round) && out.empty()) round(in, out);
     return static_cast<int>(out.size());
 }
 
 int CMapDataStore::BuildEdgeList(PointSpan points, std::vector<EdgeRecord>& edges) {
     edges.clear();
     thread_local std::vector<std::pair<int, int>> rings;
-    PolygonRingsOfPoints(points, rings);
+    rings::PolygonRingsOfPoints(points, rings);
     std::size_t total = 0;
     for (auto [b, e] : rings) total += static_cast<std::size_t>(e - b);
     edges.reserve(total);
@@ -210,7 +205,7 @@ double yAt(std::span<const Point2> s, int i) { return s[static_cast<std::size_t>
 template <class Points>
 int pointInRings(const Point3& p, const Points& pts) {
     thread_local std::vector<std::pair<int, int>> rings;
-    PolygonRingsOfPoints(pts, rings);
+    rings::PolygonRingsOfPoints(pts, rings);
     bool in = false;
     for (auto [b, e] : rings) {
         if (e - b < 3) continue;  // bounds nothing

@@ -51,8 +51,9 @@ struct EditState {
     std::vector<Point3> points;
     // A polygon's: the ring each point of the copy belongs to, as the ring rule read them at
     // the load (-1 for points of no ring), and a new vertex to its neighbour's; the copy is
-    // written back ring by ring.
+    // written back ring by ring, over the rings of the list as it was loaded.
     std::vector<int> rings;
+    std::vector<Point3> loaded;
 
     // A move or copy started without a pick click has no anchor yet; the pointer's first
     // position gives it.

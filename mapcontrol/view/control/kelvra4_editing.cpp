@@ -5,8 +5,8 @@
 #include <algorithm>
 
 
+#include "common/rings/polygon_rings.h"
 #include "common/text/cp932.h"
-#include "mapcontrol/store/polygon_rings.h"
 #include "mapcontrol/view/control/kelvra4_ctrl.h"
 
 namespace dorn::mapcontrol {
@@ -17,17 +17,20 @@ constexpr COLORREF kEditColor = 255;  // pure red
 
 bool sameXY(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y; }
 
-// The list the ring writer makes of the copy's rings, each the points tagged with it in
-// their order; points of no ring are left out.
-std::vector<Point3> writtenRings(const std::vector<Point3>& pts, const std::vector<int>& rings) {
-    std::vector<Point3> out, ring;
-    for (std::size_t i = 0; i < pts.size();) {
-        ring.clear();
-        std::size_t j = i;
-        for (; j < pts.size() && rings[j] == rings[i]; ++j) ring.push_back(pts[j]);
-        if (rings[i] >= 0) AppendRing(out, std::span<const Point3>(ring));
-        i = j;
-    }
+// The list the ring writer makes of the copy's rings, the rings of the list as loaded
+// (rings::ChangeRings) each changed into the copy's points tagged with it, in their order;
+// points of no ring are left out.
+std::vector<Point3> writtenRings(const std::vector<Point3>& loaded, const std::vector<Point3>& pts,
+                                 const std::vector<int>& rings) {
+    std::vector<Point3> out;
+    const std::size_t n = std::min(pts.size(), rings.size());
+    std::size_t at = 0;
+    int k = 0;
+    rings::ChangeRings(std::span<const Point3>(loaded), out, [&](std::span<const Point3>, std::vector<Point3>& into) {
+        while (at < n && rings[at] < k) ++at;
+        for (; at < n && rings[at] == k; ++at) into.push_back(pts[at]);
+        ++k;
+    });
     return out;
 }
 
@@ -49,6 +52,7 @@ void CKelvra4Ctrl::resetEdit() {
     edit_.pointCount = 0;
     edit_.points.clear();
     edit_.rings.clear();
+    edit_.loaded.clear();
     edit_.vertexIndex = -1;
     edit_.pickState = 0;
     edit_.anchored = false;
@@ -88,9 +92,11 @@ bool CKelvra4Ctrl::loadEditDatum(const std::string& code, std::int32_t grpNo, st
         for (std::size_t i = 0; i < xs.size(); ++i) edit_.points.push_back({xs[i], ys[i], zs[i]});
     }
     edit_.rings.clear();
+    edit_.loaded.clear();
     if (info.layerType == LTypePolygon) {
+        edit_.loaded = edit_.points;
         std::vector<std::pair<int, int>> rings;
-        PolygonRingsOfPoints(edit_.points, rings);
+        rings::PolygonRingsOfPoints(edit_.points, rings);
         edit_.rings.assign(edit_.points.size(), -1);
         for (std::size_t k = 0; k < rings.size(); ++k)
             std::fill(edit_.rings.begin() + rings[k].first, edit_.rings.begin() + rings[k].second, static_cast<int>(k));
@@ -141,7 +147,7 @@ bool CKelvra4Ctrl::storeEditCopy() {
     pts.reserve(edit_.points.size());
     for (const Point3& p : edit_.points) pts.push_back({p.x - ox, p.y - oy, p.z});
     if (edit_.layerType == LTypePolygon) {
-        pts = writtenRings(pts, edit_.rings);
+        pts = writtenRings(edit_.loaded, pts, edit_.rings);
         if (pts.empty()) return false;
     }
     std::vector<double> xs, ys, zs;
@@ -317,7 +323,7 @@ void CKelvra4Ctrl::storeAddedDatum(bool byDoubleClick) {
     if (type == LTypePolygon) {
         std::vector<Point3> clicked;
         for (const Point3& p : edit_.points) clicked.push_back({p.x - ox, p.y - oy, 0.0});
-        AppendRing(ring, std::span<const Point3>(clicked));
+        rings::AppendRing(ring, std::span<const Point3>(clicked));
         if (ring.empty()) {
             KvrCancelOrgEdit();
             return;

@@ -1,8 +1,8 @@
 // Visibility pass, layer loop, pens and overlay drawing.
 
 #include "mapcontrol/view/render/map_drawer.h"
+#include "common/rings/polygon_rings.h"
 #include "mapcontrol/view/render/polyline_runs.h"
-#include "mapcontrol/store/polygon_rings.h"
 
 #include <QPaintEngine>
 #include <QPainterPath>
@@ -341,7 +341,7 @@ void CMapDrawer::DrawOverlayObjects(const DrawParams& p) {
         // Rings only for polygons, read from the map points (pixels round distinct points
         // together); other kinds take their points as one run.
         std::vector<std::pair<int, int>> rings;
-        if (o.type == LTypePolygon) PolygonRingsOfPoints(o.points, rings);
+        if (o.type == LTypePolygon) rings::PolygonRingsOfPoints(o.points, rings);
         if (active && store_.activePointType == 1) {
             kept.restore();
             // Vertex markers. When they paint as a union (one opaque colour, a mix where a

@@ -1,9 +1,9 @@
 // Drawers of the geometric feature kinds.
 
 #include "mapcontrol/view/render/map_drawer.h"
+#include "common/rings/polygon_rings.h"
 #include "mapcontrol/view/render/banded_lines.h"
 #include "mapcontrol/view/render/polyline_runs.h"
-#include "mapcontrol/store/polygon_rings.h"
 
 #include "common/text/cp932.h"
 
@@ -515,7 +515,7 @@ void CMapDrawer::drawAreaKind(const DrawParams& p, int gi, int li, int kind) {
                 continue;
             }
             // Read from the map points: pixels round distinct points together.
-            PolygonRingsOfPoints(d.points, rings);
+            rings::PolygonRingsOfPoints(d.points, rings);
             if (rings.size() == 1) {
                 ring = pts.data() + rings[0].first;
                 ringSize = rings[0].second - rings[0].first;

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "app/analysis/geos/geos_wrap.h"
-#include "mapcontrol/store/polygon_rings.h"
+#include "common/rings/polygon_rings.h"
 #include "tests/app/analysis/holed_lists.h"
 #include "tests/app/analysis/shapely.h"
 
@@ -102,7 +102,7 @@ TEST(GeosWrap, WrittenPolygonsReadBackWhole) {
         if (touchingLast) std::swap(q.holes[0], q.holes[1]);
         std::vector<double> x, y;
         geos::FigurePoints(q, x, y);
-        const auto rings = mapcontrol::PolygonRingsOf(static_cast<int>(x.size()), [&](int i, int j) { return x[i] == x[j] && y[i] == y[j]; });
+        const auto rings = rings::PolygonRingsOf(static_cast<int>(x.size()), [&](int i, int j) { return x[i] == x[j] && y[i] == y[j]; });
         EXPECT_EQ(rings.size(), 3u);
         const geos::Geometry back = ctx.FigureRegion(x, y);
         EXPECT_NEAR(ctx.Area(back), area, 1e-9);
@@ -155,8 +155,8 @@ TEST(GeosWrap, FigureRegionsHoldThePointsTheirRingsEncloseEvenOdd) {
         }
         const int n = static_cast<int>(pts.x.size());
         const auto same = [&](int i, int j) { return pts.x[i] == pts.x[j] && pts.y[i] == pts.y[j]; };
-        const auto rings = mapcontrol::PolygonRingsOf(n, same);
-        if (mapcontrol::ReadsOpen(n, rings, same)) continue;
+        const auto rings = rings::PolygonRingsOf(n, same);
+        if (rings::ReadsOpen(n, rings, same)) continue;
         const geos::Geometry g = ctx.FigureRegion(pts.x, pts.y);
         for (double py = -0.4228; py < 5; py += 0.3)
             for (double px = -0.3183; px < 5; px += 0.3) {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "mapcontrol/store/polygon_rings.h"
+#include "common/rings/polygon_rings.h"
 #include "tests/app/analysis/shapely.h"
 
 namespace dorn::testing {
@@ -128,7 +128,7 @@ inline std::optional<std::vector<RingPoints>> LowestFirst(std::vector<RingPoints
 // are left after the last ring.
 inline std::optional<std::vector<RingPoints>> RingsReadBack(const std::vector<double>& x, const std::vector<double>& y) {
     const int n = static_cast<int>(std::min(x.size(), y.size()));
-    const auto rings = mapcontrol::PolygonRingsOf(n, [&](int i, int j) { return x[i] == x[j] && y[i] == y[j]; });
+    const auto rings = rings::PolygonRingsOf(n, [&](int i, int j) { return x[i] == x[j] && y[i] == y[j]; });
     if (n == 0) return std::vector<RingPoints>{};
     if (rings.back().second != n) return std::nullopt;
     std::vector<RingPoints> out;

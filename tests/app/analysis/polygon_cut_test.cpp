@@ -21,8 +21,8 @@
 #include "app/analysis/cut/polygon_dialogs.h"
 #include "app/analysis/geos/geos_wrap.h"
 #include "app/mainwindow/measures/modMeasure.h"
+#include "common/rings/polygon_rings.h"
 #include "common/ui/grid.h"
-#include "mapcontrol/store/polygon_rings.h"
 #include "tests/app/analysis/cut_fixture.h"
 #include "tests/app/analysis/holed_lists.h"
 #include "tests/app/analysis/shapely.h"
@@ -75,7 +75,7 @@ protected:
     std::size_t ringCount(const std::string& code, std::int32_t group, std::int32_t id) {
         std::vector<double> x, y;
         points(code, group, id, x, y);
-        return mapcontrol::PolygonRingsOf(static_cast<int>(x.size()), [&](int i, int j) { return x[i] == x[j] && y[i] == y[j]; })
+        return rings::PolygonRingsOf(static_cast<int>(x.size()), [&](int i, int j) { return x[i] == x[j] && y[i] == y[j]; })
             .size();
     }
     void clearLayers() {
@@ -662,7 +662,7 @@ TEST_F(PolygonCut, PiecesReadBackAsTheirRings) {
         for (const RingPoints& r : rings) {
             std::vector<double> rx, ry;
             for (auto [a, b] : r) rx.push_back(a), ry.push_back(b);
-            mapcontrol::AppendRing(x, y, rx, ry);
+            rings::AppendRing(x, y, rx, ry);
         }
     };
     for (const Case& c : cases) {

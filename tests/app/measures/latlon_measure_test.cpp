@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 
 #include "app/mainwindow/measures/modMeasure.h"
+#include "common/rings/polygon_loops.h"
 #include "tests/app/measures/host_fixture.h"
 
 namespace dorn {
@@ -96,7 +97,7 @@ TEST_F(ProjectState, LatLonFeaturesAgreeWithProjWithinAMillimetre) {
             py.push_back(ref[i].first);
         }
         EXPECT_NEAR(GetFeatureLength(c, "pg", 1, 1), PolylineLength(px, py), 0.001);
-        const double area = MultiRingArea(px, py);
+        const double area = rings::PolygonArea(px, py);
         EXPECT_NEAR(GetFeatureArea(c, "pg", 1, 1), area, area * 1e-9 + 0.01);
     }
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/mainwindow/measures/modMeasure.h"
+#include "common/rings/polygon_loops.h"
+#include "common/rings/ring_area.h"
 #include "common/geodesy/plane_rect.h"
 #include "mapcontrol/view/control/figure_places.h"
 #include "tests/app/measures/host_fixture.h"
@@ -44,8 +46,8 @@ Pts join(const Pts& a, const Pts& b) {
 TEST(RingAreas, SignAndRings) {
     const Pts hole = {{2, 2, 4, 4, 2}, {2, 4, 4, 2, 2}};            // 2 x 2, clockwise
     const Pts holeSameWay = {{2, 4, 4, 2, 2}, {2, 2, 4, 4, 2}};     // counter-clockwise
-    EXPECT_DOUBLE_EQ(RingArea(square10(true).x, square10(true).y), 100);
-    EXPECT_DOUBLE_EQ(RingArea(square10(false).x, square10(false).y), -100);
+    EXPECT_DOUBLE_EQ(rings::RingArea(square10(true).x, square10(true).y), 100);
+    EXPECT_DOUBLE_EQ(rings::RingArea(square10(false).x, square10(false).y), -100);
     struct Case {
         const char* name;
         Pts p;
@@ -64,7 +66,7 @@ TEST(RingAreas, SignAndRings) {
         {"one point", Pts{{5}, {5}}, 0},
         {"a vertex at the origin is an ordinary vertex", Pts{{-5, 0, 5, -5}, {-5, 0, -5, -5}}, 25},
     };
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(MultiRingArea(c.p.x, c.p.y), c.area) << c.name;
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(rings::PolygonArea(c.p.x, c.p.y), c.area) << c.name;
 }
 
 TEST(RingLengths, EachRingsPerimeterWithoutTheMovesBetween) {

@@ -446,6 +446,23 @@ TEST(PolygonEdit, TheClosingPointFollowsTheFirstVertex) {
     EXPECT_EQ(eventsOf(log, DISPID_OnEditorEnd), (Events{editorArgs("pg", 1, 1, 0, 999)}));
 }
 
+// An outline that closes nowhere is a line to the measures and no polygon to the overlays:
+// edited, it is stored as edited and still open, as it read before.
+TEST(PolygonEdit, AnOutlineThatClosesNowhereStaysOpen) {
+    auto c = makeReadyControl();
+    addEditableLayer(*c, "pg", LTypePolygon);
+    const QPoint a(20, 20), b(100, 20), cc(100, 80), d(20, 80);
+    addDatum(*c, "pg", 1, {a, b, cc, d});
+    c->KvrReDraw();
+    ASSERT_EQ(c->KvrDatEditor("", 0, 0, 200), 0);
+    click(c.get(), {60, 50});
+    click(c.get(), b);
+    move(c.get(), {110, 10});
+    click(c.get(), {110, 10});
+    click(c.get(), {150, 95});
+    EXPECT_EQ(pointsOf(*c, "pg", 1, 1), (std::vector<Point3>{at(a, 100), at({110, 10}, 101), at(cc, 102), at(d, 103)}));
+}
+
 // What the editor stores of a polygon, by the mouse, reads back by the ring rule as the
 // rings drawn and edited: rings in (none for an add), the action, the rings read back.
 TEST(PolygonEdit, WhatIsStoredReadsBackAsTheRingsEdited) {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "mapcontrol/store/polygon_rings.h"
+#include "common/rings/polygon_rings.h"
 #include "tests/app/import/basemaps/ring_sheet.h"
 
 namespace dorn::mapcontrol::files {
@@ -168,7 +168,7 @@ TEST_F(VnrTest, PolygonsAreAssembledFromArcs) {
     EXPECT_EQ(e->data[0].points, (std::vector<Point3>{{5, 5, 0}, {10, 10, 0}, {10, 0, 0}, {5, 5, 0},
                                                       {0, 0, 0}, {0, 10, 0}, {5, 5, 0}, {0, 0, 0}}));
     std::vector<std::pair<int, int>> rings;
-    PolygonRingsOfPoints(e->data[0].points, rings);
+    rings::PolygonRingsOfPoints(e->data[0].points, rings);
     EXPECT_EQ(rings, (std::vector<std::pair<int, int>>{{0, 4}, {4, 8}}));
 
     // A named arc layer that has no group of this sheet fails the file.

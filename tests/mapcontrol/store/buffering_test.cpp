@@ -1,5 +1,6 @@
 // Polygon intersection and union, and their results stored as new data.
 
+#include "common/rings/ring_area.h"
 #include "mapcontrol/store/geometry/buffering.h"
 #include "mapcontrol/store/map_data_store.h"
 
@@ -15,6 +16,7 @@
 #include "tests/app/analysis/holed_lists.h"
 
 using namespace dorn::mapcontrol;
+namespace rings = dorn::rings;
 using dorn::testing::RingPoints;
 
 namespace {
@@ -32,7 +34,7 @@ struct Rings {
 
 std::vector<int> ringLengths(const Pts& p) {
     std::vector<std::pair<int, int>> rings;
-    PolygonRingsOfPoints(p, rings);
+    rings::PolygonRingsOfPoints(p, rings);
     std::vector<int> lengths;
     for (auto [b, e] : rings) lengths.push_back(e - b);
     return lengths;
@@ -43,7 +45,7 @@ Rings ringsOf(const Pts& p) {
     r.lengths = ringLengths(p);
     std::size_t at = 0;
     for (int len : r.lengths) {
-        r.area += CMapDataStore::SignedArea(std::span<const Point3>(p).subspan(at, len));
+        r.area += rings::RingAreaOfPoints(std::span<const Point3>(p).subspan(at, len));
         at += len;
     }
     return r;
@@ -144,7 +146,7 @@ TEST(GeometryOverlay, SharedEdgeUnionKeepsItsEndPoints) {
         EXPECT_FALSE(p.x == 10 && p.y == 5);
     }
     EXPECT_EQ(onShared, 2);
-    EXPECT_GT(CMapDataStore::SignedArea(out), 0);
+    EXPECT_GT(rings::RingAreaOfPoints(out), 0);
 }
 
 TEST(GeometryOverlay, SeveralRingsStartAtTheirLowestVertex) {
@@ -166,8 +168,8 @@ TEST(GeometryOverlay, SeveralRingsStartAtTheirLowestVertex) {
     lengths = ringLengths(out);
     ASSERT_EQ(lengths.size(), 2u);
     second = lengths[0];
-    EXPECT_GT(CMapDataStore::SignedArea(std::span<const Point3>(out).first(lengths[0])), 0);
-    EXPECT_LT(CMapDataStore::SignedArea(std::span<const Point3>(out).subspan(second, lengths[1])), 0);
+    EXPECT_GT(rings::RingAreaOfPoints(std::span<const Point3>(out).first(lengths[0])), 0);
+    EXPECT_LT(rings::RingAreaOfPoints(std::span<const Point3>(out).subspan(second, lengths[1])), 0);
 }
 
 Pts pointsOf(const std::vector<double>& x, const std::vector<double>& y) {
@@ -290,7 +292,7 @@ TEST(GeometryOverlayStore, ResultsReadBackAsTheirRings) {
     };
     auto list = [&](const std::vector<RingPoints>& rings) {
         Pts p;
-        for (const RingPoints& r : rings) AppendRing(p, std::span<const Point3>(closed(r)));
+        for (const RingPoints& r : rings) rings::AppendRing(p, std::span<const Point3>(closed(r)));
         return p;
     };
     const RingPoints square{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, big{{0, 0}, {30, 0}, {30, 30}, {0, 30}};
@@ -468,7 +470,7 @@ TEST(GeometryOverlayStore, ActivePolygonsMeetingAtOneVertex) {
     ASSERT_EQ(r.lengths.size(), 2u);
     std::size_t at = 0;
     for (int len : r.lengths) {
-        EXPECT_NEAR(CMapDataStore::SignedArea(std::span<const Point3>(common).subspan(at, len)), 15, 1e-9);
+        EXPECT_NEAR(rings::RingAreaOfPoints(std::span<const Point3>(common).subspan(at, len)), 15, 1e-9);
         at += static_cast<std::size_t>(len);
     }
     ASSERT_EQ(f.s->BufferActivePolygons(1, "C", 1, ids), 1);
@@ -512,7 +514,7 @@ TEST(GeometryOverlay, ATargetTheZoneCoversIsItsOwnOverlap) {
         }
         if (rng() % 2) std::reverse(t.begin(), t.end());
         t.push_back(t.front());
-        double own = std::abs(CMapDataStore::SignedArea(t));
+        double own = std::abs(rings::RingAreaOfPoints(t));
         // Inside the zone's inscribed circle (radius 55 cos 22.5 > 50.8) with its whole box.
         const bool whole = std::hypot(std::abs(cx) + r, std::abs(cy) + r) < 50.8;
         Pts out;

@@ -1,150 +1,23 @@
-// Rings, point cleaning, edge lists, segment intersection and point in polygon.
+// Point cleaning, edge lists, segment intersection and point in polygon.
 
+#include "common/rings/polygon_rings.h"
 #include "mapcontrol/store/map_data_store.h"
-#include "mapcontrol/store/polygon_rings.h"
 
 #include <gtest/gtest.h>
 
 #include <charconv>
 #include <cmath>
 #include <random>
+#include <span>
 #include <vector>
 
 using namespace dorn::mapcontrol;
+namespace rings = dorn::rings;
 
 namespace {
 
 using Pts = std::vector<Point3>;
 const Point3 A{0, 0, 0}, B{10, 0, 0}, C{10, 10, 0}, D{0, 10, 0}, E{20, 20, 0}, F{30, 20, 0}, G{30, 30, 0};
-
-// One reading of a list's rings for every reader of them. Each case with the rings as
-// [begin, end) and whether the list is taken for no polygon.
-TEST(GeometryRings, PolygonRingsOf) {
-    const Point3 H{2, 2, 0}, I{4, 2, 0}, J{4, 4, 0}, K{0, 5, 0}, L{2, 5, 0};
-    struct Case {
-        const char* name;
-        Pts pts;
-        std::vector<std::pair<int, int>> rings;
-        bool closesNowhere;
-    } cases[] = {
-        {"one ring", {A, B, C, D, A}, {{0, 5}}, false},
-        {"two rings", {A, B, C, A, E, F, G, E}, {{0, 4}, {4, 8}}, false},
-        {"the last hole drawn from the first vertex: rings in turn",
-         {A, B, C, D, A, A, I, J, A}, {{0, 5}, {5, 9}}, false},
-        {"a second part from the first part's first vertex",
-         {A, B, C, A, A, E, F, A}, {{0, 4}, {4, 8}}, false},
-        {"a keyhole: its bridge drawn twice, one ring",
-         {A, B, C, D, K, L, H, I, J, L, K, A}, {{0, 12}}, false},
-        {"a hole from the first vertex inside the walk: one ring",
-         {A, B, C, D, A, H, I, J, A}, {{0, 9}}, false},
-        {"a return after two moves does not close", {A, B, A, C, A}, {{0, 5}}, false},
-        {"a repeated point is no move", {A, A, B, A}, {{0, 4}}, false},
-        {"a repeat before the return", {A, B, B, A, C, D, A}, {{0, 7}}, false},
-        {"an open tail is no ring", {A, B, C, A, E, F}, {{0, 4}}, false},
-        {"a list that closes nowhere is one open ring", {A, B, C, D}, {{0, 4}}, true},
-        {"a closing point written twice opens no ring", {A, B, C, D, A, A, H, I, J, H}, {{0, 5}, {6, 10}}, false},
-        {"written three times, then a second part", {A, B, C, A, A, A, E, F, G, E}, {{0, 4}, {6, 10}}, false},
-        {"a hole's closing point written twice", {A, B, C, D, A, H, I, J, H, H, E, F, G, E},
-         {{0, 5}, {5, 9}, {10, 14}}, false},
-        {"repeats of the last closing point end the list", {A, B, C, D, A, H, I, J, H, H, H},
-         {{0, 5}, {5, 9}}, false},
-        {"the last hole from the first vertex, its closing point twice",
-         {A, B, C, D, A, H, I, J, H, A, K, L, A, A}, {{0, 5}, {5, 9}, {9, 13}}, false},
-        {"a ring ending on a repeat, alone", {A, B, C, D, A, A}, {{0, 5}}, false},
-        {"a keyhole whose closing point is written twice",
-         {A, B, C, D, K, L, H, I, J, L, K, A, A}, {{0, 12}}, false},
-        {"nothing", {}, {}, false},
-    };
-    for (const auto& c : cases) {
-        std::vector<std::pair<int, int>> rings{{9, 9}};
-        PolygonRingsOfPoints(c.pts, rings);
-        EXPECT_EQ(rings, c.rings) << c.name;
-        const Pts& p = c.pts;
-        EXPECT_EQ(ClosesNowhere(static_cast<int>(p.size()),
-                                [&p](int i, int j) { return p[i].x == p[j].x && p[i].y == p[j].y; }),
-                  c.closesNowhere)
-            << c.name;
-    }
-}
-
-// Even-odd inside of a point against rings given point by point, each closed by the fill.
-int EvenOdd(double px, double py, const std::vector<Pts>& rings) {
-    bool in = false;
-    for (const Pts& r : rings)
-        for (std::size_t i = 0, n = r.size(); i < n; ++i) {
-            const Point3 &a = r[i], &b = r[(i + 1) % n];
-            if ((a.y > py) != (b.y > py) && px < a.x + (py - a.y) * (b.x - a.x) / (b.y - a.y)) in = !in;
-        }
-    return in ? 1 : 0;
-}
-
-// What the writer puts down reads back, ring for ring, as the simple loops it wrote, and
-// fills the same places as the rings it was given.
-TEST(GeometryRings, WrittenRingsReadBack) {
-    const Pts square{{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}, {0, 0, 0}};
-    const Pts hole{{40, 40, 0}, {40, 60, 0}, {60, 60, 0}, {60, 40, 0}, {40, 40, 0}};
-    const Pts fromCorner{{0, 0, 0}, {10, 20, 0}, {20, 10, 0}, {0, 0, 0}};
-    struct Case {
-        const char* name;
-        std::vector<Pts> rings;
-        std::size_t loops;  // how many rings the list reads back as
-    } cases[] = {
-        {"a square and a hole", {square, hole}, 2},
-        {"rings left open", {{{0, 0, 0}, {100, 0, 0}, {100, 100, 0}}, {{40, 40, 0}, {40, 60, 0}, {60, 60, 0}}}, 2},
-        {"closing points written twice",
-         {{{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 0, 0}, {0, 0, 0}}, {{40, 40, 0}, {40, 60, 0}, {60, 60, 0}, {40, 40, 0}, {40, 40, 0}}},
-         2},
-        {"repeats inside a ring", {{{0, 0, 0}, {100, 0, 0}, {100, 0, 0}, {100, 100, 0}, {100, 100, 0}, {0, 0, 0}}}, 1},
-        {"a hole from the outer ring's first vertex", {square, fromCorner}, 2},
-        {"a second part from the first part's first vertex, twice", {square, fromCorner, fromCorner}, 3},
-        {"a ring touching itself at its first vertex, then a hole",
-         {{{0, 0, 0}, {0, 100, 0}, {100, 100, 0}, {0, 0, 0}, {100, 0, 0}, {50, -40, 0}, {0, 0, 0}},
-          {{40, 70, 0}, {45, 90, 0}, {55, 75, 0}, {40, 70, 0}}},
-         3},
-        {"a bow tie from its crossing vertex, then a square",
-         {{{5, 5, 0}, {0, 0, 0}, {0, 10, 0}, {5, 5, 0}, {10, 10, 0}, {10, 0, 0}, {5, 5, 0}},
-          {{20, 0, 0}, {30, 0, 0}, {30, 10, 0}, {20, 10, 0}, {20, 0, 0}}},
-         3},
-        {"a keyhole", {{{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}, {0, 50, 0}, {40, 50, 0}, {40, 40, 0},
-                        {60, 40, 0}, {60, 60, 0}, {40, 60, 0}, {40, 50, 0}, {0, 50, 0}, {0, 0, 0}}},
-         2},
-        {"an antenna from a vertex", {{{0, 0, 0}, {10, 0, 0}, {15, -5, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}}}, 1},
-        {"rings that bound nothing", {{{0, 0, 0}, {10, 0, 0}, {0, 0, 0}}, {{5, 5, 0}}, {}, square}, 1},
-        {"a triangle drawn twice", {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 0}}}, 2},
-    };
-    for (const auto& c : cases) {
-        Pts list;
-        for (const Pts& r : c.rings) AppendRing(list, std::span<const Point3>(r));
-        std::vector<std::pair<int, int>> read;
-        PolygonRingsOfPoints(list, read);
-        if (list.empty()) read.clear();
-        ASSERT_EQ(read.size(), c.loops) << c.name;
-        EXPECT_EQ(read.empty() ? 0 : read.back().second, static_cast<int>(list.size())) << c.name;
-        std::vector<Pts> back;
-        for (auto [b, e] : read) {
-            const Pts ring(list.begin() + b, list.begin() + e);
-            ASSERT_GE(ring.size(), 4u) << c.name;
-            EXPECT_TRUE(ring.front().x == ring.back().x && ring.front().y == ring.back().y) << c.name;
-            for (std::size_t i = 0; i + 1 < ring.size(); ++i)  // a simple loop: no point twice
-                for (std::size_t j = i + 1; j + 1 < ring.size(); ++j)
-                    EXPECT_FALSE(ring[i].x == ring[j].x && ring[i].y == ring[j].y) << c.name;
-            back.emplace_back(ring.begin(), ring.end() - 1);
-        }
-        int differing = 0;
-        for (double y = -49.63; y < 110; y += 1.1)
-            for (double x = -9.71; x < 110; x += 1.3) differing += EvenOdd(x, y, back) != EvenOdd(x, y, c.rings);
-        EXPECT_EQ(differing, 0) << c.name;
-        // The two-array form writes the same list.
-        std::vector<double> xs, ys;
-        for (const Pts& r : c.rings) {
-            std::vector<double> rx, ry;
-            for (const Point3& p : r) rx.push_back(p.x), ry.push_back(p.y);
-            AppendRing(xs, ys, rx, ry);
-        }
-        ASSERT_EQ(xs.size(), list.size()) << c.name;
-        for (std::size_t i = 0; i < xs.size(); ++i) EXPECT_TRUE(xs[i] == list[i].x && ys[i] == list[i].y) << c.name;
-    }
-}
 
 TEST(GeometryRings, CleanPointList) {
     struct Case {
@@ -168,6 +41,37 @@ TEST(GeometryRings, CleanPointList) {
             EXPECT_DOUBLE_EQ(out[i].y, c.out[i].y) << c.name;
             EXPECT_EQ(out[i].z, c.out[i].z) << c.name;
         }
+    }
+}
+
+// A list in the writer's form that rounding leaves so is cleaned in the pass that rounds
+// it: random lists on a grid, some points off it by less than the sixth decimal so that
+// rounding makes them one with their neighbours, written by the writer or put one after
+// another, clean as each ring rounded and written again by the writer.
+TEST(GeometryRings, CleaningInOnePassCleansAsRingByRing) {
+    std::mt19937 random(106);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto round = [](std::span<const Point3> ring, Pts& into) {
+        for (const Point3& p : ring) {
+            const Point3 r{CMapDataStore::RoundSixDecimals(p.x), CMapDataStore::RoundSixDecimals(p.y), p.z};
+            if (into.empty() || r.x != into.back().x || r.y != into.back().y) into.push_back(r);
+        }
+    };
+    for (int k = 0; k < 4000; ++k) {
+        Pts in;
+        for (int r = 1 + pick(3); r > 0; --r) {
+            Pts ring;
+            for (int m = 3 + pick(5); m > 0; --m)
+                ring.push_back({pick(4) + (pick(4) == 0 ? 3e-7 : 0), pick(4) + (pick(6) == 0 ? -2e-7 : 0), double(k)});
+            ring.push_back(ring.front());
+            if (pick(2)) rings::AppendRing(in, std::span<const Point3>(ring));
+            else in.insert(in.end(), ring.begin(), ring.end() - (pick(5) == 0 ? 1 : 0));
+        }
+        Pts want, got;
+        if (rings::ChangeRings(std::span<const Point3>(in), want, round) && want.empty()) round(in, want);
+        EXPECT_EQ(CMapDataStore::CleanPointList(in, got), static_cast<int>(want.size())) << k;
+        ASSERT_EQ(got.size(), want.size()) << k;
+        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(got[i] == want[i]) << k << " at " << i;
     }
 }
 

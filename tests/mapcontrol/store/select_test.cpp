@@ -2,6 +2,7 @@
 // toggle, rectangles, the editing pick, the hover hint and the nearest vertex.
 
 #include "mapcontrol/store/pixel_regions.h"
+#include "common/rings/polygon_rings.h"
 #include "mapcontrol/store/pixel_transform.h"
 #include "tests/mapcontrol/render/render_fixture.h"
 
@@ -369,7 +370,7 @@ TEST(ClickSelection, PassingOverFarOutlinesChangesNoAnswer) {
                     const double h = std::abs(static_cast<double>(d.rect.bottom) - d.rect.top) * s.view().ScaleY * t.k();
                     ASSERT_LT(std::max(w, h), 1001);
                     std::vector<std::pair<int, int>> rings;
-                    PolygonRingsOfPoints(d.points, rings);
+                    rings::PolygonRingsOfPoints(d.points, rings);
                     want = regions::inRings(x, y, px, rings);
                 }
                 EXPECT_EQ(got[i], want) << "round " << round << " " << code << " datum " << i;

@@ -17,9 +17,9 @@
 #include <utility>
 
 #include "app/import/outside/shapelib_hooks.h"
+#include "common/rings/polygon_loops.h"
 #include "common/text/cp932.h"
 #include "common/whole/set_commit.h"
-#include "mapcontrol/store/polygon_loops.h"
 
 namespace dorn::shputil {
 
@@ -207,7 +207,7 @@ struct Export::Files {
     SHPHandle shp = nullptr;
     DBFHandle dbf = nullptr;
     // What one shape is put together in, kept from shape to shape.
-    mapcontrol::PolygonLoops loops;
+    rings::PolygonLoops loops;
     std::vector<double> zeros;
     std::vector<int> parts;
     void closeHandles() {
@@ -358,7 +358,7 @@ void Export::AddParts(const std::vector<double>& X, const std::vector<double>& Y
         return SHPWriteObject(files.shp, -1, &o) >= 0;
     };
     auto writeShape = [&](SHPObject* shape) { return shape && SHPWriteObject(files.shp, -1, shape) >= 0; };
-    mapcontrol::PolygonLoops& loops = files.loops;
+    rings::PolygonLoops& loops = files.loops;
     if (type_ == 5) {
         // The simple loops of every part's rings, each a part of the shape, turned as the
         // format wants it: clockwise when it is an outer ring, the other way when it is a hole.

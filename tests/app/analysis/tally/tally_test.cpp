@@ -14,6 +14,8 @@
 #include <map>
 #include <sstream>
 
+#include "common/rings/polygon_loops.h"
+#include "common/rings/polygon_rings.h"
 #include "tests/support/test_services.h"
 #include "app/analysis/tally/frmAnalizeBuff.h"
 #include "app/analysis/tally/frmAnalizeGResult.h"
@@ -378,7 +380,7 @@ TEST_F(Tally, RingsAsOtherProgramsWriteThemMeasureAndTallyAsShapelyReadsThem) {
         for (const Ring& r : f.rings) {
             std::vector<double> rx, ry;
             for (std::size_t i = 0; i + 1 < r.size(); i += 2) rx.push_back(r[i]), ry.push_back(r[i + 1]);
-            mapcontrol::AppendRing(w.x, w.y, rx, ry);
+            rings::AppendRing(w.x, w.y, rx, ry);
             script += "make_valid(Polygon(" + testing::pyPoints(rx, ry) + ")), ";
         }
         script += "]).area))\n";
@@ -388,7 +390,7 @@ TEST_F(Tally, RingsAsOtherProgramsWriteThemMeasureAndTallyAsShapelyReadsThem) {
     ASSERT_EQ(out->size(), lists.size());
     auto area = [&](std::size_t k) { return std::stod((*out)[k]); };
     for (std::size_t k = 0; k < lists.size(); ++k)
-        EXPECT_NEAR(modMeasure::MultiRingArea(lists[k].x, lists[k].y), area(k), 1e-6) << lists[k].name;
+        EXPECT_NEAR(rings::PolygonArea(lists[k].x, lists[k].y), area(k), 1e-6) << lists[k].name;
     tallyEachAsTargetAndSource(lists, area, 1e-6, false);
 }
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "mapcontrol/store/polygon_rings.h"
+#include "common/rings/polygon_rings.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -252,7 +252,7 @@ TEST_F(AddPoint, APolygonTypedThroughAVertexTwiceReadsBackAsItsLoops) {
     dialog->cmdAdd_Click();
     ASSERT_EQ(map.KvrGetLayDatCnt("0003", 0), 1);
     const auto [x, y] = points("0003", 0);
-    const auto rings = mapcontrol::PolygonRingsOf(
+    const auto rings = rings::PolygonRingsOf(
         static_cast<int>(x.size()), [&xs = x, &ys = y](int i, int j) { return xs[i] == xs[j] && ys[i] == ys[j]; });
     ASSERT_EQ(rings.size(), 2u);
     EXPECT_EQ(rings.back().second, static_cast<int>(x.size()));

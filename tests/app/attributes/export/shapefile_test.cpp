@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <regex>
@@ -18,9 +19,10 @@
 #include "app/attributes/export/modExport.h"
 #include "app/attributes/export/shapefile/shp_export.h"
 #include "app/mainwindow/measures/modMeasure.h"
+#include "common/rings/polygon_rings.h"
 #include "common/text/cp932.h"
-#include "mapcontrol/store/polygon_rings.h"
 #include "mapcontrol/store/store_types.h"
+#include "tests/app/analysis/shapely.h"
 #include "tests/app/attributes/export/export_fixture.h"
 
 namespace dorn::testing {
@@ -416,7 +418,7 @@ TEST_F(ShapeExport, APolygonsRingsGoOutAsTheSimpleRingsTheyAre) {
         for (const Ring& r : c.rings) {
             std::vector<mapcontrol::Point3> ring;
             for (auto [x, y] : r) ring.push_back({x, y, 0});
-            if (c.writer) mapcontrol::AppendRing(list, std::span<const mapcontrol::Point3>(ring));
+            if (c.writer) rings::AppendRing(list, std::span<const mapcontrol::Point3>(ring));
             else list.insert(list.end(), ring.begin(), ring.end());
         }
         std::vector<double> x, y;
@@ -444,7 +446,7 @@ TEST_F(ShapeExport, APolygonsRingsGoOutAsTheSimpleRingsTheyAre) {
             for (int k = b; k < e; ++k) pts.push_back({o->padfX[k], o->padfY[k], 0});
             // Read back by the ring rule, the part is one ring, closed, that passes no point twice.
             std::vector<std::pair<int, int>> read;
-            mapcontrol::PolygonRingsOfPoints(pts, read);
+            rings::PolygonRingsOfPoints(pts, read);
             EXPECT_EQ(read, (std::vector<std::pair<int, int>>{{0, e - b}})) << "part " << part;
             ASSERT_GE(pts.size(), 4u);
             EXPECT_TRUE(pts.front().x == pts.back().x && pts.front().y == pts.back().y);
@@ -493,6 +495,119 @@ TEST_F(ShapeExport, APolygonsRingsGoOutAsTheSimpleRingsTheyAre) {
         EXPECT_TRUE((*read)[w].first) << c.name << ": " << wkts[w];
         EXPECT_NEAR((*read)[w].second, c.area, 1e-9) << c.name;
         ++w;
+    }
+}
+
+// Holes that share a slanted edge, and islands that share one with their hole, the edge's
+// ends with decimals: each ring opened at each of its vertices and wound either way, in a
+// plane project and in a latitude/longitude one. The measure gives the rings' even-odd area
+// as shapely reads it, and GDAL reads from the exported file the polygons, holes and area
+// that shapely reads from the rings: every hole goes out as a hole.
+TEST_F(ShapeExport, RingsSharingASlantedEdgeMeasureAndGoOutAsShapelyReadsThem) {
+    const std::pair<double, double> p{30.123, 20.457}, q{61.789, 77.301};
+    const Ring outer = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+    struct Layout {
+        const char* name;
+        std::vector<Ring> rings;  // without their closing points, the outer ring first
+        int polygons, holes;      // as the file is read
+    };
+    const Layout layouts[] = {
+        {"two holes sharing an edge", {outer, {p, q, {20.333, 70.919}}, {q, p, {75.111, 30.777}}}, 1, 2},
+        {"an island sharing an edge with its hole",
+         {outer, {p, {80.531, 25.313}, q, {15.247, 75.611}}, {p, {60.103, 45.329}, q}}, 2, 1},
+        {"two holes sharing an edge, each touching the outer ring", {outer, {p, q, {0, 100}}, {q, p, {100, 0}}}, 1, 2},
+    };
+    // The layout placed in stored units: plane metres, or about 10 m to the unit at 35.6 N
+    // 139.7 E; and what the file holds of a stored point.
+    struct Project {
+        const char* name;
+        std::int16_t coordType;
+        double x0, y0, sx, sy;
+    };
+    const Project projects[] = {{"plane", 9, -23456.789, 12345.678, 1, 1},
+                                {"latitude/longitude", 0, 39.7 * 80000, 35.6 * 120000, 8, 12}};
+    auto pyRings = [](const std::vector<Ring>& rings) {
+        std::string s = "[";
+        for (const Ring& r : rings) {
+            std::vector<double> x, y;
+            for (auto [px, py] : r) x.push_back(px), y.push_back(py);
+            s += pyPoints(x, y) + ",";
+        }
+        return s + "]";
+    };
+    for (const Project& pr : projects) {
+        SCOPED_TRACE(pr.name);
+        G::ProjCoordType = pr.coordType;
+        const std::string code = pr.coordType == 0 ? "0005" : "0006";
+        LayerEntry& layerEntry = layer(code, 3, "区画", false);
+        std::vector<std::string> what;
+        std::vector<double> measures;
+        std::vector<std::pair<int, int>> reading;
+        std::string script = "def evenOdd(rings):\n    return reduce(lambda a, b: a.symmetric_difference(b), "
+                             "[Polygon(r) for r in rings]).area\n";
+        for (const Layout& l : layouts)
+            for (int turns = 0; turns < 4; ++turns)
+                for (std::size_t s1 = 0; s1 < l.rings[1].size(); ++s1)
+                    for (std::size_t s2 = 0; s2 < l.rings[2].size(); ++s2) {
+                        what.push_back(std::string(l.name) + ", openings " + std::to_string(s1) + " " +
+                                       std::to_string(s2) + ", turns " + std::to_string(turns));
+                        reading.emplace_back(l.polygons, l.holes);
+                        std::vector<Ring> stored, measured, written;
+                        std::vector<mapcontrol::Point3> list;
+                        std::vector<double> mx, my;
+                        for (std::size_t k = 0; k < l.rings.size(); ++k) {
+                            Ring ring = l.rings[k];
+                            if (k > 0) {
+                                std::rotate(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(k == 1 ? s1 : s2),
+                                            ring.end());
+                                if (turns & static_cast<int>(k)) std::reverse(ring.begin(), ring.end());
+                            }
+                            ring.push_back(ring.front());
+                            std::vector<mapcontrol::Point3> pts;
+                            Ring& w = written.emplace_back();
+                            for (auto [u, v] : ring) {
+                                const double x = pr.x0 + u * pr.sx, y = pr.y0 + v * pr.sy;
+                                pts.push_back({x, y, 0});
+                                mx.push_back(x), my.push_back(y);
+                                w.emplace_back(pr.coordType == 0 ? x / 80000 + 100 : x, pr.coordType == 0 ? y / 120000 : y);
+                            }
+                            rings::AppendRing(list, std::span<const mapcontrol::Point3>(pts));
+                        }
+                        // Where the measure reads them: the feature in the zone nearest its first point.
+                        if (pr.coordType == 0) modMeasure::ConvertToNearestPlaneZone(mx, my);
+                        for (std::size_t k = 0, at = 0; k < written.size(); at += written[k++].size()) {
+                            Ring& m = measured.emplace_back();
+                            for (std::size_t i = at; i < at + written[k].size(); ++i) m.emplace_back(mx[i], my[i]);
+                        }
+                        std::vector<double> x, y;
+                        for (const auto& pt : list) x.push_back(pt.x), y.push_back(pt.y);
+                        const auto id = static_cast<std::int32_t>(what.size());
+                        addFeature(code, 0, id, 3, x, y);
+                        measures.push_back(modMeasure::GetFeatureArea(map, code, 0, id));
+                        script += "print(repr(evenOdd(" + pyRings(measured) + ")), repr(evenOdd(" + pyRings(written) + ")))\n";
+                    }
+        const std::string shp = path(code + ".shp");
+        ASSERT_TRUE(modExport::ExportLayerShapefile(map, G::ProjDb.get(), layerEntry, shp, false));
+        const auto rows = ogrRows(shp);
+        if (!rows) GTEST_SKIP() << "gdal-bin is not installed";
+        ASSERT_EQ(rows->size(), what.size() + 1);
+        script += "from shapely import wkt\n";
+        for (std::size_t k = 0; k < what.size(); ++k)
+            script += "g = wkt.loads('" + (*rows)[k + 1][0] + "')\nps = getattr(g, 'geoms', [g])\n"
+                      "print(len(ps), sum(len(p.interiors) for p in ps), repr(g.area))\n";
+        const auto read = runShapely(script);
+        if (!read) GTEST_SKIP() << "python3-shapely is not installed";
+        ASSERT_EQ(read->size(), 2 * what.size());
+        for (std::size_t k = 0; k < what.size(); ++k) {
+            SCOPED_TRACE(what[k] + "\n" + (*rows)[k + 1][0]);
+            double measuredArea = 0, writtenArea = 0, fileArea = 0;
+            int parts = 0, holes = 0;
+            std::istringstream((*read)[k]) >> measuredArea >> writtenArea;
+            std::istringstream((*read)[what.size() + k]) >> parts >> holes >> fileArea;
+            EXPECT_NEAR(measures[k], measuredArea, 1e-9 * measuredArea);
+            EXPECT_EQ(std::make_pair(parts, holes), reading[k]);
+            EXPECT_NEAR(fileArea, writtenArea, 1e-9 * writtenArea);
+        }
     }
 }
 

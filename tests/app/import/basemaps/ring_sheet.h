@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "mapcontrol/store/polygon_rings.h"
+#include "common/rings/polygon_rings.h"
 
 namespace dorn::testing::ring_sheet {
 
@@ -102,7 +102,7 @@ inline std::vector<Ring> canonical(std::vector<Ring> rings) {
 // The rings of a stored list as the ring rule reads them, without their closing points.
 inline std::vector<Ring> ringsOf(const std::vector<Pt>& list) {
     std::vector<std::pair<int, int>> found;
-    mapcontrol::PolygonRingsOfPoints(list, found);
+    rings::PolygonRingsOfPoints(list, found);
     std::vector<Ring> rings;
     for (auto [b, e] : found) rings.emplace_back(list.begin() + b, list.begin() + e - 1);
     return rings;

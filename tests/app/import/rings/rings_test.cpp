@@ -23,7 +23,7 @@
 #include "app/import/shape/modImportShape.h"
 #include "app/jpgis/jpgis_procedures.h"
 #include "app/startup/feedback.h"
-#include "mapcontrol/store/polygon_rings.h"
+#include "common/rings/polygon_rings.h"
 #include "tests/app/import/formats/formats_fixture.h"
 #include "tests/app/import/shapefile_writer.h"
 
@@ -479,7 +479,7 @@ TEST_F(ImportRings, WhatEachImportWroteReadsBackAsTheLoopsTheFileDraws) {
             SCOPED_TRACE((*row.forms)[k].name);
             const std::vector<XY>& list = lists[k];
             std::vector<std::pair<int, int>> rings;
-            mapcontrol::PolygonRingsOfPoints(list, rings);
+            rings::PolygonRingsOfPoints(list, rings);
             // Loops end to end, each closed, and no point left over.
             std::vector<Ring> got;
             int end = 0;

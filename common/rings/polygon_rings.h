@@ -31,7 +31,7 @@
 #include <utility>
 #include <vector>
 
-namespace dorn::mapcontrol {
+namespace dorn::rings {
 
 // The rings of n points as [begin, end) pairs. same(i, j): points i and j are the same
 // place. The form that fills a caller's list is for callers that read many shapes.
@@ -109,6 +109,161 @@ void PolygonRingsOfPoints(const Points& p, std::vector<std::pair<int, int>>& rin
 
 namespace ring_writing {
 
+// A hash of a place: -0 and 0 are one place.
+inline std::uint64_t PlaceHash(double x, double y) {
+    x += 0.0;
+    y += 0.0;
+    std::uint64_t a, b;
+    std::memcpy(&a, &x, sizeof a);
+    std::memcpy(&b, &y, sizeof b);
+    std::uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full);
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 29);
+}
+
+// The places of a run of points, each told from those before it by one look-up: a table
+// that a new run takes over without clearing it, its slots marked with the run they hold.
+class PlaceSet {
+public:
+    // Begins a run of up to n points.
+    void begin(std::size_t n) {
+        const std::size_t size = std::bit_ceil(std::max<std::size_t>(n * 2, 16));
+        if (slots_.size() < size || ++run_ == 0) {
+            slots_.assign(std::max(size, slots_.size()), 0);
+            run_ = 1;
+        }
+        mask_ = size - 1;
+    }
+    // Adds point i of the run; false, adding nothing, when one before it is at its place.
+    template <class X, class Y>
+    bool add(int i, X x, Y y) {
+        const double xi = x(i), yi = y(i);
+        for (std::size_t s = PlaceHash(xi, yi) & mask_;; s = (s + 1) & mask_) {
+            const std::uint64_t e = slots_[s];
+            if (e >> 32 != run_) {
+                slots_[s] = std::uint64_t{run_} << 32 | static_cast<std::uint32_t>(i);
+                return true;
+            }
+            const int j = static_cast<int>(static_cast<std::uint32_t>(e));
+            if (x(j) == xi && y(j) == yi) return false;
+        }
+    }
+
+private:
+    std::vector<std::uint64_t> slots_;
+    std::uint32_t run_ = 0;
+    std::size_t mask_ = 0;
+};
+
+// A sieve of places for short runs of points: each marks two bits of its place's hash in a
+// word, and only a point that finds both of its bits marked already can be at the place of
+// one before it.
+class PlaceSieve {
+public:
+    // Marks the place; false when it may have been marked before.
+    bool mark(double x, double y) {
+        std::uint64_t a, b;
+        std::memcpy(&a, &x, sizeof a);
+        std::memcpy(&b, &y, sizeof b);
+        // Doubled, so that the sign bits are lost: -0 and 0 are one place.
+        const std::uint64_t h = (a * 2 + b * (2 * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull;
+        const std::uint64_t bits = std::uint64_t{1} << (h >> 58) | std::uint64_t{1} << (h >> 52 & 63);
+        const bool fresh = (marked_ & bits) != bits;
+        marked_ |= bits;
+        return fresh;
+    }
+
+private:
+    std::uint64_t marked_ = 0;
+};
+
+// The number of points a sieve tells apart well enough.
+inline constexpr int kSieved = 16;
+
+// Whether n points, x(i) and y(i), are n places, told in one pass: a few through a sieve,
+// each point it cannot clear compared with those before it; more through a table.
+template <class X, class Y>
+bool NoPlaceTwice(int n, X x, Y y) {
+    if (n <= kSieved) {
+        PlaceSieve sieve;
+        for (int i = 0; i < n; ++i)
+            if (!sieve.mark(x(i), y(i)))
+                for (int j = 0; j < i; ++j)
+                    if (x(j) == x(i) && y(j) == y(i)) return false;
+        return true;
+    }
+    thread_local PlaceSet placesOf;
+    PlaceSet& places = placesOf;
+    places.begin(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        if (!places.add(i, x, y)) return false;
+    return true;
+}
+
+// Whether a walk of m points, x(i) and y(i), none at the place of the one before it nor, but
+// the first, at the first's, passes no place twice: the pairs left to tell apart compared
+// when they are few, else NoPlaceTwice.
+template <class X, class Y>
+bool WalkIsSimple(int m, X x, Y y) {
+    if (m > 8) return NoPlaceTwice(m, x, y);
+    bool again = false;
+    for (int i = 1; i + 2 < m; ++i) {
+        const double xi = x(i), yi = y(i);
+        for (int j = i + 2; j < m; ++j) again |= (x(j) == xi) & (y(j) == yi);
+    }
+    return !again;
+}
+
+// The vertices of a ring of m points, x(i) and y(i), given with or without its closing
+// point, when it is a simple loop with no point repeating the one before, as every ring the
+// writer wrote and every ring of an overlay's result is: told in a pass over its points and
+// one that tells them apart. 0 for a ring of any other form.
+template <class X, class Y>
+int SimpleLoop(int m, X x, Y y) {
+    int n = m;
+    while (n > 1 && x(n - 1) == x(0) && y(n - 1) == y(0)) --n;
+    if (n < 3) return 0;
+    for (int i = 1; i < n; ++i)
+        if ((x(i) == x(0) && y(i) == y(0)) || (x(i) == x(i - 1) && y(i) == y(i - 1))) return 0;
+    return WalkIsSimple(n, x, y) ? n : 0;
+}
+
+// Whether a list of n points, x(i) and y(i), is in the writer's form, as every list the
+// writer made is: rings one after another, each closed on its first point and a simple loop
+// of three vertices or more with no point repeating the one before, the next opening off the
+// closing point before it. The rule reads such a list as those rings, and each ring is its
+// one loop. ring(from, end) hears of each ring, [from, end] with end its closing point, as it
+// is told, and may refuse it. Told in a pass over the points and, ring by ring, one that
+// tells a ring's points apart.
+template <class X, class Y, class Ring>
+bool InWrittenForm(std::size_t n, X x, Y y, Ring ring) {
+    if (n < 4) return false;
+    for (std::size_t from = 0; from < n;) {
+        const double fx = x(from), fy = y(from);
+        std::size_t i = from + 1;
+        for (; i < n; ++i) {
+            const double cx = x(i), cy = y(i);
+            if (cx == fx) [[unlikely]] {
+                if (cy == fy) break;
+            }
+            if (cx == x(i - 1)) {
+                if (cy == y(i - 1)) break;
+            }
+        }
+        if (i == n || x(i) != fx || y(i) != fy || i - from < 3) return false;
+        const int m = static_cast<int>(i - from);
+        if (!WalkIsSimple(
+                m, [&](int k) { return x(from + static_cast<std::size_t>(k)); },
+                [&](int k) { return y(from + static_cast<std::size_t>(k)); }) ||
+            !ring(from, i))
+            return false;
+        from = i + 1;
+        if (from < n && x(from) == fx && y(from) == fy) return false;
+    }
+    return true;
+}
+
 // The simple loops of a ring of m points, x(i) and y(i) its coordinates, whether or not it
 // repeats its first point at its end: the indices of each loop's points, without its closing
 // point, in order, loop k ending at ends[k]; the loop through the ring's first point first.
@@ -129,34 +284,11 @@ void LoopsOf(int m, X x, Y y, std::vector<int>& order, std::vector<int>& ends) {
         if (walk.empty() || !same(i, walk.back())) walk.push_back(i);
     while (walk.size() > 1 && same(walk.back(), walk.front())) walk.pop_back();
     if (walk.size() < 3) return;
-    // A short ring that passes no point twice, as most are, is its one loop: told by
-    // comparing its points, which costs less than the table.
-    if (walk.size() <= 16) {
-        bool again = false;
-        for (std::size_t i = 0; i + 1 < walk.size() && !again; ++i)
-            for (std::size_t j = i + 1; j < walk.size() && !again; ++j) again = same(walk[i], walk[j]);
-        if (!again) {
-            order.assign(walk.begin(), walk.end());
-            ends.push_back(static_cast<int>(walk.size()));
-            return;
-        }
-    }
     // Open addressing over the points on the stack: a slot holds a stack place plus one.
     const std::size_t size = std::bit_ceil(walk.size() * 2);
     table.assign(size, 0);
     const std::size_t mask = size - 1;
-    auto hashOf = [&](int i) {
-        double dx = x(i), dy = y(i);
-        if (dx == 0) dx = 0;  // -0 and 0 are one place
-        if (dy == 0) dy = 0;
-        std::uint64_t a, b;
-        std::memcpy(&a, &dx, sizeof a);
-        std::memcpy(&b, &dy, sizeof b);
-        std::uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full);
-        h ^= h >> 31;
-        h *= 0xBF58476D1CE4E5B9ull;
-        return static_cast<std::size_t>(h ^ (h >> 29)) & mask;
-    };
+    auto hashOf = [&](int i) { return static_cast<std::size_t>(PlaceHash(x(i), y(i))) & mask; };
     auto find = [&](int i) -> std::size_t {
         std::size_t s = hashOf(i);
         while (table[s] != 0 && !same(stack[static_cast<std::size_t>(table[s] - 1)], i)) s = (s + 1) & mask;
@@ -206,6 +338,13 @@ void LoopsOf(int m, X x, Y y, std::vector<int>& order, std::vector<int>& ends) {
 // Returns how many loops were written.
 template <class X, class Y, class Put>
 int WriteRing(int m, X x, Y y, bool hasLast, double lastX, double lastY, Put put) {
+    // A ring already in the writer's form is written as it stands.
+    if (const int n = ring_writing::SimpleLoop(m, x, y)) {
+        const int open = hasLast && x(0) == lastX && y(0) == lastY ? 1 : 0;
+        for (int k = open; k < n; ++k) put(k);
+        for (int k = 0; k <= open; ++k) put(k);
+        return 1;
+    }
     thread_local std::vector<int> orderOf, endsOf;
     std::vector<int>& order = orderOf;
     std::vector<int>& ends = endsOf;
@@ -229,10 +368,16 @@ template <class P>
 int AppendRing(std::vector<P>& list, std::span<const P> ring) {
     const bool hasLast = !list.empty();
     const double lx = hasLast ? list.back().x : 0, ly = hasLast ? list.back().y : 0;
-    return WriteRing(
-        static_cast<int>(ring.size()), [&](int i) { return ring[static_cast<std::size_t>(i)].x; },
-        [&](int i) { return ring[static_cast<std::size_t>(i)].y; }, hasLast, lx, ly,
-        [&](int i) { list.push_back(ring[static_cast<std::size_t>(i)]); });
+    auto x = [&](int i) { return ring[static_cast<std::size_t>(i)].x; };
+    auto y = [&](int i) { return ring[static_cast<std::size_t>(i)].y; };
+    if (const int n = ring_writing::SimpleLoop(static_cast<int>(ring.size()), x, y)) {
+        const std::ptrdiff_t open = hasLast && ring.front().x == lx && ring.front().y == ly ? 1 : 0;
+        list.insert(list.end(), ring.begin() + open, ring.begin() + n);
+        list.insert(list.end(), ring.begin(), ring.begin() + open + 1);
+        return 1;
+    }
+    return WriteRing(static_cast<int>(ring.size()), x, y, hasLast, lx, ly,
+                     [&](int i) { list.push_back(ring[static_cast<std::size_t>(i)]); });
 }
 
 // Appends a ring held as two coordinate arrays to a list held the same way.
@@ -248,18 +393,51 @@ inline int AppendRing(std::vector<double>& xs, std::vector<double>& ys, std::spa
         });
 }
 
-// A polygon's list written again ring by ring as the rule reads it; one that reads open,
-// or whose rings bound nothing, is left as it stands.
+// A polygon's list written again ring by ring, each ring changed on the way: every ring of
+// list (points with x and y members, read by size(), [] and subspan) as the rule reads it,
+// closing point included, goes to change(ring, into), which puts the ring's points, changed,
+// into `into` (given empty; left empty, the ring goes), and what it puts is written by the
+// writer, so that out (filled from empty) reads back as the changed rings. out is left empty
+// when no ring bounds anything, for the caller to keep what that stands for.
+//
+// A list that closes nowhere is changed as its one ring and put into out as changed, still
+// open; false tells it. The rule reads such a list as a line that a fill closes, which the
+// measures and the overlays take for no polygon: closing it here would turn a copy, a
+// thinning, an edit, an import or the overlays' cleaned reading of it into an area that
+// what it came from is not, and so every stored list reads as it did.
+template <class Points, class P, class Change>
+bool ChangeRings(const Points& list, std::vector<P>& out, Change change) {
+    const int n = static_cast<int>(std::size(list));
+    auto same = [&list](int i, int j) {
+        const auto a = static_cast<std::size_t>(i), b = static_cast<std::size_t>(j);
+        return list[a].x == list[b].x && list[a].y == list[b].y;
+    };
+    thread_local std::vector<std::pair<int, int>> ringsOf;
+    thread_local std::vector<P> changedOf;
+    std::vector<std::pair<int, int>>& read = ringsOf;
+    std::vector<P>& changed = changedOf;
+    out.clear();
+    PolygonRingsOf(n, same, read);
+    if (ReadsOpen(n, read, same)) {
+        change(list, out);
+        return false;
+    }
+    for (auto [b, e] : read) {
+        changed.clear();
+        change(list.subspan(static_cast<std::size_t>(b), static_cast<std::size_t>(e - b)), changed);
+        AppendRing(out, std::span<const P>(changed));
+    }
+    return true;
+}
+
+// A polygon's list written again ring by ring as the rule reads it (ChangeRings, nothing
+// changed); one whose rings bound nothing is left as it stands.
 template <class P>
 void RewriteRings(std::vector<P>& list) {
-    const int n = static_cast<int>(list.size());
-    auto same = [&list](int i, int j) { return list[i].x == list[j].x && list[i].y == list[j].y; };
-    thread_local std::vector<std::pair<int, int>> rings;
-    PolygonRingsOf(n, same, rings);
-    if (n < 4 || ReadsOpen(n, rings, same)) return;
     std::vector<P> out;
     out.reserve(list.size());
-    for (auto [b, e] : rings) AppendRing(out, std::span<const P>(list.data() + b, static_cast<std::size_t>(e - b)));
+    ChangeRings(std::span<const P>(list), out,
+                [](const std::span<const P>& ring, std::vector<P>& into) { into.assign(ring.begin(), ring.end()); });
     if (!out.empty()) list.swap(out);
 }
 
@@ -271,4 +449,4 @@ int AppendPolygonRings(std::vector<P>& list, const Rings& rings) {
     return loops;
 }
 
-}  // namespace dorn::mapcontrol
+}  // namespace dorn::rings

@@ -6,15 +6,18 @@
 // The rings are those of the ring rule (PolygonRingsOf), each taken as the simple loops the
 // writer puts it down as (ring_writing::LoopsOf): a ring that touches itself is its loops, a
 // keyhole its outer ring and its hole, and what bounds nothing (an antenna, a bridge) is no
-// loop. Whether a loop lies inside another is read at the middle of the first of its edges
-// that lies on no other loop, so that a hole drawn from a vertex of its outer ring, or along
-// one of its edges, still reads as inside it.
+// loop. Whether a loop lies inside another is read at a point of it that no other loop passes
+// through: a vertex, told exactly, else the middle of an edge that no other loop shares;
+// so a hole drawn from a vertex of its outer ring, along one of its edges, or sharing an
+// edge with another hole still reads as inside it.
 
 #include <span>
 #include <utility>
 #include <vector>
 
-namespace dorn::mapcontrol {
+#include "common/rings/polygon_rings.h"
+
+namespace dorn::rings {
 
 class PolygonLoops {
 public:
@@ -54,16 +57,29 @@ private:
     std::span<const double> span(const std::vector<double>& v, int k) const {
         return std::span<const double>(v).subspan(begin(k), end(k) - begin(k));
     }
+    bool addWritten(std::span<const double> x, std::span<const double> y);
     void addRing(std::span<const double> x, std::span<const double> y);
     void closeLoop(std::size_t first);
     int inside(int j, double px, double py) const;
+    int parityAt(int k, double px, double py) const;
 
     std::vector<double> xs_, ys_, area_;
     std::vector<int> starts_;
     std::vector<Box> boxes_;
     std::vector<unsigned char> holes_;
+    struct Vertex {
+        double x, y;
+        int loop;
+        std::size_t at;
+        bool operator<(const Vertex& o) const { return x < o.x || (x == o.x && y < o.y); }
+    };
+    std::vector<Vertex> vertices_;
     std::vector<std::pair<int, int>> rings_;
     std::vector<int> order_, loopEnds_;
 };
 
-}  // namespace dorn::mapcontrol
+// A polygon's area, the one every room measures it by: each outer loop's area less each
+// hole's (PolygonLoops); a list that closes nowhere, as a line's does, has none.
+double PolygonArea(std::span<const double> x, std::span<const double> y);
+
+}  // namespace dorn::rings

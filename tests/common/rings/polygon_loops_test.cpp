@@ -1,0 +1,283 @@
+// The loops of a polygon's point list and which of them are holes: by containment, whichever
+// way each is wound.
+
+#include "common/rings/polygon_loops.h"
+#include "common/rings/ring_area.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <numbers>
+#include <random>
+#include <vector>
+
+using namespace dorn::rings;
+
+namespace {
+
+struct List {
+    std::vector<double> x, y;
+    List& ring(std::initializer_list<std::pair<double, double>> pts) {
+        for (auto [px, py] : pts) x.push_back(px), y.push_back(py);
+        return *this;
+    }
+    // A closed square from (x0, y0) of side s, counter-clockwise or not.
+    List& square(double x0, double y0, double s, bool ccw) {
+        return ccw ? ring({{x0, y0}, {x0 + s, y0}, {x0 + s, y0 + s}, {x0, y0 + s}, {x0, y0}})
+                   : ring({{x0, y0}, {x0, y0 + s}, {x0 + s, y0 + s}, {x0 + s, y0}, {x0, y0}});
+    }
+    // A closed ring of n vertices around (cx, cy), counter-clockwise; with `twice` its walk
+    // passes its first vertex again halfway round, by a spike out to (cx + 2r, cy) and back.
+    List& round(double cx, double cy, double r, int n, bool twice = false) {
+        for (int k = 0; k <= n; ++k) {
+            const double a = 2 * std::numbers::pi * (k % n) / n;
+            x.push_back(cx + r * std::cos(a)), y.push_back(cy + r * std::sin(a));
+            if (twice && k == n / 2) {
+                const double bx = x.back(), by = y.back();
+                x.push_back(cx - 2 * r), y.push_back(cy + r / 4);
+                x.push_back(cx - 2 * r), y.push_back(cy - r / 4);
+                x.push_back(bx), y.push_back(by);
+            }
+        }
+        return *this;
+    }
+};
+
+TEST(PolygonLoops, HolesByContainment) {
+    struct Case {
+        const char* name;
+        List list;
+        std::vector<bool> holes;  // one for each loop, in order
+        double area, length;
+        bool closed = true;
+    };
+    const double r = 20, sides = 40;
+    const double roundArea = sides / 2 * r * r * std::sin(2 * std::numbers::pi / sides);
+    const double roundLength = sides * 2 * r * std::sin(std::numbers::pi / sides);
+    const Case cases[] = {
+        {"an outer ring and a hole wound against it", List().square(0, 0, 100, true).square(40, 40, 20, false),
+         {false, true}, 9600, 480},
+        {"a hole wound like its outer ring", List().square(0, 0, 100, true).square(40, 40, 20, true), {false, true},
+         9600, 480},
+        {"a second part outside the first, wound like a hole",
+         List().square(0, 0, 100, true).square(200, 0, 50, false), {false, false}, 12500, 600},
+        {"an outer ring wound like a hole, its hole like an outer ring",
+         List().square(0, 0, 100, false).square(40, 40, 20, true), {false, true}, 9600, 480},
+        {"an island in a hole",
+         List().square(0, 0, 100, true).square(20, 20, 60, false).square(40, 40, 20, true), {false, true, false},
+         6800, 720},
+        {"two holes touching at a vertex",
+         List().square(0, 0, 100, true).square(20, 20, 20, false).square(40, 40, 20, false), {false, true, true},
+         9200, 560},
+        {"a hole drawn from the outer ring's first vertex",
+         List().square(0, 0, 100, true).ring({{0, 0}, {10, 20}, {20, 10}, {0, 0}}), {false, true}, 9850,
+         400 + 2 * std::hypot(10, 20) + std::hypot(10, 10)},
+        {"a hole along the outer ring's edge, its first edge on it",
+         List().square(0, 0, 100, true).ring({{0, 40}, {0, 60}, {20, 60}, {20, 40}, {0, 40}}), {false, true}, 9600,
+         480},
+        {"a keyhole is its outer ring and its hole",
+         List().ring({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 50}, {40, 50}, {40, 40}, {60, 40}, {60, 60},
+                      {40, 60}, {40, 50}, {0, 50}, {0, 0}}),
+         {false, true}, 9600, 480},
+        {"a ring touching itself, its lobes wound against each other",
+         List().ring({{0, 0}, {0, 100}, {100, 100}, {0, 0}, {50, -40}, {100, 0}, {0, 0}}), {false, false}, 7000,
+         300 + 2 * std::hypot(50, 40) + std::hypot(100, 100)},
+        {"a closing point written twice, then a hole",
+         List().ring({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}, {0, 0}}).square(40, 40, 20, true),
+         {false, true}, 9600, 480},
+        {"repeats inside a ring are no points",
+         List().ring({{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 10}, {0, 0}}), {false}, 100, 40},
+        {"a list that closes nowhere is closed", List().ring({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), {false}, 100, 40,
+         false},
+        {"a ring that bounds nothing is no loop", List().ring({{0, 0}, {10, 0}, {0, 0}}), {}, 0, 0},
+        {"a ring of many points and a hole in it", List().round(0, 0, r, 40).square(-5, -5, 10, true), {false, true},
+         roundArea - 100, roundLength + 40},
+        {"a ring of many points passing its first vertex again, outside a square",
+         List().round(0, 0, r, 40, true).square(50, 50, 10, false), {false, false, false},
+         roundArea + r * r / 4 + 100, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PolygonLoops loops;
+        EXPECT_EQ(loops.Read(c.list.x, c.list.y), c.closed);
+        ASSERT_EQ(loops.Count(), static_cast<int>(c.holes.size()));
+        double area = 0, length = 0;
+        for (int k = 0; k < loops.Count(); ++k) {
+            EXPECT_EQ(loops.Hole(k), c.holes[static_cast<std::size_t>(k)]) << "loop " << k;
+            area += loops.Hole(k) ? -std::fabs(loops.Area(k)) : std::fabs(loops.Area(k));
+            length += loops.Length(k);
+            // A simple loop, closed: no point twice but the closing one.
+            const auto x = loops.X(k), y = loops.Y(k);
+            ASSERT_GE(x.size(), 4u);
+            EXPECT_TRUE(x.front() == x.back() && y.front() == y.back());
+            for (std::size_t i = 0; i + 1 < x.size(); ++i)
+                for (std::size_t j = i + 1; j + 1 < x.size(); ++j) EXPECT_FALSE(x[i] == x[j] && y[i] == y[j]);
+        }
+        EXPECT_NEAR(area, c.area, 1e-9 * (1 + c.area));
+        if (c.length > 0) {
+            EXPECT_NEAR(length, c.length, 1e-9 * c.length);
+        }
+    }
+}
+
+// Holes that share a slanted edge, and an island that shares one with its hole, the edge's
+// ends with decimals as real and converted coordinates have them: each ring opened at each
+// of its vertices and wound either way, in plane metres and in degrees. The middle of such
+// an edge rounds off both rings' edges, so whether a loop lies inside another is not read
+// there.
+TEST(PolygonLoops, RingsSharingASlantedEdgeNestWhereverTheyOpen) {
+    using XY = std::pair<double, double>;
+    using Ring = std::vector<XY>;  // without its closing point
+    const XY p{30.123, 20.457}, q{61.789, 77.301};
+    struct Layout {
+        const char* name;
+        std::vector<Ring> rings;  // the outer ring first
+        std::vector<bool> holes;
+    };
+    const Ring outer = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+    const Layout layouts[] = {
+        {"two holes sharing an edge", {outer, {p, q, {20.333, 70.919}}, {q, p, {75.111, 30.777}}}, {false, true, true}},
+        {"an island sharing an edge with its hole",
+         {outer, {p, {80.531, 25.313}, q, {15.247, 75.611}}, {p, {60.103, 45.329}, q}}, {false, true, false}},
+        {"two holes sharing an edge, each touching the outer ring at its third vertex",
+         {outer, {p, q, {0, 100}}, {q, p, {100, 0}}}, {false, true, true}},
+    };
+    struct Frame {
+        const char* name;
+        double x0, y0, scale;
+    };
+    const Frame frames[] = {{"plane metres", -23456.789, 12345.678, 1}, {"degrees", 139.7, 35.6, 1e-4}};
+    for (const Frame& f : frames)
+        for (const Layout& l : layouts) {
+            std::vector<Ring> placed;
+            for (const Ring& r : l.rings) {
+                Ring m;
+                for (auto [u, v] : r) m.emplace_back(f.x0 + u * f.scale, f.y0 + v * f.scale);
+                placed.push_back(m);
+            }
+            double want = 0;
+            for (std::size_t k = 0; k < placed.size(); ++k) {
+                std::vector<double> x, y;
+                for (auto [px, py] : placed[k]) x.push_back(px), y.push_back(py);
+                want += (l.holes[k] ? -1 : 1) * std::fabs(RingArea(x, y));
+            }
+            const std::size_t a = placed[1].size(), b = placed[2].size();
+            for (std::size_t turns = 0; turns < 4; ++turns)
+                for (std::size_t s1 = 0; s1 < a; ++s1)
+                    for (std::size_t s2 = 0; s2 < b; ++s2) {
+                        SCOPED_TRACE(std::string(f.name) + ", " + l.name + ", openings " + std::to_string(s1) + " " +
+                                     std::to_string(s2) + ", turns " + std::to_string(turns));
+                        List list;
+                        for (std::size_t k = 0; k < placed.size(); ++k) {
+                            Ring r = placed[k];
+                            if (k > 0) {
+                                std::rotate(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(k == 1 ? s1 : s2), r.end());
+                                if (turns & k) std::reverse(r.begin(), r.end());
+                            }
+                            for (auto [px, py] : r) list.x.push_back(px), list.y.push_back(py);
+                            list.x.push_back(r.front().first), list.y.push_back(r.front().second);
+                        }
+                        PolygonLoops loops;
+                        ASSERT_TRUE(loops.Read(list.x, list.y));
+                        ASSERT_EQ(loops.Count(), 3);
+                        double area = 0;
+                        for (int k = 0; k < 3; ++k) {
+                            EXPECT_EQ(loops.Hole(k), l.holes[static_cast<std::size_t>(k)]) << "loop " << k;
+                            area += loops.Hole(k) ? -std::fabs(loops.Area(k)) : std::fabs(loops.Area(k));
+                        }
+                        EXPECT_NEAR(area, want, 1e-9 * std::fabs(want));
+                    }
+        }
+}
+
+// A list in the writer's form is read in one pass: random lists on a small grid, so that
+// points repeat and rings touch, written by the writer or put one after another as files
+// hold them, some with a closing point twice or left open. The loops read, and the area, are
+// those of the rings the rule reads, each cut into the loops the writer's search finds.
+TEST(PolygonLoops, ListsReadInOnePassReadAsTheRuleAndTheLoopSearchReadThem) {
+    std::mt19937 random(112);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    int written = 0;
+    for (int round = 0; round < 4000; ++round) {
+        std::vector<std::vector<std::pair<double, double>>> rings(1 + pick(3));
+        for (auto& r : rings) {
+            const int m = 3 + pick(6);
+            for (int k = 0; k < m; ++k) r.emplace_back(pick(5) * 2.5, pick(5) * 1.5);
+        }
+        List list;
+        if (pick(2)) {
+            std::vector<double> x, y;
+            for (const auto& r : rings) {
+                std::vector<double> rx, ry;
+                for (auto [px, py] : r) rx.push_back(px), ry.push_back(py);
+                AppendRing(x, y, rx, ry);
+            }
+            list.x = x, list.y = y;
+            written += !x.empty();
+        } else {
+            for (const auto& r : rings) {
+                for (auto [px, py] : r) list.x.push_back(px), list.y.push_back(py);
+                const int closings = pick(4) == 0 ? 0 : pick(4) == 0 ? 2 : 1;
+                for (int k = 0; k < closings; ++k) list.x.push_back(r[0].first), list.y.push_back(r[0].second);
+            }
+        }
+        // The loops as the rule and the loop search read them, one by one.
+        const int n = static_cast<int>(list.x.size());
+        auto same = [&](int i, int j) { return list.x[std::size_t(i)] == list.x[std::size_t(j)] && list.y[std::size_t(i)] == list.y[std::size_t(j)]; };
+        const auto read = PolygonRingsOf(n, same);
+        std::vector<std::vector<std::pair<double, double>>> want;
+        std::vector<int> order, ends;
+        for (auto [b, e] : read) {
+            ring_writing::LoopsOf(
+                e - b, [&](int i) { return list.x[std::size_t(b + i)]; }, [&](int i) { return list.y[std::size_t(b + i)]; },
+                order, ends);
+            int from = 0;
+            for (int end : ends) {
+                auto& loop = want.emplace_back();
+                for (int k = from; k <= end; ++k) {
+                    const int at = b + order[std::size_t(k == end ? from : k)];
+                    loop.emplace_back(list.x[std::size_t(at)], list.y[std::size_t(at)]);
+                }
+                from = end;
+            }
+        }
+        PolygonLoops loops;
+        ASSERT_EQ(loops.Read(list.x, list.y), !ReadsOpen(n, read, same)) << round;
+        ASSERT_EQ(loops.Count(), static_cast<int>(want.size())) << round;
+        double area = 0;
+        for (int k = 0; k < loops.Count(); ++k) {
+            std::vector<std::pair<double, double>> got;
+            for (std::size_t i = 0; i < loops.X(k).size(); ++i) got.emplace_back(loops.X(k)[i], loops.Y(k)[i]);
+            EXPECT_EQ(got, want[std::size_t(k)]) << round << " loop " << k;
+            area += loops.Hole(k) ? -std::fabs(loops.Area(k)) : std::fabs(loops.Area(k));
+        }
+        EXPECT_DOUBLE_EQ(PolygonArea(list.x, list.y), loops.Read(list.x, list.y) ? std::fabs(area) : 0) << round;
+    }
+    EXPECT_GT(written, 1000);
+}
+
+TEST(PolygonLoops, PartsNestAcrossListsAndTurnInPlace) {
+    // A hole given as a list of its own still lies inside the outer ring of another.
+    PolygonLoops loops;
+    const List outer = List().square(0, 0, 100, true), hole = List().square(40, 40, 20, true);
+    loops.Clear();
+    EXPECT_TRUE(loops.Add(outer.x, outer.y));
+    EXPECT_TRUE(loops.Add(hole.x, hole.y));
+    loops.Nest();
+    ASSERT_EQ(loops.Count(), 2);
+    EXPECT_FALSE(loops.Hole(0));
+    EXPECT_TRUE(loops.Hole(1));
+    ASSERT_EQ(loops.Starts().size(), 2u);
+    EXPECT_EQ(loops.Starts()[1], 5);
+    EXPECT_EQ(loops.AllX().size(), 10u);
+    // Turned round from the same opening point, its area the other sign.
+    loops.Turn(1);
+    EXPECT_EQ(loops.Area(1), -400);
+    EXPECT_EQ(std::vector<double>(loops.X(1).begin(), loops.X(1).end()), (std::vector<double>{40, 40, 60, 60, 40}));
+    EXPECT_EQ(std::vector<double>(loops.Y(1).begin(), loops.Y(1).end()), (std::vector<double>{40, 60, 60, 40, 40}));
+    EXPECT_EQ(loops.Area(0), 10000);  // the other loop untouched
+}
+
+}  // namespace
