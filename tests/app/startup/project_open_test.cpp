@@ -72,6 +72,13 @@ public:
         test::writeFile(kvp, file);
         return kvp;
     }
+    // Another project k.kvp, of seven figures, in folder: what a working folder may hold.
+    void makeAnother(const fs::path& folder) {
+        makeSaved(folder, "k");
+        for (std::int32_t id = 2; id <= 7; ++id) addFeature(id);
+        EXPECT_TRUE(modProject::SaveProject(host)) << lastBox();
+        close();
+    }
     void addFeature(std::int32_t id) {
         host.map().KvrAddLayer("EDIT0001", 1, 1, 10);
         std::vector<double> x{100.0 + id}, y{200.0}, z{0};
@@ -706,12 +713,7 @@ TEST_F(ProjectOpen, ARelativeMapKeyNamesTheSetBesideTheProjectWhateverTheWorking
             SCOPED_TRACE(std::string(c.key) + (another ? ", run from a folder with another k.*" : ", run from an empty one"));
             const fs::path root = work / std::to_string(++n), p = root / "p", cwd = root / "cwd";
             fs::create_directories(cwd);
-            if (another) {
-                makeSaved(cwd, "k");
-                for (std::int32_t id = 2; id <= 7; ++id) addFeature(id);
-                ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
-                close();
-            }
+            if (another) makeAnother(cwd);
             const fs::path kvp = makeKeyed(p, std::string("KVFile=") + c.key);
             const auto cwdBefore = snapshot(cwd);
             const auto filesBefore = names(snapshot(p));
@@ -748,12 +750,7 @@ TEST_F(ProjectOpen, ARelativeDatabaseKeyNamesTheDatabaseBesideTheProject) {
         SCOPED_TRACE(another ? "run from a folder with another k.mdb" : "run from an empty one");
         const fs::path root = work / ("db" + std::to_string(++n)), p = root / "p", cwd = root / "cwd";
         fs::create_directories(cwd);
-        if (another) {
-            makeSaved(cwd, "k");
-            for (std::int32_t id = 2; id <= 7; ++id) addFeature(id);
-            ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
-            close();
-        }
+        if (another) makeAnother(cwd);
         const fs::path kvp = makeSaved(p, "k");
         close();
         std::string file = test::readFile(kvp);
