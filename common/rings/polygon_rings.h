@@ -210,7 +210,7 @@ bool WalkIsSimple(int m, X x, Y y) {
     bool again = false;
     for (int i = 1; i + 2 < m; ++i) {
         const double xi = x(i), yi = y(i);
-        for (int j = i + 2; j < m; ++j) again |= (x(j) == xi) & (y(j) == yi);
+        for (int j = i + 2; j < m; ++j) again |= int(x(j) == xi) & int(y(j) == yi);
     }
     return !again;
 }

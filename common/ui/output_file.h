@@ -53,6 +53,8 @@ protected:
     qint64 writeData(const char* data, qint64 size) override;
 
 private:
+    // Opened only by open() above, which chooses the mode itself.
+    using QIODevice::open;
     // The failure of the temporary, in words; false.
     bool fail();
 

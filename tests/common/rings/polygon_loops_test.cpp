@@ -229,7 +229,8 @@ TEST(PolygonLoops, ListsReadInOnePassReadAsTheRuleAndTheLoopSearchReadThem) {
         const auto read = PolygonRingsOf(n, same);
         std::vector<std::vector<std::pair<double, double>>> want;
         std::vector<int> order, ends;
-        for (auto [b, e] : read) {
+        for (const auto& [first, e] : read) {
+            const int b = first;  // a name the lambdas below can capture
             ring_writing::LoopsOf(
                 e - b, [&](int i) { return list.x[std::size_t(b + i)]; }, [&](int i) { return list.y[std::size_t(b + i)]; },
                 order, ends);
