@@ -129,7 +129,7 @@ frmData::frmData(DataPaneHost& host, QWidget* parent)
     connect(SpLnk, &ui::Grid::DblClick, this, &frmData::SpLnk_DblClick);
     connect(SpLnk, &ui::Grid::MouseUp, this, &frmData::SpLnk_MouseUp);
 
-    ShowLinkRowSheet = [this](const std::string& linkName, const std::vector<std::string>& values) {
+    ShowLinkRowSheet = [](const std::string& linkName, const std::vector<std::string>& values) {
         if (!dorn::ShowLinkRowSheet(linkName, values)) return false;
         forms::frmSheet->tabSheet->setCurrentTab(1);
         forms::frmSheet->showOwnedBy(Services()->ownerWindow());
