@@ -39,7 +39,8 @@ int plainType(int t) {
     }
 }
 
-// shapelib refuses a whole set for one .shx entry whose offset is past 2 GB or whose length
+// The hooks shapelib reads a set through, which mend what it would refuse or misread. It
+// refuses a whole set for one .shx entry whose offset is past 2 GB or whose length
 // is past 1 GB (as most writers would read it, a negative number or a record larger than any
 // .shp of 32-bit offsets holds), where it reads on past an offset that lies beyond the end
 // of the .shp. Such an offset is read as 0, which leads to no record either, and such a
@@ -47,7 +48,7 @@ int plainType(int t) {
 // leads nowhere loses its record alone. The header's count of entries is read as the entries
 // the file holds, so that an index that says fewer loses none and one cut short keeps those
 // it has; what the header said is kept for the reader.
-namespace indexGuard {
+namespace guard {
 
 const SAHooks& plain() {
     static const SAHooks h = shapelib::QuietHooks();
@@ -65,10 +66,92 @@ std::uint32_t bigEndian(const unsigned char* b) {
     return (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) | std::uint32_t(b[3]);
 }
 
+bool named(std::string_view name, std::string_view extension) {
+    return name.size() >= extension.size() && text::equalsNoCase(name.substr(name.size() - extension.size()), extension);
+}
+
+// The .dbf opened last: where its header says its rows start, and where they are read from.
+// A header length that misses the 0x0D ending the field descriptors would read every row
+// shifted: the rows are read from the fields' end where rows of the stated length from there
+// fill the file, and the header length is given shapelib so; where rows from neither fit,
+// the file is not read.
+struct DbfLayout {
+    SAFile file = nullptr;
+    bool opened = false;
+    std::string path;
+    ShapefileNotes::AttributeFault fault = ShapefileNotes::AttributeFault::none;
+    std::uint64_t size = 0;
+    std::uint32_t stated = 0, fieldsEnd = 0, start = 0, rowLength = 0, widths = 0;
+};
+thread_local DbfLayout dbf;
+
+DbfLayout layoutOf(SAFile f) {
+    using Fault = ShapefileNotes::AttributeFault;
+    const SAHooks& h = plain();
+    DbfLayout l;
+    if (h.FSeek(f, 0, SEEK_END) != 0) return l;
+    l.size = h.FTell(f);
+    // The longest header a 16-bit length gives, and the first row after it.
+    std::vector<unsigned char> b(static_cast<std::size_t>(std::min<std::uint64_t>(l.size, 65536 + 64)));
+    const bool read = h.FSeek(f, 0, SEEK_SET) == 0 && (b.empty() || h.FRead(b.data(), b.size(), 1, f) == 1);
+    h.FSeek(f, 0, SEEK_SET);
+    if (!read) return l;
+    if (b.size() < 32) {
+        l.fault = Fault::cutInHeader;
+        return l;
+    }
+    const auto le16 = [&](std::size_t at) { return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8; };
+    l.stated = l.start = le16(8);
+    l.rowLength = le16(10);
+    for (std::size_t at = 32; at < b.size(); at += 32) {
+        if (b[at] == 0x0D) {
+            l.fieldsEnd = static_cast<std::uint32_t>(at + 1);
+            break;
+        }
+        if (at + 32 > b.size()) break;
+        l.widths += b[at + 16];
+    }
+    if (l.rowLength == 0) {
+        l.fault = Fault::noRowLength;
+        return l;
+    }
+    const std::uint32_t end = l.fieldsEnd, stated = l.stated;
+    if (end == 0) {
+        if (stated > l.size) l.fault = Fault::cutInHeader;
+        else if (stated < 32) l.fault = Fault::headerTooShort;
+        return l;
+    }
+    // Rows from there fill the file, an end mark at most after them, the first opening with a
+    // deletion flag.
+    const auto fits = [&](std::uint64_t from) {
+        if (from > l.size) return false;
+        const std::uint64_t body = l.size - from;
+        if (body % l.rowLength > 1) return false;
+        if (body < l.rowLength) return true;
+        if (from >= b.size()) return false;
+        return b[from] == ' ' || b[from] == '*';
+    };
+    // Layouts writers make: a Visual FoxPro table's 263 bytes after the descriptors, zeros
+    // padding the header.
+    const bool foxPro = (b[0] == 0x30 || b[0] == 0x31 || b[0] == 0x32) && stated == end + 263;
+    const bool padded = stated > end && stated <= b.size() &&
+                        std::all_of(b.begin() + end, b.begin() + stated, [](unsigned char c) { return c == 0; });
+    if (stated == end || foxPro || padded) return l;
+    if (end <= 0xFFFF && fits(end)) l.start = end;
+    else if (!(stated > end && fits(stated))) l.fault = Fault::rowsFitNowhere;
+    return l;
+}
+
 SAFile open(const char* name, const char* access) {
     SAFile f = plain().FOpen(name, access);
     const std::string_view n(name ? name : "");
-    if (!f || n.size() < 4 || !text::equalsNoCase(n.substr(n.size() - 4), ".shx")) return f;
+    if (f && named(n, ".dbf")) {
+        dbf = layoutOf(f);
+        dbf.file = f;
+        dbf.opened = true;
+        dbf.path = n;
+    }
+    if (!f || !named(n, ".shx")) return f;
     unsigned char header[100];
     const SAHooks& h = plain();
     const bool whole = h.FRead(header, 100, 1, f) == 1 && h.FSeek(f, 0, SEEK_END) == 0;
@@ -82,10 +165,19 @@ SAFile open(const char* name, const char* access) {
 
 SAOffset read(void* p, SAOffset size, SAOffset nmemb, SAFile file) {
     const auto index = std::find_if(indexes.begin(), indexes.end(), [file](const Index& i) { return i.file == file; });
-    const SAOffset at = index != indexes.end() ? plain().FTell(file) : 0;
+    const bool moved = file == dbf.file && dbf.start != dbf.stated;
+    const SAOffset at = index != indexes.end() || moved ? plain().FTell(file) : 0;
     const SAOffset got = plain().FRead(p, size, nmemb, file);
-    if (index == indexes.end()) return got;
     auto* bytes = static_cast<unsigned char*>(p);
+    if (moved) {
+        // The header as shapelib reads it at once, its length where the rows start.
+        if (at == 0 && got * size >= 10) {
+            bytes[8] = static_cast<unsigned char>(dbf.start & 0xFF);
+            bytes[9] = static_cast<unsigned char>(dbf.start >> 8);
+        }
+        return got;
+    }
+    if (index == indexes.end()) return got;
     const SAOffset end = at + got * size;
     if (at <= 24 && end >= 28)
         for (int k = 0; k < 4; ++k) bytes[24 - at + k] = static_cast<unsigned char>(index->heldWords >> (8 * (3 - k)));
@@ -99,6 +191,7 @@ SAOffset read(void* p, SAOffset size, SAOffset nmemb, SAFile file) {
 }
 
 int close(SAFile file) {
+    if (file == dbf.file) dbf.file = nullptr;
     std::erase_if(indexes, [file](const Index& i) { return i.file == file; });
     return plain().FClose(file);
 }
@@ -111,7 +204,7 @@ SAHooks hooks() {
     return h;
 }
 
-}  // namespace indexGuard
+}  // namespace guard
 
 struct ShapeDeleter {
     void operator()(SHPObject* o) const { SHPDestroyObject(o); }
@@ -170,15 +263,15 @@ struct ShapefileReader::Impl {
         if (shp->sHooks.FSeek(shp->fpSHP, static_cast<SAOffset>(offset), SEEK_SET) != 0 ||
             shp->sHooks.FRead(h, 8, 1, shp->fpSHP) != 1)
             return false;
-        number = indexGuard::bigEndian(h);
-        bytes = std::uint64_t(indexGuard::bigEndian(h + 4)) * 2;
+        number = guard::bigEndian(h);
+        bytes = std::uint64_t(guard::bigEndian(h + 4)) * 2;
         return true;
     }
 
     // A record is read by the length its own header in the .shp gives: writers that put
     // another length in the .shx (the header's 8 bytes counted in, or less than the record)
     // are counted, not left out. A header whose record runs past the file leads to none.
-    bool lengthFromRecord(int index) {
+    bool lengthFromRecord(int index, std::uint32_t* numbered = nullptr) {
         if (index < 0 || index >= shp->nRecords || shp->panRecOffset[index] < 100) return false;
         std::uint32_t number = 0;
         std::uint64_t bytes = 0;
@@ -190,7 +283,21 @@ struct ShapefileReader::Impl {
             shp->panRecSize[index] = static_cast<unsigned int>(bytes);
             ++notes.indexLengthsDisagreeing;
         }
+        if (numbered) *numbered = number;
         return true;
+    }
+
+    // The .shp numbers its records 1, 2, ... as the format asks: each entry that leads to a
+    // record of its own, not one it shares with another entry, finds there the number of its
+    // place. Only then does a record's number say which entry it is: writers that number
+    // from 0, write 1 throughout or skip a number are read in the .shp's order. Asked of a
+    // damaged index only, before an entry is moved; byOffset as oneEntryARecord sorts them.
+    std::optional<bool> numberedInOrder;
+    bool numbersAreOneToN(const std::vector<std::uint64_t>* byOffset = nullptr);
+
+    // The end of the record the entry leads to; 0 for none.
+    std::uint64_t recordEnd(int index) {
+        return lengthFromRecord(index) ? shp->panRecOffset[index] + 8ull + shp->panRecSize[index] : 0;
     }
 
     // Where the records the index leads to end in the .shp: after the one it places last,
@@ -200,15 +307,15 @@ struct ShapefileReader::Impl {
         int last = -1;
         for (int i = 0; i < shp->nRecords; ++i)
             if (last < 0 || shp->panRecOffset[i] > shp->panRecOffset[last]) last = i;
-        if (last >= 0 && lengthFromRecord(last)) return shp->panRecOffset[last] + 8ull + shp->panRecSize[last];
+        if (const std::uint64_t end = recordEnd(last)) return end;
         std::uint64_t end = 100;
-        for (int i = 0; i < shp->nRecords; ++i)
-            if (lengthFromRecord(i)) end = std::max<std::uint64_t>(end, shp->panRecOffset[i] + 8ull + shp->panRecSize[i]);
+        for (int i = 0; i < shp->nRecords; ++i) end = std::max(end, recordEnd(i));
         return end;
     }
 
     // Entries that place two records at one offset lead to one record: it is the entry's
-    // whose number the record's header gives, or the first's when it gives neither; the
+    // whose number the record's header gives, or the first's when it gives neither; in a .shp
+    // not numbered 1, 2, ... the entry whose neighbours' records meet it, or the first. The
     // others lead nowhere. A sound index, its offsets ascending, is passed in one look.
     void oneEntryARecord();
 
@@ -217,20 +324,33 @@ struct ShapefileReader::Impl {
     // the file, up to the file length the .shp's header states. An index whose own header
     // says it was cut short is followed to the end of the file whatever that length says.
     // A record found whose number names an entry that leads nowhere is that entry's record,
-    // with that entry's row; any other follows the index's records.
+    // with that entry's row, where the .shp numbers its records 1, 2, ...; where it does not,
+    // the records found right after the last entry that leads to one are the entries' past it
+    // that lead nowhere, in turn. Any other follows the index's records.
     void readPastTheIndex(bool indexCutShort) {
         const std::uint64_t end = indexCutShort ? shpSize : std::min<std::uint64_t>(shpSize, shp->nFileSize);
         std::uint64_t next = endOfIndexedRecords();
         const int indexed = shp->nRecords;
+        int following = indexed;
+        while (following > 0 && !lengthFromRecord(following - 1)) --following;
+        if (following < indexed && (following > 0 ? recordEnd(following - 1) : 100) != next) following = indexed;
         std::vector<unsigned int> offsets, sizes;
         while (next + 8 <= end && next <= 0xFFFFFFFFull) {
             std::uint32_t number = 0;
             std::uint64_t bytes = 0;
             if (!recordHeaderAt(next, number, bytes) || bytes < 4 || next + 8 + bytes > end) break;
-            if (number >= 1 && number <= std::uint32_t(indexed) && !lengthFromRecord(static_cast<int>(number) - 1)) {
-                shp->panRecOffset[number - 1] = static_cast<unsigned int>(next);
-                shp->panRecSize[number - 1] = static_cast<unsigned int>(bytes);
+            int entry = -1;
+            if (number >= 1 && number <= std::uint32_t(indexed) && !lengthFromRecord(static_cast<int>(number) - 1) &&
+                numbersAreOneToN()) {
+                entry = static_cast<int>(number) - 1;
                 notes.entriesFoundInShp.push_back(number);
+            } else if (following < indexed && !numbersAreOneToN()) {
+                entry = following++;
+                notes.entriesFollowedInShp.push_back(entry + 1);
+            }
+            if (entry >= 0) {
+                shp->panRecOffset[entry] = static_cast<unsigned int>(next);
+                shp->panRecSize[entry] = static_cast<unsigned int>(bytes);
             } else {
                 offsets.push_back(static_cast<unsigned int>(next));
                 sizes.push_back(static_cast<unsigned int>(bytes));
@@ -251,6 +371,28 @@ struct ShapefileReader::Impl {
         shp->nRecords = shp->nMaxRecords = static_cast<int>(n);
         shapes = shp->nRecords;
         notes.recoveredFromShp = static_cast<int>(offsets.size());
+    }
+
+    // What came of the .dbf shapelib opened, if any: one whose rows fit nowhere is not read.
+    void attributeFile(const guard::DbfLayout& layout) {
+        using Fault = ShapefileNotes::AttributeFault;
+        if (!layout.opened) return;
+        Fault fault = layout.fault;
+        if (fault == Fault::none && !dbf)
+            fault = layout.fieldsEnd > 0 && layout.widths + 1 > layout.rowLength ? Fault::fieldsWiderThanRow : Fault::refused;
+        if (fault != Fault::none) {
+            if (dbf) DBFClose(dbf);
+            dbf = nullptr;
+            notes.attributeFault = fault;
+            notes.attributeFile = layout.path;
+            notes.attributeFileBytes = static_cast<std::int64_t>(layout.size);
+            notes.fieldWidths = layout.widths;
+            notes.rowLength = layout.rowLength;
+        }
+        if (fault != Fault::none || layout.start != layout.stated) {
+            notes.attributeHeaderStated = layout.stated;
+            if (layout.fieldsEnd > 0) notes.attributeFieldsEnd = layout.fieldsEnd;
+        }
     }
 
     // The .dbf's rows are those its bytes hold whole: a header that counts more would read
@@ -284,22 +426,52 @@ void ShapefileReader::Impl::oneEntryARecord() {
         const auto x = *static_cast<const std::uint64_t*>(a), y = *static_cast<const std::uint64_t*>(b);
         return x < y ? -1 : x > y ? 1 : 0;
     });
+    const bool byNumber = numbersAreOneToN(&order);
     const auto entry = [&](std::size_t k) { return static_cast<int>(order[k] & 0xFFFFFFFFu); };
     for (std::size_t k = 0; k < order.size();) {
         std::size_t j = k + 1;
         while (j < order.size() && order[j] >> 32 == order[k] >> 32) ++j;
         if (j - k > 1 && order[k] >> 32 >= 100) {
+            const std::uint64_t at = order[k] >> 32;
             std::uint32_t number = 0;
             std::uint64_t bytes = 0;
-            recordHeaderAt(order[k] >> 32, number, bytes);
-            int keep = entry(k);
-            for (std::size_t m = k; m < j; ++m)
-                if (std::uint32_t(entry(m)) + 1 == number) keep = entry(m);
+            recordHeaderAt(at, number, bytes);
+            int keep = entry(k), met = 0;
+            for (std::size_t m = k; m < j; ++m) {
+                const int e = entry(m);
+                if (byNumber) {
+                    if (std::uint32_t(e) + 1 == number) keep = e;
+                    continue;
+                }
+                // The record before ends where this one begins, the next begins where it ends.
+                const int meets = (e > 0 && recordEnd(e - 1) == at) + (e + 1 < n && offset[e + 1] == at + 8 + bytes);
+                if (meets > met) {
+                    keep = e;
+                    met = meets;
+                }
+            }
             for (std::size_t m = k; m < j; ++m)
                 if (entry(m) != keep) offset[entry(m)] = 0;
         }
         k = j;
     }
+}
+
+bool ShapefileReader::Impl::numbersAreOneToN(const std::vector<std::uint64_t>* byOffset) {
+    if (numberedInOrder) return *numberedInOrder;
+    const int n = shp->nRecords;
+    std::vector<char> shared(static_cast<std::size_t>(n), 0);
+    if (byOffset)
+        for (std::size_t k = 1; k < byOffset->size(); ++k)
+            if ((*byOffset)[k] >> 32 == (*byOffset)[k - 1] >> 32)
+                shared[(*byOffset)[k] & 0xFFFFFFFFu] = shared[(*byOffset)[k - 1] & 0xFFFFFFFFu] = 1;
+    bool inOrder = true;
+    for (int i = 0; i < n && inOrder; ++i) {
+        std::uint32_t number = 0;
+        if (!shared[static_cast<std::size_t>(i)] && lengthFromRecord(i, &number)) inOrder = number == std::uint32_t(i) + 1;
+    }
+    numberedInOrder = inOrder;
+    return inOrder;
 }
 
 void ShapefileReader::Impl::countRows() {
@@ -342,7 +514,7 @@ bool ShapefileReader::open(const std::string& path) {
     close();
     error_.clear();
     auto impl = std::make_unique<Impl>();
-    SAHooks hooks = indexGuard::hooks();
+    SAHooks hooks = guard::hooks();
     shapelib::LastMessage().clear();
     impl->shp = SHPOpenLL(path.c_str(), "rb", &hooks);
     if (!impl->shp) {
@@ -355,13 +527,15 @@ bool ShapefileReader::open(const std::string& path) {
     impl->type = plainType(impl->storedType);
     SHPHandle shp = impl->shp;
     if (shp->sHooks.FSeek(shp->fpSHP, 0, SEEK_END) == 0) impl->shpSize = shp->sHooks.FTell(shp->fpSHP);
-    if (indexGuard::stated != indexGuard::held) {
-        impl->notes.indexEntriesStated = indexGuard::stated;
-        impl->notes.indexEntriesHeld = indexGuard::held;
+    if (guard::stated != guard::held) {
+        impl->notes.indexEntriesStated = guard::stated;
+        impl->notes.indexEntriesHeld = guard::held;
     }
     impl->oneEntryARecord();
-    impl->readPastTheIndex(indexGuard::stated > indexGuard::held);
+    impl->readPastTheIndex(guard::stated > guard::held);
+    guard::dbf = {};
     impl->dbf = DBFOpenLL(path.c_str(), "rb", &hooks);
+    impl->attributeFile(guard::dbf);
     if (impl->dbf) {
         impl->countRows();
         // The code page the .cpg or the language driver names; CP932 where neither names

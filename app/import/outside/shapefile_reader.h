@@ -3,7 +3,7 @@
 // file with Z and M dropped, one record a shape (the parts of a line told by partStarts;
 // the rings of a polygon in one list, each ring closed; records the .shp holds past the
 // end of its index found there, each read once), the .dbf's rows those its bytes hold,
-// DBF text converted from the code page its .cpg or language-driver byte names, CP932
+// starting where its field descriptors end when its header says otherwise, DBF text converted from the code page its .cpg or language-driver byte names, CP932
 // when neither says or no converter reads the one named.
 
 #include <cstdint>
@@ -28,6 +28,9 @@ struct ShapefileNotes {
     // were found among those past the index by their record numbers and read in their place;
     // in the order the .shp holds them.
     std::vector<std::int64_t> entriesFoundInShp;
+    // The same for a .shp whose records are not numbered 1, 2, ...: the entries past the last
+    // that leads to a record, given the records that follow it in the .shp, in turn.
+    std::vector<std::int64_t> entriesFollowedInShp;
     // The rows the .dbf holds whole, read whatever its header says; -1 without one.
     std::int64_t attributeRows = -1;
     // The row count the .dbf header states, as stored.
@@ -36,6 +39,23 @@ struct ShapefileNotes {
     bool attributeRowCut = false;
     // The code page the .cpg or language driver names when no converter reads it.
     std::string unreadableCodePage;
+    // Where the .dbf's header says its rows start and, when that misses the end of its field
+    // descriptors, where they end (the byte after the 0x0D): the rows were read from there.
+    std::int64_t attributeHeaderStated = -1, attributeFieldsEnd = -1;
+    // A .dbf beside the .shp that could not be read, and why; none when it was read or is
+    // missing. The numbers say what the file holds for each reason.
+    enum class AttributeFault {
+        none,
+        cutInHeader,         // the file's bytes (attributeFileBytes) end inside its header
+        noRowLength,         // the header's row length is 0
+        headerTooShort,      // a header length (attributeHeaderStated) that holds no field
+        rowsFitNowhere,      // rows from neither the header length nor the fields' end fit the file
+        fieldsWiderThanRow,  // the fields' widths (fieldWidths) exceed the row length (rowLength)
+        refused,             // shapelib refused it for another reason
+    };
+    AttributeFault attributeFault = AttributeFault::none;
+    std::string attributeFile;  // the .dbf's path, when it could not be read
+    std::int64_t attributeFileBytes = -1, fieldWidths = -1, rowLength = -1;
 };
 
 struct ShapeField {

@@ -204,6 +204,28 @@ std::optional<fs::path> missingCompanion(const fs::path& shp, const std::string&
     return lower;
 }
 
+// Why a .dbf beside the shapefile could not be read, for the user.
+std::string attributeFault(const import::outside::ShapefileNotes& n) {
+    using Fault = import::outside::ShapefileNotes::AttributeFault;
+    const auto bytes = [](std::int64_t b) { return std::to_string(b) + " バイト"; };
+    switch (n.attributeFault) {
+        case Fault::cutInHeader:
+            return n.attributeHeaderStated > n.attributeFileBytes
+                       ? "見出しは " + bytes(n.attributeHeaderStated) + "ですが、ファイルは " + bytes(n.attributeFileBytes) + "で切れています。"
+                       : "ファイルは " + bytes(n.attributeFileBytes) + "で、見出しの途中で切れています。";
+        case Fault::noRowLength: return "見出しの行の長さが 0 バイトで、行を読めません。";
+        case Fault::headerTooShort: return "見出しの長さが " + bytes(n.attributeHeaderStated) + "で、フィールドの定義を読めません。";
+        case Fault::rowsFitNowhere:
+            return "見出しの長さは " + bytes(n.attributeHeaderStated) + "、フィールドの定義は " + bytes(n.attributeFieldsEnd) +
+                   "で終わっていて、どちらから読んでも行がファイルの長さ " + bytes(n.attributeFileBytes) + "に合いません。";
+        case Fault::fieldsWiderThanRow:
+            return "フィールドの幅の合計 " + bytes(n.fieldWidths) + "が行の長さ " + bytes(n.rowLength) + "に収まりません。";
+        case Fault::refused: return "ファイルを読めません。";
+        case Fault::none: break;
+    }
+    return {};
+}
+
 bool finite(const std::vector<double>& v) {
     return std::all_of(v.begin(), v.end(), [](double d) { return std::isfinite(d); });
 }
@@ -238,6 +260,7 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
         std::vector<std::string> unreadable;
         std::vector<SkippedRecords> skipped;
         std::vector<std::string> withoutAttributes;
+        std::vector<std::string> unreadableAttributes;  // each file and why
         std::vector<std::string> readPast;  // what was read otherwise than the file says
         std::vector<double> x, y, z;
         std::vector<std::string> values;
@@ -405,6 +428,16 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
             if (!notes.entriesFoundInShp.empty())
                 readPast.push_back(file.string() + "\n索引ファイル（.shx）の " + firstNumbers(notes.entriesFoundInShp, " 件目") +
                                    "が指す位置にはそのレコードがないため、.shp の中で同じ番号のレコードを見つけて読みました。");
+            if (!notes.entriesFollowedInShp.empty())
+                readPast.push_back(file.string() + "\n索引ファイル（.shx）の " + firstNumbers(notes.entriesFollowedInShp, " 件目") +
+                                   "が指す位置にはそのレコードがなく、.shp のレコードの番号も 1 からの連番ではないため、"
+                                   ".shp でその前のレコードに続くレコードを順に読みました。");
+            if (attributes && notes.attributeFault != import::outside::ShapefileNotes::AttributeFault::none)
+                unreadableAttributes.push_back(notes.attributeFile + "\n" + attributeFault(notes));
+            else if (attributes && fields > 0 && notes.attributeFieldsEnd >= 0)
+                readPast.push_back(file.string() + "\n属性ファイル（.dbf）の見出しの長さは " + std::to_string(notes.attributeHeaderStated) +
+                                   " バイトですが、フィールドの定義は " + std::to_string(notes.attributeFieldsEnd) +
+                                   " バイトで終わっています。行はその直後から読みました。");
             if (attributes && fields > 0 && notes.attributeRowsStated >= 0 && notes.attributeRowsStated != rows) {
                 const std::string stated = "\n属性ファイル（.dbf）の見出しの行数は " + std::to_string(notes.attributeRowsStated) + " 行ですが、";
                 if (notes.attributeRowsStated < rows)
@@ -442,6 +475,7 @@ bool ImportShapefile(mapcontrol::IKelvra4& map, const std::string& path, bool at
         };
         tell("次のシェープファイルは開けなかったため取り込みませんでした。", unreadable);
         tell("次の属性ファイルがないため、図形だけを取り込みました。", withoutAttributes);
+        tell("次の属性ファイルは読めないため、図形だけを取り込みました。", unreadableAttributes);
         std::vector<std::string> skippedTexts;
         for (const SkippedRecords& r : skipped) skippedTexts.push_back(r.text());
         tell("次のシェープファイルには取り込めなかったレコードがあります。", skippedTexts);
