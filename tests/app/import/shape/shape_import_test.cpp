@@ -689,6 +689,95 @@ TEST_F(ShapeImport, ARecordItsIndexEntryMissesIsFoundOnceAndKeepsItsOwnRow) {
         }
 }
 
+// A record's number says which entry it is only where the .shp numbers its records 1, 2, ...
+// as the format asks. Sets written by shapelib, their records renumbered as other writers
+// number them (from 0, 1 throughout, backwards, one number skipped) and one .shx entry
+// damaged: each record is read once, with its own row, in the .shp's order, and the one note
+// told agrees with what was read. The same damage over records numbered 1, 2, ... is read by
+// their numbers.
+TEST_F(ShapeImport, RecordNumbersPlaceRecordsOnlyWhereTheShpNumbersThemOneToN) {
+    if (firstLine("command -v sqlite3").empty()) GTEST_SKIP() << "the sqlite3 shell is not installed";
+    const auto followed = [](const std::string& entries) {
+        return "索引ファイル（.shx）の " + entries +
+               "が指す位置にはそのレコードがなく、.shp のレコードの番号も 1 からの連番ではないため、"
+               ".shp でその前のレコードに続くレコードを順に読みました。";
+    };
+    using Offsets = std::vector<std::int32_t>;  // of the entries, in words
+    const auto pastTheEnd = [](const Offsets&, std::int32_t shpWords) { return shpWords + 100; };
+    const auto fromZero = [](std::uint32_t i, std::uint32_t) { return i; };
+    const struct {
+        const char* what;
+        std::size_t records;
+        std::uint32_t (*number)(std::uint32_t i, std::uint32_t n);  // of record i, from 0
+        std::size_t entry;                                         // the damaged one, from 0
+        std::int32_t (*offset)(const Offsets&, std::int32_t shpWords);
+        std::size_t deletedRow;  // from 1; 0: none
+        std::string read;        // as lettered
+        std::string told;        // "" for no box
+        std::size_t gdal;
+        const char* gdalsOwn = "";
+    } cases[] = {
+        {"numbered from 0, the tenth entry past the end", 10, fromZero, 9, pastTheEnd, 0, "abcdefghij", followed("10 件目"), 9},
+        {"numbered 1 throughout, the tenth entry past the end", 10, [](std::uint32_t, std::uint32_t) { return 1u; }, 9,
+         pastTheEnd, 0, "abcdefghij", followed("10 件目"), 9},
+        {"numbered backwards, the tenth entry into the header", 10, [](std::uint32_t i, std::uint32_t n) { return n - i; }, 9,
+         [](const Offsets&, std::int32_t) { return 18; }, 0, "abcdefghij", followed("10 件目"), 9},
+        // GDAL reads the ninth square twice, the second time with the tenth row.
+        {"5 skipped, the tenth entry at the ninth record", 10, [](std::uint32_t i, std::uint32_t) { return i < 4 ? i + 1 : i + 2; },
+         9, [](const Offsets& o, std::int32_t) { return o[8]; }, 0, "abcdefghij", followed("10 件目"), 10, "j@80"},
+        // The sixteenth entry leads to the seventeenth record, whose neighbours meet the
+        // seventeenth entry; the sixteenth record is lost, its row flagged deleted.
+        {"numbered from 0, the sixteenth entry at the seventeenth record, row 16 deleted", 22, fromZero, 15,
+         [](const Offsets& o, std::int32_t) { return o[16]; }, 16, "abcdefghijklmno-qrstuv",
+         "属性ファイル（.dbf）で削除の印（*）が付いた 1 行（16 行目）は、その図形とともに取り込みませんでした。", 21},
+        {"numbered 1 to 22, the same", 22, [](std::uint32_t i, std::uint32_t) { return i + 1; }, 15,
+         [](const Offsets& o, std::int32_t) { return o[16]; }, 16, "abcdefghijklmno-qrstuv",
+         "属性ファイル（.dbf）で削除の印（*）が付いた 1 行（16 行目）は、その図形とともに取り込みませんでした。", 21},
+        {"numbered from 0, a sound index", 10, fromZero, 9, [](const Offsets& o, std::int32_t) { return o[9]; }, 0, "abcdefghij",
+         "", 10},
+    };
+    int group = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        const bool squares = c.records == 10;
+        const auto path = shp(std::string(c.what) + ".shp", squares ? SHPT_POLYGON : SHPT_POINT, {"name"},
+                              letteredRecords(c.records, squares));
+        auto shx = path, dbf = path;
+        shx.replace_extension(".shx");
+        dbf.replace_extension(".dbf");
+        std::string index = dorn::test::readFile(shx), body = dorn::test::readFile(path);
+        Offsets offsets;
+        for (std::size_t e = 0; e < c.records; ++e) {
+            std::int32_t v = 0;
+            for (int b = 0; b < 4; ++b) v = (v << 8) | static_cast<unsigned char>(index[100 + 8 * e + std::size_t(b)]);
+            offsets.push_back(v);
+            std::string number;
+            putBE(number, static_cast<std::int32_t>(c.number(std::uint32_t(e), std::uint32_t(c.records))));
+            body.replace(std::size_t(2 * v), 4, number);
+        }
+        std::string words;
+        putBE(words, c.offset(offsets, static_cast<std::int32_t>(body.size() / 2)));
+        index.replace(100 + 8 * c.entry, 4, words);
+        dorn::test::writeFile(shx, index);
+        dorn::test::writeFile(path, body);
+        if (c.deletedRow) {
+            std::string rows = dorn::test::readFile(dbf);
+            const auto le16 = [&](std::size_t at) { return std::size_t(static_cast<unsigned char>(rows[at])) | std::size_t(static_cast<unsigned char>(rows[at + 1])) << 8; };
+            rows[le16(8) + (c.deletedRow - 1) * le16(10)] = '*';
+            dorn::test::writeFile(dbf, rows);
+        }
+
+        ASSERT_TRUE(import(path, group, group * 10)) << ::testing::PrintToString(shown());
+        const std::string ours = namedFigures(group);
+        EXPECT_EQ(ours, lettered(c.read, squares ? 10 : 1));
+        if (c.told.empty()) EXPECT_TRUE(shown().empty()) << ::testing::PrintToString(shown());
+        else EXPECT_EQ(shown(), std::vector<std::string>{naming("次のシェープファイルは、次のとおり読みました。\n{}\n" + c.told, path)});
+        expectOursHoldGdals(path, ours, c.gdal, c.gdalsOwn);
+        ++group;
+    }
+}
+
 // The .dbf's rows are those its bytes hold, counted from its length as well as its header;
 // a row flagged deleted is left out with its figure. Ten points written by shapelib, their
 // .dbf cut inside a row or at one's end, its header's count made another, or rows flagged:
@@ -773,6 +862,124 @@ TEST_F(ShapeImport, ADbfIsReadAsItsBytesHoldItsRowsAndDeletedRowsAreLeftOut) {
         // Without attributes, the same figures.
         ASSERT_TRUE(import(path, group + 100, group * 10 + 5, false));
         EXPECT_EQ(figures(layers[0].Code, group + 100).size(), std::size_t(std::count_if(c.read.begin(), c.read.end(), [](char r) { return r != '-'; })));
+        ++group;
+    }
+}
+
+// A .dbf of ten rows in two fields (a 97-byte header) made by shapelib and then damaged in its
+// header: where rows fit the file only from the end of its field descriptors (the byte after
+// their 0x0D), they are read from there and the disagreement is told; where nothing says
+// where a row starts or how long it is, the file is not read, and the user is told which file
+// and why, the figures brought in as without a .dbf. GDAL reads every row shifted where the
+// header length misses, and drops the attributes of the others without a word: its peer is
+// the set before the damage.
+TEST_F(ShapeImport, ADbfHeaderThatMissesItsRowsIsToldAndNeverReadShifted) {
+    if (firstLine("command -v sqlite3").empty()) GTEST_SKIP() << "the sqlite3 shell is not installed";
+    using Patch = std::function<std::string(std::string dbf, std::size_t head, std::size_t row)>;
+    const auto headerLength = [](std::int64_t by, std::size_t cutRows = 0) -> Patch {
+        return [by, cutRows](std::string d, std::size_t head, std::size_t row) {
+            const auto h = static_cast<std::uint32_t>(std::min<std::int64_t>(0xFFFF, std::int64_t(head) + by));
+            d[8] = static_cast<char>(h & 0xFF);
+            d[9] = static_cast<char>(h >> 8);
+            return cutRows ? d.substr(0, head + cutRows * row + 7) : d;
+        };
+    };
+    const auto moved = [](int stated) {
+        return "属性ファイル（.dbf）の見出しの長さは " + std::to_string(stated) +
+               " バイトですが、フィールドの定義は 97 バイトで終わっています。行はその直後から読みました。";
+    };
+    const std::string unreadable = "次の属性ファイルは読めないため、図形だけを取り込みました。\n";
+    const struct {
+        const char* what;
+        Patch patch;
+        bool rows;  // read with their own rows; else no attribute at all
+        std::string told;
+        std::size_t gdal;  // the figures GDAL reads of the damaged set
+    } cases[] = {
+        {"a header length one byte past the end of the fields", headerLength(1), true, moved(98), 10},
+        {"a header length 25 bytes past", headerLength(25), true, moved(122), 9},
+        {"a header length inside the last descriptor", headerLength(-32), true, moved(65), 10},
+        {"a header length past the file", headerLength(0xFFFF), true, moved(65535), 10},
+        // Layouts writers make, the header counting bytes after the descriptors.
+        {"zeros after the descriptors, counted in the header",
+         [](std::string d, std::size_t head, std::size_t) {
+             d.insert(head, 3, '\0');
+             d[8] = static_cast<char>(head + 3);
+             return d;
+         },
+         true, "", 10},
+        {"a FoxPro table with 263 bytes after the descriptors",
+         [](std::string d, std::size_t head, std::size_t) {
+             std::string link(263, '\0');
+             link.replace(0, 9, "..\\db.dbc");
+             d.insert(head, link);
+             d[0] = 0x30;
+             d[8] = static_cast<char>((head + 263) & 0xFF);
+             d[9] = static_cast<char>((head + 263) >> 8);
+             return d;
+         },
+         true, "", 10},
+        {"cut inside the header", [](const std::string& d, std::size_t, std::size_t) { return d.substr(0, 40); }, false,
+         unreadable + "{}\n見出しは 97 バイトですが、ファイルは 40 バイトで切れています。", 10},
+        {"cut inside the first 32 bytes", [](const std::string& d, std::size_t, std::size_t) { return d.substr(0, 20); }, false,
+         unreadable + "{}\nファイルは 20 バイトで、見出しの途中で切れています。", 10},
+        {"a row length of 0",
+         [](std::string d, std::size_t, std::size_t) {
+             d[10] = d[11] = 0;
+             return d;
+         },
+         false, unreadable + "{}\n見出しの行の長さが 0 バイトで、行を読めません。", 10},
+        {"a row length short of the fields",
+         [](std::string d, std::size_t, std::size_t) {
+             d[10] = 50;
+             d[11] = 0;
+             return d;
+         },
+         false, unreadable + "{}\nフィールドの幅の合計 80 バイトが行の長さ 50 バイトに収まりません。", 10},
+        // Rows fit from neither place: the file is cut inside a row as well.
+        {"a header length past a file cut inside a row", headerLength(0xFFFF, 4), false,
+         unreadable + "{}\n見出しの長さは 65535 バイト、フィールドの定義は 97 バイトで終わっていて、"
+                      "どちらから読んでも行がファイルの長さ 428 バイトに合いません。", 10},
+        {"a header length 25 bytes past in a file cut inside a row", headerLength(25, 4), false,
+         unreadable + "{}\n見出しの長さは 122 バイト、フィールドの定義は 97 バイトで終わっていて、"
+                      "どちらから読んでも行がファイルの長さ 428 バイトに合いません。", 3},
+    };
+    int group = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        std::vector<Record> records = letteredRecords(10);
+        for (std::size_t i = 0; i < records.size(); ++i) records[i].values.push_back(std::to_string(i + 1));
+        const auto path = shp(std::string(c.what) + ".shp", SHPT_POINT, {"name", "no"}, records);
+        const auto intact = ogrNamed(path);
+        auto dbf = path;
+        dbf.replace_extension(".dbf");
+        const std::string bytes = dorn::test::readFile(dbf);
+        const auto le16 = [&](std::size_t at) { return std::size_t(static_cast<unsigned char>(bytes[at])) | std::size_t(static_cast<unsigned char>(bytes[at + 1])) << 8; };
+        ASSERT_EQ(le16(8), 97u);
+        dorn::test::writeFile(dbf, c.patch(bytes, le16(8), le16(10)));
+
+        ASSERT_TRUE(import(path, group, group * 10)) << ::testing::PrintToString(shown());
+        const std::string code = layers[0].Code;
+        if (c.rows) {
+            const std::string ours = namedFigures(group);
+            EXPECT_EQ(ours, lettered("abcdefghij", 1));
+            EXPECT_EQ(sql("SELECT group_concat(no) FROM A_" + code), "1,2,3,4,5,6,7,8,9,10");
+            for (const std::string& g : intact) EXPECT_NE(("," + ours + ",").find(":" + g + ","), std::string::npos) << g;
+        } else {
+            EXPECT_EQ(figures(code, group).size(), 10u);
+            EXPECT_EQ(sql("SELECT count(*) FROM pragma_table_info('A_" + code + "') WHERE name = 'name'"), "0");
+        }
+        if (c.told.empty()) EXPECT_TRUE(shown().empty()) << ::testing::PrintToString(shown());
+        else if (c.rows) EXPECT_EQ(shown(), std::vector<std::string>{naming("次のシェープファイルは、次のとおり読みました。\n{}\n" + c.told, path)});
+        else EXPECT_EQ(shown(), std::vector<std::string>{naming(c.told, dbf)});
+        EXPECT_EQ(ogrGeometries(path).size(), c.gdal);
+
+        // Without attributes, the same figures and nothing to tell.
+        boxes.clear();
+        ASSERT_TRUE(import(path, group + 100, group * 10 + 5, false));
+        EXPECT_EQ(figures(layers[0].Code, group + 100).size(), 10u);
+        EXPECT_TRUE(shown().empty()) << ::testing::PrintToString(shown());
         ++group;
     }
 }
