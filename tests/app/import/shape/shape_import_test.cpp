@@ -961,14 +961,15 @@ TEST_F(ShapeImport, ADbfHeaderThatMissesItsRowsIsToldAndNeverReadShifted) {
 
         ASSERT_TRUE(import(path, group, group * 10)) << ::testing::PrintToString(shown());
         const std::string code = layers[0].Code;
-        if (c.rows) {
+        const bool columns = sql("SELECT count(*) FROM pragma_table_info('A_" + code + "') WHERE name IN ('name', 'no')") == "2";
+        EXPECT_EQ(columns, c.rows);
+        if (c.rows && columns) {
             const std::string ours = namedFigures(group);
             EXPECT_EQ(ours, lettered("abcdefghij", 1));
             EXPECT_EQ(sql("SELECT group_concat(no) FROM A_" + code), "1,2,3,4,5,6,7,8,9,10");
             for (const std::string& g : intact) EXPECT_NE(("," + ours + ",").find(":" + g + ","), std::string::npos) << g;
-        } else {
+        } else if (!c.rows) {
             EXPECT_EQ(figures(code, group).size(), 10u);
-            EXPECT_EQ(sql("SELECT count(*) FROM pragma_table_info('A_" + code + "') WHERE name = 'name'"), "0");
         }
         if (c.told.empty()) EXPECT_TRUE(shown().empty()) << ::testing::PrintToString(shown());
         else if (c.rows) EXPECT_EQ(shown(), std::vector<std::string>{naming("次のシェープファイルは、次のとおり読みました。\n{}\n" + c.told, path)});
