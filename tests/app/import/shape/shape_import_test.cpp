@@ -162,13 +162,13 @@ protected:
     // What namedFigures gives when record i of those the letters stand for is the figure of
     // x = step * i named by its letter: a letter for a figure with its row, '.' for one whose
     // row is empty, '-' for a record that makes none.
-    static std::string lettered(const std::string& records, int step) {
+    static std::string lettered(const std::string& records, int step, int origin = 0) {
         std::string out;
         int id = 0;
         for (std::size_t i = 0; i < records.size(); ++i)
             if (records[i] != '-')
                 out += (out.empty() ? "" : ",") + std::to_string(++id) + ":" + (records[i] == '.' ? "" : std::string(1, records[i])) +
-                       "@" + std::to_string(step * int(i));
+                       "@" + std::to_string(origin + step * int(i));
         return out;
     }
     // GDAL reads so many features, and each but the one named is one of ours, with the same row.
@@ -191,16 +191,20 @@ protected:
         for (std::size_t i = 0; i < names.size(); ++i) DBFWriteStringAttribute(d, int(i), 0, names[i].c_str());
         DBFClose(d);
     }
-    // n records named a, b, ...: points at (i, i + 10), or squares of side 5 at (10 i, 0).
-    static std::vector<Record> letteredRecords(std::size_t n, bool squares = false) {
+    // n records named a, b, ...: points at (i, i + 10), or squares of side 5 at (10 i, 0), both
+    // moved by (x0, y0).
+    static std::vector<Record> letteredRecords(std::size_t n, bool squares = false, double x0 = 0, double y0 = 0) {
         std::vector<Record> r;
         for (std::size_t i = 0; i < n; ++i) {
-            const double x = squares ? 10.0 * double(i) : double(i);
-            r.push_back({{squares ? Part{{x, 0, x, 5, x + 5, 5, x + 5, 0, x, 0}} : Part{{x, x + 10}}},
+            const double x = x0 + (squares ? 10.0 * double(i) : double(i));
+            r.push_back({{squares ? Part{{x, y0, x, y0 + 5, x + 5, y0 + 5, x + 5, y0, x, y0}} : Part{{x, y0 + x - x0 + 10}}},
                          {std::string(1, char('a' + i))}});
         }
         return r;
     }
+    // Where the lettered records of the tests of damaged sets lie: UTM metres, the fraction
+    // left out of the figures' names.
+    static constexpr double kEasting = 3876543.25, kNorthing = 5412345.75;
     static std::vector<Record> points(int n, const std::string& prefix) {
         std::vector<Record> r;
         for (int i = 0; i < n; ++i) r.push_back({{{{100.0 + i, 200.0 + i}}}, {prefix + std::to_string(i)}});
@@ -715,7 +719,7 @@ TEST_F(ShapeImport, RecordNumbersPlaceRecordsOnlyWhereTheShpNumbersThemOneToN) {
         std::string read;        // as lettered
         std::string told;        // "" for no box
         std::size_t gdal;
-        const char* gdalsOwn = "";
+        std::string gdalsOwn = "";
     } cases[] = {
         {"numbered from 0, the tenth entry past the end", 10, fromZero, 9, pastTheEnd, 0, "abcdefghij", followed("10 件目"), 9},
         {"numbered 1 throughout, the tenth entry past the end", 10, [](std::uint32_t, std::uint32_t) { return 1u; }, 9,
@@ -724,7 +728,8 @@ TEST_F(ShapeImport, RecordNumbersPlaceRecordsOnlyWhereTheShpNumbersThemOneToN) {
          [](const Offsets&, std::int32_t) { return 18; }, 0, "abcdefghij", followed("10 件目"), 9},
         // GDAL reads the ninth square twice, the second time with the tenth row.
         {"5 skipped, the tenth entry at the ninth record", 10, [](std::uint32_t i, std::uint32_t) { return i < 4 ? i + 1 : i + 2; },
-         9, [](const Offsets& o, std::int32_t) { return o[8]; }, 0, "abcdefghij", followed("10 件目"), 10, "j@80"},
+         9, [](const Offsets& o, std::int32_t) { return o[8]; }, 0, "abcdefghij", followed("10 件目"), 10,
+         "j@" + std::to_string(int(kEasting) + 80)},
         // The sixteenth entry leads to the seventeenth record, whose neighbours meet the
         // seventeenth entry; the sixteenth record is lost, its row flagged deleted.
         {"numbered from 0, the sixteenth entry at the seventeenth record, row 16 deleted", 22, fromZero, 15,
@@ -742,7 +747,7 @@ TEST_F(ShapeImport, RecordNumbersPlaceRecordsOnlyWhereTheShpNumbersThemOneToN) {
         boxes.clear();
         const bool squares = c.records == 10;
         const auto path = shp(std::string(c.what) + ".shp", squares ? SHPT_POLYGON : SHPT_POINT, {"name"},
-                              letteredRecords(c.records, squares));
+                              letteredRecords(c.records, squares, kEasting, kNorthing));
         auto shx = path, dbf = path;
         shx.replace_extension(".shx");
         dbf.replace_extension(".dbf");
@@ -770,7 +775,7 @@ TEST_F(ShapeImport, RecordNumbersPlaceRecordsOnlyWhereTheShpNumbersThemOneToN) {
 
         ASSERT_TRUE(import(path, group, group * 10)) << ::testing::PrintToString(shown());
         const std::string ours = namedFigures(group);
-        EXPECT_EQ(ours, lettered(c.read, squares ? 10 : 1));
+        EXPECT_EQ(ours, lettered(c.read, squares ? 10 : 1, int(kEasting)));
         if (c.told.empty()) EXPECT_TRUE(shown().empty()) << ::testing::PrintToString(shown());
         else EXPECT_EQ(shown(), std::vector<std::string>{naming("次のシェープファイルは、次のとおり読みました。\n{}\n" + c.told, path)});
         expectOursHoldGdals(path, ours, c.gdal, c.gdalsOwn);
@@ -948,7 +953,7 @@ TEST_F(ShapeImport, ADbfHeaderThatMissesItsRowsIsToldAndNeverReadShifted) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         boxes.clear();
-        std::vector<Record> records = letteredRecords(10);
+        std::vector<Record> records = letteredRecords(10, false, kEasting, kNorthing);
         for (std::size_t i = 0; i < records.size(); ++i) records[i].values.push_back(std::to_string(i + 1));
         const auto path = shp(std::string(c.what) + ".shp", SHPT_POINT, {"name", "no"}, records);
         const auto intact = ogrNamed(path);
@@ -965,7 +970,7 @@ TEST_F(ShapeImport, ADbfHeaderThatMissesItsRowsIsToldAndNeverReadShifted) {
         EXPECT_EQ(columns, c.rows);
         if (c.rows && columns) {
             const std::string ours = namedFigures(group);
-            EXPECT_EQ(ours, lettered("abcdefghij", 1));
+            EXPECT_EQ(ours, lettered("abcdefghij", 1, int(kEasting)));
             EXPECT_EQ(sql("SELECT group_concat(no) FROM A_" + code), "1,2,3,4,5,6,7,8,9,10");
             for (const std::string& g : intact) EXPECT_NE(("," + ours + ",").find(":" + g + ","), std::string::npos) << g;
         } else if (!c.rows) {
