@@ -121,12 +121,18 @@ DbfLayout layoutOf(SAFile f) {
         else if (stated < 32) l.fault = Fault::headerTooShort;
         return l;
     }
-    // Rows from there fill the file, an end mark at most after them, the first opening with a
+    const auto endMark = [&] {
+        unsigned char c = 0;
+        const bool got = h.FSeek(f, static_cast<SAOffset>(l.size - 1), SEEK_SET) == 0 && h.FRead(&c, 1, 1, f) == 1;
+        h.FSeek(f, 0, SEEK_SET);
+        return got && c == 0x1A;
+    };
+    // Rows from there fill the file, the end mark at most after them, the first opening with a
     // deletion flag.
     const auto fits = [&](std::uint64_t from) {
         if (from > l.size) return false;
         const std::uint64_t body = l.size - from;
-        if (body % l.rowLength > 1) return false;
+        if (const std::uint64_t rest = body % l.rowLength; rest > 1 || (rest == 1 && !endMark())) return false;
         if (body < l.rowLength) return true;
         if (from >= b.size()) return false;
         return b[from] == ' ' || b[from] == '*';

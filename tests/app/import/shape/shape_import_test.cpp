@@ -924,6 +924,15 @@ TEST_F(ShapeImport, ADbfHeaderThatMissesItsRowsIsToldAndNeverReadShifted) {
              return d;
          },
          true, "", 10},
+        // Rows from the fields' end would leave a byte over that is no end mark.
+        {"a space after the descriptors, counted in the header, no end mark",
+         [](std::string d, std::size_t head, std::size_t) {
+             d.insert(head, 1, ' ');
+             d[8] = static_cast<char>(head + 1);
+             d.pop_back();
+             return d;
+         },
+         true, "", 10},
         {"cut inside the header", [](const std::string& d, std::size_t, std::size_t) { return d.substr(0, 40); }, false,
          unreadable + "{}\n見出しは 97 バイトですが、ファイルは 40 バイトで切れています。", 10},
         {"cut inside the first 32 bytes", [](const std::string& d, std::size_t, std::size_t) { return d.substr(0, 20); }, false,
