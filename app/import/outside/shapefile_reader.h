@@ -40,7 +40,8 @@ struct ShapefileNotes {
     // The code page the .cpg or language driver names when no converter reads it.
     std::string unreadableCodePage;
     // Where the .dbf's header says its rows start and, when that misses the end of its field
-    // descriptors, where they end (the byte after the 0x0D): the rows were read from there.
+    // descriptors, where they end (the byte after the 0x0D): the rows were read from there
+    // unless the file could not be read at all (attributeFault).
     std::int64_t attributeHeaderStated = -1, attributeFieldsEnd = -1;
     // A .dbf beside the .shp that could not be read, and why; none when it was read or is
     // missing. The numbers say what the file holds for each reason.
