@@ -76,7 +76,6 @@ bool named(std::string_view name, std::string_view extension) {
 // fill the file, and the header length is given shapelib so; where rows from neither fit,
 // the file is not read.
 struct DbfLayout {
-    SAFile file = nullptr;
     bool opened = false;
     std::string path;
     ShapefileNotes::AttributeFault fault = ShapefileNotes::AttributeFault::none;
@@ -84,6 +83,9 @@ struct DbfLayout {
     std::uint32_t stated = 0, fieldsEnd = 0, start = 0, rowLength = 0, widths = 0;
 };
 thread_local DbfLayout dbf;
+// The .dbf open whose header is read with the length where its rows start; every read is
+// asked, so it is kept apart from the layout.
+thread_local SAFile movedDbf = nullptr;
 
 DbfLayout layoutOf(SAFile f) {
     using Fault = ShapefileNotes::AttributeFault;
@@ -153,9 +155,9 @@ SAFile open(const char* name, const char* access) {
     const std::string_view n(name ? name : "");
     if (f && named(n, ".dbf")) {
         dbf = layoutOf(f);
-        dbf.file = f;
         dbf.opened = true;
         dbf.path = n;
+        if (dbf.start != dbf.stated) movedDbf = f;
     }
     if (!f || !named(n, ".shx")) return f;
     unsigned char header[100];
@@ -171,7 +173,7 @@ SAFile open(const char* name, const char* access) {
 
 SAOffset read(void* p, SAOffset size, SAOffset nmemb, SAFile file) {
     const auto index = std::find_if(indexes.begin(), indexes.end(), [file](const Index& i) { return i.file == file; });
-    const bool moved = file == dbf.file && dbf.start != dbf.stated;
+    const bool moved = file == movedDbf;
     const SAOffset at = index != indexes.end() || moved ? plain().FTell(file) : 0;
     const SAOffset got = plain().FRead(p, size, nmemb, file);
     auto* bytes = static_cast<unsigned char*>(p);
@@ -197,7 +199,7 @@ SAOffset read(void* p, SAOffset size, SAOffset nmemb, SAFile file) {
 }
 
 int close(SAFile file) {
-    if (file == dbf.file) dbf.file = nullptr;
+    if (file == movedDbf) movedDbf = nullptr;
     std::erase_if(indexes, [file](const Index& i) { return i.file == file; });
     return plain().FClose(file);
 }
