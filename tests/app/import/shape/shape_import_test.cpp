@@ -160,7 +160,7 @@ protected:
         return out;
     }
     // What namedFigures gives when record i of those the letters stand for is the figure of
-    // x = step * i named by its letter: a letter for a figure with its row, '.' for one whose
+    // x = origin + step * i named by its letter: a letter for a figure with its row, '.' for one whose
     // row is empty, '-' for a record that makes none.
     static std::string lettered(const std::string& records, int step, int origin = 0) {
         std::string out;
