@@ -625,7 +625,7 @@ Geom ringArea(PointSpan ring) {
     Geom poly(GEOSGeom_createPolygon_r(h, shell, nullptr, 0));
     if (!poly) return gaveUp();
     double a = 0;
-    if (poly && GEOSArea_r(h, poly.get(), &a) && a > 0) return poly;
+    if (GEOSArea_r(h, poly.get(), &a) && a > 0) return poly;
     return {};
 }
 
@@ -888,7 +888,10 @@ int overlayOf(Operand& a, Second& second, std::vector<Point3>& out, bool unionMo
     if (a.points().size() < 3 || b.size() < 3) return 0;
     bool finite = true;
     const Box bb = boxOf(b, finite);
-    if (!finite || a.unread()) return gaveUp(), 0;
+    if (!finite || a.unread()) {
+        gaveUp();
+        return 0;
+    }
     if (!unionMode && a.coversBox(bb)) return coverOf(second, out);
     const GEOSGeometry* ga = a.region();
     // A rectangle (a parcel of a grid, a map sheet) cuts the other figure by GEOS's rectangle

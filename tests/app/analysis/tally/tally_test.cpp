@@ -573,6 +573,16 @@ TEST_F(Tally, FiguresCutByTheTargetAtAnyOffsetAndTurn) {
     const auto out = testing::runShapely(script);
     if (!out) GTEST_SKIP() << "python3-shapely is not installed";
     ASSERT_EQ(out->size(), shapes.size());
+    std::vector<double> evenOdd;  // by shape, in grid units times hyp squared
+    for (std::size_t k = 0; k < shapes.size(); ++k) {
+        std::istringstream line((*out)[k]);
+        double faces = 0, repaired = 0;
+        line >> faces >> repaired;
+        evenOdd.push_back(faces);
+        if (forms[shapes[k].form].repairAgrees) {
+            EXPECT_NEAR(repaired, faces, 1e-6 * std::max(1.0, faces)) << forms[shapes[k].form].name;
+        }
+    }
 
     constexpr double kGrid = 0.37;
     const std::pair<double, double> offsets[] = {{0, 0}, {2.5e5, -8e4}, {1.23e6, -3.46e6}, {6.4e6, 9.2e6}};
@@ -586,17 +596,11 @@ TEST_F(Tally, FiguresCutByTheTargetAtAnyOffsetAndTurn) {
     for (const auto& [ox, oy] : offsets)
         for (std::size_t k = 0; k < shapes.size(); ++k) {
             const Shape& s = shapes[k];
-            std::istringstream line((*out)[k]);
-            double evenOdd = 0, repaired = 0;
-            line >> evenOdd >> repaired;
             const double unit = kGrid / s.turn->hyp;
             std::ostringstream name;
             name << forms[s.form].name << ", turned " << s.turn->cos << "/" << s.turn->hyp << " " << s.turn->sin << "/"
                  << s.turn->hyp << ", box " << k % 4 << ", at " << ox << " " << oy;
-            if (forms[s.form].repairAgrees) {
-                EXPECT_NEAR(repaired, evenOdd, 1e-6 * std::max(1.0, evenOdd)) << name.str();
-            }
-            cases.push_back({name.str(), evenOdd * unit * unit});
+            cases.push_back({name.str(), evenOdd[k] * unit * unit});
             // Each case apart from the others, on a grid of 120 m cells.
             const double x0 = ox + static_cast<double>(k % 16) * 120, y0 = oy + static_cast<double>(k / 16) * 120;
             auto place = [&](long long x, long long y) {
