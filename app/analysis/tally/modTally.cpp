@@ -407,7 +407,8 @@ void tallySources(mapcontrol::IKelvra4& map, TargetRows& rows, const Target& tar
             const auto at = sourceOf.find(e.idA);
             const Source* s = at == sourceOf.end() ? nullptr : &sources[at->second];
             auto figure = [](const std::string& code, std::int32_t group, std::int32_t id) {
-                return "レイヤ「" + layerName(code) + "」 グループ " + std::to_string(group) + " ID " + std::to_string(id);
+                return "レイヤ「" + layerName(code) + "」 グループ " + std::to_string(group) + " ID " +
+                       std::to_string(id);
             };
             std::string text = "図形の重なりを求められませんでした（";
             if (s) text += figure(s->code, s->group, s->datId) + " と ";

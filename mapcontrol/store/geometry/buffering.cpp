@@ -579,15 +579,14 @@ void ringsOf(const GEOSGeometry* g, std::vector<std::vector<Point3>>& out) {
     for (int k = 0; k < GEOSGetNumInteriorRings_r(h, g); ++k) ring(GEOSGetInteriorRingN_r(h, g, k));
 }
 
-// Two areas even-odd: their symmetric difference on the store's grid, made again in floating
-// point when GEOS finds no noding there, and failing that the faces of both outlines. On the
-// grid a hole whose edge runs along its outer ring's to a rounding error (a slanted edge
-// far from the origin) meets it there; in floating point it left slivers a hair wide, on
-// which GEOS's rectangle clipping gives up.
+// Two areas even-odd: their symmetric difference, made again on the store's grid when GEOS
+// finds no consistent noding, and failing that the faces of both outlines. A hole whose edge
+// runs along its outer ring's to a rounding error (a slanted edge far from the origin)
+// leaves a sliver a hair wide between them, as the rings' points have it.
 Geom symDifference(const GEOSGeometry* a, const GEOSGeometry* b) {
     GEOSContextHandle_t h = geos();
-    Geom d(GEOSSymDifferencePrec_r(h, a, b, kGrid));
-    if (!d) d.reset(GEOSSymDifference_r(h, a, b));
+    Geom d(GEOSSymDifference_r(h, a, b));
+    if (!d) d.reset(GEOSSymDifferencePrec_r(h, a, b, kGrid));
     if (d) return polygonal(std::move(d));
     std::vector<std::vector<Point3>> rings;
     ringsOf(a, rings);
@@ -896,7 +895,8 @@ int overlayOf(Operand& a, Second& second, std::vector<Point3>& out, bool unionMo
     const GEOSGeometry* ga = a.region();
     // A rectangle (a parcel of a grid, a map sheet) cuts the other figure by GEOS's rectangle
     // clipping, which is several times quicker than the general overlay; where the clipping
-    // gives up (it throws on a ring it cuts down to a sliver) the general overlay makes it.
+    // gives up (it throws on a sliver it cuts down to a ring of three points) the general
+    // overlay makes the piece.
     if (!unionMode && ga && !a.holed())
         if (const auto r = rectangleOf(b))
             if (Geom clipped{GEOSClipByRect_r(geos(), ga, r->minX, r->minY, r->maxX, r->maxY)})

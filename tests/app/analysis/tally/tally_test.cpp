@@ -489,7 +489,8 @@ TEST_F(Tally, FiguresCutByTheTargetAtAnyOffsetAndTurn) {
     const Ring cutCorner = {{0, 0}, {40, 0}, {40, 25}, {25, 40}, {0, 40}, {0, 0}};
     const Ring pinched = {{0, 0}, {40, 0}, {40, 40}, {24, 40}, {20, 0}, {16, 40}, {0, 40}, {0, 0}};
     const Ring bowTie = {{0, 0}, {40, 30}, {40, 0}, {0, 30}, {0, 0}};
-    const Ring walkedBack = {{0, 0}, {40, 0}, {40, 40}, {4, 40}, {28, 40}, {28, 12}, {12, 12}, {12, 40}, {0, 40}, {0, 0}};
+    const Ring walkedBack = {{0, 0},   {40, 0},  {40, 40}, {4, 40}, {28, 40},
+                             {28, 12}, {12, 12}, {12, 40}, {0, 40}, {0, 0}};
     const std::vector<Form> forms = {
         {"a hole along a stretch of a cut corner", {cutCorner, {{36, 29}, {28, 27}, {30, 35}, {36, 29}}},
          {{28, 26}, {37, 36}}, true},
@@ -516,8 +517,8 @@ TEST_F(Tally, FiguresCutByTheTargetAtAnyOffsetAndTurn) {
         Box box;
     };
     auto turned = [](const Turn& t, std::pair<int, int> p) {
-        return std::pair<long long, long long>{static_cast<long long>(t.cos) * p.first - static_cast<long long>(t.sin) * p.second,
-                                               static_cast<long long>(t.sin) * p.first + static_cast<long long>(t.cos) * p.second};
+        const long long c = t.cos, s = t.sin;
+        return std::pair<long long, long long>{c * p.first - s * p.second, s * p.first + c * p.second};
     };
     // Each turned form under three boxes that cut its extent and one about its meeting place.
     std::vector<Shape> shapes;
@@ -540,7 +541,8 @@ TEST_F(Tally, FiguresCutByTheTargetAtAnyOffsetAndTurn) {
             Shape s{f, &t, {}, {}};
             Box extent{LLONG_MAX, LLONG_MAX, LLONG_MIN, LLONG_MIN};
             auto widen = [](Box& b, std::pair<long long, long long> p) {
-                b = {std::min(b[0], p.first), std::min(b[1], p.second), std::max(b[2], p.first), std::max(b[3], p.second)};
+                b = {std::min(b[0], p.first), std::min(b[1], p.second), std::max(b[2], p.first),
+                     std::max(b[3], p.second)};
             };
             for (const Ring& r : forms[f].rings) {
                 auto& out = s.rings.emplace_back();
@@ -634,7 +636,8 @@ TEST_F(Tally, FiguresCutByTheTargetAtAnyOffsetAndTurn) {
         for (std::int32_t i = 0; i < n; ++i) {
             EXPECT_EQ(ia[i], ib[i]) << "a figure met a box of another case";
             EXPECT_TRUE(mapcontrol::ReadFigure(map(), "OUT", 1, i, x, y));
-            rings::PolygonRingsOf(static_cast<int>(x.size()), [&](int p, int q) { return x[p] == x[q] && y[p] == y[q]; }, rings);
+            rings::PolygonRingsOf(
+                static_cast<int>(x.size()), [&](int p, int q) { return x[p] == x[q] && y[p] == y[q]; }, rings);
             for (auto [from, end] : rings)
                 area[ia[i]] += rings::RingArea(std::span<const double>(x).subspan(from, end - from),
                                                std::span<const double>(y).subspan(from, end - from));
