@@ -22,6 +22,7 @@
 #include "common/dao/dao.h"
 #include "common/dao/sql_dialect.h"
 #include "common/rings/polygon_loops.h"
+#include "mapcontrol/store/geometry/buffering.h"
 #include "mapcontrol/store/store_types.h"
 #include "mapcontrol/view/control/figure_places.h"
 #include "mapcontrol/view/control/ikelvra4.h"
@@ -395,10 +396,26 @@ void tallySources(mapcontrol::IKelvra4& map, TargetRows& rows, const Target& tar
         sourceOf.clear();
         for (std::size_t k = 0; k < sources.size(); ++k)
             for (const std::int32_t id : copySource(map, sources[k], places, x, y, z)) sourceOf[id] = k;
-        const std::int32_t n =
-            sourceOf.empty() ? 0
-                             : map.KvrPolygonBufferingEx(0, kSourceLayer, 0, target.code, g, kOverlapLayer, 0, ids,
-                                                         targets, overlaps, crossed);
+        std::int32_t n = 0;
+        try {
+            if (!sourceOf.empty())
+                n = map.KvrPolygonBufferingEx(0, kSourceLayer, 0, target.code, g, kOverlapLayer, 0, ids, targets,
+                                              overlaps, crossed);
+        } catch (const mapcontrol::OverlayUnread& e) {
+            // A pair of figures whose overlap could not be made: a row left out would read as
+            // no overlap.
+            const auto at = sourceOf.find(e.idA);
+            const Source* s = at == sourceOf.end() ? nullptr : &sources[at->second];
+            auto figure = [](const std::string& code, std::int32_t group, std::int32_t id) {
+                return "レイヤ「" + layerName(code) + "」 グループ " + std::to_string(group) + " ID " +
+                       std::to_string(id);
+            };
+            std::string text = "図形の重なりを求められませんでした（";
+            if (s) text += figure(s->code, s->group, s->datId) + " と ";
+            text += figure(target.code, g, e.idB) + "）。";
+            if (e.pairs > 1) text += "ほかに " + std::to_string(e.pairs - 1) + " 組あります。";
+            throw TallyError(text);
+        }
         measured.assign(static_cast<std::size_t>(std::max(n, 0)), 0.0);
         if (n > 0) {
             // The rows are read from the database while the overlaps are measured on the map:

@@ -20,8 +20,10 @@
 #include <optional>
 #include <exception>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace dorn::mapcontrol {
 
@@ -272,6 +274,14 @@ Box boxOf(PointSpan p) {
     return b;
 }
 
+// The same, and whether every coordinate is a finite number.
+Box boxOf(PointSpan p, bool& finite) {
+    Box b;
+    finite = true;
+    for (const Point3& q : p) b.add(q.x, q.y), finite = finite && std::isfinite(q.x) && std::isfinite(q.y);
+    return b;
+}
+
 // Items with boxes in a uniform grid: the boxes that meet a query box, near the number met.
 class BoxGrid {
 public:
@@ -425,6 +435,18 @@ struct GeomDeleter {
 };
 using Geom = std::unique_ptr<GEOSGeometry, GeomDeleter>;
 
+// The store's grid: cleaned points lie on it, and GEOS nodes on it where the rings meet to
+// within a rounding error of its coordinates.
+constexpr double kGrid = 1e-6;
+
+// Set when GEOS gave up on every road to an area or an overlay (it threw), so that a pair
+// that could not be overlaid is told from one that does not overlap.
+thread_local bool geosGaveUp = false;
+Geom gaveUp() {
+    geosGaveUp = true;
+    return {};
+}
+
 // The polygons of a result that may also hold lines and points; null when there are none.
 Geom polygonal(Geom g) {
     GEOSContextHandle_t h = geos();
@@ -474,19 +496,27 @@ Geom facesEvenOdd(std::span<const PointSpan> rings) {
         std::vector<Point3> v;
         ringVertices(r, v);
         if (v.size() < 3) continue;
-        if (GEOSCoordSequence* seq = closedSequence(v))
-            if (GEOSGeometry* line = GEOSGeom_createLineString_r(h, seq)) lines.push_back(line);
+        GEOSCoordSequence* seq = closedSequence(v);
+        GEOSGeometry* line = seq ? GEOSGeom_createLineString_r(h, seq) : nullptr;
+        if (!line) {
+            for (GEOSGeometry* l : lines) GEOSGeom_destroy_r(h, l);
+            return gaveUp();
+        }
+        lines.push_back(line);
         vs.push_back(std::move(v));
     }
     if (lines.empty()) return {};
     const Geom all(GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, lines.data(), static_cast<unsigned>(lines.size())));
-    if (!all) return {};
-    Geom noded(GEOSUnaryUnion_r(h, all.get()));
-    if (!noded) noded.reset(GEOSUnaryUnionPrec_r(h, all.get(), 1e-6));
-    if (!noded) return {};
+    if (!all) return gaveUp();
+    // Noded on the grid: edges that run together to a rounding error (an edge walked back
+    // on turned data) meet there, where floating noding leaves them a hair apart and the
+    // faces between them were lost whole.
+    Geom noded(GEOSUnaryUnionPrec_r(h, all.get(), kGrid));
+    if (!noded) noded.reset(GEOSUnaryUnion_r(h, all.get()));
+    if (!noded) return gaveUp();
     const GEOSGeometry* linework = noded.get();
     const Geom faces(GEOSPolygonize_r(h, &linework, 1));
-    if (!faces) return {};
+    if (!faces) return gaveUp();
     const int n = GEOSGetNumGeometries_r(h, faces.get());
     struct Probe {
         double x, y;
@@ -496,8 +526,9 @@ Geom facesEvenOdd(std::span<const PointSpan> rings) {
     std::vector<Probe> probes;
     for (int i = 0; i < n; ++i) {
         const Geom pt(GEOSPointOnSurface_r(h, GEOSGetGeometryN_r(h, faces.get(), i)));
+        if (!pt) return gaveUp();
         double x = 0, y = 0;
-        if (pt && GEOSisEmpty_r(h, pt.get()) == 0 && GEOSGeomGetX_r(h, pt.get(), &x) && GEOSGeomGetY_r(h, pt.get(), &y))
+        if (GEOSisEmpty_r(h, pt.get()) == 0 && GEOSGeomGetX_r(h, pt.get(), &x) && GEOSGeomGetY_r(h, pt.get(), &y))
             probes.push_back({x, y, i, false});
     }
     // Crossing parity of every probe at once: each edge meets the probes of its span in y.
@@ -520,10 +551,11 @@ Geom facesEvenOdd(std::span<const PointSpan> rings) {
     if (kept.empty()) return {};
     if (kept.size() == 1) return polygonal(Geom(kept.front()));
     const Geom parts(GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, kept.data(), static_cast<unsigned>(kept.size())));
-    if (!parts) return {};
+    if (!parts) return gaveUp();
     // The faces share their edges exactly: a coverage, joined without an overlay.
     Geom joined(GEOSCoverageUnion_r(h, parts.get()));
     if (!joined) joined.reset(GEOSUnaryUnion_r(h, parts.get()));
+    if (!joined) return gaveUp();
     return polygonal(std::move(joined));
 }
 
@@ -548,11 +580,13 @@ void ringsOf(const GEOSGeometry* g, std::vector<std::vector<Point3>>& out) {
 }
 
 // Two areas even-odd: their symmetric difference, made again on the store's grid when GEOS
-// finds no consistent noding, and failing that the faces of both outlines.
+// finds no consistent noding, and failing that the faces of both outlines. A hole whose edge
+// runs along its outer ring's to a rounding error (a slanted edge far from the origin)
+// leaves a sliver a hair wide between them, as the rings' points have it.
 Geom symDifference(const GEOSGeometry* a, const GEOSGeometry* b) {
     GEOSContextHandle_t h = geos();
     Geom d(GEOSSymDifference_r(h, a, b));
-    if (!d) d.reset(GEOSSymDifferencePrec_r(h, a, b, 1e-6));
+    if (!d) d.reset(GEOSSymDifferencePrec_r(h, a, b, kGrid));
     if (d) return polygonal(std::move(d));
     std::vector<std::vector<Point3>> rings;
     ringsOf(a, rings);
@@ -584,12 +618,13 @@ Geom ringArea(PointSpan ring) {
     ringVertices(ring, v);
     if (v.size() < 3) return {};
     GEOSCoordSequence* seq = closedSequence(v);
-    if (!seq) return {};
+    if (!seq) return gaveUp();
     GEOSGeometry* shell = GEOSGeom_createLinearRing_r(h, seq);
-    if (!shell) return {};
+    if (!shell) return gaveUp();
     Geom poly(GEOSGeom_createPolygon_r(h, shell, nullptr, 0));
+    if (!poly) return gaveUp();
     double a = 0;
-    if (poly && GEOSArea_r(h, poly.get(), &a) && a > 0) return poly;
+    if (GEOSArea_r(h, poly.get(), &a) && a > 0) return poly;
     return {};
 }
 
@@ -701,7 +736,7 @@ public:
                 e.ex = clean_[k + 1].x, e.ey = clean_[k + 1].y;
                 edges_.push_back(e);
             }
-        box_ = boxOf(clean_);
+        box_ = boxOf(clean_, finite_);
         edgeBoxes_.reserve(edges_.size());
         for (const EdgeRecord& e : edges_) {
             Box b;
@@ -714,9 +749,17 @@ public:
 
     PointSpan points() const { return clean_; }
     const GEOSGeometry* region() {
-        if (!made_) made_ = true, region_ = regionOf(clean_), holed_ = hasHoles(region_.get());
+        if (!made_) {
+            const bool before = std::exchange(geosGaveUp, false);
+            made_ = true, region_ = regionOf(clean_), holed_ = hasHoles(region_.get());
+            unread_ = geosGaveUp;
+            geosGaveUp = before || unread_;
+        }
         return region_.get();
     }
+    // GEOS gave up on its area, or a coordinate is not a finite number: no overlay with it
+    // can be made.
+    bool unread() const { return unread_ || !finite_; }
     // Its area has holes: GEOS's rectangle clipping loses the area around a hole that
     // touches the outer ring outside the rectangle.
     bool holed() {
@@ -772,7 +815,7 @@ private:
     }
 
     Geom region_;
-    bool made_ = false, holed_ = false;
+    bool made_ = false, holed_ = false, unread_ = false, finite_ = true;
 };
 
 // The second operand of an overlay, and whether it is one ring that neither crosses nor
@@ -834,26 +877,30 @@ Geom combine(const GEOSGeometry* a, const GEOSGeometry* b, bool unionMode) {
     GEOSContextHandle_t h = geos();
     Geom r(unionMode ? GEOSUnion_r(h, a, b) : GEOSIntersection_r(h, a, b));
     // Snapped to the grid when the plain overlay finds no consistent noding.
-    if (!r) r.reset(unionMode ? GEOSUnionPrec_r(h, a, b, 1e-6) : GEOSIntersectionPrec_r(h, a, b, 1e-6));
+    if (!r) r.reset(unionMode ? GEOSUnionPrec_r(h, a, b, kGrid) : GEOSIntersectionPrec_r(h, a, b, kGrid));
+    if (!r) return gaveUp();
     return polygonal(std::move(r));
 }
 
-int overlay(Operand& a, Second& second, std::vector<Point3>& out, bool unionMode) {
-    out.clear();
+int overlayOf(Operand& a, Second& second, std::vector<Point3>& out, bool unionMode) {
     const PointSpan b = second.points();
     if (a.points().size() < 3 || b.size() < 3) return 0;
-    if (!unionMode) {
-        const Box bb = boxOf(b);
-        if (a.coversBox(bb)) return coverOf(second, out);
+    bool finite = true;
+    const Box bb = boxOf(b, finite);
+    if (!finite || a.unread()) {
+        gaveUp();
+        return 0;
     }
+    if (!unionMode && a.coversBox(bb)) return coverOf(second, out);
     const GEOSGeometry* ga = a.region();
     // A rectangle (a parcel of a grid, a map sheet) cuts the other figure by GEOS's rectangle
-    // clipping, which is several times quicker than the general overlay.
+    // clipping, which is several times quicker than the general overlay; where the clipping
+    // gives up (it throws on a sliver it cuts down to a ring of three points) the general
+    // overlay makes the piece.
     if (!unionMode && ga && !a.holed())
-        if (const auto r = rectangleOf(b)) {
-            const Geom clipped = polygonal(Geom(GEOSClipByRect_r(geos(), ga, r->minX, r->minY, r->maxX, r->maxY)));
-            return figureOf(clipped.get(), out);
-        }
+        if (const auto r = rectangleOf(b))
+            if (Geom clipped{GEOSClipByRect_r(geos(), ga, r->minX, r->minY, r->maxX, r->maxY)})
+                return figureOf(polygonal(std::move(clipped)).get(), out);
     const Geom gb = regionOf(b);
     if (!ga || !gb) {
         if (!unionMode) return 0;
@@ -863,18 +910,29 @@ int overlay(Operand& a, Second& second, std::vector<Point3>& out, bool unionMode
     return figureOf(r.get(), out);
 }
 
+// The overlay's points, or -1 when GEOS gave up on an operand's area or on the overlay
+// itself: then nothing is known of the overlap, which is not that there is none.
+int overlay(Operand& a, Second& second, std::vector<Point3>& out, bool unionMode) {
+    out.clear();
+    geosGaveUp = false;
+    const int n = overlayOf(a, second, out, unionMode);
+    if (!geosGaveUp && !a.unread()) return n;
+    out.clear();
+    return -1;
+}
+
 }  // namespace
 
 int BufferPolygon(PointSpan a, PointSpan b, std::vector<Point3>& out) {
     Operand first(a);
     Second second(b);
-    return overlay(first, second, out, false);
+    return std::max(0, overlay(first, second, out, false));
 }
 
 int CMapDataStore::BufferPolygonUnion(PointSpan a, PointSpan b, std::vector<Point3>& out) {
     Operand first(a);
     Second second(b);
-    return overlay(first, second, out, true);
+    return std::max(0, overlay(first, second, out, true));
 }
 
 void CMapDataStore::SnapPoints(PointSpan p, PointSpan q, std::vector<Point3>& out) {
@@ -1062,6 +1120,7 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
     struct Stretch {
         std::size_t begin = 0, end = 0;
         std::vector<Found> found;
+        std::vector<Found> unread;  // pairs GEOS could not overlay
         std::vector<DatumRecord> data;
         GroupRecord extent;
         bool extentSet = false;
@@ -1111,7 +1170,9 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
                 }
                 absoluteInto(B.data[pr.b], B, r.raw), CleanPointList(r.raw, r.cb);
                 Second second(r.cb);
-                if (overlay(*r.first, second, r.res, false) <= 2) continue;
+                const int n = overlay(*r.first, second, r.res, false);
+                if (n < 0 && crossed) st.unread.push_back({A.data[pr.a].datID, B.data[pr.b].datID, 0});
+                if (n <= 2) continue;
                 const std::int32_t c = (r.firstCrosses ? 1 : 0) | (crossed && second.crossesItself() ? 2 : 0);
                 st.found.push_back({A.data[pr.a].datID, B.data[pr.b].datID, c});
                 DatumRecord& d = st.data.emplace_back();
@@ -1152,6 +1213,16 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
     }
     for (const Stretch& st : stretches)
         if (st.error) std::rethrow_exception(st.error);
+    // Told before anything is stored, so that C stays as it was.
+    if (crossed) {
+        std::size_t unread = 0;
+        const Found* first = nullptr;
+        for (const Stretch& st : stretches) {
+            unread += st.unread.size();
+            if (!first && !st.unread.empty()) first = &st.unread.front();
+        }
+        if (first) throw OverlayUnread(first->a, first->b, unread);
+    }
     int stored = 0;
     std::size_t results = 0;
     for (const Stretch& st : stretches) results += st.found.size();
@@ -1194,6 +1265,11 @@ int CMapDataStore::BufferPolygons(int mode, std::string_view codeA, int grpNoA, 
     }
     return stored;
 }
+
+OverlayUnread::OverlayUnread(std::int32_t a, std::int32_t b, std::size_t n)
+    : std::runtime_error("GEOS could not overlay " + std::to_string(n) + " pair(s) of polygons, the first " +
+                         std::to_string(a) + " and " + std::to_string(b)),
+      idA(a), idB(b), pairs(n) {}
 
 int CMapDataStore::BufferActivePolygons(int mode, std::string_view code, int grpNo, std::vector<std::int32_t>& idsC) {
     if (mode != 0 && mode != 1) return 0;

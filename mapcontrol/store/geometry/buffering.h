@@ -7,7 +7,10 @@
 #include "common/rings/polygon_rings.h"
 #include "mapcontrol/store/store_types.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 struct GEOSGeom_t;
@@ -61,7 +64,17 @@ GEOSGeom_t* RingRegion(PointSpan ring);
 // RingRegion's.
 GEOSGeom_t* EvenOddJoin(std::vector<GEOSGeom_t*> areas);
 
-// Returns the number of result points (0: empty intersection).
+// Returns the number of result points (0: empty intersection, or one GEOS could not make).
 int BufferPolygon(PointSpan a, PointSpan b, std::vector<Point3>& out);
+
+// Thrown by CMapDataStore::BufferPolygons when it is asked for each pair's crossings and
+// GEOS gave up, on every road, on a pair's area or overlay: nothing is stored, and the first
+// such pair is named by its data ids. Without crossings asked, such a pair gives no result.
+class OverlayUnread : public std::runtime_error {
+public:
+    OverlayUnread(std::int32_t a, std::int32_t b, std::size_t n);
+    std::int32_t idA, idB;
+    std::size_t pairs;
+};
 
 }  // namespace dorn::mapcontrol

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <random>
@@ -375,6 +376,37 @@ TEST(GeometryOverlayStore, BufferPolygonsPairsMeetingRectangles) {
     EXPECT_EQ(f.s->BufferPolygons(0, "A", 1, "L", 1, "C", 1, none, none, none), 0);
     EXPECT_EQ(f.s->BufferPolygons(0, "A", 1, "B", 9, "C", 1, none, none, none), 0);
     EXPECT_TRUE(none.empty());
+}
+
+// A pair whose overlay cannot be made, a figure with a coordinate that is not a number in
+// either operand, is not taken for one that does not overlap: asked for the pairs'
+// crossings, the store names the first such pair and the count and stores nothing; else the
+// other pairs are stored as before.
+TEST(GeometryOverlayStore, PairsThatCannotBeOverlaidAreTold) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    for (const double bad : {nan, inf}) {
+        SCOPED_TRACE(bad);
+        OverlayStore f;
+        f.add("A", 1, rect(0, 0, 10, 10));
+        f.add("A", 2, {{20, 0, 0}, {30, 0, 0}, {30, 10, 0}, {bad, 5, 0}, {20, 10, 0}, {20, 0, 0}});
+        f.add("B", 5, rect(5, 5, 25, 8));
+        f.add("B", 6, {{0, 0, 0}, {4, 0, 0}, {2, bad, 0}, {0, 4, 0}, {0, 0, 0}});
+        std::vector<std::int32_t> ia, ib, ic, crossed;
+        try {
+            f.s->BufferPolygons(0, "A", 1, "B", 1, "C", 1, ia, ib, ic, &crossed);
+            ADD_FAILURE() << "not told";
+        } catch (const OverlayUnread& e) {
+            EXPECT_EQ(e.idA, 1);
+            EXPECT_EQ(e.idB, 6);
+            EXPECT_EQ(e.pairs, 2u);  // (1, 6) and (2, 5)
+        }
+        EXPECT_TRUE(ia.empty() && ib.empty() && ic.empty() && crossed.empty());
+        EXPECT_EQ(f.s->GetGroupDataCount("C", 1), 0);
+        ASSERT_EQ(f.s->BufferPolygons(0, "A", 1, "B", 1, "C", 1, ia, ib, ic), 1);
+        EXPECT_EQ(ia, std::vector<std::int32_t>{1});
+        EXPECT_EQ(ib, std::vector<std::int32_t>{5});
+        EXPECT_NEAR(ringsOf(f.absolute("C", ic[0])).area, 15, 1e-9);
+    }
 }
 
 // Every pair of A and B gives what the overlay of the two gives alone, stored in pair order:

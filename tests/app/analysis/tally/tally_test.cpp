@@ -11,11 +11,16 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <array>
+#include <climits>
+#include <limits>
 #include <map>
 #include <sstream>
 
 #include "common/rings/polygon_loops.h"
 #include "common/rings/polygon_rings.h"
+#include "common/rings/ring_area.h"
+#include "mapcontrol/view/control/figure_places.h"
 #include "tests/support/test_services.h"
 #include "app/analysis/tally/frmAnalizeBuff.h"
 #include "app/analysis/tally/frmAnalizeGResult.h"
@@ -219,6 +224,25 @@ TEST_F(Tally, AFailingRunGivesNoRowsAndEmptiesTheWorkLayers) {
         EXPECT_EQ(map().KvrGetLayDatCnt(modTally::kOverlapLayer, 0), 0);
         EXPECT_TRUE(modTally::FailureText(r.error).starts_with(c.text)) << modTally::FailureText(r.error);
     }
+}
+
+// A source whose overlap with a target cannot be made (a coordinate that is not a number)
+// fails the run and names the pair, rather than leave its rows out as if nothing overlapped.
+TEST_F(Tally, ASourceThatCannotBeReadIsTold) {
+    grid();
+    addPolygon("SRC", 1, 2, {{0.5, 1.5, 1.5, std::numeric_limits<double>::quiet_NaN(), 0.5, 0.5},
+                             {0.5, 0.5, 1.5, 1.2, 1.5, 0.5}});
+    const auto r = modTally::OverlayTally(map(), db(), {"TGT", 2}, {"SRC", 1, 2, {}}, feedback);
+    EXPECT_TRUE(r.failed());
+    EXPECT_TRUE(r.rows.empty());
+    EXPECT_EQ(modTally::FailureText(r.error),
+              "図形の重なりを求められませんでした（レイヤ「層SRC」 グループ 1 ID 2 と レイヤ「層TGT」 グループ 1 ID 1）。"
+              "ほかに 3 組あります。");
+    EXPECT_EQ(map().KvrGetLayDatCnt(modTally::kOverlapLayer, 0), 0);
+    // The other source is tallied as before.
+    const auto fine = modTally::OverlayTally(map(), db(), {"TGT", 2}, {"SRC", 1, 1, {}}, feedback);
+    ASSERT_FALSE(fine.failed());
+    EXPECT_EQ(fine.rows.size(), 3u);
 }
 
 TEST_F(Tally, BufferRowsAreKeyedBySourceAndMergedOverDataIds) {
@@ -439,6 +463,210 @@ TEST_F(Tally, FiguresThatCrossThemselvesAreReadByTheirEvenOddCover) {
     r = modTally::OverlayTally(map(), db(), {"TGT", 2}, {"SRC", 1, 42, {}}, feedback);
     EXPECT_EQ(r.crossings.count, 0);
     EXPECT_EQ(modTally::CrossingNote(r), "");
+}
+
+// Figures whose rings meet each other or themselves only to the rounding of their coordinates
+// once they are turned or moved far out, each cut by boxes along the axes: a cut corner with a
+// hole along a stretch of its slanted edge (with a vertex on the stretch, at two slopes), a
+// square pinched to touch itself, a bow tie, an edge walked back over a notch's mouth, and the
+// last three in one list. The tally of the figure as source and as target, and the control's
+// overlay with the figure as either operand, give the overlap's area as shapely reads the
+// rings even-odd. Shapely reads each figure exactly: on integers near the origin, turned by
+// angles whose sine and cosine are fractions; the cases hold its coordinates scaled to a
+// 0.37 m grid and moved to offsets from near 0 to 1e7 m, where they round.
+TEST_F(Tally, FiguresCutByTheTargetAtAnyOffsetAndTurn) {
+    using Ring = std::vector<std::pair<int, int>>;
+    struct Form {
+        const char* name;
+        std::vector<Ring> rings;
+        Ring near;  // two corners of a box about the place where the rings meet
+        bool repairAgrees;  // make_valid reads the rings as even-odd does
+    };
+    auto shifted = [](Ring r, int dx) {
+        for (auto& p : r) p.first += dx;
+        return r;
+    };
+    const Ring cutCorner = {{0, 0}, {40, 0}, {40, 25}, {25, 40}, {0, 40}, {0, 0}};
+    const Ring pinched = {{0, 0}, {40, 0}, {40, 40}, {24, 40}, {20, 0}, {16, 40}, {0, 40}, {0, 0}};
+    const Ring bowTie = {{0, 0}, {40, 30}, {40, 0}, {0, 30}, {0, 0}};
+    const Ring walkedBack = {{0, 0},   {40, 0},  {40, 40}, {4, 40}, {28, 40},
+                             {28, 12}, {12, 12}, {12, 40}, {0, 40}, {0, 0}};
+    const std::vector<Form> forms = {
+        {"a hole along a stretch of a cut corner", {cutCorner, {{36, 29}, {28, 27}, {30, 35}, {36, 29}}},
+         {{28, 26}, {37, 36}}, true},
+        {"a hole along a stretch of a cut corner, a vertex on the stretch",
+         {cutCorner, {{38, 27}, {34, 31}, {30, 35}, {30, 28}, {38, 27}}}, {{29, 26}, {39, 36}}, true},
+        {"a hole along a stretch of a cut corner of slope 1:2",
+         {{{0, 0}, {40, 0}, {40, 20}, {20, 30}, {0, 30}, {0, 0}}, {{36, 22}, {28, 20}, {28, 26}, {36, 22}}},
+         {{27, 19}, {37, 27}}, true},
+        {"a square pinched to touch itself", {pinched}, {{15, -3}, {25, 6}}, true},
+        {"a bow tie", {bowTie}, {{15, 10}, {25, 20}}, true},
+        {"an edge walked back over a notch's mouth", {walkedBack}, {{0, 35}, {32, 44}}, false},
+        {"a pinched square, a bow tie and a walk back in one list",
+         {pinched, shifted(bowTie, 50), shifted(walkedBack, 100)}, {{15, -3}, {125, 44}}, false},
+    };
+    struct Turn {
+        int cos, sin, hyp;
+    };
+    const Turn turns[] = {{1, 0, 1}, {0, 1, 1}, {4, 3, 5}, {12, 5, 13}, {-15, 8, 17}, {-3, -4, 5}};
+    using Box = std::array<long long, 4>;  // x0 y0 x1 y1
+    struct Shape {
+        std::size_t form;
+        const Turn* turn;
+        std::vector<std::vector<std::pair<long long, long long>>> rings;  // turned, in grid units times hyp
+        Box box;
+    };
+    auto turned = [](const Turn& t, std::pair<int, int> p) {
+        const long long c = t.cos, s = t.sin;
+        return std::pair<long long, long long>{c * p.first - s * p.second, s * p.first + c * p.second};
+    };
+    // Each turned form under three boxes that cut its extent and one about its meeting place.
+    std::vector<Shape> shapes;
+    std::string script =
+        "def evenOdd(rings):\n"
+        "    faces = list(ops.polygonize(ops.unary_union([LineString(r) for r in rings])))\n"
+        "    def odd(p):\n"
+        "        n = 0\n"
+        "        for r in rings:\n"
+        "            for (ax, ay), (bx, by) in zip(r, r[1:]):\n"
+        "                if (ay > p.y) != (by > p.y) and p.x < ax + (p.y - ay) * (bx - ax) / (by - ay): n += 1\n"
+        "        return n % 2 == 1\n"
+        "    return ops.unary_union([f for f in faces if odd(f.representative_point())])\n"
+        "def show(rings, b):\n"
+        "    cut = box(*b)\n"
+        "    repaired = reduce(lambda a, c: a.symmetric_difference(c), [make_valid(Polygon(r)) for r in rings])\n"
+        "    print(repr(evenOdd(rings).intersection(cut).area), repr(repaired.intersection(cut).area))\n";
+    for (std::size_t f = 0; f < forms.size(); ++f)
+        for (const Turn& t : turns) {
+            Shape s{f, &t, {}, {}};
+            Box extent{LLONG_MAX, LLONG_MAX, LLONG_MIN, LLONG_MIN};
+            auto widen = [](Box& b, std::pair<long long, long long> p) {
+                b = {std::min(b[0], p.first), std::min(b[1], p.second), std::max(b[2], p.first),
+                     std::max(b[3], p.second)};
+            };
+            for (const Ring& r : forms[f].rings) {
+                auto& out = s.rings.emplace_back();
+                for (auto p : r) out.push_back(turned(t, p)), widen(extent, out.back());
+            }
+            Box near{LLONG_MAX, LLONG_MAX, LLONG_MIN, LLONG_MIN};
+            const auto [n0, n1] = std::pair{forms[f].near[0], forms[f].near[1]};
+            for (auto p : {n0, n1, std::pair{n0.first, n1.second}, std::pair{n1.first, n0.second}})
+                widen(near, turned(t, p));
+            const long long w = extent[2] - extent[0], h = extent[3] - extent[1], m = t.hyp * 2;
+            const Box boxes[] = {
+                {extent[0] - m, extent[1] - m, extent[0] + w * 3 / 5, extent[1] + h * 3 / 5},
+                {extent[0] + w * 9 / 20, extent[1] + h / 2, extent[2] + m, extent[3] + m},
+                {extent[0] + w * 3 / 10, extent[1] - m, extent[0] + w * 7 / 10, extent[3] + m},
+                near,
+            };
+            for (const Box& b : boxes) {
+                s.box = b;
+                shapes.push_back(s);
+                script += "show([";
+                for (const auto& r : s.rings) {
+                    script += "[";
+                    for (auto [x, y] : r) script += "(" + std::to_string(x) + ", " + std::to_string(y) + "), ";
+                    script += "], ";
+                }
+                script += "], (" + std::to_string(b[0]) + ", " + std::to_string(b[1]) + ", " + std::to_string(b[2]) +
+                          ", " + std::to_string(b[3]) + "))\n";
+            }
+        }
+    const auto out = testing::runShapely(script);
+    if (!out) GTEST_SKIP() << "python3-shapely is not installed";
+    ASSERT_EQ(out->size(), shapes.size());
+    std::vector<double> evenOdd;  // by shape, in grid units times hyp squared
+    for (std::size_t k = 0; k < shapes.size(); ++k) {
+        std::istringstream line((*out)[k]);
+        double faces = 0, repaired = 0;
+        line >> faces >> repaired;
+        evenOdd.push_back(faces);
+        if (forms[shapes[k].form].repairAgrees) {
+            EXPECT_NEAR(repaired, faces, 1e-6 * std::max(1.0, faces)) << forms[shapes[k].form].name;
+        }
+    }
+
+    constexpr double kGrid = 0.37;
+    const std::pair<double, double> offsets[] = {{0, 0}, {2.5e5, -8e4}, {1.23e6, -3.46e6}, {6.4e6, 9.2e6}};
+    makeLayer("FIG", mapcontrol::LTypePolygon, {"[名称] VARCHAR(50)"});
+    makeLayer("BOX", mapcontrol::LTypePolygon, {"[名称] VARCHAR(50)"});
+    struct Case {
+        std::string name;
+        double area;
+    };
+    std::vector<Case> cases;
+    for (const auto& [ox, oy] : offsets)
+        for (std::size_t k = 0; k < shapes.size(); ++k) {
+            const Shape& s = shapes[k];
+            const double unit = kGrid / s.turn->hyp;
+            std::ostringstream name;
+            name << forms[s.form].name << ", turned " << s.turn->cos << "/" << s.turn->hyp << " " << s.turn->sin << "/"
+                 << s.turn->hyp << ", box " << k % 4 << ", at " << ox << " " << oy;
+            cases.push_back({name.str(), evenOdd[k] * unit * unit});
+            // Each case apart from the others, on a grid of 120 m cells.
+            const double x0 = ox + static_cast<double>(k % 16) * 120, y0 = oy + static_cast<double>(k / 16) * 120;
+            auto place = [&](long long x, long long y) {
+                return std::pair{x0 + static_cast<double>(x) * unit, y0 + static_cast<double>(y) * unit};
+            };
+            test::Ring figure;
+            for (const auto& r : s.rings)
+                for (auto [x, y] : r) {
+                    const auto [px, py] = place(x, y);
+                    figure.x.push_back(px), figure.y.push_back(py);
+                }
+            const auto [bx0, by0] = place(s.box[0], s.box[1]);
+            const auto [bx1, by1] = place(s.box[2], s.box[3]);
+            const int id = static_cast<int>(cases.size());
+            addPolygon("FIG", 1, id, figure);
+            addRow("FIG", 1, id, {std::to_string(id)});
+            addPolygon("BOX", 1, id, rect(bx0, by0, bx1, by1));
+            addRow("BOX", 1, id, {std::to_string(id)});
+        }
+
+    // The control's overlay of all the figures with all the boxes, each way: the pieces of
+    // each pair, measured ring by ring.
+    auto pieces = [&](const char* a, const char* b) {
+        map().KvrDelLayDat("OUT");
+        map().KvrAddLayer("OUT", 1, mapcontrol::LTypePolygon, 0);
+        std::vector<std::int32_t> ia, ib, ic;
+        const std::int32_t n = map().KvrPolygonBuffering(0, a, 1, b, 1, "OUT", 1, ia, ib, ic);
+        std::map<std::int32_t, double> area;
+        std::vector<double> x, y;
+        std::vector<std::pair<int, int>> rings;
+        for (std::int32_t i = 0; i < n; ++i) {
+            EXPECT_EQ(ia[i], ib[i]) << "a figure met a box of another case";
+            EXPECT_TRUE(mapcontrol::ReadFigure(map(), "OUT", 1, i, x, y));
+            rings::PolygonRingsOf(
+                static_cast<int>(x.size()), [&](int p, int q) { return x[p] == x[q] && y[p] == y[q]; }, rings);
+            for (auto [from, end] : rings)
+                area[ia[i]] += rings::RingArea(std::span<const double>(x).subspan(from, end - from),
+                                               std::span<const double>(y).subspan(from, end - from));
+        }
+        return area;
+    };
+    const auto figureFirst = pieces("FIG", "BOX"), boxFirst = pieces("BOX", "FIG");
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.name);
+        const int id = static_cast<int>(k) + 1;
+        const auto find = [&](const std::map<std::int32_t, double>& m) { return m.count(id) ? m.at(id) : 0.0; };
+        EXPECT_NEAR(find(figureFirst), c.area, 1e-4);
+        EXPECT_NEAR(find(boxFirst), c.area, 1e-4);
+        // The figure as the source under the boxes, and a box as the source over the figures:
+        // the one row of the case, or none where the box misses the figure.
+        for (const auto& [target, source] : {std::pair{"BOX", "FIG"}, std::pair{"FIG", "BOX"}}) {
+            const auto r = modTally::OverlayTally(map(), db(), {target, 2}, {source, 1, id, {}}, feedback);
+            EXPECT_FALSE(r.failed()) << modTally::FailureText(r.error);
+            if (c.area < 1e-9) {
+                EXPECT_TRUE(r.rows.empty()) << source;
+                continue;
+            }
+            EXPECT_EQ(r.rows.size(), 1u) << source;
+            if (r.rows.size() != 1u) continue;
+            EXPECT_EQ(r.rows[0].attr, std::to_string(id));
+            EXPECT_NEAR(r.rows[0].area, c.area, 1e-4) << source;
+        }
+    }
 }
 
 // Few polygons of a group met: their rows are read by their ids; a quarter of them or more:
