@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/rings/even_odd.h"
 #include "common/rings/polygon_rings.h"
 #include "common/rings/ring_area.h"
 
@@ -71,6 +72,20 @@ int side(double ax, double ay, double bx, double by, double px, double py) {
     return exactSign(terms, n);
 }
 
+// Whether (px, py) lies within tol of the edge from a to b.
+bool nearSegment(double ax, double ay, double bx, double by, double px, double py, double tol) {
+    const double ux = bx - ax, uy = by - ay, wx = px - ax, wy = py - ay;
+    const double along = ux * wx + uy * wy, length2 = ux * ux + uy * uy;
+    double dx = wx, dy = wy;
+    if (along >= length2) {
+        dx = px - bx, dy = py - by;
+    } else if (along > 0) {
+        const double t = along / length2;
+        dx = wx - t * ux, dy = wy - t * uy;
+    }
+    return dx * dx + dy * dy <= tol * tol;
+}
+
 }  // namespace
 
 void PolygonLoops::Clear() {
@@ -80,6 +95,7 @@ void PolygonLoops::Clear() {
     starts_.clear();
     boxes_.clear();
     holes_.clear();
+    crossed_ = -1;
 }
 
 bool PolygonLoops::Read(std::span<const double> x, std::span<const double> y) {
@@ -183,53 +199,48 @@ void PolygonLoops::Turn(int k) {
     area_[static_cast<std::size_t>(k)] = -area_[static_cast<std::size_t>(k)];
 }
 
-// 1 when (px, py) lies inside loop j, 0 when outside, -1 when on one of its edges.
-int PolygonLoops::inside(int j, double px, double py) const {
+// 1 when (px, py) lies inside loop j, 0 when outside, -1 when within tol of one of its
+// edges: a point that lies on an edge only to within the rounding of its coordinates is on it.
+int PolygonLoops::inside(int j, double px, double py, double tol) const {
     const auto x = X(j), y = Y(j);
     bool in = false;
     for (std::size_t i = 0; i + 1 < x.size(); ++i) {
         const double ax = x[i], ay = y[i], bx = x[i + 1], by = y[i + 1];
-        if ((ay > py) != (by > py)) {
-            // The edge spans the point's height: it lies right of the point when the point is
-            // left of it going up, or right of it going down.
-            const int s = side(ax, ay, bx, by, px, py);
-            if (s == 0) return -1;
-            if ((s > 0) == (by > ay)) in = !in;
-        } else if (ay == py || by == py) {
-            if (ay == by ? std::min(ax, bx) <= px && px <= std::max(ax, bx)
-                         : (ay == py && ax == px) || (by == py && bx == px))
-                return -1;
-        }
+        if (py + tol >= std::min(ay, by) && py - tol <= std::max(ay, by) && px + tol >= std::min(ax, bx) &&
+            px - tol <= std::max(ax, bx) && nearSegment(ax, ay, bx, by, px, py, tol))
+            return -1;
+        // The edge spans the point's height: it lies right of the point when the point is
+        // left of it going up, or right of it going down.
+        if ((ay > py) != (by > py) && (side(ax, ay, bx, by, px, py) > 0) == (by > ay)) in = !in;
     }
     return in ? 1 : 0;
 }
 
-// The parity of the loops other than k that hold (px, py), or -1 when the point lies on one.
-int PolygonLoops::parityAt(int k, double px, double py) const {
-    int parity = 0;
-    for (int j = 0; j < Count(); ++j) {
-        // A point outside a loop's box is on none of its edges and inside it nowhere.
-        if (j == k || !boxes_[static_cast<std::size_t>(j)].holds(px, py)) continue;
-        const int r = inside(j, px, py);
-        if (r < 0) return -1;
-        parity ^= r;
-    }
-    return parity;
+// Whether loop k lies inside loop j, read at a point of k clearly off j: its vertices first,
+// then the middles of its edges, then points a third and two thirds along them, for a loop
+// whose every vertex lies on j. A loop all of whose points lie on j runs along it: the later
+// of the two is read inside the earlier, so that a ring drawn twice bounds nothing, as
+// even-odd reads it.
+bool PolygonLoops::insideOf(int k, int j, double tol) const {
+    const auto x = X(k), y = Y(k);
+    for (std::size_t i = 0; i + 1 < x.size(); ++i)
+        if (const int r = inside(j, x[i], y[i], tol); r >= 0) return r > 0;
+    for (const double t : {0.5, 1.0 / 3, 2.0 / 3})
+        for (std::size_t i = 0; i + 1 < x.size(); ++i) {
+            const int r = inside(j, x[i] + t * (x[i + 1] - x[i]), y[i] + t * (y[i + 1] - y[i]), tol);
+            if (r >= 0) return r > 0;
+        }
+    return k > j;
 }
 
-// Loops do not cross, so a point of loop k that no other loop passes through lies inside
-// the same of them as the whole loop. A vertex is such a point unless another loop passes
-// it, which is told exactly. The middle of an edge is rounded, and off a slanted edge that
-// another loop shares it falls on either side: it is read only when every vertex of the loop
-// is on another, and only on an edge that no other loop shares.
+// Loops that do not cross lie each wholly inside or outside another, which any point of one
+// clearly off the other tells, pair by pair: a loop lies inside another only within its box.
 void PolygonLoops::Nest() {
     const int count = Count();
-    holes_.resize(static_cast<std::size_t>(count));
-    if (count < 2) {
-        if (count == 1) holes_[0] = 0;
-        return;
-    }
-    std::fill(holes_.begin(), holes_.end(), 0);
+    holes_.assign(static_cast<std::size_t>(count), 0);
+    crossed_ = -1;
+    if (count < 2) return;
+    tol_ = PlaceTolerance(xs_, ys_);
     boxes_.clear();
     for (int k = 0; k < count; ++k) {
         const auto x = X(k), y = Y(k);
@@ -237,61 +248,77 @@ void PolygonLoops::Nest() {
         const auto [y0, y1] = std::minmax_element(y.begin(), y.end());
         boxes_.push_back({*x0, *y0, *x1, *y1});
     }
-    vertices_.clear();
     for (int k = 0; k < count; ++k) {
-        const auto x = X(k), y = Y(k);
-        int parity = parityAt(k, x[0], y[0]);
-        if (parity < 0) {
-            // Every loop's vertices, looked up by place, once some loop needs them.
-            if (vertices_.empty()) {
-                for (int j = 0; j < count; ++j)
-                    for (std::size_t i = begin(j); i + 1 < end(j); ++i) vertices_.push_back({xs_[i], ys_[i], j, i});
-                std::sort(vertices_.begin(), vertices_.end());
-            }
-            auto others = [&](double px, double py) {
-                const auto [from, to] = std::equal_range(vertices_.begin(), vertices_.end(), Vertex{px, py, 0, 0});
-                return std::span<const Vertex>(from, to);
-            };
-            auto passedByAnother = [&](double px, double py) {
-                for (const Vertex& v : others(px, py))
-                    if (v.loop != k) return true;
-                return false;
-            };
-            // The edge to the next vertex is one of another loop's, walked either way.
-            auto shared = [&](std::size_t i) {
-                for (const Vertex& v : others(x[i], y[i])) {
-                    if (v.loop == k) continue;
-                    const std::size_t b = begin(v.loop), last = end(v.loop) - 2;  // the loop's vertices [b, last]
-                    const std::size_t next = v.at == last ? b : v.at + 1, prev = v.at == b ? last : v.at - 1;
-                    for (const std::size_t n : {next, prev})
-                        if (xs_[n] == x[i + 1] && ys_[n] == y[i + 1]) return true;
-                }
-                return false;
-            };
-            for (std::size_t i = 1; i + 1 < x.size() && parity < 0; ++i)
-                if (!passedByAnother(x[i], y[i])) parity = parityAt(k, x[i], y[i]);
-            for (std::size_t i = 0; i + 1 < x.size() && parity < 0; ++i)
-                if (!shared(i)) parity = parityAt(k, (x[i] + x[i + 1]) / 2, (y[i] + y[i + 1]) / 2);
+        const Box& b = boxes_[static_cast<std::size_t>(k)];
+        int parity = 0;
+        for (int j = 0; j < count; ++j) {
+            const Box& o = boxes_[static_cast<std::size_t>(j)];
+            if (j == k || b.x0 < o.x0 - tol_ || b.x1 > o.x1 + tol_ || b.y0 < o.y0 - tol_ || b.y1 > o.y1 + tol_)
+                continue;
+            parity ^= static_cast<int>(insideOf(k, j, tol_));
         }
-        holes_[static_cast<std::size_t>(k)] = static_cast<unsigned char>(parity > 0);
+        holes_[static_cast<std::size_t>(k)] = static_cast<unsigned char>(parity);
     }
 }
 
+// Loops that cross, at a point inside two edges or at a vertex that lies on another loop,
+// fill a region other than their nesting tells: its area is not the outer loops' less the
+// holes'. One convex loop crosses nowhere.
+bool PolygonLoops::Crossed() {
+    if (crossed_ >= 0) return crossed_ != 0;
+    crossed_ = 0;
+    const int count = Count();
+    if (count == 0) return false;
+    if (count == 1) {
+        const auto x = X(0), y = Y(0);
+        if (ConvexOnce(
+                static_cast<int>(x.size() - 1), [x](int i) { return x[static_cast<std::size_t>(i)]; },
+                [y](int i) { return y[static_cast<std::size_t>(i)]; }))
+            return false;
+    }
+    bool cross = false;
+    const double evenOdd = rings::EvenOddArea(xs_, ys_, starts_, &cross);
+    double nested = 0, size = 0, around = 0;
+    for (int k = 0; k < count; ++k) {
+        nested += Hole(k) ? -std::fabs(Area(k)) : std::fabs(Area(k));
+        size += std::fabs(Area(k));
+        around += Length(k);
+    }
+    // Loops that touch to within rounding leave slivers of about that width between them.
+    const double slack = 1e-9 * size + 4 * (count < 2 ? PlaceTolerance(xs_, ys_) : tol_) * around;
+    crossed_ = cross || std::fabs(std::fabs(nested) - evenOdd) > slack;
+    return crossed_ != 0;
+}
+
+double PolygonLoops::EvenOddArea() const { return rings::EvenOddArea(xs_, ys_, starts_); }
+
 double PolygonArea(std::span<const double> x, std::span<const double> y) {
     const std::size_t n = std::min(x.size(), y.size());
-    // One ring in the writer's form, as most polygons are, is told in a pass and measured
-    // where it lies: its one loop, no hole.
+    // One convex ring, as most polygons are, is told in a pass and measured where it lies.
     if (n >= 4 && x[n - 1] == x[0] && y[n - 1] == y[0] &&
-        ring_writing::SimpleLoop(
-            static_cast<int>(n), [x](int k) { return x[static_cast<std::size_t>(k)]; },
-            [y](int k) { return y[static_cast<std::size_t>(k)]; }) == static_cast<int>(n - 1))
+        ConvexOnce(
+            static_cast<int>(n - 1), [x](int k) { return x[static_cast<std::size_t>(k)]; },
+            [y](int k) { return y[static_cast<std::size_t>(k)]; }))
         return std::fabs(RingArea(x.first(n - 1), y.first(n - 1)));
-    thread_local PolygonLoops loops;
-    if (!loops.Read(x, y)) return 0;
-    double total = 0;
-    for (int k = 0; k < loops.Count(); ++k)
-        total += loops.Hole(k) ? -std::fabs(loops.Area(k)) : std::fabs(loops.Area(k));
-    return std::fabs(total);
+    // Any other is measured by the region its rings fill even-odd, as the drawing fills it.
+    const int count = static_cast<int>(n);
+    auto same = [&](int i, int j) {
+        const auto a = static_cast<std::size_t>(i), b = static_cast<std::size_t>(j);
+        return x[a] == x[b] && y[a] == y[b];
+    };
+    thread_local std::vector<std::pair<int, int>> ringsOf;
+    thread_local std::vector<int> startsOf;
+    std::vector<std::pair<int, int>>& read = ringsOf;
+    PolygonRingsOf(count, same, read);
+    if (ReadsOpen(count, read, same)) return 0;
+    std::vector<int>& starts = startsOf;
+    starts.clear();
+    std::size_t end = 0;
+    for (auto [b, e] : read) {
+        starts.push_back(b);
+        end = static_cast<std::size_t>(e);
+    }
+    return rings::EvenOddArea(x.first(end), y.first(end), starts);
 }
 
 }  // namespace dorn::rings

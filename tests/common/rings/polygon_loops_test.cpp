@@ -3,6 +3,7 @@
 
 #include "common/rings/polygon_loops.h"
 #include "common/rings/ring_area.h"
+#include "tests/common/rings/even_odd_oracle.h"
 
 #include <gtest/gtest.h>
 
@@ -199,7 +200,7 @@ TEST(PolygonLoops, RingsSharingASlantedEdgeNestWhereverTheyOpen) {
 TEST(PolygonLoops, ListsReadInOnePassReadAsTheRuleAndTheLoopSearchReadThem) {
     std::mt19937 random(112);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    int written = 0;
+    int written = 0, crossed = 0;
     for (int round = 0; round < 4000; ++round) {
         std::vector<std::vector<std::pair<double, double>>> rings(1 + pick(3));
         for (auto& r : rings) {
@@ -253,10 +254,20 @@ TEST(PolygonLoops, ListsReadInOnePassReadAsTheRuleAndTheLoopSearchReadThem) {
             for (std::size_t i = 0; i < loops.X(k).size(); ++i) got.emplace_back(loops.X(k)[i], loops.Y(k)[i]);
             EXPECT_EQ(got, want[std::size_t(k)]) << round << " loop " << k;
             area += loops.Hole(k) ? -std::fabs(loops.Area(k)) : std::fabs(loops.Area(k));
+            want[std::size_t(k)].pop_back();
         }
-        EXPECT_DOUBLE_EQ(PolygonArea(list.x, list.y), loops.Read(list.x, list.y) ? std::fabs(area) : 0) << round;
+        // Loops that cross are measured by the region they fill even-odd, the others by
+        // their nesting, which gives that region too.
+        crossed += loops.Crossed();
+        const double evenOdd = dorn::testing::EvenOddAreaByStrips(want);
+        if (!loops.Crossed()) {
+            EXPECT_NEAR(std::fabs(area), evenOdd, 1e-9 * (1 + evenOdd)) << round;
+        }
+        EXPECT_NEAR(PolygonArea(list.x, list.y), loops.Read(list.x, list.y) ? evenOdd : 0, 1e-9 * (1 + evenOdd))
+            << round;
     }
     EXPECT_GT(written, 1000);
+    EXPECT_GT(crossed, 500);
 }
 
 TEST(PolygonLoops, PartsNestAcrossListsAndTurnInPlace) {
