@@ -4,6 +4,7 @@
 #include "common/rings/polygon_loops.h"
 #include "common/rings/ring_area.h"
 #include "tests/common/rings/even_odd_oracle.h"
+#include "tests/common/rings/ring_forms.h"
 
 #include <gtest/gtest.h>
 
@@ -296,77 +297,10 @@ TEST(PolygonLoops, PartsNestAcrossListsAndTurnInPlace) {
 
 namespace {
 
-using XY = std::pair<double, double>;
-using Rings = std::vector<std::vector<XY>>;  // each ring without its closing point
-
-// Rings that touch, share stretches of edges or cross, as files hold them: each form turned
-// by an angle and moved far from the origin, so that a vertex put on another ring's edge
-// lies on it only to within rounding.
-struct Form {
-    const char* name;
-    Rings rings;
-    double area;                 // of the region the rings fill even-odd
-    std::vector<bool> holes;     // empty: the rings cross
-};
-
-std::vector<Form> touchingAndCrossingForms() {
-    return {
-        {"a triangle outside a square, touching its edge at a vertex",
-         {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{5, 10}, {8, 14}, {2, 14}}}, 112, {false, false}},
-        {"a hole touching its outer ring's edge at a vertex",
-         {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{5, 0}, {7, 4}, {3, 4}}}, 92, {false, true}},
-        {"a hole along a stretch of a slanted edge",
-         {{{0, 0}, {10, 0}, {10, 6}, {6, 10}, {0, 10}}, {{9, 7}, {7, 9}, {7, 7}}}, 90, {false, true}},
-        {"two holes sharing a chord, each with a vertex of its own on it",
-         {{{0, 0}, {10, 0}, {10, 10}, {0, 10}},
-          {{2, 2}, {5, 2}, {5, 5}, {5, 8}, {2, 8}},
-          {{5, 2}, {8, 2}, {8, 8}, {5, 8}, {5, 3.5}}},
-         64,
-         {false, true, true}},
-        {"a diamond hole through the edges' middles, an island through the diamond's",
-         {{{0, 0}, {10, 0}, {10, 10}, {0, 10}},
-          {{5, 0}, {10, 5}, {5, 10}, {0, 5}},
-          {{2.5, 2.5}, {7.5, 2.5}, {7.5, 7.5}, {2.5, 7.5}}},
-         75,
-         {false, true, false}},
-        {"a triangle hole with every vertex on a slanted outer triangle",
-         {{{0, 0}, {12, 0}, {0, 12}}, {{9, 3}, {3, 9}, {6, 0}}}, 54, {false, true}},
-        {"two holes crossing each other",
-         {{{0, 0}, {100, 0}, {100, 100}, {0, 100}},
-          {{20, 20}, {60, 20}, {60, 60}, {20, 60}},
-          {{40, 40}, {80, 40}, {80, 80}, {40, 80}}},
-         7600,
-         {}},
-        {"an island crossing its hole",
-         {{{0, 0}, {100, 0}, {100, 100}, {0, 100}},
-          {{20, 20}, {80, 20}, {80, 80}, {20, 80}},
-          {{50, 30}, {90, 30}, {90, 70}, {50, 70}}},
-         7200,
-         {}},
-        {"a hole crossing the outer ring",
-         {{{0, 0}, {100, 0}, {100, 100}, {0, 100}}, {{80, 40}, {120, 40}, {120, 60}, {80, 60}}}, 10000, {}},
-        {"a ring crossing itself", {{{0, 0}, {100, 100}, {100, 0}, {0, 100}}}, 5000, {}},
-        {"a hole crossing its outer ring at a vertex of its own",
-         {{{0, 0}, {100, 0}, {100, 100}, {0, 100}}, {{100, 50}, {120, 30}, {120, 70}, {80, 70}, {80, 30}}}, 10000,
-         {}},
-    };
-}
-
-struct Placing {
-    double angle, x0, y0;
-};
-const Placing kPlacings[] = {{0, 0, 0},          {0.7, 0, 0},           {std::numbers::pi / 6, 12.5, -7.25},
-                             {0.7, 1.23e6, -3.46e6}, {1.3, 6.5e6, 2.7e6}, {std::numbers::pi / 6, -4.1e5, 8.8e6}};
-
-Rings placed(const Rings& rings, const Placing& p) {
-    Rings out;
-    const double c = std::cos(p.angle), s = std::sin(p.angle);
-    for (const auto& r : rings) {
-        auto& m = out.emplace_back();
-        for (auto [u, v] : r) m.emplace_back(p.x0 + c * u - s * v, p.y0 + s * u + c * v);
-    }
-    return out;
-}
+using dorn::testing::kPlacings;
+using dorn::testing::Placed;
+using dorn::testing::Rings;
+using dorn::testing::TouchingAndCrossingForms;
 
 // The rings one after another, ring k opened at its vertex `open` (mod its size), the
 // rings after the first wound the other way when `turn`.
@@ -386,11 +320,11 @@ List listOf(const Rings& rings, std::size_t open, bool turn) {
 // rings, wherever the rings open, however they are wound and placed; rings that cross are
 // told.
 TEST(PolygonLoops, TouchingAndCrossingRingsReadAsTheirEvenOddRegion) {
-    for (const Form& f : touchingAndCrossingForms()) {
+    for (const dorn::testing::RingForm& f : TouchingAndCrossingForms()) {
         std::size_t most = 0;
         for (const auto& r : f.rings) most = std::max(most, r.size());
-        for (const Placing& p : kPlacings) {
-            const Rings rings = placed(f.rings, p);
+        for (const dorn::testing::Placing& p : kPlacings) {
+            const Rings rings = Placed(f.rings, p);
             const double slack = 1e-9 * (std::fabs(p.x0) + std::fabs(p.y0) + 1) * 100;
             EXPECT_NEAR(dorn::testing::EvenOddAreaByStrips(rings), f.area, slack) << f.name;
             for (std::size_t open = 0; open < most; ++open)
