@@ -13,6 +13,7 @@ namespace {
 struct Edge {
     double ax, ay, bx, by;
     double x0, x1, y0, y1;  // its box
+    std::size_t from, to;   // its ends' places in the list
 };
 
 // The loops' edges, less those of no length, each taken about (ox, oy): at plane-rectangular
@@ -28,7 +29,10 @@ void edgesOf(std::span<const double> x, std::span<const double> y, std::span<con
             const std::size_t j = i + 1 < e ? i + 1 : b;
             if (x[i] == x[j] && (!vertical || y[i] == y[j])) continue;
             const double ax = x[i] - ox, ay = y[i] - oy, bx = x[j] - ox, by = y[j] - oy;
-            out.push_back({ax, ay, bx, by, std::min(ax, bx), std::max(ax, bx), std::min(ay, by), std::max(ay, by)});
+            // A closing point is the opening one.
+            const std::size_t to = j + 1 == e && x[j] == x[b] && y[j] == y[b] ? b : j;
+            out.push_back(
+                {ax, ay, bx, by, std::min(ax, bx), std::max(ax, bx), std::min(ay, by), std::max(ay, by), i, to});
         }
     }
 }
@@ -43,28 +47,36 @@ double clearCrossing(const Edge& e, const Edge& f, double tol) {
     return ca / (ca - cb);
 }
 
-// Calls met(x) with the place along x of every crossing of two edges, until it returns
-// false; false then. Edges are swept by their boxes along x.
+// Calls met(e, f) with every two edges whose boxes, widened by tol, overlap, until it
+// returns false; false then. Edges are swept by their boxes along x.
 template <class Met>
-bool eachCrossing(std::vector<Edge>& edges, double tol, Met met) {
+bool eachNear(std::vector<Edge>& edges, double tol, Met met) {
     std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.x0 < b.x0; });
-    std::vector<const Edge*> open;
+    thread_local std::vector<const Edge*> openOf;
+    std::vector<const Edge*>& open = openOf;
+    open.clear();
     for (const Edge& f : edges) {
         std::size_t kept = 0;
         for (const Edge* e : open) {
             if (e->x1 < f.x0 - tol) continue;
             open[kept++] = e;
             if (e->y1 < f.y0 - tol || f.y1 < e->y0 - tol) continue;
-            const double t = clearCrossing(*e, f, tol);
-            if (t <= 0 || t >= 1 || clearCrossing(f, *e, tol) < 0) continue;
-            const double at = f.ax + t * (f.bx - f.ax);
-            if (!met(std::clamp(at, std::max(e->x0, f.x0), std::min(e->x1, f.x1)))) return false;
+            if (!met(*e, f)) return false;
         }
         open.resize(kept);
         open.push_back(&f);
     }
     return true;
 }
+
+// The place along x where two edges cross clearly, or NaN.
+double crossingAt(const Edge& e, const Edge& f, double tol) {
+    const double t = clearCrossing(e, f, tol);
+    if (t <= 0 || t >= 1 || clearCrossing(f, e, tol) < 0) return std::numeric_limits<double>::quiet_NaN();
+    return std::clamp(f.ax + t * (f.bx - f.ax), std::max(e.x0, f.x0), std::min(e.x1, f.x1));
+}
+
+bool nearEdge(const Edge& e, double px, double py, double tol) { return NearEdge(e.ax, e.ay, e.bx, e.by, px, py, tol); }
 
 }  // namespace
 
@@ -83,20 +95,27 @@ double EvenOddArea(std::span<const double> x, std::span<const double> y, std::sp
     const std::size_t n = std::min(x.size(), y.size());
     if (n < 3 || starts.empty()) return 0;
     const double tol = PlaceTolerance(x, y);
-    std::vector<Edge> edges;
+    thread_local std::vector<Edge> edgesOfLoops;
+    thread_local std::vector<double> atOf, heightsOf;
+    thread_local std::vector<const Edge*> openOf;
+    std::vector<Edge>& edges = edgesOfLoops;
+    std::vector<double>& at = atOf;
+    std::vector<double>& heights = heightsOf;
+    std::vector<const Edge*>& open = openOf;
     edgesOf(x, y, starts, x[0], y[0], false, edges);
-    std::vector<double> at;
+    at.clear();
     for (const Edge& e : edges) at.push_back(e.ax);
-    eachCrossing(edges, tol, [&](double cx) {
-        at.push_back(cx);
-        if (crossed) *crossed = true;
+    eachNear(edges, tol, [&](const Edge& e, const Edge& f) {
+        if (const double cx = crossingAt(e, f, tol); !std::isnan(cx)) {
+            at.push_back(cx);
+            if (crossed) *crossed = true;
+        }
         return true;
     });
     std::sort(at.begin(), at.end());
     at.erase(std::unique(at.begin(), at.end()), at.end());
     // edges are in the order of their left ends now
-    std::vector<const Edge*> open;
-    std::vector<double> heights;
+    open.clear();
     std::size_t next = 0;
     double area = 0;
     for (std::size_t s = 0; s + 1 < at.size(); ++s) {
@@ -111,6 +130,18 @@ double EvenOddArea(std::span<const double> x, std::span<const double> y, std::sp
         area += held * (xb - xa);
     }
     return area;
+}
+
+bool LoopsMeet(std::span<const double> x, std::span<const double> y, std::span<const int> starts, double tol) {
+    if (std::min(x.size(), y.size()) == 0 || starts.empty()) return false;
+    thread_local std::vector<Edge> edgesOfLoops;
+    std::vector<Edge>& edges = edgesOfLoops;
+    edgesOf(x, y, starts, x[0], y[0], true, edges);
+    return !eachNear(edges, tol, [tol](const Edge& e, const Edge& f) {
+        if (e.to == f.from || f.to == e.from) return true;  // neighbours of one loop
+        return !(nearEdge(e, f.ax, f.ay, tol) || nearEdge(e, f.bx, f.by, tol) || nearEdge(f, e.ax, e.ay, tol) ||
+                 nearEdge(f, e.bx, e.by, tol) || !std::isnan(crossingAt(e, f, tol)));
+    });
 }
 
 double EvenOddArea(std::span<const double> x, std::span<const double> y) {

@@ -22,8 +22,27 @@ double PlaceTolerance(std::span<const double> x, std::span<const double> y);
 double EvenOddArea(std::span<const double> x, std::span<const double> y, std::span<const int> starts,
                    bool* crossed = nullptr);
 
+// Whether edges of the loops meet anywhere but at the vertex two neighbouring edges of a
+// loop share: they cross, or one's end lies within tol of the other. Loops that do not meet
+// lie each wholly inside or outside another.
+bool LoopsMeet(std::span<const double> x, std::span<const double> y, std::span<const int> starts, double tol);
+
 // The same of one ring of all the points.
 double EvenOddArea(std::span<const double> x, std::span<const double> y);
+
+// Whether (px, py) lies within tol of the edge from a to b.
+inline bool NearEdge(double ax, double ay, double bx, double by, double px, double py, double tol) {
+    const double ux = bx - ax, uy = by - ay, wx = px - ax, wy = py - ay;
+    const double along = ux * wx + uy * wy, length2 = ux * ux + uy * uy;
+    double dx = wx, dy = wy;
+    if (along >= length2) {
+        dx = px - bx, dy = py - by;
+    } else if (along > 0) {
+        const double t = along / length2;
+        dx = wx - t * ux, dy = wy - t * uy;
+    }
+    return dx * dx + dy * dy <= tol * tol;
+}
 
 // A ring of n vertices (x(i), y(i), its closing point left out) that turns one way at every
 // vertex and goes round once: convex, so its edges cross nowhere. Told in one pass.

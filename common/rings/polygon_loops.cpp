@@ -72,20 +72,6 @@ int side(double ax, double ay, double bx, double by, double px, double py) {
     return exactSign(terms, n);
 }
 
-// Whether (px, py) lies within tol of the edge from a to b.
-bool nearSegment(double ax, double ay, double bx, double by, double px, double py, double tol) {
-    const double ux = bx - ax, uy = by - ay, wx = px - ax, wy = py - ay;
-    const double along = ux * wx + uy * wy, length2 = ux * ux + uy * uy;
-    double dx = wx, dy = wy;
-    if (along >= length2) {
-        dx = px - bx, dy = py - by;
-    } else if (along > 0) {
-        const double t = along / length2;
-        dx = wx - t * ux, dy = wy - t * uy;
-    }
-    return dx * dx + dy * dy <= tol * tol;
-}
-
 }  // namespace
 
 void PolygonLoops::Clear() {
@@ -207,7 +193,7 @@ int PolygonLoops::inside(int j, double px, double py, double tol) const {
     for (std::size_t i = 0; i + 1 < x.size(); ++i) {
         const double ax = x[i], ay = y[i], bx = x[i + 1], by = y[i + 1];
         if (py + tol >= std::min(ay, by) && py - tol <= std::max(ay, by) && px + tol >= std::min(ax, bx) &&
-            px - tol <= std::max(ax, bx) && nearSegment(ax, ay, bx, by, px, py, tol))
+            px - tol <= std::max(ax, bx) && NearEdge(ax, ay, bx, by, px, py, tol))
             return -1;
         // The edge spans the point's height: it lies right of the point when the point is
         // left of it going up, or right of it going down.
@@ -263,7 +249,7 @@ void PolygonLoops::Nest() {
 
 // Loops that cross, at a point inside two edges or at a vertex that lies on another loop,
 // fill a region other than their nesting tells: its area is not the outer loops' less the
-// holes'. One convex loop crosses nowhere.
+// holes'. One convex loop crosses nowhere, nor do loops that do not meet.
 bool PolygonLoops::Crossed() {
     if (crossed_ >= 0) return crossed_ != 0;
     crossed_ = 0;
@@ -276,6 +262,7 @@ bool PolygonLoops::Crossed() {
                 [y](int i) { return y[static_cast<std::size_t>(i)]; }))
             return false;
     }
+    if (!LoopsMeet(xs_, ys_, starts_, count < 2 ? PlaceTolerance(xs_, ys_) : tol_)) return false;
     bool cross = false;
     const double evenOdd = rings::EvenOddArea(xs_, ys_, starts_, &cross);
     double nested = 0, size = 0, around = 0;
