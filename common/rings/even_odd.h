@@ -5,6 +5,8 @@
 // Loops are given as one list of points, loop k from starts[k] to the next start (or the
 // list's end); each closes on its first point, whether or not its last point repeats it.
 
+#include <algorithm>
+#include <cstddef>
 #include <span>
 
 namespace dorn::rings {
@@ -44,39 +46,30 @@ inline bool NearEdge(double ax, double ay, double bx, double by, double px, doub
     return dx * dx + dy * dy <= tol * tol;
 }
 
-// A ring of n vertices (x(i), y(i), its closing point left out) that turns one way at every
-// vertex and goes round once: convex, so its edges cross nowhere. Told in one pass.
-template <class X, class Y>
-bool ConvexOnce(int n, X x, Y y) {
+// A ring of n vertices, x[n] and y[n] its closing point (the first again), that turns one
+// way at every vertex and goes round once: convex, so its edges cross nowhere. Told in one
+// pass.
+inline bool ConvexLoop(const double* x, const double* y, std::size_t n) {
     if (n < 3) return false;
-    int turn = 0, xTurns = 0, yTurns = 0, lastDx = 0, lastDy = 0, firstDx = 0, firstDy = 0;
-    for (int i = 0; i < n; ++i) {
-        const int p = i == 0 ? n - 1 : i - 1, q = i + 1 == n ? 0 : i + 1;
-        const double ux = x(i) - x(p), uy = y(i) - y(p), vx = x(q) - x(i), vy = y(q) - y(i);
+    double ux = x[0] - x[n - 1], uy = y[0] - y[n - 1];
+    // The last edge with a way along x: a ring that turns one way goes round as often as its
+    // edges turn back along x, twice a round.
+    double along = ux;
+    for (std::size_t k = n - 1; along == 0 && k > 0; --k) along = x[k] - x[k - 1];
+    double least = 0, most = 0;
+    int xTurns = 0;
+    bool back = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double vx = x[i + 1] - x[i], vy = y[i + 1] - y[i];
         const double c = ux * vy - uy * vx;
-        if (c == 0) {
-            if (ux * vx + uy * vy <= 0) return false;  // turns straight back, or a point twice
-        } else if (const int s = c > 0 ? 1 : -1; turn == 0) {
-            turn = s;
-        } else if (s != turn) {
-            return false;
-        }
-        // Each edge's way along x and along y: a convex ring turns back twice in each.
-        const int dx = (vx > 0) - (vx < 0), dy = (vy > 0) - (vy < 0);
-        if (dx != 0) {
-            if (lastDx != 0 && dx != lastDx) ++xTurns;
-            if (firstDx == 0) firstDx = dx;
-            lastDx = dx;
-        }
-        if (dy != 0) {
-            if (lastDy != 0 && dy != lastDy) ++yTurns;
-            if (firstDy == 0) firstDy = dy;
-            lastDy = dy;
-        }
+        least = std::min(least, c);
+        most = std::max(most, c);
+        back |= c == 0 && ux * vx + uy * vy <= 0;  // turns straight back, or a point twice
+        xTurns += along * vx < 0;
+        along = vx != 0 ? vx : along;
+        ux = vx, uy = vy;
     }
-    xTurns += firstDx != lastDx;
-    yTurns += firstDy != lastDy;
-    return turn != 0 && xTurns == 2 && yTurns == 2;
+    return !back && (least < 0) != (most > 0) && xTurns == 2;
 }
 
 }  // namespace dorn::rings

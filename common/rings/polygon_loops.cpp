@@ -81,6 +81,7 @@ void PolygonLoops::Clear() {
     starts_.clear();
     boxes_.clear();
     holes_.clear();
+    convex_.clear();
     crossed_ = -1;
 }
 
@@ -192,14 +193,50 @@ int PolygonLoops::inside(int j, double px, double py, double tol) const {
     bool in = false;
     for (std::size_t i = 0; i + 1 < x.size(); ++i) {
         const double ax = x[i], ay = y[i], bx = x[i + 1], by = y[i + 1];
-        if (py + tol >= std::min(ay, by) && py - tol <= std::max(ay, by) && px + tol >= std::min(ax, bx) &&
-            px - tol <= std::max(ax, bx) && NearEdge(ax, ay, bx, by, px, py, tol))
+        if ((ay > py) != (by > py)) {
+            // The edge spans the point's height: it lies right of the point when the point is
+            // left of it going up, or right of it going down. Beyond tol times the edge's
+            // length in x and y together, the plain product cannot round to the other side.
+            const double ux = bx - ax, uy = by - ay;
+            const double d = ux * (py - ay) - uy * (px - ax), reach = tol * (std::fabs(ux) + std::fabs(uy));
+            if (d > reach || d < -reach) {
+                if ((d > 0) == (by > ay)) in = !in;
+                continue;
+            }
+            if (NearEdge(ax, ay, bx, by, px, py, tol)) return -1;
+            if ((side(ax, ay, bx, by, px, py) > 0) == (by > ay)) in = !in;
+        } else if ((std::fabs(ay - py) <= tol || std::fabs(by - py) <= tol) && px + tol >= std::min(ax, bx) &&
+                   px - tol <= std::max(ax, bx) && NearEdge(ax, ay, bx, by, px, py, tol)) {
             return -1;
-        // The edge spans the point's height: it lies right of the point when the point is
-        // left of it going up, or right of it going down.
+        }
+    }
+    return in ? 1 : 0;
+}
+
+// Whether loop k lies inside loop j when no edge of j comes within tol of k's box, which
+// leaves the two apart: 1 or 0, told at k's first vertex; -1 when an edge comes that near.
+int PolygonLoops::apartInside(int k, int j) const {
+    const Box& b = boxes_[static_cast<std::size_t>(k)];
+    const double x0 = b.x0 - tol_, x1 = b.x1 + tol_, y0 = b.y0 - tol_, y1 = b.y1 + tol_;
+    const double px = xs_[begin(k)], py = ys_[begin(k)];
+    const auto x = X(j), y = Y(j);
+    bool in = false;
+    for (std::size_t i = 0; i + 1 < x.size(); ++i) {
+        const double ax = x[i], ay = y[i], bx = x[i + 1], by = y[i + 1];
+        if (!((ay < y0 && by < y0) || (ay > y1 && by > y1) || (ax < x0 && bx < x0) || (ax > x1 && bx > x1)))
+            return -1;
         if ((ay > py) != (by > py) && (side(ax, ay, bx, by, px, py) > 0) == (by > ay)) in = !in;
     }
     return in ? 1 : 0;
+}
+
+bool PolygonLoops::convex(int k) {
+    signed char& c = convex_[static_cast<std::size_t>(k)];
+    if (c < 0) {
+        const auto x = X(k), y = Y(k);
+        c = ConvexLoop(x.data(), y.data(), x.size() - 1);
+    }
+    return c != 0;
 }
 
 // Whether loop k lies inside loop j, read at a point of k clearly off j: its vertices first,
@@ -221,26 +258,45 @@ bool PolygonLoops::insideOf(int k, int j, double tol) const {
 
 // Loops that do not cross lie each wholly inside or outside another, which any point of one
 // clearly off the other tells, pair by pair: a loop lies inside another only within its box.
+// A loop whose box no edge of the other comes near meets it nowhere, nor do loops whose boxes
+// lie apart. When every pair is so told, the loops cross nowhere unless one crosses itself.
 void PolygonLoops::Nest() {
     const int count = Count();
     holes_.assign(static_cast<std::size_t>(count), 0);
+    convex_.assign(static_cast<std::size_t>(count), -1);
     crossed_ = -1;
+    plain_ = true;
     if (count < 2) return;
-    tol_ = PlaceTolerance(xs_, ys_);
     boxes_.clear();
+    double most = 0;
     for (int k = 0; k < count; ++k) {
         const auto x = X(k), y = Y(k);
         const auto [x0, x1] = std::minmax_element(x.begin(), x.end());
         const auto [y0, y1] = std::minmax_element(y.begin(), y.end());
         boxes_.push_back({*x0, *y0, *x1, *y1});
+        most = std::max({most, std::fabs(*x0), std::fabs(*x1), std::fabs(*y0), std::fabs(*y1)});
     }
+    // PlaceTolerance, from the boxes.
+    const double m[] = {most};
+    tol_ = PlaceTolerance(m, m);
     for (int k = 0; k < count; ++k) {
         const Box& b = boxes_[static_cast<std::size_t>(k)];
         int parity = 0;
         for (int j = 0; j < count; ++j) {
             const Box& o = boxes_[static_cast<std::size_t>(j)];
-            if (j == k || b.x0 < o.x0 - tol_ || b.x1 > o.x1 + tol_ || b.y0 < o.y0 - tol_ || b.y1 > o.y1 + tol_)
+            if (j == k) continue;
+            if (b.x0 < o.x0 - tol_ || b.x1 > o.x1 + tol_ || b.y0 < o.y0 - tol_ || b.y1 > o.y1 + tol_) {
+                // Not inside j; unless j lies inside k, overlapping boxes may hold a crossing.
+                if (plain_ && !(b.x1 < o.x0 - tol_ || o.x1 < b.x0 - tol_ || b.y1 < o.y0 - tol_ || o.y1 < b.y0 - tol_) &&
+                    (o.x0 < b.x0 - tol_ || o.x1 > b.x1 + tol_ || o.y0 < b.y0 - tol_ || o.y1 > b.y1 + tol_))
+                    plain_ = false;
                 continue;
+            }
+            if (const int r = apartInside(k, j); r >= 0) {
+                parity ^= r;
+                continue;
+            }
+            plain_ = false;
             parity ^= static_cast<int>(insideOf(k, j, tol_));
         }
         holes_[static_cast<std::size_t>(k)] = static_cast<unsigned char>(parity);
@@ -255,14 +311,12 @@ bool PolygonLoops::Crossed() {
     crossed_ = 0;
     const int count = Count();
     if (count == 0) return false;
-    if (count == 1) {
-        const auto x = X(0), y = Y(0);
-        if (ConvexOnce(
-                static_cast<int>(x.size() - 1), [x](int i) { return x[static_cast<std::size_t>(i)]; },
-                [y](int i) { return y[static_cast<std::size_t>(i)]; }))
-            return false;
-    }
-    if (!LoopsMeet(xs_, ys_, starts_, count < 2 ? PlaceTolerance(xs_, ys_) : tol_)) return false;
+    if (convex_.size() != static_cast<std::size_t>(count)) convex_.assign(static_cast<std::size_t>(count), -1);
+    bool allConvex = true;
+    for (int k = 0; k < count && allConvex; ++k) allConvex = convex(k);
+    if ((allConvex && (count == 1 || plain_)) ||
+        !LoopsMeet(xs_, ys_, starts_, count < 2 ? PlaceTolerance(xs_, ys_) : tol_))
+        return false;
     bool cross = false;
     const double evenOdd = rings::EvenOddArea(xs_, ys_, starts_, &cross);
     double nested = 0, size = 0, around = 0;
@@ -282,10 +336,7 @@ double PolygonLoops::EvenOddArea() const { return rings::EvenOddArea(xs_, ys_, s
 double PolygonArea(std::span<const double> x, std::span<const double> y) {
     const std::size_t n = std::min(x.size(), y.size());
     // One convex ring, as most polygons are, is told in a pass and measured where it lies.
-    if (n >= 4 && x[n - 1] == x[0] && y[n - 1] == y[0] &&
-        ConvexOnce(
-            static_cast<int>(n - 1), [x](int k) { return x[static_cast<std::size_t>(k)]; },
-            [y](int k) { return y[static_cast<std::size_t>(k)]; }))
+    if (n >= 4 && x[n - 1] == x[0] && y[n - 1] == y[0] && ConvexLoop(x.data(), y.data(), n - 1))
         return std::fabs(RingArea(x.first(n - 1), y.first(n - 1)));
     // Any other is measured by the region its rings fill even-odd, as the drawing fills it.
     const int count = static_cast<int>(n);
