@@ -51,25 +51,24 @@ inline bool NearEdge(double ax, double ay, double bx, double by, double px, doub
 // pass.
 inline bool ConvexLoop(const double* x, const double* y, std::size_t n) {
     if (n < 3) return false;
-    double ux = x[0] - x[n - 1], uy = y[0] - y[n - 1];
+    double cx = x[0], cy = y[0], ux = cx - x[n - 1], uy = cy - y[n - 1];
     // The last edge with a way along x: a ring that turns one way goes round as often as its
     // edges turn back along x, twice a round.
     double along = ux;
     for (std::size_t k = n - 1; along == 0 && k > 0; --k) along = x[k] - x[k - 1];
     double least = 0, most = 0;
     int xTurns = 0;
-    bool back = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double vx = x[i + 1] - x[i], vy = y[i + 1] - y[i];
+    for (std::size_t i = 1; i <= n; ++i) {
+        const double nx = x[i], ny = y[i], vx = nx - cx, vy = ny - cy;
         const double c = ux * vy - uy * vx;
-        least = std::min(least, c);
-        most = std::max(most, c);
-        back |= c == 0 && ux * vx + uy * vy <= 0;  // turns straight back, or a point twice
+        least = c < least ? c : least;
+        most = c > most ? c : most;
+        if (c == 0 && ux * vx + uy * vy <= 0) return false;  // turns straight back, or a point twice
         xTurns += along * vx < 0;
-        along = vx != 0 ? vx : along;
-        ux = vx, uy = vy;
+        if (vx != 0) along = vx;
+        cx = nx, cy = ny, ux = vx, uy = vy;
     }
-    return !back && (least < 0) != (most > 0) && xTurns == 2;
+    return (least < 0) != (most > 0) && xTurns == 2;
 }
 
 }  // namespace dorn::rings

@@ -81,7 +81,7 @@ void PolygonLoops::Clear() {
     starts_.clear();
     boxes_.clear();
     holes_.clear();
-    convex_.clear();
+    simple_.clear();
     crossed_ = -1;
 }
 
@@ -230,11 +230,25 @@ int PolygonLoops::apartInside(int k, int j) const {
     return in ? 1 : 0;
 }
 
-bool PolygonLoops::convex(int k) {
-    signed char& c = convex_[static_cast<std::size_t>(k)];
+// Loop k surely does not cross itself: a triangle; a quadrilateral that turns the same way
+// at three of its corners or all four, as every one but a bow tie does; a convex loop.
+bool PolygonLoops::simple(int k) {
+    signed char& c = simple_[static_cast<std::size_t>(k)];
     if (c < 0) {
         const auto x = X(k), y = Y(k);
-        c = ConvexLoop(x.data(), y.data(), x.size() - 1);
+        const std::size_t n = x.size() - 1;
+        c = n == 3;
+        if (n == 4) {
+            int left = 0, straight = 0;
+            for (std::size_t i = 0; i < 4; ++i) {
+                const std::size_t p = (i + 3) % 4, q = (i + 1) % 4;
+                const double t = (x[i] - x[p]) * (y[q] - y[i]) - (y[i] - y[p]) * (x[q] - x[i]);
+                left += t > 0;
+                straight += t == 0;
+            }
+            c = straight == 0 && left != 2;
+        }
+        if (c == 0) c = ConvexLoop(x.data(), y.data(), n);
     }
     return c != 0;
 }
@@ -263,7 +277,7 @@ bool PolygonLoops::insideOf(int k, int j, double tol) const {
 void PolygonLoops::Nest() {
     const int count = Count();
     holes_.assign(static_cast<std::size_t>(count), 0);
-    convex_.assign(static_cast<std::size_t>(count), -1);
+    simple_.assign(static_cast<std::size_t>(count), -1);
     crossed_ = -1;
     plain_ = true;
     if (count < 2) return;
@@ -305,16 +319,17 @@ void PolygonLoops::Nest() {
 
 // Loops that cross, at a point inside two edges or at a vertex that lies on another loop,
 // fill a region other than their nesting tells: its area is not the outer loops' less the
-// holes'. One convex loop crosses nowhere, nor do loops that do not meet.
+// holes'. Loops that each surely do not cross themselves and that Nest told apart cross
+// nowhere, nor do loops that do not meet.
 bool PolygonLoops::Crossed() {
     if (crossed_ >= 0) return crossed_ != 0;
     crossed_ = 0;
     const int count = Count();
     if (count == 0) return false;
-    if (convex_.size() != static_cast<std::size_t>(count)) convex_.assign(static_cast<std::size_t>(count), -1);
-    bool allConvex = true;
-    for (int k = 0; k < count && allConvex; ++k) allConvex = convex(k);
-    if ((allConvex && (count == 1 || plain_)) ||
+    if (simple_.size() != static_cast<std::size_t>(count)) simple_.assign(static_cast<std::size_t>(count), -1);
+    bool allSimple = true;
+    for (int k = 0; k < count && allSimple; ++k) allSimple = simple(k);
+    if ((allSimple && (count == 1 || plain_)) ||
         !LoopsMeet(xs_, ys_, starts_, count < 2 ? PlaceTolerance(xs_, ys_) : tol_))
         return false;
     bool cross = false;

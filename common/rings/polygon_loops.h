@@ -71,7 +71,7 @@ private:
     int inside(int j, double px, double py, double tol) const;
     bool insideOf(int k, int j, double tol) const;
     int apartInside(int k, int j) const;
-    bool convex(int k);
+    bool simple(int k);
 
     std::vector<double> xs_, ys_, area_;
     std::vector<int> starts_;
@@ -79,7 +79,7 @@ private:
     std::vector<unsigned char> holes_;
     int crossed_ = -1;  // not told yet
     bool plain_ = true;  // every two loops told apart by Nest without a sweep
-    std::vector<signed char> convex_;  // of each loop, -1 not told yet
+    std::vector<signed char> simple_;  // of each loop, -1 not told yet
     double tol_ = 0;
     std::vector<std::pair<int, int>> rings_;
     std::vector<int> order_, loopEnds_;

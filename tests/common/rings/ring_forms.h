@@ -18,6 +18,7 @@ struct RingForm {
     Rings rings;
     double area;              // of the region the rings fill even-odd
     std::vector<bool> holes;  // of each ring; empty: the rings cross
+    bool crossesItself = false;  // a ring crosses itself, as the analysis tools tell
 };
 
 inline std::vector<RingForm> TouchingAndCrossingForms() {
@@ -56,7 +57,9 @@ inline std::vector<RingForm> TouchingAndCrossingForms() {
          {}},
         {"a hole crossing the outer ring",
          {{{0, 0}, {100, 0}, {100, 100}, {0, 100}}, {{80, 40}, {120, 40}, {120, 60}, {80, 60}}}, 10000, {}},
-        {"a ring crossing itself", {{{0, 0}, {100, 100}, {100, 0}, {0, 100}}}, 5000, {}},
+        {"a ring crossing itself", {{{0, 0}, {100, 100}, {100, 0}, {0, 100}}}, 5000, {}, true},
+        {"a hole crossing itself",
+         {{{0, 0}, {100, 0}, {100, 100}, {0, 100}}, {{20, 20}, {80, 80}, {80, 20}, {20, 80}}}, 8200, {}, true},
         {"a hole crossing its outer ring at a vertex of its own",
          {{{0, 0}, {100, 0}, {100, 100}, {0, 100}}, {{100, 50}, {120, 30}, {120, 70}, {80, 70}, {80, 30}}}, 10000,
          {}},

@@ -654,7 +654,7 @@ TEST_F(ShapeExport, TouchingAndCrossingRingsGoOutAsTheirEvenOddRegion) {
                 }
                 const auto id = static_cast<std::int32_t>(what.size());
                 addFeature("0007", 0, id, 3, x, y);
-                if (f.rings.size() == 1 && f.holes.empty() && crossingItself++ == 0) firstCrossing = id;
+                if (f.crossesItself && crossingItself++ == 0) firstCrossing = id;
                 measures.push_back(modMeasure::GetFeatureArea(map, "0007", 0, id));
                 const auto holes = static_cast<int>(std::count(f.holes.begin(), f.holes.end(), true));
                 nesting.push_back(f.holes.empty() ? std::pair{-1, -1}
