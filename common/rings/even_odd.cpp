@@ -47,24 +47,87 @@ double clearCrossing(const Edge& e, const Edge& f, double tol) {
     return ca / (ca - cb);
 }
 
-// Calls met(e, f) with every two edges whose boxes, widened by tol, overlap, until it
-// returns false; false then. Edges are swept by their boxes along x.
-template <class Met>
-bool eachNear(std::vector<Edge>& edges, double tol, Met met) {
-    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.x0 < b.x0; });
-    thread_local std::vector<const Edge*> openOf;
-    std::vector<const Edge*>& open = openOf;
-    open.clear();
-    for (const Edge& f : edges) {
-        std::size_t kept = 0;
-        for (const Edge* e : open) {
-            if (e->x1 < f.x0 - tol) continue;
-            open[kept++] = e;
-            if (e->y1 < f.y0 - tol || f.y1 < e->y0 - tol) continue;
-            if (!met(*e, f)) return false;
+// Calls met(e, f) once with every two edges that come within tol of each other, and perhaps
+// others whose boxes, widened by tol, overlap, until it returns false; false then. The edges
+// are entered in the cells of a grid of about as many cells as edges that their lines,
+// widened, pass; two are tried when they share a cell, once. On a star or a comb a line
+// across the box meets about every edge, which a sweep along x would pair with each other.
+template <class E, class Met>
+bool eachNear(const std::vector<E>& edges, double tol, Met met) {
+    const std::size_t n = edges.size();
+    auto boxesMeet = [tol](const E& e, const E& f) {
+        return !(std::max(e.ax, e.bx) < std::min(f.ax, f.bx) - tol || std::max(f.ax, f.bx) < std::min(e.ax, e.bx) - tol ||
+                 std::max(e.ay, e.by) < std::min(f.ay, f.by) - tol || std::max(f.ay, f.by) < std::min(e.ay, e.by) - tol);
+    };
+    if (n <= 32) {
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = i + 1; j < n; ++j)
+                if (boxesMeet(edges[i], edges[j]) && !met(edges[i], edges[j])) return false;
+        return true;
+    }
+    double x0 = edges[0].ax, x1 = x0, y0 = edges[0].ay, y1 = y0;
+    for (const E& e : edges) {
+        x0 = std::min({x0, e.ax, e.bx}), x1 = std::max({x1, e.ax, e.bx});
+        y0 = std::min({y0, e.ay, e.by}), y1 = std::max({y1, e.ay, e.by});
+    }
+    // A cell's reach beyond an edge: tol, and the rounding of where the edge crosses a column.
+    const double pad = 2 * tol;
+    x0 -= pad, y0 -= pad, x1 += pad, y1 += pad;
+    const double w = x1 - x0, h = y1 - y0;
+    const double cells = static_cast<double>(n);
+    double cols = w > 0 && h > 0 ? std::sqrt(cells * w / h) : w > 0 ? cells : 1;
+    cols = std::clamp(std::round(cols), 1.0, cells);
+    const double rows = std::clamp(std::round(cells / cols), 1.0, cells);
+    const auto nx = static_cast<std::size_t>(cols), ny = static_cast<std::size_t>(rows);
+    const double sx = w > 0 ? cols / w : 0, sy = h > 0 ? rows / h : 0;
+    auto col = [&](double v) { return static_cast<std::size_t>(std::clamp((v - x0) * sx, 0.0, cols - 1)); };
+    auto row = [&](double v) { return static_cast<std::size_t>(std::clamp((v - y0) * sy, 0.0, rows - 1)); };
+    // The cells within pad of e's line, column by column: in each, the rows of the part of the
+    // line over the column's width and pad either side.
+    auto eachCell = [&](const E& e, auto&& at) {
+        const double ex0 = std::min(e.ax, e.bx), ex1 = std::max(e.ax, e.bx);
+        const double ey0 = std::min(e.ay, e.by), ey1 = std::max(e.ay, e.by);
+        const std::size_t c0 = col(ex0 - pad), c1 = col(ex1 + pad);
+        const std::size_t r0 = row(ey0 - pad), r1 = row(ey1 + pad);
+        if (c0 == c1 || r0 == r1 || (c1 - c0 + 1) * (r1 - r0 + 1) <= 4) {
+            for (std::size_t c = c0; c <= c1; ++c)
+                for (std::size_t r = r0; r <= r1; ++r) at(c * ny + r);
+            return;
         }
-        open.resize(kept);
-        open.push_back(&f);
+        const double slope = (e.by - e.ay) / (e.bx - e.ax);
+        for (std::size_t c = c0; c <= c1; ++c) {
+            const double u0 = std::max(ex0, x0 + static_cast<double>(c) / sx - pad);
+            const double u1 = std::min(ex1, x0 + static_cast<double>(c + 1) / sx + pad);
+            const double v0 = e.ay + (u0 - e.ax) * slope, v1 = e.ay + (u1 - e.ax) * slope;
+            const std::size_t a = row(std::max(std::min(v0, v1), ey0) - pad);
+            const std::size_t b = row(std::min(std::max(v0, v1), ey1) + pad);
+            for (std::size_t r = a; r <= b; ++r) at(c * ny + r);
+        }
+    };
+    thread_local std::vector<std::size_t> firstOf, heldOf, seenOf;
+    std::vector<std::size_t>& first = firstOf;  // cell k's edges: held[first[k]] to held[first[k + 1]]
+    std::vector<std::size_t>& held = heldOf;
+    std::vector<std::size_t>& seen = seenOf;  // the edge that last tried each
+    first.assign(nx * ny + 1, 0);
+    for (const E& e : edges) eachCell(e, [&](std::size_t k) { ++first[k + 1]; });
+    for (std::size_t k = 0; k < nx * ny; ++k) first[k + 1] += first[k];
+    held.resize(first.back());
+    for (std::size_t i = 0; i < n; ++i) eachCell(edges[i], [&](std::size_t k) { held[first[k]++] = i; });
+    for (std::size_t k = nx * ny; k > 0; --k) first[k] = first[k - 1];
+    first[0] = 0;
+    seen.assign(n, n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const E& e = edges[i];
+        bool go = true;
+        eachCell(e, [&](std::size_t k) {
+            for (std::size_t h = first[k]; go && h < first[k + 1]; ++h) {
+                const std::size_t j = held[h];
+                if (j <= i || seen[j] == i) continue;
+                seen[j] = i;
+                if (boxesMeet(e, edges[j]) && !met(e, edges[j])) go = false;
+            }
+        });
+        if (!go) return false;
     }
     return true;
 }
@@ -114,7 +177,7 @@ double EvenOddArea(std::span<const double> x, std::span<const double> y, std::sp
     });
     std::sort(at.begin(), at.end());
     at.erase(std::unique(at.begin(), at.end()), at.end());
-    // edges are in the order of their left ends now
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.x0 < b.x0; });
     open.clear();
     std::size_t next = 0;
     double area = 0;
@@ -132,16 +195,27 @@ double EvenOddArea(std::span<const double> x, std::span<const double> y, std::sp
     return area;
 }
 
-bool LoopsMeet(std::span<const double> x, std::span<const double> y, std::span<const int> starts, double tol) {
+bool LoopsMeet(std::span<const double> x, std::span<const double> y, std::span<const int> starts, double tol,
+               bool* crossing) {
+    if (crossing) *crossing = false;
     if (std::min(x.size(), y.size()) == 0 || starts.empty()) return false;
     thread_local std::vector<Edge> edgesOfLoops;
     std::vector<Edge>& edges = edgesOfLoops;
     edgesOf(x, y, starts, x[0], y[0], true, edges);
-    return !eachNear(edges, tol, [tol](const Edge& e, const Edge& f) {
+    bool met = false;
+    eachNear(edges, tol, [&](const Edge& e, const Edge& f) {
         if (e.to == f.from || f.to == e.from) return true;  // neighbours of one loop
-        return !(nearEdge(e, f.ax, f.ay, tol) || nearEdge(e, f.bx, f.by, tol) || nearEdge(f, e.ax, e.ay, tol) ||
-                 nearEdge(f, e.bx, e.by, tol) || !std::isnan(crossingAt(e, f, tol)));
+        if (!std::isnan(crossingAt(e, f, tol))) {
+            if (crossing) *crossing = true;
+            met = true;
+            return false;
+        }
+        if (nearEdge(e, f.ax, f.ay, tol) || nearEdge(e, f.bx, f.by, tol) || nearEdge(f, e.ax, e.ay, tol) ||
+            nearEdge(f, e.bx, e.by, tol))
+            met = true;
+        return !met || crossing;
     });
+    return met;
 }
 
 double EvenOddArea(std::span<const double> x, std::span<const double> y) {

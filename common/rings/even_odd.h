@@ -26,8 +26,10 @@ double EvenOddArea(std::span<const double> x, std::span<const double> y, std::sp
 
 // Whether edges of the loops meet anywhere but at the vertex two neighbouring edges of a
 // loop share: they cross, or one's end lies within tol of the other. Loops that do not meet
-// lie each wholly inside or outside another.
-bool LoopsMeet(std::span<const double> x, std::span<const double> y, std::span<const int> starts, double tol);
+// lie each wholly inside or outside another. crossing, when given, hears whether two edges
+// cross clearly (as EvenOddArea tells it), which is then looked for past the first touch.
+bool LoopsMeet(std::span<const double> x, std::span<const double> y, std::span<const int> starts, double tol,
+               bool* crossing = nullptr);
 
 // The same of one ring of all the points.
 double EvenOddArea(std::span<const double> x, std::span<const double> y);

@@ -329,21 +329,29 @@ bool PolygonLoops::Crossed() {
     if (simple_.size() != static_cast<std::size_t>(count)) simple_.assign(static_cast<std::size_t>(count), -1);
     bool allSimple = true;
     for (int k = 0; k < count && allSimple; ++k) allSimple = simple(k);
-    if ((allSimple && (count == 1 || plain_)) ||
-        !LoopsMeet(xs_, ys_, starts_, count < 2 ? PlaceTolerance(xs_, ys_) : tol_))
-        return false;
+    if (allSimple && (count == 1 || plain_)) return false;
+    const double tol = count < 2 ? PlaceTolerance(xs_, ys_) : tol_;
     bool cross = false;
+    if (!LoopsMeet(xs_, ys_, starts_, tol, &cross)) return false;
+    if (cross) return (crossed_ = 1) != 0;
+    // Loops that only touch may still meet at a vertex of one lying on the other as they
+    // cross there, which the region they fill tells.
     const double evenOdd = rings::EvenOddArea(xs_, ys_, starts_, &cross);
-    double nested = 0, size = 0, around = 0;
+    double size = 0, around = 0;
     for (int k = 0; k < count; ++k) {
-        nested += Hole(k) ? -std::fabs(Area(k)) : std::fabs(Area(k));
         size += std::fabs(Area(k));
         around += Length(k);
     }
     // Loops that touch to within rounding leave slivers of about that width between them.
-    const double slack = 1e-9 * size + 4 * (count < 2 ? PlaceTolerance(xs_, ys_) : tol_) * around;
-    crossed_ = cross || std::fabs(std::fabs(nested) - evenOdd) > slack;
+    const double slack = 1e-9 * size + 4 * tol * around;
+    crossed_ = cross || std::fabs(NestedArea() - evenOdd) > slack;
     return crossed_ != 0;
+}
+
+double PolygonLoops::NestedArea() const {
+    double nested = 0;
+    for (int k = 0; k < Count(); ++k) nested += Hole(k) ? -std::fabs(Area(k)) : std::fabs(Area(k));
+    return std::fabs(nested);
 }
 
 double PolygonLoops::EvenOddArea() const { return rings::EvenOddArea(xs_, ys_, starts_); }
@@ -353,25 +361,12 @@ double PolygonArea(std::span<const double> x, std::span<const double> y) {
     // One convex ring, as most polygons are, is told in a pass and measured where it lies.
     if (n >= 4 && x[n - 1] == x[0] && y[n - 1] == y[0] && ConvexLoop(x.data(), y.data(), n - 1))
         return std::fabs(RingArea(x.first(n - 1), y.first(n - 1)));
-    // Any other is measured by the region its rings fill even-odd, as the drawing fills it.
-    const int count = static_cast<int>(n);
-    auto same = [&](int i, int j) {
-        const auto a = static_cast<std::size_t>(i), b = static_cast<std::size_t>(j);
-        return x[a] == x[b] && y[a] == y[b];
-    };
-    thread_local std::vector<std::pair<int, int>> ringsOf;
-    thread_local std::vector<int> startsOf;
-    std::vector<std::pair<int, int>>& read = ringsOf;
-    PolygonRingsOf(count, same, read);
-    if (ReadsOpen(count, read, same)) return 0;
-    std::vector<int>& starts = startsOf;
-    starts.clear();
-    std::size_t end = 0;
-    for (auto [b, e] : read) {
-        starts.push_back(b);
-        end = static_cast<std::size_t>(e);
-    }
-    return rings::EvenOddArea(x.first(end), y.first(end), starts);
+    // Any other by its nesting, unless its loops cross: then by the region they fill even-odd,
+    // as the drawing fills it.
+    thread_local PolygonLoops loopsOf;
+    PolygonLoops& loops = loopsOf;
+    if (!loops.Read(x.first(n), y.first(n))) return 0;
+    return loops.Crossed() ? loops.EvenOddArea() : loops.NestedArea();
 }
 
 }  // namespace dorn::rings

@@ -50,6 +50,8 @@ public:
     // The area of the region the loops fill even-odd; with loops that do not cross, the
     // outer loops' areas less the holes'.
     double EvenOddArea() const;
+    // The outer loops' areas less the holes': that region's, with loops that do not cross.
+    double NestedArea() const;
     // The loop's perimeter.
     double Length(int k) const;
     // Turns loop k the other way round, from the same opening point.
