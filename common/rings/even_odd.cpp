@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -74,7 +75,12 @@ bool eachNear(const std::vector<E>& edges, double tol, Met met) {
     const double pad = 2 * tol;
     x0 -= pad, y0 -= pad, x1 += pad, y1 += pad;
     const double w = x1 - x0, h = y1 - y0;
-    const double cells = static_cast<double>(n);
+    // About as many cells as edges, or up to sixteen times as many where the edges are short
+    // beside the box, as along a ring of many points, which passes few of n cells over it.
+    double length = 0;
+    for (const E& e : edges) length += std::fabs(e.bx - e.ax) + std::fabs(e.by - e.ay);
+    const double reach = 2 * length / static_cast<double>(n);
+    const double cells = std::clamp(w * h / (reach * reach), static_cast<double>(n), 16.0 * static_cast<double>(n));
     double cols = w > 0 && h > 0 ? std::sqrt(cells * w / h) : w > 0 ? cells : 1;
     cols = std::clamp(std::round(cols), 1.0, cells);
     const double rows = std::clamp(std::round(cells / cols), 1.0, cells);
@@ -104,24 +110,25 @@ bool eachNear(const std::vector<E>& edges, double tol, Met met) {
             for (std::size_t r = a; r <= b; ++r) at(c * ny + r);
         }
     };
-    thread_local std::vector<std::size_t> firstOf, heldOf, seenOf;
-    std::vector<std::size_t>& first = firstOf;  // cell k's edges: held[first[k]] to held[first[k + 1]]
-    std::vector<std::size_t>& held = heldOf;
-    std::vector<std::size_t>& seen = seenOf;  // the edge that last tried each
+    thread_local std::vector<std::uint32_t> firstOf, heldOf, seenOf;
+    std::vector<std::uint32_t>& first = firstOf;  // cell k's edges: held[first[k]] to held[first[k + 1]]
+    std::vector<std::uint32_t>& held = heldOf;
+    std::vector<std::uint32_t>& seen = seenOf;  // the edge that last tried each
     first.assign(nx * ny + 1, 0);
     for (const E& e : edges) eachCell(e, [&](std::size_t k) { ++first[k + 1]; });
     for (std::size_t k = 0; k < nx * ny; ++k) first[k + 1] += first[k];
     held.resize(first.back());
-    for (std::size_t i = 0; i < n; ++i) eachCell(edges[i], [&](std::size_t k) { held[first[k]++] = i; });
+    for (std::size_t i = 0; i < n; ++i)
+        eachCell(edges[i], [&](std::size_t k) { held[first[k]++] = static_cast<std::uint32_t>(i); });
     for (std::size_t k = nx * ny; k > 0; --k) first[k] = first[k - 1];
     first[0] = 0;
-    seen.assign(n, n);
-    for (std::size_t i = 0; i < n; ++i) {
+    seen.assign(n, static_cast<std::uint32_t>(n));
+    for (std::uint32_t i = 0; i < n; ++i) {
         const E& e = edges[i];
         bool go = true;
         eachCell(e, [&](std::size_t k) {
             for (std::size_t h = first[k]; go && h < first[k + 1]; ++h) {
-                const std::size_t j = held[h];
+                const std::uint32_t j = held[h];
                 if (j <= i || seen[j] == i) continue;
                 seen[j] = i;
                 if (boxesMeet(e, edges[j]) && !met(e, edges[j])) go = false;
@@ -216,6 +223,18 @@ bool LoopsMeet(std::span<const double> x, std::span<const double> y, std::span<c
         return !met || crossing;
     });
     return met;
+}
+
+void NearEdgePairs(std::span<const double> x, std::span<const double> y, std::span<const int> starts, double tol,
+                   std::vector<std::pair<std::size_t, std::size_t>>& pairs) {
+    pairs.clear();
+    if (std::min(x.size(), y.size()) == 0 || starts.empty()) return;
+    std::vector<Edge> edges;
+    edgesOf(x, y, starts, x[0], y[0], true, edges);
+    eachNear(edges, tol, [&](const Edge& e, const Edge& f) {
+        pairs.emplace_back(std::min(e.from, f.from), std::max(e.from, f.from));
+        return true;
+    });
 }
 
 double EvenOddArea(std::span<const double> x, std::span<const double> y) {

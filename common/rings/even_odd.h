@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <span>
+#include <utility>
+#include <vector>
 
 namespace dorn::rings {
 
@@ -30,6 +32,12 @@ double EvenOddArea(std::span<const double> x, std::span<const double> y, std::sp
 // cross clearly (as EvenOddArea tells it), which is then looked for past the first touch.
 bool LoopsMeet(std::span<const double> x, std::span<const double> y, std::span<const int> starts, double tol,
                bool* crossing = nullptr);
+
+// The edges of the loops that come within tol of each other or cross, as LoopsMeet and
+// EvenOddArea pair them, each edge told by the place of its first point in the list: every
+// such two once, lower place first, and perhaps others whose boxes, widened by tol, overlap.
+void NearEdgePairs(std::span<const double> x, std::span<const double> y, std::span<const int> starts, double tol,
+                   std::vector<std::pair<std::size_t, std::size_t>>& pairs);
 
 // The same of one ring of all the points.
 double EvenOddArea(std::span<const double> x, std::span<const double> y);

@@ -1,6 +1,7 @@
 // The loops of a polygon's point list and which of them are holes: by containment, whichever
 // way each is wound.
 
+#include "common/rings/even_odd.h"
 #include "common/rings/polygon_loops.h"
 #include "common/rings/ring_area.h"
 #include "tests/common/rings/even_odd_oracle.h"
@@ -344,6 +345,98 @@ TEST(PolygonLoops, TouchingAndCrossingRingsReadAsTheirEvenOddRegion) {
                 }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the edges a-b and c-d come within tol of each other or cross.
+bool edgesNear(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy, double tol) {
+    auto turn = [](double px, double py, double qx, double qy, double rx, double ry) {
+        const double t = (qx - px) * (ry - py) - (qy - py) * (rx - px);
+        return (t > 0) - (t < 0);
+    };
+    if (turn(ax, ay, bx, by, cx, cy) * turn(ax, ay, bx, by, dx, dy) < 0 &&
+        turn(cx, cy, dx, dy, ax, ay) * turn(cx, cy, dx, dy, bx, by) < 0)
+        return true;
+    return NearEdge(ax, ay, bx, by, cx, cy, tol) || NearEdge(ax, ay, bx, by, dx, dy, tol) ||
+           NearEdge(cx, cy, dx, dy, ax, ay, tol) || NearEdge(cx, cy, dx, dy, bx, by, tol);
+}
+
+// A pair the pairing misses is a crossing or a touch no one hears of, and a wrong area: the
+// pairs of random lists of a few hundred edges, short and long, some ends put on other edges,
+// against every two edges tried, turned and far from the origin.
+TEST(PolygonLoops, NearEdgePairsAreEveryTwoEdgesThatComeNear) {
+    struct Case {
+        const char* name;
+        double x0, y0, angle, size, tol;
+        int loops, points;
+        double longShare;  // of the points, those far from the last one
+    };
+    const Case cases[] = {
+        {"short edges of a few loops near the origin", 0, 0, 0, 100, 1e-3, 4, 80, 0},
+        {"a tol of a tenth of a cell, long edges", 0, 0, 0.3, 100, 0.5, 2, 160, 0.4},
+        {"long and short edges in plane metres, turned", 1234567.891, -3456789.123, 0.7, 5000, 1e-4, 3, 120, 0.2},
+        {"long edges far away, turned, tol of the rounding", -7654321.25, 4321987.5, 2.3, 20000, 0, 2, 150, 0.5},
+        {"a thin box, long edges along it", 6543210.5, 1234.25, 0.01, 3000, 1e-3, 1, 300, 0.3},
+    };
+    std::mt19937 random(116);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (const Case& c : cases)
+        for (int round = 0; round < 6; ++round) {
+            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+            const double ca = std::cos(c.angle), sa = std::sin(c.angle);
+            std::vector<double> x, y;
+            std::vector<int> starts;
+            double px = 0, py = 0;
+            for (int k = 0; k < c.loops; ++k) {
+                starts.push_back(static_cast<int>(x.size()));
+                for (int i = 0; i < c.points; ++i) {
+                    double u, v;
+                    if (x.size() > 3 && unit(random) < 0.15) {
+                        // On an earlier edge, to within the rounding of the coordinates.
+                        const std::size_t e = random() % (x.size() - 1);
+                        const double t = unit(random);
+                        x.push_back(x[e] + t * (x[e + 1] - x[e]));
+                        y.push_back(y[e] + t * (y[e + 1] - y[e]));
+                        continue;
+                    }
+                    if (unit(random) < c.longShare || i == 0)
+                        u = unit(random) * c.size, v = unit(random) * c.size * (c.angle < 0.1 ? 0.02 : 1);
+                    else
+                        u = px + (unit(random) - 0.5) * c.size / 20, v = py + (unit(random) - 0.5) * c.size / 20;
+                    px = u, py = v;
+                    x.push_back(c.x0 + ca * u - sa * v);
+                    y.push_back(c.y0 + sa * u + ca * v);
+                }
+                x.push_back(x[static_cast<std::size_t>(starts.back())]);
+                y.push_back(y[static_cast<std::size_t>(starts.back())]);
+            }
+            const double tol = c.tol > 0 ? c.tol : PlaceTolerance(x, y);
+            std::vector<std::pair<std::size_t, std::size_t>> got;
+            NearEdgePairs(x, y, starts, tol, got);
+            std::sort(got.begin(), got.end());
+            EXPECT_EQ(std::adjacent_find(got.begin(), got.end()), got.end()) << "a pair told twice";
+            // Every two edges, each from a point to the next of its loop, the closing point
+            // included.
+            std::vector<std::size_t> edges;
+            for (std::size_t k = 0; k < starts.size(); ++k) {
+                const std::size_t e = k + 1 < starts.size() ? static_cast<std::size_t>(starts[k + 1]) : x.size();
+                for (std::size_t i = static_cast<std::size_t>(starts[k]); i + 1 < e; ++i)
+                    if (x[i] != x[i + 1] || y[i] != y[i + 1]) edges.push_back(i);
+            }
+            int near = 0, missed = 0;
+            for (std::size_t a = 0; a < edges.size(); ++a)
+                for (std::size_t b = a + 1; b < edges.size(); ++b) {
+                    const std::size_t i = edges[a], j = edges[b];
+                    if (!edgesNear(x[i], y[i], x[i + 1], y[i + 1], x[j], y[j], x[j + 1], y[j + 1], tol)) continue;
+                    ++near;
+                    missed += !std::binary_search(got.begin(), got.end(), std::pair(i, j));
+                }
+            EXPECT_EQ(missed, 0) << "of " << near << " near pairs";
+            EXPECT_GT(near, static_cast<int>(edges.size()));
+        }
 }
 
 }  // namespace
