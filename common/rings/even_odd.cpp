@@ -194,7 +194,15 @@ double EvenOddArea(std::span<const double> x, std::span<const double> y, std::sp
         std::erase_if(open, [xa](const Edge* e) { return e->x1 <= xa; });
         heights.clear();
         for (const Edge* e : open) heights.push_back(e->ay + (xm - e->ax) * (e->by - e->ay) / (e->bx - e->ax));
-        std::sort(heights.begin(), heights.end());
+        // The open edges kept the order of the last strip but where they crossed or began: put
+        // in order by insertion, moving the edges with their heights, so that few move.
+        for (std::size_t i = 1; i < heights.size(); ++i) {
+            const double h = heights[i];
+            const Edge* e = open[i];
+            std::size_t j = i;
+            for (; j > 0 && heights[j - 1] > h; --j) heights[j] = heights[j - 1], open[j] = open[j - 1];
+            heights[j] = h, open[j] = e;
+        }
         double held = 0;
         for (std::size_t i = 0; i + 1 < heights.size(); i += 2) held += heights[i + 1] - heights[i];
         area += held * (xb - xa);
