@@ -77,11 +77,13 @@ bool eachNear(const std::vector<E>& edges, double tol, Met met) {
     const double w = x1 - x0, h = y1 - y0;
     // About as many cells as edges, or up to sixteen times as many where the edges are short
     // beside the box, as along a ring of many points, which passes few of n cells over it.
-    double length = 0;
-    for (const E& e : edges) length += std::fabs(e.bx - e.ax) + std::fabs(e.by - e.ay);
-    const double reach = 2 * length / static_cast<double>(n);
+    double along = 0, across = 0;
+    for (const E& e : edges) along += std::fabs(e.bx - e.ax), across += std::fabs(e.by - e.ay);
+    const double reach = 2 * (along + across) / static_cast<double>(n);
     const double cells = std::clamp(w * h / (reach * reach), static_cast<double>(n), 16.0 * static_cast<double>(n));
-    double cols = w > 0 && h > 0 ? std::sqrt(cells * w / h) : w > 0 ? cells : 1;
+    // Cells drawn out as the edges run, so that the teeth of a comb fall each in cells of their own.
+    const double aspect = std::clamp((along + tol) / (across + tol), 1.0 / 256, 256.0);
+    double cols = w > 0 && h > 0 ? std::sqrt(cells * w / h / aspect) : w > 0 ? cells : 1;
     cols = std::clamp(std::round(cols), 1.0, cells);
     const double rows = std::clamp(std::round(cells / cols), 1.0, cells);
     const auto nx = static_cast<std::size_t>(cols), ny = static_cast<std::size_t>(rows);
