@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/rings/even_odd.h"
 #include "common/rings/polygon_rings.h"
 #include "common/rings/ring_area.h"
 
@@ -80,6 +81,8 @@ void PolygonLoops::Clear() {
     starts_.clear();
     boxes_.clear();
     holes_.clear();
+    simple_.clear();
+    crossed_ = -1;
 }
 
 bool PolygonLoops::Read(std::span<const double> x, std::span<const double> y) {
@@ -183,115 +186,187 @@ void PolygonLoops::Turn(int k) {
     area_[static_cast<std::size_t>(k)] = -area_[static_cast<std::size_t>(k)];
 }
 
-// 1 when (px, py) lies inside loop j, 0 when outside, -1 when on one of its edges.
-int PolygonLoops::inside(int j, double px, double py) const {
+// 1 when (px, py) lies inside loop j, 0 when outside, -1 when within tol of one of its
+// edges: a point that lies on an edge only to within the rounding of its coordinates is on it.
+int PolygonLoops::inside(int j, double px, double py, double tol) const {
     const auto x = X(j), y = Y(j);
     bool in = false;
     for (std::size_t i = 0; i + 1 < x.size(); ++i) {
         const double ax = x[i], ay = y[i], bx = x[i + 1], by = y[i + 1];
         if ((ay > py) != (by > py)) {
             // The edge spans the point's height: it lies right of the point when the point is
-            // left of it going up, or right of it going down.
-            const int s = side(ax, ay, bx, by, px, py);
-            if (s == 0) return -1;
-            if ((s > 0) == (by > ay)) in = !in;
-        } else if (ay == py || by == py) {
-            if (ay == by ? std::min(ax, bx) <= px && px <= std::max(ax, bx)
-                         : (ay == py && ax == px) || (by == py && bx == px))
-                return -1;
+            // left of it going up, or right of it going down. Beyond tol times the edge's
+            // length in x and y together, the plain product cannot round to the other side.
+            const double ux = bx - ax, uy = by - ay;
+            const double d = ux * (py - ay) - uy * (px - ax), reach = tol * (std::fabs(ux) + std::fabs(uy));
+            if (d > reach || d < -reach) {
+                if ((d > 0) == (by > ay)) in = !in;
+                continue;
+            }
+            if (NearEdge(ax, ay, bx, by, px, py, tol)) return -1;
+            if ((side(ax, ay, bx, by, px, py) > 0) == (by > ay)) in = !in;
+        } else if ((std::fabs(ay - py) <= tol || std::fabs(by - py) <= tol) && px + tol >= std::min(ax, bx) &&
+                   px - tol <= std::max(ax, bx) && NearEdge(ax, ay, bx, by, px, py, tol)) {
+            return -1;
         }
     }
     return in ? 1 : 0;
 }
 
-// The parity of the loops other than k that hold (px, py), or -1 when the point lies on one.
-int PolygonLoops::parityAt(int k, double px, double py) const {
-    int parity = 0;
-    for (int j = 0; j < Count(); ++j) {
-        // A point outside a loop's box is on none of its edges and inside it nowhere.
-        if (j == k || !boxes_[static_cast<std::size_t>(j)].holds(px, py)) continue;
-        const int r = inside(j, px, py);
-        if (r < 0) return -1;
-        parity ^= r;
+// Whether loop k lies inside loop j when no edge of j comes within tol of k's box, which
+// leaves the two apart: 1 or 0, told at k's first vertex; -1 when an edge comes that near.
+int PolygonLoops::apartInside(int k, int j) const {
+    const Box& b = boxes_[static_cast<std::size_t>(k)];
+    const double x0 = b.x0 - tol_, x1 = b.x1 + tol_, y0 = b.y0 - tol_, y1 = b.y1 + tol_;
+    const double px = xs_[begin(k)], py = ys_[begin(k)];
+    const auto x = X(j), y = Y(j);
+    bool in = false;
+    for (std::size_t i = 0; i + 1 < x.size(); ++i) {
+        const double ax = x[i], ay = y[i], bx = x[i + 1], by = y[i + 1];
+        if (!((ay < y0 && by < y0) || (ay > y1 && by > y1) || (ax < x0 && bx < x0) || (ax > x1 && bx > x1)))
+            return -1;
+        if ((ay > py) != (by > py) && (side(ax, ay, bx, by, px, py) > 0) == (by > ay)) in = !in;
     }
-    return parity;
+    return in ? 1 : 0;
 }
 
-// Loops do not cross, so a point of loop k that no other loop passes through lies inside
-// the same of them as the whole loop. A vertex is such a point unless another loop passes
-// it, which is told exactly. The middle of an edge is rounded, and off a slanted edge that
-// another loop shares it falls on either side: it is read only when every vertex of the loop
-// is on another, and only on an edge that no other loop shares.
+// Loop k surely does not cross itself: a triangle; a quadrilateral that turns the same way
+// at three of its corners or all four, as every one but a bow tie does; a convex loop.
+bool PolygonLoops::simple(int k) {
+    signed char& c = simple_[static_cast<std::size_t>(k)];
+    if (c < 0) {
+        const auto x = X(k), y = Y(k);
+        const std::size_t n = x.size() - 1;
+        c = n == 3;
+        if (n == 4) {
+            int left = 0, straight = 0;
+            for (std::size_t i = 0; i < 4; ++i) {
+                const std::size_t p = (i + 3) % 4, q = (i + 1) % 4;
+                const double t = (x[i] - x[p]) * (y[q] - y[i]) - (y[i] - y[p]) * (x[q] - x[i]);
+                left += t > 0;
+                straight += t == 0;
+            }
+            c = straight == 0 && left != 2;
+        }
+        if (c == 0) c = ConvexLoop(x.data(), y.data(), n);
+    }
+    return c != 0;
+}
+
+// Whether loop k lies inside loop j, read at a point of k clearly off j: its vertices first,
+// then the middles of its edges, then points a third and two thirds along them, for a loop
+// whose every vertex lies on j. A loop all of whose points lie on j runs along it: the later
+// of the two is read inside the earlier, so that a ring drawn twice bounds nothing, as
+// even-odd reads it.
+bool PolygonLoops::insideOf(int k, int j, double tol) const {
+    const auto x = X(k), y = Y(k);
+    for (std::size_t i = 0; i + 1 < x.size(); ++i)
+        if (const int r = inside(j, x[i], y[i], tol); r >= 0) return r > 0;
+    for (const double t : {0.5, 1.0 / 3, 2.0 / 3})
+        for (std::size_t i = 0; i + 1 < x.size(); ++i) {
+            const int r = inside(j, x[i] + t * (x[i + 1] - x[i]), y[i] + t * (y[i + 1] - y[i]), tol);
+            if (r >= 0) return r > 0;
+        }
+    return k > j;
+}
+
+// Loops that do not cross lie each wholly inside or outside another, which any point of one
+// clearly off the other tells, pair by pair: a loop lies inside another only within its box.
+// A loop whose box no edge of the other comes near meets it nowhere, nor do loops whose boxes
+// lie apart. When every pair is so told, the loops cross nowhere unless one crosses itself.
 void PolygonLoops::Nest() {
     const int count = Count();
-    holes_.resize(static_cast<std::size_t>(count));
-    if (count < 2) {
-        if (count == 1) holes_[0] = 0;
-        return;
-    }
-    std::fill(holes_.begin(), holes_.end(), 0);
+    holes_.assign(static_cast<std::size_t>(count), 0);
+    simple_.assign(static_cast<std::size_t>(count), -1);
+    crossed_ = -1;
+    plain_ = true;
+    if (count < 2) return;
     boxes_.clear();
+    double most = 0;
     for (int k = 0; k < count; ++k) {
         const auto x = X(k), y = Y(k);
         const auto [x0, x1] = std::minmax_element(x.begin(), x.end());
         const auto [y0, y1] = std::minmax_element(y.begin(), y.end());
         boxes_.push_back({*x0, *y0, *x1, *y1});
+        most = std::max({most, std::fabs(*x0), std::fabs(*x1), std::fabs(*y0), std::fabs(*y1)});
     }
-    vertices_.clear();
+    // PlaceTolerance, from the boxes.
+    const double m[] = {most};
+    tol_ = PlaceTolerance(m, m);
     for (int k = 0; k < count; ++k) {
-        const auto x = X(k), y = Y(k);
-        int parity = parityAt(k, x[0], y[0]);
-        if (parity < 0) {
-            // Every loop's vertices, looked up by place, once some loop needs them.
-            if (vertices_.empty()) {
-                for (int j = 0; j < count; ++j)
-                    for (std::size_t i = begin(j); i + 1 < end(j); ++i) vertices_.push_back({xs_[i], ys_[i], j, i});
-                std::sort(vertices_.begin(), vertices_.end());
+        const Box& b = boxes_[static_cast<std::size_t>(k)];
+        int parity = 0;
+        for (int j = 0; j < count; ++j) {
+            const Box& o = boxes_[static_cast<std::size_t>(j)];
+            if (j == k) continue;
+            if (b.x0 < o.x0 - tol_ || b.x1 > o.x1 + tol_ || b.y0 < o.y0 - tol_ || b.y1 > o.y1 + tol_) {
+                // Not inside j; unless j lies inside k, overlapping boxes may hold a crossing.
+                if (plain_ && !(b.x1 < o.x0 - tol_ || o.x1 < b.x0 - tol_ || b.y1 < o.y0 - tol_ || o.y1 < b.y0 - tol_) &&
+                    (o.x0 < b.x0 - tol_ || o.x1 > b.x1 + tol_ || o.y0 < b.y0 - tol_ || o.y1 > b.y1 + tol_))
+                    plain_ = false;
+                continue;
             }
-            auto others = [&](double px, double py) {
-                const auto [from, to] = std::equal_range(vertices_.begin(), vertices_.end(), Vertex{px, py, 0, 0});
-                return std::span<const Vertex>(from, to);
-            };
-            auto passedByAnother = [&](double px, double py) {
-                for (const Vertex& v : others(px, py))
-                    if (v.loop != k) return true;
-                return false;
-            };
-            // The edge to the next vertex is one of another loop's, walked either way.
-            auto shared = [&](std::size_t i) {
-                for (const Vertex& v : others(x[i], y[i])) {
-                    if (v.loop == k) continue;
-                    const std::size_t b = begin(v.loop), last = end(v.loop) - 2;  // the loop's vertices [b, last]
-                    const std::size_t next = v.at == last ? b : v.at + 1, prev = v.at == b ? last : v.at - 1;
-                    for (const std::size_t n : {next, prev})
-                        if (xs_[n] == x[i + 1] && ys_[n] == y[i + 1]) return true;
-                }
-                return false;
-            };
-            for (std::size_t i = 1; i + 1 < x.size() && parity < 0; ++i)
-                if (!passedByAnother(x[i], y[i])) parity = parityAt(k, x[i], y[i]);
-            for (std::size_t i = 0; i + 1 < x.size() && parity < 0; ++i)
-                if (!shared(i)) parity = parityAt(k, (x[i] + x[i + 1]) / 2, (y[i] + y[i + 1]) / 2);
+            if (const int r = apartInside(k, j); r >= 0) {
+                parity ^= r;
+                continue;
+            }
+            plain_ = false;
+            parity ^= static_cast<int>(insideOf(k, j, tol_));
         }
-        holes_[static_cast<std::size_t>(k)] = static_cast<unsigned char>(parity > 0);
+        holes_[static_cast<std::size_t>(k)] = static_cast<unsigned char>(parity);
     }
 }
 
+// Loops that cross, at a point inside two edges or at a vertex that lies on another loop,
+// fill a region other than their nesting tells: its area is not the outer loops' less the
+// holes'. Loops that each surely do not cross themselves and that Nest told apart cross
+// nowhere, nor do loops that do not meet.
+bool PolygonLoops::Crossed() {
+    if (crossed_ >= 0) return crossed_ != 0;
+    crossed_ = 0;
+    const int count = Count();
+    if (count == 0) return false;
+    if (simple_.size() != static_cast<std::size_t>(count)) simple_.assign(static_cast<std::size_t>(count), -1);
+    bool allSimple = true;
+    for (int k = 0; k < count && allSimple; ++k) allSimple = simple(k);
+    if (allSimple && (count == 1 || plain_)) return false;
+    const double tol = count < 2 ? PlaceTolerance(xs_, ys_) : tol_;
+    bool cross = false;
+    if (!LoopsMeet(xs_, ys_, starts_, tol, &cross)) return false;
+    if (cross) return (crossed_ = 1) != 0;
+    // Loops that only touch may still meet at a vertex of one lying on the other as they
+    // cross there, which the region they fill tells.
+    const double evenOdd = rings::EvenOddArea(xs_, ys_, starts_, &cross);
+    double size = 0, around = 0;
+    for (int k = 0; k < count; ++k) {
+        size += std::fabs(Area(k));
+        around += Length(k);
+    }
+    // Loops that touch to within rounding leave slivers of about that width between them.
+    const double slack = 1e-9 * size + 4 * tol * around;
+    crossed_ = cross || std::fabs(NestedArea() - evenOdd) > slack;
+    return crossed_ != 0;
+}
+
+double PolygonLoops::NestedArea() const {
+    double nested = 0;
+    for (int k = 0; k < Count(); ++k) nested += Hole(k) ? -std::fabs(Area(k)) : std::fabs(Area(k));
+    return std::fabs(nested);
+}
+
+double PolygonLoops::EvenOddArea() const { return rings::EvenOddArea(xs_, ys_, starts_); }
+
 double PolygonArea(std::span<const double> x, std::span<const double> y) {
     const std::size_t n = std::min(x.size(), y.size());
-    // One ring in the writer's form, as most polygons are, is told in a pass and measured
-    // where it lies: its one loop, no hole.
-    if (n >= 4 && x[n - 1] == x[0] && y[n - 1] == y[0] &&
-        ring_writing::SimpleLoop(
-            static_cast<int>(n), [x](int k) { return x[static_cast<std::size_t>(k)]; },
-            [y](int k) { return y[static_cast<std::size_t>(k)]; }) == static_cast<int>(n - 1))
+    // One convex ring, as most polygons are, is told in a pass and measured where it lies.
+    if (n >= 4 && x[n - 1] == x[0] && y[n - 1] == y[0] && ConvexLoop(x.data(), y.data(), n - 1))
         return std::fabs(RingArea(x.first(n - 1), y.first(n - 1)));
-    thread_local PolygonLoops loops;
-    if (!loops.Read(x, y)) return 0;
-    double total = 0;
-    for (int k = 0; k < loops.Count(); ++k)
-        total += loops.Hole(k) ? -std::fabs(loops.Area(k)) : std::fabs(loops.Area(k));
-    return std::fabs(total);
+    // Any other by its nesting, unless its loops cross: then by the region they fill even-odd,
+    // as the drawing fills it.
+    thread_local PolygonLoops loopsOf;
+    PolygonLoops& loops = loopsOf;
+    if (!loops.Read(x.first(n), y.first(n))) return 0;
+    return loops.Crossed() ? loops.EvenOddArea() : loops.NestedArea();
 }
 
 }  // namespace dorn::rings

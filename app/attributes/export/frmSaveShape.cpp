@@ -93,16 +93,18 @@ void frmSaveShape::ExpShp(std::int32_t layerIndex) {
     // The companions follow from a name that ends in ".shp", whatever was typed; the export
     // replaces the earlier set only once the new one is whole.
     const std::string path = modExport::ShapefilePath(*chosen);
+    std::string note;
     try {
         exportui::ThrottledPump pump;
         if (!modExport::ExportLayerShapefile(Services()->map(), G::ProjDb.get(), layer, path, !xOption[1]->isChecked(),
-                                             [&pump] { pump(); }))
+                                             [&pump] { pump(); }, &note))
             return;
     } catch (const std::exception& e) {
         modFunc::ShowErrorMessage(e);
         return;
     }
-    ui::MsgBox("出力が完了しました。", ui::Information, G::MainTitle);
+    ui::MsgBox(note.empty() ? std::string("出力が完了しました。") : "出力が完了しました。\n" + note, ui::Information,
+               G::MainTitle);
 }
 
 }  // namespace dorn

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "app/attributes/csv_text.h"
+#include "app/analysis/geos/geos_wrap.h"
 #include "app/attributes/export/shapefile/shp_export.h"
 #include "app/mainwindow/editpt/modEditPt.h"
 #include "app/mainwindow/measures/modMeasure.h"
@@ -194,7 +195,8 @@ std::vector<std::string> AttributeRows::GetAttributeValues(std::int32_t group, s
 }
 
 bool ExportLayerShapefile(mapcontrol::IKelvra4& map, dao::Database* db, const LayerEntry& layer,
-                          const std::string& shpPath, bool selectedOnly, const Pump& pump) {
+                          const std::string& shpPath, bool selectedOnly, const Pump& pump, std::string* note) {
+    if (note) note->clear();
     shputil::Export writer;
     if (layer.Type < 1 || layer.Type > 3) return false;
     // A feature is one record: a line's figures are its parts, a polygon's figures its
@@ -227,6 +229,7 @@ bool ExportLayerShapefile(mapcontrol::IKelvra4& map, dao::Database* db, const La
     const bool latLon = G::ProjCoordType == 0;
     std::vector<double> X, Y;
     std::vector<int> starts;
+    geos::SelfCrossings crossings;
     for (const ShapeFeature& f : features) {
         if (pump) pump();
         std::size_t n = 0;
@@ -250,8 +253,20 @@ bool ExportLayerShapefile(mapcontrol::IKelvra4& map, dao::Database* db, const La
         const std::vector<std::string> values =
             rows ? rows->GetAttributeValues(f.group, f.id) : std::vector<std::string>{std::to_string(f.id)};
         writer.AddParts(X, Y, starts, values);
+        // Told by the test the analysis tools tell such figures by, asked only of the few
+        // the writer read even-odd.
+        if (writer.ReadEvenOdd())
+            for (std::size_t k = 0; k < starts.size(); ++k) {
+                const auto b = static_cast<std::size_t>(starts[k]);
+                const std::size_t e = k + 1 < starts.size() ? static_cast<std::size_t>(starts[k + 1]) : n;
+                if (geos::CrossesItself(std::span(X).subspan(b, e - b), std::span(Y).subspan(b, e - b))) {
+                    crossings.add(layer.Code, f.group, f.id);
+                    break;
+                }
+            }
     }
     writer.Close();
+    if (note) *note = crossings.Note(layer.Name);
     return true;
 }
 

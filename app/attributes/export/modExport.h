@@ -92,9 +92,13 @@ private:
 // 0..ProjMaxGroupNo, all or only the selected figures; latitude/longitude projects in
 // degrees. One record a data id with its row once: its figures are a line's parts, a
 // polygon's rings, and points of an id with several figures make the file a multipoint one.
-// False, writing nothing, for another kind. Errors throw and leave the earlier files.
+// False, writing nothing, for another kind. Errors throw and leave the earlier files. A
+// polygon whose rings cross goes out as the region they fill even-odd; note, when given,
+// hears the sentence that tells of the figures among them that cross themselves, as the
+// analysis tools tell it (empty when there were none).
 bool ExportLayerShapefile(mapcontrol::IKelvra4& map, dao::Database* db, const LayerEntry& layer,
-                          const std::string& shpPath, bool selectedOnly, const Pump& pump = {});
+                          const std::string& shpPath, bool selectedOnly, const Pump& pump = {},
+                          std::string* note = nullptr);
 
 // ---- typed coordinates ----
 

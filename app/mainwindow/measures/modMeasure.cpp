@@ -7,8 +7,8 @@
 #include "app/startup/modFunc.h"
 #include "app/startup/modGlobal.h"
 #include "common/geodesy/coord_transformer.h"
+#include "common/rings/even_odd.h"
 #include "common/rings/polygon_loops.h"
-#include "common/rings/ring_area.h"
 #include "common/vb/error.h"
 #include "common/vb/format.h"
 #include "common/vb/numbers.h"
@@ -239,7 +239,9 @@ MeasureDisplay MeasureDrawing(int mode, std::vector<double>& x, std::vector<doub
         out.unit = km ? "km" : "m";
         out.label = "距  離 ：";
     } else {
-        const double a = std::fabs(rings::RingArea(x, y));
+        // The drawing's points are one ring, filled even-odd as it is drawn: one that
+        // crosses itself holds both its lobes.
+        const double a = rings::EvenOddArea(x, y);
         const bool km = a > 1000000;
         out.value = vb::Format(km ? a / 1000000 : a, "0.00000000");
         out.unit = km ? "k㎡" : "㎡";

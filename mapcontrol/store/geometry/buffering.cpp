@@ -923,6 +923,11 @@ int overlay(Operand& a, Second& second, std::vector<Point3>& out, bool unionMode
 
 }  // namespace
 
+int EvenOddFigure(PointSpan points, std::vector<Point3>& out) {
+    const Geom g = regionOf(points);
+    return figureOf(g.get(), out);
+}
+
 int BufferPolygon(PointSpan a, PointSpan b, std::vector<Point3>& out) {
     Operand first(a);
     Second second(b);

@@ -64,6 +64,11 @@ GEOSGeom_t* RingRegion(PointSpan ring);
 // RingRegion's.
 GEOSGeom_t* EvenOddJoin(std::vector<GEOSGeom_t*> areas);
 
+// The region a polygon's point list covers even-odd, as the overlays read it (RingRegion of
+// each ring, EvenOddJoin), in the form of a result; the number of points, 0 when it covers
+// nothing.
+int EvenOddFigure(PointSpan points, std::vector<Point3>& out);
+
 // Returns the number of result points (0: empty intersection, or one GEOS could not make).
 int BufferPolygon(PointSpan a, PointSpan b, std::vector<Point3>& out);
 

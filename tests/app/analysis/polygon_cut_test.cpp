@@ -223,7 +223,8 @@ TEST_F(PolygonCut, DifferenceOfRandomSetsAgreesWithShapely) {
         std::vector<double> x, y;
         star(u(rng) * 1000, u(rng) * 1000, 30 + u(rng) * 80, x, y);
         figure("0010", 1 + id % 2, id, x, y, "t" + std::to_string(id));
-        script << "targets[" << id << "] = Polygon(" << pyPoints(x, y) << ")\n";
+        // A star of random radii may cross itself: every room reads it even-odd.
+        script << "targets[" << id << "] = make_valid(Polygon(" << pyPoints(x, y) << "))\n";
     }
     std::vector<FigureRef> cut;
     for (int id = 1; id <= 4; ++id) {

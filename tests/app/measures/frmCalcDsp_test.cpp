@@ -37,6 +37,10 @@ TEST_F(ProjectState, DistanceAndAreaTexts) {
         {"a little more", 3, {0, 2000, 2000, 0, 0}, {0, 0, 500.5, 500.5, 0}, 4, "1.00100000", "k㎡"},
         {"a triangle of three clicks", 3, {0, 40, 0, 0}, {0, 0, 30, 0}, 3, "600.00000000", "㎡"},
         {"a triangle with a corner at the origin", 3, {-40, 0, -40, -40}, {-30, 0, 0, -30}, 3, "600.00000000", "㎡"},
+        // Filled even-odd as it is drawn: both lobes, not their signed areas cancelling.
+        {"a drawing that crosses itself", 3, {0, 100, 100, 0, 0}, {0, 100, 0, 100, 0}, 4, "5000.00000000", "㎡"},
+        {"a drawing whose second lobe passes round the first", 3, {0, 30, 30, 10, 10, 20, 20, 0, 0},
+         {0, 0, 30, 30, 10, 10, 20, 20, 0}, 8, "700.00000000", "㎡"},
     };
     for (const Drawing& d : cases) {
         SCOPED_TRACE(d.name);

@@ -1,8 +1,11 @@
 // The loops of a polygon's point list and which of them are holes: by containment, whichever
 // way each is wound.
 
+#include "common/rings/even_odd.h"
 #include "common/rings/polygon_loops.h"
 #include "common/rings/ring_area.h"
+#include "tests/common/rings/even_odd_oracle.h"
+#include "tests/common/rings/ring_forms.h"
 
 #include <gtest/gtest.h>
 
@@ -199,7 +202,7 @@ TEST(PolygonLoops, RingsSharingASlantedEdgeNestWhereverTheyOpen) {
 TEST(PolygonLoops, ListsReadInOnePassReadAsTheRuleAndTheLoopSearchReadThem) {
     std::mt19937 random(112);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    int written = 0;
+    int written = 0, crossed = 0;
     for (int round = 0; round < 4000; ++round) {
         std::vector<std::vector<std::pair<double, double>>> rings(1 + pick(3));
         for (auto& r : rings) {
@@ -253,10 +256,20 @@ TEST(PolygonLoops, ListsReadInOnePassReadAsTheRuleAndTheLoopSearchReadThem) {
             for (std::size_t i = 0; i < loops.X(k).size(); ++i) got.emplace_back(loops.X(k)[i], loops.Y(k)[i]);
             EXPECT_EQ(got, want[std::size_t(k)]) << round << " loop " << k;
             area += loops.Hole(k) ? -std::fabs(loops.Area(k)) : std::fabs(loops.Area(k));
+            want[std::size_t(k)].pop_back();
         }
-        EXPECT_DOUBLE_EQ(PolygonArea(list.x, list.y), loops.Read(list.x, list.y) ? std::fabs(area) : 0) << round;
+        // Loops that cross are measured by the region they fill even-odd, the others by
+        // their nesting, which gives that region too.
+        crossed += loops.Crossed();
+        const double evenOdd = dorn::testing::EvenOddAreaByStrips(want);
+        if (!loops.Crossed()) {
+            EXPECT_NEAR(std::fabs(area), evenOdd, 1e-9 * (1 + evenOdd)) << round;
+        }
+        EXPECT_NEAR(PolygonArea(list.x, list.y), loops.Read(list.x, list.y) ? evenOdd : 0, 1e-9 * (1 + evenOdd))
+            << round;
     }
     EXPECT_GT(written, 1000);
+    EXPECT_GT(crossed, 500);
 }
 
 TEST(PolygonLoops, PartsNestAcrossListsAndTurnInPlace) {
@@ -279,6 +292,151 @@ TEST(PolygonLoops, PartsNestAcrossListsAndTurnInPlace) {
     EXPECT_EQ(std::vector<double>(loops.X(1).begin(), loops.X(1).end()), (std::vector<double>{40, 40, 60, 60, 40}));
     EXPECT_EQ(std::vector<double>(loops.Y(1).begin(), loops.Y(1).end()), (std::vector<double>{40, 60, 60, 40, 40}));
     EXPECT_EQ(loops.Area(0), 10000);  // the other loop untouched
+}
+
+}  // namespace
+
+namespace {
+
+using dorn::testing::kPlacings;
+using dorn::testing::Placed;
+using dorn::testing::Rings;
+using dorn::testing::TouchingAndCrossingForms;
+
+// The rings one after another, ring k opened at its vertex `open` (mod its size), the
+// rings after the first wound the other way when `turn`.
+List listOf(const Rings& rings, std::size_t open, bool turn) {
+    List list;
+    for (std::size_t k = 0; k < rings.size(); ++k) {
+        auto r = rings[k];
+        std::rotate(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(open % r.size()), r.end());
+        if (turn && k > 0) std::reverse(r.begin(), r.end());
+        r.push_back(r.front());
+        for (auto [px, py] : r) list.x.push_back(px), list.y.push_back(py);
+    }
+    return list;
+}
+
+// The area is the even-odd region's and the holes are those inside an odd number of other
+// rings, wherever the rings open, however they are wound and placed; rings that cross are
+// told.
+TEST(PolygonLoops, TouchingAndCrossingRingsReadAsTheirEvenOddRegion) {
+    for (const dorn::testing::RingForm& f : TouchingAndCrossingForms()) {
+        std::size_t most = 0;
+        for (const auto& r : f.rings) most = std::max(most, r.size());
+        for (const dorn::testing::Placing& p : kPlacings) {
+            const Rings rings = Placed(f.rings, p);
+            const double slack = 1e-9 * (std::fabs(p.x0) + std::fabs(p.y0) + 1) * 100;
+            EXPECT_NEAR(dorn::testing::EvenOddAreaByStrips(rings), f.area, slack) << f.name;
+            for (std::size_t open = 0; open < most; ++open)
+                for (const bool turn : {false, true}) {
+                    SCOPED_TRACE(std::string(f.name) + ", turned " + std::to_string(p.angle) + " at " +
+                                 std::to_string(p.x0) + ", opened at " + std::to_string(open) +
+                                 (turn ? ", wound the other way" : ""));
+                    const List list = listOf(rings, open, turn);
+                    EXPECT_NEAR(PolygonArea(list.x, list.y), f.area, slack);
+                    PolygonLoops loops;
+                    ASSERT_TRUE(loops.Read(list.x, list.y));
+                    ASSERT_EQ(loops.Count(), static_cast<int>(f.rings.size()));
+                    EXPECT_EQ(loops.Crossed(), f.holes.empty());
+                    EXPECT_NEAR(loops.EvenOddArea(), f.area, slack);
+                    for (std::size_t k = 0; k < f.holes.size(); ++k)
+                        EXPECT_EQ(loops.Hole(static_cast<int>(k)), f.holes[k]) << "ring " << k;
+                }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the edges a-b and c-d come within tol of each other or cross.
+bool edgesNear(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy, double tol) {
+    auto turn = [](double px, double py, double qx, double qy, double rx, double ry) {
+        const double t = (qx - px) * (ry - py) - (qy - py) * (rx - px);
+        return (t > 0) - (t < 0);
+    };
+    if (turn(ax, ay, bx, by, cx, cy) * turn(ax, ay, bx, by, dx, dy) < 0 &&
+        turn(cx, cy, dx, dy, ax, ay) * turn(cx, cy, dx, dy, bx, by) < 0)
+        return true;
+    return NearEdge(ax, ay, bx, by, cx, cy, tol) || NearEdge(ax, ay, bx, by, dx, dy, tol) ||
+           NearEdge(cx, cy, dx, dy, ax, ay, tol) || NearEdge(cx, cy, dx, dy, bx, by, tol);
+}
+
+// A pair the pairing misses is a crossing or a touch no one hears of, and a wrong area: the
+// pairs of random lists of a few hundred edges, short and long, some ends put on other edges,
+// against every two edges tried, turned and far from the origin.
+TEST(PolygonLoops, NearEdgePairsAreEveryTwoEdgesThatComeNear) {
+    struct Case {
+        const char* name;
+        double x0, y0, angle, size, tol;
+        int loops, points;
+        double longShare;  // of the points, those far from the last one
+    };
+    const Case cases[] = {
+        {"short edges of a few loops near the origin", 0, 0, 0, 100, 1e-3, 4, 80, 0},
+        {"a tol of a tenth of a cell, long edges", 0, 0, 0.3, 100, 0.5, 2, 160, 0.4},
+        {"long and short edges in plane metres, turned", 1234567.891, -3456789.123, 0.7, 5000, 1e-4, 3, 120, 0.2},
+        {"long edges far away, turned, tol of the rounding", -7654321.25, 4321987.5, 2.3, 20000, 0, 2, 150, 0.5},
+        {"a thin box, long edges along it", 6543210.5, 1234.25, 0.01, 3000, 1e-3, 1, 300, 0.3},
+    };
+    std::mt19937 random(116);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (const Case& c : cases)
+        for (int round = 0; round < 6; ++round) {
+            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+            const double ca = std::cos(c.angle), sa = std::sin(c.angle);
+            std::vector<double> x, y;
+            std::vector<int> starts;
+            double px = 0, py = 0;
+            for (int k = 0; k < c.loops; ++k) {
+                starts.push_back(static_cast<int>(x.size()));
+                for (int i = 0; i < c.points; ++i) {
+                    double u, v;
+                    if (x.size() > 3 && unit(random) < 0.15) {
+                        // On an earlier edge, to within the rounding of the coordinates.
+                        const std::size_t e = random() % (x.size() - 1);
+                        const double t = unit(random);
+                        x.push_back(x[e] + t * (x[e + 1] - x[e]));
+                        y.push_back(y[e] + t * (y[e + 1] - y[e]));
+                        continue;
+                    }
+                    if (unit(random) < c.longShare || i == 0)
+                        u = unit(random) * c.size, v = unit(random) * c.size * (c.angle < 0.1 ? 0.02 : 1);
+                    else
+                        u = px + (unit(random) - 0.5) * c.size / 20, v = py + (unit(random) - 0.5) * c.size / 20;
+                    px = u, py = v;
+                    x.push_back(c.x0 + ca * u - sa * v);
+                    y.push_back(c.y0 + sa * u + ca * v);
+                }
+                x.push_back(x[static_cast<std::size_t>(starts.back())]);
+                y.push_back(y[static_cast<std::size_t>(starts.back())]);
+            }
+            const double tol = c.tol > 0 ? c.tol : PlaceTolerance(x, y);
+            std::vector<std::pair<std::size_t, std::size_t>> got;
+            NearEdgePairs(x, y, starts, tol, got);
+            std::sort(got.begin(), got.end());
+            EXPECT_EQ(std::adjacent_find(got.begin(), got.end()), got.end()) << "a pair told twice";
+            // Every two edges, each from a point to the next of its loop, the closing point
+            // included.
+            std::vector<std::size_t> edges;
+            for (std::size_t k = 0; k < starts.size(); ++k) {
+                const std::size_t e = k + 1 < starts.size() ? static_cast<std::size_t>(starts[k + 1]) : x.size();
+                for (std::size_t i = static_cast<std::size_t>(starts[k]); i + 1 < e; ++i)
+                    if (x[i] != x[i + 1] || y[i] != y[i + 1]) edges.push_back(i);
+            }
+            int near = 0, missed = 0;
+            for (std::size_t a = 0; a < edges.size(); ++a)
+                for (std::size_t b = a + 1; b < edges.size(); ++b) {
+                    const std::size_t i = edges[a], j = edges[b];
+                    if (!edgesNear(x[i], y[i], x[i + 1], y[i + 1], x[j], y[j], x[j + 1], y[j + 1], tol)) continue;
+                    ++near;
+                    missed += !std::binary_search(got.begin(), got.end(), std::pair(i, j));
+                }
+            EXPECT_EQ(missed, 0) << "of " << near << " near pairs";
+            EXPECT_GT(near, static_cast<int>(edges.size()));
+        }
 }
 
 }  // namespace

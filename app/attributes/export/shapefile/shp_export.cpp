@@ -20,6 +20,7 @@
 #include "common/rings/polygon_loops.h"
 #include "common/text/cp932.h"
 #include "common/whole/set_commit.h"
+#include "mapcontrol/store/geometry/buffering.h"
 
 namespace dorn::shputil {
 
@@ -208,6 +209,7 @@ struct Export::Files {
     DBFHandle dbf = nullptr;
     // What one shape is put together in, kept from shape to shape.
     rings::PolygonLoops loops;
+    std::vector<mapcontrol::Point3> list, region;
     std::vector<double> zeros;
     std::vector<int> parts;
     void closeHandles() {
@@ -359,6 +361,7 @@ void Export::AddParts(const std::vector<double>& X, const std::vector<double>& Y
     };
     auto writeShape = [&](SHPObject* shape) { return shape && SHPWriteObject(files.shp, -1, shape) >= 0; };
     rings::PolygonLoops& loops = files.loops;
+    evenOdd_ = false;
     if (type_ == 5) {
         // The simple loops of every part's rings, each a part of the shape, turned as the
         // format wants it: clockwise when it is an outer ring, the other way when it is a hole.
@@ -368,6 +371,25 @@ void Export::AddParts(const std::vector<double>& X, const std::vector<double>& Y
             loops.Add(std::span(X).subspan(from, count), std::span(Y).subspan(from, count));
         }
         loops.Nest();
+        evenOdd_ = loops.Crossed();
+        if (evenOdd_) {
+            // Loops that cross go out as the rings of the region they fill even-odd, as the
+            // map draws and the overlays read it; those rings only touch.
+            files.list.clear();
+            for (int k = 0; k < loops.Count(); ++k) {
+                const auto x = loops.X(k), y = loops.Y(k);
+                std::vector<mapcontrol::Point3>& ring = files.region;
+                ring.clear();
+                for (std::size_t i = 0; i < x.size(); ++i) ring.push_back({x[i], y[i], 0});
+                rings::AppendRing(files.list, std::span<const mapcontrol::Point3>(ring));
+            }
+            mapcontrol::EvenOddFigure(files.list, files.region);
+            std::vector<double> rx, ry;
+            for (const mapcontrol::Point3& p : files.region) rx.push_back(p.x), ry.push_back(p.y);
+            loops.Clear();
+            loops.Add(rx, ry);
+            loops.Nest();
+        }
         for (int k = 0; k < loops.Count(); ++k)
             if (loops.Area(k) != 0 && (loops.Area(k) < 0) == loops.Hole(k)) loops.Turn(k);
     }

@@ -7,6 +7,7 @@
 // beside it and the DBF's language byte both name. A polygon's rings become its parts as the
 // simple loops they are (PolygonLoops), each closed and turned the way the format wants them:
 // outer rings clockwise, holes (rings inside an odd number of the others) the other way; a
+// polygon whose loops cross is written as the rings of the region they fill even-odd; a
 // polygon whose points bound nothing is written as a null shape.
 
 #include <cstdint>
@@ -42,6 +43,9 @@ public:
     // shape takes the first vertex.
     void AddParts(const std::vector<double>& X, const std::vector<double>& Y, const std::vector<int>& starts,
                   const std::vector<std::string>& values);
+    // The last polygon added had loops that cross, and went out as the rings of the region
+    // they fill even-odd.
+    bool ReadEvenOdd() const { return evenOdd_; }
     // Finishes the files and puts them in place; the destructor does the same, quietly.
     // Errors (a failed write among them) throw std::runtime_error.
     void Close();
@@ -61,6 +65,7 @@ private:
     std::unique_ptr<Files> files_;
     int records_ = 0;
     int exceptionsAtStart_ = 0;
+    bool evenOdd_ = false;
 };
 
 }  // namespace dorn::shputil

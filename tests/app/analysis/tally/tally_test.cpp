@@ -30,6 +30,7 @@
 #include "common/ui/grid.h"
 #include "tests/app/analysis/analysis_fixture.h"
 #include "tests/app/analysis/holed_lists.h"
+#include "tests/common/rings/ring_forms.h"
 #include "tests/support/contents_fit.h"
 
 namespace dorn {
@@ -416,6 +417,71 @@ TEST_F(Tally, RingsAsOtherProgramsWriteThemMeasureAndTallyAsShapelyReadsThem) {
     for (std::size_t k = 0; k < lists.size(); ++k)
         EXPECT_NEAR(rings::PolygonArea(lists[k].x, lists[k].y), area(k), 1e-6) << lists[k].name;
     tallyEachAsTargetAndSource(lists, area, 1e-6, false);
+}
+
+// Rings that touch to within rounding, share stretches of edges or cross, turned and far
+// from the origin, each ring opened at every vertex: the tally, as a target under a source
+// that holds it and as a source over a target that holds it, gives the area the measure
+// gives, that of the rings' even-odd region.
+TEST_F(Tally, TouchingAndCrossingRingsTallyAsTheyMeasure) {
+    makeLayer("SRC", mapcontrol::LTypePolygon, {"[名称] VARCHAR(50)"});
+    makeLayer("TGT", mapcontrol::LTypePolygon, {"[用途] VARCHAR(50)"});
+    makeLayer("ALL", mapcontrol::LTypePolygon, {"[用途] VARCHAR(50)"});
+    const testing::Placing placings[] = {testing::kPlacings[1], testing::kPlacings[3], testing::kPlacings[4]};
+    int id = 0;
+    for (std::size_t at = 0; at < std::size(placings); ++at) {
+        const testing::Placing& p = placings[at];
+        std::vector<std::string> what;
+        std::vector<double> want;
+        const int first = id + 1;
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        for (const testing::RingForm& f : testing::TouchingAndCrossingForms()) {
+            std::size_t most = 0;
+            for (const auto& r : f.rings) most = std::max(most, r.size());
+            const testing::Rings rings = testing::Placed(f.rings, p);
+            for (std::size_t open = 0; open < most; ++open) {
+                test::Ring list;
+                for (auto r : rings) {
+                    std::rotate(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(open % r.size()), r.end());
+                    r.push_back(r.front());
+                    for (auto [x, y] : r) {
+                        list.x.push_back(x), list.y.push_back(y);
+                        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+                    }
+                }
+                ++id;
+                addPolygon("TGT", 1, id, list);
+                addRow("TGT", 1, id, {std::to_string(id)});
+                addPolygon("SRC", 1, id, list);
+                what.push_back(std::string(f.name) + ", opened at " + std::to_string(open));
+                want.push_back(f.area);
+            }
+        }
+        // A source and a target of one box that holds every figure of the placing.
+        const int box = 10000 + static_cast<int>(at);
+        addPolygon("SRC", 1, box, rect(x0 - 10, y0 - 10, x1 + 10, y1 + 10));
+        addPolygon("ALL", 1, box, rect(x0 - 10, y0 - 10, x1 + 10, y1 + 10));
+        addRow("ALL", 1, box, {"全"});
+        const double slack = 1e-9 * 1e4 + 1e-15 * (std::fabs(p.x0) + std::fabs(p.y0)) * 100;
+        // Where GEOS finds no consistent noding the overlays work on the store's grid of
+        // 1e-6 m, which moves an outline of some hundred metres by up to that.
+        const double grid = slack + 1e-6 * 500;
+        const auto asTargets = modTally::OverlayTally(map(), db(), {"TGT", 2}, {"SRC", 1, box, {}}, feedback);
+        ASSERT_FALSE(asTargets.failed());
+        std::map<std::string, double> rows;
+        for (const AreaRow& row : asTargets.rows) rows[row.attr] = row.area;
+        ASSERT_EQ(rows.size(), what.size());
+        for (std::size_t k = 0; k < what.size(); ++k) {
+            SCOPED_TRACE(what[k] + ", turned " + std::to_string(p.angle) + " at " + std::to_string(p.x0));
+            const int figure = first + static_cast<int>(k);
+            EXPECT_NEAR(modMeasure::GetFeatureArea(map(), "TGT", 1, figure), want[k], slack);
+            EXPECT_NEAR(rows[std::to_string(figure)], want[k], grid);
+            const auto asSource = modTally::OverlayTally(map(), db(), {"ALL", 2}, {"SRC", 1, figure, {}}, feedback);
+            ASSERT_FALSE(asSource.failed());
+            ASSERT_EQ(asSource.rows.size(), 1u);
+            EXPECT_NEAR(asSource.rows[0].area, want[k], grid);
+        }
+    }
 }
 
 // A figure that crosses itself is read by its even-odd cover, as a source and as a target,

@@ -24,6 +24,7 @@
 #include "mapcontrol/store/store_types.h"
 #include "tests/app/analysis/shapely.h"
 #include "tests/app/attributes/export/export_fixture.h"
+#include "tests/common/rings/ring_forms.h"
 
 namespace dorn::testing {
 namespace {
@@ -607,6 +608,90 @@ TEST_F(ShapeExport, RingsSharingASlantedEdgeMeasureAndGoOutAsShapelyReadsThem) {
             EXPECT_NEAR(measures[k], measuredArea, 1e-9 * measuredArea);
             EXPECT_EQ(std::make_pair(parts, holes), reading[k]);
             EXPECT_NEAR(fileArea, writtenArea, 1e-9 * writtenArea);
+        }
+    }
+}
+
+// Rings that touch to within rounding, share stretches of edges or cross, turned and far
+// from the origin, each ring opened at every vertex: the measure gives, and GDAL reads from
+// the file, the area of shapely's even-odd reading of the rings. The file holds the outer
+// rings and holes of rings that only touch; where rings cross, a valid polygon with the
+// polygons and holes of that reading (slivers of rounding left out). The figures that cross
+// themselves are told as the analysis tools tell them.
+TEST_F(ShapeExport, TouchingAndCrossingRingsGoOutAsTheirEvenOddRegion) {
+    G::ProjCoordType = 9;
+    LayerEntry& polygons = layer("0007", 3, "区画", false);
+    const Placing placings[] = {kPlacings[1], kPlacings[3], kPlacings[4]};
+    std::vector<std::string> what;
+    std::vector<double> measures, slack;
+    std::vector<std::pair<int, int>> nesting;  // outer rings and holes; (-1, -1) where rings cross
+    std::string script =
+        "def region(rings):\n"
+        "    return reduce(lambda a, b: a.symmetric_difference(b), [make_valid(Polygon(r)) for r in rings])\n"
+        "def reading(g, total):\n"
+        "    ps = [p for p in getattr(g, 'geoms', [g]) if p.geom_type == 'Polygon' and p.area > 1e-6 * total]\n"
+        "    holes = sum(1 for p in ps for h in p.interiors if Polygon(h).area > 1e-6 * total)\n"
+        "    return '%d %d %r' % (len(ps), holes, g.area)\n";
+    int crossingItself = 0, firstCrossing = 0;
+    for (const RingForm& f : TouchingAndCrossingForms()) {
+        std::size_t most = 0;
+        for (const auto& r : f.rings) most = std::max(most, r.size());
+        for (const Placing& p : placings) {
+            const Rings rings = Placed(f.rings, p);
+            for (std::size_t open = 0; open < most; ++open) {
+                what.push_back(std::string(f.name) + ", turned " + std::to_string(p.angle) + " at " +
+                               std::to_string(p.x0) + ", opened at " + std::to_string(open));
+                std::vector<double> x, y;
+                std::string py = "[";
+                for (auto r : rings) {
+                    std::rotate(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(open % r.size()), r.end());
+                    r.push_back(r.front());
+                    std::vector<double> rx, ry;
+                    for (auto [px, qy] : r) rx.push_back(px), ry.push_back(qy);
+                    x.insert(x.end(), rx.begin(), rx.end());
+                    y.insert(y.end(), ry.begin(), ry.end());
+                    py += pyPoints(rx, ry) + ",";
+                }
+                const auto id = static_cast<std::int32_t>(what.size());
+                addFeature("0007", 0, id, 3, x, y);
+                if (f.crossesItself && crossingItself++ == 0) firstCrossing = id;
+                measures.push_back(modMeasure::GetFeatureArea(map, "0007", 0, id));
+                const auto holes = static_cast<int>(std::count(f.holes.begin(), f.holes.end(), true));
+                nesting.push_back(f.holes.empty() ? std::pair{-1, -1}
+                                                  : std::pair{static_cast<int>(f.holes.size()) - holes, holes});
+                slack.push_back(1e-9 * f.area + 1e-15 * (std::fabs(p.x0) + std::fabs(p.y0)) * 100);
+                script += "print(reading(region(" + py + "]), " + std::to_string(f.area) + "))\n";
+            }
+        }
+    }
+    const std::string shp = path("forms.shp");
+    std::string note;
+    ASSERT_TRUE(modExport::ExportLayerShapefile(map, G::ProjDb.get(), polygons, shp, false, {}, &note));
+    EXPECT_EQ(note, "自己交差する図形が " + std::to_string(crossingItself) +
+                        " 個あり、偶奇規則で読みました（最初の図形: レイヤ「区画」 グループ 0 ID " +
+                        std::to_string(firstCrossing) + "）。");
+    const auto rows = ogrRows(shp);
+    if (!rows) GTEST_SKIP() << "gdal-bin is not installed";
+    ASSERT_EQ(rows->size(), what.size() + 1);
+    script += "from shapely import wkt\n";
+    for (std::size_t k = 0; k < what.size(); ++k)
+        script += "g = wkt.loads('" + (*rows)[k + 1][0] + "')\nprint(reading(g, g.area), int(g.is_valid))\n";
+    const auto read = runShapely(script);
+    if (!read) GTEST_SKIP() << "python3-shapely is not installed";
+    ASSERT_EQ(read->size(), 2 * what.size());
+    for (std::size_t k = 0; k < what.size(); ++k) {
+        SCOPED_TRACE(what[k] + "\n" + (*rows)[k + 1][0]);
+        int parts = 0, holes = 0, fileParts = 0, fileHoles = 0, valid = 0;
+        double area = 0, fileArea = 0;
+        std::istringstream((*read)[k]) >> parts >> holes >> area;
+        std::istringstream((*read)[what.size() + k]) >> fileParts >> fileHoles >> fileArea >> valid;
+        EXPECT_NEAR(measures[k], area, slack[k]);
+        EXPECT_NEAR(fileArea, area, slack[k]);
+        const bool crossing = nesting[k].first < 0;
+        const auto want = crossing ? std::pair{parts, holes} : nesting[k];
+        EXPECT_EQ(std::make_pair(fileParts, fileHoles), want);
+        if (crossing) {
+            EXPECT_TRUE(valid);
         }
     }
 }
