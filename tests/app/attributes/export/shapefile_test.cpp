@@ -686,8 +686,9 @@ TEST_F(ShapeExport, TouchingAndCrossingRingsGoOutAsTheirEvenOddRegion) {
         std::istringstream((*read)[k]) >> parts >> holes >> area;
         std::istringstream((*read)[what.size() + k]) >> fileParts >> fileHoles >> fileArea >> valid;
         EXPECT_NEAR(measures[k], area, slack[k]);
-        EXPECT_NEAR(fileArea, area, slack[k]);
         const bool crossing = nesting[k].first < 0;
+        // The even-odd region's new vertices, where rings cross, lie on the store's 1e-6 grid.
+        EXPECT_NEAR(fileArea, area, slack[k] + (crossing ? 4e-6 * std::sqrt(area) : 0));
         const auto want = crossing ? std::pair{parts, holes} : nesting[k];
         EXPECT_EQ(std::make_pair(fileParts, fileHoles), want);
         if (crossing) {
