@@ -831,6 +831,74 @@ TEST_F(ProjectOpen, ACaseTwinOfASetLeftUnreadIsNeverTakenForIt) {
     EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 2);
 }
 
+// The project's body gone, its other members there, and beside them a case twin's set, "K":
+// a map key leading out of the folder, however spelt, takes the project's own set as the
+// reader finds its members (the base as spelt), as the key inside does. The map is told
+// missing, naming the project's body; a save leaves the twin's set, the project's members and
+// the other folder as they were, and the key names the project's own set, which opens again
+// once its body is back.
+TEST_F(ProjectOpen, AKeyLeadingOutNeverTakesACaseTwinForTheProjectsMissingBody) {
+    const fs::path made = makeSaved(work / "twin", "K");
+    addFeature(2);
+    addFeature(3);
+    ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+    close();
+    const struct {
+        const char* name;
+        std::string key;  // {out}: the other folder, spelt in full
+    } keys[] = {
+        {"up and out, with the extension", "..\\outside\\k.kvb"},
+        {"up and out, forward slashes", "../outside/k.kvb"},
+        {"up and out, the extension in capitals", "..\\outside\\k.KVB"},
+        {"up and out, the body's own spelling", "..\\outside\\k.Kvb"},
+        {"full path, with the extension", "{out}/k.kvb"},
+        {"up and out, without the extension", "..\\outside\\k"},
+        {"full path, without the extension", "{out}/k"},
+        {"inside", ".\\k.kvb"},
+    };
+    for (const auto& c : keys) {
+        SCOPED_TRACE(c.name);
+        const fs::path root = work / c.name, p = root / "p", out = root / "outside";
+        makeAnother(out);  // the other folder's own set k.*, of seven figures
+        std::string key = c.key;
+        if (key.starts_with("{out}")) key = out.string() + key.substr(5);
+        const fs::path kvp = makeKeyed(p, "KVFile=" + key);
+        const fs::path body = p / "k.Kvb";
+        fs::rename(body, root / "k.Kvb.控え");
+        for (const auto& e : fs::directory_iterator(made.parent_path()))
+            if (mapcontrol::files::IsMemberName("K", e.path().filename().string()))
+                fs::copy_file(e.path(), p / e.path().filename());
+        const auto own = mapSet(p, "k"), twin = mapSet(p, "K"), outBefore = snapshot(out);
+        ASSERT_GE(own.size(), 2u);
+        ASSERT_GE(twin.size(), 3u);
+
+        ASSERT_TRUE(open(kvp)) << lastBox();
+        EXPECT_EQ(lastBox(), "地図データを読み込めません。\n(" + body.string() + ")\n" + kMapMissing);
+        for (const auto& box : boxes.boxes()) EXPECT_EQ(box.text.find("K.Kvb"), std::string::npos) << box.text;
+        EXPECT_FALSE(host.map().KvrHasLayer("EDIT0001")) << "no figure of another set";
+        boxes.clear();
+        // A plain save with an edit of the rows writes the rest and leaves the set; one with a
+        // layer in the map would write over it and is refused.
+        G::ProjDb->Execute("UPDATE [A_EDIT0001] SET [Group] = 1");
+        ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+        host.map().KvrAddLayer("EDIT0001", 1, 1, 10);
+        EXPECT_FALSE(modProject::SaveProject(host));
+        close();
+        EXPECT_TRUE(mapSet(p, "K") == twin) << "the twin's set byte for byte";
+        EXPECT_TRUE(mapSet(p, "k") == own) << "the project's members byte for byte";
+        EXPECT_TRUE(snapshot(out) == outBefore) << "nothing written into the other folder";
+        const auto stored = mapcontrol::files::WriteNameOf(
+            modFunc::ProjectKeyFile(modFunc::ReadIniValue(kvp.string(), "Project", "KVFile"), kvp.string()));
+        EXPECT_EQ(fs::path(stored.base).filename(), "k");
+
+        fs::rename(root / "k.Kvb.控え", body);
+        ASSERT_TRUE(open(kvp)) << lastBox();
+        EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
+        EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 2);
+        close();
+    }
+}
+
 // A project started by a relative path (as a shell passes it) is named by its full path from
 // the start, and is one file however the Save As dialog spells it: Save As onto it by its
 // full path, in another case of the extension or through a link to its folder, is refused
