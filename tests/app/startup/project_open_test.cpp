@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <cstdlib>
 #include <thread>
@@ -1056,6 +1057,84 @@ TEST_F(ProjectOpen, ABodyWithFewerBytesThanARecordHeaderAfterItsLastOpensWhole) 
     EXPECT_EQ(fs::file_size(body), good.size() + 86 + 24);
     ASSERT_TRUE(open(kvp)) << lastBox();
     EXPECT_EQ(figuresOpen(), kFigures + 1);
+}
+
+// A body whose end a write cut short left as zeros, as a file system that fills a file's
+// unwritten end leaves it, some zeros more after them: a set of 200 points and ten turned
+// squares whose last square's closing point is zeros, 36 zeros after it; one whose last record
+// is a text, its last 71 bytes replaced by 75 zeros. The project is not opened, as with the
+// body cut without the zeros, and the folder stays as it was.
+TEST_F(ProjectOpen, AMapBodyWhoseEndIsZerosIsToldAndNothingIsSaved) {
+    const auto make = [&](const fs::path& folder, bool text) {
+        const fs::path kvp = makeFigures(folder, 0);
+        ASSERT_TRUE(open(kvp)) << lastBox();
+        auto& map = host.map();
+        map.KvrAddLayer("EDIT0001", 1, 1, 10);
+        for (int i = 0; i < 200; ++i) {
+            std::vector<double> x{-41234.5 + 17.25 * i}, y{3912345.75 - 9.5 * i}, z{0};
+            ASSERT_TRUE(map.KvrAddDatEx("EDIT0001", 1, i + 1, 0, x, y, z));
+        }
+        map.KvrAddLayer("EDIT0003", 1, 3, 10);
+        const double turn = 30 * 3.14159265358979 / 180;
+        for (int k = 0; k < 10; ++k) {
+            std::vector<double> x, y, z(5, 0.0);
+            for (int corner = 0; corner <= 4; ++corner) {
+                const double a = turn + (corner % 4) * 3.14159265358979 / 2;
+                x.push_back(-40000.0 + 120.5 * k + 25 * std::cos(a));
+                y.push_back(3910000.0 + 80.25 * k + 25 * std::sin(a));
+            }
+            ASSERT_TRUE(map.KvrAddDatEx("EDIT0003", 1, k + 1, 0, x, y, z));
+        }
+        if (text) {
+            map.KvrAddLayer("EDIT0005", 1, 5, 10);
+            std::vector<double> x{-39000.5}, y{3911000.25}, z{0};
+            ASSERT_TRUE(map.KvrAddDatEx("EDIT0005", 1, 1, 0, x, y, z));
+            ASSERT_TRUE(map.KvrSetDatString("EDIT0005", 1, 1, x[0], y[0], "駅前通り"));
+            ASSERT_TRUE(map.KvrSetStrStyle("EDIT0005", 1, 1, "ＭＳ Ｐゴシック", 9, 0, 4, 30.0, false, false, false,
+                                           0x000000FF, 0x00FFFFFF));
+        }
+        dorn::SetModified(true);
+        ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+        close();
+    };
+    const fs::path squares = work / "四角", texts = work / "文字";
+    make(squares, false);
+    make(texts, true);
+    const struct {
+        const char* name;
+        fs::path from;
+        std::size_t zeros, more;  // the body's last bytes that become zeros, and zeros after them
+        bool opens;
+    } cases[] = {
+        {"squares as saved", squares, 0, 0, true},
+        {"the closing point zeros, 36 more", squares, 24, 36, false},
+        {"the text as saved", texts, 0, 0, true},
+        {"the text's last 71 bytes, 4 zeros more", texts, 71, 4, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = work / c.name;
+        fs::copy(c.from, folder, fs::copy_options::recursive);
+        const fs::path kvp = folder / "町.kvp", body = folder / "町.Kvb";
+        std::string bytes = test::readFile(body);
+        std::memset(bytes.data() + bytes.size() - c.zeros, 0, c.zeros);
+        bytes.append(c.more, '\0');
+        test::writeFile(body, bytes);
+        const auto before = snapshot(folder);
+
+        EXPECT_EQ(open(kvp), c.opens) << lastBox();
+        if (c.opens) {
+            EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
+            EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 200);
+            EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0003", 1), 10);
+        } else {
+            EXPECT_EQ(boxes.boxes().size(), 1u);
+            EXPECT_EQ(lastBox(), "地図データを読み込めません。\n(" + body.string() + ")\n" + kMapUnreadable);
+            EXPECT_FALSE(modProject::SaveProject(host));
+        }
+        close();
+        EXPECT_TRUE(snapshot(folder) == before) << "the folder as it was";
+    }
 }
 
 // An index whose datum count, group count or a group's figure count no set can have is no
