@@ -205,7 +205,7 @@ TEST(FileSetRead, FiguresAtTheEdgesOfTheirRectanglesReadBackAsWritten) {
     ASSERT_TRUE(a.EditDatumPoint("LIN", 1, 2, 1, -25.75, 9.9, 0));   // widened without the half
     ASSERT_TRUE(a.InsertDatumPoint("LIN", 1, 2, 0, -40.9, -7.9, 0));
     ASSERT_TRUE(a.DeleteDatumPoint("LIN", 1, 2, 3));                 // the rectangle stays wider
-    ASSERT_TRUE(a.EditDatumPoint("LIN", 1, 1, 0, 12.9, 8.95, 0));     // 0.9 beyond right 12
+    ASSERT_TRUE(a.EditDatumPoint("LIN", 1, 1, 1, 12.9, 8.95, 0));     // 0.9 beyond right 12
     ASSERT_TRUE(a.DuplicateDatum("LIN", 1, 1, 3));                   // a copy: no rectangle yet
     a.AllocGroup("PGN", 1, LTypePolygon, "", 40, 1200000, 3900000);
     {
