@@ -853,6 +853,7 @@ TEST_F(ProjectOpen, AKeyLeadingOutNeverTakesACaseTwinForTheProjectsMissingBody) 
         {"up and out, the extension in capitals", "..\\outside\\k.KVB"},
         {"up and out, the body's own spelling", "..\\outside\\k.Kvb"},
         {"full path, with the extension", "{out}/k.kvb"},
+        {"a drive's full path, with the extension", "C:\\outside\\k.kvb"},
         {"up and out, without the extension", "..\\outside\\k"},
         {"full path, without the extension", "{out}/k"},
         {"inside", ".\\k.kvb"},
