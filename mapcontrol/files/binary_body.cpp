@@ -46,8 +46,8 @@ enum class RecordStatus { Ok, End, Corrupt, Contradicts, Skipped };
 
 // Whether the last of the n points lies in the record's rectangle as the store keeps it: each
 // edge is a coordinate cut toward zero, right and bottom after adding a half, so a point lies
-// less than one unit beyond an edge. A write cut short and filled with zeros turns every point
-// from where the cut falls to the record's end into (0, 0), the last one among them, which so
+// less than one unit beyond an edge. A write cut short and filled with zeros zeroes what lies
+// from the cut to the record's end, the last point's y at least (its top bytes), which so
 // tells; looking at every point would make the read of a set a sixth slower. An edge at the end
 // of the 32-bit range stands for every coordinate beyond; a rectangle that holds no point yet
 // (left above right, as a copy's is) says nothing; a coordinate that is no number passes, as
@@ -71,9 +71,9 @@ bool tailEnds(std::string_view tail, bool lastTextEmpty) {
 
 // Reads the record at pos. End: fewer bytes than a header remain. Corrupt: the header
 // promises more than the file holds, or a count is negative or impossible. Contradicts: the
-// last point outside the record's rectangle, or a NUL in its text, whatever follows. Skipped: a mesh
-// whose grid is not its point count; the record's length does not depend on the grid, so pos
-// moves past it and the records after it can still be read.
+// last point outside the record's rectangle, or a NUL in its text, whatever follows. Skipped:
+// a mesh whose grid is not its point count; the record's length does not depend on the grid,
+// so pos moves past it and the records after it can still be read.
 RecordStatus parseRecord(std::string_view file, std::size_t& pos, bool v110, DatumFields& d) {
     const std::size_t headerSize = v110 ? kDatumHeader110 : kDatumHeader100;
     if (pos > file.size() || file.size() - pos < headerSize) return RecordStatus::End;
