@@ -24,6 +24,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,8 +57,20 @@ enum class RecordStatus { Ok, End, Corrupt, Contradicts, Skipped };
 // (left above right, as a copy's is) says nothing; a coordinate that is no number passes, as
 // the writer stored it.
 bool lastPointInRect(const char* points, std::size_t n, const IntRect& r) {
-    if (n == 0 || r.left > r.right || r.top > r.bottom) return true;
+    if (n == 0) return true;
     const char* p = points + (n - 1) * kPointSize;
+#if defined(__SSE2__)
+    // The point well inside, as nearly every one is, in a few instructions: the read does this
+    // for every record. The edges and what is no number are for the rest.
+    static_assert(sizeof(IntRect) == 16 && offsetof(IntRect, right) == 8);
+    const __m128i edges = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&r));
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d low = _mm_sub_pd(_mm_cvtepi32_pd(edges), one);
+    const __m128d high = _mm_add_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(edges, edges)), one);
+    const __m128d xy = _mm_loadu_pd(reinterpret_cast<const double*>(p));
+    if (_mm_movemask_pd(_mm_and_pd(_mm_cmpgt_pd(xy, low), _mm_cmplt_pd(xy, high))) == 3) return true;
+#endif
+    if (r.left > r.right || r.top > r.bottom) return true;
     const double x = getF64(p), y = getF64(p + 8);
     constexpr std::int32_t least = std::numeric_limits<std::int32_t>::min();
     constexpr std::int32_t most = std::numeric_limits<std::int32_t>::max();
