@@ -52,7 +52,7 @@ enum class RecordStatus { Ok, End, Corrupt, Contradicts, Skipped };
 // edge is a coordinate cut toward zero, right and bottom after adding a half, so a point lies
 // less than one unit beyond an edge. A write cut short and filled with zeros zeroes what lies
 // from the cut to the record's end, the last point's y at least (its top bytes), which so
-// tells; looking at every point would make the read of a set a sixth slower. An edge at the end
+// tells; looking at every point made the read of a set a fifth slower. An edge at the end
 // of the 32-bit range stands for every coordinate beyond; a rectangle that holds no point yet
 // (left above right, as a copy's is) says nothing; a coordinate that is no number passes, as
 // the writer stored it.
