@@ -50,7 +50,10 @@ void fill(CMapDataStore& s) {
             DatumRecord r;
             r.datID = d + 1;
             for (int p = 0; p < kPointsPerDatum; ++p) r.points.push_back({d + p * 0.5, d * 0.25 - p, 0.0});
-            r.rect = {d, d - kPointsPerDatum, d + kPointsPerDatum, d};
+            // The rectangle as the store keeps it for these points (edges cut toward zero,
+            // right and bottom after adding a half): the read checks the points against it.
+            r.rect = {d, static_cast<std::int32_t>(d * 0.25 - (kPointsPerDatum - 1)), d + kPointsPerDatum / 2,
+                      static_cast<std::int32_t>(d * 0.25 + 0.5)};
             if (d % 50 == 0) {
                 r.emplaceLabel().text = numbered("label ", d);
             }

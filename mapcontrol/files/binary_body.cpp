@@ -24,6 +24,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,12 +46,50 @@ bool headerTextMatches(std::string_view file, std::string_view headerText) {
 
 namespace {
 
-enum class RecordStatus { Ok, End, Corrupt, Skipped };
+enum class RecordStatus { Ok, End, Corrupt, Contradicts, Skipped };
+
+// Whether the last of the n points lies in the record's rectangle as the store keeps it: each
+// edge is a coordinate cut toward zero, right and bottom after adding a half, so a point lies
+// less than one unit beyond an edge. A write cut short and filled with zeros zeroes what lies
+// from the cut to the record's end, the last point's y at least (its top bytes), which so
+// tells; looking at every point made the read of a set a fifth slower. An edge at the end
+// of the 32-bit range stands for every coordinate beyond; a rectangle that holds no point yet
+// (left above right, as a copy's is) says nothing; a coordinate that is no number passes, as
+// the writer stored it.
+bool lastPointInRect(const char* points, std::size_t n, const IntRect& r) {
+    if (n == 0) return true;
+    const char* p = points + (n - 1) * kPointSize;
+#if defined(__SSE2__)
+    // The point well inside, as nearly every one is, in a few instructions: the read does this
+    // for every record. The edges and what is no number are for the rest.
+    static_assert(sizeof(IntRect) == 16 && offsetof(IntRect, right) == 8);
+    const __m128i edges = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&r));
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d low = _mm_sub_pd(_mm_cvtepi32_pd(edges), one);
+    const __m128d high = _mm_add_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(edges, edges)), one);
+    const __m128d xy = _mm_loadu_pd(reinterpret_cast<const double*>(p));
+    if (_mm_movemask_pd(_mm_and_pd(_mm_cmpgt_pd(xy, low), _mm_cmplt_pd(xy, high))) == 3) return true;
+#endif
+    if (r.left > r.right || r.top > r.bottom) return true;
+    const double x = getF64(p), y = getF64(p + 8);
+    constexpr std::int32_t least = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t most = std::numeric_limits<std::int32_t>::max();
+    return !((r.left != least && x <= r.left - 1.0) || (r.right != most && x >= r.right + 1.0) ||
+             (r.top != least && y <= r.top - 1.0) || (r.bottom != most && y >= r.bottom + 1.0));
+}
+
+// Whether the bytes after the body's last record may end it. Fewer than a record header do,
+// unless they are zeros after a label whose text is empty: a text whose end was cut and
+// filled with zeros reads so, its length among the zeros, the rest of its bytes left over.
+bool tailEnds(std::string_view tail, bool lastTextEmpty) {
+    return !lastTextEmpty || std::any_of(tail.begin(), tail.end(), [](char c) { return c != '\0'; });
+}
 
 // Reads the record at pos. End: fewer bytes than a header remain. Corrupt: the header
-// promises more than the file holds, or a count is negative or impossible. Skipped: a mesh
-// whose grid is not its point count; the record's length does not depend on the grid, so pos
-// moves past it and the records after it can still be read.
+// promises more than the file holds, or a count is negative or impossible. Contradicts: the
+// last point outside the record's rectangle, or a NUL in its text, whatever follows. Skipped:
+// a mesh whose grid is not its point count; the record's length does not depend on the grid,
+// so pos moves past it and the records after it can still be read.
 RecordStatus parseRecord(std::string_view file, std::size_t& pos, bool v110, DatumFields& d) {
     const std::size_t headerSize = v110 ? kDatumHeader110 : kDatumHeader100;
     if (pos > file.size() || file.size() - pos < headerSize) return RecordStatus::End;
@@ -75,6 +117,7 @@ RecordStatus parseRecord(std::string_view file, std::size_t& pos, bool v110, Dat
     const auto n = static_cast<std::size_t>(d.pointCount);
     if (n > left() / kPointSize) return RecordStatus::Corrupt;
     d.points = file.data() + at;
+    if (!lastPointInRect(d.points, n, d.rect)) return RecordStatus::Contradicts;
     at += n * kPointSize;
     bool badGrid = false;
     if (d.hasMesh) {
@@ -110,6 +153,8 @@ RecordStatus parseRecord(std::string_view file, std::size_t& pos, bool v110, Dat
         at += kLabelBlock;
         if (len < 0 || static_cast<std::size_t>(len) > left()) return RecordStatus::Corrupt;
         l.text = file.substr(at, static_cast<std::size_t>(len));
+        // The text carries no NUL: one ends it before its stated length.
+        if (l.text.find('\0') != std::string_view::npos) return RecordStatus::Contradicts;
         at += static_cast<std::size_t>(len);
     }
     pos = at;
@@ -337,18 +382,24 @@ bool parseBody(CMapDataStore& store, Source& source, std::string_view version,
     std::uint64_t pos = kHeaderSize;
     DatumFields d;
     bool ok = true;
+    bool lastTextEmpty = false;
     std::size_t record = 0;
     for (;; ++record) {
         std::size_t length = 0;
         const std::uint64_t at = pos;
         const RecordStatus s = parseRecordAt(source, pos, v110, d, length);
         // Fewer bytes than a record header end the body.
-        if (s == RecordStatus::End) break;
-        if (s == RecordStatus::Corrupt) {
+        if (s == RecordStatus::End) {
+            const auto tail = static_cast<std::size_t>(source.size() - std::min(pos, source.size()));
+            if (tail > 0 && !tailEnds(source.from(pos, tail).substr(0, tail), lastTextEmpty)) ok = false;
+            break;
+        }
+        if (s == RecordStatus::Corrupt || s == RecordStatus::Contradicts) {
             ok = false;
             break;
         }
         pos += length;
+        lastTextEmpty = d.hasLabel && d.label.text.empty();
         std::size_t run = 0;
         if (check && !check->matches(record, at, d, run)) {
             ok = false;
@@ -453,8 +504,12 @@ bool parseSelected(CMapDataStore& store, Source& source, std::string_view versio
         // that ends elsewhere than where the next one stands, stops the read. After the last
         // record the body may hold fewer bytes than a record header, which end it.
         const std::uint64_t end = e.offset + length;
-        const bool ends = i + 1 < index.data.size() ? end == index.data[i + 1].offset
-                                                    : end <= source.size() && source.size() - end < headerSize;
+        bool ends = i + 1 < index.data.size() ? end == index.data[i + 1].offset
+                                              : end <= source.size() && source.size() - end < headerSize;
+        if (ends && i + 1 == index.data.size() && end < source.size()) {
+            const auto tail = static_cast<std::size_t>(source.size() - end);
+            ends = tailEnds(source.from(end, tail).substr(0, tail), d.hasLabel && d.label.text.empty());
+        }
         if (!ends || d.rect != e.rect || owner[i] < 0 ||
             d.code != index.groups[static_cast<std::size_t>(owner[i])].code)
             return false;

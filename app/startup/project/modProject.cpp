@@ -682,17 +682,19 @@ bool OpenProject(const std::string& name, const std::string& projectFile) {
         // nothing is loaded for it, and it never reaches the file-set reader.
         const bool singleFile = map.file.size() >= 4 && map.file.ends_with("dorn");
         // A set of the name beside the project, any member of it, is the project's own as a
-        // file of the name is: no save of the other folder's set writes over it.
-        if (map.where == modFunc::ProjectPath::Outside && !singleFile && !map.file.empty()) {
+        // file of the name is: no save of the other folder's set writes over it. Its members
+        // are looked up as the reader looks them up, the base as spelt, whatever the key's
+        // extension: a case twin's body is no member of it, found as a file of the name is.
+        if (map.where != modFunc::ProjectPath::Inside && !singleFile && !map.file.empty()) {
             const fs::path folder = fs::path(projectFile).parent_path();
             const std::string beside = (folder / fs::path(map.stored).filename()).string();
             const std::string body = mapcontrol::files::BodyNamed(beside);
             std::error_code ec;
-            if (fs::exists(body, ec) ||
-                mapcontrol::files::AnyMemberOnDisk(mapcontrol::files::WriteNameOf(body).base)) {
-                map.where = modFunc::ProjectPath::Beside;
-                map.file = beside;
-            }
+            const bool there = fs::exists(body, ec);
+            const bool own = there || mapcontrol::files::AnyMemberOnDisk(mapcontrol::files::WriteNameOf(body).base);
+            map.where = own ? modFunc::ProjectPath::Beside : modFunc::ProjectPath::Outside;
+            // The key a save writes spells the body as it is on disk.
+            map.file = there ? body : own ? beside : map.stored;
         }
         const std::string mapFile =
             map.file.empty() || singleFile ? map.file : mapcontrol::files::BodyNamed(map.file);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <cstdlib>
 #include <thread>
@@ -831,6 +832,75 @@ TEST_F(ProjectOpen, ACaseTwinOfASetLeftUnreadIsNeverTakenForIt) {
     EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 2);
 }
 
+// The project's body gone, its other members there, and beside them a case twin's set, "K":
+// a map key leading out of the folder, however spelt, takes the project's own set as the
+// reader finds its members (the base as spelt), as the key inside does. The map is told
+// missing, naming the project's body; a save leaves the twin's set, the project's members and
+// the other folder as they were, and the key names the project's own set, which opens again
+// once its body is back.
+TEST_F(ProjectOpen, AKeyLeadingOutNeverTakesACaseTwinForTheProjectsMissingBody) {
+    const fs::path made = makeSaved(work / "twin", "K");
+    addFeature(2);
+    addFeature(3);
+    ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+    close();
+    const struct {
+        const char* name;
+        std::string key;  // {out}: the other folder, spelt in full
+    } keys[] = {
+        {"up and out, with the extension", "..\\outside\\k.kvb"},
+        {"up and out, forward slashes", "../outside/k.kvb"},
+        {"up and out, the extension in capitals", "..\\outside\\k.KVB"},
+        {"up and out, the body's own spelling", "..\\outside\\k.Kvb"},
+        {"full path, with the extension", "{out}/k.kvb"},
+        {"a drive's full path, with the extension", "C:\\outside\\k.kvb"},
+        {"up and out, without the extension", "..\\outside\\k"},
+        {"full path, without the extension", "{out}/k"},
+        {"inside", ".\\k.kvb"},
+    };
+    for (const auto& c : keys) {
+        SCOPED_TRACE(c.name);
+        const fs::path root = work / c.name, p = root / "p", out = root / "outside";
+        makeAnother(out);  // the other folder's own set k.*, of seven figures
+        std::string key = c.key;
+        if (key.starts_with("{out}")) key = out.string() + key.substr(5);
+        const fs::path kvp = makeKeyed(p, "KVFile=" + key);
+        const fs::path body = p / "k.Kvb";
+        fs::rename(body, root / "k.Kvb.控え");
+        for (const auto& e : fs::directory_iterator(made.parent_path()))
+            if (mapcontrol::files::IsMemberName("K", e.path().filename().string()))
+                fs::copy_file(e.path(), p / e.path().filename());
+        const auto own = mapSet(p, "k"), twin = mapSet(p, "K"), outBefore = snapshot(out);
+        ASSERT_GE(own.size(), 2u);
+        ASSERT_GE(twin.size(), 3u);
+
+        ASSERT_TRUE(open(kvp)) << lastBox();
+        EXPECT_EQ(lastBox(), "地図データを読み込めません。\n(" + body.string() + ")\n" + kMapMissing);
+        for (const auto& box : boxes.boxes()) EXPECT_EQ(box.text.find("K.Kvb"), std::string::npos) << box.text;
+        EXPECT_FALSE(host.map().KvrHasLayer("EDIT0001")) << "no figure of another set";
+        boxes.clear();
+        // A plain save with an edit of the rows writes the rest and leaves the set; one with a
+        // layer in the map would write over it and is refused.
+        G::ProjDb->Execute("UPDATE [A_EDIT0001] SET [Group] = 1");
+        ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+        host.map().KvrAddLayer("EDIT0001", 1, 1, 10);
+        EXPECT_FALSE(modProject::SaveProject(host));
+        close();
+        EXPECT_TRUE(mapSet(p, "K") == twin) << "the twin's set byte for byte";
+        EXPECT_TRUE(mapSet(p, "k") == own) << "the project's members byte for byte";
+        EXPECT_TRUE(snapshot(out) == outBefore) << "nothing written into the other folder";
+        const auto stored = mapcontrol::files::WriteNameOf(
+            modFunc::ProjectKeyFile(modFunc::ReadIniValue(kvp.string(), "Project", "KVFile"), kvp.string()));
+        EXPECT_EQ(fs::path(stored.base).filename(), "k");
+
+        fs::rename(root / "k.Kvb.控え", body);
+        ASSERT_TRUE(open(kvp)) << lastBox();
+        EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
+        EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 2);
+        close();
+    }
+}
+
 // A project started by a relative path (as a shell passes it) is named by its full path from
 // the start, and is one file however the Save As dialog spells it: Save As onto it by its
 // full path, in another case of the extension or through a link to its folder, is refused
@@ -988,6 +1058,84 @@ TEST_F(ProjectOpen, ABodyWithFewerBytesThanARecordHeaderAfterItsLastOpensWhole) 
     EXPECT_EQ(fs::file_size(body), good.size() + 86 + 24);
     ASSERT_TRUE(open(kvp)) << lastBox();
     EXPECT_EQ(figuresOpen(), kFigures + 1);
+}
+
+// A body whose end a write cut short left as zeros, as a file system that fills a file's
+// unwritten end leaves it, some zeros more after them: a set of 200 points and ten turned
+// squares whose last square's closing point is zeros, 36 zeros after it; one whose last record
+// is a text, its last 71 bytes replaced by 75 zeros. The project is not opened, as with the
+// body cut without the zeros, and the folder stays as it was.
+TEST_F(ProjectOpen, AMapBodyWhoseEndIsZerosIsToldAndNothingIsSaved) {
+    const auto make = [&](const fs::path& folder, bool text) {
+        const fs::path kvp = makeFigures(folder, 0);
+        ASSERT_TRUE(open(kvp)) << lastBox();
+        auto& map = host.map();
+        map.KvrAddLayer("EDIT0001", 1, 1, 10);
+        for (int i = 0; i < 200; ++i) {
+            std::vector<double> x{-41234.5 + 17.25 * i}, y{3912345.75 - 9.5 * i}, z{0};
+            ASSERT_TRUE(map.KvrAddDatEx("EDIT0001", 1, i + 1, 0, x, y, z));
+        }
+        map.KvrAddLayer("EDIT0003", 1, 3, 10);
+        const double turn = 30 * 3.14159265358979 / 180;
+        for (int k = 0; k < 10; ++k) {
+            std::vector<double> x, y, z(5, 0.0);
+            for (int corner = 0; corner <= 4; ++corner) {
+                const double a = turn + (corner % 4) * 3.14159265358979 / 2;
+                x.push_back(-40000.0 + 120.5 * k + 25 * std::cos(a));
+                y.push_back(3910000.0 + 80.25 * k + 25 * std::sin(a));
+            }
+            ASSERT_TRUE(map.KvrAddDatEx("EDIT0003", 1, k + 1, 0, x, y, z));
+        }
+        if (text) {
+            map.KvrAddLayer("EDIT0005", 1, 5, 10);
+            std::vector<double> x{-39000.5}, y{3911000.25}, z{0};
+            ASSERT_TRUE(map.KvrAddDatEx("EDIT0005", 1, 1, 0, x, y, z));
+            ASSERT_TRUE(map.KvrSetDatString("EDIT0005", 1, 1, x[0], y[0], "駅前通り"));
+            ASSERT_TRUE(map.KvrSetStrStyle("EDIT0005", 1, 1, "ＭＳ Ｐゴシック", 9, 0, 4, 30.0, false, false, false,
+                                           0x000000FF, 0x00FFFFFF));
+        }
+        dorn::SetModified(true);
+        ASSERT_TRUE(modProject::SaveProject(host)) << lastBox();
+        close();
+    };
+    const fs::path squares = work / "四角", texts = work / "文字";
+    make(squares, false);
+    make(texts, true);
+    const struct {
+        const char* name;
+        fs::path from;
+        std::size_t zeros, more;  // the body's last bytes that become zeros, and zeros after them
+        bool opens;
+    } cases[] = {
+        {"squares as saved", squares, 0, 0, true},
+        {"the closing point zeros, 36 more", squares, 24, 36, false},
+        {"the text as saved", texts, 0, 0, true},
+        {"the text's last 71 bytes, 4 zeros more", texts, 71, 4, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = work / c.name;
+        fs::copy(c.from, folder, fs::copy_options::recursive);
+        const fs::path kvp = folder / "町.kvp", body = folder / "町.Kvb";
+        std::string bytes = test::readFile(body);
+        std::memset(bytes.data() + bytes.size() - c.zeros, 0, c.zeros);
+        bytes.append(c.more, '\0');
+        test::writeFile(body, bytes);
+        const auto before = snapshot(folder);
+
+        EXPECT_EQ(open(kvp), c.opens) << lastBox();
+        if (c.opens) {
+            EXPECT_TRUE(boxes.boxes().empty()) << lastBox();
+            EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0001", 1), 200);
+            EXPECT_EQ(host.map().KvrGetLayDatCnt("EDIT0003", 1), 10);
+        } else {
+            EXPECT_EQ(boxes.boxes().size(), 1u);
+            EXPECT_EQ(lastBox(), "地図データを読み込めません。\n(" + body.string() + ")\n" + kMapUnreadable);
+            EXPECT_FALSE(modProject::SaveProject(host));
+        }
+        close();
+        EXPECT_TRUE(snapshot(folder) == before) << "the folder as it was";
+    }
 }
 
 // An index whose datum count, group count or a group's figure count no set can have is no

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -264,6 +265,110 @@ TEST(CorruptBinaryBody, DamageInsideARecordIsRefusedOrEveryRecordIsReadWhole) {
             if (read) {
                 EXPECT_EQ(shape(whole), shape(original));
                 EXPECT_EQ(shape(selected), shape(original));
+            }
+        }
+    }
+}
+
+// A set far from the origin, as the program fills it: 200 points, then ten squares turned by
+// 30 degrees, each ring closed; with textLast, then a point with a label, the set's last record.
+void fillFarSet(CMapDataStore& s, bool textLast) {
+    s.Init();
+    s.MakeLayer("PNT", LTypePoint);
+    s.MakeLayer("SQR", LTypePolygon);
+    s.MakeLayer("TXT", LTypeText);
+    s.AllocGroup("PNT", 1, LTypePoint, "", 30, 0, 0);
+    for (int i = 0; i < 200; ++i) {
+        s.AddDatum("PNT", 1, i + 1, 0);
+        s.AddDatumPoint("PNT", 1, i + 1, -41234.5 + 17.25 * i, 3912345.75 - 9.5 * i, 0);
+    }
+    s.AllocGroup("SQR", 1, LTypePolygon, "", 20, 0, 0);
+    const double turn = 30 * 3.14159265358979 / 180;
+    for (int k = 0; k < 10; ++k) {
+        const double cx = -40000.0 + 120.5 * k, cy = 3910000.0 + 80.25 * k;
+        std::vector<double> x, y, z;
+        for (int corner = 0; corner <= 4; ++corner) {
+            const double a = turn + (corner % 4) * 3.14159265358979 / 2;
+            x.push_back(cx + 25 * std::cos(a));
+            y.push_back(cy + 25 * std::sin(a));
+            z.push_back(0);
+        }
+        s.AddDatum("SQR", 1, k + 1, 0);
+        s.AddDatumEx("SQR", 1, k + 1, x, y, z);
+    }
+    if (!textLast) return;
+    s.AllocGroup("TXT", 1, LTypeText, "", 10, 0, 0);
+    s.AddDatum("TXT", 1, 1, 0);
+    s.AddDatumPoint("TXT", 1, 1, -39000.5, 3911000.25, 0);
+    s.SetDatumText("TXT", 1, 1, -39000.5, 3911000.25, "駅前通り");
+    LabelStyle st;
+    st.fontName = "ＭＳ ゴシック";
+    st.size = 10;
+    st.pos = 4;
+    st.angle = 30;
+    st.foreColor = 0x00FF0000;
+    st.backColor = 0x00FFFFFF;
+    s.SetDatumTextStyle("TXT", 1, 1, st);
+}
+
+// What a write cut short leaves on a file system that fills a file's unwritten end with zeros:
+// the body's last bytes are zeros, some more may follow. Wherever the zeros begin in the last
+// record's points (the closing point of a square: (0, 0), outside the square's rectangle) or
+// in its label (the text, its length, the style before it), every read refuses the body, as
+// it refuses the cut without the zeros; zeros only where zeros were read as written.
+TEST(CorruptBinaryBody, AnEndFilledWithZerosIsRefused) {
+    enum Last { Square, Text };
+    const struct {
+        const char* what;
+        Last last;
+        std::size_t zeros;  // the body's last bytes that become zeros
+        bool read;
+    } cases[] = {
+        {"the closing point", Square, 24, false},
+        {"the closing point's y and z", Square, 16, false},
+        {"the top byte of the closing point's y, and z", Square, 9, false},
+        {"the last three points", Square, 72, false},
+        {"the closing point's z, zero as written", Square, 8, true},
+        {"the last three bytes of the text", Text, 3, false},
+        {"the text", Text, 8, false},
+        {"the text and its length", Text, 12, false},
+        {"from the colours on", Text, 20, false},
+        {"from the font face's end on", Text, 71, false},
+    };
+    for (const char* version : {"1.10", "1.00"}) {
+        for (const Last last : {Square, Text}) {
+            TempDir dir;
+            CMapDataStore written;
+            fillFarSet(written, last == Text);
+            const std::string name = (dir / "far.Kvb").string();
+            ASSERT_TRUE(WriteDataFileSet(written, name, version));
+            const std::string good = readFile(dir / "far.Kvb"), layers = readFile(dir / "far.Kvl");
+            FileSetIndex index;
+            ASSERT_TRUE(ParseIndexFile(readFile(dir / "far.Kvi"), index));
+            const std::vector<std::uint8_t> all(index.data.size(), 1);
+            const std::vector<std::string> codes{"PNT", "SQR", "TXT"};
+            for (const auto& c : cases) {
+                if (c.last != last) continue;
+                for (const std::size_t more : {0, 4, 36}) {
+                    SCOPED_TRACE(std::string(version) + ", " + c.what + ", " + std::to_string(more) + " more");
+                    std::string body = good;
+                    ASSERT_LT(c.zeros, body.size() - index.data.back().offset);
+                    std::memset(body.data() + body.size() - c.zeros, 0, c.zeros);
+                    body.append(more, '\0');
+                    CMapDataStore s[5];
+                    for (CMapDataStore& t : s) t.Init();
+                    for (int k = 0; k < 3; ++k) ASSERT_TRUE(ParseLayerFile(s[k], layers, version));
+                    EXPECT_EQ(ParseBinaryBody(s[0], body, version, &index), c.read);
+                    EXPECT_EQ(ParseBinaryBody(s[1], body, version), c.read);
+                    EXPECT_EQ(ParseBinaryBodySelected(s[2], body, version, all, index), c.read);
+                    writeFile(dir / "far.Kvb", body);
+                    EXPECT_EQ(ReadDataFileSet(s[3], name), c.read);
+                    EXPECT_EQ(ReadDataFileSet(s[4], name, 0, 0, 0, 0, codes), c.read);
+                    if (c.read) {
+                        for (const CMapDataStore& t : s) EXPECT_EQ(storedData(t), storedData(written));
+                    }
+                    writeFile(dir / "far.Kvb", good);
+                }
             }
         }
     }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -172,6 +173,79 @@ TEST_P(RoundTrip, EveryFieldComesBackButTheDocumentedLosses) {
 INSTANTIATE_TEST_SUITE_P(Versions, RoundTrip,
                          ::testing::Combine(::testing::Values("1.00", "1.10", ""),
                                             ::testing::Values(".kvb", ".kvt")));
+
+// Figures whose points lie at an edge of their rectangle, or beyond where the store keeps it
+// so, each as the store's own operations leave it: the read checks every point against its
+// record's rectangle and must take all of these as written, in both versions, whole and
+// filtered. The last record of the set is a label with an empty text.
+TEST(FileSetRead, FiguresAtTheEdgesOfTheirRectanglesReadBackAsWritten) {
+    CMapDataStore a;
+    a.Init();
+    a.MakeLayer("PNT", LTypePoint);
+    a.MakeLayer("LIN", LTypeLine);
+    a.MakeLayer("PGN", LTypePolygon);
+    a.MakeLayer("CIR", LTypeCircle);
+    a.MakeLayer("GRD", LTypeMesh);
+    a.MakeLayer("TXT", LTypeText);
+    const auto add = [&](const char* code, int id, std::vector<double> x, std::vector<double> y,
+                         std::vector<double> z = {}) {
+        if (z.empty()) z.assign(x.size(), 0);
+        ASSERT_TRUE(a.AddDatum(code, 1, id, 0));
+        ASSERT_TRUE(a.AddDatumEx(code, 1, id, x, y, z));
+    };
+    a.AllocGroup("PNT", 1, LTypePoint, "", 60, 0, 0);
+    add("PNT", 1, {0}, {0});                         // at the origin: a rectangle of zeros
+    add("PNT", 2, {0.75}, {0.25});                   // a rectangle of zeros, the point inside it
+    add("PNT", 3, {-3.9}, {-0.45});                  // cut toward zero: the point below both edges
+    add("PNT", 4, {1234567.875}, {-3987654.125});    // far from the origin
+    add("PNT", 5, {3.5e9}, {-3.5e9});                // beyond what the rectangle's 32 bits hold
+    a.AllocGroup("LIN", 1, LTypeLine, "", 50, 0, 0);
+    add("LIN", 1, {10.2, 3.9}, {5.7, 8.1});         // right 10 and bottom 8, the points beyond
+    add("LIN", 2, {-10.6, -20.4, -30.9}, {-5.5, 0, 5.5});
+    ASSERT_TRUE(a.EditDatumPoint("LIN", 1, 2, 1, -25.75, 9.9, 0));   // widened without the half
+    ASSERT_TRUE(a.InsertDatumPoint("LIN", 1, 2, 0, -40.9, -7.9, 0));
+    ASSERT_TRUE(a.DeleteDatumPoint("LIN", 1, 2, 3));                 // the rectangle stays wider
+    ASSERT_TRUE(a.EditDatumPoint("LIN", 1, 1, 1, 12.9, 8.95, 0));     // 0.9 beyond right 12
+    ASSERT_TRUE(a.DuplicateDatum("LIN", 1, 1, 3));                   // a copy: no rectangle yet
+    a.AllocGroup("PGN", 1, LTypePolygon, "", 40, 1200000, 3900000);
+    {
+        // A square turned by 30 degrees with a hole, each ring closed, far from the origin.
+        std::vector<double> x, y;
+        for (const double r : {500.0, 120.0})
+            for (int corner = 0; corner <= 4; ++corner) {
+                const double angle = (30 + (r > 200 ? 90 : -90) * (corner % 4)) * 3.14159265358979 / 180;
+                x.push_back(34567.25 + r * std::cos(angle));
+                y.push_back(-87654.75 + r * std::sin(angle));
+            }
+        add("PGN", 1, x, y);
+    }
+    a.AllocGroup("CIR", 1, LTypeCircle, "", 30, 0, 0);
+    add("CIR", 1, {100.5, 103.5}, {-200.25, -200.25}, {3, 0});
+    a.AllocGroup("GRD", 1, LTypeMesh, "", 20, 0, 0);
+    ASSERT_TRUE(a.AddDatum("GRD", 1, 1, 0));
+    ASSERT_TRUE(a.AddMeshDatum("GRD", 1, 1, 2, 2, std::vector<double>{0, 50, 0, 50}, std::vector<double>{0, 0, 50, 50},
+                               std::vector<double>{1, 2, 3, 4}));
+    a.AllocGroup("TXT", 1, LTypeText, "", 10, 0, 0);
+    add("TXT", 1, {0}, {0});
+    ASSERT_TRUE(a.SetDatumText("TXT", 1, 1, 0, 0, "原点"));
+    ASSERT_TRUE(a.AddDatum("TXT", 1, 2, 0));                         // a label alone, its text empty
+    ASSERT_TRUE(a.SetDatumText("TXT", 1, 2, -5.5, 7.25, ""));
+
+    const std::vector<std::string> codes{"PNT", "LIN", "PGN", "CIR", "GRD", "TXT"};
+    for (const char* version : {"1.10", "1.00"}) {
+        SCOPED_TRACE(version);
+        TempDir dir;
+        const std::string name = str(dir / "edges.Kvb");
+        ASSERT_TRUE(WriteDataFileSet(a, name, version));
+        for (const bool filtered : {false, true}) {
+            SCOPED_TRACE(filtered ? "filtered" : "whole");
+            CMapDataStore b;
+            b.Init();
+            ASSERT_TRUE(filtered ? ReadDataFileSet(b, name, 0, 0, 0, 0, codes) : ReadDataFileSet(b, name));
+            expectDataRoundTrip(a, b, std::string(version) == "1.10", false);
+        }
+    }
+}
 
 TEST(FileSetWrite, HeadersAreFortyBytesOfTextVersionAndZeros) {
     TempDir dir;
