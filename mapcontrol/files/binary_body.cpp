@@ -24,10 +24,6 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,25 +48,12 @@ enum class RecordStatus { Ok, End, Corrupt, Contradicts, Skipped };
 // edge is a coordinate cut toward zero, right and bottom after adding a half, so a point lies
 // less than one unit beyond an edge. A write cut short and filled with zeros zeroes what lies
 // from the cut to the record's end, the last point's y at least (its top bytes), which so
-// tells; looking at every point made the read of a set a fifth slower. An edge at the end
-// of the 32-bit range stands for every coordinate beyond; a rectangle that holds no point yet
-// (left above right, as a copy's is) says nothing; a coordinate that is no number passes, as
-// the writer stored it.
+// tells. An edge at the end of the 32-bit range stands for every coordinate beyond; a
+// rectangle that holds no point yet (left above right, as a copy's is) says nothing; a
+// coordinate that is no number passes, as the writer stored it.
 bool lastPointInRect(const char* points, std::size_t n, const IntRect& r) {
-    if (n == 0) return true;
+    if (n == 0 || r.left > r.right || r.top > r.bottom) return true;
     const char* p = points + (n - 1) * kPointSize;
-#if defined(__SSE2__)
-    // The point well inside, as nearly every one is, in a few instructions: the read does this
-    // for every record. The edges and what is no number are for the rest.
-    static_assert(sizeof(IntRect) == 16 && offsetof(IntRect, right) == 8);
-    const __m128i edges = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&r));
-    const __m128d one = _mm_set1_pd(1.0);
-    const __m128d low = _mm_sub_pd(_mm_cvtepi32_pd(edges), one);
-    const __m128d high = _mm_add_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(edges, edges)), one);
-    const __m128d xy = _mm_loadu_pd(reinterpret_cast<const double*>(p));
-    if (_mm_movemask_pd(_mm_and_pd(_mm_cmpgt_pd(xy, low), _mm_cmplt_pd(xy, high))) == 3) return true;
-#endif
-    if (r.left > r.right || r.top > r.bottom) return true;
     const double x = getF64(p), y = getF64(p + 8);
     constexpr std::int32_t least = std::numeric_limits<std::int32_t>::min();
     constexpr std::int32_t most = std::numeric_limits<std::int32_t>::max();
@@ -87,10 +70,12 @@ bool tailEnds(std::string_view tail, bool lastTextEmpty) {
 
 // Reads the record at pos. End: fewer bytes than a header remain. Corrupt: the header
 // promises more than the file holds, or a count is negative or impossible. Contradicts: the
-// last point outside the record's rectangle, or a NUL in its text, whatever follows. Skipped:
+// last point outside the record's rectangle, or a NUL in its text, in a record that reaches
+// zeros, where the zeros the body ends with begin: only a cut filled with zeros leaves a
+// record so, and a record elsewhere is read as its writer kept it. Skipped:
 // a mesh whose grid is not its point count; the record's length does not depend on the grid,
 // so pos moves past it and the records after it can still be read.
-RecordStatus parseRecord(std::string_view file, std::size_t& pos, bool v110, DatumFields& d) {
+RecordStatus parseRecord(std::string_view file, std::size_t& pos, bool v110, DatumFields& d, std::size_t zeros) {
     const std::size_t headerSize = v110 ? kDatumHeader110 : kDatumHeader100;
     if (pos > file.size() || file.size() - pos < headerSize) return RecordStatus::End;
     const char* h = file.data() + pos;
@@ -117,7 +102,6 @@ RecordStatus parseRecord(std::string_view file, std::size_t& pos, bool v110, Dat
     const auto n = static_cast<std::size_t>(d.pointCount);
     if (n > left() / kPointSize) return RecordStatus::Corrupt;
     d.points = file.data() + at;
-    if (!lastPointInRect(d.points, n, d.rect)) return RecordStatus::Contradicts;
     at += n * kPointSize;
     bool badGrid = false;
     if (d.hasMesh) {
@@ -153,10 +137,12 @@ RecordStatus parseRecord(std::string_view file, std::size_t& pos, bool v110, Dat
         at += kLabelBlock;
         if (len < 0 || static_cast<std::size_t>(len) > left()) return RecordStatus::Corrupt;
         l.text = file.substr(at, static_cast<std::size_t>(len));
-        // The text carries no NUL: one ends it before its stated length.
-        if (l.text.find('\0') != std::string_view::npos) return RecordStatus::Contradicts;
         at += static_cast<std::size_t>(len);
     }
+    // The text carries no NUL: one ends it before its stated length.
+    if (at > zeros && (!lastPointInRect(d.points, n, d.rect) ||
+                       (d.hasLabel && d.label.text.find('\0') != std::string_view::npos)))
+        return RecordStatus::Contradicts;
     pos = at;
     return badGrid ? RecordStatus::Skipped : RecordStatus::Ok;
 }
@@ -164,16 +150,22 @@ RecordStatus parseRecord(std::string_view file, std::size_t& pos, bool v110, Dat
 // The whole body in memory.
 class WholeBody {
 public:
-    explicit WholeBody(std::string_view bytes) : bytes_(bytes) {}
+    explicit WholeBody(std::string_view bytes) : bytes_(bytes) {
+        zerosFrom_ = bytes_.size();
+        while (zerosFrom_ > 0 && bytes_[zerosFrom_ - 1] == '\0') --zerosFrom_;
+    }
     std::string_view from(std::uint64_t offset, std::size_t) const {
         return offset < bytes_.size() ? bytes_.substr(static_cast<std::size_t>(offset)) : std::string_view();
     }
     bool reachesEnd(std::uint64_t, std::size_t) const { return true; }
     bool failed() const { return false; }
     std::uint64_t size() const { return bytes_.size(); }
+    // Where the zeros the body ends with begin; its size when it ends otherwise.
+    std::uint64_t zerosFrom() const { return zerosFrom_; }
 
 private:
     std::string_view bytes_;
+    std::uint64_t zerosFrom_;
 };
 
 // A file mapped whole, where the page cache holds every page of it: parsed where it lies, it
@@ -231,6 +223,23 @@ public:
     bool reachesEnd(std::uint64_t offset, std::size_t n) const { return failed_ || offset + n >= size_; }
     bool failed() const { return failed_; }
     std::uint64_t size() const { return size_; }
+    // As WholeBody's, read back from the file's end a page at a time, apart from the window.
+    std::uint64_t zerosFrom() {
+        if (zerosFrom_ > size_) {
+            zerosFrom_ = size_;
+            char page[kPage];
+            while (zerosFrom_ > 0) {
+                const std::uint64_t from = zerosFrom_ > kPage ? zerosFrom_ - kPage : 0;
+                const auto want = static_cast<std::size_t>(zerosFrom_ - from);
+                if (readers::readAt(fd_, page, want, from) != want) break;  // the parse tells the failure
+                std::size_t k = want;
+                while (k > 0 && page[k - 1] == '\0') --k;
+                zerosFrom_ = from + k;
+                if (k > 0) break;
+            }
+        }
+        return zerosFrom_;
+    }
 
 private:
     struct Free {
@@ -273,16 +282,19 @@ private:
     std::uint64_t start_ = 0;  // the file offset of buf_[0], a multiple of kPage
     std::size_t have_ = 0;
     bool failed_ = false;
+    std::uint64_t zerosFrom_ = std::numeric_limits<std::uint64_t>::max();
 };
 
 // The record at offset, parsed from what the source holds from there: one that runs past
 // that is parsed again from twice as much. length: the bytes it takes.
 template <class Source>
 RecordStatus parseRecordAt(Source& source, std::uint64_t offset, bool v110, DatumFields& d, std::size_t& length) {
+    const std::uint64_t zerosAt = source.zerosFrom();
+    const auto zeros = zerosAt > offset ? static_cast<std::size_t>(std::min<std::uint64_t>(zerosAt - offset, SIZE_MAX)) : 0;
     for (std::size_t want = 1;;) {
         const std::string_view piece = source.from(offset, want);
         length = 0;
-        const RecordStatus s = parseRecord(piece, length, v110, d);
+        const RecordStatus s = parseRecord(piece, length, v110, d, zeros);
         if ((s != RecordStatus::End && s != RecordStatus::Corrupt) || source.reachesEnd(offset, piece.size()))
             return s;
         want = std::max<std::size_t>(4096, piece.size() * 2);

@@ -374,6 +374,46 @@ TEST(CorruptBinaryBody, AnEndFilledWithZerosIsRefused) {
     }
 }
 
+// Only the zeros a body ends with say a write was cut: a record before them is read as its
+// writer kept it, a NUL inside a text or a rectangle that misses a point included.
+TEST(CorruptBinaryBody, ARecordTheEndsZerosDoNotReachIsReadAsWritten) {
+    for (const char* version : {"1.10", "1.00"}) {
+        SCOPED_TRACE(version);
+        TempDir dir;
+        CMapDataStore written;
+        fillFarSet(written, true);
+        const std::string withNul = std::string("駅前") + '\0' + "通り";
+        written.SetDatumText("TXT", 1, 1, -39000.5, 3911000.25, withNul);
+        const std::string name = (dir / "far.Kvb").string();
+        ASSERT_TRUE(WriteDataFileSet(written, name, version));
+        std::string body = readFile(dir / "far.Kvb");
+        FileSetIndex index;
+        ASSERT_TRUE(ParseIndexFile(readFile(dir / "far.Kvi"), index));
+        const auto square = std::find_if(index.data.begin(), index.data.end(),
+                                         [&](const IndexDatumEntry& e) { return e.rect.right - e.rect.left > 10; });
+        ASSERT_NE(square, index.data.end());
+        // The first square's right edge left of its points.
+        putI32(body, static_cast<std::size_t>(square->offset) + 59 + 8, square->rect.left + 5);
+        const std::string layers = readFile(dir / "far.Kvl");
+        CMapDataStore s;
+        s.Init();
+        ASSERT_TRUE(ParseLayerFile(s, layers, version));
+        EXPECT_TRUE(ParseBinaryBody(s, body, version));
+        EXPECT_EQ(storedData(s), storedData(written));
+        const auto* text = s.findDatum("TXT", 1, 1);
+        ASSERT_NE(text, nullptr);
+        ASSERT_NE(text->label(), nullptr);
+        EXPECT_EQ(text->label()->text, withNul);
+        // The same text as the last bytes, zeros at the end, is a cut.
+        std::string cut = readFile(dir / "far.Kvb");
+        std::memset(cut.data() + cut.size() - 6, 0, 6);
+        CMapDataStore t;
+        t.Init();
+        ASSERT_TRUE(ParseLayerFile(t, layers, version));
+        EXPECT_FALSE(ParseBinaryBody(t, cut, version));
+    }
+}
+
 TEST(CorruptBinaryBody, MeshThatIsNoFullGridIsLeftOutAlone) {
     std::string b = sample().body;
     const std::size_t at = b.find(std::string("MESH\0", 5), kRoad12);
