@@ -42,7 +42,7 @@ bool headerTextMatches(std::string_view file, std::string_view headerText) {
 
 namespace {
 
-enum class RecordStatus { Ok, End, Corrupt, Contradicts, Skipped };
+enum class RecordStatus { Ok, End, Corrupt, Skipped };
 
 // Whether the last of the n points lies in the record's rectangle as the store keeps it: each
 // edge is a coordinate cut toward zero, right and bottom after adding a half, so a point lies
@@ -61,6 +61,15 @@ bool lastPointInRect(const char* points, std::size_t n, const IntRect& r) {
              (r.top != least && y <= r.top - 1.0) || (r.bottom != most && y >= r.bottom + 1.0));
 }
 
+// Whether a record says otherwise of itself than it holds: its last point outside its
+// rectangle, or a NUL within its text's stated length, which carries none. Asked only of a
+// record that reaches the zeros the body ends with: a cut filled with zeros leaves a record
+// so, and a record elsewhere is read as its writer kept it.
+bool contradicts(const DatumFields& d) {
+    return !lastPointInRect(d.points, static_cast<std::size_t>(d.pointCount), d.rect) ||
+           (d.hasLabel && d.label.text.find('\0') != std::string_view::npos);
+}
+
 // Whether the bytes after the body's last record may end it. Fewer than a record header do,
 // unless they are zeros after a label whose text is empty: a text whose end was cut and
 // filled with zeros reads so, its length among the zeros, the rest of its bytes left over.
@@ -69,13 +78,10 @@ bool tailEnds(std::string_view tail, bool lastTextEmpty) {
 }
 
 // Reads the record at pos. End: fewer bytes than a header remain. Corrupt: the header
-// promises more than the file holds, or a count is negative or impossible. Contradicts: the
-// last point outside the record's rectangle, or a NUL in its text, in a record that reaches
-// zeros, where the zeros the body ends with begin: only a cut filled with zeros leaves a
-// record so, and a record elsewhere is read as its writer kept it. Skipped:
+// promises more than the file holds, or a count is negative or impossible. Skipped:
 // a mesh whose grid is not its point count; the record's length does not depend on the grid,
 // so pos moves past it and the records after it can still be read.
-RecordStatus parseRecord(std::string_view file, std::size_t& pos, bool v110, DatumFields& d, std::size_t zeros) {
+RecordStatus parseRecord(std::string_view file, std::size_t& pos, bool v110, DatumFields& d) {
     const std::size_t headerSize = v110 ? kDatumHeader110 : kDatumHeader100;
     if (pos > file.size() || file.size() - pos < headerSize) return RecordStatus::End;
     const char* h = file.data() + pos;
@@ -139,10 +145,6 @@ RecordStatus parseRecord(std::string_view file, std::size_t& pos, bool v110, Dat
         l.text = file.substr(at, static_cast<std::size_t>(len));
         at += static_cast<std::size_t>(len);
     }
-    // The text carries no NUL: one ends it before its stated length.
-    if (at > zeros && (!lastPointInRect(d.points, n, d.rect) ||
-                       (d.hasLabel && d.label.text.find('\0') != std::string_view::npos)))
-        return RecordStatus::Contradicts;
     pos = at;
     return badGrid ? RecordStatus::Skipped : RecordStatus::Ok;
 }
@@ -289,12 +291,10 @@ private:
 // that is parsed again from twice as much. length: the bytes it takes.
 template <class Source>
 RecordStatus parseRecordAt(Source& source, std::uint64_t offset, bool v110, DatumFields& d, std::size_t& length) {
-    const std::uint64_t zerosAt = source.zerosFrom();
-    const auto zeros = zerosAt > offset ? static_cast<std::size_t>(std::min<std::uint64_t>(zerosAt - offset, SIZE_MAX)) : 0;
     for (std::size_t want = 1;;) {
         const std::string_view piece = source.from(offset, want);
         length = 0;
-        const RecordStatus s = parseRecord(piece, length, v110, d, zeros);
+        const RecordStatus s = parseRecord(piece, length, v110, d);
         if ((s != RecordStatus::End && s != RecordStatus::Corrupt) || source.reachesEnd(offset, piece.size()))
             return s;
         want = std::max<std::size_t>(4096, piece.size() * 2);
@@ -394,7 +394,7 @@ bool parseBody(CMapDataStore& store, Source& source, std::string_view version,
     std::uint64_t pos = kHeaderSize;
     DatumFields d;
     bool ok = true;
-    bool lastTextEmpty = false;
+    const std::uint64_t zerosAt = source.zerosFrom();
     std::size_t record = 0;
     for (;; ++record) {
         std::size_t length = 0;
@@ -403,15 +403,16 @@ bool parseBody(CMapDataStore& store, Source& source, std::string_view version,
         // Fewer bytes than a record header end the body.
         if (s == RecordStatus::End) {
             const auto tail = static_cast<std::size_t>(source.size() - std::min(pos, source.size()));
+            // d is still the last record read: an end reads none.
+            const bool lastTextEmpty = record > 0 && d.hasLabel && d.label.text.empty();
             if (tail > 0 && !tailEnds(source.from(pos, tail).substr(0, tail), lastTextEmpty)) ok = false;
             break;
         }
-        if (s == RecordStatus::Corrupt || s == RecordStatus::Contradicts) {
+        if (s == RecordStatus::Corrupt || (at + length > zerosAt && contradicts(d))) {
             ok = false;
             break;
         }
         pos += length;
-        lastTextEmpty = d.hasLabel && d.label.text.empty();
         std::size_t run = 0;
         if (check && !check->matches(record, at, d, run)) {
             ok = false;
@@ -505,6 +506,7 @@ bool parseSelected(CMapDataStore& store, Source& source, std::string_view versio
     std::vector<std::optional<std::int32_t>> grpNos(index.groups.size());
     DatumFields d;
     bool ok = true;
+    const std::uint64_t zerosAt = source.zerosFrom();
     for (std::size_t i = 0; i < selection.size(); ++i) {
         if (!selection[i]) continue;
         const IndexDatumEntry& e = index.data[i];
@@ -512,6 +514,7 @@ bool parseSelected(CMapDataStore& store, Source& source, std::string_view versio
         std::size_t length = 0;
         const RecordStatus s = parseRecordAt(source, e.offset, v110, d, length);
         if (s != RecordStatus::Ok && s != RecordStatus::Skipped) return false;
+        if (e.offset + length > zerosAt && contradicts(d)) return false;
         // An index that does not describe this body (a stale or damaged ".Kvi"), or a record
         // that ends elsewhere than where the next one stands, stops the read. After the last
         // record the body may hold fewer bytes than a record header, which end it.
