@@ -3,8 +3,9 @@
 // file with Z and M dropped, one record a shape (the parts of a line told by partStarts;
 // the rings of a polygon in one list, each ring closed; records the .shp holds past the
 // end of its index found there, each read once), the .dbf's rows those its bytes hold,
-// starting where its field descriptors end when its header says otherwise, DBF text converted from the code page its .cpg or language-driver byte names, CP932
-// when neither says or no converter reads the one named.
+// starting where its field descriptors end when its header says otherwise, DBF text
+// converted from the code page its .cpg or language-driver byte names, CP932 when neither
+// says or no converter reads the one named.
 
 #include <cstdint>
 #include <memory>
