@@ -97,7 +97,8 @@ bool eachNear(const std::vector<E>& edges, double tol, Met met) {
         const double ey0 = std::min(e.ay, e.by), ey1 = std::max(e.ay, e.by);
         const std::size_t c0 = col(ex0 - pad), c1 = col(ex1 + pad);
         const std::size_t r0 = row(ey0 - pad), r1 = row(ey1 + pad);
-        if (c0 == c1 || r0 == r1 || (c1 - c0 + 1) * (r1 - r0 + 1) <= 4) {
+        // An upright edge has no slope to follow: its box is the cells its line passes.
+        if (c0 == c1 || r0 == r1 || e.ax == e.bx || (c1 - c0 + 1) * (r1 - r0 + 1) <= 4) {
             for (std::size_t c = c0; c <= c1; ++c)
                 for (std::size_t r = r0; r <= r1; ++r) at(c * ny + r);
             return;

@@ -60,7 +60,6 @@ public:
 private:
     struct Box {
         double x0, y0, x1, y1;
-        bool holds(double px, double py) const { return x0 <= px && px <= x1 && y0 <= py && py <= y1; }
     };
     std::size_t begin(int k) const { return static_cast<std::size_t>(starts_[static_cast<std::size_t>(k)]); }
     std::size_t end(int k) const { return k + 1 < Count() ? begin(k + 1) : xs_.size(); }

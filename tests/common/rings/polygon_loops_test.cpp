@@ -373,6 +373,7 @@ TEST(PolygonLoops, NearEdgePairsAreEveryTwoEdgesThatComeNear) {
         double x0, y0, angle, size, tol;
         int loops, points;
         double longShare;  // of the points, those far from the last one
+        bool steps = false;  // each point a whole step across or up from the last, as parcels run
     };
     const Case cases[] = {
         {"short edges of a few loops near the origin", 0, 0, 0, 100, 1e-3, 4, 80, 0},
@@ -380,6 +381,8 @@ TEST(PolygonLoops, NearEdgePairsAreEveryTwoEdgesThatComeNear) {
         {"long and short edges in plane metres, turned", 1234567.891, -3456789.123, 0.7, 5000, 1e-4, 3, 120, 0.2},
         {"long edges far away, turned, tol of the rounding", -7654321.25, 4321987.5, 2.3, 20000, 0, 2, 150, 0.5},
         {"a thin box, long edges along it", 6543210.5, 1234.25, 0.01, 3000, 1e-3, 1, 300, 0.3},
+        {"level and upright edges far away", 1234567.0, -3456789.0, 0, 200, 0, 3, 120, 0, true},
+        {"level and upright edges, a tol of a step", -410000.5, 8800000.25, 0, 200, 1, 2, 160, 0, true},
     };
     std::mt19937 random(116);
     std::uniform_real_distribution<double> unit(0, 1);
@@ -402,7 +405,10 @@ TEST(PolygonLoops, NearEdgePairsAreEveryTwoEdgesThatComeNear) {
                         y.push_back(y[e] + t * (y[e + 1] - y[e]));
                         continue;
                     }
-                    if (unit(random) < c.longShare || i == 0)
+                    if (c.steps && i > 0) {
+                        const double step = static_cast<double>(1 + random() % 5) * (unit(random) < 0.5 ? -1 : 1);
+                        u = px + (i % 2 ? 0 : step), v = py + (i % 2 ? step : 0);
+                    } else if (unit(random) < c.longShare || i == 0)
                         u = unit(random) * c.size, v = unit(random) * c.size * (c.angle < 0.1 ? 0.02 : 1);
                     else
                         u = px + (unit(random) - 0.5) * c.size / 20, v = py + (unit(random) - 0.5) * c.size / 20;
