@@ -70,17 +70,18 @@ bool contradicts(const DatumFields& d) {
            (d.hasLabel && d.label.text.find('\0') != std::string_view::npos);
 }
 
-// Whether the bytes after the body's last record may end it. Fewer than a record header do,
-// unless they are zeros after a label whose text is empty: a text whose end was cut and
-// filled with zeros reads so, its length among the zeros, the rest of its bytes left over.
-bool tailEnds(std::string_view tail, bool lastTextEmpty) {
-    return !lastTextEmpty || std::any_of(tail.begin(), tail.end(), [](char c) { return c != '\0'; });
+// Whether the bytes after the body's last record, d ending at end, are zeros after a label
+// whose text is empty: a text whose end was cut and filled with zeros reads so, its length
+// among the zeros, the rest of its bytes left over. Fewer bytes than a record header after
+// the last record otherwise end the body.
+bool zerosAfterAnEmptyText(const DatumFields& d, std::uint64_t end, std::uint64_t size, std::uint64_t zerosAt) {
+    return end < size && zerosAt <= end && d.hasLabel && d.label.text.empty();
 }
 
 // Reads the record at pos. End: fewer bytes than a header remain. Corrupt: the header
-// promises more than the file holds, or a count is negative or impossible. Skipped:
-// a mesh whose grid is not its point count; the record's length does not depend on the grid,
-// so pos moves past it and the records after it can still be read.
+// promises more than the file holds, or a count is negative or impossible. Skipped: a mesh
+// whose grid is not its point count; the record's length does not depend on the grid, so pos
+// moves past it and the records after it can still be read.
 RecordStatus parseRecord(std::string_view file, std::size_t& pos, bool v110, DatumFields& d) {
     const std::size_t headerSize = v110 ? kDatumHeader110 : kDatumHeader100;
     if (pos > file.size() || file.size() - pos < headerSize) return RecordStatus::End;
@@ -402,10 +403,8 @@ bool parseBody(CMapDataStore& store, Source& source, std::string_view version,
         const RecordStatus s = parseRecordAt(source, pos, v110, d, length);
         // Fewer bytes than a record header end the body.
         if (s == RecordStatus::End) {
-            const auto tail = static_cast<std::size_t>(source.size() - std::min(pos, source.size()));
             // d is still the last record read: an end reads none.
-            const bool lastTextEmpty = record > 0 && d.hasLabel && d.label.text.empty();
-            if (tail > 0 && !tailEnds(source.from(pos, tail).substr(0, tail), lastTextEmpty)) ok = false;
+            if (record > 0 && zerosAfterAnEmptyText(d, pos, source.size(), zerosAt)) ok = false;
             break;
         }
         if (s == RecordStatus::Corrupt || (at + length > zerosAt && contradicts(d))) {
@@ -519,12 +518,10 @@ bool parseSelected(CMapDataStore& store, Source& source, std::string_view versio
         // that ends elsewhere than where the next one stands, stops the read. After the last
         // record the body may hold fewer bytes than a record header, which end it.
         const std::uint64_t end = e.offset + length;
-        bool ends = i + 1 < index.data.size() ? end == index.data[i + 1].offset
-                                              : end <= source.size() && source.size() - end < headerSize;
-        if (ends && i + 1 == index.data.size() && end < source.size()) {
-            const auto tail = static_cast<std::size_t>(source.size() - end);
-            ends = tailEnds(source.from(end, tail).substr(0, tail), d.hasLabel && d.label.text.empty());
-        }
+        const bool ends = i + 1 < index.data.size()
+                              ? end == index.data[i + 1].offset
+                              : end <= source.size() && source.size() - end < headerSize &&
+                                    !zerosAfterAnEmptyText(d, end, source.size(), zerosAt);
         if (!ends || d.rect != e.rect || owner[i] < 0 ||
             d.code != index.groups[static_cast<std::size_t>(owner[i])].code)
             return false;

@@ -134,12 +134,13 @@ bool ParseIndexFile(std::string_view bytes, FileSetIndex& index);
 // rectangle, carry its group entry's code and the group number of its run's first record, no
 // two runs may name one group, and the body ends with the last record the index lists, or with
 // fewer bytes than a record header after it. A body that ends before that record was cut
-// short. Each record must also agree with itself, with or without an index: its last point
-// within its rectangle to the unit the rectangle is kept in, no NUL in its text, and no zeros
-// after a last record whose text is empty, which is how a cut filled with zeros reads. An index
-// that cannot be read whole, or whose counts or group entries describe no body, refuses the
-// body. The file form reads the index's datum entries in step with the body
-// and holds no more of them than a window.
+// short, and so was one whose end a write cut short left filled with zeros: a record those
+// zeros reach must agree with itself, with or without an index (its last point within its
+// rectangle to the unit the rectangle is kept in, no NUL in its text), and no zeros may follow
+// a last record whose text is empty. A record before them is read as its writer kept it. An
+// index that cannot be read whole, or whose counts or group entries describe no body, refuses
+// the body. The file form reads the index's datum entries in step with the body and holds no
+// more of them than a window.
 bool ReadBinaryBody(CMapDataStore& store, const std::filesystem::path& path, std::string_view version,
                     const std::filesystem::path& indexPath);
 bool ParseBinaryBody(CMapDataStore& store, std::string_view bytes, std::string_view version,
